@@ -19,7 +19,7 @@ cmake --build build/asan -j "$jobs"
 step "benchmarks (one short run each)"
 for b in build/asan/bench/*; do
   if [ -f "$b" ] && [ -x "$b" ]; then
-    "$b" --benchmark_min_time=0.01s > "build/asan/$(basename "$b").out"
+    "$b" --benchmark_min_time=0.01 > "build/asan/$(basename "$b").out"
     echo "$(basename "$b"): ok"
   fi
 done
@@ -47,7 +47,7 @@ if [ -d tests/platform ] && grep -q threads tests/platform/CMakeLists.txt; then
   step "ThreadSanitizer build of the threading tests"
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARCH_TSAN=ON \
     -DTESSARCH_BENCH=OFF -DTESSARCH_APP=OFF
-  cmake --build build/tsan -j "$jobs" --target tessarch_platform_tests
+  cmake --build build/tsan -j "$jobs" --target tessarch_platform_shell_tests
   (cd build/tsan && xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest -L threads --output-on-failure -j 1 --timeout 300)
 fi

@@ -1,0 +1,32 @@
+// The game's process entry: runs the application shell on the main thread.
+#include "platform/appdelegate.h"
+#include "platform/logging.h"
+#include "platform/shell_seams.h"
+#include "platform/sysmedia.h"
+
+namespace {
+
+Quarn::Logging gLog("code", Quarn::sourceFileBaseName(__FILE__), 3);
+
+// Stands in for the game's entry until the game is linked in.
+int placeholderWinMain(Windows::HINSTANCE, Windows::HINSTANCE, char*, int) {
+  gLog.warn("The game is not built yet: nothing to run.");
+  return 0;
+}
+
+}  // namespace
+
+// The system's D-Bus library, which SDL's video start-up uses, keeps a read
+// buffer until the process ends; leak checking builds ignore it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char** argv) {
+  Quarn::GameHooks hooks;
+  hooks.winMain = &placeholderWinMain;
+  Quarn::setGameHooks(hooks);
+  int status = Quarn::ApplicationMain(argc, argv);
+  Quarn::shutdownSimpleSound();
+  return status;
+}

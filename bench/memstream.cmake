@@ -1,0 +1,1 @@
+tessarch_bench(memstream SOURCES ${CMAKE_CURRENT_LIST_DIR}/memstream.cpp LIBS tessarch_rules)

@@ -1,0 +1,87 @@
+// Restores a stored unit list into a game with a small map. A list that is
+// taken must store back to the same bytes, restore again into a second game,
+// and leave no unit on the map once destroyed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/logging.h"
+#include "rules/logicmap.h"
+#include "rules/stream.h"
+#include "rules/unit.h"
+#include "rules/unitlist.h"
+
+namespace {
+
+class Game : public Windows::XGameDataSeam {
+ public:
+  Game() : map(32, 32) { units.pGameData = this; }
+  ~Game() override { units.Destroy(); }
+
+  Windows::XLogicMap* GetLogicMap() override { return &map; }
+  Windows::XUnitList* GetAllUnits() override { return &units; }
+  Windows::COLOR GetPlayerColor() override { return Windows::RED; }
+  int GetPlayerNextUnitId() override { return next; }
+  void SetPlayerNextUnitId(int n) override { next = n; }
+  int GetGodMode() override { return 0; }
+
+  bool MapIsEmpty() const {
+    for (int y = 0; y < map.GetHeight(); ++y)
+      for (int x = 0; x < map.GetWidth(); ++x)
+        if (map.GetUnit(x, y)) return false;
+    return true;
+  }
+
+  Windows::XLogicMap map;
+  Windows::XUnitList units;
+  int next = 0;
+};
+
+std::vector<uint8_t> Content(Windows::XMemoryStream& s) {
+  std::vector<uint8_t> out(static_cast<size_t>(s.Size()));
+  s.Seek(0, Windows::XSEEK_BEGIN);
+  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
+  return out;
+}
+
+void Quiet(const char*) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Quarn::setLogSink(&Quiet);
+  Windows::XMemoryStream in;
+  if (size) in.Write(data, static_cast<int>(size));
+  in.Seek(0, Windows::XSEEK_BEGIN);
+
+  Game game;
+  if (!game.units.Restore(&in)) {
+    if (game.units.GetCount() != 0 || !game.MapIsEmpty()) std::abort();
+    return 0;
+  }
+
+  Windows::XMemoryStream out;
+  if (!game.units.Store(&out)) std::abort();
+  const std::vector<uint8_t> first = Content(out);
+
+  Game copy;
+  out.Seek(0, Windows::XSEEK_BEGIN);
+  if (!copy.units.Restore(&out)) std::abort();
+  Windows::XMemoryStream again;
+  copy.units.Store(&again);
+  if (Content(again) != first) std::abort();
+
+  // Moving every unit walks its passengers; dead units go.
+  for (Windows::XUnit* u : game.units.units) {
+    u->SetPos(u->GetPos().x, u->GetPos().y);
+    u->GetLoadedUnitCount();
+    u->GetMaxWR();
+    u->FindNearestBorderOrUnit();
+  }
+  game.units.RemoveDead(false);
+  game.units.Destroy();
+  copy.units.Destroy();
+  if (!game.MapIsEmpty() || !copy.MapIsEmpty()) std::abort();
+  return 0;
+}

@@ -1,0 +1,133 @@
+// Test helpers for code that logs or reads settings: a temporary
+// XDG_CONFIG_HOME per test, a resources folder per process (made the current
+// directory, as on the game thread), a fresh settings store, and a log sink
+// that records every line.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/logging.h"
+#include "platform/prefs.h"
+
+namespace testenv {
+
+inline std::mutex& linesMutex() {
+  static std::mutex m;
+  return m;
+}
+
+inline std::vector<std::string>& capturedLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+inline void captureSink(const char* line) {
+  std::lock_guard<std::mutex> lock(linesMutex());
+  capturedLines().push_back(line);
+}
+
+// Lines logged since the last call.
+inline std::vector<std::string> takeLines() {
+  std::lock_guard<std::mutex> lock(linesMutex());
+  std::vector<std::string> out;
+  out.swap(capturedLines());
+  return out;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Wraps dictionary entries ("<key>..</key><string>..</string>...") in a
+// complete settings document.
+inline std::string plist(const std::string& entries) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
+         "</dict>\n</plist>\n";
+}
+
+// The resources folder of this test process; set once, since the platform
+// keeps its resources path for the whole run.
+inline const std::filesystem::path& resourcesFolder() {
+  struct Folder {
+    Folder() {
+      char tmpl[] = "/tmp/tessarch-resources-XXXXXX";
+      if (mkdtemp(tmpl)) path = tmpl;
+      Quarn::setResourcesPath(path.c_str());
+    }
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+  };
+  static Folder folder;
+  return folder.path;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tessarch-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    std::filesystem::create_directories(root_ / "config");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadXdg_ = old != nullptr;
+    if (old) oldXdg_ = old;
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    oldCwd_ = std::filesystem::current_path();
+    ASSERT_FALSE(resourcesFolder().empty());
+    std::filesystem::current_path(resourcesFolder());
+    std::filesystem::remove(defaultsFile());
+    Quarn::Prefs::resetForTesting();
+    Quarn::setLogSink(&captureSink);
+    takeLines();
+  }
+
+  void TearDown() override {
+    Quarn::setLogSink(nullptr);
+    Quarn::Prefs::resetForTesting();
+    std::filesystem::remove(defaultsFile());
+    std::filesystem::current_path(oldCwd_);
+    if (hadXdg_) {
+      setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+    takeLines();
+  }
+
+  // Simulates a new run of the program: the store is read from disk again.
+  void restart() { Quarn::Prefs::resetForTesting(); }
+
+  std::filesystem::path storeFile() const {
+    return root_ / "config" / "tessarch" / "preferences.plist";
+  }
+  std::filesystem::path defaultsFile() const { return resourcesFolder() / "defaults.plist"; }
+
+  std::filesystem::path root_;
+
+ private:
+  bool hadXdg_ = false;
+  std::string oldXdg_;
+  std::filesystem::path oldCwd_;
+};
+
+}  // namespace testenv

@@ -1,0 +1,138 @@
+// tessarch-tool, run as a program: exit status and messages of its
+// subcommands, and the writers behind them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "rules/packet.h"
+#include "rules/scratch_dir.h"
+
+#ifdef TESSARCH_TOOL_PATH
+#include "lib/writers.h"
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string err;
+};
+
+RunResult RunTool(const ScratchDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all{TESSARCH_TOOL_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string errFile = dir.file("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  RunResult r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  const auto bytes = ScratchDir::ReadAll(errFile);
+  r.err.assign(bytes.begin(), bytes.end());
+  return r;
+}
+
+std::vector<unsigned char> Sample() {
+  std::vector<unsigned char> b(1000);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<unsigned char>(i * 31 + 5);
+  return b;
+}
+
+}  // namespace
+
+TEST(Tool, SecureEncodeDecodeGivesTheInputBack) {
+  ScratchDir dir;
+  const auto input = Sample();
+  ScratchDir::WriteAll(dir.file("in.txt"), input);
+  ASSERT_EQ(RunTool(dir, {"secure", "encode", dir.file("in.txt"), dir.file("c.bin")}).status, 0);
+  const auto container = ScratchDir::ReadAll(dir.file("c.bin"));
+  EXPECT_EQ(container.size(), input.size() + 20);
+  ASSERT_EQ(RunTool(dir, {"secure", "decode", dir.file("c.bin"), dir.file("out.txt")}).status, 0);
+  EXPECT_EQ(ScratchDir::ReadAll(dir.file("out.txt")), input);
+
+  // The library writer makes the same format.
+  std::vector<unsigned char> content;
+  std::string error;
+  ASSERT_TRUE(Tools::SecureDecode(container, &content, &error)) << error;
+  EXPECT_EQ(content, input);
+}
+
+TEST(Tool, SecureDecodeRefusesBadFiles) {
+  ScratchDir dir;
+  ScratchDir::WriteAll(dir.file("in.txt"), Sample());
+  ASSERT_EQ(RunTool(dir, {"secure", "encode", dir.file("in.txt"), dir.file("c.bin")}).status, 0);
+  auto good = ScratchDir::ReadAll(dir.file("c.bin"));
+  auto wrongTag = good;
+  wrongTag[0] = 'X';
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wrong tag", wrongTag, "wrong tag"},
+      {"short file", {good.begin(), good.begin() + 12}, "too short"},
+      {"empty file", {}, "too short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir::WriteAll(dir.file("bad.bin"), c.bytes);
+    const RunResult r = RunTool(dir, {"secure", "decode", dir.file("bad.bin"), dir.file("o.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tessarch-tool: secure decode: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(ScratchDir::ReadAll(dir.file("o.txt")).empty());  // nothing written
+  }
+  const RunResult missing =
+      RunTool(dir, {"secure", "decode", dir.file("none.bin"), dir.file("o.txt")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+}
+
+TEST(Tool, ScryRoundTrip) {
+  ScratchDir dir;
+  const auto input = Sample();
+  ScratchDir::WriteAll(dir.file("in.bin"), input);
+  ASSERT_EQ(RunTool(dir, {"scry", "encode", dir.file("in.bin"), dir.file("s.bin")}).status, 0);
+  const auto scry = ScratchDir::ReadAll(dir.file("s.bin"));
+  ASSERT_EQ(scry.size(), input.size() + 4);
+  EXPECT_EQ(std::string(scry.begin(), scry.begin() + 4), "scry");
+  ASSERT_EQ(RunTool(dir, {"scry", "decode", dir.file("s.bin"), dir.file("out.bin")}).status, 0);
+  EXPECT_EQ(ScratchDir::ReadAll(dir.file("out.bin")), input);
+}
+
+TEST(Tool, PacketWriterAndUsage) {
+  ScratchDir dir;
+  ASSERT_EQ(
+      RunTool(dir, {"packet", dir.file("p.bin"), "i:-2", "t:hi", "d:00ff", "status:-1"}).status, 0);
+  const auto bytes = ScratchDir::ReadAll(dir.file("p.bin"));
+  Windows::XMemoryStream s;
+  s.Write(bytes.data(), static_cast<int>(bytes.size()));
+  s.Seek(0, Windows::XSEEK_BEGIN);
+  Windows::XPacket p;
+  EXPECT_EQ(p.UnpackFromStream(&s), 0);
+  EXPECT_EQ(p.GetCount(), 3);
+  EXPECT_STREQ(p.GetError(), "Unknown error occured.");  // -1 with an int first
+
+  EXPECT_EQ(RunTool(dir, {"packet", dir.file("p.bin"), "x:1"}).status, 1);
+  EXPECT_EQ(RunTool(dir, {"secure", "encode"}).status, 2);
+  EXPECT_EQ(RunTool(dir, {"nosuch"}).status, 2);
+  const RunResult help = RunTool(dir, {});
+  EXPECT_EQ(help.status, 2);
+  EXPECT_NE(help.err.find("secure encode|decode IN OUT"), std::string::npos);
+}
+
+#endif  // TESSARCH_TOOL_PATH

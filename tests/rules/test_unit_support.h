@@ -1,0 +1,83 @@
+// Shared fixtures of the unit tests: captured log lines, recording fakes of
+// the game screen and text tables, and a small game state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/logging.h"
+#include "rules/seams.h"
+
+namespace unittest {
+
+// Collects every log line while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    lines().clear();
+    Quarn::setLogSink(&LogCapture::Sink);
+  }
+  ~LogCapture() { Quarn::setLogSink(nullptr); }
+
+  const std::vector<std::string>& Lines() const { return lines(); }
+  bool Contains(const std::string& text) const {
+    for (const auto& l : lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void Clear() { lines().clear(); }
+
+ private:
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> all;
+    return all;
+  }
+  static void Sink(const char* line) { lines().push_back(line); }
+};
+
+// Records the display orders handed to the game screen while alive.
+class ScreenRecorder {
+ public:
+  explicit ScreenRecorder(bool show_ai = false) {
+    orders().clear();
+    showAI() = show_ai;
+    Windows::SetExecuteCommandHook(&ScreenRecorder::Execute);
+    Windows::SetShowAIHook(&ScreenRecorder::ShowAI);
+  }
+  ~ScreenRecorder() {
+    Windows::SetExecuteCommandHook(nullptr);
+    Windows::SetShowAIHook(nullptr);
+  }
+  const std::vector<Windows::COMMAND_DATA>& Orders() const { return orders(); }
+
+ private:
+  static std::vector<Windows::COMMAND_DATA>& orders() {
+    static std::vector<Windows::COMMAND_DATA> all;
+    return all;
+  }
+  static bool& showAI() {
+    static bool on = false;
+    return on;
+  }
+  static void Execute(Windows::COMMAND_DATA* cmd) { orders().push_back(*cmd); }
+  static bool ShowAI() { return showAI(); }
+};
+
+// A game state with one side, its map and its unit list.
+class FakeGame : public Windows::XGameDataSeam {
+ public:
+  Windows::XLogicMap* map = nullptr;
+  Windows::XUnitList* units = nullptr;
+  Windows::COLOR color = Windows::RED;
+  int next_unit_id = 0;
+  int god_mode = 0;
+
+  Windows::XLogicMap* GetLogicMap() override { return map; }
+  Windows::XUnitList* GetAllUnits() override { return units; }
+  Windows::COLOR GetPlayerColor() override { return color; }
+  int GetPlayerNextUnitId() override { return next_unit_id; }
+  void SetPlayerNextUnitId(int n) override { next_unit_id = n; }
+  int GetGodMode() override { return god_mode; }
+};
+
+}  // namespace unittest

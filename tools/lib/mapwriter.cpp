@@ -1,0 +1,379 @@
+#include "lib/mapwriter.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "rules/country.h"
+#include "rules/logicmap.h"
+#include "rules/stream.h"
+
+namespace Tools {
+
+namespace {
+
+using Windows::XLogicMap;
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+bool IsHex(int x, int y) {
+  return ((x ^ y) & 1) == 0;
+}
+
+int HexesInRow(int width, int y) {
+  return (width - (y & 1) + 1) / 2;
+}
+
+int TerrainFromChar(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'c') return 10 + (c - 'a');
+  if (c == '~') return 1;
+  if (c == '?') return Windows::T_UNKNOWN;
+  return -1;
+}
+
+char TerrainChar(uint32_t t) {
+  if (t == 1) return '~';
+  if (t <= 9) return static_cast<char>('0' + t);
+  if (t <= 12) return static_cast<char>('a' + (t - 10));
+  return '?';
+}
+
+// Splits a line into words; a double-quoted text is one word without quotes.
+bool SplitWords(const std::string& line, std::vector<std::string>* words) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') {
+      const size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) return false;
+      words->push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+    words->push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return true;
+}
+
+bool ParseInt(const std::string& s, long lo, long hi, long* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != 0 || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Drops a "#" comment (outside double quotes) and trailing blanks.
+std::string StripComment(const std::string& line) {
+  bool quoted = false;
+  size_t cut = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == '#' && !quoted) {
+      cut = i;
+      break;
+    }
+  }
+  std::string s = line.substr(0, cut);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  return s;
+}
+
+// One "country" line; symbolId maps owner characters to ids.
+bool ParseCountry(const std::vector<std::string>& w, MapDesc* d, std::vector<uint32_t>* symbolId,
+                  std::string* why) {
+  MapCountryDesc c;
+  long id = 0, econ = 0;
+  if (w.size() < 9 || w[1].size() != 1 || w[1] == "." || !ParseInt(w[2], 1, 254, &id) ||
+      w[4] != "econ" || !ParseInt(w[5], 0, 2, &econ) || w[6] != "capital" ||
+      (w.size() - 7) % 2 != 0) {
+    *why = "expected: country CHAR ID \"NAME\" econ E capital X Y [X Y ...]";
+    return false;
+  }
+  c.symbol = w[1][0];
+  c.id = static_cast<uint32_t>(id);
+  c.name = w[3];
+  c.econ = static_cast<int>(econ);
+  for (size_t i = 7; i + 1 < w.size(); i += 2) {
+    long x = 0, y = 0;
+    if (!ParseInt(w[i], 0, XLogicMap::MAX_SIDE, &x) ||
+        !ParseInt(w[i + 1], 0, XLogicMap::MAX_SIDE, &y)) {
+      *why = "bad capital position";
+      return false;
+    }
+    c.capital.emplace_back(static_cast<int>(x), static_cast<int>(y));
+  }
+  uint32_t& slot = (*symbolId)[static_cast<unsigned char>(c.symbol)];
+  if (slot != 0) {
+    *why = "country character used twice";
+    return false;
+  }
+  slot = c.id;
+  d->countries.push_back(c);
+  return true;
+}
+
+const char kSymbols[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0";
+
+}  // namespace
+
+bool ValidateMap(const MapDesc& d, std::string* error) {
+  if (d.width < 1 || d.height < 1 || d.width > XLogicMap::MAX_SIDE ||
+      d.height > XLogicMap::MAX_SIDE)
+    return Fail(error, "map size " + std::to_string(d.width) + " x " + std::to_string(d.height) +
+                           " out of range (1 to " + std::to_string(XLogicMap::MAX_SIDE) + ")");
+  const size_t cells = static_cast<size_t>(d.width) * d.height;
+  if (d.terrain.size() != cells || d.country.size() != cells)
+    return Fail(error, "cell arrays do not match the map size");
+
+  std::set<uint32_t> ids;
+  for (const MapCountryDesc& c : d.countries) {
+    if (c.id < 1 || c.id > 254)
+      return Fail(error, "country id " + std::to_string(c.id) + " out of range (1 to 254)");
+    if (!ids.insert(c.id).second)
+      return Fail(error, "country id " + std::to_string(c.id) + " given twice");
+    if (c.name.empty() || c.name.size() > Windows::XCountry::NAME_SIZE - 1)
+      return Fail(error, "country " + std::to_string(c.id) + ": name must be 1 to 19 bytes");
+    if (c.econ < 0 || c.econ > 2)
+      return Fail(error, "country " + std::to_string(c.id) + ": economy class out of range");
+    if (c.capital.empty() || c.capital.size() > Windows::CAPITAL::MAX_POSITIONS)
+      return Fail(error, "country " + std::to_string(c.id) + ": capital needs 1 to 7 hexes");
+    for (const XPOS& p : c.capital) {
+      if (p.x < 0 || p.y < 0 || p.x >= d.width || p.y >= d.height || !IsHex(p.x, p.y))
+        return Fail(error, "country " + std::to_string(c.id) + ": capital hex (" +
+                               std::to_string(p.x) + ", " + std::to_string(p.y) +
+                               ") is not a hex of the map");
+    }
+    const XPOS& cap = c.capital.front();
+    if (d.Country(cap.x, cap.y) != c.id)
+      return Fail(error, "country " + std::to_string(c.id) + ": capital hex is not its own");
+  }
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      const uint32_t t = d.Terrain(x, y);
+      const uint32_t c = d.Country(x, y);
+      if (t > 12 && t != Windows::T_UNKNOWN)
+        return Fail(error, "cell (" + std::to_string(x) + ", " + std::to_string(y) + "): terrain " +
+                               std::to_string(t) + " out of range");
+      if (c != 0 && !ids.count(c))
+        return Fail(error, "cell (" + std::to_string(x) + ", " + std::to_string(y) + "): country " +
+                               std::to_string(c) + " is not declared");
+      if (c != 0 && (t == 5 || t == 11))
+        return Fail(error, "cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                               "): terrains 5 and 11 belong to no country");
+    }
+  }
+  return true;
+}
+
+bool ParseMapText(const std::string& text, MapDesc* out, std::string* error) {
+  MapDesc d;
+  std::vector<std::string> terrainRows;
+  std::vector<std::string> ownerRows;
+  std::vector<std::string>* section = nullptr;
+  std::vector<uint32_t> symbolId(256, 0);  // owner character -> country id
+  std::string why;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto where = [&lineNo]() { return "line " + std::to_string(lineNo) + ": "; };
+
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const std::string line = StripComment(raw);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (section && static_cast<int>(section->size()) < d.height) {
+      std::string row;
+      for (char c : line)
+        if (!std::isspace(static_cast<unsigned char>(c))) row += c;
+      section->push_back(row);
+      continue;
+    }
+    section = nullptr;
+    std::vector<std::string> w;
+    if (!SplitWords(line, &w)) return Fail(error, where() + "unclosed double quote");
+    if (w[0] == "size") {
+      long width = 0, height = 0;
+      if (w.size() != 3 || !ParseInt(w[1], 1, XLogicMap::MAX_SIDE, &width) ||
+          !ParseInt(w[2], 1, XLogicMap::MAX_SIDE, &height))
+        return Fail(error, where() + "expected: size WIDTH HEIGHT (1 to " +
+                               std::to_string(XLogicMap::MAX_SIDE) + " each)");
+      d.width = static_cast<int>(width);
+      d.height = static_cast<int>(height);
+    } else if (w[0] == "terrain" || w[0] == "owners") {
+      if (d.height == 0) return Fail(error, where() + "'size' must come first");
+      if (w.size() != 1) return Fail(error, where() + "'" + w[0] + "' stands alone on its line");
+      section = w[0] == "terrain" ? &terrainRows : &ownerRows;
+      if (!section->empty()) return Fail(error, where() + "'" + w[0] + "' given twice");
+    } else if (w[0] == "country") {
+      if (!ParseCountry(w, &d, &symbolId, &why)) return Fail(error, where() + why);
+    } else {
+      return Fail(error, where() + "unknown keyword '" + w[0] + "'");
+    }
+  }
+  if (d.height == 0) return Fail(error, "no 'size' line");
+  if (static_cast<int>(terrainRows.size()) != d.height)
+    return Fail(error, "'terrain' needs " + std::to_string(d.height) + " rows");
+  if (!ownerRows.empty() && static_cast<int>(ownerRows.size()) != d.height)
+    return Fail(error, "'owners' needs " + std::to_string(d.height) + " rows");
+
+  const size_t cells = static_cast<size_t>(d.width) * d.height;
+  d.terrain.assign(cells, 1);
+  d.country.assign(cells, 0);
+  for (int y = 0; y < d.height; ++y) {
+    const std::string& row = terrainRows[y];
+    const bool full = static_cast<int>(row.size()) == d.width;
+    if (!full && static_cast<int>(row.size()) != HexesInRow(d.width, y))
+      return Fail(error, "terrain row " + std::to_string(y) + ": expected " +
+                             std::to_string(d.width) + " cells or " +
+                             std::to_string(HexesInRow(d.width, y)) + " hexes");
+    for (size_t i = 0; i < row.size(); ++i) {
+      const int x = full ? static_cast<int>(i) : static_cast<int>(2 * i) + (y & 1);
+      const int t = TerrainFromChar(row[i]);
+      if (t < 0)
+        return Fail(error, "terrain row " + std::to_string(y) + ": unknown terrain '" +
+                               std::string(1, row[i]) + "'");
+      d.Terrain(x, y) = static_cast<uint32_t>(t);
+    }
+    if (ownerRows.empty()) continue;
+    const std::string& orow = ownerRows[y];
+    const bool ofull = static_cast<int>(orow.size()) == d.width;
+    if (!ofull && static_cast<int>(orow.size()) != HexesInRow(d.width, y))
+      return Fail(error, "owner row " + std::to_string(y) + ": expected " +
+                             std::to_string(d.width) + " cells or " +
+                             std::to_string(HexesInRow(d.width, y)) + " hexes");
+    for (size_t i = 0; i < orow.size(); ++i) {
+      const int x = ofull ? static_cast<int>(i) : static_cast<int>(2 * i) + (y & 1);
+      if (orow[i] == '.') continue;
+      const uint32_t id = symbolId[static_cast<unsigned char>(orow[i])];
+      if (id == 0)
+        return Fail(error, "owner row " + std::to_string(y) + ": no country has character '" +
+                               std::string(1, orow[i]) + "'");
+      d.Country(x, y) = id;
+    }
+  }
+  if (!ValidateMap(d, error)) return false;
+  *out = std::move(d);
+  return true;
+}
+
+bool FormatMapText(const MapDesc& d, std::string* out, std::string* error) {
+  if (!ValidateMap(d, error)) return false;
+  if (d.countries.size() > sizeof(kSymbols) - 1)
+    return Fail(error, "too many countries for a text description");
+  std::vector<char> symbolOf(256, 0);
+  std::ostringstream s;
+  s << "size " << d.width << " " << d.height << "\n";
+  for (size_t i = 0; i < d.countries.size(); ++i) {
+    const MapCountryDesc& c = d.countries[i];
+    if (c.name.find('"') != std::string::npos)
+      return Fail(error, "country names cannot hold a double quote");
+    const char sym =
+        c.symbol && c.symbol != '.' && !std::isspace(static_cast<unsigned char>(c.symbol))
+            ? c.symbol
+            : kSymbols[i];
+    symbolOf[c.id] = sym;
+    s << "country " << sym << " " << c.id << " \"" << c.name << "\" econ " << c.econ << " capital";
+    for (const XPOS& p : c.capital) s << " " << p.x << " " << p.y;
+    s << "\n";
+  }
+  std::set<char> used;
+  for (size_t i = 0; i < d.countries.size(); ++i)
+    if (!used.insert(symbolOf[d.countries[i].id]).second)
+      return Fail(error, "two countries share an owner character");
+  s << "terrain\n";
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) s << TerrainChar(d.Terrain(x, y));
+    s << "\n";
+  }
+  s << "owners\n";
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      const uint32_t c = d.Country(x, y);
+      s << (c == 0 ? '.' : symbolOf[c]);
+    }
+    s << "\n";
+  }
+  *out = s.str();
+  return true;
+}
+
+bool BuildLogicPart(const MapDesc& d, Bytes* out, std::string* error) {
+  if (!ValidateMap(d, error)) return false;
+  Windows::XMemoryStream stream;
+  bool ok = Windows::WriteLE<uint32_t>(&stream, static_cast<uint32_t>(d.height)) &&
+            Windows::WriteLE<uint32_t>(&stream, static_cast<uint32_t>(d.width));
+  for (int y = 0; ok && y < d.height; ++y)
+    for (int x = 0; ok && x < d.width; ++x)
+      ok = Windows::WriteLE<uint32_t>(&stream, d.Terrain(x, y)) &&
+           Windows::WriteLE<uint32_t>(&stream, d.Country(x, y));
+
+  Windows::XCountryList list;
+  for (const MapCountryDesc& c : d.countries) {
+    auto country = std::make_unique<Windows::XCountry>();
+    country->id = static_cast<int32_t>(c.id);
+    country->SetName(c.name.c_str());
+    country->econ = static_cast<Windows::ECON_TYPE>(c.econ);
+    country->am = Windows::XCountry::Money[c.econ];
+    country->capital.capital_size = static_cast<int32_t>(c.capital.size());
+    for (size_t i = 0; i < c.capital.size(); ++i)
+      country->capital.capital_position[i] = c.capital[i];
+    list.Set(country.release());
+  }
+  ok = ok && list.Store(&stream);
+  if (!ok) return Fail(error, "the logic part cannot be written");
+
+  out->resize(static_cast<size_t>(stream.Size()));
+  if (stream.Seek(0, Windows::XSEEK_BEGIN) != 0 ||
+      (!out->empty() && !stream.Read(out->data(), static_cast<int>(out->size()))))
+    return Fail(error, "the logic part cannot be read back");
+  return true;
+}
+
+bool BuildMapFile(const MapDesc& d, Bytes* out, std::string* error) {
+  Bytes logic;
+  if (!BuildLogicPart(d, &logic, error)) return false;
+  const uint32_t logicAt = 16;  // the preview image is empty
+  const uint32_t physicAt = logicAt + static_cast<uint32_t>(logic.size());
+  const uint32_t words[4] = {0, logicAt, logicAt, physicAt};
+  out->clear();
+  out->reserve(16 + logic.size());
+  for (uint32_t w : words) {
+    uint8_t b[4];
+    Windows::PutLE(b, w);
+    out->insert(out->end(), b, b + 4);
+  }
+  out->insert(out->end(), logic.begin(), logic.end());
+  return true;
+}
+
+bool WriteMapFile(const MapDesc& d, const std::string& path, std::string* error) {
+  Bytes bytes;
+  if (!BuildMapFile(d, &bytes, error)) return false;
+  return WriteFileBytes(path, bytes, error);
+}
+
+bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::string* error) {
+  Bytes text;
+  if (!ReadFileBytes(in, &text, error)) return false;
+  MapDesc d;
+  std::string why;
+  if (!ParseMapText(std::string(text.begin(), text.end()), &d, &why))
+    return Fail(error, in + ": " + why);
+  return WriteMapFile(d, out, error);
+}
+
+}  // namespace Tools

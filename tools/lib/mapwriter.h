@@ -1,0 +1,68 @@
+// Map descriptions and the ".map" writer: the file header, the logic part
+// (height, width, then terrain and country of every cell) and the stored
+// country list behind it. The preview image and the 3D part are left empty.
+//
+// Plain-text description (lines; "#" starts a comment):
+//
+//   size WIDTH HEIGHT
+//   terrain
+//   <HEIGHT rows>
+//   owners
+//   <HEIGHT rows>
+//   country CHAR ID "NAME" econ E capital X Y [X Y ...]
+//
+// A row lists either every cell of the row (WIDTH characters) or only its
+// hexes (the cells whose x has the row's parity); blanks inside a row are
+// ignored. Terrain characters: 0-9, a-c for 10-12, "~" the sea (1), "?" a
+// missing hex. Owner characters: "." none, else the CHAR of a country line.
+// Cells that are not hexes and are not listed get the sea and no owner.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/writers.h"
+#include "rules/xpos.h"
+
+namespace Tools {
+
+struct MapCountryDesc {
+  uint32_t id = 0;            // 1..254
+  std::string name;           // at most 19 bytes
+  int econ = 0;               // 0..2
+  std::vector<XPOS> capital;  // 1..7 hexes, the first the capital hex
+  char symbol = 0;            // owner character in a text description
+};
+
+struct MapDesc {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> terrain;  // width * height, cell (x, y) at x + width * y
+  std::vector<uint32_t> country;  // same layout; 0 = no country
+  std::vector<MapCountryDesc> countries;
+
+  uint32_t& Terrain(int x, int y) { return terrain[x + static_cast<size_t>(width) * y]; }
+  uint32_t& Country(int x, int y) { return country[x + static_cast<size_t>(width) * y]; }
+  uint32_t Terrain(int x, int y) const { return terrain[x + static_cast<size_t>(width) * y]; }
+  uint32_t Country(int x, int y) const { return country[x + static_cast<size_t>(width) * y]; }
+};
+
+// Checks sizes, terrains, country ids, names and capitals.
+bool ValidateMap(const MapDesc& desc, std::string* error);
+
+bool ParseMapText(const std::string& text, MapDesc* out, std::string* error);
+// A text description that ParseMapText reads back to the same map (every
+// cell listed). Needs at most 62 countries for the owner characters.
+bool FormatMapText(const MapDesc& desc, std::string* out, std::string* error);
+
+// Only the logic part and the stored country list (what follows the header).
+bool BuildLogicPart(const MapDesc& desc, Bytes* out, std::string* error);
+// The whole ".map" file.
+bool BuildMapFile(const MapDesc& desc, Bytes* out, std::string* error);
+bool WriteMapFile(const MapDesc& desc, const std::string& path, std::string* error);
+
+// Reads a text description file and writes the ".map" file.
+bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::string* error);
+
+}  // namespace Tools

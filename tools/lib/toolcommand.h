@@ -1,0 +1,44 @@
+// Subcommands of tessarch-tool. Each lives in its own file in tools/commands/
+// and registers itself:
+//
+//   static int RunMkmap(int argc, char** argv) { ... }
+//   TESSARCH_TOOL_COMMAND(mkmap, "mkmap", "mkmap IN OUT", "build a map file", RunMkmap);
+//
+// argv[0] is the subcommand's name, argv[1..] its arguments. A command returns
+// the exit status: 0 done, 1 failed (after printing the reason with
+// ToolError), 2 bad usage (after ToolUsage).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Tools {
+
+using CommandFn = int (*)(int argc, char** argv);
+
+struct Command {
+  const char* name;
+  const char* usage;    // e.g. "secure encode|decode IN OUT"
+  const char* summary;  // one line for the help text
+  CommandFn run;
+};
+
+void RegisterCommand(const Command& command);
+// Every registered command, sorted by name.
+std::vector<Command> Commands();
+const Command* FindCommand(const std::string& name);
+
+// "tessarch-tool: <what>: <why>" on stderr; returns 1.
+int ToolError(const std::string& what, const std::string& why);
+// "usage: tessarch-tool <usage>" on stderr; returns 2.
+int ToolUsage(const Command& command);
+
+struct CommandRegistrar {
+  explicit CommandRegistrar(const Command& command) { RegisterCommand(command); }
+};
+
+}  // namespace Tools
+
+#define TESSARCH_TOOL_COMMAND(id, name, usage, summary, fn)    \
+  static ::Tools::CommandRegistrar tessarch_tool_command_##id( \
+      ::Tools::Command{name, usage, summary, fn})

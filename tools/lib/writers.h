@@ -1,0 +1,31 @@
+// Writers and converters of the game's container formats, shared by
+// tessarch-tool, the tests and the fuzz seed corpus.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tools {
+
+using Bytes = std::vector<uint8_t>;
+
+// Whole files. Writes go through a temporary file and a rename.
+bool ReadFileBytes(const std::string& path, Bytes* out, std::string* error);
+bool WriteFileBytes(const std::string& path, const Bytes& bytes, std::string* error);
+
+// The scrambled container.
+Bytes SecureEncode(const Bytes& content);
+bool SecureDecode(const Bytes& container, Bytes* content, std::string* error);
+bool SecureEncodeFile(const std::string& in, const std::string& out, std::string* error);
+bool SecureDecodeFile(const std::string& in, const std::string& out, std::string* error);
+
+// The platform's "scry" files.
+bool ScryEncodeFile(const std::string& in, const std::string& out, std::string* error);
+bool ScryDecodeFile(const std::string& in, const std::string& out, std::string* error);
+
+// The typed packet's stream form from item specs: "i:<int>", "t:<text>",
+// "d:<hex bytes>", and "status:<int>" for the trailing status (default 0).
+bool PacketFromSpecs(const std::vector<std::string>& specs, Bytes* out, std::string* error);
+
+}  // namespace Tools

@@ -1,0 +1,12 @@
+# tessarch_tools: the data writers (tools/lib), linked by the tests.
+# tessarch-tool: the command-line front. Every file in tools/commands/
+# registers one subcommand with TESSARCH_TOOL_COMMAND (lib/toolcommand.h);
+# adding a subcommand means adding a file there, nothing else.
+file(GLOB tools_lib_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lib/*.cpp)
+add_library(tessarch_tools STATIC ${tools_lib_srcs})
+target_include_directories(tessarch_tools PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tessarch_tools PUBLIC tessarch_rules tessarch_platform)
+
+file(GLOB tools_command_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp)
+add_executable(tessarch-tool ${CMAKE_CURRENT_SOURCE_DIR}/tessarch_tool.cpp ${tools_command_srcs})
+target_link_libraries(tessarch-tool PRIVATE tessarch_tools)
