@@ -16,6 +16,7 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -311,7 +312,9 @@ double BestSeconds(int runs, F&& f) {
   return best;
 }
 
-int PrintReferenceRatios() {
+// runs: how often each flood is timed (the best run counts); 1 in a short
+// run, where the ratio only shows that the comparison still works.
+int PrintReferenceRatios(bool quick) {
   int rc = 0;
   for (int size : kSizes) {
     World& w = GetWorld(size);
@@ -320,7 +323,7 @@ int PrintReferenceRatios() {
       if (!SameCosts(w, ua)) rc = 1;
       Reference& ref = GetReference(size, ua);
       myTable<int> out;
-      const int runs = size >= 256 ? 5 : 15;
+      const int runs = quick ? 1 : size >= 256 ? 9 : 25;
       ours += BestSeconds(runs, [&] { RunOurs(w, ua, out); });
       theirs += BestSeconds(runs, [&] { RunReference(ref, StartVertex(w, ua)); });
     }
@@ -330,12 +333,23 @@ int PrintReferenceRatios() {
   return rc;
 }
 
+// A minimum time below 0.1 s asks for a short run.
+bool QuickRun(int argc, char** argv) {
+  const std::string flag = "--benchmark_min_time=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.compare(0, flag.size(), flag) == 0) return std::atof(arg.c_str() + flag.size()) < 0.1;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool quick = QuickRun(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return PrintReferenceRatios();
+  return PrintReferenceRatios(quick);
 }

@@ -46,11 +46,13 @@ function(tessarch_library dir)
   target_link_libraries(tessarch_${dir} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# tessarch_test(<name> LIBS <targets>... [SOURCES <files>...] [LABELS <labels>...])
+# tessarch_test(<name> LIBS <targets>... [SOURCES <files>...] [LABELS <labels>...]
+#               [FOCUS_REGEX <regex>])
 # A GoogleTest executable registered with CTest. Without SOURCES it takes
-# every .cpp file of the calling folder.
+# every .cpp file of the calling folder. Tests whose names match FOCUS_REGEX
+# need the keyboard focus of the shared display and run one at a time.
 function(tessarch_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOCUS_REGEX" "LIBS;SOURCES;LABELS" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -66,6 +68,11 @@ function(tessarch_test name)
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
     file(WRITE ${labels_file} "if(${name}_TESTS)\n"
          "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+         "  foreach(t \${${name}_TESTS})\n"
+         "    if(NOT \"${ARG_FOCUS_REGEX}\" STREQUAL \"\" AND t MATCHES \"${ARG_FOCUS_REGEX}\")\n"
+         "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK display_focus)\n"
+         "    endif()\n"
+         "  endforeach()\n"
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   else()

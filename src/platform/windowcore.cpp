@@ -205,7 +205,9 @@ HWND GetDesktopWindow() {
   return pseudoWindow(kDesktopHandle);
 }
 
-int Win32ShowCursor(int show) { return ShowCursor(show); }
+int Win32ShowCursor(int show) {
+  return ShowCursor(show);
+}
 
 // ---- calls with a fixed result ----
 

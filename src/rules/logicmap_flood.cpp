@@ -32,7 +32,6 @@ struct FloodSink {
   bool includeStarts = false;
   bool onlyWayOn = false;
 
-  bool IsList() const { return table == nullptr; }
   void Append(const XPOS& p, int32_t value) const {
     if (hexes) hexes->push_back(p);
     if (costs) costs->push_back(PandR(p, value));
@@ -43,7 +42,7 @@ struct FloodSink {
 walk::WorkTable sHexListWork;
 walk::WorkTable sCostListWork;
 
-// Step 5 and 6 in step mode: every entry taken is expanded (none is
+// The main loop in step mode: every entry taken is expanded (none is
 // outdated except a start reached again, whose second entry changes nothing
 // around it) and valued.
 template <bool kList, bool kReverse>
@@ -119,7 +118,7 @@ void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cell
   }
 }
 
-// Steps 3 to 7 of a flood whose result has been prepared and whose
+// The flood itself, once the result has been prepared and when the
 // allowance and budget are not 0. best is the cost table of a table form or
 // the list form's working table (then work is set).
 template <bool kList, bool kReverse>
@@ -227,7 +226,7 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
   }
 }
 
-// The list forms: steps 1 to 7 for a list of starts.
+// The list forms, for a list of starts.
 void FloodList(const XLogicMap& map, int ua, const myList<XPOS>& startList, int allowance,
                int budget, bool reverse, const myTable<bool>& prohibited, const FloodSink& sink,
                walk::WorkTable& work) {
@@ -251,7 +250,7 @@ void FloodList(const XLogicMap& map, int ua, const myList<XPOS>& startList, int 
                      &work, sink);
 }
 
-// The table forms: steps 1 to 7 once the starts are known.
+// The table forms, once the starts are known.
 void FloodTable(const XLogicMap& map, myTable<int>& out, int ua,
                 const std::vector<FloodStart>& starts, bool startCostForm, int allowance,
                 int budget, bool reverse, const myTable<bool>& prohibited, int seaPrice) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef TESSARCH_TOOL_PATH  // the tests link the data writers
+#include "lib/mapgen.h"
+#define SEARCHTEST_HAVE_MAPGEN 1
+#endif
 #include "rules/helpers.h"
 #include "rules/logicmap.h"
 #include "rules/stream.h"
@@ -344,6 +348,34 @@ inline RandomMap MakeRandomMap(int width, int height, uint32_t seed, int prohibi
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) out.prohibited(x, y) = percent(rng) < prohibitedPercent;
   return out;
+}
+
+// A map of the seeded map generator (continents, seas, regional terrain
+// mixes) with a few prohibited hexes; the random map above where the tests
+// are built without the data writers.
+inline RandomMap MakeGeneratedMap(int size, uint32_t seed, int prohibitedPercent = 3) {
+#ifdef SEARCHTEST_HAVE_MAPGEN
+  Tools::MapGenParams params;
+  params.width = size;
+  params.height = size;
+  params.countries = 4;
+  params.landPercent = 55;
+  params.seed = seed;
+  Tools::MapDesc desc;
+  std::string error;
+  if (Tools::GenerateMap(params, &desc, &error)) {
+    RandomMap out;
+    out.map = std::make_unique<XLogicMap>(size, size);
+    LoadTerrain(*out.map, size, size, desc.terrain);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> percent(0, 99);
+    out.prohibited = myTable<bool>(size, size);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) out.prohibited(x, y) = percent(rng) < prohibitedPercent;
+    return out;
+  }
+#endif
+  return MakeRandomMap(size, size, seed, prohibitedPercent);
 }
 
 // A random valid hex.

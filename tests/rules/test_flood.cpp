@@ -311,12 +311,50 @@ TEST(FloodJump, FirstTurnForwardAndReverse) {
   EXPECT_NE(std::find(raised.begin(), raised.end(), Step{{s.x, s.y + 4}, 40}), raised.end());
 }
 
+TEST(FloodJump, OffsetOrder) {
+  // Budget 10: one ring of jumps, pushed in the ring's walking order (from
+  // the offset (-1, -1) towards side 0) and taken in the heap's order.
+  auto map = PlainMap(8, 8);
+  std::vector<Step> want;
+  for (const XPOS& p : std::vector<XPOS>{{1, 1}, {1, 3}, {2, 4}, {3, 3}, {3, 1}, {2, 0}})
+    want.push_back(Step{p, 10});
+  EXPECT_EQ(Costs(*map, kJump5, {{2, 2}}, 10, 10, false, false, false, Flags(*map)), want);
+}
+
+// A light bot's one move around a country's hexes, counted back to them
+// (reverse, starts included): the hexes themselves and every neighbour a
+// light bot can stand on, each once.
+TEST(FloodList, OneMoveAroundHexes) {
+  const std::vector<std::string> rows = {"22222222", "2~222222", "22b22222", "22222322",
+                                         "22222222", "22226222", "22222222", "22222222"};
+  auto map = MakeMap(rows);
+  const std::vector<XPOS> land = {{3, 3}, {4, 4}};
+  std::vector<XPOS> got = Hexes(*map, kLight, land, 10, 10, true, true, false, {{5, 3}});
+  std::vector<XPOS> want = land;
+  for (const XPOS& s : land)
+    for (int side = 0; side < 6; ++side) {
+      const XPOS n = s + XLogicMap::pShifts[side];
+      if (!map->IsValid(n) || n == XPOS(5, 3)) continue;  // prohibited
+      if (map->GetCostOfMoving(n, kLight) == kMark) continue;
+      if (std::find(want.begin(), want.end(), n) == want.end()) want.push_back(n);
+    }
+  auto less = [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(got[0], land[0]);
+  EXPECT_EQ(got[1], land[1]);
+  std::sort(got.begin(), got.end(), less);
+  std::sort(want.begin(), want.end(), less);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(std::find(got.begin(), got.end(), XPOS(2, 2)), got.end());  // terrain 11
+  EXPECT_NE(std::find(got.begin(), got.end(), XPOS(4, 6)), got.end());  // terrain 6 costs 10
+}
+
 // ---- Generated maps ------------------------------------------------------------------
 
 // The list forms agree with the plain model exactly, order included, over
 // many calls on maps of two sizes.
 TEST(FloodProperties, ListsMatchModel) {
-  RandomMap maps[] = {MakeRandomMap(21, 17, 31), MakeRandomMap(26, 30, 32, 0)};
+  RandomMap maps[] = {MakeRandomMap(21, 17, 31), MakeGeneratedMap(32, 32)};
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pct(0, 99);
   const int allowances[] = {10, 20, 30, 40};
@@ -353,7 +391,7 @@ TEST(FloodProperties, ListsMatchModel) {
 // In step mode no value exceeds the budget, in either direction and form;
 // the table and the list of a flood hold the same costs.
 TEST(FloodProperties, StepValuesWithinBudget) {
-  RandomMap m = MakeRandomMap(40, 32, 41);
+  RandomMap m = MakeGeneratedMap(40, 41);
   const XLogicMap& map = *m.map;
   std::mt19937 rng(3);
   for (int ua = 0; ua <= 4; ++ua) {
@@ -393,7 +431,7 @@ TEST(FloodProperties, StepValuesWithinBudget) {
 // start (entering costs on the way, the start's included, the hex's own not)
 // plus that start's cost.
 TEST(FloodProperties, CostsAreMovementPoints) {
-  RandomMap m = MakeRandomMap(30, 26, 51, 3);
+  RandomMap m = MakeGeneratedMap(32, 51);
   const XLogicMap& map = *m.map;
   std::mt19937 rng(4);
   for (int ua = 0; ua <= 4; ++ua) {

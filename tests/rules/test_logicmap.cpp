@@ -137,7 +137,9 @@ TEST(LogicMap, OutOfRangeCellValuesFailTheLoad) {
     EXPECT_EQ(map.Load(&s), c.log == nullptr);
     EXPECT_EQ(map.GetTerrain(0, 0), c.terrain);
     EXPECT_EQ(map.GetCountry(0, 0), c.country);
-    if (c.log) EXPECT_TRUE(log.Contains(c.log)) << c.log;
+    if (c.log) {
+      EXPECT_TRUE(log.Contains(c.log)) << c.log;
+    }
     EXPECT_EQ(map.GetCountry(1, 1), 1u);  // later cells are still read
   }
 }
@@ -276,9 +278,10 @@ TEST(LogicMap, CanFlyOnEveryHexAfterLoading) {
   ASSERT_TRUE(map.Load(&s));
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 6; ++x)
-      if (map.IsValid(x, y))
+      if (map.IsValid(x, y)) {
         for (int ua = 0; ua < 7; ++ua)
           EXPECT_TRUE(map.CanFly(XPOS(x, y), static_cast<UNIT_ABILITY>(ua)));
+      }
   // Outside the grid: the range assertion, and closed.
   unittest::LogCapture log;
   EXPECT_FALSE(map.CanFly(XPOS(6, 0), UA_LIGHT));

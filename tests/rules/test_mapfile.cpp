@@ -153,6 +153,33 @@ TEST(MapText, FormatReadsBackTheSameMap) {
   }
 }
 
+// Every demo map description reads and becomes a map that loads.
+TEST(MapText, DemoMapsLoad) {
+  const std::filesystem::path demo =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "demo" / "maps";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++seen;
+    const auto text = ScratchDir::ReadAll(entry.path().string());
+    Tools::MapDesc d;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseMapText(std::string(text.begin(), text.end()), &d, &error))
+        << entry.path() << ": " << error;
+    Tools::Bytes bytes;
+    ASSERT_TRUE(Tools::BuildLogicPart(d, &bytes, &error)) << error;
+    XMemoryStream s;
+    s.Write(bytes.data(), static_cast<int>(bytes.size()));
+    s.Seek(0, XSEEK_BEGIN);
+    XLogicMap map(1, 1);
+    XCountryList list;
+    ASSERT_TRUE(map.Load(&s)) << entry.path();
+    ASSERT_EQ(list.Restore(&s), 1) << entry.path();
+    EXPECT_EQ(list.GetCountryCount(), static_cast<int>(d.countries.size()));
+  }
+  EXPECT_GE(seen, 2);
+}
+
 TEST(MapGen, SameSeedSameMapAndParametersChecked) {
   Tools::MapGenParams p;
   p.seed = 42;

@@ -561,7 +561,7 @@ TEST(PathSearch, UnitForms) {
 // choice among equal ways) over many calls on maps of two sizes, so the
 // working tables kept between calls start every search clean.
 TEST(PathSearchProperties, MatchesModel) {
-  RandomMap maps[] = {MakeRandomMap(21, 17, 11), MakeRandomMap(30, 24, 12, 0)};
+  RandomMap maps[] = {MakeRandomMap(21, 17, 11), MakeGeneratedMap(32, 12)};
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> pct(0, 99);
   const int allowances[] = {10, 20, 30, 40};
@@ -606,12 +606,19 @@ TEST(PathSearchProperties, MatchesModel) {
 // cost of it; a path chains neighbours, pays each hex's entering cost and
 // ends on the result.
 TEST(PathSearchProperties, StepSearchAgreesWithFlood) {
-  RandomMap m = MakeRandomMap(40, 32, 21);
+  RandomMap m = MakeGeneratedMap(32, 21);
   const XLogicMap& map = *m.map;
   std::mt19937 rng(9);
   for (int ua = 0; ua <= 4; ++ua) {
     for (int budget : {30, 75, 200, 100000}) {
-      const XPOS start = RandomHex(map, rng);
+      // A start from which the ability can move.
+      XPOS start = RandomHex(map, rng);
+      auto open = [&](const XPOS& p) {
+        return map.IsValid(p) && map.GetCostOfMoving(p, static_cast<UNIT_ABILITY>(ua)) < kMark;
+      };
+      while (!open(start) || !open(start + XLogicMap::pShifts[0]) ||
+             !open(start + XLogicMap::pShifts[3]))
+        start = RandomHex(map, rng);
       myList<XPOS> starts{start};
       myTable<int> flood;
       map.GetNearestAreas(flood, static_cast<UNIT_ABILITY>(ua), starts, 10, budget, false,
