@@ -6,28 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/logging.h"
 #include "rules/country.h"
 #include "rules/stream.h"
-
-namespace {
-
-std::vector<uint8_t> Content(Windows::XMemoryStream& s) {
-  std::vector<uint8_t> out(static_cast<size_t>(s.Size()));
-  s.Seek(0, Windows::XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
-}
-
-void Quiet(const char*) {}
-
-}  // namespace
+#include "stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Quarn::setLogSink(&Quiet);
   Windows::XMemoryStream in;
-  if (size) in.Write(data, static_cast<int>(size));
-  in.Seek(0, Windows::XSEEK_BEGIN);
+  fuzzing::LoadInput(in, data, size);
 
   Windows::XCountryList list;
   auto* keep = new Windows::XCountry();
@@ -40,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Windows::XMemoryStream out;
   if (!list.Store(&out)) std::abort();
-  const std::vector<uint8_t> first = Content(out);
+  const std::vector<uint8_t> first = fuzzing::Content(out);
   Windows::XCountryList copy;
   out.Seek(0, Windows::XSEEK_BEGIN);
   if (!copy.Restore(&out)) std::abort();
   Windows::XMemoryStream again;
-  if (!copy.Store(&again) || Content(again) != first) std::abort();
+  if (!copy.Store(&again) || fuzzing::Content(again) != first) std::abort();
 
   myList<Windows::XCountry*> all;
   list.GetCountries(all);

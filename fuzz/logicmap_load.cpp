@@ -5,22 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/logging.h"
 #include "rules/country.h"
 #include "rules/logicmap.h"
 #include "rules/stream.h"
-
-namespace {
-
-void Quiet(const char*) {}
-
-}  // namespace
+#include "stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Quarn::setLogSink(&Quiet);
   Windows::XMemoryStream in;
-  if (size) in.Write(data, static_cast<int>(size));
-  in.Seek(0, Windows::XSEEK_BEGIN);
+  fuzzing::LoadInput(in, data, size);
 
   Windows::XLogicMap map(2, 2);
   const bool loaded = map.Load(&in);

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/logging.h"
 #include "rules/logicmap.h"
 #include "rules/stream.h"
 #include "rules/unit.h"
 #include "rules/unitlist.h"
+#include "stream_input.h"
 
 namespace {
 
@@ -38,22 +38,11 @@ class Game : public Windows::XGameDataSeam {
   int next = 0;
 };
 
-std::vector<uint8_t> Content(Windows::XMemoryStream& s) {
-  std::vector<uint8_t> out(static_cast<size_t>(s.Size()));
-  s.Seek(0, Windows::XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
-}
-
-void Quiet(const char*) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Quarn::setLogSink(&Quiet);
   Windows::XMemoryStream in;
-  if (size) in.Write(data, static_cast<int>(size));
-  in.Seek(0, Windows::XSEEK_BEGIN);
+  fuzzing::LoadInput(in, data, size);
 
   Game game;
   if (!game.units.Restore(&in)) {
@@ -63,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Windows::XMemoryStream out;
   if (!game.units.Store(&out)) std::abort();
-  const std::vector<uint8_t> first = Content(out);
+  const std::vector<uint8_t> first = fuzzing::Content(out);
 
   Game copy;
   out.Seek(0, Windows::XSEEK_BEGIN);
   if (!copy.units.Restore(&out)) std::abort();
   Windows::XMemoryStream again;
   copy.units.Store(&again);
-  if (Content(again) != first) std::abort();
+  if (fuzzing::Content(again) != first) std::abort();
 
   // Moving every unit walks its passengers; dead units go.
   for (Windows::XUnit* u : game.units.units) {

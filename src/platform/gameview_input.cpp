@@ -224,66 +224,41 @@ void GameViewInput::updateMouseLocked(ViewPoint p, IDirectInputMouseSimpleImp* m
 
 // ---- buttons and wheel ----
 
+void GameViewInput::recordButton(ViewPoint p, int button, uint8_t state, bool trackAlone) {
+  std::lock_guard<std::mutex> registry(inputDeviceMutex());
+  IDirectInputMouseSimpleImp* mouse = IDirectInputMouseSimpleImp::gMouse;
+  if (mouse == nullptr) {
+    if (trackAlone) updateMouseLocked(p, nullptr);
+    return;
+  }
+  // The button record follows its position records with nothing between.
+  std::lock_guard<std::mutex> lock(mouse->mMutex);
+  updateMouseLocked(p, mouse);
+  mouse->mState.rgbButtons[button] = state;
+  appendMouseRecord(mouse, button ? Windows::DIMOFS_BUTTON1 : Windows::DIMOFS_BUTTON0, state);
+}
+
 void GameViewInput::mouseDown(ViewPoint p, uint32_t flags) {
   const bool asRight = (flags & kFlagControl) != 0;
-  {
-    std::lock_guard<std::mutex> registry(inputDeviceMutex());
-    IDirectInputMouseSimpleImp* mouse = IDirectInputMouseSimpleImp::gMouse;
-    if (mouse == nullptr) {
-      updateMouseLocked(p, nullptr);
-    } else {
-      // The button record follows its position records with nothing between.
-      std::lock_guard<std::mutex> lock(mouse->mMutex);
-      updateMouseLocked(p, mouse);
-      mouse->mState.rgbButtons[asRight ? 1 : 0] = 0x80;
-      appendMouseRecord(mouse, asRight ? Windows::DIMOFS_BUTTON1 : Windows::DIMOFS_BUTTON0, 0x80);
-    }
-  }
+  recordButton(p, asRight ? 1 : 0, 0x80, true);
   mWasRightClick = asRight;
   post(asRight ? Windows::WM_RBUTTONDOWN : Windows::WM_LBUTTONDOWN, 0, pointLParam(p));
 }
 
 void GameViewInput::mouseUp(ViewPoint p) {
   const bool asRight = mWasRightClick;
-  {
-    std::lock_guard<std::mutex> registry(inputDeviceMutex());
-    IDirectInputMouseSimpleImp* mouse = IDirectInputMouseSimpleImp::gMouse;
-    if (mouse == nullptr) {
-      updateMouseLocked(p, nullptr);
-    } else {
-      std::lock_guard<std::mutex> lock(mouse->mMutex);
-      updateMouseLocked(p, mouse);
-      mouse->mState.rgbButtons[asRight ? 1 : 0] = 0;
-      appendMouseRecord(mouse, asRight ? Windows::DIMOFS_BUTTON1 : Windows::DIMOFS_BUTTON0, 0);
-    }
-  }
+  recordButton(p, asRight ? 1 : 0, 0, true);
   post(asRight ? Windows::WM_RBUTTONUP : Windows::WM_LBUTTONUP, 0, pointLParam(p));
   mWasRightClick = false;
 }
 
 void GameViewInput::rightMouseDown(ViewPoint p) {
-  {
-    std::lock_guard<std::mutex> registry(inputDeviceMutex());
-    if (IDirectInputMouseSimpleImp* mouse = IDirectInputMouseSimpleImp::gMouse) {
-      std::lock_guard<std::mutex> lock(mouse->mMutex);
-      updateMouseLocked(p, mouse);
-      mouse->mState.rgbButtons[1] = 0x80;
-      appendMouseRecord(mouse, Windows::DIMOFS_BUTTON1, 0x80);
-    }
-  }
+  recordButton(p, 1, 0x80, false);
   post(Windows::WM_RBUTTONDOWN, 0, pointLParam(p));
 }
 
 void GameViewInput::rightMouseUp(ViewPoint p) {
-  {
-    std::lock_guard<std::mutex> registry(inputDeviceMutex());
-    if (IDirectInputMouseSimpleImp* mouse = IDirectInputMouseSimpleImp::gMouse) {
-      std::lock_guard<std::mutex> lock(mouse->mMutex);
-      updateMouseLocked(p, mouse);
-      mouse->mState.rgbButtons[1] = 0;
-      appendMouseRecord(mouse, Windows::DIMOFS_BUTTON1, 0);
-    }
-  }
+  recordButton(p, 1, 0, false);
   post(Windows::WM_RBUTTONUP, 0, pointLParam(p));
 }
 

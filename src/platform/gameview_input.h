@@ -188,6 +188,9 @@ class GameViewInput {
   // With mouse set, its mutex must be held by the caller, who then appends
   // a button record under it.
   void updateMouseLocked(ViewPoint p, IDirectInputMouseSimpleImp* mouse);
+  // Moves the emulated mouse to p and records a change of button 0 or 1.
+  // Without a mouse device the pointer is still tracked when trackAlone is set.
+  void recordButton(ViewPoint p, int button, uint8_t state, bool trackAlone);
   void keyEvent(std::u32string_view keyChars, std::u32string_view typed, uint32_t flags, bool down);
   void runOnMainThread(void (GameViewInput::*action)());
   void updateToLastPos() { updateMouseTo(lastPos()); }

@@ -325,8 +325,8 @@ TEST(FloodJump, OffsetOrder) {
 // (reverse, starts included): the hexes themselves and every neighbour a
 // light bot can stand on, each once.
 TEST(FloodList, OneMoveAroundHexes) {
-  const std::vector<std::string> rows = {"22222222", "2~222222", "22b22222", "22222322",
-                                         "22222222", "22226222", "22222222", "22222222"};
+  const std::vector<std::string> rows = {"22222222", "222~2222", "22b22222", "22222322",
+                                         "22222222", "22222222", "22226222", "22222222"};
   auto map = MakeMap(rows);
   const std::vector<XPOS> land = {{3, 3}, {4, 4}};
   std::vector<XPOS> got = Hexes(*map, kLight, land, 10, 10, true, true, false, {{5, 3}});
@@ -346,6 +346,7 @@ TEST(FloodList, OneMoveAroundHexes) {
   std::sort(want.begin(), want.end(), less);
   EXPECT_EQ(got, want);
   EXPECT_EQ(std::find(got.begin(), got.end(), XPOS(2, 2)), got.end());  // terrain 11
+  EXPECT_EQ(std::find(got.begin(), got.end(), XPOS(3, 1)), got.end());  // the sea
   EXPECT_NE(std::find(got.begin(), got.end(), XPOS(4, 6)), got.end());  // terrain 6 costs 10
 }
 
