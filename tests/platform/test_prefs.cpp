@@ -255,7 +255,8 @@ TEST_F(PrefsTest, FailedReplaceKeepsOldFileAndLeavesNoTemporary) {
 
   std::filesystem::path file = root_ / "file.txt";
   writeFile(file, "old");
-  ASSERT_TRUE(Quarn::writeFileAtomically(file.string().c_str(), "new contents", 0600, &error)) << error;
+  ASSERT_TRUE(Quarn::writeFileAtomically(file.string().c_str(), "new contents", 0600, &error))
+      << error;
   EXPECT_EQ(readFile(file), "new contents");
 }
 
