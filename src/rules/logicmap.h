@@ -213,18 +213,16 @@ class XLogicMap {
   // is the cost of entering any sea hex.
   int GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua, myList<XPOS> const& starts,
                             myTable<bool> const& targets, int allowance, int budget,
-                            myTable<bool> const& prohibited, bool skipStarts,
-                            int seaPrice) const;
+                            myTable<bool> const& prohibited, bool skipStarts, int seaPrice) const;
   int GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua, XPOS const& start,
                             myTable<bool> const& targets, int allowance, int budget,
-                            myTable<bool> const& prohibited, bool skipStarts,
-                            int seaPrice) const;
+                            myTable<bool> const& prohibited, bool skipStarts, int seaPrice) const;
   // For a unit: its type's ability and movement per turn, from its hex or
   // from the given start.
   int GetOptimalPathAndCost(myList<PandR>& path, XUnit const* unit, myTable<bool> const& targets,
                             int budget, myTable<bool> const& prohibited) const;
-  int GetOptimalPathAndCost(myList<PandR>& path, XUnit const* unit, XPOS const& target,
-                            int budget, myTable<bool> const& prohibited, int radius) const;
+  int GetOptimalPathAndCost(myList<PandR>& path, XUnit const* unit, XPOS const& target, int budget,
+                            myTable<bool> const& prohibited, int radius) const;
   int GetOptimalPathAndCost(myList<PandR>& path, XUnit const* unit, XPOS const& start,
                             myTable<bool> const& targets, int budget,
                             myTable<bool> const& prohibited) const;
@@ -260,8 +258,7 @@ class XLogicMap {
                        int allowance, int budget, bool reverse, myTable<bool> const& prohibited,
                        bool includeStarts, bool onlyWayOn) const;
   void GetNearestAreas(myList<XPOS>& out, XUnit const* unit, int budget, bool reverse,
-                       myTable<bool> const& prohibited, bool includeStarts,
-                       bool onlyWayOn) const;
+                       myTable<bool> const& prohibited, bool includeStarts, bool onlyWayOn) const;
 
  private:
   friend struct XLogicMapWalk;

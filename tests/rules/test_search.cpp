@@ -56,11 +56,20 @@ TEST_P(OneTarget, ResultAndPath) {
   const int r = map->GetOptimalPathAndCost(path, c.ua, starts, c.target, c.allowance, c.budget,
                                            Flags(*map, c.prohibited), c.radius);
   EXPECT_EQ(r, c.result);
-  if (c.path) EXPECT_EQ(Steps(path), *c.path);
-  if (r == kMark) EXPECT_TRUE(path.empty());
-  for (const PandR& e : path)
-    for (const XPOS& p : c.prohibited) EXPECT_FALSE(e.pos == p) << "entered a prohibited hex";
-  if (!path.empty()) EXPECT_EQ(path.back().cost, r);
+  if (c.path) {
+    EXPECT_EQ(Steps(path), *c.path);
+  }
+  if (r == kMark) {
+    EXPECT_TRUE(path.empty());
+  }
+  for (const PandR& e : path) {
+    for (const XPOS& p : c.prohibited) {
+      EXPECT_FALSE(e.pos == p) << "entered a prohibited hex";
+    }
+  }
+  if (!path.empty()) {
+    EXPECT_EQ(path.back().cost, r);
+  }
 }
 
 const std::vector<Step> kNone;
@@ -345,8 +354,12 @@ TEST_P(TargetTable, ResultAndPath) {
       map->GetOptimalPathAndCost(path, c.ua, starts, Flags(*map, c.targets), c.allowance, c.budget,
                                  Flags(*map, c.prohibited), c.skipStarts, c.seaPrice);
   EXPECT_EQ(r, c.result);
-  if (c.path) EXPECT_EQ(Steps(path), *c.path);
-  if (!path.empty()) EXPECT_EQ(path.back().cost, r);
+  if (c.path) {
+    EXPECT_EQ(Steps(path), *c.path);
+  }
+  if (!path.empty()) {
+    EXPECT_EQ(path.back().cost, r);
+  }
 }
 
 const std::vector<std::string> kAllSea(8, "~~~~~~~~");
@@ -555,6 +568,43 @@ TEST(PathSearch, UnitForms) {
             kMark);
 }
 
+// Arguments no caller should pass (negative or extreme allowances, budgets
+// and sea prices, a start off the hex lattice, an empty prohibited table)
+// end without overflow or a stray access, and never yield a path dearer
+// than the budget.
+TEST(PathSearch, OddArgumentsStaySafe) {
+  RandomMap m = MakeRandomMap(12, 10, 77);
+  const XLogicMap& map = *m.map;
+  const myTable<bool> empty;
+  const myTable<bool> targets = Flags(map, {{6, 6}, {11, 9}});
+  unittest::LogCapture log;  // the empty table reports its size
+  for (int ua = 0; ua <= 6; ++ua) {
+    for (int allowance : {-30, 5, 10, 30, INT32_MAX}) {
+      for (int budget : {INT32_MIN, -10, 7, 100, kMark, INT32_MAX}) {
+        for (int sea : {INT32_MIN, -1, 0, kMark + 5, INT32_MAX}) {
+          const auto a = static_cast<UNIT_ABILITY>(ua);
+          myList<XPOS> starts{XPOS(1, 2), XPOS(3, 3)};
+          myList<PandR> path;
+          const int r1 =
+              map.GetOptimalPathAndCost(path, a, starts, XPOS(6, 6), allowance, budget, empty, 0);
+          if (r1 != kMark && budget != 0 && allowance != 0) {
+            EXPECT_LE(r1, budget);
+          }
+          const int r2 = map.GetOptimalPathAndCost(path, a, starts, targets, allowance, budget,
+                                                   m.prohibited, true, sea);
+          if (r2 != kMark && budget != 0 && allowance != 0) {
+            EXPECT_LE(r2, budget);
+          }
+          myTable<int> table;
+          map.GetNearestAreas(table, a, starts, allowance, budget, true, m.prohibited, sea);
+          myList<PandR> list;
+          map.GetNearestAreas(list, a, starts, allowance, budget, false, empty, false, true);
+        }
+      }
+    }
+  }
+}
+
 // ---- Generated maps ---------------------------------------------------------------
 
 // The searches agree with the plain model exactly (result, path and the
@@ -648,7 +698,9 @@ TEST(PathSearchProperties, StepSearchAgreesWithFlood) {
           }
         }
       }
-      if (budget >= 200) EXPECT_GT(reached, 0);
+      if (budget >= 200) {
+        EXPECT_GT(reached, 0);
+      }
     }
   }
 }
