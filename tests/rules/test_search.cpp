@@ -45,6 +45,8 @@ struct OneTargetCase {
   std::optional<std::vector<Step>> path;  // unset: only the result is checked
 };
 
+void PrintTo(const OneTargetCase& c, std::ostream* os) { *os << c.name; }
+
 class OneTarget : public ::testing::TestWithParam<OneTargetCase> {};
 
 TEST_P(OneTarget, ResultAndPath) {
@@ -342,6 +344,8 @@ struct TableCase {
   int result;
   std::optional<std::vector<Step>> path;
 };
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 class TargetTable : public ::testing::TestWithParam<TableCase> {};
 
