@@ -37,7 +37,7 @@ for f in build/fuzz/fuzz/*; do
     mkdir -p "$work"
     args=("$work")
     [ -d "$corpus" ] && args+=("$corpus")
-    "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" \
+    "$f" -seed=1 -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" \
       > "build/fuzz/$name.log" 2>&1 || { tail -n 40 "build/fuzz/$name.log"; exit 1; }
     echo "$name: ok"
   fi

@@ -197,16 +197,10 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
     bool wayOn = false;
     if (kList || raised <= budget) {
       for (const walk::JumpOffset& j : *jumps) {
+        if (!walk::JumpLanding(j, x, y, idx, w, h, forbidden, cells, terrainCost, ua)) continue;
+        const int32_t ni = idx + j.didx;
         const int32_t nx = x + j.dx;
         const int32_t ny = y + j.dy;
-        if (static_cast<uint32_t>(nx) >= static_cast<uint32_t>(w) ||
-            static_cast<uint32_t>(ny) >= static_cast<uint32_t>(h) || ((nx ^ ny) & 1) != 0)
-          continue;
-        const int32_t ni = idx + j.didx;
-        if (forbidden[ni]) continue;
-        const HEX& cell = cells[ni];
-        if (terrainCost(cell.terrain) == kMark) continue;
-        if ((ua == UA_JUMP6 ? cell.block6 : cell.block) > 0) continue;
         const int64_t t = raised + int64_t{10} * j.dist;
         if (t > budget) continue;
         wayOn = true;

@@ -245,16 +245,13 @@ int Search(const XLogicMap& map, myList<PandR>& path, int ua, const myList<XPOS>
       const std::vector<walk::JumpOffset>& jumps = c == 0 ? firstJumps : fullJumps;
       const int64_t raised = c == 0 ? 0 : walk::RaiseToTurn(c, allowance);
       for (const walk::JumpOffset& j : jumps) {
+        const HEX* landing =
+            walk::JumpLanding(j, x, y, idx, w, h, forbidden, cells, terrainCost, ua);
+        if (!landing) continue;
+        const HEX& cell = *landing;
+        const int32_t ni = idx + j.didx;
         const int32_t nx = x + j.dx;
         const int32_t ny = y + j.dy;
-        if (static_cast<uint32_t>(nx) >= static_cast<uint32_t>(w) ||
-            static_cast<uint32_t>(ny) >= static_cast<uint32_t>(h) || ((nx ^ ny) & 1) != 0)
-          continue;
-        const int32_t ni = idx + j.didx;
-        if (forbidden[ni]) continue;
-        const HEX& cell = cells[ni];
-        if (terrainCost(cell.terrain) == kMark) continue;
-        if ((ua == UA_JUMP6 ? cell.block6 : cell.block) > 0) continue;
         const int64_t price =
             hasSeaPrice && cell.terrain == T_SEA ? int64_t{seaPrice} : int64_t{10} * j.dist;
         const int64_t t = raised + price;

@@ -45,6 +45,25 @@ struct JumpOffset {
   int32_t dist;
 };
 
+// The cell a jump from (x, y) at cell index idx lands on, or null when it
+// leaves the map, lands on a hex of the wrong parity, a forbidden hex,
+// impassable terrain or a hex blocked for the ability.
+inline const HEX* JumpLanding(const JumpOffset& j, int32_t x, int32_t y, int32_t idx, int32_t w,
+                              int32_t h, const bool* forbidden, const HEX* cells,
+                              const CostColumn& terrainCost, int ua) {
+  const int32_t nx = x + j.dx;
+  const int32_t ny = y + j.dy;
+  if (static_cast<uint32_t>(nx) >= static_cast<uint32_t>(w) ||
+      static_cast<uint32_t>(ny) >= static_cast<uint32_t>(h) || ((nx ^ ny) & 1) != 0)
+    return nullptr;
+  const int32_t ni = idx + j.didx;
+  if (forbidden[ni]) return nullptr;
+  const HEX& cell = cells[ni];
+  if (terrainCost(cell.terrain) == kMark) return nullptr;
+  if ((ua == UA_JUMP6 ? cell.block6 : cell.block) > 0) return nullptr;
+  return &cell;
+}
+
 // The rings of radius 1 to maxRadius around (0, 0), ring by ring, each in
 // its walking order. Rings beyond the map's extent reach no hex and are
 // left out.

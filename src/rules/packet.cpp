@@ -205,7 +205,7 @@ const char* XPacket::GetError() {
       if (!m_items.empty() && m_items.front().type == PT_TEXT) {
         // The peer's text; it may lack its terminator.
         const auto& d = m_items.front().data;
-        const void* end = std::memchr(d.data(), 0, d.size());
+        const void* end = d.empty() ? nullptr : std::memchr(d.data(), 0, d.size());
         const size_t len =
             end ? static_cast<size_t>(static_cast<const BYTE*>(end) - d.data()) : d.size();
         m_errorText.assign(reinterpret_cast<const char*>(d.data()), len);

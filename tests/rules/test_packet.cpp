@@ -193,6 +193,12 @@ TEST(Packet, ErrorTexts) {
   XPacket p;
   p.UnpackFromStream(&s);
   EXPECT_STREQ(p.GetError(), "abc");
+  // An empty peer text reads as an empty message.
+  XMemoryStream e;
+  Raw().i32(1).i32(1).i32(0).i32(-1).To(&e);
+  XPacket q;
+  q.UnpackFromStream(&e);
+  EXPECT_STREQ(q.GetError(), "");
 }
 
 TEST(Packet, AddAppendsCopiesBehindOwnItems) {
