@@ -1,1 +1,1 @@
-tessarch_bench(memstream SOURCES ${CMAKE_CURRENT_LIST_DIR}/memstream.cpp LIBS tessarch_rules)
+tessarch_bench(tessarch_bench_memstream SOURCES ${CMAKE_CURRENT_LIST_DIR}/memstream.cpp LIBS tessarch_rules)
