@@ -141,18 +141,29 @@ const char* cacheDataPath() {
 
 void CreatePathIfNeeded(const char* path) {
   if (!path || !*path) return;
-  std::string p = withSlashes(path);
-  if (isDirectory(p)) return;
+  makeFolders(withSlashes(path), 0755, nullptr);
+}
+
+bool makeFolders(const std::string& path, mode_t mode, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "empty folder name";
+    return false;
+  }
   size_t pos = 0;
   for (;;) {
-    size_t slash = p.find('/', pos);
-    std::string part = p.substr(0, slash);
-    if (!part.empty() && !exists(part)) {
-      if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
+    pos = path.find('/', pos + 1);
+    std::string part = path.substr(0, pos);
+    if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+      if (error) *error = "cannot create folder " + part + ": " + std::strerror(errno);
+      return false;
     }
-    if (slash == std::string::npos) return;
-    pos = slash + 1;
+    if (pos == std::string::npos) break;
   }
+  if (!isDirectory(path)) {
+    if (error) *error = path + " is not a folder";
+    return false;
+  }
+  return true;
 }
 
 std::string _res_path(const char* path) {

@@ -29,6 +29,9 @@ const char* cacheDataPath();
 // Creates the folder and every missing parent (0755); stops at the first
 // folder that cannot be created.
 void CreatePathIfNeeded(const char* path);
+// Creates the folder and every missing parent with the given mode; false,
+// with the reason in *error when given, when it cannot.
+bool makeFolders(const std::string& path, mode_t mode, std::string* error);
 
 // ---- Resource lookup ----------------------------------------------------------
 

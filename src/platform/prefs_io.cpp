@@ -587,27 +587,4 @@ FileReadResult readWholeFile(const std::string& path, size_t maxBytes, std::stri
   return FileReadResult::Ok;
 }
 
-bool makeFolders(const std::string& path, mode_t mode, std::string* error) {
-  if (path.empty()) {
-    if (error) *error = "empty folder name";
-    return false;
-  }
-  size_t pos = 0;
-  for (;;) {
-    pos = path.find('/', pos + 1);
-    std::string part = path.substr(0, pos);
-    if (!part.empty() && ::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
-      if (error) *error = errnoText("cannot create folder", part, errno);
-      return false;
-    }
-    if (pos == std::string::npos) break;
-  }
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (error) *error = path + " is not a folder";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace Quarn

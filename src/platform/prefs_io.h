@@ -75,7 +75,4 @@ enum class FileReadResult { Ok, Missing, Failed };
 FileReadResult readWholeFile(const std::string& path, size_t maxBytes, std::string* out,
                              std::string* error);
 
-// Creates the folder and its missing parents with the given mode.
-bool makeFolders(const std::string& path, mode_t mode, std::string* error);
-
 }  // namespace Quarn
