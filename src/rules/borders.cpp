@@ -1,5 +1,6 @@
 // Rings of hexes, border and coast sides, and the traced outlines of country
 // borders and coasts.
+#include <cstdint>
 #include <vector>
 
 #include "platform/logging.h"
@@ -12,10 +13,20 @@ namespace {
 
 Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
 
-// A ring of radius r has 6r positions; a ring far larger than the map holds
-// no valid hex.
-bool RingMissesMap(const XLogicMap& map, int r) {
-  return r > 2 * (map.GetWidth() + map.GetHeight()) + 2;
+// A ring of radius r has 6r positions; a ring wider than the distance from
+// the centre to the farthest corner of the grid holds no valid hex (the
+// distance to a cell of the grid is greatest at a corner).
+bool RingMissesMap(const XLogicMap& map, const XPOS& centre, int r) {
+  int64_t farthest = 0;
+  for (int64_t x : {int64_t{0}, int64_t{map.GetWidth()} - 1}) {
+    for (int64_t y : {int64_t{0}, int64_t{map.GetHeight()} - 1}) {
+      const int64_t dx = x > centre.x ? x - centre.x : centre.x - x;
+      const int64_t dy = y > centre.y ? y - centre.y : centre.y - y;
+      const int64_t d = dx > dy ? dx : (dx + dy) / 2;
+      if (d > farthest) farthest = d;
+    }
+  }
+  return r > farthest;
 }
 
 bool SideInRange(int side) {
@@ -36,7 +47,7 @@ void XLogicMap::GetCircumferenceHexes(XPOS const& centre, int r, myList<XPOS>& o
     out.push_back(centre);
     return;
   }
-  if (RingMissesMap(*this, r)) return;
+  if (RingMissesMap(*this, centre, r)) return;
   XPOS cur(centre.x - r, centre.y - r);
   for (int s = 0; s < 6; ++s) {
     for (int k = 0; k < r; ++k) {

@@ -5,6 +5,7 @@
 // check never touches memory outside the arrays.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -491,6 +492,23 @@ template <class C>
 void delete_all_from_stlc(C& container) {
   for (auto& p : container) delete p;
 }
+
+// Identity by id (countries): both null, or both set with equal ids.
+template <class T>
+bool AreSameID(const T* a, const T* b) {
+  if (!a || !b) return a == b;
+  return a->id == b->id;
+}
+
+// Predicate for remove_if: matches an object (pointer) with the given id.
+struct IsSameID {
+  int32_t id;
+  explicit IsSameID(int32_t anId) : id(anId) {}
+  template <class T>
+  bool operator()(const T* p) const {
+    return p && p->id == id;
+  }
+};
 
 // Sets count objects to all-zero bytes.
 template <class T>

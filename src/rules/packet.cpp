@@ -125,7 +125,9 @@ int XPacket::Pop(XStream* stream) {
   void* data = nullptr;
   int size = 0;
   if (!Pop(&data, &size)) return 0;
-  if (size > 0) stream->Write(data, size);
+  // One Write also for an empty block: a memory stream then ends at its
+  // position, as after any other write.
+  stream->Write(data, size);
   std::free(data);
   return 1;
 }

@@ -59,7 +59,9 @@ int DecodeBytes(std::vector<BYTE>& bytes, XMemoryStream* target, std::string* er
   const int size = static_cast<int>(bytes.size()) - kHeaderSize;
   BYTE* body = bytes.data() + kHeaderSize;
   XSecureFile::Unscramble(body, size, key);
-  if (size > 0 && !target->Write(body, size)) return Fail(error, "cannot store the content");
+  // One Write also for empty content, so the target always ends where the
+  // content ends.
+  if (!target->Write(body, size)) return Fail(error, "cannot store the content");
   return 1;
 }
 

@@ -93,6 +93,34 @@ TEST(Rings, CornerKeepsOnlyValidHexesRingByRing) {
   EXPECT_EQ(out, (myList<XPOS>{{99, 99}, {1, 1}, {0, 2}, {2, 0}, {2, 2}, {1, 3}, {0, 4}}));
 }
 
+// The checked ring is the unchecked ring less its invalid positions, also
+// around centres off the map.
+TEST(Rings, CheckedRingIsTheUncheckedRingFiltered) {
+  XLogicMap map(10, 6);
+  struct Case {
+    XPOS centre;
+    int r;
+  };
+  const Case cases[] = {
+      {{4, 4}, 3},   {{0, 0}, 9},    {{9, 5}, 12},     {{-50, 0}, 50}, {{-50, 0}, 59},
+      {{60, 2}, 55}, {{3, -40}, 30}, {{-30, -30}, 33}, {{4, 4}, 13},
+  };
+  for (const Case& c : cases) {
+    myList<XPOS> all;
+    map.GetCircumferenceHexesNOVALIDCHECK(c.centre, c.r, all);
+    myList<XPOS> expected;
+    for (const XPOS& p : all)
+      if (map.IsValid(p)) expected.push_back(p);
+    myList<XPOS> got;
+    map.GetCircumferenceHexes(c.centre, c.r, got);
+    EXPECT_EQ(got, expected) << "(" << c.centre.x << ", " << c.centre.y << ") r " << c.r;
+  }
+  // (0, 0) lies 50 steps from (-50, 0).
+  myList<XPOS> far;
+  map.GetCircumferenceHexes(XPOS(-50, 0), 50, far);
+  EXPECT_FALSE(far.empty());
+}
+
 TEST(Rings, RadiusZeroAndBelow) {
   XLogicMap map(4, 4);
   myList<XPOS> out;

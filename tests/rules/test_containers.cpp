@@ -7,6 +7,7 @@
 #include "platform/logging.h"
 #include "platform/prefs.h"
 #include "platform/settings_env.h"
+#include "rules/country.h"
 #include "rules/helpers.h"
 
 using Windows::myHeap;
@@ -191,6 +192,31 @@ TEST(List, RemoveIfRemovesEveryMatch) {
   myList<int> l{1, 2, 1, 3};
   l.remove_if([](int v) { return v == 1; });
   EXPECT_EQ(l, myList<int>({2, 3}));
+
+  // By country id: a country that occurs twice goes twice.
+  Windows::XCountry a, b;
+  a.id = 7;
+  b.id = 9;
+  myList<Windows::XCountry*> countries{&a, &b, &a, nullptr};
+  countries.remove_if(Windows::IsSameID(7));
+  EXPECT_EQ(countries, (myList<Windows::XCountry*>{&b, nullptr}));
+}
+
+TEST(List, AreSameIDComparesIdsAndNulls) {
+  Windows::XCountry a, copy, other;
+  a.id = copy.id = 3;
+  other.id = 4;
+  const Windows::XCountry* none = nullptr;
+  struct Case {
+    const Windows::XCountry* x;
+    const Windows::XCountry* y;
+    bool same;
+  };
+  const Case cases[] = {
+      {none, none, true}, {&a, none, false},   {none, &a, false},
+      {&a, &copy, true},  {&a, &other, false}, {&a, &a, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Windows::AreSameID(c.x, c.y), c.same);
 }
 
 TEST(DynamicList, PoolReusesFreedItems) {

@@ -154,6 +154,29 @@ TEST(Packet, PushAndPopMoveWholeStreams) {
   EXPECT_EQ(p.GetCount(), 0);
 }
 
+// Pop hands every block, an empty one too, to exactly one Write of the
+// target; on a memory stream that Write ends the stream at its position.
+TEST(Packet, PopWritesEveryBlockOnce) {
+  struct Case {
+    std::string block;
+    int sizeAfter;  // of a 5-byte target positioned at 2
+  };
+  const Case cases[] = {{"", 2}, {"xy", 4}, {"abcdef", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block.size());
+    XPacket p;
+    p.PackData(PT_DATA, c.block.data(), static_cast<int>(c.block.size()));
+    XMemoryStream target;
+    target.Write("12345", 5);
+    target.Seek(2, XSEEK_BEGIN);
+    EXPECT_EQ(p.Pop(&target), 1);
+    EXPECT_EQ(target.Size(), c.sizeAfter);
+    EXPECT_EQ(target.Position(), c.sizeAfter);
+    const auto bytes = Bytes(target);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12" + c.block);
+  }
+}
+
 TEST(Packet, ErrorTexts) {
   struct Case {
     int32_t status;

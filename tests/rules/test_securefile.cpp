@@ -59,6 +59,27 @@ TEST(SecureFile, FileRoundTripForSeveralSizes) {
   }
 }
 
+// Decode writes the content at the target's position with one Write, an
+// empty content too, so the target ends where the content ends.
+TEST(SecureFile, DecodeEndsTheTargetAfterTheContent) {
+  ScratchDir dir;
+  for (size_t n : {size_t{0}, size_t{2}, size_t{5}}) {
+    SCOPED_TRACE(n);
+    const std::string name = dir.file("d" + std::to_string(n) + ".txt");
+    const Bytes content = Sample(n);
+    XMemoryStream src;
+    Put(&src, content);
+    ASSERT_EQ(XSecureFile::Encode(&src, name.c_str()), 1);
+    XMemoryStream target;
+    Put(&target, {7, 8, 9});
+    target.Seek(1, XSEEK_BEGIN);
+    ASSERT_EQ(XSecureFile::Decode(&target, name.c_str()), 1);
+    Bytes expected = {7};
+    expected.insert(expected.end(), content.begin(), content.end());
+    EXPECT_EQ(Content(target), expected);
+  }
+}
+
 TEST(SecureFile, ScramblingDependsOnKeyAndIndex) {
   // Equal bytes at indices 0 and 1 scramble differently; every key and
   // index unscrambles back.
@@ -79,6 +100,32 @@ TEST(SecureFile, ScramblingDependsOnKeyAndIndex) {
   XSecureFile::Scramble(&z, 1, 0);
   EXPECT_EQ(z,
             static_cast<unsigned char>((0x10 + Windows::SecureKeys::K1) ^ Windows::SecureKeys::K2));
+}
+
+// The layout by hand: tags at 0 and 16, the key in the low byte of the
+// little-endian word at 12, byte i scrambled as ((b + key + i*i + K1) xor K2).
+TEST(SecureFile, ContainerLayoutByHand) {
+  using Windows::SecureKeys::K1;
+  using Windows::SecureKeys::K2;
+  auto scrambled = [](unsigned char b, unsigned char key, size_t i) {
+    return static_cast<unsigned char>(static_cast<unsigned char>(b + key + i * i + K1) ^ K2);
+  };
+  const Bytes content = Sample(300);
+  Bytes file = {'#', '$', '%',  '^',  1,    2,    3,   4,   5,   6,
+                7,   8,   0x44, 0x33, 0x22, 0x11, '_', '=', 'H', 'm'};
+  for (size_t i = 0; i < content.size(); ++i) file.push_back(scrambled(content[i], 0x44, i));
+  XMemoryStream mem, out;
+  Put(&mem, file);
+  ASSERT_EQ(XSecureFile::Decode(&out, &mem), 1);
+  EXPECT_EQ(Content(out), content);
+
+  XMemoryStream src, enc;
+  Put(&src, content);
+  ASSERT_EQ(XSecureFile::Encode(&src, &enc), 1);
+  const Bytes written = Content(enc);
+  ASSERT_EQ(written.size(), 320u);
+  for (size_t i = 0; i < content.size(); ++i)
+    ASSERT_EQ(written[20 + i], scrambled(content[i], written[12], i)) << i;
 }
 
 TEST(SecureFile, EachEncodeDrawsFreshWords) {
