@@ -49,6 +49,15 @@ Tools::MapDesc Layout(const std::vector<XPOS>& one, const std::vector<XPOS>& sea
   return d;
 }
 
+// Country 1 on the single land hex (4, 4), sea everywhere else.
+Tools::MapDesc IslandAtCentre() {
+  Tools::MapDesc d = Layout({XPOS(4, 4)}, {}, 0);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x)
+      if (!(x == 4 && y == 4)) d.Terrain(x, y) = 1;
+  return d;
+}
+
 std::vector<PP> Points(const myList<PP>& l) {
   return std::vector<PP>(l.begin(), l.end());
 }
@@ -215,10 +224,7 @@ TEST(Borders, OutlineRunsEndWhereTheBorderMeetsTheSea) {
 }
 
 TEST(Borders, IslandCountryGivesOnlyTheSeparator) {
-  Tools::MapDesc d = Layout({XPOS(4, 4)}, {}, 0);
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 9; ++x)
-      if (!(x == 4 && y == 4)) d.Terrain(x, y) = 1;
+  Tools::MapDesc d = IslandAtCentre();
   XLogicMap map;
   XCountryList list;
   Load(d, map, list);
@@ -234,10 +240,7 @@ TEST(Borders, IslandCountryGivesOnlyTheSeparator) {
 }
 
 TEST(Coasts, AnIslandIsOneClosedChain) {
-  Tools::MapDesc d = Layout({XPOS(4, 4)}, {}, 0);
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x < 9; ++x)
-      if (!(x == 4 && y == 4)) d.Terrain(x, y) = 1;
+  Tools::MapDesc d = IslandAtCentre();
   XLogicMap map;
   XCountryList list;
   Load(d, map, list);
