@@ -1,8 +1,8 @@
 // The game's process entry: runs the application shell on the main thread.
-#include "platform/appdelegate.h"
-#include "platform/logging.h"
-#include "platform/shell_seams.h"
-#include "platform/sysmedia.h"
+#include "platform/shell/appdelegate.h"
+#include "platform/base/logging.h"
+#include "platform/shell/shell_seams.h"
+#include "platform/shell/sysmedia.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/country.h"
-#include "rules/logicmap.h"
-#include "rules/stream.h"
+#include "rules/units/country.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
 
 namespace {
 

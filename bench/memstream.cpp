@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "rules/stream.h"
+#include "rules/data/stream.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/logicmap.h"
-#include "rules/stream.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rules/country.h"
-#include "rules/stream.h"
+#include "rules/units/country.h"
+#include "rules/data/stream.h"
 #include "stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

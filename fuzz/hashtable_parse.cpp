@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/hashtable.h"
+#include "platform/base/hashtable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;

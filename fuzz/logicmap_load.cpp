@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "rules/country.h"
-#include "rules/logicmap.h"
-#include "rules/stream.h"
+#include "rules/units/country.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
 #include "stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/prefs_io.h"
+#include "platform/settings/prefs_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Quarn::PrefValue value;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1 << 20) return 0;

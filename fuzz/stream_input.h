@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/logging.h"
-#include "rules/stream.h"
+#include "platform/base/logging.h"
+#include "rules/data/stream.h"
 
 namespace fuzzing {
 

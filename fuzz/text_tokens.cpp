@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "rules/stream.h"
-#include "rules/text.h"
+#include "rules/data/stream.h"
+#include "rules/data/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/logging.h"
-#include "platform/prefs.h"
+#include "platform/base/files.h"
+#include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 
 namespace testenv {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/base/files.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hashtable.h"
+#include "platform/base/hashtable.h"
 
 namespace {
 

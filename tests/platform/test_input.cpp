@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput_buffers.h"
-#include "platform/gameview_input.h"
-#include "platform/mainqueue.h"
-#include "platform/windowcore.h"
+#include "platform/shell/dinput_buffers.h"
+#include "platform/shell/gameview_input.h"
+#include "platform/shell/mainqueue.h"
+#include "platform/shell/windowcore.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/logging.h"
-#include "platform/prefs.h"
+#include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 #include "settings_env.h"
 
 namespace {

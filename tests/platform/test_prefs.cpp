@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/prefs.h"
-#include "platform/prefs_io.h"
+#include "platform/base/files.h"
+#include "platform/settings/prefs.h"
+#include "platform/settings/prefs_io.h"
 #include "settings_env.h"
 
 namespace {

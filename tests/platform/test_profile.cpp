@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/prefs.h"
-#include "platform/profile.h"
+#include "platform/settings/prefs.h"
+#include "platform/settings/profile.h"
 #include "settings_env.h"
 
 namespace {

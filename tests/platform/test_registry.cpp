@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/prefs.h"
-#include "platform/registry.h"
+#include "platform/settings/prefs.h"
+#include "platform/win32/registry.h"
 #include "settings_env.h"
 
 namespace {

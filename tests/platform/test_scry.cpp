@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/logging.h"
-#include "platform/prefs.h"
+#include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
-#include "platform/strings.h"
-#include "platform/stubs.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/stubs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/hardwareinfo.h"
+#include "platform/base/hardwareinfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/threads.h"
+#include "platform/base/threads.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/iunknown.h"
+#include "platform/win32/iunknown.h"
 
 namespace {
 

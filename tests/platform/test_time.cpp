@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/timestuff.h"
+#include "platform/base/timestuff.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/windowcore.h"
+#include "platform/shell/windowcore.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/shell_seams.h"
+#include "platform/shell/shell_seams.h"
 
 namespace {
 

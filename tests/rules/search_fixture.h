@@ -14,9 +14,9 @@
 #include "lib/mapgen.h"
 #define SEARCHTEST_HAVE_MAPGEN 1
 #endif
-#include "rules/helpers.h"
-#include "rules/logicmap.h"
-#include "rules/stream.h"
+#include "rules/data/helpers.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
 
 namespace searchtest {
 

@@ -7,10 +7,10 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/country.h"
-#include "rules/logicmap.h"
-#include "rules/seams.h"
-#include "rules/stream.h"
+#include "rules/units/country.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/seams.h"
+#include "rules/data/stream.h"
 
 using namespace Windows;
 using PP = XLogicMap::Pos_Point;

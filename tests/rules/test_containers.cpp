@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/logging.h"
-#include "platform/prefs.h"
+#include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
-#include "rules/country.h"
-#include "rules/helpers.h"
+#include "rules/units/country.h"
+#include "rules/data/helpers.h"
 
 using Windows::myHeap;
 using Windows::myRevertHeap;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/country.h"
-#include "rules/logicmap.h"
-#include "rules/seams.h"
-#include "rules/stream.h"
-#include "rules/unit.h"
+#include "rules/units/country.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/seams.h"
+#include "rules/data/stream.h"
+#include "rules/units/unit.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "rules/unit.h"
+#include "rules/units/unit.h"
 #include "search_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "rules/logicmap.h"
-#include "rules/stream.h"
-#include "rules/unit.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
+#include "rules/units/unit.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

@@ -13,12 +13,12 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/country.h"
-#include "rules/helpers.h"
-#include "rules/logicmap.h"
-#include "rules/mapfile.h"
+#include "rules/units/country.h"
+#include "rules/data/helpers.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/mapfile.h"
 #include "rules/scratch_dir.h"
-#include "rules/stream.h"
+#include "rules/data/stream.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/packet.h"
+#include "rules/data/packet.h"
 #include "rules/scratch_dir.h"
 
 using Windows::PT_DATA;

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "rules/unit.h"
+#include "rules/units/unit.h"
 #include "search_fixture.h"
 #include "test_unit_support.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "rules/scratch_dir.h"
-#include "rules/securefile.h"
-#include "rules/securekeys.h"
+#include "rules/data/securefile.h"
+#include "rules/data/securekeys.h"
 
 using Windows::XMemoryStream;
 using Windows::XSecureFile;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rules/scratch_dir.h"
-#include "rules/stream.h"
+#include "rules/data/stream.h"
 
 using Windows::XFileStream;
 using Windows::XMemoryStream;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/logging.h"
-#include "platform/prefs.h"
+#include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
-#include "rules/quickhash.h"
+#include "rules/data/quickhash.h"
 #include "rules/scratch_dir.h"
-#include "rules/securefile.h"
-#include "rules/text.h"
+#include "rules/data/securefile.h"
+#include "rules/data/text.h"
 
 using Windows::XMemoryStream;
 

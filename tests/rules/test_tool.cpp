@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/packet.h"
+#include "rules/data/packet.h"
 #include "rules/scratch_dir.h"
 
 #ifdef TESSARCH_TOOL_PATH

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/logicmap.h"
-#include "rules/stream.h"
-#include "rules/unit.h"
-#include "rules/unitlist.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
+#include "rules/units/unit.h"
+#include "rules/units/unitlist.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

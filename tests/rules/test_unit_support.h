@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/logging.h"
-#include "rules/seams.h"
+#include "platform/base/logging.h"
+#include "rules/units/seams.h"
 
 namespace unittest {
 

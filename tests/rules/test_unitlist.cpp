@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs.h"
-#include "rules/logicmap.h"
-#include "rules/stream.h"
-#include "rules/unit.h"
-#include "rules/unitlist.h"
+#include "platform/settings/prefs.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
+#include "rules/units/unit.h"
+#include "rules/units/unitlist.h"
 #include "scratch_dir.h"
 #include "test_unit_support.h"
 

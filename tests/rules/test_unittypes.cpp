@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "rules/unit.h"
-#include "rules/unittype.h"
+#include "rules/units/unit.h"
+#include "rules/units/unittype.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

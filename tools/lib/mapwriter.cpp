@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "rules/country.h"
-#include "rules/logicmap.h"
-#include "rules/stream.h"
+#include "rules/units/country.h"
+#include "rules/map/logicmap.h"
+#include "rules/data/stream.h"
 
 namespace Tools {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "lib/writers.h"
-#include "rules/xpos.h"
+#include "rules/map/xpos.h"
 
 namespace Tools {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/files.h"
-#include "platform/streams.h"
-#include "rules/packet.h"
-#include "rules/securefile.h"
-#include "rules/stream.h"
+#include "platform/base/files.h"
+#include "platform/base/streams.h"
+#include "rules/data/packet.h"
+#include "rules/data/securefile.h"
+#include "rules/data/stream.h"
 
 namespace Tools {
 

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dinput_buffers.h"
-#include "platform/gameview_input.h"
-#include "platform/windowcore.h"
+#include "platform/shell/dinput_buffers.h"
+#include "platform/shell/gameview_input.h"
+#include "platform/shell/windowcore.h"
 
 // SDL's video start-up leaves a block of the system bus library behind for
 // good; it is not ours to free.

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/functor.h"
-#include "platform/mainqueue.h"
+#include "platform/base/functor.h"
+#include "platform/shell/mainqueue.h"
 
 namespace {
 

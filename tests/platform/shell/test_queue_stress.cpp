@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dinput_buffers.h"
-#include "platform/gameview_input.h"
-#include "platform/threads.h"
-#include "platform/windowcore.h"
+#include "platform/shell/dinput_buffers.h"
+#include "platform/shell/gameview_input.h"
+#include "platform/base/threads.h"
+#include "platform/shell/windowcore.h"
 
 namespace {
 

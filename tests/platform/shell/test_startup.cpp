@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/appdelegate.h"
-#include "platform/gamewindow.h"
-#include "platform/logging.h"
-#include "platform/shell_seams.h"
-#include "platform/windowcore.h"
+#include "platform/shell/appdelegate.h"
+#include "platform/shell/gamewindow.h"
+#include "platform/base/logging.h"
+#include "platform/shell/shell_seams.h"
+#include "platform/shell/windowcore.h"
 
 extern char** environ;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gamewindow.h"
-#include "platform/shell_seams.h"
-#include "platform/sysmedia.h"
-#include "platform/windowcore.h"
+#include "platform/shell/gamewindow.h"
+#include "platform/shell/shell_seams.h"
+#include "platform/shell/sysmedia.h"
+#include "platform/shell/windowcore.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/appdelegate.h"
-#include "platform/gamewindow.h"
-#include "platform/mainqueue.h"
-#include "platform/shell_seams.h"
-#include "platform/windowcore.h"
+#include "platform/shell/appdelegate.h"
+#include "platform/shell/gamewindow.h"
+#include "platform/shell/mainqueue.h"
+#include "platform/shell/shell_seams.h"
+#include "platform/shell/windowcore.h"
 
 namespace {
 

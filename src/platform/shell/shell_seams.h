@@ -1,0 +1,75 @@
+// What the application shell calls of the game, and the game window object
+// the shell talks to.
+//
+// The shell sits below the game: the game's entry (Windows::WinMain), its
+// quit request (Windows::engine_quitRequested) and its window procedure
+// (WndProc, installed through Windows::setGameWindowProc in windowcore.h) are
+// installed here at start-up by the program that links the game; tests
+// install their own. The entry shims below are the only callers.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+namespace Quarn {
+
+class GameOpenGLView;
+class GameSubWindow;
+
+struct GameHooks {
+  // The game's Win32 entry; runs the whole game on the game thread.
+  int (*winMain)(Windows::HINSTANCE instance, Windows::HINSTANCE previous, char* commandLine,
+                 int show) = nullptr;
+  // Makes every running engine loop end (Windows::engine_quitRequested).
+  void (*engineQuitRequested)() = nullptr;
+  // System initialisation before the game thread starts; null means none is
+  // needed (success).
+  int (*systemInits)() = nullptr;
+  // Clean-up after the game thread has ended; null means nothing to do.
+  void (*systemCleanup)() = nullptr;
+  // Called by the view instead of drawing while the game thread is parked.
+  void (*suspendedRender)() = nullptr;
+};
+
+void setGameHooks(const GameHooks& hooks);
+GameHooks gameHooks();
+
+// The game window object (one at a time), as the shell sees it. The window
+// object's code derives from this and registers its object while it exists.
+class GameWindowWrapper {
+ public:
+  virtual ~GameWindowWrapper() = default;
+  virtual void close() = 0;
+  virtual void startTemporaryWindowedMode() = 0;
+  virtual void doneTemporaryWindowedMode() = 0;
+  virtual void startWaitState() = 0;
+  virtual void doneWaitState() = 0;
+  // The game's content window and its view; null while they do not exist.
+  virtual GameSubWindow* getGameWindow() = 0;
+  virtual GameOpenGLView* getResponder() = 0;
+  // The shell's end releases the object after close(); by default it is
+  // deleted.
+  virtual void release() { delete this; }
+};
+
+// The current window object, null when there is none. Plain pointer, set by
+// the window object's code on creation and cleared when it closes.
+GameWindowWrapper* getGameWindowWrapper();
+void setGameWindowWrapper(GameWindowWrapper* wrapper);
+
+}  // namespace Quarn
+
+// Entry shims between the shell and the game.
+extern "C" {
+// Windows::WinMain(-20, null, "", 0); 0 when no entry is installed.
+int gameMainEntryPoint();
+// The game's window procedure with the same four values; 0 without one.
+long gameWindProc(Windows::HWND hwnd, unsigned message, unsigned wParam, long lParam);
+// Asks the game to quit (every running engine loop ends); always 1. The
+// argument (1 from applicationWillTerminate_) changes nothing.
+int gameQuitRequested(int fromWillTerminate);
+int gameSystemInits();
+void gameSystemCleanup();
+void gameSuspendedRender();
+// Vertex-program numbers the graphics emulation reserves per surface.
+int getMaxVertexPrograms();
+}

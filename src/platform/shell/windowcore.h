@@ -1,0 +1,238 @@
+// Win32 message queue and window calls.
+//
+// The windowing system's events arrive on the main thread, which posts them
+// as MSG records; the game thread drains the queue into its window procedure.
+// Window handles posted here are pseudo handles (small negative values), never
+// pointers to memory.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/wintypes.h"
+
+namespace Quarn {
+class GameWindowWrapper;
+}
+
+namespace Windows {
+
+using WPARAM = UINT;
+using LPARAM = LONG;
+using LRESULT = LONG;
+using ATOM = WORD;
+using SOCKET = int;
+
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+// Pseudo handle values.
+constexpr intptr_t kAppWindowHandle = -1;  // messages from the application object
+constexpr intptr_t kGameViewHandle = -4;   // messages from the game view
+constexpr intptr_t kDesktopHandle = -5;    // GetDesktopWindow
+constexpr intptr_t kInstanceHandle = -20;  // the game's instance handle
+
+inline HWND pseudoWindow(intptr_t value) {
+  return reinterpret_cast<HWND>(value);
+}
+inline HINSTANCE pseudoInstance(intptr_t value) {
+  return reinterpret_cast<HINSTANCE>(value);
+}
+
+// Message codes posted by the platform.
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+
+constexpr UINT PM_NOREMOVE = 0;
+constexpr UINT PM_REMOVE = 1;
+
+// The 28-byte Win32 message record; hwnd is pointer-sized on a 64-bit host.
+struct tagMSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+using MSG = tagMSG;
+using tagPOINT = POINT;
+
+// Window class records. Pointer fields keep their pointer size.
+struct WNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  INT cbClsExtra;
+  INT cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+};
+
+struct WNDCLASSEXA {
+  UINT cbSize;
+  UINT style;
+  WNDPROC lpfnWndProc;
+  INT cbClsExtra;
+  INT cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+  HICON hIconSm;
+};
+
+// The size the class registration records in cbSize.
+constexpr UINT kWndClassExSize = 48;
+
+struct WINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+
+struct WSADATA {
+  WORD wVersion;
+  WORD wHighVersion;
+  char szDescription[257];
+  char szSystemStatus[129];
+  uint16_t iMaxSockets;
+  uint16_t iMaxUdpDg;
+  char* lpVendorInfo;
+};
+
+// Process-wide queue state. The mutex is usable from process start.
+extern std::deque<MSG> gWindowMessageQ;
+extern std::mutex gQueueMutex;
+extern std::vector<WNDCLASSEXA> gWindowClasses;
+BOOL quitRaised();  // the flag PostQuitMessage sets and GetMessageA consumes
+
+// Queue.
+int startupWindowMessages();
+void cleanupWindowMessages();
+void addWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Delivers the records queued when the call starts, in posting order. The
+// queue lock is not held while proc runs, so proc may post or drain.
+void sendWindowMessages(WNDPROC proc);
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlag);
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+void PostQuitMessage(int exitCode);
+LRESULT DispatchMessageA(const MSG* msg);
+BOOL TranslateMessage(const MSG* msg);
+int TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG* msg);
+BOOL IsDialogMessageA(HWND hwnd, MSG* msg);
+
+// The game's window procedure (WndProc) that DispatchMessageA and the
+// gameWindProc entry shim end in. The game installs it at start-up; without
+// one DispatchMessageA returns 0.
+void setGameWindowProc(WNDPROC proc);
+WNDPROC gameWindowProc();
+
+// The game window object (one at a time, Quarn::getGameWindowWrapper) is
+// created through these hooks, which the window object's code installs.
+// Without them no window can be created. The window handle the game holds is
+// the window object's GameWindowWrapper pointer.
+struct WindowObjectHooks {
+  // Creates the window object with the game's size and title; returns it.
+  Quarn::GameWindowWrapper* (*create)(int width, int height, const char* title) = nullptr;
+  // The pointer in game-window coordinates (origin bottom left) and the
+  // window frame's height; false while there is no game window.
+  bool (*mouseInGameWindow)(double* x, double* y, double* frameHeight) = nullptr;
+};
+inline HWND toWindowHandle(Quarn::GameWindowWrapper* wrapper) {
+  return reinterpret_cast<HWND>(wrapper);
+}
+void setWindowObjectHooks(const WindowObjectHooks& hooks);
+WindowObjectHooks windowObjectHooks();
+
+// Windows and classes.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
+// Closes and releases the window object when hwnd is the current one.
+BOOL CloseWindow(HWND hwnd);
+BOOL DestroyWindow(HWND hwnd);
+ATOM RegisterClassA(const WNDCLASSA* wc);
+ATOM RegisterClassExA(const WNDCLASSEXA* wcx);
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+BOOL GetCursorPos(POINT* pt);
+HWND GetDesktopWindow();
+// Windows::ShowCursor.
+int Win32ShowCursor(int show);
+
+// Calls with a fixed result and no effect.
+HCURSOR SetCursor(HCURSOR cursor);
+HMENU GetMenu(HWND hwnd);
+HWND GetForegroundWindow();
+HWND SetFocus(HWND hwnd);
+HWND GetDlgItem(HWND dialog, int id);
+HBRUSH GetSysColorBrush(int index);
+BOOL ClipCursor(const RECT* rect);
+BOOL ScreenToClient(HWND hwnd, POINT* pt);
+BOOL ClientToScreen(HWND hwnd, POINT* pt);
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL DestroyMenu(HMENU menu);
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+int MessageBoxA(LPCSTR text, LPCSTR caption, UINT type);
+BOOL SetCursorPos(int x, int y);
+SHORT GetAsyncKeyState(int key);
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+HANDLE GetClipboardData(UINT format);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask);
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL UpdateWindow(HWND hwnd);
+int GetSystemMetrics(int index);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL ShowWindow(HWND hwnd, int cmdShow);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL EndDialog(HWND dialog, intptr_t result);
+BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags);
+LONG GetWindowLongA(HWND hwnd, int index);
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+DWORD GetClassLongA(HWND hwnd, int index);
+LONG SetWindowLongA(HWND hwnd, int index, LONG value);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL SetForegroundWindow(HWND hwnd);
+
+// Sockets start-up; the other socket calls are the system's own.
+int WSAStartup(WORD version, WSADATA* data);
+int WSACleanup();
+int closesocket(SOCKET s);
+int ioctlsocket(SOCKET s, unsigned long cmd, uint32_t* argp);
+int WSAGetLastError();
+
+}  // namespace Windows

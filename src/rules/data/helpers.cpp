@@ -1,0 +1,15 @@
+#include "rules/data/helpers.h"
+
+#include <string>
+
+#include "platform/win32/stubs.h"
+
+namespace Windows {
+
+void report(const char* text) {
+  std::string line(text ? text : "");
+  line += "\n";
+  OutputDebugStringA(line.c_str());
+}
+
+}  // namespace Windows
