@@ -29,14 +29,14 @@ namespace {
 // folder, which holds "maps/").
 class InFolder {
  public:
-  explicit InFolder(const std::string& dir) : old_(std::filesystem::current_path()) {
+  explicit InFolder(const std::string& dir) : mOld(std::filesystem::current_path()) {
     std::filesystem::create_directories(dir + "/maps");
     std::filesystem::current_path(dir);
   }
-  ~InFolder() { std::filesystem::current_path(old_); }
+  ~InFolder() { std::filesystem::current_path(mOld); }
 
  private:
-  std::filesystem::path old_;
+  std::filesystem::path mOld;
 };
 
 const char kSmallMap[] = R"(# two countries on an island

@@ -177,6 +177,7 @@ TEST(UnitList, BadStoredListsRestoreNothing) {
   cases.push_back({"id word cut short", std::vector<uint8_t>(good.begin(), good.begin() + 114)});
   {
     std::vector<uint8_t> b = good;
+    ASSERT_GE(b.size(), 124u);
     PutLE<uint32_t>(b.data() + 116 + 4, 29);  // second record's type
     cases.push_back({"type 29", b});
   }
@@ -304,16 +305,16 @@ class DebugGameLog {
  public:
   DebugGameLog() {
     const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) saved_ = old, had_ = true;
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    if (old) mSaved = old, mHad = true;
+    setenv("XDG_CONFIG_HOME", mDir.path().c_str(), 1);
     Quarn::Prefs::resetForTesting();
     Quarn::useSettingsForLogLevels();
     Quarn::Prefs::instance()->set("logging", "game", "1");
     XSmartLog::logger().reset();
   }
   ~DebugGameLog() {
-    if (had_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    if (mHad)
+      setenv("XDG_CONFIG_HOME", mSaved.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
     Quarn::Prefs::resetForTesting();
@@ -321,9 +322,9 @@ class DebugGameLog {
   }
 
  private:
-  ScratchDir dir_;
-  std::string saved_;
-  bool had_ = false;
+  ScratchDir mDir;
+  std::string mSaved;
+  bool mHad = false;
 };
 
 TEST(UnitList, RemoveDeadByKindOfUnit) {

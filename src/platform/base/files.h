@@ -90,12 +90,12 @@ class FileSearch {
   int32_t wantChangeTime = 0;
 
  private:
-  void* dir_ = nullptr;  // DIR*
-  char* dirPath_ = nullptr;
-  const char* prefix_ = nullptr;
-  const char* suffix_ = nullptr;
-  char* fullPath_ = nullptr;
-  int fullPathCapacity_ = 0;
+  void* mDir = nullptr;  // DIR*
+  char* mDirPath = nullptr;
+  const char* mPrefix = nullptr;
+  const char* mSuffix = nullptr;
+  char* mFullPath = nullptr;
+  int mFullPathCapacity = 0;
 };
 
 // ---- Safety helpers -------------------------------------------------------------
