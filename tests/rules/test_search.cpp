@@ -38,13 +38,13 @@ struct OneTargetCase {
   std::vector<std::string> rows = kPlain;
   UNIT_ABILITY ua = kLight;
   std::vector<XPOS> starts = {{2, 2}};
-  XPOS target;
+  XPOS target = {};
   int allowance = 10;
   int budget = 100;
-  std::vector<XPOS> prohibited;
+  std::vector<XPOS> prohibited = {};
   int radius = 0;
   int result = 0;
-  std::optional<std::vector<Step>> path;  // unset: only the result is checked
+  std::optional<std::vector<Step>> path = std::nullopt;  // unset: only the result is checked
 };
 
 void PrintTo(const OneTargetCase& c, std::ostream* os) {

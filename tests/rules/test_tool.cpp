@@ -222,7 +222,9 @@ TEST(Tool, UnknownCommandsAndHelp) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const RunResult r = RunTool(dir, c.args);
     EXPECT_EQ(r.status, c.status);
-    if (c.status == 2) EXPECT_NE(r.err.find("usage: tessarch-tool"), std::string::npos) << r.err;
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage: tessarch-tool"), std::string::npos) << r.err;
+    }
   }
 }
 
