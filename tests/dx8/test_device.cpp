@@ -66,6 +66,27 @@ TEST_F(GlDevice, ResetIgnoresTheFirstAndThirdCall) {
   EXPECT_EQ(harness.opens[1].depth, 16);
 }
 
+TEST_F(GlDevice, ResetToAnotherSizeLaysTheBackBufferOutAnew) {
+  makeDevice(800, 600);
+  D3DLOCKED_RECT locked;
+  Quarn::IDirect3DBackSurface* back = device->backBuffer();
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), 0);
+  back->UnlockRect();
+  EXPECT_EQ(locked.Pitch, 3200);
+  params.BackBufferWidth = 1024;
+  params.BackBufferHeight = 768;
+  device->Reset(&params);
+  if (Quarn::IDirect3DDeviceImp::resetCount() == 3) device->Reset(&params);  // the third is ignored
+  ASSERT_EQ(back->LockRect(&locked, nullptr, 0), 0);
+  EXPECT_EQ(locked.Pitch, 4096);
+  // The whole of the bigger surface is there to write.
+  static_cast<uint8_t*>(locked.pBits)[767 * 4096 + 4095] = 1;
+  back->UnlockRect();
+  D3DSURFACE_DESC desc;
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Size, 1024u * 768 * 4);
+}
+
 TEST_F(GlDevice, ClearFillsTheColourBuffer) {
   makeDevice();
   glClearDepth(0.25);
