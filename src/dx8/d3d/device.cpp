@@ -53,6 +53,10 @@ int IDirect3DDeviceImp::resetCount() {
   return gResetCount;
 }
 
+void IDirect3DDeviceImp::resetCountForTesting() {
+  gResetCount = 0;
+}
+
 IDirect3DDeviceImp::IDirect3DDeviceImp() {
   if (!gMainDevice) gMainDevice = this;
   if (!Recorder::me) Recorder::me = new Recorder;

@@ -276,6 +276,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
 
   // How many Reset calls the run has seen (the first and third are ignored).
   static int resetCount();
+  // Starts the count again, as at the start of a run. For tests.
+  static void resetCountForTesting();
 
  private:
   OurContext mDrawingContext;
