@@ -26,8 +26,8 @@
 #include "bench_util.h"
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
+#include "rules/map/logicmap.h"
 
 namespace {
 

@@ -23,7 +23,8 @@ std::ostream& write(std::ostream& out, const float* values, int rows, int column
 std::istream& read(std::istream& in, float* values, int rows, int columns) {
   char separator = 0;
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) in >> separator >> values[row * columns + column];
+    for (int column = 0; column < columns; ++column)
+      in >> separator >> values[row * columns + column];
     in >> separator;
   }
   return in;
