@@ -6,14 +6,12 @@ src=$(cd "${1:-$(dirname "$0")/../src}" && pwd)
 status=0
 for dir in "$src"/*/; do
   lib=$(basename "$dir")
-  # One "from to" line per include of a file of the same library.
-  edges=$(cd "$src" && find "$lib" -type f \( -name '*.h' -o -name '*.cpp' \) | sort |
-    while read -r file; do
-      sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" |
-        while read -r inc; do
-          case $inc in "$lib"/*) echo "${file%.*} ${inc%.*}" ;; esac
-        done
-    done)
+  # One "from to" line per include of a file of the same library, extensions
+  # dropped, so that a header and its source are one file.
+  edges=$(cd "$src" && find "$lib" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
+    { xargs -0 grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' || true; } |
+    sed -n 's/^\([^:]*\)\.[a-z]*:[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)\.[a-z]*".*/\1 \2/p' |
+    awk -v lib="$lib/" 'index($2, lib) == 1')
   if ! loops=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null); then
     echo "include cycle in src/$lib:"
     # tsort names each loop it breaks, one file a line; one loop a line here.
