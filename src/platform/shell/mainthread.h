@@ -3,7 +3,9 @@
 // as addWindowMessage is the one way into the game thread. The calls run from
 // the application's event loop as zero-delay timers of the main run loop;
 // the other entry points (FSApplication::performOnMainThread, the game view's
-// deferred cursor calls) are thin callers of the same loop.
+// deferred cursor calls) are thin callers of the same loop. gDefaultQueue
+// (mainqueue.h) stays the movie player's own queue, run every two seconds by
+// a timer of that loop; new code does not post there.
 #pragma once
 
 #include <functional>
