@@ -42,7 +42,7 @@ bool XBasicCmd::Restore(XStream* src) {
   return ok_type && ok_header;
 }
 
-bool XBasicCmd::ApplyCommand(bool) {
+int XBasicCmd::ApplyCommand(bool) {
   QN_assert_failed("0", __FILE__, __LINE__);
   return false;
 }
@@ -69,11 +69,11 @@ int XBasicCmd::HexDistance(const XPOS& a, const XPOS& b) {
 }
 
 void XBasicCmd::UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay) {
-  if (!pGameData) return;
-  XLogicMap* map = pGameData->logic_map;
+  if (!game) return;
+  XLogicMap* map = game->logic_map;
   if (map->IsValid(pos) && map->GetTerrain(pos.x, pos.y) == T_SEA) return;
 
-  XCountry* country = pGameData->GetCountry(pos);
+  XCountry* country = game->GetCountry(pos);
   if (!country) {
     XSmartLog::WriteError("Update Unit Position failed. Country not found");
     return;
@@ -95,11 +95,11 @@ void XBasicCmd::UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay) 
 
   if (country->colAttackedBy == COLOR_NONE && !country->isDisclosedAlly(c)) {
     if (country->colSecretAlly == c) {
-      if (!pGameData->GOD_MODE) QN_assert_failed("0", __FILE__, __LINE__);
+      if (!game->GOD_MODE) QN_assert_failed("0", __FILE__, __LINE__);
       XSmartLog::WriteError("Attack of own country prohibited");
     }
     country->colAttackedBy = c;
-    country->colCapitalColor = pGameData->GetOpponentColor(c);
+    country->colCapitalColor = game->GetOpponentColor(c);
     attacked_now = true;
   }
 
@@ -107,8 +107,8 @@ void XBasicCmd::UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay) 
     country->colCapitalColor = c;
     capital_taken = true;
     const uint32_t city = XCountryList::GetCityID(country);
-    if (pGameData->GetPlanesTotalForBase(city) > 0) {
-      if (pGameData->GetPlanesActedForBase(city)) {
+    if (game->GetPlanesTotalForBase(city) > 0) {
+      if (game->GetPlanesActedForBase(city)) {
         QN_assert_failed("0", __FILE__, __LINE__);
         XSmartLog::WriteError("Enemy planes cannot move or fire this (your) turn !!!");
       }

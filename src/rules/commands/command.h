@@ -20,7 +20,7 @@ class XUnit;
 class XCountry;
 
 // Type codes of the stored records.
-enum CMD_TYPE : uint32_t {
+enum COMMAND_TYPE : uint32_t {
   CMD_MOVE = 1,
   CMD_FIRE = 2,
   CMD_SETUP = 3,
@@ -31,7 +31,7 @@ enum CMD_TYPE : uint32_t {
   CMD_UNLOAD = 17,
   CMD_MESSAGE = 20,
   CMD_RELOAD = 21,
-  CMD_DISCLOSE = 32,
+  CMD_DISCLOSE_COUNTRY = 32,
   CMD_SETUP_GUERILLA = 33,
   CMD_END_PHASE = 34,
   CMD_END_TURN = 64,
@@ -43,7 +43,6 @@ enum CMD_TYPE : uint32_t {
 };
 
 // Record layout.
-inline constexpr uint32_t kCmdHeaderWord = 2;
 inline constexpr uint32_t kMaxPayload = 2000;
 inline constexpr int kRecordHeaderSize = 12;
 
@@ -67,12 +66,11 @@ enum DISPLAY_CODE : uint32_t {
 // COMMAND_DATA::kind of a DC_PLANE order.
 enum : int32_t { PLANE_PLACE = 0, PLANE_REMOVE = 2 };
 
-// Plane strips of a capital and of a carrier.
-inline constexpr int MAX_CITY_PLANES = 3;
-inline constexpr int MAX_CARRIER_PLANES = 4;
-
 class XBasicCmd {
  public:
+  // The header word of every command the program creates or restores.
+  static constexpr uint32_t HEADER_WORD = 2;
+
   XBasicCmd() = default;
   explicit XBasicCmd(uint32_t type_code) : type(type_code) {}
   virtual ~XBasicCmd() = default;
@@ -88,18 +86,24 @@ class XBasicCmd {
   // The base reads a record header (type code, header word) into this
   // object; subclasses read their payload. True when every read succeeded.
   virtual bool Restore(XStream* src);
-  // Applies the command to the game. The base asserts and fails.
-  virtual bool ApplyCommand(bool bDisplay);
+  // Applies the command to the game; non-zero on success. The base asserts
+  // and fails.
+  virtual int ApplyCommand(bool bDisplay);
   // Id of the acting unit or base, and of the unit acted upon; 0 for none.
   virtual uint32_t GetActiveUnit() const { return 0; }
   virtual uint32_t GetPassiveUnit() const { return 0; }
   // Non-zero when the command is legal now. The base asserts and fails.
   virtual int CanBeMade();
+  // A bomb's plane number, a transfer's destination strip; -1 otherwise.
+  virtual int GetPlaneNo() const { return -1; }
+  // The side of a phase or turn end, a transfer or a disclosure; none for
+  // other commands.
+  virtual COLOR GetColor() const { return COLOR_NONE; }
 
   uint32_t GetType() const { return type; }
 
-  uint32_t header = kCmdHeaderWord;
-  XGameData* pGameData = nullptr;
+  uint32_t header = HEADER_WORD;
+  XGameData* game = nullptr;
   uint32_t type = 0;
 
  protected:

@@ -61,12 +61,12 @@ bool XFireCmd::Restore(XStream* src) {
 }
 
 int XFireCmd::CanBeMade() {
-  XUnit* a = pGameData->GetUnit(attacker);
-  XUnit* v = pGameData->GetUnit(victim);
+  XUnit* a = game->GetUnit(attacker);
+  XUnit* v = game->GetUnit(victim);
   if (!a || !v) return 0;
   // This turn's fire is not checked: the command itself stands in the turn's
   // history while it is replayed.
-  return pGameData->CanOneShootAnother(a, v, -1, false);
+  return game->CanOneShootAnother(a, v, -1, false);
 }
 
 void XFireCmd::ShowArrow() const {
@@ -78,27 +78,27 @@ void XFireCmd::ShowArrow() const {
   Show(order);
 }
 
-bool XFireCmd::ApplyCommand(bool bDisplay) {
+int XFireCmd::ApplyCommand(bool bDisplay) {
   if (!CanBeMade()) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Fire command cannot be executed.");
-    pGameData->WriteLogInfoAbout(attacker);
-    pGameData->WriteLogInfoAbout(victim);
+    game->WriteLogInfoAbout(attacker);
+    game->WriteLogInfoAbout(victim);
     return false;
   }
-  XUnit* a = pGameData->GetUnit(attacker);
-  XUnit* v = pGameData->GetUnit(victim);
-  XLogicMap* map = pGameData->logic_map;
+  XUnit* a = game->GetUnit(attacker);
+  XUnit* v = game->GetUnit(victim);
+  XLogicMap* map = game->logic_map;
   const XPOS target = v->GetPos();
 
-  XCountry* country = map->IsValid(target) ? pGameData->GetCountry(target) : nullptr;
-  const int before = country ? pGameData->CountEnemiesInTheCountry(country) : 0;
+  XCountry* country = map->IsValid(target) ? game->GetCountry(target) : nullptr;
+  const int before = country ? game->CountEnemiesInTheCountry(country) : 0;
 
   const int power = a->m_info->wd;
   v->hp -= power;
-  KillPassengers(pGameData, v, __LINE__);
+  KillPassengers(game, v, __LINE__);
 
-  const int after = country ? pGameData->CountEnemiesInTheCountry(country) : 0;
+  const int after = country ? game->CountEnemiesInTheCountry(country) : 0;
   a->face = target;
 
   if (bDisplay) {
@@ -112,7 +112,7 @@ bool XFireCmd::ApplyCommand(bool bDisplay) {
     order.amount = DamageFraction(power, v);
     order.damage = power;
     Show(order);
-    if (Liberated(pGameData, country, v, before, after))
+    if (Liberated(game, country, v, before, after))
       QueueCountryEvent(CE_LIBERATED, static_cast<uint32_t>(country->id));
   }
 
@@ -142,38 +142,38 @@ bool XBombCmd::Restore(XStream* src) {
 }
 
 int XBombCmd::CanBeMade() {
-  if (!pGameData->GetUnit(victim)) QN_assert_failed("victim", __FILE__, __LINE__);
-  if (!(pGameData->GetPlanesActedForBase(base) < pGameData->GetPlanesTotalForBase(base)))
+  if (!game->GetUnit(victim)) QN_assert_failed("victim", __FILE__, __LINE__);
+  if (!(game->GetPlanesActedForBase(base) < game->GetPlanesTotalForBase(base)))
     QN_assert_failed("nPlanesActed < nPlanesTotal", __FILE__, __LINE__);
   return 1;
 }
 
-bool XBombCmd::ApplyCommand(bool bDisplay) {
+int XBombCmd::ApplyCommand(bool bDisplay) {
   CanBeMade();
   // The base, strip and victim come from the record: a base that is no base,
   // a strip outside it or a missing victim is refused.
-  const int strips = pGameData->IsCapital(base) ? MAX_CITY_PLANES : MAX_CARRIER_PLANES;
-  XUnit* v = pGameData->GetUnit(victim);
-  if (!v || !pGameData->IsBase(base) || nPlane < 0 || nPlane >= strips) {
+  const int strips = game->IsCapital(base) ? MAX_CITY_PLANES : MAX_CARRIER_PLANES;
+  XUnit* v = game->GetUnit(victim);
+  if (!v || !game->IsBase(base) || nPlane < 0 || nPlane >= strips) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Bomb command cannot be executed.");
-    pGameData->WriteLogInfoAbout(base);
-    pGameData->WriteLogInfoAbout(victim);
+    game->WriteLogInfoAbout(base);
+    game->WriteLogInfoAbout(victim);
     return false;
   }
-  XLogicMap* map = pGameData->logic_map;
+  XLogicMap* map = game->logic_map;
   const XPOS target = v->GetPos();
-  XCountry* country = map->IsValid(target) ? pGameData->GetCountry(target) : nullptr;
-  const int before = country ? pGameData->CountEnemiesInTheCountry(country) : 0;
+  XCountry* country = map->IsValid(target) ? game->GetCountry(target) : nullptr;
+  const int before = country ? game->CountEnemiesInTheCountry(country) : 0;
 
   v->hp -= 1;
-  KillPassengers(pGameData, v, __LINE__);
-  pGameData->SetBombAction(base, nPlane);
+  KillPassengers(game, v, __LINE__);
+  game->SetBombAction(base, nPlane);
 
-  const int after = country ? pGameData->CountEnemiesInTheCountry(country) : 0;
+  const int after = country ? game->CountEnemiesInTheCountry(country) : 0;
 
-  if (!pGameData->country_list->GetCountryByCityID(base)) {
-    XUnit* carrier = pGameData->GetUnit(base);
+  if (!game->country_list->GetCountryByCityID(base)) {
+    XUnit* carrier = game->GetUnit(base);
     if (!(carrier && carrier->IsCarrier())) {
       QN_assert_failed("carrier && carrier->IsCarrier()", __FILE__, __LINE__);
     } else {
@@ -197,7 +197,7 @@ bool XBombCmd::ApplyCommand(bool bDisplay) {
     arrow.id2 = victim;
     arrow.amount = 1.0f;
     Show(arrow);
-    if (Liberated(pGameData, country, v, before, after))
+    if (Liberated(game, country, v, before, after))
       QueueCountryEvent(CE_LIBERATED, static_cast<uint32_t>(country->id));
   }
 
@@ -229,18 +229,18 @@ bool XReloadCmd::Restore(XStream* src) {
 
 int XReloadCmd::CanBeMade() {
   // The rules query takes the new carrier, the current carrier, the unit.
-  return pGameData->CanThisUnitBeReloaded(pGameData->GetUnit(destination),
-                                          pGameData->GetUnit(source), pGameData->GetUnit(uid));
+  return game->CanThisUnitBeReloaded(game->GetUnit(destination),
+                                          game->GetUnit(source), game->GetUnit(uid));
 }
 
-bool XReloadCmd::ApplyCommand(bool) {
+int XReloadCmd::ApplyCommand(bool) {
   if (!CanBeMade()) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     return false;
   }
-  XUnit* unit = pGameData->GetUnit(uid);
-  XUnit* from = pGameData->GetUnit(source);
-  XUnit* to = pGameData->GetUnit(destination);
+  XUnit* unit = game->GetUnit(uid);
+  XUnit* from = game->GetUnit(source);
+  XUnit* to = game->GetUnit(destination);
   unit->GoReload(from, to);
   XSmartLog::WriteDebug("RELOAD %s (%d) from %s (%d) to %s (%d)", unit->GetUnitName(),
                         static_cast<int>(uid), from->GetUnitName(), static_cast<int>(source),

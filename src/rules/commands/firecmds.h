@@ -24,7 +24,7 @@ class XFireCmd : public XBasicCmd {
   bool Restore(XStream* src) override;
   // The attacker's fire power when the shot is allowed, else 0.
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return attacker; }
   uint32_t GetPassiveUnit() const override { return victim; }
   // The attack arrow from the attacker to the victim.
@@ -48,9 +48,10 @@ class XBombCmd : public XBasicCmd {
   // Always 1; asserts when the victim is missing or the base has no plane
   // left that has not acted.
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return base; }
   uint32_t GetPassiveUnit() const override { return victim; }
+  int GetPlaneNo() const override { return nPlane; }
 
   uint32_t base = 0;
   int32_t nPlane = 0;
@@ -69,7 +70,7 @@ class XReloadCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return uid; }
   uint32_t GetPassiveUnit() const override { return destination; }
 

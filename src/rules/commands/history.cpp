@@ -29,7 +29,7 @@ XBasicCmd* CreateCommand(uint32_t type) {
     case CMD_UNLOAD: return new XUnloadCmd;
     case CMD_MESSAGE: return new XMessageCmd;
     case CMD_RELOAD: return new XReloadCmd;
-    case CMD_DISCLOSE: return new XDiscloseCountryCmd;
+    case CMD_DISCLOSE_COUNTRY: return new XDiscloseCountryCmd;
     case CMD_SETUP_GUERILLA: return new XSetupGuerillaCmd;
     case CMD_END_PHASE: return new XEndPhaseCmd;
     case CMD_END_TURN: return new XEndTurnCmd;
@@ -48,14 +48,6 @@ bool IsSetupType(uint32_t type) {
   return type == CMD_SETUP || type == CMD_SETUP_GUERILLA || type == CMD_DUMB_SETUP;
 }
 
-// Plane number a command is tied to: a bomb's plane, a transfer's
-// destination strip, -1 for every other command.
-int PlaneOf(const XBasicCmd* cmd) {
-  if (auto* bomb = dynamic_cast<const XBombCmd*>(cmd)) return bomb->nPlane;
-  if (auto* transfer = dynamic_cast<const XTransferCmd*>(cmd)) return transfer->nDestinPlane;
-  return -1;
-}
-
 }  // namespace
 
 XHistory::~XHistory() {
@@ -63,7 +55,7 @@ XHistory::~XHistory() {
 }
 
 void XHistory::Discard(XBasicCmd* cmd) {
-  if (cmd) cmd->pGameData = nullptr;
+  if (cmd) cmd->game = nullptr;
   delete cmd;
 }
 
@@ -85,7 +77,7 @@ void XHistory::Add(XBasicCmd* cmd, bool bDisplay, bool bClearUndone) {
     QN_assert_failed("cmd", __FILE__, __LINE__);
     return;
   }
-  cmd->pGameData = pGameData;
+  cmd->game = game;
   if (!cmd->CanBeMade()) {
     result = 0;
     QN_assert_failed("nResult", __FILE__, __LINE__);
@@ -158,7 +150,7 @@ bool XHistory::RemoveCommand(XBasicCmd* cmd) {
 }
 
 void XHistory::TakeAll(XHistory& from) {
-  for (XBasicCmd* cmd : from.hlist) cmd->pGameData = pGameData;
+  for (XBasicCmd* cmd : from.hlist) cmd->game = game;
   hlist.splice(hlist.end(), from.hlist);
   from.next = from.hlist.end();
   next = hlist.end();
@@ -212,7 +204,7 @@ bool XHistory::RedoTillNextIfPossible(bool) {
   dropped_capitals.clear();
   bool collecting = false;
   auto note_capital = [this](uint32_t id) {
-    if (pGameData && pGameData->IsCapital(id)) dropped_capitals.push_back(id);
+    if (game && game->IsCapital(id)) dropped_capitals.push_back(id);
   };
   for (Iterator it = hlist.begin(); it != next;) {
     XBasicCmd* cmd = *it;
@@ -224,9 +216,9 @@ bool XHistory::RedoTillNextIfPossible(bool) {
     const uint32_t uid = cmd->GetActiveUnit();
     if (uid) {
       if (cmd->GetType() == CMD_TRANSFER) {
-        if (!pGameData->IsBase(uid)) QN_assert_failed("pGameData->IsBase(uid)", __FILE__, __LINE__);
+        if (!game->IsBase(uid)) QN_assert_failed("pGameData->IsBase(uid)", __FILE__, __LINE__);
         const uint32_t source = cmd->GetPassiveUnit();
-        if (pGameData->IsCapital(source)) {
+        if (game->IsCapital(source)) {
           dropped_capitals.push_back(source);
           collecting = true;
         }
@@ -301,7 +293,7 @@ bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
       XSmartLog::WriteError("COMMAND READ FAILED: bad payload of a command No. %u", type);
       return fail();
     }
-    cmd->pGameData = pGameData;
+    cmd->game = game;
     out.push_back(cmd.release());
   }
 }
@@ -449,7 +441,7 @@ XHistory::Iterator XHistory::FindLastCommandFor(unsigned int uid, int nPlane) {
   if (!(nPlane >= 0 && nPlane < 4)) QN_assert_failed("nPlane >= 0 && nPlane < 4", __FILE__, __LINE__);
   for (Iterator it = std::prev(next);; --it) {
     if ((*it)->GetType() == CMD_END_PHASE) break;
-    if ((*it)->GetActiveUnit() == uid && PlaneOf(*it) == nPlane) return it;
+    if ((*it)->GetActiveUnit() == uid && (*it)->GetPlaneNo() == nPlane) return it;
     if (it == hlist.begin()) break;
   }
   return hlist.end();
@@ -508,7 +500,7 @@ bool XHistory::isWaitingForTurn(COLOR c) const {
 
 void XHistory::ShowArrows(unsigned int uid) const {
   XGameData* shown = CommandScreen().ShownGame();
-  if (!shown) shown = pGameData;
+  if (!shown) shown = game;
   for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
     if ((*it)->GetActiveUnit() != uid) continue;
     uint32_t victim = 0;

@@ -24,7 +24,7 @@ class XHistory {
   using List = std::list<XBasicCmd*>;
   using Iterator = List::iterator;
 
-  explicit XHistory(XGameData* game = nullptr) : pGameData(game) {}
+  explicit XHistory(XGameData* g = nullptr) : game(g) {}
   // Destroys every command (set-up commands take their units with them).
   ~XHistory();
   XHistory(const XHistory&) = delete;
@@ -125,20 +125,20 @@ class XHistory {
   bool IsAtEnd() const { return next == hlist.end(); }
   void SetNextToBegin() { next = hlist.begin(); }
   void SetNextToEnd() { next = hlist.end(); }
-  int GetResult() const { return result; }
 
-  XGameData* pGameData = nullptr;
+  XGameData* game = nullptr;
   List hlist;
   Iterator next = hlist.end();
   std::list<uint32_t> dropped_capitals;
+  // 0 while a restore runs and after Add met a command that cannot be made;
+  // 1 once a restore has finished.
+  int result = 1;
 
  private:
   // Reads records into `out`; false (and `out` emptied) on a failed restore.
   bool ReadRecords(XStream* stream, List& out, bool received);
   // Destroys one command without touching the game.
   static void Discard(XBasicCmd* cmd);
-
-  int result = 1;
 };
 
 }  // namespace Windows

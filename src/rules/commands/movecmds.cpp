@@ -42,18 +42,18 @@ bool XMoveCmd::Restore(XStream* src) {
 }
 
 int XMoveCmd::CanBeMade() {
-  XUnit* unit = pGameData->GetUnit(uid);
+  XUnit* unit = game->GetUnit(uid);
   if (!unit) return 0;
-  if (nHexListSize == 0 || header == 1) return pGameData->CanThisUnitMoveTo(to.x, to.y, unit);
-  return pGameData->CanThisUnitMoveTo(to.x, to.y, unit, path);
+  if (nHexListSize == 0 || header == 1) return game->CanThisUnitMoveTo(to.x, to.y, unit);
+  return game->CanThisUnitMoveTo(to.x, to.y, unit, path);
 }
 
-bool XMoveCmd::ApplyCommand(bool bDisplay) {
-  XUnit* unit = pGameData->GetUnit(uid);
+int XMoveCmd::ApplyCommand(bool bDisplay) {
+  XUnit* unit = game->GetUnit(uid);
   if (!unit) {
     QN_assert_failed("unit", __FILE__, __LINE__);
     XSmartLog::WriteError("Cannot execute MOVE command.");
-    pGameData->WriteLogInfoAbout(uid);
+    game->WriteLogInfoAbout(uid);
     return false;
   }
   if (!CanBeMade()) {
@@ -67,10 +67,9 @@ bool XMoveCmd::ApplyCommand(bool bDisplay) {
   if (nHexListSize == 0) {
     // One table serves every move; it is rebuilt for each.
     static myTable<bool> prohibited;
-    pGameData->BuildStdProhibitedTbl(prohibited, unit->color);
+    game->BuildStdProhibitedTbl(prohibited, unit->color);
     path.clear();
-    path_cost = pGameData->logic_map->GetOptimalPathAndCost(path, unit, to, unit->GetMP(0),
-                                                            prohibited, 0);
+    path_cost = game->GetOptimalPathAndCost(path, unit, to, unit->GetMP(0), prohibited);
     nHexListSize = static_cast<int32_t>(path.size());
     walk = path;
   } else {
@@ -83,7 +82,7 @@ bool XMoveCmd::ApplyCommand(bool bDisplay) {
     myList<XPOS> hexes;
     hexes.push_back(unit->GetPos());
     for (const PandR& p : walk) hexes.push_back(p.pos);
-    pGameData->SmoothPath(hexes, unit, nullptr);
+    game->SmoothPath(hexes, unit, nullptr);
     if (!hexes.empty()) hexes.pop_front();
     COMMAND_DATA order;
     order.code = DC_MOVE;
@@ -122,20 +121,20 @@ bool XLoadCmd::Restore(XStream* src) {
 }
 
 int XLoadCmd::CanBeMade() {
-  XUnit* passenger = pGameData->GetUnit(uid);
+  XUnit* passenger = game->GetUnit(uid);
   if (!passenger || passenger->inside) return 0;
-  XUnit* carrier = pGameData->GetUnit(transport);
+  XUnit* carrier = game->GetUnit(transport);
   if (!carrier) return 0;
-  return pGameData->CanOneTransportAnother(carrier, passenger);
+  return game->CanOneTransportAnother(carrier, passenger);
 }
 
-bool XLoadCmd::ApplyCommand(bool bDisplay) {
+int XLoadCmd::ApplyCommand(bool bDisplay) {
   if (!CanBeMade()) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     return false;
   }
-  XUnit* passenger = pGameData->GetUnit(uid);
-  XUnit* carrier = pGameData->GetUnit(transport);
+  XUnit* passenger = game->GetUnit(uid);
+  XUnit* carrier = game->GetUnit(transport);
   old_pos = passenger->GetPos();
   if (bDisplay) {
     COMMAND_DATA order;
@@ -165,17 +164,17 @@ bool XUnloadCmd::Restore(XStream* src) {
 }
 
 int XUnloadCmd::CanBeMade() {
-  return pGameData->CanThisUnitUnload(pGameData->GetUnit(transport), pGameData->GetUnit(uid), to.x,
+  return game->CanThisUnitUnload(game->GetUnit(transport), game->GetUnit(uid), to.x,
                                       to.y);
 }
 
-bool XUnloadCmd::ApplyCommand(bool bDisplay) {
+int XUnloadCmd::ApplyCommand(bool bDisplay) {
   if (!CanBeMade()) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     return false;
   }
-  XUnit* passenger = pGameData->GetUnit(uid);
-  XUnit* carrier = pGameData->GetUnit(transport);
+  XUnit* passenger = game->GetUnit(uid);
+  XUnit* carrier = game->GetUnit(transport);
   passenger->GoOut(carrier, to);
   passenger->face = passenger->GetDirectionHex(carrier->GetPos(), to);
   if (bDisplay) CommandScreen().SetupUnit(passenger, false);
@@ -199,26 +198,26 @@ bool XTransferCmd::Restore(XStream* src) {
 }
 
 int XTransferCmd::CanBeMade() {
-  if (pGameData->GOD_MODE) return 1;
-  return pGameData->CanTransferPlanes(source, destination, nPlane, nDestinPlane, color);
+  if (game->GOD_MODE) return 1;
+  return game->CanTransferPlanes(source, destination, nPlane, nDestinPlane, color);
 }
 
-bool XTransferCmd::ApplyCommand(bool bDisplay) {
+int XTransferCmd::ApplyCommand(bool bDisplay) {
   // The strips come from the record: a destination that is no base or a
   // strip outside it is refused even where the rules are waived.
-  const int strips = pGameData->IsCapital(destination) ? MAX_CITY_PLANES : MAX_CARRIER_PLANES;
-  const bool in_range = pGameData->IsBase(source) && pGameData->IsBase(destination) &&
+  const int strips = game->IsCapital(destination) ? MAX_CITY_PLANES : MAX_CARRIER_PLANES;
+  const bool in_range = game->IsBase(source) && game->IsBase(destination) &&
                         nPlane >= 0 && nPlane < MAX_CARRIER_PLANES && nDestinPlane >= 0 &&
                         nDestinPlane < strips;
   if (!in_range || !CanBeMade()) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Cannot execute Transfer command.");
-    pGameData->WriteLogInfoAbout(source);
-    pGameData->WriteLogInfoAbout(destination);
+    game->WriteLogInfoAbout(source);
+    game->WriteLogInfoAbout(destination);
     XSmartLog::WriteDebug("nPlane: %d, nDestinPlane: %d", nPlane, nDestinPlane);
     return false;
   }
-  const int left = pGameData->TransferPlanes(source, nPlane, destination, nDestinPlane, bDisplay);
+  const int left = game->TransferPlanes(source, nPlane, destination, nDestinPlane, bDisplay);
   if (bDisplay) {
     COMMAND_DATA order;
     order.code = DC_CHANGE_BASE;

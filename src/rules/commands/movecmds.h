@@ -31,7 +31,7 @@ class XMoveCmd : public XBasicCmd {
   // Without a path (or with header word 1): whether the destination can be
   // reached; with one: the cost of the last stored leg that can be walked.
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return uid; }
 
   uint32_t uid = 0;
@@ -53,7 +53,7 @@ class XLoadCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return uid; }
   uint32_t GetPassiveUnit() const override { return transport; }
 
@@ -74,7 +74,7 @@ class XUnloadCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return uid; }
   uint32_t GetPassiveUnit() const override { return transport; }
 
@@ -101,9 +101,11 @@ class XTransferCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return destination; }
   uint32_t GetPassiveUnit() const override { return source; }
+  int GetPlaneNo() const override { return nDestinPlane; }
+  COLOR GetColor() const override { return color; }
 
   uint32_t source = 0;
   uint32_t destination = 0;

@@ -66,14 +66,14 @@ bool XEndPhaseCmd::Restore(XStream* src) {
   return ReadWords(src, &ended_phase, &new_phase, &color);
 }
 
-bool XEndPhaseCmd::ApplyCommand(bool bDisplay) {
+int XEndPhaseCmd::ApplyCommand(bool bDisplay) {
   if (ended_phase == GPH_COMBAT) {
     if (bDisplay) {
       CommandScreen().DisableEndPhaseButton();
       CommandScreen().WaitForAnimations();
     }
     XSmartLog::WriteDebug("REMOVE DEAD!");
-    pGameData->all_units->RemoveDead(bDisplay);
+    game->all_units->RemoveDead(bDisplay);
     if (bDisplay) {
       COMMAND_DATA order;
       order.code = DC_NO_ARROWS;
@@ -81,11 +81,11 @@ bool XEndPhaseCmd::ApplyCommand(bool bDisplay) {
       Show(order);
     }
   }
-  if (new_phase == GPH_DEPLOYMENT) pGameData->CollectRevenue(color);
+  if (new_phase == GPH_DEPLOYMENT) game->CollectRevenue(color);
 
   XSmartLog::WriteDebug("%s", "");
   if (new_phase >= kFirstPhase && new_phase <= kLastPhase)
-    XSmartLog::WriteDebug("%s PHASE", pGameData->GetPhaseText(static_cast<GAME_PHASE>(new_phase)));
+    XSmartLog::WriteDebug("%s PHASE", game->GetPhaseText(static_cast<GAME_PHASE>(new_phase)));
   else
     XSmartLog::WriteDebug("%d PHASE", new_phase);
   XSmartLog::WriteDebug("%s", "");
@@ -104,14 +104,14 @@ bool XEndTurnCmd::Restore(XStream* src) {
   return ReadWords(src, &color);
 }
 
-bool XEndTurnCmd::ApplyCommand(bool) {
-  XCountryList* countries = pGameData->country_list;
+int XEndTurnCmd::ApplyCommand(bool) {
+  XCountryList* countries = game->country_list;
   for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
     XCountry* country = countries->Get(id);
     if (country && country->isMustSetupGuerilla(color)) country->am.amGuerilla = 0;
   }
-  pGameData->disclosed_this_turn = 0;
-  for (XUnit* unit : pGameData->all_units->units) {
+  game->disclosed_this_turn = 0;
+  for (XUnit* unit : game->all_units->units) {
     if (!unit) continue;
     unit->mp = unit->m_info->mp;
     std::memset(unit->nPlanesAction, 0, sizeof(unit->nPlanesAction));
@@ -138,9 +138,9 @@ bool XDiscloseCountryCmd::Restore(XStream* src) {
   return ReadWords(src, &cid, &color);
 }
 
-bool XDiscloseCountryCmd::ApplyCommand(bool bDisplay) {
+int XDiscloseCountryCmd::ApplyCommand(bool bDisplay) {
   if (cid == 0) return false;
-  XCountry* country = pGameData->country_list->Get(cid);
+  XCountry* country = game->country_list->Get(cid);
   if (!country) {
     QN_assert_failed("country", __FILE__, __LINE__);
     XSmartLog::WriteError("Can't disclose country 0");
@@ -148,23 +148,23 @@ bool XDiscloseCountryCmd::ApplyCommand(bool bDisplay) {
   }
   country->bDisclosedThisTurn = 1;
   country->bDisclosed = 1;
-  ++pGameData->disclosed_this_turn;
+  ++game->disclosed_this_turn;
   if (country->colCapitalColor == COLOR_NONE) country->colCapitalColor = country->colSecretAlly;
   XSmartLog::WriteDebug("Disclose %s", country->GetName());
 
-  const COLOR border = country->GetBorderColor(pGameData->logic_map);
+  const COLOR border = country->GetBorderColor(game->logic_map);
   if (bDisplay) {
     COMMAND_DATA order;
     order.id = XCountryList::GetCityID(country);
     order.kind = country->colSecretAlly;
-    const bool own_ally = country->isAlly(pGameData->player->color);
-    if (!(own_ally && pGameData->game_type != GT_REPLAY)) {
+    const bool own_ally = country->isAlly(game->player->color);
+    if (!(own_ally && game->game_type != GT_REPLAY)) {
       order.code = DC_CITY_COLOR;
       Show(order);
     }
     order.code = DC_DISCLOSE;
     Show(order);
-    if (pGameData->player->player_type == PT_HUMAN && pGameData->game_phase == GPH_DISCLOSE)
+    if (game->player->player_type == PT_HUMAN && game->game_phase == GPH_DISCLOSE)
       CommandScreen().MakeSound(kDiscloseSound);
     QueueCountryEvent(CE_DISCLOSED, cid, border);
   }
@@ -184,8 +184,8 @@ bool XMoneyCmd::Restore(XStream* src) {
   return ReadWords(src, &cid, &nWhatKind, &amount);
 }
 
-bool XMoneyCmd::ApplyCommand(bool) {
-  XCountry* country = pGameData->country_list->Get(cid);
+int XMoneyCmd::ApplyCommand(bool) {
+  XCountry* country = game->country_list->Get(cid);
   if (!country) {
     QN_assert_failed("country", __FILE__, __LINE__);
     return true;
@@ -203,7 +203,7 @@ bool XMoneyCmd::ApplyCommand(bool) {
     case MT_DISCLOSURE: country->am.amDisclosure = amount; break;
     case MT_BANK: country->nBank = amount; break;
     case MT_DEFEAT: {
-      const COLOR enemy = pGameData->GetOpponentColor(country->colSecretAlly);
+      const COLOR enemy = game->GetOpponentColor(country->colSecretAlly);
       country->am.amContribution = 0;
       country->bDisclosed = 1;
       country->colAttackedBy = enemy;
@@ -247,7 +247,7 @@ bool XMessageCmd::Restore(XStream* src) {
   return ReadText(src, text);
 }
 
-bool XMessageCmd::ApplyCommand(bool bDisplay) {
+int XMessageCmd::ApplyCommand(bool bDisplay) {
   if (bDisplay) {
     COMMAND_DATA order;
     order.code = DC_MESSAGE;
@@ -280,7 +280,7 @@ bool XMessageCmd2::Restore(XStream* src) {
   return ReadText(src, text);
 }
 
-bool XMessageCmd2::ApplyCommand(bool bDisplay) {
+int XMessageCmd2::ApplyCommand(bool bDisplay) {
   if (bDisplay) {
     COMMAND_DATA order;
     order.code = DC_MESSAGE2;

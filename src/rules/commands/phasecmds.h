@@ -22,8 +22,9 @@ class XEndPhaseCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
   uint32_t GetActiveUnit() const override { return 0xFFFFFFFFu; }
+  COLOR GetColor() const override { return color; }
 
   int32_t ended_phase = 0;
   int32_t new_phase = 0;
@@ -41,7 +42,8 @@ class XEndTurnCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
+  COLOR GetColor() const override { return color; }
 
   COLOR color = static_cast<COLOR>(-1);
 };
@@ -49,15 +51,16 @@ class XEndTurnCmd : public XBasicCmd {
 // A side reveals a hidden ally. Payload: cid, colour.
 class XDiscloseCountryCmd : public XBasicCmd {
  public:
-  XDiscloseCountryCmd() : XBasicCmd(CMD_DISCLOSE) {}
+  XDiscloseCountryCmd() : XBasicCmd(CMD_DISCLOSE_COUNTRY) {}
   XDiscloseCountryCmd(unsigned int country, COLOR side)
-      : XBasicCmd(CMD_DISCLOSE), cid(country), color(side) {}
+      : XBasicCmd(CMD_DISCLOSE_COUNTRY), cid(country), color(side) {}
 
   using XBasicCmd::Store;
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
+  COLOR GetColor() const override { return color; }
 
   uint32_t cid = 0;
   COLOR color = COLOR_NONE;
@@ -87,7 +90,7 @@ class XMoneyCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 
   uint32_t cid = 0;
   int32_t nWhatKind = 0;
@@ -103,7 +106,7 @@ class XVictoryCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool) override { return true; }
+  int ApplyCommand(bool) override { return 1; }
 
   uint32_t word1 = 0;
   uint32_t word2 = 0;
@@ -123,7 +126,7 @@ class XMessageCmd : public XBasicCmd {
   // A stored length above 256 is refused, with the text left empty.
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 
   // Cuts the text to the room it has.
   void SetText(const char* s);
@@ -144,7 +147,7 @@ class XMessageCmd2 : public XBasicCmd {
   // A stored length above 256 is refused, with the text left empty.
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 
   void SetText(const char* s);
 

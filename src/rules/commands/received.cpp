@@ -23,7 +23,7 @@ bool IsPlayerCommandType(uint32_t type) {
     case CMD_LOAD:
     case CMD_UNLOAD:
     case CMD_RELOAD:
-    case CMD_DISCLOSE:
+    case CMD_DISCLOSE_COUNTRY:
     case CMD_SETUP_GUERILLA:
     case CMD_END_PHASE:
     case CMD_END_TURN:
@@ -88,8 +88,8 @@ Reason CheckBomb(XGameData* game, const XBombCmd* bomb, COLOR sender) {
     action = carrier->nPlanesAction[bomb->nPlane];
   }
   if (!on_strip || action != 0) return "no ready plane on the strip";
-  const int reach = XUnit::Get(U_FIGHTER)->mp / 20;
-  if (XLogicMap::GetDistance(game->GetBasePos(bomb->base), victim->GetPos()) > reach)
+  if (XLogicMap::GetDistance(game->GetBasePos(bomb->base), victim->GetPos()) >
+      XGameData::GetPlaneBombRange())
     return "out of reach";
   return nullptr;
 }
@@ -130,7 +130,7 @@ Reason CheckSides(XGameData* game, XBasicCmd* cmd, COLOR sender) {
     case CMD_BOMB: return CheckBomb(game, static_cast<XBombCmd*>(cmd), sender);
     case CMD_SETUP:
     case CMD_SETUP_GUERILLA: return CheckNewForce(game, static_cast<XUnitSetupCmd*>(cmd), sender);
-    case CMD_DISCLOSE: {
+    case CMD_DISCLOSE_COUNTRY: {
       auto* disclose = static_cast<XDiscloseCountryCmd*>(cmd);
       if (disclose->color != sender) return "the other side's colour";
       const XCountry* country = game->country_list->Get(disclose->cid);
@@ -173,7 +173,7 @@ bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender) {
     reason = CheckSides(game, cmd, sender);
 
   if (!reason) {
-    cmd->pGameData = game;
+    cmd->game = game;
     auto* guerilla = dynamic_cast<XSetupGuerillaCmd*>(cmd);
     if (guerilla && XUnit::Get(guerilla->unit_type)->ability == UA_FLY) {
       if (!GuerillaPlaneAllowed(game, guerilla, sender)) reason = "the rules do not allow it now";
@@ -203,7 +203,7 @@ bool XHistory::RestoreReceived(XStream* stream) {
 
 bool XHistory::RedoNextReceived(bool bDisplay, COLOR sender) {
   if (next == hlist.end()) return false;
-  if (!CheckReceivedCommand(pGameData, *next, sender)) return false;
+  if (!CheckReceivedCommand(game, *next, sender)) return false;
   return RedoNext(bDisplay);
 }
 

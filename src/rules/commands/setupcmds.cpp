@@ -67,8 +67,8 @@ std::unique_ptr<XUnit> NewUnit(const UNIT* row, uint32_t uid, XGameData* game, b
 }  // namespace
 
 XUnitSetupCmd::~XUnitSetupCmd() {
-  if (!pGameData || !uid || !pGameData->all_units) return;
-  delete pGameData->all_units->Remove(uid);
+  if (!game || !uid || !game->all_units) return;
+  delete game->all_units->Remove(uid);
 }
 
 // ---- XSetupCmd -----------------------------------------------------------------
@@ -99,25 +99,25 @@ int XSetupCmd::CanBeMade() {
     QN_assert_failed("unit", __FILE__, __LINE__);
     return 0;
   }
-  const COLOR colour = uid ? ColorOfUnitId(uid) : pGameData->player->color;
-  const int p = phase ? phase : static_cast<int>(pGameData->game_phase);
-  return pGameData->CanSetupNewUnitHere(x, y, row, colour, static_cast<GAME_PHASE>(p));
+  const COLOR colour = uid ? ColorOfUnitId(uid) : game->player->color;
+  const int p = phase ? phase : static_cast<int>(game->game_phase);
+  return game->CanSetupNewUnitHere(x, y, row, colour, static_cast<GAME_PHASE>(p));
 }
 
-bool XSetupCmd::ApplyCommand(bool bDisplay) {
+int XSetupCmd::ApplyCommand(bool bDisplay) {
   UNIT* row = XUnit::Get(unit_type);
-  XCountry* country = pGameData->country_list->Get(cid);
-  if (pGameData->GetTerritoryID(x, y) != cid)
+  XCountry* country = game->country_list->Get(cid);
+  if (game->GetTerritoryID(x, y) != cid)
     QN_assert_failed("pGameData->GetTerritoryID(x, y) == cid", __FILE__, __LINE__);
   if (!country) QN_assert_failed("country", __FILE__, __LINE__);
   if (!row || !country) return false;
-  const int p = phase ? phase : static_cast<int>(pGameData->game_phase);
+  const int p = phase ? phase : static_cast<int>(game->game_phase);
 
   if (IsPlaneRow(row)) {
     if (country->colCapitalColor != RED && country->colCapitalColor != GREEN)
       QN_assert_failed("country->colCapitalColor == RED || country->colCapitalColor == GREEN",
                        __FILE__, __LINE__);
-    const int strip = CapitalStrip(pGameData, country, nStrip, true, __LINE__);
+    const int strip = CapitalStrip(game, country, nStrip, true, __LINE__);
     if (strip < 0) return false;
     PhaseMoney(country, p) -= row->price;
     nStrip = strip;
@@ -128,7 +128,7 @@ bool XSetupCmd::ApplyCommand(bool bDisplay) {
     return true;
   }
 
-  std::unique_ptr<XUnit> created = NewUnit(row, uid, pGameData, false);
+  std::unique_ptr<XUnit> created = NewUnit(row, uid, game, false);
   if (!created->IsTerrainSuitable(x, y)) {
     QN_assert_failed("unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
     QN_assert_failed("0", __FILE__, __LINE__);
@@ -137,7 +137,7 @@ bool XSetupCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = created.release();
   uid = unit->id;
   unit->ChangePos(x, y);
-  pGameData->all_units->Add(unit);
+  game->all_units->Add(unit);
   PhaseMoney(country, p) -= row->price;
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) {
@@ -172,14 +172,14 @@ bool XDumbSetupCmd::Restore(XStream* src) {
   return ReadWords(src, &cid, &uid, &unit_type, &x, &y, &nStrip, &last);
 }
 
-bool XDumbSetupCmd::ApplyCommand(bool bDisplay) {
+int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
   UNIT* row = XUnit::Get(unit_type);
   if (!row) return true;
 
   if (IsPlaneRow(row)) {
-    const uint32_t capital = pGameData->IsCapital(x, y);
+    const uint32_t capital = game->IsCapital(x, y);
     if (!capital) {
-      XUnit* carrier = pGameData->GetUnit(XPOS(x, y));
+      XUnit* carrier = game->GetUnit(XPOS(x, y));
       if (!(carrier && carrier->IsCarrier())) {
         QN_assert_failed("unit && unit->IsCarrier()", __FILE__, __LINE__);
         return true;
@@ -202,12 +202,12 @@ bool XDumbSetupCmd::ApplyCommand(bool bDisplay) {
       return true;
     }
     if (capital != cid) QN_assert_failed("cid_cid == cid", __FILE__, __LINE__);
-    XCountry* country = pGameData->country_list->Get(capital);
+    XCountry* country = game->country_list->Get(capital);
     if (!country) {
       QN_assert_failed("country", __FILE__, __LINE__);
       return true;
     }
-    const int strip = CapitalStrip(pGameData, country, nStrip, false, __LINE__);
+    const int strip = CapitalStrip(game, country, nStrip, false, __LINE__);
     if (strip < 0) return true;
     country->capital.bStrip[strip] = true;
     if (bDisplay) ShowPlane(XCountryList::GetCityID(country), unit_type == U_FIGHTER, strip);
@@ -216,16 +216,16 @@ bool XDumbSetupCmd::ApplyCommand(bool bDisplay) {
     return true;
   }
 
-  if (uid && pGameData->GetUnit(uid)) {
+  if (uid && game->GetUnit(uid)) {
     XSmartLog::WriteError("Scenario ERROR: several units with the same ID (%d)",
                           static_cast<int>(uid));
     QN_assert_failed("0", __FILE__, __LINE__);
     return true;
   }
-  std::unique_ptr<XUnit> created = NewUnit(row, uid, pGameData, false);
+  std::unique_ptr<XUnit> created = NewUnit(row, uid, game, false);
   const uint32_t new_id = created->id;
 
-  XUnit* occupant = pGameData->GetUnit(XPOS(x, y));
+  XUnit* occupant = game->GetUnit(XPOS(x, y));
   if (occupant && occupant->m_info->slots > 0) {
     int slot = 0;
     while (slot < XUnit::MAX_TRANSPORT && occupant->passengers[slot]) ++slot;
@@ -241,7 +241,7 @@ bool XDumbSetupCmd::ApplyCommand(bool bDisplay) {
     unit->host = occupant->id;
     unit->SetPos(occupant->GetPos().x, occupant->GetPos().y);
     occupant->passengers[slot] = unit->id;
-    pGameData->all_units->Add(unit);
+    game->all_units->Add(unit);
     return true;
   }
   if (occupant) {
@@ -257,7 +257,7 @@ bool XDumbSetupCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = created.release();
   uid = new_id;
   unit->ChangePos(x, y);
-  pGameData->all_units->Add(unit);
+  game->all_units->Add(unit);
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) CommandScreen().SetupUnit(unit, false);
   UpdateUnitPosition(XPOS(x, y), unit, bDisplay);
@@ -294,17 +294,17 @@ int XSetupGuerillaCmd::CanBeMade() {
     QN_assert_failed("unit", __FILE__, __LINE__);
     return 0;
   }
-  return pGameData->CanSetupGuerillaHere(x, y, row);
+  return game->CanSetupGuerillaHere(x, y, row);
 }
 
-bool XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
+int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
   UNIT* row = XUnit::Get(unit_type);
-  XCountry* country = pGameData->country_list->Get(cid);
+  XCountry* country = game->country_list->Get(cid);
   if (!country) QN_assert_failed("country", __FILE__, __LINE__);
   if (!row || !country) return false;
 
   if (IsPlaneRow(row)) {
-    const int strip = CapitalStrip(pGameData, country, nStrip, false, __LINE__);
+    const int strip = CapitalStrip(game, country, nStrip, false, __LINE__);
     if (strip < 0) return false;
     country->am.amGuerilla -= row->price;
     country->capital.bStrip[strip] = true;
@@ -315,7 +315,7 @@ bool XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
     return true;
   }
 
-  std::unique_ptr<XUnit> created = NewUnit(row, uid, pGameData, true);
+  std::unique_ptr<XUnit> created = NewUnit(row, uid, game, true);
   if (!created->IsTerrainSuitable(x, y)) {
     QN_assert_failed("unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
     QN_assert_failed("0", __FILE__, __LINE__);
@@ -324,7 +324,7 @@ bool XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = created.release();
   uid = unit->id;
   unit->ChangePos(x, y);
-  pGameData->all_units->Add(unit);
+  game->all_units->Add(unit);
   country->am.amGuerilla -= row->price;
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) CommandScreen().SetupUnit(unit, false);
@@ -346,15 +346,15 @@ bool XChangeCapColorCmd::Restore(XStream* src) {
   return ReadWords(src, &cid, &color);
 }
 
-bool XChangeCapColorCmd::ApplyCommand(bool bDisplay) {
-  XCountry* country = pGameData->country_list->Get(cid);
+int XChangeCapColorCmd::ApplyCommand(bool bDisplay) {
+  XCountry* country = game->country_list->Get(cid);
   if (!country) {
     QN_assert_failed("country", __FILE__, __LINE__);
     return false;
   }
   country->colCapitalColor = color;
   if (bDisplay)
-    QueueCountryEvent(CE_CAPITAL_COLOR, cid, country->GetBorderColor(pGameData->logic_map));
+    QueueCountryEvent(CE_CAPITAL_COLOR, cid, country->GetBorderColor(game->logic_map));
   return true;
 }
 

@@ -43,7 +43,7 @@ class XSetupCmd : public XUnitSetupCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 
   uint32_t reserved = 0;
   int32_t phase = 0;
@@ -63,7 +63,7 @@ class XDumbSetupCmd : public XUnitSetupCmd {
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
   // Always true; a unit in error is skipped after its log line.
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 
   uint32_t last = 0;
 };
@@ -80,7 +80,7 @@ class XSetupGuerillaCmd : public XUnitSetupCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override;
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 };
 
 // A scenario sets which side holds a country's capital. Payload: cid, colour.
@@ -94,7 +94,7 @@ class XChangeCapColorCmd : public XBasicCmd {
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
-  bool ApplyCommand(bool bDisplay) override;
+  int ApplyCommand(bool bDisplay) override;
 
   uint32_t cid = 0;
   COLOR color = COLOR_NONE;
