@@ -43,17 +43,12 @@ bool Owns(XGameData* game, uint32_t id, COLOR sender) {
   return unit && unit->color == sender;
 }
 
-// The side a unit type's race plays: race 1 RED, race 0 GREEN.
-COLOR SideOfRow(const UNIT* row) {
-  return row->race == ALIENS ? RED : GREEN;
-}
-
 // A purchase or guerrilla: a type of the sender's race, in the country the
 // hex belongs to, with a unit id of the sender that is not taken yet.
 Reason CheckNewForce(XGameData* game, const XUnitSetupCmd* cmd, COLOR sender) {
   const UNIT* row = XUnit::Get(cmd->unit_type);
   if (!row || cmd->unit_type >= LOADABLE_TYPES) return "not a unit type of a side";
-  if (SideOfRow(row) != sender) return "a unit type of the other side";
+  if (ColorOfRace(row->race) != sender) return "a unit type of the other side";
   const XCountry* country = game->country_list->Get(cmd->cid);
   if (!country) return "no such country";
   if (game->GetTerritoryID(cmd->x, cmd->y) != cmd->cid) return "the hex is outside the country";
