@@ -70,8 +70,7 @@ void BM_HistoryReplay500Turns(benchmark::State& state) {
     state.ResumeTiming();
     saved.Seek(0, XSEEK_BEGIN);
     g->history->Restore(&saved);
-    const bool ok = g->history->RedoAll(false);
-    benchmark::DoNotOptimize(ok);
+    if (!g->history->RedoAll(false)) state.SkipWithError("the generated history does not replay");
     state.PauseTiming();
     g.game.reset();
     state.ResumeTiming();

@@ -1,7 +1,7 @@
-// Restores a command stream into a history. A restore that is taken must
-// store and restore again to the same bytes; its commands are then replayed
-// without display on a small game, and the same stream goes through the
-// checked path for commands received from the other player.
+// Restores a command stream into a history, through the checked path for
+// commands received from the other player and as our own history. A restore
+// that is taken must store and restore again to the same bytes; the commands
+// are replayed without display on a small game.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,29 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Windows::XMemoryStream in;
   fuzzing::LoadInput(in, data, size);
 
+  // One game for both paths (a game state is costly to build): first the
+  // checked path, as the other player's turn, then our own history on top.
+  cmdtest::Game game;
+  Populate(game);
   {
-    cmdtest::Game game;
-    Populate(game);
-    Windows::XHistory& h = *game->history;
-    if (!h.Restore(&in)) {
-      if (!h.hlist.empty()) std::abort();
-    } else {
-      Windows::XMemoryStream first;
-      h.Store(&first);
-      Windows::XHistory again(nullptr);
-      first.Seek(0, Windows::XSEEK_BEGIN);
-      if (!again.Restore(&first)) std::abort();
-      Windows::XMemoryStream second;
-      again.Store(&second);
-      if (fuzzing::Content(first) != fuzzing::Content(second)) std::abort();
-      h.RedoAll(false);
-    }
-  }
-  {
-    cmdtest::Game game;
-    Populate(game);
     Windows::XHistory& h = *game->turn_history;
-    in.Seek(0, Windows::XSEEK_BEGIN);
     if (h.RestoreReceived(&in)) {
       h.SetNextToBegin();
       h.RedoReceivedTillEnd(false, Windows::GREEN);
@@ -65,5 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  Windows::XHistory& h = *game->history;
+  in.Seek(0, Windows::XSEEK_BEGIN);
+  if (!h.Restore(&in)) {
+    if (!h.hlist.empty()) std::abort();
+    return 0;
+  }
+  Windows::XMemoryStream first;
+  h.Store(&first);
+  Windows::XHistory again(nullptr);
+  first.Seek(0, Windows::XSEEK_BEGIN);
+  if (!again.Restore(&first)) std::abort();
+  Windows::XMemoryStream second;
+  again.Store(&second);
+  if (fuzzing::Content(first) != fuzzing::Content(second)) std::abort();
+  h.RedoAll(false);
   return 0;
 }

@@ -78,7 +78,7 @@ std::vector<RecordCase> AllTypes() {
        }},
       {.name = "reload", .type = CMD_RELOAD, .payload = 12,
        .make = [] { return new XReloadCmd(21, 22, 23); }},
-      {.name = "disclose", .type = CMD_DISCLOSE, .payload = 8,
+      {.name = "disclose", .type = CMD_DISCLOSE_COUNTRY, .payload = 8,
        .make = [] { return new XDiscloseCountryCmd(12, RED); }},
       {.name = "guerilla plane", .type = CMD_SETUP_GUERILLA, .payload = 24,
        .make = [] { return new XSetupGuerillaCmd(U_FIGHTER, 4, 8, 8, 1); }},

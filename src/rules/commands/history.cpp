@@ -9,6 +9,7 @@
 #include "rules/commands/firecmds.h"
 #include "rules/commands/movecmds.h"
 #include "rules/commands/phasecmds.h"
+#include "rules/commands/received.h"
 #include "rules/commands/setupcmds.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
@@ -269,6 +270,11 @@ bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
     if (!cmd) {
       XSmartLog::WriteError("History Recieved unknown command!");
       if (received) return fail();
+    } else if (received && !IsPlayerCommandType(type)) {
+      XSmartLog::WriteError("Refused a command No. %u from the other player: a command a player "
+                            "cannot make",
+                            type);
+      return fail();
     }
     uint32_t size = 0;
     if (!ReadLE(stream, &size)) {
