@@ -188,6 +188,21 @@ TEST(History, RedoIfPossibleDropsAFailedCommandAndTheUnitsLaterOnes) {
   EXPECT_EQ(fresh.Country(1)->nBank, 3);
 }
 
+TEST(History, AMoveWithHeaderWordOneIsTestedAgainstItsDestinationOnly) {
+  Game g;
+  XUnit* tank = g.Place(U_TANK_A, 2, 4, RED);
+  XMoveCmd move(tank->id, tank->pos, XPOS(3, 7));
+  move.game = g.get();
+  // A stored path through a hex that is now taken.
+  move.path.push_back(PandR(XPOS(2, 6), 10));
+  move.path.push_back(PandR(XPOS(3, 7), 20));
+  move.nHexListSize = 2;
+  g.Place(U_TANK, 2, 6, GREEN);
+  EXPECT_EQ(move.CanBeMade(), 0);
+  move.header = 1;
+  EXPECT_NE(move.CanBeMade(), 0) << "the way by (3, 5) still fits";
+}
+
 TEST(History, RemovalReachesOnlyTheCurrentPhase) {
   Game g;
   XHistory& h = *g->turn_history;
