@@ -44,8 +44,9 @@ bool IsSmoothAllowed(const XPOS& a, const XPOS& b, const XPOS& c, const XLogicMa
 class XGameData {
  public:
   static constexpr int NAME_SIZE = 256;
-  // The map size the hex map gets before a map is loaded.
-  static constexpr int INITIAL_MAP_SIDE = 512;
+  // The hex map stays this small until a map is loaded, which sizes its
+  // cells and search heap; every game state loads one right after creation.
+  static constexpr int INITIAL_MAP_SIDE = 1;
 
   // A game state with its owned objects created (InitFirst) and no map.
   XGameData();
