@@ -96,6 +96,25 @@ class FakeCmd : public XBasicCmd {
   COLOR color_;
 };
 
+// The country as a disclosed ally of c whose capital c holds: in c's total
+// control while no enemy stands on it.
+inline XCountry* HoldFor(XGameData& game, unsigned id, COLOR c) {
+  XCountry* k = game.GetCountry(id);
+  k->colSecretAlly = c;
+  k->bDisclosed = 1;
+  k->colCapitalColor = c;
+  return k;
+}
+
+// A virgin secret ally of c.
+inline XCountry* HiddenAllyOf(XGameData& game, unsigned id, COLOR c) {
+  XCountry* k = game.GetCountry(id);
+  k->colSecretAlly = c;
+  k->bDisclosed = 0;
+  k->colAttackedBy = COLOR_NONE;
+  return k;
+}
+
 inline void EndTurn(XGameData& game, COLOR c) {
   game.history->Add(new FakeCmd(CMD_END_TURN, 0, 0, -1, c), false, false);
 }
