@@ -2,12 +2,15 @@
 // the game screen and text tables, and a small game state.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/unitlist.h"
+#include "scratch_dir.h"
 #include "rules/units/seams.h"
 
 namespace unittest {
@@ -88,6 +91,32 @@ class FakeGame : public Windows::XGameData {
   Windows::COLOR& color = player->color;
   int& next_unit_id = player->next_unit_id;
   int& god_mode = GOD_MODE;
+};
+
+// Turns the game log's debug level on for the test's life.
+class DebugGameLog {
+ public:
+  DebugGameLog() {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old) saved_ = old, had_ = true;
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    Quarn::Prefs::resetForTesting();
+    Quarn::Prefs::instance()->set("logging", "game", "1");
+    Windows::XSmartLog::logger().reset();
+  }
+  ~DebugGameLog() {
+    if (had_)
+      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    Quarn::Prefs::resetForTesting();
+    Windows::XSmartLog::logger().reset();
+  }
+
+ private:
+  ScratchDir dir_;
+  std::string saved_;
+  bool had_ = false;
 };
 
 }  // namespace unittest
