@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/mapwriter.h"
+#include "lib/gamebuilder.h"
 #include "rules/commands/cmdscreen.h"
 #include "rules/commands/history.h"
 #include "rules/data/stream.h"
@@ -96,44 +96,24 @@ inline const char* kTwoCountries =
     "country A 1 \"Aland\" econ 1 capital 2 2\n"
     "country B 2 \"Bland\" econ 1 capital 8 2\n";
 
-// A game state of one side on a map from a text description.
+// A game state of one side on a map from a text description (by default
+// the two-country map, in the combat phase).
 class Game {
  public:
   explicit Game(RACE race = ALIENS, const char* map_text = kTwoCountries) {
-    Tools::MapDesc desc;
     std::string error;
-    if (!Tools::ParseMapText(map_text, &desc, &error)) std::fprintf(stderr, "map: %s\n", error.c_str());
-    Tools::Bytes logic;
-    Tools::BuildLogicPart(desc, &logic, &error);
-    XMemoryStream s;
-    s.Write(logic.data(), static_cast<int>(logic.size()));
-    s.Seek(0, XSEEK_BEGIN);
-    game = std::make_unique<XGameData>();
-    game->LoadMapStream(&s, "test.map", nullptr, false);
-    game->player->SetRace(race);
-    game->opponent->SetRace(race == ALIENS ? HUMANS : ALIENS);
-    game->game_phase = GPH_COMBAT;
+    game = Tools::GameBuilder().TextMap(map_text).Side(race).Phase(GPH_COMBAT).Build(&error);
+    if (!game) std::fprintf(stderr, "test game: %s\n", error.c_str());
   }
 
   XGameData* operator->() { return game.get(); }
   XGameData* get() { return game.get(); }
   XCountry* Country(unsigned int id) { return game->country_list->Get(id); }
 
-  // A unit on (x, y); ids 101.. for RED, 4197.. for GREEN, clear of the ids
-  // that purchases draw.
-  XUnit* Place(UNIT_TYPE t, int x, int y, COLOR c) {
-    uint32_t& counter = c == RED ? red_ids : green_ids;
-    const uint32_t id = (c == RED ? 100u : 4196u) + ++counter;
-    auto* u = new XUnit(XUnit::Get(t), id, game.get(), false);
-    u->color = c;
-    game->all_units->Add(u);
-    u->ChangePos(x, y);
-    return u;
-  }
+  // A unit of the colour on (x, y), with the next free id of its colour.
+  XUnit* Place(UNIT_TYPE t, int x, int y, COLOR c) { return Tools::PlaceUnit(*game, t, XPOS(x, y), c); }
 
   std::unique_ptr<XGameData> game;
-  uint32_t red_ids = 0;
-  uint32_t green_ids = 0;
 };
 
 // The country is a disclosed ally of c holding its capital; the last shown

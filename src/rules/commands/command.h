@@ -90,8 +90,8 @@ class XBasicCmd {
   // and fails.
   virtual int ApplyCommand(bool bDisplay);
   // Id of the acting unit or base, and of the unit acted upon; 0 for none.
-  virtual uint32_t GetActiveUnit() const { return 0; }
-  virtual uint32_t GetPassiveUnit() const { return 0; }
+  virtual uint32_t GetActiveUnit() { return 0; }
+  virtual uint32_t GetPassiveUnit() { return 0; }
   // Non-zero when the command is legal now. The base asserts and fails.
   virtual int CanBeMade();
   // A bomb's plane number, a transfer's destination strip; -1 otherwise.

@@ -25,8 +25,8 @@ class XFireCmd : public XBasicCmd {
   // The attacker's fire power when the shot is allowed, else 0.
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return attacker; }
-  uint32_t GetPassiveUnit() const override { return victim; }
+  uint32_t GetActiveUnit() override { return attacker; }
+  uint32_t GetPassiveUnit() override { return victim; }
   // The attack arrow from the attacker to the victim.
   void ShowArrow() const;
 
@@ -49,8 +49,8 @@ class XBombCmd : public XBasicCmd {
   // left that has not acted.
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return base; }
-  uint32_t GetPassiveUnit() const override { return victim; }
+  uint32_t GetActiveUnit() override { return base; }
+  uint32_t GetPassiveUnit() override { return victim; }
   int GetPlaneNo() const override { return nPlane; }
 
   uint32_t base = 0;
@@ -71,8 +71,8 @@ class XReloadCmd : public XBasicCmd {
   bool Restore(XStream* src) override;
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return uid; }
-  uint32_t GetPassiveUnit() const override { return destination; }
+  uint32_t GetActiveUnit() override { return uid; }
+  uint32_t GetPassiveUnit() override { return destination; }
 
   uint32_t uid = 0;
   uint32_t destination = 0;

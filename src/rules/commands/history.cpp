@@ -45,6 +45,11 @@ XBasicCmd* CreateCommand(uint32_t type) {
 
 namespace {
 
+// A bomb command from the base.
+bool IsBombBy(XBasicCmd* cmd, uint32_t base) {
+  return cmd->GetType() == CMD_BOMB && cmd->GetActiveUnit() == base;
+}
+
 bool IsSetupType(uint32_t type) {
   return type == CMD_SETUP || type == CMD_SETUP_GUERILLA || type == CMD_DUMB_SETUP;
 }
@@ -356,36 +361,30 @@ XBasicCmd* XHistory::GetFireCmdFor(unsigned int uid, int nWeapons) const {
 }
 
 bool XHistory::GetAllVictims(unsigned int uid, std::list<int>* out) const {
-  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
-    auto* bomb = dynamic_cast<const XBombCmd*>(*it);
-    if (bomb && bomb->base == uid) out->push_back(static_cast<int>(bomb->victim));
-  }
+  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it)
+    if (IsBombBy(*it, uid)) out->push_back(static_cast<int>((*it)->GetPassiveUnit()));
   return !out->empty();
 }
 
 bool XHistory::GetAllVictims(unsigned int uid, std::list<short>* out) const {
   for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
-    auto* bomb = dynamic_cast<const XBombCmd*>(*it);
-    if (!bomb || bomb->base != uid) continue;
-    out->push_back(static_cast<short>(bomb->nPlane & 0xFFFF));
-    out->push_back(static_cast<short>(bomb->victim & 0xFFFF));
+    if (!IsBombBy(*it, uid)) continue;
+    out->push_back(static_cast<short>((*it)->GetPlaneNo() & 0xFFFF));
+    out->push_back(static_cast<short>((*it)->GetPassiveUnit() & 0xFFFF));
   }
   return !out->empty();
 }
 
 uint32_t XHistory::HasBombedThisPlane(unsigned int base, int nPlane) const {
-  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
-    auto* bomb = dynamic_cast<const XBombCmd*>(*it);
-    if (bomb && bomb->base == base && bomb->nPlane == nPlane) return bomb->victim;
-  }
+  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it)
+    if (IsBombBy(*it, base) && (*it)->GetPlaneNo() == nPlane) return (*it)->GetPassiveUnit();
   return 0;
 }
 
 bool XHistory::HasBombedThisPlane(unsigned int base, int nPlane, unsigned int victim) const {
-  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
-    auto* bomb = dynamic_cast<const XBombCmd*>(*it);
-    if (bomb && bomb->base == base && bomb->nPlane == nPlane && bomb->victim == victim) return true;
-  }
+  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it)
+    if (IsBombBy(*it, base) && (*it)->GetPlaneNo() == nPlane && (*it)->GetPassiveUnit() == victim)
+      return true;
   return false;
 }
 
@@ -393,9 +392,8 @@ void XHistory::GetAllCountries(std::list<unsigned int>* out) const {
   if (next == hlist.begin()) return;
   for (auto it = std::prev(List::const_iterator(next)); it != hlist.begin(); --it) {
     if ((*it)->GetType() == CMD_END_PHASE) break;
-    if (!IsSetupType((*it)->GetType())) continue;
-    const auto* setup = static_cast<const XUnitSetupCmd*>(*it);
-    if (setup->cid) out->push_back(setup->cid);
+    const auto* setup = dynamic_cast<const XUnitSetupCmd*>(*it);
+    if (setup && IsSetupType(setup->GetType()) && setup->cid) out->push_back(setup->cid);
   }
   out->sort();
   out->unique();
@@ -420,8 +418,9 @@ int XHistory::GetMoneySpentForDeployment(unsigned int cid) const {
 
 void XHistory::CountAllEverBoughtUnits(UNIT_TABLE* counts) const {
   for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
-    if (!IsSetupType((*it)->GetType())) continue;
-    const int t = static_cast<const XUnitSetupCmd*>(*it)->unit_type;
+    const auto* setup = dynamic_cast<const XUnitSetupCmd*>(*it);
+    if (!setup || !IsSetupType(setup->GetType())) continue;
+    const int t = setup->unit_type;
     if (t >= 0 && t < LOADABLE_TYPES) ++(*counts)[t];
   }
 }
@@ -483,25 +482,22 @@ int XHistory::GetGamePhase() const {
 }
 
 COLOR XHistory::WhoseTurnFirst() const {
-  for (const XBasicCmd* cmd : hlist)
-    if (auto* end_turn = dynamic_cast<const XEndTurnCmd*>(cmd)) return end_turn->color;
+  for (XBasicCmd* cmd : hlist)
+    if (cmd->GetType() == CMD_END_TURN) return cmd->GetColor();
   if (!hlist.empty()) QN_assert_failed("hlist.size() == 0", __FILE__, __LINE__);
   return RED;
 }
 
 int XHistory::GetTurnNumber(COLOR c) const {
   int turns = 0;
-  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
-    auto* end_turn = dynamic_cast<const XEndTurnCmd*>(*it);
-    if (end_turn && end_turn->color == c) ++turns;
-  }
+  for (auto it = hlist.begin(); it != List::const_iterator(next); ++it)
+    if ((*it)->GetType() == CMD_END_TURN && (*it)->GetColor() == c) ++turns;
   return turns;
 }
 
 bool XHistory::isWaitingForTurn(COLOR c) const {
   if (hlist.empty()) return false;
-  auto* end_turn = dynamic_cast<const XEndTurnCmd*>(hlist.back());
-  return end_turn && end_turn->color == c;
+  return hlist.back()->GetType() == CMD_END_TURN && hlist.back()->GetColor() == c;
 }
 
 void XHistory::ShowArrows(unsigned int uid) const {
@@ -509,16 +505,11 @@ void XHistory::ShowArrows(unsigned int uid) const {
   if (!shown) shown = game;
   for (auto it = hlist.begin(); it != List::const_iterator(next); ++it) {
     if ((*it)->GetActiveUnit() != uid) continue;
-    uint32_t victim = 0;
-    if (auto* fire = dynamic_cast<const XFireCmd*>(*it)) {
-      victim = fire->victim;
-      if (!shown || !shown->all_units->Find(victim)) {
-        QN_assert_failed("myGameMain->pGameData->all_units->Find(victim_id)", __FILE__, __LINE__);
-        continue;
-      }
-    } else if (auto* bomb = dynamic_cast<const XBombCmd*>(*it)) {
-      victim = bomb->victim;
-    } else {
+    const uint32_t type = (*it)->GetType();
+    if (type != CMD_FIRE && type != CMD_BOMB) continue;
+    const uint32_t victim = (*it)->GetPassiveUnit();
+    if (type == CMD_FIRE && (!shown || !shown->all_units->Find(victim))) {
+      QN_assert_failed("myGameMain->pGameData->all_units->Find(victim_id)", __FILE__, __LINE__);
       continue;
     }
     COMMAND_DATA order;

@@ -32,7 +32,7 @@ class XMoveCmd : public XBasicCmd {
   // reached; with one: the cost of the last stored leg that can be walked.
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return uid; }
+  uint32_t GetActiveUnit() override { return uid; }
 
   uint32_t uid = 0;
   XPOS from;
@@ -54,8 +54,8 @@ class XLoadCmd : public XBasicCmd {
   bool Restore(XStream* src) override;
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return uid; }
-  uint32_t GetPassiveUnit() const override { return transport; }
+  uint32_t GetActiveUnit() override { return uid; }
+  uint32_t GetPassiveUnit() override { return transport; }
 
   uint32_t uid = 0;
   uint32_t transport = 0;
@@ -75,8 +75,8 @@ class XUnloadCmd : public XBasicCmd {
   bool Restore(XStream* src) override;
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return uid; }
-  uint32_t GetPassiveUnit() const override { return transport; }
+  uint32_t GetActiveUnit() override { return uid; }
+  uint32_t GetPassiveUnit() override { return transport; }
 
   uint32_t uid = 0;
   uint32_t transport = 0;
@@ -102,8 +102,8 @@ class XTransferCmd : public XBasicCmd {
   bool Restore(XStream* src) override;
   int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return destination; }
-  uint32_t GetPassiveUnit() const override { return source; }
+  uint32_t GetActiveUnit() override { return destination; }
+  uint32_t GetPassiveUnit() override { return source; }
   int GetPlaneNo() const override { return nDestinPlane; }
   COLOR GetColor() const override { return color; }
 

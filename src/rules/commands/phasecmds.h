@@ -23,7 +23,7 @@ class XEndPhaseCmd : public XBasicCmd {
   bool Restore(XStream* src) override;
   int CanBeMade() override { return 1; }
   int ApplyCommand(bool bDisplay) override;
-  uint32_t GetActiveUnit() const override { return 0xFFFFFFFFu; }
+  uint32_t GetActiveUnit() override { return 0xFFFFFFFFu; }
   COLOR GetColor() const override { return color; }
 
   int32_t ended_phase = 0;

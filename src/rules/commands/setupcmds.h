@@ -21,7 +21,7 @@ class XUnitSetupCmd : public XBasicCmd {
   using XBasicCmd::XBasicCmd;
   ~XUnitSetupCmd() override;
 
-  uint32_t GetActiveUnit() const override { return uid; }
+  uint32_t GetActiveUnit() override { return uid; }
 
   uint32_t cid = 0;
   uint32_t uid = 0;
