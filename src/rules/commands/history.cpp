@@ -121,28 +121,24 @@ uint32_t XHistory::CanUndoPhase() const {
 
 int XHistory::RemoveLastCommand(unsigned int uid) {
   ClearTillTheEnd();
-  Iterator it = FindLastCommandFor(uid);
-  if (it == hlist.end()) {
-    QN_assert_failed("itCmd != hlist.end()", __FILE__, __LINE__);
-    return 0;
-  }
-  XBasicCmd* cmd = *it;
-  hlist.erase(it);
-  delete cmd;
+  RemoveFound(FindLastCommandFor(uid));
   return 0;
 }
 
 int XHistory::RemoveLastCommand(unsigned int uid, int nPlane) {
   ClearTillTheEnd();
-  Iterator it = FindLastCommandFor(uid, nPlane);
+  RemoveFound(FindLastCommandFor(uid, nPlane));
+  return 0;
+}
+
+void XHistory::RemoveFound(Iterator it) {
   if (it == hlist.end()) {
     QN_assert_failed("itCmd != hlist.end()", __FILE__, __LINE__);
-    return 0;
+    return;
   }
   XBasicCmd* cmd = *it;
   hlist.erase(it);
   delete cmd;
-  return 0;
 }
 
 bool XHistory::RemoveCommand(XBasicCmd* cmd) {
@@ -316,8 +312,12 @@ bool XHistory::Restore(XStream* stream) {
     XSmartLog::WriteError("Restoring history failed. No history");
     return false;
   }
+  return Append(stream, false);
+}
+
+bool XHistory::Append(XStream* stream, bool received) {
   List restored;
-  if (!ReadRecords(stream, restored, false)) return false;
+  if (!ReadRecords(stream, restored, received)) return false;
   const bool at_end = next == hlist.end();
   hlist.splice(hlist.end(), restored);
   if (at_end) next = hlist.end();

@@ -135,6 +135,10 @@ class XHistory {
   int result = 1;
 
  private:
+  // Restores the records and appends them; nothing on a failed restore.
+  bool Append(XStream* stream, bool received);
+  // Destroys the command found by FindLastCommandFor.
+  void RemoveFound(Iterator it);
   // Reads records into `out`; false (and `out` emptied) on a failed restore.
   bool ReadRecords(XStream* stream, List& out, bool received);
   // Destroys one command without touching the game.

@@ -187,13 +187,7 @@ bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender) {
 bool XHistory::RestoreReceived(XStream* stream) {
   result = 0;
   if (!stream) return false;
-  List restored;
-  if (!ReadRecords(stream, restored, true)) return false;
-  const bool at_end = next == hlist.end();
-  hlist.splice(hlist.end(), restored);
-  if (at_end) next = hlist.end();
-  result = 1;
-  return true;
+  return Append(stream, true);
 }
 
 bool XHistory::RedoNextReceived(bool bDisplay, COLOR sender) {

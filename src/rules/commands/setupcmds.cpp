@@ -64,6 +64,22 @@ std::unique_ptr<XUnit> NewUnit(const UNIT* row, uint32_t uid, XGameData* game, b
   return std::make_unique<XUnit>(row, uid, game, guerilla);
 }
 
+// A bought or raised unit on (x, y), in the game's unit list and facing the
+// nearest border or unit; null (after its assertions) when it cannot stand
+// there.
+XUnit* PlaceNewUnit(XGameData* game, const UNIT* row, uint32_t uid, bool guerilla, int x, int y) {
+  std::unique_ptr<XUnit> created = NewUnit(row, uid, game, guerilla);
+  if (!created->IsTerrainSuitable(x, y)) {
+    QN_assert_failed("unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
+    QN_assert_failed("0", __FILE__, __LINE__);
+    return nullptr;
+  }
+  XUnit* unit = created.release();
+  unit->ChangePos(x, y);
+  game->all_units->Add(unit);
+  return unit;
+}
+
 }  // namespace
 
 XUnitSetupCmd::~XUnitSetupCmd() {
@@ -128,16 +144,9 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
     return true;
   }
 
-  std::unique_ptr<XUnit> created = NewUnit(row, uid, game, false);
-  if (!created->IsTerrainSuitable(x, y)) {
-    QN_assert_failed("unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
-    QN_assert_failed("0", __FILE__, __LINE__);
-    return false;
-  }
-  XUnit* unit = created.release();
+  XUnit* unit = PlaceNewUnit(game, row, uid, false, x, y);
+  if (!unit) return false;
   uid = unit->id;
-  unit->ChangePos(x, y);
-  game->all_units->Add(unit);
   PhaseMoney(country, p) -= row->price;
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) {
@@ -315,16 +324,9 @@ int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
     return true;
   }
 
-  std::unique_ptr<XUnit> created = NewUnit(row, uid, game, true);
-  if (!created->IsTerrainSuitable(x, y)) {
-    QN_assert_failed("unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
-    QN_assert_failed("0", __FILE__, __LINE__);
-    return false;
-  }
-  XUnit* unit = created.release();
+  XUnit* unit = PlaceNewUnit(game, row, uid, true, x, y);
+  if (!unit) return false;
   uid = unit->id;
-  unit->ChangePos(x, y);
-  game->all_units->Add(unit);
   country->am.amGuerilla -= row->price;
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) CommandScreen().SetupUnit(unit, false);
