@@ -252,3 +252,39 @@ TEST_F(MapFiles, ABadMapChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class Refused : public FakeCmd {
+ public:
+  Refused() : FakeCmd(CMD_MOVE, 5, 0) {}
+  int CanBeMade() override { return 0; }
+};
+
+TEST(History, KeepsACommandThatCannotBeMadeAndDropsTheUndone) {
+  auto game = Strait();
+  ASSERT_TRUE(game);
+  XHistory& h = *game->turn_history;
+  h.Add(new FakeCmd(CMD_FIRE, 1, 4097), false, false);
+  h.Add(new FakeCmd(CMD_FIRE, 1, 4098), false, false);
+  EXPECT_EQ(h.HasFired(1), 4097u) << "the first fire command";
+  EXPECT_EQ(h.HasFired(2), 0u);
+  {
+    unittest::LogCapture log;
+    h.Add(new Refused(), false, false);
+    EXPECT_TRUE(log.Contains("Can't add a command No. 1. It cannot be made"));
+  }
+  EXPECT_EQ(h.result, 0);
+  EXPECT_EQ(h.hlist.size(), 3u);
+  EXPECT_EQ(h.hlist.back()->game, game.get());
+  // Step back over two commands, then add with the undone dropped.
+  h.next = std::next(h.hlist.begin());
+  EXPECT_EQ(h.HasFired(1), 4097u);
+  h.Add(new FakeCmd(CMD_BOMB, 13256, 4097, 2), false, true);
+  EXPECT_EQ(h.hlist.size(), 2u);
+  EXPECT_TRUE(h.next == h.hlist.end());
+  EXPECT_EQ(h.HasBombedThisPlane(13256, 2), 4097u);
+  EXPECT_EQ(h.HasBombedThisPlane(13256, 1), 0u);
+}
+
+}  // namespace
