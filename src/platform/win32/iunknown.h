@@ -13,6 +13,8 @@ struct GUID {
   WORD Data2;
   WORD Data3;
   BYTE Data4[8];
+
+  friend constexpr bool operator==(const GUID&, const GUID&) = default;
 };
 
 }  // namespace Windows
