@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dx8/sound/dmusic.h"
+#include "dx8/sound/dmusic_performance.h"
 #include "dx8/sound/ds3dbuffer.h"
 #include "dx8/sound/ds3dlistener.h"
 #include "dx8/sound/dsound.h"
@@ -470,6 +471,21 @@ TEST(DSoundMusic, SegmentsLoadFromAnyNameWithoutOpeningIt) {
             -2020);
   EXPECT_EQ(out, nullptr);
   loader->Release();
+}
+
+TEST(DSoundMusic, PerformanceAndAudioPathDoNothing) {
+  auto* performance = new Quarn::IDirectMusicPerformanceImp;
+  Windows::IDirectMusicAudioPath* path = nullptr;
+  EXPECT_EQ(performance->InitAudio(nullptr, nullptr, nullptr, Windows::DMUS_APATH_DYNAMIC_3D, 64,
+                                   Windows::DMUS_AUDIOF_ALL, nullptr),
+            0);
+  EXPECT_EQ(performance->CreateStandardAudioPath(Windows::DMUS_APATH_DYNAMIC_3D, 64, 1, &path), 0);
+  EXPECT_EQ(path, nullptr);
+  EXPECT_EQ(performance->PlaySegmentEx(nullptr, nullptr, nullptr, Windows::DMUS_SEGF_SECONDARY, 0,
+                                       nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(performance->AdjustTime(10000000), 0);
+  performance->Release();
 }
 
 }  // namespace
