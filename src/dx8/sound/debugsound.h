@@ -1,0 +1,22 @@
+// Debugging aids of the sound emulation: dumps a sample buffer as an AIFF
+// file. Nothing in the game calls them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Quarn {
+
+// Writes the value as an 80-bit IEEE extended float, big-endian, into the
+// ten bytes at out (the sample-rate field of AIFF).
+void _af_convert_to_ieee_extended(double value, unsigned char* out);
+
+// Writes PCM samples as the uncompressed AIFF file "sounds/%05d.aiff" in the
+// working folder: numbered id, or, when id is 0, by a counter of its own that
+// starts at 0. 16-bit samples are stored big-endian and 8-bit ones signed, as
+// AIFF wants. False when the file cannot be written or the arguments make no
+// sound (no channels, bits other than 8 or 16).
+bool debugWriteBuffer(int id, const void* data, int channels, int bitsPerSample, size_t bytes,
+                      int sampleRate);
+
+}  // namespace Quarn
