@@ -6,7 +6,7 @@
 namespace Windows {
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD, const GUID&, void** out, IUnknown*) {
-  if (out == nullptr) return Quarn::kFailed;
+  if (out == nullptr) return Quarn::kDxFail;
   *out = static_cast<IDirectInput8A*>(new Quarn::IDirectInputImp);
   return 0;
 }
@@ -18,7 +18,7 @@ namespace Quarn {
 Windows::HRESULT IDirectInputImp::CreateDevice(const Windows::GUID& guid,
                                                Windows::IDirectInputDevice8A** out,
                                                Windows::IUnknown*) {
-  if (out == nullptr) return kFailed;
+  if (out == nullptr) return kDxFail;
   if (guid == Windows::GUID_SysKeyboard) {
     *out = new IDirectInputKeyboardDeviceImp;
     return 0;
@@ -27,7 +27,7 @@ Windows::HRESULT IDirectInputImp::CreateDevice(const Windows::GUID& guid,
     *out = new IDirectInputMouseSimpleImp;
     return 0;
   }
-  return kFailed;
+  return kDxFail;
 }
 
 Windows::HRESULT IDirectInputImp::EnumDevices(DWORD, Windows::LPDIENUMDEVICESCALLBACKA callback,

@@ -1,7 +1,8 @@
 // The DirectInput 8 object: makes the system keyboard and mouse devices.
 #pragma once
 
-#include "dx8/dx8common.h"
+#include "dx8/core/dxerror.h"
+#include "dx8/core/unknown.h"
 #include "platform/win32/dinput8.h"
 
 namespace Windows {
@@ -14,11 +15,8 @@ using LPDIENUMDEVICESBYSEMANTICSCBA = BOOL (*)(const DIDEVICEINSTANCEA* instance
 using LPDICONFIGUREDEVICESCALLBACK = BOOL (*)(IUnknown* target, void* reference);
 
 // The DirectInput 8 interface, in the published slot order.
-class IDirectInput8A {
+class IDirectInput8A : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT CreateDevice(const GUID& guid, IDirectInputDevice8A** out, IUnknown* outer) = 0;
   virtual HRESULT EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA callback, void* reference,
                               DWORD flags) = 0;
@@ -32,7 +30,6 @@ class IDirectInput8A {
   virtual HRESULT ConfigureDevices(LPDICONFIGUREDEVICESCALLBACK callback,
                                    DICONFIGUREDEVICESPARAMSA* params, DWORD flags,
                                    void* reference) = 0;
-  virtual ~IDirectInput8A() = default;
 };
 
 // Makes a new DirectInput object in *out (count 1) and returns 0; the other
@@ -44,16 +41,11 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID& iid, v
 
 namespace Quarn {
 
-class IDirectInputImp : public Windows::IDirectInput8A, public IUnknownImp {
+class IDirectInputImp : public UnknownImp<Windows::IDirectInput8A> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
 
-  HRESULT QueryInterface(const Windows::GUID& iid, void** object) override {
-    return IUnknownImp::QueryInterface(iid, object);
-  }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   // GUID_SysKeyboard or GUID_SysMouse: a new device (count 1) in *out, the
   // one the game view now writes into, and 0. Any other GUID: -2020 and

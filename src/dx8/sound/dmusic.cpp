@@ -4,12 +4,12 @@ namespace Quarn {
 
 Windows::HRESULT IDirectMusicLoaderImp::LoadObjectFromFile(const GUID&, const GUID& iid,
                                                            Windows::WCHAR*, void** out) {
-  if (out == nullptr) return kFailed;
+  if (out == nullptr) return kDxFail;
   *out = nullptr;
   if (iid == Windows::IID_IDirectMusicSegment8) {
     *out = static_cast<Windows::IDirectMusicSegment8*>(new IDirectMusicSegmentImp);
   }
-  return *out ? 0 : kFailed;
+  return *out ? 0 : kDxFail;
 }
 
 }  // namespace Quarn

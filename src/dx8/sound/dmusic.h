@@ -2,7 +2,8 @@
 // player, so both exist only as stubs that do nothing and return 0.
 #pragma once
 
-#include "dx8/dx8common.h"
+#include "dx8/core/dxerror.h"
+#include "dx8/core/unknown.h"
 
 namespace Windows {
 
@@ -40,11 +41,8 @@ inline constexpr GUID IID_IDirectMusicSegment8{
 inline constexpr GUID GUID_StandardMIDIFile{
     0x06621075, 0xE92E, 0x11D1, {0xA8, 0xC5, 0x00, 0xC0, 0x4F, 0xA3, 0x72, 0x6E}};
 
-class IDirectMusicLoader8 {
+class IDirectMusicLoader8 : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetObjectA(DMUS_OBJECTDESC* desc, const GUID& iid, void** out) = 0;
   virtual HRESULT SetObject(DMUS_OBJECTDESC* desc) = 0;
   virtual HRESULT SetSearchDirectory(const GUID& classId, WCHAR* path, BOOL clear) = 0;
@@ -58,14 +56,10 @@ class IDirectMusicLoader8 {
   virtual HRESULT ReleaseObjectByUnknown(IUnknown* object) = 0;
   virtual HRESULT LoadObjectFromFile(const GUID& classId, const GUID& iid, WCHAR* path,
                                      void** out) = 0;
-  virtual ~IDirectMusicLoader8() = default;
 };
 
-class IDirectMusicSegment8 {
+class IDirectMusicSegment8 : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetLength(MUSIC_TIME* length) = 0;
   virtual HRESULT SetLength(MUSIC_TIME length) = 0;
   virtual HRESULT GetRepeats(DWORD* repeats) = 0;
@@ -100,22 +94,18 @@ class IDirectMusicSegment8 {
                           IDirectMusicSegment** composed) = 0;
   virtual HRESULT Download(IUnknown* audioPath) = 0;
   virtual HRESULT Unload(IUnknown* audioPath) = 0;
-  virtual ~IDirectMusicSegment8() = default;
 };
 
 }  // namespace Windows
 
 namespace Quarn {
 
-class IDirectMusicLoaderImp : public Windows::IDirectMusicLoader8, public IUnknownImp {
+class IDirectMusicLoaderImp : public UnknownImp<Windows::IDirectMusicLoader8> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
   using GUID = Windows::GUID;
 
-  HRESULT QueryInterface(const GUID& iid, void** object) override { return 0; }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   HRESULT GetObjectA(Windows::DMUS_OBJECTDESC*, const GUID&, void**) override { return 0; }
   HRESULT SetObject(Windows::DMUS_OBJECTDESC*) override { return 0; }
@@ -134,16 +124,13 @@ class IDirectMusicLoaderImp : public Windows::IDirectMusicLoader8, public IUnkno
                              void** out) override;
 };
 
-class IDirectMusicSegmentImp : public Windows::IDirectMusicSegment8, public IUnknownImp {
+class IDirectMusicSegmentImp : public UnknownImp<Windows::IDirectMusicSegment8> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
   using GUID = Windows::GUID;
   using MUSIC_TIME = Windows::MUSIC_TIME;
 
-  HRESULT QueryInterface(const GUID& iid, void** object) override { return 0; }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   HRESULT GetLength(MUSIC_TIME*) override { return 0; }
   HRESULT SetLength(MUSIC_TIME) override { return 0; }

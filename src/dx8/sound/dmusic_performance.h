@@ -14,26 +14,19 @@ constexpr DWORD DMUS_APATH_DYNAMIC_STEREO = 8;
 constexpr DWORD DMUS_AUDIOF_ALL = 0x3F;
 constexpr DWORD DMUS_SEGF_SECONDARY = 0x80;
 
-class IDirectMusicAudioPath {
+class IDirectMusicAudioPath : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, const GUID& object,
                                   DWORD index, const GUID& iid, void** out) = 0;
   virtual HRESULT Activate(BOOL activate) = 0;
   virtual HRESULT SetVolume(LONG volume, DWORD duration) = 0;
   virtual HRESULT ConvertPChannel(DWORD pchannelIn, DWORD* pchannelOut) = 0;
-  virtual ~IDirectMusicAudioPath() = default;
 };
 
 using IDirectMusicAudioPath8 = IDirectMusicAudioPath;
 
-class IDirectMusicPerformance8 {
+class IDirectMusicPerformance8 : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT Init(IDirectMusic** music, IDirectSound* sound, HWND window) = 0;
   virtual HRESULT PlaySegment(IDirectMusicSegment* segment, DWORD flags, LONGLONG startTime,
                               IDirectMusicSegmentState** state) = 0;
@@ -107,22 +100,18 @@ class IDirectMusicPerformance8 {
                              MUSIC_TIME time, MUSIC_TIME* next, void* param) = 0;
   virtual HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, const GUID& object,
                                   DWORD index, const GUID& iid, void** out) = 0;
-  virtual ~IDirectMusicPerformance8() = default;
 };
 
 }  // namespace Windows
 
 namespace Quarn {
 
-class IDirectMusicAudioPathImp : public Windows::IDirectMusicAudioPath, public IUnknownImp {
+class IDirectMusicAudioPathImp : public UnknownImp<Windows::IDirectMusicAudioPath> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
   using GUID = Windows::GUID;
 
-  HRESULT QueryInterface(const GUID& iid, void** object) override { return 0; }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   HRESULT GetObjectInPath(DWORD, DWORD, DWORD, const GUID&, DWORD, const GUID&, void**) override {
     return 0;
@@ -132,7 +121,7 @@ class IDirectMusicAudioPathImp : public Windows::IDirectMusicAudioPath, public I
   HRESULT ConvertPChannel(DWORD, DWORD*) override { return 0; }
 };
 
-class IDirectMusicPerformanceImp : public Windows::IDirectMusicPerformance8, public IUnknownImp {
+class IDirectMusicPerformanceImp : public UnknownImp<Windows::IDirectMusicPerformance8> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -143,9 +132,6 @@ class IDirectMusicPerformanceImp : public Windows::IDirectMusicPerformance8, pub
   using MUSIC_TIME = Windows::MUSIC_TIME;
   using REFERENCE_TIME = Windows::REFERENCE_TIME;
 
-  HRESULT QueryInterface(const GUID& iid, void** object) override { return 0; }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   HRESULT Init(Windows::IDirectMusic**, Windows::IDirectSound*, Windows::HWND) override {
     return 0;

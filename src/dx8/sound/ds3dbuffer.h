@@ -11,7 +11,7 @@ class IDirectSoundBufferImp;
 // Positions are divided by 10000 and velocities kept as they are; z is
 // negated for OpenAL's right-handed space. Once its sound buffer is gone
 // every operation but the reference counting returns -2020.
-class IDirectSound3DBufferImp : public Windows::IDirectSound3DBuffer, public IUnknownImp {
+class IDirectSound3DBufferImp : public UnknownImp<Windows::IDirectSound3DBuffer> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -25,8 +25,6 @@ class IDirectSound3DBufferImp : public Windows::IDirectSound3DBuffer, public IUn
   const Windows::DS3DBUFFER& block() const { return mBlock; }
 
   HRESULT QueryInterface(const Windows::GUID& iid, void** object) override;
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   // Copies the stored 64-byte block.
   HRESULT GetAllParameters(Windows::DS3DBUFFER* block) override;

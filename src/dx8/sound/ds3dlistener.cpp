@@ -20,7 +20,7 @@ namespace {
 HRESULT checked(const char* property) {
   if (alGetError() == AL_NO_ERROR) return 0;
   log.error("%s", property);
-  return kFailed;
+  return kDxFail;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ HRESULT IDirectSound3DListenerImp::SetDopplerFactor(D3DVALUE factor, DWORD) {
   const ALenum error = alGetError();
   if (error == AL_NO_ERROR) return 0;
   log.error("alDopplerFactor:%X", static_cast<unsigned>(error));
-  return kFailed;
+  return kDxFail;
 }
 
 HRESULT IDirectSound3DListenerImp::SetOrientation(D3DVALUE fx, D3DVALUE fy, D3DVALUE fz,

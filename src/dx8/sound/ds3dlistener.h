@@ -7,7 +7,7 @@ namespace Quarn {
 
 // Positions are divided by 10000, z is negated; every setter takes effect at
 // once, whatever its apply argument says.
-class IDirectSound3DListenerImp : public Windows::IDirectSound3DListener, public IUnknownImp {
+class IDirectSound3DListenerImp : public UnknownImp<Windows::IDirectSound3DListener> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -18,9 +18,6 @@ class IDirectSound3DListenerImp : public Windows::IDirectSound3DListener, public
   static IDirectSound3DListenerImp* g3DListenerImp;
   static IDirectSound3DListenerImp* shared();
 
-  HRESULT QueryInterface(const Windows::GUID& iid, void** object) override { return 0; }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   HRESULT GetAllParameters(Windows::DS3DLISTENER*) override { return 0; }
   HRESULT GetDistanceFactor(D3DVALUE*) override { return 0; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 #include "dx8/sound/dsoundbuffer.h"
 #include "platform/base/logging.h"
@@ -10,7 +9,7 @@
 namespace Windows {
 
 HRESULT DirectSoundCreate8(const GUID*, IDirectSound8** out, IUnknown*) {
-  if (out == nullptr) return Quarn::kFailed;
+  if (out == nullptr) return Quarn::kDxFail;
   auto* sound = new Quarn::IDrectSoundImp;
   sound->AddRef();
   *out = sound;
@@ -35,21 +34,20 @@ Windows::ULONG IDrectSoundImp::Release() {
 
 HRESULT IDrectSoundImp::CreateSoundBuffer(const Windows::DSBUFFERDESC* desc,
                                           Windows::IDirectSoundBuffer** out, Windows::IUnknown*) {
-  if (out == nullptr) return kFailed;
+  if (out == nullptr) return kDxFail;
   auto* buffer = new IDirectSoundBufferImp;
-  try {
-    buffer->init(desc);
-  } catch (const std::exception& e) {
-    log.message("ERROR", e);
-    buffer->Release();
-    return kFailed;
-  }
-  *out = buffer;
-  return 0;
+  return dxBoundary(
+      log,
+      [&]() -> HRESULT {
+        buffer->init(desc);
+        *out = buffer;
+        return 0;
+      },
+      [&] { buffer->Release(); });
 }
 
 HRESULT IDrectSoundImp::GetCaps(Windows::DSCAPS* caps) {
-  if (caps == nullptr) return kFailed;
+  if (caps == nullptr) return kDxFail;
   const Windows::DWORD size = caps->dwSize;
   std::memset(static_cast<void*>(caps), 0, std::min<size_t>(size, sizeof(*caps)));
   caps->dwSize = size;

@@ -6,7 +6,7 @@
 namespace Quarn {
 
 // The class name is spelled so.
-class IDrectSoundImp : public Windows::IDirectSound8, public IUnknownImp {
+class IDrectSoundImp : public UnknownImp<Windows::IDirectSound8> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -15,10 +15,6 @@ class IDrectSoundImp : public Windows::IDirectSound8, public IUnknownImp {
   // the process without sound.
   IDrectSoundImp();
 
-  HRESULT QueryInterface(const Windows::GUID& iid, void** object) override {
-    return IUnknownImp::QueryInterface(iid, object);
-  }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
   // Drops one reference (the object goes at 0) and in every case shuts
   // OpenAL down; returns 0. After DirectSoundCreate8 one Release turns sound
   // off and leaves the object alive.

@@ -2,7 +2,9 @@
 // order.
 #pragma once
 
-#include "dx8/dx8common.h"
+#include "dx8/core/dxerror.h"
+#include "dx8/core/unknown.h"
+#include "dx8/d3d/d3d8types.h"
 
 namespace Windows {
 
@@ -65,11 +67,11 @@ struct DSBCAPS {
 // The 3D parameters of one sound: 64 bytes.
 struct DS3DBUFFER {
   DWORD dwSize = 0;
-  D3DVECTOR vPosition;
-  D3DVECTOR vVelocity;
+  D3DVECTOR vPosition{};
+  D3DVECTOR vVelocity{};
   DWORD dwInsideConeAngle = 0;
   DWORD dwOutsideConeAngle = 0;
-  D3DVECTOR vConeOrientation;
+  D3DVECTOR vConeOrientation{};
   LONG lConeOutsideVolume = 0;
   D3DVALUE flMinDistance = 0;
   D3DVALUE flMaxDistance = 0;
@@ -79,10 +81,10 @@ static_assert(sizeof(DS3DBUFFER) == 64);
 
 struct DS3DLISTENER {
   DWORD dwSize = 0;
-  D3DVECTOR vPosition;
-  D3DVECTOR vVelocity;
-  D3DVECTOR vOrientFront;
-  D3DVECTOR vOrientTop;
+  D3DVECTOR vPosition{};
+  D3DVECTOR vVelocity{};
+  D3DVECTOR vOrientFront{};
+  D3DVECTOR vOrientTop{};
   D3DVALUE flDistanceFactor = 0;
   D3DVALUE flRolloffFactor = 0;
   D3DVALUE flDopplerFactor = 0;
@@ -122,11 +124,8 @@ inline constexpr GUID DS3DALG_NO_VIRTUALIZATION{
 inline constexpr GUID DS3DALG_HRTF_FULL{
     0xC2413340, 0x1C1B, 0x11D2, {0x94, 0xF5, 0x00, 0xC0, 0x4F, 0xC2, 0x8A, 0xCA}};
 
-class IDirectSoundBuffer {
+class IDirectSoundBuffer : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetCaps(DSBCAPS* caps) = 0;
   virtual HRESULT GetCurrentPosition(DWORD* play, DWORD* write) = 0;
   virtual HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) = 0;
@@ -146,7 +145,6 @@ class IDirectSoundBuffer {
   virtual HRESULT Stop() = 0;
   virtual HRESULT Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2) = 0;
   virtual HRESULT Restore() = 0;
-  virtual ~IDirectSoundBuffer() = default;
 };
 
 class IDirectSoundBuffer8 : public IDirectSoundBuffer {
@@ -157,11 +155,8 @@ class IDirectSoundBuffer8 : public IDirectSoundBuffer {
                                   void** out) = 0;
 };
 
-class IDirectSound8 {
+class IDirectSound8 : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** out,
                                     IUnknown* outer) = 0;
   virtual HRESULT GetCaps(DSCAPS* caps) = 0;
@@ -173,14 +168,10 @@ class IDirectSound8 {
   virtual HRESULT SetSpeakerConfig(DWORD config) = 0;
   virtual HRESULT Initialize(const GUID* device) = 0;
   virtual HRESULT VerifyCertification(DWORD* certified) = 0;
-  virtual ~IDirectSound8() = default;
 };
 
-class IDirectSound3DBuffer {
+class IDirectSound3DBuffer : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetAllParameters(DS3DBUFFER* block) = 0;
   virtual HRESULT GetConeAngles(DWORD* inside, DWORD* outside) = 0;
   virtual HRESULT GetConeOrientation(D3DVECTOR* orientation) = 0;
@@ -199,16 +190,12 @@ class IDirectSound3DBuffer {
   virtual HRESULT SetMode(DWORD mode, DWORD apply) = 0;
   virtual HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
   virtual HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
-  virtual ~IDirectSound3DBuffer() = default;
 };
 
 using IDirectSound3DBuffer8 = IDirectSound3DBuffer;
 
-class IDirectSound3DListener {
+class IDirectSound3DListener : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetAllParameters(DS3DLISTENER* block) = 0;
   virtual HRESULT GetDistanceFactor(D3DVALUE* factor) = 0;
   virtual HRESULT GetDopplerFactor(D3DVALUE* factor) = 0;
@@ -225,7 +212,6 @@ class IDirectSound3DListener {
   virtual HRESULT SetRolloffFactor(D3DVALUE factor, DWORD apply) = 0;
   virtual HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
   virtual HRESULT CommitDeferredSettings() = 0;
-  virtual ~IDirectSound3DListener() = default;
 };
 
 using IDirectSound3DListener8 = IDirectSound3DListener;

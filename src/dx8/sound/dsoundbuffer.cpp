@@ -11,7 +11,6 @@
 #include "dx8/sound/ds3dlistener.h"
 #include "platform/base/logging.h"
 #include "platform/base/openal_users.h"
-#include "platform/win32/osexcept.h"
 
 namespace Quarn {
 
@@ -78,20 +77,19 @@ IDirectSoundBufferImp::~IDirectSoundBufferImp() {
 }
 
 void IDirectSoundBufferImp::init(const Windows::DSBUFFERDESC* desc) {
-  if (desc == nullptr) throw osExcept("no buffer description", 0, sourceFileBaseName(__FILE__), __LINE__);
+  if (desc == nullptr) QN_THROW("no buffer description", 0);
   if (desc->dwBufferBytes > Windows::DSBSIZE_MAX) {
-    throw osExcept("buffer size", static_cast<int>(desc->dwBufferBytes),
-                   sourceFileBaseName(__FILE__), __LINE__);
+    QN_THROW("buffer size", static_cast<int>(desc->dwBufferBytes));
   }
   mDesc = *desc;
   mDesc.lpwfxFormat = &mFormat;
   if (desc->lpwfxFormat != nullptr && SetFormat(desc->lpwfxFormat) != 0) {
-    throw osExcept("SetFormat", 0, sourceFileBaseName(__FILE__), __LINE__);
+    QN_THROW("SetFormat", 0);
   }
 }
 
 HRESULT IDirectSoundBufferImp::QueryInterface(const Windows::GUID& iid, void** object) {
-  if (object == nullptr) return kFailed;
+  if (object == nullptr) return kDxFail;
   if (iid == Windows::IID_IDirectSound3DBuffer) {
     if (!m3DBuffer) m3DBuffer = new IDirectSound3DBufferImp(this);
     m3DBuffer->AddRef();
@@ -104,11 +102,11 @@ HRESULT IDirectSoundBufferImp::QueryInterface(const Windows::GUID& iid, void** o
     *object = static_cast<Windows::IDirectSound3DListener*>(listener);
     return 0;
   }
-  return kFailed;
+  return kDxFail;
 }
 
 HRESULT IDirectSoundBufferImp::SetFormat(const Windows::WAVEFORMATEX* format) {
-  if (format == nullptr) return kFailed;
+  if (format == nullptr) return kDxFail;
   mFormat = *format;
   return 0;
 }
@@ -119,7 +117,7 @@ HRESULT IDirectSoundBufferImp::GetVolume(LONG* volume) {
 }
 
 HRESULT IDirectSoundBufferImp::GetStatus(DWORD* status) {
-  if (status == nullptr) return kFailed;
+  if (status == nullptr) return kDxFail;
   *status = 0;
   if (mALSource) {
     ALint state = AL_STOPPED;
@@ -136,7 +134,7 @@ HRESULT IDirectSoundBufferImp::Lock(DWORD offset, DWORD bytes, void** part1, DWO
     if (bytes1) *bytes1 = 0;
     if (part2) *part2 = nullptr;
     if (bytes2) *bytes2 = 0;
-    return kFailed;
+    return kDxFail;
   };
   const DWORD size = mDesc.dwBufferBytes;
   const DWORD n = bytes == 0 ? size : bytes;
@@ -176,31 +174,31 @@ HRESULT IDirectSoundBufferImp::Unlock(void*, DWORD, void*, DWORD) {
   } else if (mFormat.nChannels == 2) {
     format = eightBit ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
   } else {
-    return kFailed;
+    return kDxFail;
   }
-  if (!mData) return kFailed;  // nothing was ever locked
+  if (!mData) return kDxFail;  // nothing was ever locked
   // A buffer attached to a source cannot take new data; Play attaches it again.
   if (mALSource) alSourcei(mALSource, AL_BUFFER, 0);
   if (!mALBuffer) {
     alGenBuffers(1, &mALBuffer);
     if (alFailed()) {
       mALBuffer = 0;
-      return kFailed;
+      return kDxFail;
     }
   }
   alBufferData(mALBuffer, format, mData.get(), static_cast<ALsizei>(mDesc.dwBufferBytes),
                static_cast<ALsizei>(mFormat.nSamplesPerSec));
-  return alFailed() ? kFailed : 0;
+  return alFailed() ? kDxFail : 0;
 }
 
 HRESULT IDirectSoundBufferImp::Play(DWORD, DWORD, DWORD flags) {
   if (mDesc.dwFlags & Windows::DSBCAPS_PRIMARYBUFFER) return 0;
-  if (!mALBuffer) return kFailed;
+  if (!mALBuffer) return kDxFail;
   if (!mALSource) {
     alGenSources(1, &mALSource);
     if (alFailed()) {
       mALSource = 0;
-      return kFailed;
+      return kDxFail;
     }
   }
   // A playing source cannot take a buffer, so attach only when it has none.
@@ -210,33 +208,33 @@ HRESULT IDirectSoundBufferImp::Play(DWORD, DWORD, DWORD flags) {
     alSourcei(mALSource, AL_BUFFER, static_cast<ALint>(mALBuffer));
   }
   alSourcef(mALSource, AL_PITCH, 1.0f);
-  if (alFailed()) return kFailed;
-  if (SetVolume(mVolume) != 0) return kFailed;
+  if (alFailed()) return kDxFail;
+  if (SetVolume(mVolume) != 0) return kDxFail;
   if (m3DBuffer) {
     if (m3DBuffer->SetAllParameters(&m3DBuffer->block(), Windows::DS3D_DEFERRED) != 0) {
-      return kFailed;
+      return kDxFail;
     }
   } else {
     alSource3f(mALSource, AL_POSITION, 0, 0, 0);
     alSource3f(mALSource, AL_VELOCITY, 0, 0, 0);
-    if (alFailed()) return kFailed;
+    if (alFailed()) return kDxFail;
   }
   alSourcei(mALSource, AL_LOOPING, (flags & Windows::DSBPLAY_LOOPING) ? AL_TRUE : AL_FALSE);
   alSourcePlay(mALSource);
-  return alFailed() ? kFailed : 0;
+  return alFailed() ? kDxFail : 0;
 }
 
 HRESULT IDirectSoundBufferImp::Stop() {
   if (!mALSource) return 0;
   alSourceStop(mALSource);
-  return alFailed() ? kFailed : 0;
+  return alFailed() ? kDxFail : 0;
 }
 
 HRESULT IDirectSoundBufferImp::SetVolume(LONG volume) {
   mVolume = volume;
   if (mALSource) {
     alSourcef(mALSource, AL_GAIN, ConvertD3DVolumeToOpenALGain(volume));
-    if (alFailed()) return kFailed;
+    if (alFailed()) return kDxFail;
   }
   return 0;
 }

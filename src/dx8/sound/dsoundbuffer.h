@@ -15,7 +15,7 @@ class IDirectSound3DBufferImp;
 // 10^(volume / 2000), volume in hundredths of a decibel, capped at 1.
 float ConvertD3DVolumeToOpenALGain(Windows::LONG volume);
 
-class IDirectSoundBufferImp : public Windows::IDirectSoundBuffer8, public IUnknownImp {
+class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -40,8 +40,6 @@ class IDirectSoundBufferImp : public Windows::IDirectSoundBuffer8, public IUnkno
   static bool globalDone();
 
   HRESULT QueryInterface(const Windows::GUID& iid, void** object) override;
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   HRESULT GetCaps(Windows::DSBCAPS*) override { return 0; }
   HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return 0; }

@@ -41,16 +41,11 @@ std::mutex& inputDeviceMutex();
 // nothing; the keyboard and the mouse override GetDeviceState and
 // GetDeviceData. Acquiring, the cooperative level and the buffer size have
 // no effect: events flow from the moment a device exists.
-class IDirectInputDeviceImp : public Windows::IDirectInputDevice8A, public IUnknownImp {
+class IDirectInputDeviceImp : public UnknownImp<Windows::IDirectInputDevice8A> {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
 
-  HRESULT QueryInterface(const Windows::GUID& iid, void** object) override {
-    return IUnknownImp::QueryInterface(iid, object);
-  }
-  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
-  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 
   // Zero in all eleven words, dwSize included, except dwFlags 8.
   HRESULT GetCapabilities(Windows::DIDEVCAPS* caps) override;

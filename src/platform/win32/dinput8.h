@@ -135,11 +135,8 @@ inline constexpr GUID IID_IDirectInput8A{0xBF798030, 0x483A, 0x4DA2,
 inline constexpr GUID DIPROP_BUFFERSIZE{0x00000001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 // A DirectInput 8 device, in the published slot order.
-class IDirectInputDevice8A {
+class IDirectInputDevice8A : public IUnknown {
  public:
-  virtual HRESULT QueryInterface(const GUID& iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
   virtual HRESULT GetCapabilities(DIDEVCAPS* caps) = 0;
   virtual HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* reference,
                               DWORD flags) = 0;
@@ -177,7 +174,6 @@ class IDirectInputDevice8A {
   virtual HRESULT BuildActionMap(DIACTIONFORMATA* format, LPCSTR user, DWORD flags) = 0;
   virtual HRESULT SetActionMap(DIACTIONFORMATA* format, LPCSTR user, DWORD flags) = 0;
   virtual HRESULT GetImageInfo(DIDEVICEIMAGEINFOHEADERA* header) = 0;
-  virtual ~IDirectInputDevice8A() = default;
 };
 
 using LPDIRECTINPUTDEVICE8A = IDirectInputDevice8A*;
