@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -29,6 +30,27 @@ TEST(DSoundDebug, ExtendedFloats) {
     EXPECT_EQ(std::vector<unsigned char>(out, out + 10),
               std::vector<unsigned char>(c.bytes, c.bytes + 10))
         << c.value;
+  }
+}
+
+TEST(DSoundDebug, CartesianToPolar) {
+  constexpr float kPi = static_cast<float>(M_PI);
+  static const struct {
+    Windows::D3DXVECTOR3 in, out;
+  } kCases[] = {
+      {.in = {0, 0, 0}, .out = {0, 0, 0}},
+      {.in = {1, 0, 0}, .out = {0, kPi / 2, 1}},
+      {.in = {-1, 0, 0}, .out = {0, -kPi / 2, 1}},
+      {.in = {0, 0, 2}, .out = {0, 0, 2}},
+      {.in = {0, 1, 1}, .out = {kPi / 4, 0, std::sqrt(2.0f)}},
+      {.in = {0, -1, -1}, .out = {-kPi / 4, kPi, std::sqrt(2.0f)}},
+  };
+  for (const auto& c : kCases) {
+    Windows::D3DXVECTOR3 v = c.in;
+    EXPECT_EQ(Windows::D3DXVec3CartesianToPolar(&v, &v), &v);
+    EXPECT_NEAR(v.x, c.out.x, 1e-5f) << c.in.x << "," << c.in.y << "," << c.in.z;
+    EXPECT_NEAR(v.y, c.out.y, 1e-5f) << c.in.x << "," << c.in.y << "," << c.in.z;
+    EXPECT_NEAR(v.z, c.out.z, 1e-5f) << c.in.x << "," << c.in.y << "," << c.in.z;
   }
 }
 

@@ -1,9 +1,40 @@
 #include "dx8/sound/debugsound.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+namespace Windows {
+
+namespace {
+
+// The angle whose cosine is a / sqrt(a^2 + b^2), a clamped cosine; 0 when
+// both are 0.
+float angleOf(float a, float b) {
+  const float length = std::sqrt(a * a + b * b);
+  if (length == 0) return 0;
+  return std::acos(std::clamp(a / length, -1.0f, 1.0f));
+}
+
+}  // namespace
+
+D3DXVECTOR3* D3DXVec3CartesianToPolar(D3DXVECTOR3* out, const D3DXVECTOR3* in) {
+  const float x = in->x, y = in->y, z = in->z;
+  out->z = std::sqrt(x * x + y * y + z * z);
+  out->y = x < 0 ? -angleOf(z, x) : angleOf(z, x);
+  float ax = 0;
+  if (y != 0 || z != 0) {
+    ax = angleOf(z, y);
+    if (z < 0) ax -= static_cast<float>(M_PI / 2);
+    if (y < 0) ax = -ax;
+  }
+  out->x = ax;
+  return out;
+}
+
+}  // namespace Windows
 
 namespace Quarn {
 

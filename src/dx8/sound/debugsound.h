@@ -1,9 +1,21 @@
 // Debugging aids of the sound emulation: dumps a sample buffer as an AIFF
-// file. Nothing in the game calls them.
+// file, and turns a direction into angles. Nothing in the game calls them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "dx8/d3dx/d3dx8math.h"
+
+namespace Windows {
+
+// out.z = the length of in; out.y = the angle (radians) whose cosine is
+// z / sqrt(x^2 + z^2), negated when x < 0, 0 when x and z are 0; out.x = the
+// angle whose cosine is z / sqrt(y^2 + z^2), less pi/2 when z < 0, negated
+// when y < 0, 0 when y and z are 0. Returns out; out may be in.
+D3DXVECTOR3* D3DXVec3CartesianToPolar(D3DXVECTOR3* out, const D3DXVECTOR3* in);
+
+}  // namespace Windows
 
 namespace Quarn {
 
