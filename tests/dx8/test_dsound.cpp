@@ -88,6 +88,12 @@ class DSoundTest : public ::testing::Test {
     for (DWORD i = 0; i < n1 / 2; ++i) samples[i] = static_cast<int16_t>((i % 64) * 16);
     ASSERT_EQ(buffer->Unlock(p1, n1, nullptr, 0), 0);
   }
+  // The buffer's 3D interface (one more reference), or null.
+  Windows::IDirectSound3DBuffer* threeD(IDirectSoundBufferImp* buffer) {
+    void* out = nullptr;
+    EXPECT_EQ(buffer->QueryInterface(Windows::IID_IDirectSound3DBuffer, &out), 0);
+    return static_cast<Windows::IDirectSound3DBuffer*>(out);
+  }
   void release(IDirectSoundBufferImp* buffer) {
     std::erase(buffers, static_cast<Windows::IDirectSoundBuffer*>(buffer));
     buffer->Release();
@@ -227,9 +233,8 @@ TEST_F(DSoundTest, UnsupportedChannelCountFailsUnlockAndPlay) {
 TEST_F(DSoundTest, ThreeDPositionReachesThePlayingSource) {
   IDirectSoundBufferImp* buffer = makeBuffer(4000);
   fill(buffer);
-  void* out = nullptr;
-  ASSERT_EQ(buffer->QueryInterface(Windows::IID_IDirectSound3DBuffer, &out), 0);
-  auto* buffer3d = static_cast<Windows::IDirectSound3DBuffer*>(out);
+  Windows::IDirectSound3DBuffer* buffer3d = threeD(buffer);
+  ASSERT_NE(buffer3d, nullptr);
   ASSERT_EQ(buffer->Play(0, 0, Windows::DSBPLAY_LOOPING), 0);
 
   EXPECT_EQ(buffer3d->SetPosition(10000, 0, 20000, Windows::DS3D_IMMEDIATE), 0);
@@ -250,9 +255,8 @@ TEST_F(DSoundTest, ThreeDPositionReachesThePlayingSource) {
 TEST_F(DSoundTest, PositionSetBeforePlayIsAppliedByPlay) {
   IDirectSoundBufferImp* buffer = makeBuffer(4000);
   fill(buffer);
-  void* out = nullptr;
-  ASSERT_EQ(buffer->QueryInterface(Windows::IID_IDirectSound3DBuffer, &out), 0);
-  auto* buffer3d = static_cast<Windows::IDirectSound3DBuffer*>(out);
+  Windows::IDirectSound3DBuffer* buffer3d = threeD(buffer);
+  ASSERT_NE(buffer3d, nullptr);
   EXPECT_EQ(buffer3d->SetPosition(-30000, 10000, 0, Windows::DS3D_DEFERRED), 0);
   ASSERT_EQ(buffer->Play(0, 0, 0), 0);
   float x = 9, y = 9, z = 9;
@@ -288,9 +292,8 @@ TEST_F(DSoundTest, OneThreeDBufferPerSoundAndOneListenerForAll) {
 
 TEST_F(DSoundTest, DistancesAreNotStored) {
   IDirectSoundBufferImp* buffer = makeBuffer(4000);
-  void* out = nullptr;
-  ASSERT_EQ(buffer->QueryInterface(Windows::IID_IDirectSound3DBuffer, &out), 0);
-  auto* buffer3d = static_cast<Windows::IDirectSound3DBuffer*>(out);
+  Windows::IDirectSound3DBuffer* buffer3d = threeD(buffer);
+  ASSERT_NE(buffer3d, nullptr);
   EXPECT_EQ(buffer3d->SetMinDistance(500, Windows::DS3D_IMMEDIATE), 0);
   EXPECT_EQ(buffer3d->SetMaxDistance(9000, Windows::DS3D_IMMEDIATE), 0);
   EXPECT_EQ(buffer3d->SetMode(2, Windows::DS3D_IMMEDIATE), 0);
@@ -306,9 +309,8 @@ TEST_F(DSoundTest, DistancesAreNotStored) {
 TEST_F(DSoundTest, ThreeDBufferOutlivingItsSoundFailsSafely) {
   IDirectSoundBufferImp* buffer = makeBuffer(4000);
   fill(buffer);
-  void* out = nullptr;
-  ASSERT_EQ(buffer->QueryInterface(Windows::IID_IDirectSound3DBuffer, &out), 0);
-  auto* buffer3d = static_cast<Windows::IDirectSound3DBuffer*>(out);
+  Windows::IDirectSound3DBuffer* buffer3d = threeD(buffer);
+  ASSERT_NE(buffer3d, nullptr);
   ASSERT_EQ(buffer->Play(0, 0, 0), 0);
   release(buffer);
   EXPECT_EQ(buffer3d->SetPosition(1, 2, 3, Windows::DS3D_IMMEDIATE), -2020);
