@@ -3,12 +3,20 @@
 
 #include "platform/shell/dinput_buffers.h"
 
+namespace Quarn {
+
+QN_FILE_LOGGER(log);
+
+}  // namespace Quarn
+
 namespace Windows {
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD, const GUID&, void** out, IUnknown*) {
   if (out == nullptr) return Quarn::kDxFail;
-  *out = static_cast<IDirectInput8A*>(new Quarn::IDirectInputImp);
-  return 0;
+  return Quarn::dxBoundary(Quarn::log, [&]() -> HRESULT {
+    *out = static_cast<IDirectInput8A*>(new Quarn::IDirectInputImp);
+    return 0;
+  });
 }
 
 }  // namespace Windows
@@ -19,15 +27,17 @@ Windows::HRESULT IDirectInputImp::CreateDevice(const Windows::GUID& guid,
                                                Windows::IDirectInputDevice8A** out,
                                                Windows::IUnknown*) {
   if (out == nullptr) return kDxFail;
-  if (guid == Windows::GUID_SysKeyboard) {
-    *out = new IDirectInputKeyboardDeviceImp;
-    return 0;
-  }
-  if (guid == Windows::GUID_SysMouse) {
-    *out = new IDirectInputMouseSimpleImp;
-    return 0;
-  }
-  return kDxFail;
+  return dxBoundary(log, [&]() -> HRESULT {
+    if (guid == Windows::GUID_SysKeyboard) {
+      *out = new IDirectInputKeyboardDeviceImp;
+      return 0;
+    }
+    if (guid == Windows::GUID_SysMouse) {
+      *out = new IDirectInputMouseSimpleImp;
+      return 0;
+    }
+    return kDxFail;
+  });
 }
 
 Windows::HRESULT IDirectInputImp::EnumDevices(DWORD, Windows::LPDIENUMDEVICESCALLBACKA callback,

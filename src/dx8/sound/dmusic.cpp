@@ -2,14 +2,17 @@
 
 namespace Quarn {
 
+QN_FILE_LOGGER(log);
+
 Windows::HRESULT IDirectMusicLoaderImp::LoadObjectFromFile(const GUID&, const GUID& iid,
                                                            Windows::WCHAR*, void** out) {
   if (out == nullptr) return kDxFail;
   *out = nullptr;
-  if (iid == Windows::IID_IDirectMusicSegment8) {
+  return dxBoundary(log, [&]() -> HRESULT {
+    if (iid != Windows::IID_IDirectMusicSegment8) return kDxFail;
     *out = static_cast<Windows::IDirectMusicSegment8*>(new IDirectMusicSegmentImp);
-  }
-  return *out ? 0 : kDxFail;
+    return 0;
+  });
 }
 
 }  // namespace Quarn

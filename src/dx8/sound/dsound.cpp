@@ -6,21 +6,27 @@
 #include "dx8/sound/dsoundbuffer.h"
 #include "platform/base/logging.h"
 
+namespace Quarn {
+
+QN_FILE_LOGGER(log);
+
+}  // namespace Quarn
+
 namespace Windows {
 
 HRESULT DirectSoundCreate8(const GUID*, IDirectSound8** out, IUnknown*) {
   if (out == nullptr) return Quarn::kDxFail;
-  auto* sound = new Quarn::IDrectSoundImp;
-  sound->AddRef();
-  *out = sound;
-  return 0;
+  return Quarn::dxBoundary(Quarn::log, [&]() -> HRESULT {
+    auto* sound = new Quarn::IDrectSoundImp;
+    sound->AddRef();
+    *out = sound;
+    return 0;
+  });
 }
 
 }  // namespace Windows
 
 namespace Quarn {
-
-QN_FILE_LOGGER(log);
 
 using Windows::HRESULT;
 

@@ -90,19 +90,21 @@ void IDirectSoundBufferImp::init(const Windows::DSBUFFERDESC* desc) {
 
 HRESULT IDirectSoundBufferImp::QueryInterface(const Windows::GUID& iid, void** object) {
   if (object == nullptr) return kDxFail;
-  if (iid == Windows::IID_IDirectSound3DBuffer) {
-    if (!m3DBuffer) m3DBuffer = new IDirectSound3DBufferImp(this);
-    m3DBuffer->AddRef();
-    *object = static_cast<Windows::IDirectSound3DBuffer*>(m3DBuffer);
-    return 0;
-  }
-  if (iid == Windows::IID_IDirectSound3DListener) {
-    IDirectSound3DListenerImp* listener = IDirectSound3DListenerImp::shared();
-    listener->AddRef();
-    *object = static_cast<Windows::IDirectSound3DListener*>(listener);
-    return 0;
-  }
-  return kDxFail;
+  return dxBoundary(log, [&]() -> HRESULT {
+    if (iid == Windows::IID_IDirectSound3DBuffer) {
+      if (!m3DBuffer) m3DBuffer = new IDirectSound3DBufferImp(this);
+      m3DBuffer->AddRef();
+      *object = static_cast<Windows::IDirectSound3DBuffer*>(m3DBuffer);
+      return 0;
+    }
+    if (iid == Windows::IID_IDirectSound3DListener) {
+      IDirectSound3DListenerImp* listener = IDirectSound3DListenerImp::shared();
+      listener->AddRef();
+      *object = static_cast<Windows::IDirectSound3DListener*>(listener);
+      return 0;
+    }
+    return kDxFail;
+  });
 }
 
 HRESULT IDirectSoundBufferImp::SetFormat(const Windows::WAVEFORMATEX* format) {
