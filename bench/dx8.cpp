@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "dx8/d3dx/d3dx8math.h"
 
 namespace {
@@ -191,29 +192,17 @@ bool SameResults() {
   return same;
 }
 
-template <class F>
-double BestSeconds(int runs, F&& f) {
-  double best = std::numeric_limits<double>::max();
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-  }
-  return best;
-}
-
 int PrintRatio(bool quick) {
   const int rc = SameResults() ? 0 : 1;
   const int runs = quick ? 3 : 200;
   Outputs out;
   double ours = 0, theirs = 0;
   for (const Workload& w : kWorkloads) {
-    ours += BestSeconds(runs, [&] {
+    ours += benchutil::BestSeconds(runs, [&] {
       w.ours(out);
       benchmark::ClobberMemory();
     });
-    theirs += BestSeconds(runs, [&] {
+    theirs += benchutil::BestSeconds(runs, [&] {
       w.glm(out);
       benchmark::ClobberMemory();
     });
@@ -223,20 +212,10 @@ int PrintRatio(bool quick) {
   return rc;
 }
 
-// A minimum time below 0.1 s asks for a short run.
-bool QuickRun(int argc, char** argv) {
-  const std::string flag = "--benchmark_min_time=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.compare(0, flag.size(), flag) == 0) return std::atof(arg.c_str() + flag.size()) < 0.1;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = QuickRun(argc, argv);
+  const bool quick = benchutil::QuickRun(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,12 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+// SDL's video start-up leaves a block of the system bus library behind for
+// good; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace dx8test {
 
 WindowHarness& WindowHarness::get() {

@@ -69,7 +69,7 @@ std::string saveFrame(const char* name, int width, int height);
 }  // namespace dx8test
 
 // Skips the test when no display is there (the gl tests run under Xvfb).
-#define REQUIRE_DISPLAY()                                                      \
-  do {                                                                         \
+#define REQUIRE_DISPLAY()                                                         \
+  do {                                                                            \
     if (!dx8test::WindowHarness::get().ok()) GTEST_SKIP() << "no OpenGL display"; \
   } while (0)

@@ -117,10 +117,12 @@ TEST_F(GlCardSettings, SectionFollowsTheContext) {
   EXPECT_EQ(settings.section(), "CardSettings#default");
   EXPECT_FALSE(settings._checkExtension("GL_ARB_multitexture"));  // no context yet
   settings.setContext(dx8test::WindowHarness::get().pair());
-  const std::string word = Quarn::rendererWord(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  const std::string word =
+      Quarn::rendererWord(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   EXPECT_EQ(settings.section(), "CardSettings#" + word);  // Mesa's: "CardSettings#"
-  EXPECT_FLOAT_EQ(Quarn::openGLVersion,
-                  Quarn::parseGLVersionNumber(reinterpret_cast<const char*>(glGetString(GL_VERSION))));
+  EXPECT_FLOAT_EQ(
+      Quarn::openGLVersion,
+      Quarn::parseGLVersionNumber(reinterpret_cast<const char*>(glGetString(GL_VERSION))));
 }
 
 TEST_F(GlCardSettings, PreferencesForbidAndForce) {

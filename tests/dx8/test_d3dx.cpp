@@ -246,3 +246,28 @@ TEST(D3dxRules, PlanesAndSplines) {
 }
 
 }  // namespace
+
+#include <sstream>
+
+#include "dx8/d3dx/d3dx8stream.h"
+
+namespace {
+
+TEST(D3dxText, WritesAndReadsBack) {
+  std::ostringstream out;
+  out << Windows::D3DXQUATERNION(1, -2.5f, 0, 0.125f);
+  EXPECT_EQ(out.str(), "\n[ 1.000000, -2.500000, 0.000000, 0.125000 ]\n");
+  EXPECT_TRUE(out.flags() & std::ios::scientific);
+
+  Windows::D3DXMATRIX m, back;
+  Windows::D3DXMatrixRotationYawPitchRoll(&m, 0.25f, 0.5f, 1);
+  m._41 = 12.5f;
+  std::stringstream text;
+  text << m << Windows::D3DXVECTOR3(1, 2, 3);
+  Windows::D3DXVECTOR3 v;
+  text >> back >> v;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR((&back._11)[i], (&m._11)[i], 1e-6);
+  EXPECT_EQ(v, Windows::D3DXVECTOR3(1, 2, 3));
+}
+
+}  // namespace

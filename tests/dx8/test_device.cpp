@@ -335,7 +335,8 @@ TEST(Unknown, ReleaseAlwaysReturnsZero) {
 }
 
 TEST(OsExcept, WhatCarriesCodeAndPlace) {
-  EXPECT_STREQ(Quarn::osExcept("NULL Index buffer!", 0, "a", 7).what(), "NULL Index buffer! (0) a:7");
+  EXPECT_STREQ(Quarn::osExcept("NULL Index buffer!", 0, "a", 7).what(),
+               "NULL Index buffer! (0) a:7");
   EXPECT_STREQ(Quarn::osExcept("NULL Index buffer!", 0).what(), "NULL Index buffer! (0)");
 }
 

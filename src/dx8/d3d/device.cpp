@@ -53,7 +53,9 @@ int IDirect3DDeviceImp::resetCount() {
   return gResetCount;
 }
 
-void IDirect3DDeviceImp::resetCountForTesting() { gResetCount = 0; }
+void IDirect3DDeviceImp::resetCountForTesting() {
+  gResetCount = 0;
+}
 
 IDirect3DDeviceImp::IDirect3DDeviceImp() {
   if (!gMainDevice) gMainDevice = this;
@@ -89,8 +91,8 @@ Windows::HRESULT IDirect3DDeviceImp::SetCursorProperties(Windows::UINT x, Window
       QN_THROW("failed getting surface data", 0);
     }
     for (uint32_t row = 0; row < desc.Height; ++row) {
-      const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                          static_cast<size_t>(row) * locked.Pitch);
+      const auto* src = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch);
       uint8_t* dst = rgba.data() + static_cast<size_t>(row) * desc.Width * 4;
       for (uint32_t col = 0; col < desc.Width; ++col) {
         const uint32_t argb = src[col];
@@ -137,13 +139,12 @@ Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* param
   if (!parameters) return kDxFail;
   const int depth = parameters->BackBufferFormat == Windows::D3DFMT_R5G6B5 ? 16 : 32;
   if (WindowOps* ops = windowOps()) {
-    ops->openOnAdapter(mWindow, mDisplay, static_cast<float>(parameters->BackBufferWidth),
-                       static_cast<float>(parameters->BackBufferHeight), depth,
-                       parameters->Windowed == 0,
-                       static_cast<int>(parameters->FullScreen_RefreshRateInHz),
-                       parameters->FullScreen_PresentationInterval ==
-                           Windows::D3DPRESENT_INTERVAL_ONE,
-                       parameters->MultiSampleType != Windows::D3DMULTISAMPLE_NONE ? 4 : 0);
+    ops->openOnAdapter(
+        mWindow, mDisplay, static_cast<float>(parameters->BackBufferWidth),
+        static_cast<float>(parameters->BackBufferHeight), depth, parameters->Windowed == 0,
+        static_cast<int>(parameters->FullScreen_RefreshRateInHz),
+        parameters->FullScreen_PresentationInterval == Windows::D3DPRESENT_INTERVAL_ONE,
+        parameters->MultiSampleType != Windows::D3DMULTISAMPLE_NONE ? 4 : 0);
   } else {
     log.error("Reset: no game window to open");
   }
@@ -195,8 +196,7 @@ Windows::HRESULT IDirect3DDeviceImp::GetBackBuffer(Windows::UINT, Windows::D3DBA
 
 Windows::HRESULT IDirect3DDeviceImp::CreateTexture(Windows::UINT, Windows::UINT, Windows::UINT,
                                                    Windows::DWORD, Windows::D3DFORMAT,
-                                                   Windows::D3DPOOL,
-                                                   Windows::IDirect3DTexture8**) {
+                                                   Windows::D3DPOOL, Windows::IDirect3DTexture8**) {
   log.error("CreateTexture: textures are not available");
   return kDxFail;
 }
@@ -288,8 +288,8 @@ Windows::HRESULT IDirect3DDeviceImp::CopyRects(Windows::IDirect3DSurface8* sourc
       bottom = std::min<int64_t>(bottom, top + (static_cast<int64_t>(to.Height) - y));
       if (right <= left || bottom <= top) continue;
       for (int64_t row = 0; row < bottom - top; ++row) {
-        const auto* from8 = static_cast<const uint8_t*>(src.pBits) + (top + row) * src.Pitch +
-                            left * bpp;
+        const auto* from8 =
+            static_cast<const uint8_t*>(src.pBits) + (top + row) * src.Pitch + left * bpp;
         auto* to8 = static_cast<uint8_t*>(dst.pBits) + (y + row) * dst.Pitch + x * bpp;
         std::memmove(to8, from8, static_cast<size_t>((right - left) * bpp));
       }
@@ -435,9 +435,9 @@ Windows::HRESULT IDirect3DDeviceImp::DrawPrimitive(Windows::D3DPRIMITIVETYPE, Wi
   return kDxFail;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE,
+Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT,
                                                           Windows::UINT, Windows::UINT,
-                                                          Windows::UINT, Windows::UINT) {
+                                                          Windows::UINT) {
   return kDxFail;
 }
 

@@ -83,9 +83,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   Windows::HRESULT CreateTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::DWORD,
                                  Windows::D3DFORMAT, Windows::D3DPOOL,
                                  Windows::IDirect3DTexture8**) override;
-  Windows::HRESULT CreateVolumeTexture(Windows::UINT, Windows::UINT, Windows::UINT,
-                                       Windows::UINT, Windows::DWORD, Windows::D3DFORMAT,
-                                       Windows::D3DPOOL,
+  Windows::HRESULT CreateVolumeTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::UINT,
+                                       Windows::DWORD, Windows::D3DFORMAT, Windows::D3DPOOL,
                                        Windows::IDirect3DVolumeTexture8**) override {
     return 0;
   }
@@ -169,14 +168,15 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   Windows::HRESULT GetTexture(Windows::DWORD, Windows::IDirect3DBaseTexture8**) override {
     return 0;
   }
-  Windows::HRESULT SetTexture(Windows::DWORD stage, Windows::IDirect3DBaseTexture8* texture) override;
+  Windows::HRESULT SetTexture(Windows::DWORD stage,
+                              Windows::IDirect3DBaseTexture8* texture) override;
   Windows::HRESULT GetTextureStageState(Windows::DWORD, Windows::D3DTEXTURESTAGESTATETYPE,
-                                       Windows::DWORD*) override {
+                                        Windows::DWORD*) override {
     return 0;
   }
   Windows::HRESULT SetTextureStageState(Windows::DWORD stage,
-                                       Windows::D3DTEXTURESTAGESTATETYPE type,
-                                       Windows::DWORD value) override;
+                                        Windows::D3DTEXTURESTAGESTATETYPE type,
+                                        Windows::DWORD value) override;
   // *passes = 1; -2020 when a stage cannot be set up.
   Windows::HRESULT ValidateDevice(Windows::DWORD* passes) override;
   Windows::HRESULT GetInfo(Windows::DWORD, void*, Windows::DWORD) override { return 0; }
@@ -186,24 +186,22 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   Windows::HRESULT GetPaletteEntries(Windows::UINT, Windows::PALETTEENTRY*) override { return 0; }
   Windows::HRESULT SetCurrentTexturePalette(Windows::UINT) override { return 0; }
   Windows::HRESULT GetCurrentTexturePalette(Windows::UINT*) override { return 0; }
-  Windows::HRESULT DrawPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT,
-                                 Windows::UINT) override;
+  Windows::HRESULT DrawPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT) override;
   Windows::HRESULT DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT,
                                         Windows::UINT, Windows::UINT) override;
   Windows::HRESULT DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT, const void*,
                                    Windows::UINT) override;
-  Windows::HRESULT DrawIndexedPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT,
-                                          Windows::UINT, Windows::UINT, const void*,
-                                          Windows::D3DFORMAT, const void*,
-                                          Windows::UINT) override {
+  Windows::HRESULT DrawIndexedPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT,
+                                          Windows::UINT, const void*, Windows::D3DFORMAT,
+                                          const void*, Windows::UINT) override {
     return 0;
   }
   Windows::HRESULT ProcessVertices(Windows::UINT, Windows::UINT, Windows::UINT,
                                    Windows::IDirect3DVertexBuffer8*, Windows::DWORD) override {
     return 0;
   }
-  Windows::HRESULT CreateVertexShader(const Windows::DWORD*, const Windows::DWORD*,
-                                      Windows::DWORD*, Windows::DWORD) override;
+  Windows::HRESULT CreateVertexShader(const Windows::DWORD*, const Windows::DWORD*, Windows::DWORD*,
+                                      Windows::DWORD) override;
   // An even handle is a vertex format (FVF); shader handles are odd.
   Windows::HRESULT SetVertexShader(Windows::DWORD handle) override;
   Windows::HRESULT GetVertexShader(Windows::DWORD*) override { return 0; }
@@ -276,7 +274,7 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
 
   // How many Reset calls the run has seen (the first and third are ignored).
   static int resetCount();
-  // Back to a run that has seen no Reset; for tests.
+  // Starts the count again, as at the start of a run. For tests.
   static void resetCountForTesting();
 
  private:

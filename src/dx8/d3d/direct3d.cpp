@@ -178,8 +178,7 @@ Windows::HRESULT IDirect3DImp::GetAdapterDisplayMode(Windows::UINT adapter,
 
 Windows::HRESULT IDirect3DImp::CheckDeviceType(Windows::UINT, Windows::D3DDEVTYPE,
                                                Windows::D3DFORMAT,
-                                               Windows::D3DFORMAT backBufferFormat,
-                                               Windows::BOOL) {
+                                               Windows::D3DFORMAT backBufferFormat, Windows::BOOL) {
   return backBufferFormat == Windows::D3DFMT_X8R8G8B8 ? 0 : kDxFail;
 }
 
@@ -245,8 +244,7 @@ Windows::HRESULT IDirect3DImp::GetDeviceCaps(Windows::UINT adapter, Windows::D3D
   caps->SrcBlendCaps = D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCALPHA;
   caps->DestBlendCaps = D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_INVSRCALPHA;
   caps->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB;
-  caps->TextureCaps =
-      D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
+  caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
   caps->TextureFilterCaps = D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR;
   caps->LineCaps = D3DLINECAPS_ZTEST;
   caps->VertexProcessingCaps = D3DVTXPCAPS_POSITIONALLIGHTS;
@@ -288,8 +286,7 @@ Windows::HRESULT IDirect3DImp::GetDeviceCaps(Windows::UINT adapter, Windows::D3D
 }
 
 Windows::HRESULT IDirect3DImp::CreateDevice(Windows::UINT adapter, Windows::D3DDEVTYPE type,
-                                            Windows::HWND focusWindow,
-                                            Windows::DWORD behaviorFlags,
+                                            Windows::HWND focusWindow, Windows::DWORD behaviorFlags,
                                             Windows::D3DPRESENT_PARAMETERS* parameters,
                                             Windows::IDirect3DDevice8** device) {
   if (!parameters || !device) return kDxFail;

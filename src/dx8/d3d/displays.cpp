@@ -18,13 +18,15 @@ bool sdlActiveDisplays(std::vector<DisplayID>* out, unsigned maxCount) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   const int count = SDL_GetNumVideoDisplays();
   if (count < 0) return false;
-  for (int i = 0; i < count && out->size() < maxCount; ++i) out->push_back(static_cast<DisplayID>(i));
+  for (int i = 0; i < count && out->size() < maxCount; ++i)
+    out->push_back(static_cast<DisplayID>(i));
   return true;
 }
 
 bool sdlCurrentMode(DisplayID display, PlatformMode* out) {
   SDL_DisplayMode mode;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetCurrentDisplayMode(static_cast<int>(display), &mode) != 0)
+  if (!SDL_WasInit(SDL_INIT_VIDEO) ||
+      SDL_GetCurrentDisplayMode(static_cast<int>(display), &mode) != 0)
     return false;
   *out = fromSdl(mode);
   return true;
@@ -36,7 +38,8 @@ std::vector<PlatformMode> sdlAvailableModes(DisplayID display) {
   const int count = SDL_GetNumDisplayModes(static_cast<int>(display));
   for (int i = 0; i < count; ++i) {
     SDL_DisplayMode mode;
-    if (SDL_GetDisplayMode(static_cast<int>(display), i, &mode) == 0) modes.push_back(fromSdl(mode));
+    if (SDL_GetDisplayMode(static_cast<int>(display), i, &mode) == 0)
+      modes.push_back(fromSdl(mode));
   }
   return modes;
 }

@@ -41,8 +41,8 @@ Windows::HRESULT IDirect3DSurfaceImp::LockRect(Windows::D3DLOCKED_RECT* locked,
     return kDxFail;
   }
   if (!mStore.bits) {
-    mStore.bits = static_cast<uint8_t*>(
-        std::calloc(static_cast<size_t>(mStore.Pitch) * mDesc.Height, 1));
+    mStore.bits =
+        static_cast<uint8_t*>(std::calloc(static_cast<size_t>(mStore.Pitch) * mDesc.Height, 1));
     if (!mStore.bits) return kDxFail;
     mOwnsBits = true;
   }

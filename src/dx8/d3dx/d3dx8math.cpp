@@ -10,9 +10,9 @@ D3DXMATRIX::D3DXMATRIX(const float* f) : D3DMATRIX{} {
   if (f) std::memcpy(&_11, f, sizeof(float) * 16);
 }
 
-D3DXMATRIX::D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22,
-                       float f23, float f24, float f31, float f32, float f33, float f34,
-                       float f41, float f42, float f43, float f44)
+D3DXMATRIX::D3DXMATRIX(float f11, float f12, float f13, float f14, float f21, float f22, float f23,
+                       float f24, float f31, float f32, float f33, float f34, float f41, float f42,
+                       float f43, float f44)
     : D3DMATRIX{} {
   _11 = f11, _12 = f12, _13 = f13, _14 = f14;
   _21 = f21, _22 = f22, _23 = f23, _24 = f24;
@@ -83,10 +83,8 @@ D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s) {
   return out;
 }
 
-D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b,
-                          float s) {
-  *out = D3DXVECTOR3(a->x + s * (b->x - a->x), a->y + s * (b->y - a->y),
-                     a->z + s * (b->z - a->z));
+D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b, float s) {
+  *out = D3DXVECTOR3(a->x + s * (b->x - a->x), a->y + s * (b->y - a->y), a->z + s * (b->z - a->z));
   return out;
 }
 
@@ -283,14 +281,14 @@ D3DXMATRIX* D3DXMatrixPerspectiveOffCenterLH(D3DXMATRIX* out, float l, float r, 
                                              float zn, float zf) {
   *out = D3DXMATRIX(2 * zn / (r - l), 0, 0, 0,  //
                     0, 2 * zn / (t - b), 0, 0,  //
-                    (l + r) / (l - r), (t + b) / (b - t), zf / (zf - zn), 1,
-                    0, 0, zn * zf / (zn - zf), 0);
+                    (l + r) / (l - r), (t + b) / (b - t), zf / (zf - zn), 1, 0, 0,
+                    zn * zf / (zn - zf), 0);
   return out;
 }
 
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float w, float h, float zn, float zf) {
-  *out = D3DXMATRIX(2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1 / (zf - zn), 0, 0, 0,
-                    zn / (zn - zf), 1);
+  *out =
+      D3DXMATRIX(2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1 / (zf - zn), 0, 0, 0, zn / (zn - zf), 1);
   return out;
 }
 
@@ -328,8 +326,7 @@ D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, cons
   return out;
 }
 
-D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v,
-                                     const D3DXMATRIX* m) {
+D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
   const float x = v->x, y = v->y, z = v->z;
   out->x = x * m->_11 + y * m->_21 + z * m->_31;
   out->y = x * m->_12 + y * m->_22 + z * m->_32;
@@ -349,8 +346,7 @@ D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3D
 D3DXVECTOR3* D3DXVec3Hermite(D3DXVECTOR3* out, const D3DXVECTOR3* p1, const D3DXVECTOR3* t1,
                              const D3DXVECTOR3* p2, const D3DXVECTOR3* t2, float s) {
   const float s2 = s * s, s3 = s2 * s;
-  const float h1 = 2 * s3 - 3 * s2 + 1, h2 = s3 - 2 * s2 + s, h3 = 3 * s2 - 2 * s3,
-              h4 = s3 - s2;
+  const float h1 = 2 * s3 - 3 * s2 + 1, h2 = s3 - 2 * s2 + s, h3 = 3 * s2 - 2 * s3, h4 = s3 - s2;
   *out = D3DXVECTOR3(h1 * p1->x + h2 * t1->x + h3 * p2->x + h4 * t2->x,
                      h1 * p1->y + h2 * t1->y + h3 * p2->y + h4 * t2->y,
                      h1 * p1->z + h2 * t1->z + h3 * p2->z + h4 * t2->z);
@@ -454,8 +450,8 @@ D3DXPLANE* D3DXPlaneFromPoints(D3DXPLANE* out, const D3DXVECTOR3* p1, const D3DX
   return out;
 }
 
-D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane,
-                                    const D3DXVECTOR3* p1, const D3DXVECTOR3* p2) {
+D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane, const D3DXVECTOR3* p1,
+                                    const D3DXVECTOR3* p2) {
   const D3DXVECTOR3 n(plane->a, plane->b, plane->c);
   const D3DXVECTOR3 dir = *p2 - *p1;
   const float d = D3DXVec3Dot(&n, &dir);

@@ -20,8 +20,8 @@ class ID3DXBuffer : public IUnknown {
 // zero byte turned into a blank and a zero added, into *shader. *constants
 // and *errors are set to null; on failure errors (when given) receives the
 // reason. length and flags are ignored.
-HRESULT D3DXAssembleShader(const void* source, UINT length, DWORD flags,
-                           ID3DXBuffer** constants, ID3DXBuffer** shader, ID3DXBuffer** errors);
+HRESULT D3DXAssembleShader(const void* source, UINT length, DWORD flags, ID3DXBuffer** constants,
+                           ID3DXBuffer** shader, ID3DXBuffer** errors);
 
 // Placeholders of other DirectX components (nothing calls them).
 const char* DXGetErrorString8A(HRESULT code);

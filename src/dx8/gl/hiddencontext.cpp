@@ -24,8 +24,7 @@ HiddenContext::HiddenContext(const GLPixelFormat& format, const OurContext& shar
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   }
   const int position = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(format.display));
-  mWindow = SDL_CreateWindow("", position, position, 16, 16,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  mWindow = SDL_CreateWindow("", position, position, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (mWindow) mContext = SDL_GL_CreateContext(mWindow);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!mContext) {
