@@ -1,6 +1,8 @@
 // Helpers of the benchmark programs that compare our code with a reference.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +32,17 @@ inline bool QuickRun(int argc, char** argv) {
     if (arg.compare(0, flag.size(), flag) == 0) return std::atof(arg.c_str() + flag.size()) < 0.1;
   }
   return false;
+}
+
+// Runs the registered benchmarks, then compare(quick), whose result is the
+// program's exit status.
+inline int RunThenCompare(int argc, char** argv, int (*compare)(bool quick)) {
+  const bool quick = QuickRun(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return compare(quick);
 }
 
 }  // namespace benchutil

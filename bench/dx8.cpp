@@ -215,10 +215,5 @@ int PrintRatio(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = benchutil::QuickRun(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return PrintRatio(quick);
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
 }

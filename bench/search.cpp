@@ -325,10 +325,5 @@ int PrintReferenceRatios(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = benchutil::QuickRun(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return PrintReferenceRatios(quick);
+  return benchutil::RunThenCompare(argc, argv, PrintReferenceRatios);
 }

@@ -109,14 +109,28 @@ float D3DXPlaneDotNormal(const D3DXPLANE* p, const D3DXVECTOR3* v) {
   return p->a * v->x + p->b * v->y + p->c * v->z;
 }
 
-D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DXMATRIX* m2) {
-  const D3DXMATRIX a = *m1;
-  const D3DXMATRIX b = *m2;
+namespace {
+
+// out = a * b; out is neither a nor b.
+void multiplyInto(D3DXMATRIX* __restrict out, const D3DXMATRIX* __restrict a,
+                  const D3DXMATRIX* __restrict b) {
   for (int i = 0; i < 4; ++i) {
-    const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
+    const float a0 = a->m[i][0], a1 = a->m[i][1], a2 = a->m[i][2], a3 = a->m[i][3];
     for (int j = 0; j < 4; ++j) {
-      out->m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
+      out->m[i][j] = a0 * b->m[0][j] + a1 * b->m[1][j] + a2 * b->m[2][j] + a3 * b->m[3][j];
     }
+  }
+}
+
+}  // namespace
+
+D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DXMATRIX* m2) {
+  if (out == m1 || out == m2) {
+    D3DXMATRIX product;
+    multiplyInto(&product, m1, m2);
+    *out = product;
+  } else {
+    multiplyInto(out, m1, m2);
   }
   return out;
 }
@@ -308,7 +322,8 @@ D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
     *out = *v;
     return out;
   }
-  *out = D3DXVECTOR3(v->x / length, v->y / length, v->z / length);
+  const float inv = 1.0f / length;
+  *out = D3DXVECTOR3(v->x * inv, v->y * inv, v->z * inv);
   return out;
 }
 
