@@ -82,18 +82,18 @@ class FakeCmd : public XBasicCmd {
  public:
   FakeCmd(uint32_t type, unsigned active, unsigned passive, int plane = -1,
           COLOR color = COLOR_NONE)
-      : XBasicCmd(type), active_(active), passive_(passive), plane_(plane), color_(color) {}
+      : XBasicCmd(type), mActive(active), mPassive(passive), mPlane(plane), mColor(color) {}
   int ApplyCommand(bool) override { return 1; }
   int CanBeMade() override { return 1; }
-  unsigned GetActiveUnit() override { return active_; }
-  unsigned GetPassiveUnit() override { return passive_; }
-  int GetPlaneNo() const override { return plane_; }
-  COLOR GetColor() const override { return color_; }
+  unsigned GetActiveUnit() override { return mActive; }
+  unsigned GetPassiveUnit() override { return mPassive; }
+  int GetPlaneNo() const override { return mPlane; }
+  COLOR GetColor() const override { return mColor; }
 
  private:
-  unsigned active_, passive_;
-  int plane_;
-  COLOR color_;
+  unsigned mActive, mPassive;
+  int mPlane;
+  COLOR mColor;
 };
 
 // The country as a disclosed ally of c whose capital c holds: in c's total

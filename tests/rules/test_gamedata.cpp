@@ -159,6 +159,15 @@ TEST(DisabledUnits, HumanTypesBecomeTheAlienOnesOfTheComputer) {
 
 // Destroying either game state of a pair leaves the other a working turn
 // buffer; the last one takes it along.
+TEST(GameState, CopiesTheFrontEndsGodMode) {
+  gGodMode = 1;
+  XGameData god;
+  gGodMode = 0;
+  XGameData plain;
+  EXPECT_EQ(god.GOD_MODE, 1);
+  EXPECT_EQ(plain.GOD_MODE, 0);
+}
+
 TEST(TurnBuffer, HasOneOwner) {
   auto person = Strait();
   auto computer = Strait(HUMANS);

@@ -10,63 +10,63 @@ namespace Tools {
 using namespace Windows;
 
 GameBuilder& GameBuilder::GeneratedMap(const MapGenParams& params) {
-  source_ = Source::Generated;
-  params_ = params;
+  mSource = Source::Generated;
+  mParams = params;
   return *this;
 }
 
 GameBuilder& GameBuilder::TextMap(const std::string& text) {
-  source_ = Source::Text;
-  text_ = text;
+  mSource = Source::Text;
+  mText = text;
   return *this;
 }
 
 GameBuilder& GameBuilder::Map(const MapDesc& desc) {
-  source_ = Source::Desc;
-  desc_ = desc;
+  mSource = Source::Desc;
+  mDesc = desc;
   return *this;
 }
 
 GameBuilder& GameBuilder::Side(RACE race, PLAYER_TYP type) {
-  race_ = race;
-  type_ = type;
+  mRace = race;
+  mType = type;
   return *this;
 }
 
 GameBuilder& GameBuilder::Type(GAME_TYPE type) {
-  gameType_ = type;
+  mGameType = type;
   return *this;
 }
 
 GameBuilder& GameBuilder::Phase(GAME_PHASE phase) {
-  phase_ = phase;
+  mPhase = phase;
   return *this;
 }
 
 GameBuilder& GameBuilder::GodMode(bool on) {
-  god_ = on;
+  mGod = on;
   return *this;
 }
 
 GameBuilder& GameBuilder::Bank(uint32_t country, int amount) {
-  banks_.emplace_back(country, amount);
+  mBanks.emplace_back(country, amount);
   return *this;
 }
 
 std::unique_ptr<XGameData> GameBuilder::Build(std::string* error) const {
   MapDesc desc;
-  switch (source_) {
+  switch (mSource) {
     case Source::None:
       if (error) *error = "no map given";
       return nullptr;
     case Source::Generated:
-      if (!GenerateMap(params_, &desc, error)) return nullptr;
+      if (!GenerateMap(mParams, &desc, error)) return nullptr;
       break;
     case Source::Text:
-      if (!ParseMapText(text_, &desc, error)) return nullptr;
+      if (!ParseMapText(mText, &desc, error)) return nullptr;
       break;
     case Source::Desc:
-      desc = desc_;
+      desc = mDesc;
       break;
   }
   Bytes logic;
@@ -76,18 +76,18 @@ std::unique_ptr<XGameData> GameBuilder::Build(std::string* error) const {
   stream.Seek(0, XSEEK_BEGIN);
 
   auto game = std::make_unique<XGameData>();
-  game->player->SetRace(race_);
-  game->player->player_type = type_;
-  if (type_ == PT_AI) game->player->SetName("AI");
-  game->opponent->SetRace(race_ == ALIENS ? HUMANS : ALIENS);
-  game->game_type = gameType_;
-  game->game_phase = game->start_phase = phase_;
-  game->GOD_MODE = god_ ? 1 : 0;
+  game->player->SetRace(mRace);
+  game->player->player_type = mType;
+  if (mType == PT_AI) game->player->SetName("AI");
+  game->opponent->SetRace(mRace == ALIENS ? HUMANS : ALIENS);
+  game->game_type = mGameType;
+  game->game_phase = game->start_phase = mPhase;
+  game->GOD_MODE = mGod ? 1 : 0;
   if (!game->LoadMapStream(&stream, "builder.map", nullptr, false)) {
     if (error) *error = "the map cannot be loaded";
     return nullptr;
   }
-  for (const auto& [id, amount] : banks_) {
+  for (const auto& [id, amount] : mBanks) {
     XCountry* c = game->GetCountry(id);
     if (!c) {
       if (error) *error = "no country " + std::to_string(id);

@@ -40,16 +40,16 @@ class GameBuilder {
 
  private:
   enum class Source { None, Generated, Text, Desc };
-  Source source_ = Source::None;
-  MapGenParams params_;
-  std::string text_;
-  MapDesc desc_;
-  Windows::RACE race_ = Windows::ALIENS;
-  Windows::PLAYER_TYP type_ = Windows::PT_HUMAN;
-  Windows::GAME_TYPE gameType_ = Windows::GT_SCENARIO;
-  Windows::GAME_PHASE phase_ = Windows::GPH_COMBAT;
-  bool god_ = false;
-  std::vector<std::pair<uint32_t, int>> banks_;
+  Source mSource = Source::None;
+  MapGenParams mParams;
+  std::string mText;
+  MapDesc mDesc;
+  Windows::RACE mRace = Windows::ALIENS;
+  Windows::PLAYER_TYP mType = Windows::PT_HUMAN;
+  Windows::GAME_TYPE mGameType = Windows::GT_SCENARIO;
+  Windows::GAME_PHASE mPhase = Windows::GPH_COMBAT;
+  bool mGod = false;
+  std::vector<std::pair<uint32_t, int>> mBanks;
 };
 
 // A unit of the type placed on the hex, in the colour its race plays

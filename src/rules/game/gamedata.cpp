@@ -18,7 +18,7 @@ namespace Windows {
 XMemoryStream* XGameData::pBuffer = nullptr;
 int XGameData::bTurnMade = 0;
 int XGameData::ai_simulation = 0;
-int XGameData::live_states = 0;
+int XGameData::mLiveStates = 0;
 
 namespace {
 
@@ -30,7 +30,7 @@ void CopyName(char (&out)[XGameData::NAME_SIZE], const char* name) {
 }  // namespace
 
 XGameData::XGameData() {
-  ++live_states;
+  ++mLiveStates;
   InitFirst();
 }
 
@@ -65,7 +65,7 @@ XGameData::~XGameData() {
   delete opponent;
   // One owner: the buffer goes with the last game state, so destroying one
   // game state of a pair leaves the other a working buffer.
-  if (--live_states == 0) {
+  if (--mLiveStates == 0) {
     delete pBuffer;
     pBuffer = nullptr;
   }

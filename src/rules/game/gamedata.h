@@ -277,7 +277,7 @@ class XGameData {
 
  private:
   // Live game states; the turn buffer is deleted with the last.
-  static int live_states;
+  static int mLiveStates;
 };
 
 }  // namespace Windows

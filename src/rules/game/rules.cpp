@@ -255,7 +255,7 @@ int XGameData::CanSetupNewUnitHere(int x, int y, const UNIT* type, COLOR c,
   const XCountry* country = GetCountry(cid);
   if (type->ability == UA_FLY && country) {
     if (GetPlanesNumber(cid) > 2) return 0;
-    const COLOR wanted = type->race == ALIENS ? RED : GREEN;
+    const COLOR wanted = ColorOfRace(type->race);
     if (country->colCapitalColor != wanted) return 0;
     return (type->price <= GetAvailPhaseMoney(country, phase) || GOD_MODE) ? 1 : 0;
   }
