@@ -90,14 +90,7 @@ XUnitSetupCmd::~XUnitSetupCmd() {
 // ---- XSetupCmd -----------------------------------------------------------------
 
 XSetupCmd::XSetupCmd(UNIT_TYPE type, unsigned int country, int px, int py, int phase_, int strip)
-    : XUnitSetupCmd(CMD_SETUP) {
-  unit_type = type;
-  cid = country;
-  x = px;
-  y = py;
-  phase = phase_;
-  nStrip = strip;
-}
+    : XUnitSetupCmd(CMD_SETUP, type, country, px, py, strip), phase(phase_) {}
 
 bool XSetupCmd::Store(XStream* dst) {
   XMemoryStream payload;
@@ -163,13 +156,7 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
 
 XDumbSetupCmd::XDumbSetupCmd(UNIT_TYPE type, unsigned int country, int px, int py, int strip,
                              uint32_t last_word)
-    : XUnitSetupCmd(CMD_DUMB_SETUP), last(last_word) {
-  unit_type = type;
-  cid = country;
-  x = px;
-  y = py;
-  nStrip = strip;
-}
+    : XUnitSetupCmd(CMD_DUMB_SETUP, type, country, px, py, strip), last(last_word) {}
 
 bool XDumbSetupCmd::Store(XStream* dst) {
   XMemoryStream payload;
@@ -277,13 +264,7 @@ int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
 
 XSetupGuerillaCmd::XSetupGuerillaCmd(UNIT_TYPE type, unsigned int country, int px, int py,
                                      int strip)
-    : XUnitSetupCmd(CMD_SETUP_GUERILLA) {
-  unit_type = type;
-  cid = country;
-  x = px;
-  y = py;
-  nStrip = strip;
-}
+    : XUnitSetupCmd(CMD_SETUP_GUERILLA, type, country, px, py, strip) {}
 
 bool XSetupGuerillaCmd::Store(XStream* dst) {
   XMemoryStream payload;

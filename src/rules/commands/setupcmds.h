@@ -19,6 +19,8 @@ namespace Windows {
 class XUnitSetupCmd : public XBasicCmd {
  public:
   using XBasicCmd::XBasicCmd;
+  XUnitSetupCmd(uint32_t type_code, UNIT_TYPE t, unsigned int country, int px, int py, int strip)
+      : XBasicCmd(type_code), cid(country), unit_type(t), x(px), y(py), nStrip(strip) {}
   ~XUnitSetupCmd() override;
 
   uint32_t GetActiveUnit() override { return uid; }
