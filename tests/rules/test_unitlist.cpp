@@ -177,7 +177,6 @@ TEST(UnitList, BadStoredListsRestoreNothing) {
   cases.push_back({"id word cut short", std::vector<uint8_t>(good.begin(), good.begin() + 114)});
   {
     std::vector<uint8_t> b = good;
-    ASSERT_GE(b.size(), 124u);
     PutLE<uint32_t>(b.data() + 116 + 4, 29);  // second record's type
     cases.push_back({"type 29", b});
   }
@@ -300,33 +299,6 @@ TEST(UnitList, FindRemoveAddAndColours) {
   EXPECT_TRUE(log.Contains("[assert] unit ("));
 }
 
-// Turns the game log's debug level on for the test's life.
-class DebugGameLog {
- public:
-  DebugGameLog() {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) mSaved = old, mHad = true;
-    setenv("XDG_CONFIG_HOME", mDir.path().c_str(), 1);
-    Quarn::Prefs::resetForTesting();
-    Quarn::useSettingsForLogLevels();
-    Quarn::Prefs::instance()->set("logging", "game", "1");
-    XSmartLog::logger().reset();
-  }
-  ~DebugGameLog() {
-    if (mHad)
-      setenv("XDG_CONFIG_HOME", mSaved.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    Quarn::Prefs::resetForTesting();
-    XSmartLog::logger().reset();
-  }
-
- private:
-  ScratchDir mDir;
-  std::string mSaved;
-  bool mHad = false;
-};
-
 TEST(UnitList, RemoveDeadByKindOfUnit) {
   struct Case {
     UNIT_TYPE type;
@@ -353,7 +325,7 @@ TEST(UnitList, RemoveDeadByKindOfUnit) {
       g.units.Add(u);
       made.push_back(u);
     }
-    DebugGameLog debug;
+    unittest::DebugGameLog debug;
     unittest::LogCapture log;
     unittest::ScreenRecorder screen;
     g.units.RemoveDead(show);

@@ -9,6 +9,7 @@
 #include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
 #include "rules/units/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -128,7 +129,7 @@ int XUnitList::Restore(XStream* s) {
     return 0;
   }
 
-  XLogicMap* map = pGameData ? pGameData->GetLogicMap() : nullptr;
+  XLogicMap* map = pGameData ? pGameData->logic_map : nullptr;
   if (map) {
     std::set<std::pair<int32_t, int32_t>> taken;
     for (auto& u : fresh) {
@@ -214,8 +215,7 @@ void XUnitList::RemoveDead(bool show) {
       continue;
     }
     const bool plane_or_city = IsPlane(u) || IsCity(u);
-    const bool dead = plane_or_city ? u->hp < 0 : u->hp <= 0;
-    if (!dead) {
+    if (!u->IsDead()) {
       ++it;
       continue;
     }
@@ -229,33 +229,6 @@ void XUnitList::RemoveDead(bool show) {
       SeamExecuteCommand(&cmd);
     }
     delete u;
-  }
-}
-
-// A unit's move takes its passengers along, found through the game's list;
-// it lives here, beside the list, so that the unit needs nothing of it.
-void XUnit::SetPos(int x, int y) {
-  // Passengers (and theirs) move with the unit. Walked with a list of
-  // visited units, so a passenger cycle cannot loop.
-  XUnitList* all = pGameData ? pGameData->GetAllUnits() : nullptr;
-  std::vector<XUnit*> todo{this};
-  std::vector<XUnit*> seen{this};
-  while (!todo.empty()) {
-    XUnit* u = todo.back();
-    todo.pop_back();
-    u->pos = XPOS(x, y);
-    if (!all) continue;
-    for (uint32_t pid : u->passengers) {
-      if (!pid) continue;
-      XUnit* p = all->Find(pid);
-      if (!p) continue;
-      bool known = false;
-      for (XUnit* s : seen)
-        if (s == p) known = true;
-      if (known) continue;
-      seen.push_back(p);
-      todo.push_back(p);
-    }
   }
 }
 
