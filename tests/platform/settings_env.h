@@ -95,6 +95,7 @@ class SettingsTest : public ::testing::Test {
     std::filesystem::current_path(resourcesFolder());
     std::filesystem::remove(defaultsFile());
     Quarn::Prefs::resetForTesting();
+    Quarn::useSettingsForLogLevels();
     Quarn::setLogSink(&captureSink);
     takeLines();
   }

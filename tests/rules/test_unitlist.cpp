@@ -307,6 +307,7 @@ class DebugGameLog {
     if (old) saved_ = old, had_ = true;
     setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     Quarn::Prefs::resetForTesting();
+    Quarn::useSettingsForLogLevels();
     Quarn::Prefs::instance()->set("logging", "game", "1");
     XSmartLog::logger().reset();
   }

@@ -375,10 +375,26 @@ bool isSafeDataName(const char* name) {
   return true;
 }
 
+bool checkReadableFile(const char* path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!path || !*path) return fail("no file name given");
+  const std::string name = withSlashes(path);
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return fail("cannot open " + name + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail(name + " is a directory, not a file");
+  if (!S_ISREG(st.st_mode)) return fail(name + " is not a regular file");
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open " + name + ": " + std::strerror(errno));
+  ::close(fd);
+  return true;
+}
+
 bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t mode,
                          std::string* error) {
   auto fail = [&](const std::string& why) {
-    log.error("%s", why.c_str());
     if (error) *error = why;
     return false;
   };
@@ -389,7 +405,7 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t
 
   std::string tmp = target + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(target + ": cannot create temporary file: " + std::strerror(errno));
+  if (fd < 0) return fail("cannot write " + target + ": " + std::strerror(errno));
 
   const char* p = static_cast<const char*>(data);
   size_t left = size;
@@ -410,7 +426,7 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t
   if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(tmp.c_str());
-    return fail(target + ": cannot write: " + std::strerror(err));
+    return fail("cannot write " + target + ": " + std::strerror(err));
   }
   // Make the rename itself durable; a failure here loses nothing.
   size_t slash = target.rfind('/');

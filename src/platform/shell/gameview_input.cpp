@@ -4,11 +4,12 @@
 
 #include <cmath>
 
-#include "platform/shell/appdelegate.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/windowcore.h"
 
 namespace Quarn {
+
+std::atomic<int32_t> gIsGameFrontmost{1};
 
 using Windows::BYTE;
 using Windows::DIDEVICEOBJECTDATA;
@@ -400,11 +401,11 @@ void GameViewInput::flagsChanged(uint32_t flags) {
 
 // ---- calls from the game thread ----
 
-void GameViewInput::runOnMainThread(void (GameViewInput::*action)()) {
+void GameViewInput::performOnLoop(void (GameViewInput::*action)()) {
   RunLoop* loop = mRunLoop;
   if (loop == nullptr) return;
   std::weak_ptr<GameViewInput*> alive = mAlive;
-  loop->addTimer(0.0, 0.0, false, RunLoop::kCommonModes, [alive, action](RunLoopTimer*) {
+  loop->perform([alive, action] {
     if (auto self = alive.lock()) ((*self)->*action)();
   });
 }
@@ -415,7 +416,7 @@ void GameViewInput::setCursor(std::shared_ptr<CursorImage> cursor) {
     if (mCurCursor == cursor) return;
     mCurCursor = std::move(cursor);
   }
-  runOnMainThread(&GameViewInput::watchMouse);
+  performOnLoop(&GameViewInput::watchMouse);
 }
 
 void GameViewInput::setCursorVisible(bool visible) {
@@ -423,7 +424,7 @@ void GameViewInput::setCursorVisible(bool visible) {
     std::lock_guard<std::mutex> lock(mMouseLock);
     mWantVisible = visible;
   }
-  runOnMainThread(&GameViewInput::updateToLastPos);
+  performOnLoop(&GameViewInput::updateToLastPos);
 }
 
 void GameViewInput::resetSystemCursorFlagTo(bool visible) {

@@ -25,6 +25,10 @@ namespace Quarn {
 class RunLoop;
 class RunLoopTimer;
 
+// The application is active (frontmost): set by the application object, read
+// by the game view.
+extern std::atomic<int32_t> gIsGameFrontmost;
+
 // Modifier flags of an event (bit 0 the lowest).
 constexpr uint32_t kFlagShift = 1u << 17;
 constexpr uint32_t kFlagControl = 1u << 18;
@@ -192,7 +196,9 @@ class GameViewInput {
   // Without a mouse device the pointer is still tracked when trackAlone is set.
   void recordButton(ViewPoint p, int button, uint8_t state, bool trackAlone);
   void keyEvent(std::u32string_view keyChars, std::u32string_view typed, uint32_t flags, bool down);
-  void runOnMainThread(void (GameViewInput::*action)());
+  // Runs the action from the view's run loop (the main one), while the
+  // object lives.
+  void performOnLoop(void (GameViewInput::*action)());
   void updateToLastPos() { updateMouseTo(lastPos()); }
   ViewPoint lastPos() const;
 

@@ -65,6 +65,7 @@ extern "C" {
 // Windows::WinMain(-20, null, "", 0); 0 when no entry is installed.
 int gameMainEntryPoint();
 // The game's window procedure with the same four values; 0 without one.
+// Defined in windowcore.cpp, beside DispatchMessageA.
 long gameWindProc(Windows::HWND hwnd, unsigned message, unsigned wParam, long lParam);
 // Asks the game to quit (every running engine loop ends); always 1. The
 // argument (1 from applicationWillTerminate_) changes nothing.

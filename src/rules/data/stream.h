@@ -3,6 +3,9 @@
 // business. Every 32-bit integer the game stores is little-endian, flags and
 // single bytes are one byte, fixed character arrays are written raw with
 // their full length. The helpers at the end of this file do the conversion.
+// XStream calls answer 0 or 1 and never throw: use it for everything the
+// rules read and write; the platform's own files use SStream
+// (platform/base/streams.h), which throws.
 #pragma once
 
 #include <cstdint>

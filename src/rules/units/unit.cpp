@@ -8,7 +8,6 @@
 #include "rules/data/helpers.h"
 #include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
-#include "rules/units/unitlist.h"
 
 namespace Windows {
 
@@ -277,31 +276,6 @@ int XUnit::ChangePos(int x, int y) {
   }
   SetPos(x, y);
   return 1;
-}
-
-void XUnit::SetPos(int x, int y) {
-  // Passengers (and theirs) move with the unit. Walked with a list of
-  // visited units, so a passenger cycle cannot loop.
-  XUnitList* all = pGameData ? pGameData->GetAllUnits() : nullptr;
-  std::vector<XUnit*> todo{this};
-  std::vector<XUnit*> seen{this};
-  while (!todo.empty()) {
-    XUnit* u = todo.back();
-    todo.pop_back();
-    u->pos = XPOS(x, y);
-    if (!all) continue;
-    for (uint32_t pid : u->passengers) {
-      if (!pid) continue;
-      XUnit* p = all->Find(pid);
-      if (!p) continue;
-      bool known = false;
-      for (XUnit* s : seen)
-        if (s == p) known = true;
-      if (known) continue;
-      seen.push_back(p);
-      todo.push_back(p);
-    }
-  }
 }
 
 unsigned int XUnit::UnloadUnit(int slot) {

@@ -79,6 +79,8 @@ class XUnit {
 
   // ---- Changes
   int ChangePos(int x, int y);
+  // Moves the unit and its passengers (defined in unitlist.cpp, beside the
+  // list it looks them up in).
   void SetPos(int x, int y);
   unsigned int UnloadUnit(int slot);
   void GoIn(XUnit* transport);

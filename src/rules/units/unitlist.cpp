@@ -232,4 +232,31 @@ void XUnitList::RemoveDead(bool show) {
   }
 }
 
+// A unit's move takes its passengers along, found through the game's list;
+// it lives here, beside the list, so that the unit needs nothing of it.
+void XUnit::SetPos(int x, int y) {
+  // Passengers (and theirs) move with the unit. Walked with a list of
+  // visited units, so a passenger cycle cannot loop.
+  XUnitList* all = pGameData ? pGameData->GetAllUnits() : nullptr;
+  std::vector<XUnit*> todo{this};
+  std::vector<XUnit*> seen{this};
+  while (!todo.empty()) {
+    XUnit* u = todo.back();
+    todo.pop_back();
+    u->pos = XPOS(x, y);
+    if (!all) continue;
+    for (uint32_t pid : u->passengers) {
+      if (!pid) continue;
+      XUnit* p = all->Find(pid);
+      if (!p) continue;
+      bool known = false;
+      for (XUnit* s : seen)
+        if (s == p) known = true;
+      if (known) continue;
+      seen.push_back(p);
+      todo.push_back(p);
+    }
+  }
+}
+
 }  // namespace Windows
