@@ -22,7 +22,7 @@ extern "C" {
 #include "platform/media/directplayer.h"
 #include "platform/shell/gameview_input.h"
 #include "platform/shell/gamewindow.h"
-#include "platform/shell/mainthread_call.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"
 #include "platform/win32/osexcept.h"
 
@@ -223,7 +223,7 @@ RealMoviePlayer::RealMoviePlayer() = default;
 
 RealMoviePlayer::~RealMoviePlayer() {
   mController.reset();
-  if (mWindow) callOnMainThreadAndWait([this] { mWindow.reset(); });
+  if (mWindow) runOnMainThreadAndWait([this] { mWindow.reset(); });
   mMovie.reset();
 }
 
@@ -269,7 +269,7 @@ void RealMoviePlayer::show() {
     NSRect rect = game->frame();
     bool fullscreen = wrapper->isFullscreen();
     uint32_t flags = SDL_WINDOW_BORDERLESS | (fullscreen ? SDL_WINDOW_ALWAYS_ON_TOP : 0);
-    callOnMainThreadAndWait([&] {
+    runOnMainThreadAndWait([&] {
       auto window = std::make_unique<GameSubWindow>(rect, flags);
       if (window->sdlWindow()) mWindow = std::make_unique<MyMovieWindow>(std::move(window), this);
     });
@@ -303,7 +303,7 @@ void RealMoviePlayer::show() {
     mController = std::move(controller);
   }
   if (!mWindow->window()->isVisible()) {
-    callOnMainThreadAndWait([&] {
+    runOnMainThreadAndWait([&] {
       SDL_ShowCursor(SDL_DISABLE);
       GameOpenGLView* view = wrapper ? wrapper->getResponder() : nullptr;
       if (view && view->input()) view->input()->resetSystemCursorFlagTo(false);

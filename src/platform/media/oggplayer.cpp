@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/base/openal_users.h"
+
 namespace Quarn {
 
 namespace {
@@ -43,9 +45,16 @@ DirectOggPlayer::DirectOggPlayer() {
   } catch (const std::system_error&) {
     throw std::exception();
   }
+  // Before the sound device goes, the player stops; its thread then sleeps
+  // and makes no OpenAL calls until the next start.
+  mOpenALUser = addOpenALUser([this] {
+    std::lock_guard<std::mutex> guard(mLock);
+    stop();
+  });
 }
 
 DirectOggPlayer::~DirectOggPlayer() {
+  removeOpenALUser(mOpenALUser);
   {
     std::lock_guard<std::mutex> guard(mLock);
     mThreadState = kQuitting;

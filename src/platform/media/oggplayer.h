@@ -98,6 +98,8 @@ class DirectOggPlayer : public DirectMoviePlayer {
   std::atomic<float> mPosition{0};
   std::atomic<int> mThreadState{kStopped};
   float mIdleInterval = 0;
+  // Registration with the sound device's shutdown, which stops the player.
+  int mOpenALUser = 0;
 };
 
 }  // namespace Quarn

@@ -22,6 +22,8 @@
 #include "platform/base/logging.h"
 #include "platform/media/movieplayer.h"
 #include "platform/shell/gamewindow.h"
+#include "platform/shell/mainqueue.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"
 
 namespace {
@@ -102,6 +104,8 @@ class MovieTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // The test thread is the main thread: window calls run inline.
+    Quarn::setMainThreadLoop(&loop);
     game = std::make_unique<FakeGameWindow>();
     Quarn::setGameWindowWrapper(game.get());
     gLogLines.clear();
@@ -112,6 +116,7 @@ class MovieTest : public ::testing::Test {
     Quarn::setLogSink(nullptr);
     Quarn::setGameWindowWrapper(nullptr);
     game.reset();
+    Quarn::setMainThreadLoop(nullptr);
     SDL_Quit();
   }
 
@@ -121,6 +126,7 @@ class MovieTest : public ::testing::Test {
       {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 255, 255}};
   static fs::path dir;
   static std::string moviePath;
+  Quarn::RunLoop loop;
   std::unique_ptr<FakeGameWindow> game;
 };
 

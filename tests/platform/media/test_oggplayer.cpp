@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ogg_fixture.h"
+#include "platform/base/openal_users.h"
 #include "platform/media/oggplayer.h"
 #include "platform/shell/mainqueue.h"
 
@@ -269,6 +270,21 @@ TEST_F(OggPlayerTest, DestroyingAPlayingPlayerEndsItsThread) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms);
   }
   EXPECT_EQ(threadCount(), threads);
+}
+
+TEST_F(OggPlayerTest, SoundDeviceShutdownStopsThePlayer) {
+  std::string path = tone("shutdown.ogg", Tone{.seconds = 2.0});
+  DirectOggPlayer player;
+  ASSERT_EQ(player.openFile(path.c_str()), 1);
+  player.setHintWillScrub(true);
+  player.startPlaying();
+  ASSERT_TRUE(player.isPlaying());
+  Quarn::stopOpenALUsers();
+  EXPECT_FALSE(player.isPlaying());
+  EXPECT_EQ(player.threadState(), DirectOggPlayer::kStopped);
+  ALint state = 0;
+  alGetSourcei(player.source(), AL_SOURCE_STATE, &state);
+  EXPECT_NE(state, AL_PLAYING);
 }
 
 // Reads the 16-bit samples of the wave writer's file.
