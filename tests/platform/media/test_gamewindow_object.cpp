@@ -100,6 +100,7 @@ TEST_F(WindowObjectTest, FirstWindowedResetShowsABlackFrame) {
   for (size_t i = 0; i < rgba.size(); i += 4) notBlack += rgba[i] | rgba[i + 1] | rgba[i + 2];
   EXPECT_EQ(notBlack, 0);
   if (const char* keep = std::getenv("TESSARCH_KEEP_FRAMES")) {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the visual has no alpha
     stbi_write_png((std::string(keep) + "/first_frame.png").c_str(), 800, 600, 4, rgba.data(),
                    800 * 4);
   }
