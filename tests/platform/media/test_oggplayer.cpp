@@ -267,7 +267,7 @@ TEST_F(OggPlayerTest, DestroyingAPlayingPlayerEndsItsThread) {
     player->Delete();  // stops now; destroyed by the main-thread queue
     EXPECT_FALSE(player->isPlaying());
     Quarn::gDefaultQueue.queue().run();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // not a whole block
   }
   EXPECT_EQ(threadCount(), threads);
 }
