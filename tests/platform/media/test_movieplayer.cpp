@@ -230,8 +230,11 @@ TEST_F(MovieTest, ClickStopsASkippableMovieOnly) {
     sender.join();
     EXPECT_TRUE(sent.load()) << c.name;
     EXPECT_EQ(result, c.result) << c.name;
-    if (c.result == 0) EXPECT_EQ(player()->stopReasons(), Quarn::kStopClick);
-    if (c.result == 1) EXPECT_GE(took, 450ms) << c.name;  // played to its end
+    if (c.result == 0) {
+      EXPECT_EQ(player()->stopReasons(), Quarn::kStopClick);
+    } else {
+      EXPECT_GE(took, 450ms) << c.name;  // played to its end
+    }
     CPlayWnd::CloseClip();
   }
 }
