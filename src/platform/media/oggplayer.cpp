@@ -105,15 +105,20 @@ void DirectOggPlayer::makeSource() {
   check_errs();
 }
 
+void DirectOggPlayer::stopSource() {
+  alSourceStop(mSource);
+  ALint queued = 0;
+  alGetSourcei(mSource, AL_BUFFERS_QUEUED, &queued);
+  while (queued-- > 0) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(mSource, 1, &b);
+    check_errs();
+  }
+}
+
 void DirectOggPlayer::deleteSource() {
   if (mSource != 0) {
-    alSourceStop(mSource);
-    ALint queued = 0;
-    alGetSourcei(mSource, AL_BUFFERS_QUEUED, &queued);
-    while (queued-- > 0) {
-      ALuint b = 0;
-      alSourceUnqueueBuffers(mSource, 1, &b);
-    }
+    stopSource();
     alDeleteSources(1, &mSource);
     check_errs();
     mSource = 0;
@@ -175,10 +180,20 @@ void DirectOggPlayer::setVolume(float gain) {
   applyVolume();
 }
 
+ALuint DirectOggPlayer::source() const {
+  std::lock_guard<std::mutex> guard(mLock);
+  return mSource;
+}
+
+ALuint DirectOggPlayer::buffer(int i) const {
+  std::lock_guard<std::mutex> guard(mLock);
+  return mBuffers[i & 1];
+}
+
 void DirectOggPlayer::startPlaying() {
-  if (mSource == 0) return;
   {
     std::lock_guard<std::mutex> guard(mLock);
+    if (mSource == 0) return;
     stop();
     if (mEndSegment < 0) mEndSegment = mLength;
     ov_time_seek(&mOgg, mStartSegment);
@@ -193,9 +208,8 @@ void DirectOggPlayer::startPlaying() {
 }
 
 void DirectOggPlayer::stopPlaying() {
-  if (mSource == 0) return;
   std::lock_guard<std::mutex> guard(mLock);
-  stop();
+  if (mSource != 0) stop();
 }
 
 int DirectOggPlayer::stream(ALuint buffer) {
@@ -276,16 +290,7 @@ void DirectOggPlayer::resetAL() {
 }
 
 void DirectOggPlayer::stop() {
-  if (mSource != 0) {
-    alSourceStop(mSource);
-    ALint queued = 0;
-    alGetSourcei(mSource, AL_BUFFERS_QUEUED, &queued);
-    while (queued-- > 0) {
-      ALuint b = 0;
-      alSourceUnqueueBuffers(mSource, 1, &b);
-      check_errs();
-    }
-  }
+  if (mSource != 0) stopSource();
   if (mThreadState.load() == kPlaying) mThreadState = kStopped;
   mPlaying = false;
 }

@@ -56,12 +56,10 @@ class DirectOggPlayer : public DirectMoviePlayer {
   float idleInterval() const { return mIdleInterval; }
   ALenum sampleFormat() const { return mFormat; }
   int threadState() const { return mThreadState.load(); }
-  bool hasSource() const { return mSource != 0; }
+  bool hasSource() const { return source() != 0; }
   // The OpenAL names in use (0 when none); for tests and diagnostics.
-  ALuint source() const { return mSource; }
-  ALuint buffer(int i) const { return mBuffers[i & 1]; }
-  int sampleRate() const { return mInfo ? static_cast<int>(mInfo->rate) : 0; }
-  int channels() const { return mInfo ? mInfo->channels : 0; }
+  ALuint source() const;
+  ALuint buffer(int i) const;
 
  private:
   void threadProc();
@@ -73,13 +71,15 @@ class DirectOggPlayer : public DirectMoviePlayer {
   void realIdle();
   void resetAL();
   void stop();
+  // Stops the source and takes every queued buffer off it.
+  void stopSource();
   void makeSource();
   void deleteSource();
   void closeFile();
   void applyVolume();
 
   float mVolume = 1.0f;
-  std::mutex mLock;
+  mutable std::mutex mLock;
   std::condition_variable mWake;
   std::thread mThread;
   FILE* mFile = nullptr;
