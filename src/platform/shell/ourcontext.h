@@ -67,12 +67,12 @@ float parseGLVersionNumber(const char* version);
 // The platform's context calls. The default works on SDL contexts; tests
 // install a recording fake.
 struct ContextPlatform {
-  void (*makeCurrent)(void* cocoa) = nullptr;      // makes a window-system context current
-  void (*clearCurrent)() = nullptr;                // no window-system context current
-  void* (*currentCocoa)() = nullptr;               // the current window-system context
-  void (*setCurrentCore)(void* core) = nullptr;    // null clears
-  void* (*currentCore)() = nullptr;                // the current core context
-  const char* (*glVersionString)() = nullptr;      // GL_VERSION of the current context
+  void (*makeCurrent)(void* cocoa) = nullptr;    // makes a window-system context current
+  void (*clearCurrent)() = nullptr;              // no window-system context current
+  void* (*currentCocoa)() = nullptr;             // the current window-system context
+  void (*setCurrentCore)(void* core) = nullptr;  // null clears
+  void* (*currentCore)() = nullptr;              // the current core context
+  const char* (*glVersionString)() = nullptr;    // GL_VERSION of the current context
 };
 // Installs the calls; null restores the SDL ones.
 void setContextPlatform(const ContextPlatform* platform);
