@@ -63,13 +63,6 @@ int gAppLockHeldBeforeHide = 0;  // main thread only
 // Characters that still reach the menus when typed with Command.
 const char* gPassCommandKeys = nullptr;  // main thread only
 
-// The application's own strings of the "GameWrapper" table.
-const char* localizedGameWrapperString(const char* key, const char* fallback) {
-  // Command-Q quits and Command-H hides also while the game runs.
-  if (std::strcmp(key, "passthroughCommands") == 0) return "qh";
-  return fallback;
-}
-
 const char* passCommandKeys() {
   if (!gPassCommandKeys) gPassCommandKeys = localizedGameWrapperString("passthroughCommands", "");
   return gPassCommandKeys;
@@ -109,6 +102,13 @@ void giveOSTimeHandler(long ms) {
 }
 
 }  // namespace
+
+const char* localizedGameWrapperString(const char* key, const char* fallback) {
+  // Command-Q quits and Command-H hides also while the game runs.
+  if (std::strcmp(key, "passthroughCommands") == 0) return "qh";
+  if (std::strcmp(key, "windTitle") == 0) return "Tessarch";
+  return fallback;
+}
 
 std::atomic<int32_t> gNormalEvents{1};
 std::atomic<int32_t> gIsSuspended{0};

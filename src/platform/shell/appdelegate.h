@@ -169,6 +169,10 @@ class FSApplication {
 // status when the application ends.
 int ApplicationMain(int argc, char** argv);
 
+// The application's own strings of the "GameWrapper" table
+// ("passthroughCommands", "windTitle"); fallback for any other key.
+const char* localizedGameWrapperString(const char* key, const char* fallback);
+
 // The application lock, for calls that change the window system's state.
 void beginOSAccess();
 void endOSAccess();

@@ -46,6 +46,8 @@ class GameWindowWrapper {
   // The game's content window and its view; null while they do not exist.
   virtual GameSubWindow* getGameWindow() = 0;
   virtual GameOpenGLView* getResponder() = 0;
+  // Whether the game runs full screen (captured display).
+  virtual bool isFullscreen() { return false; }
   // The shell's end releases the object after close(); by default it is
   // deleted.
   virtual void release() { delete this; }
