@@ -2,8 +2,6 @@
 
 #include <AL/al.h>
 
-#include "dx8/sound/dsoundbuffer.h"
-
 namespace Quarn {
 
 using Windows::D3DVALUE;

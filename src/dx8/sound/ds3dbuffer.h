@@ -2,11 +2,21 @@
 // buffer's OpenAL source.
 #pragma once
 
+#include <AL/al.h>
+
 #include "dx8/sound/dsound_types.h"
 
 namespace Quarn {
 
-class IDirectSoundBufferImp;
+// What a 3D buffer needs of the sound buffer it belongs to: its OpenAL
+// source, 0 while it has none. The sound buffer implements it.
+class ALSourceOwner {
+ public:
+  virtual ALuint alSource() const = 0;
+
+ protected:
+  ~ALSourceOwner() = default;
+};
 
 // Positions are divided by 10000 and velocities kept as they are; z is
 // negated for OpenAL's right-handed space. Once its sound buffer is gone
@@ -17,7 +27,7 @@ class IDirectSound3DBufferImp : public UnknownImp<Windows::IDirectSound3DBuffer>
   using DWORD = Windows::DWORD;
   using D3DVALUE = Windows::D3DVALUE;
 
-  explicit IDirectSound3DBufferImp(IDirectSoundBufferImp* owner) : mOwner(owner) {}
+  explicit IDirectSound3DBufferImp(ALSourceOwner* owner) : mOwner(owner) {}
 
   // Called by the sound buffer as it goes away.
   void detach() { mOwner = nullptr; }
@@ -55,7 +65,7 @@ class IDirectSound3DBufferImp : public UnknownImp<Windows::IDirectSound3DBuffer>
  private:
   HRESULT ifAttached() const;
 
-  IDirectSoundBufferImp* mOwner = nullptr;  // no reference held
+  ALSourceOwner* mOwner = nullptr;  // the sound buffer; no reference held
   Windows::DS3DBUFFER mBlock = [] {
     Windows::DS3DBUFFER block;
     block.dwSize = sizeof(block);

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <new>
 
-#include "dx8/sound/ds3dbuffer.h"
 #include "dx8/sound/ds3dlistener.h"
 #include "platform/base/logging.h"
 #include "platform/base/openal_users.h"

@@ -6,16 +6,15 @@
 
 #include <memory>
 
+#include "dx8/sound/ds3dbuffer.h"
 #include "dx8/sound/dsound_types.h"
 
 namespace Quarn {
 
-class IDirectSound3DBufferImp;
-
 // 10^(volume / 2000), volume in hundredths of a decibel, capped at 1.
 float ConvertD3DVolumeToOpenALGain(Windows::LONG volume);
 
-class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8> {
+class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8>, public ALSourceOwner {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -84,7 +83,7 @@ class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8> {
   void UseConvertedBuffer() {}
 
   // The OpenAL source, 0 before the first Play.
-  ALuint alSource() const { return mALSource; }
+  ALuint alSource() const override { return mALSource; }
 
  private:
   void* mOwner = nullptr;
