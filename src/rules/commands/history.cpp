@@ -202,6 +202,25 @@ void XHistory::RedoFromBeginTillEndPhase(bool bDisplay, int phase) {
   next = hlist.end();
 }
 
+// Commands of the other player, each checked before it is applied.
+bool XHistory::RestoreReceived(XStream* stream) {
+  result = 0;
+  if (!stream) return false;
+  return Append(stream, true);
+}
+
+bool XHistory::RedoNextReceived(bool bDisplay, COLOR sender) {
+  if (next == hlist.end()) return false;
+  if (!CheckReceivedCommand(game, *next, sender)) return false;
+  return RedoNext(bDisplay);
+}
+
+bool XHistory::RedoReceivedTillEnd(bool bDisplay, COLOR sender) {
+  while (next != hlist.end())
+    if (!RedoNextReceived(bDisplay, sender)) return false;
+  return true;
+}
+
 bool XHistory::RedoTillNextIfPossible(bool) {
   dropped_capitals.clear();
   bool collecting = false;

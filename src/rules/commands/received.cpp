@@ -2,7 +2,6 @@
 
 #include "platform/base/logging.h"
 #include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
 #include "rules/commands/movecmds.h"
 #include "rules/commands/phasecmds.h"
 #include "rules/commands/setupcmds.h"
@@ -181,24 +180,6 @@ bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender) {
                           reason);
     return false;
   }
-  return true;
-}
-
-bool XHistory::RestoreReceived(XStream* stream) {
-  result = 0;
-  if (!stream) return false;
-  return Append(stream, true);
-}
-
-bool XHistory::RedoNextReceived(bool bDisplay, COLOR sender) {
-  if (next == hlist.end()) return false;
-  if (!CheckReceivedCommand(game, *next, sender)) return false;
-  return RedoNext(bDisplay);
-}
-
-bool XHistory::RedoReceivedTillEnd(bool bDisplay, COLOR sender) {
-  while (next != hlist.end())
-    if (!RedoNextReceived(bDisplay, sender)) return false;
   return true;
 }
 
