@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/base/logging.h"
-#include "rules/commands/history.h"
 #include "rules/data/mapfile.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/scenario.h"
@@ -28,48 +27,6 @@ void CopyName(char (&out)[XGameData::NAME_SIZE], const char* name) {
 }
 
 }  // namespace
-
-XGameData::XGameData() {
-  ++mLiveStates;
-  InitFirst();
-}
-
-int XGameData::InitFirst() {
-  scenario = new XScenario(this);
-  country_list = new XCountryList();
-  start_country_list = new XCountryList();
-  all_units = new XUnitList(this);
-  logic_map = new XLogicMap(INITIAL_MAP_SIDE, INITIAL_MAP_SIDE);
-  player = new XPlayer();
-  opponent = new XPlayer();
-  history = new XHistory(this);
-  turn_history = new XHistory(this);
-  has_disabled_units = 0;
-  disclosed_this_turn = 0;
-  GOD_MODE = gGodMode;
-  if (!pBuffer) pBuffer = new XMemoryStream();
-  return 1;
-}
-
-XGameData::~XGameData() {
-  delete turn_history;
-  delete history;
-  delete country_list;
-  delete start_country_list;
-  // Units clear their cells, so they go before the map.
-  if (all_units) all_units->Destroy();
-  delete all_units;
-  delete logic_map;
-  delete scenario;
-  delete player;
-  delete opponent;
-  // One owner: the buffer goes with the last game state, so destroying one
-  // game state of a pair leaves the other a working buffer.
-  if (--mLiveStates == 0) {
-    delete pBuffer;
-    pBuffer = nullptr;
-  }
-}
 
 // ---- Map loading ---------------------------------------------------------------
 
@@ -221,10 +178,6 @@ int XGameData::IsValidXY(int x, int y) const {
 
 int XGameData::GetTurnNumber() const {
   return GetTurnNumber(player->color);
-}
-
-int XGameData::GetTurnNumber(COLOR c) const {
-  return history->GetTurnNumber(c);
 }
 
 COLOR XGameData::GetOpponentColor() const {
