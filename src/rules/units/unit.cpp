@@ -2,14 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "platform/base/logging.h"
 #include "rules/data/helpers.h"
 #include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
-#include "rules/units/unitlist.h"
-#include "rules/game/gamedata.h"
 #include "rules/game/player.h"
 
 namespace Windows {
@@ -18,8 +15,6 @@ uint32_t XUnit::plane_id = XUnit::FIRST_PLANE_ID;
 uint32_t XUnit::unit_id = 1;
 
 namespace {
-
-constexpr uint32_t kIdsPerColor = 4096;
 
 // Movement points after spending `cost`, kept inside 0..high.
 int SpendMP(int mp, int64_t cost, int high) {
@@ -33,11 +28,6 @@ int Saturate(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int>(v);
-}
-
-// The colour of a unit other than a plane, from its id.
-COLOR ColorOfId(uint32_t id) {
-  return static_cast<COLOR>((id >> XUnit::COLOR_ID_SHIFT) + 1);
 }
 
 int SlotCount(const XUnit* unit) {
@@ -79,73 +69,7 @@ void XUnit::ResetCount() {
   unit_id = 1;
 }
 
-// ---- Construction ------------------------------------------------------------
-
-void XUnit::InitFromRow(const UNIT* type_row, XGameData* game) {
-  if (!type_row) {
-    QN_assert_failed("type_row", __FILE__, __LINE__);
-    type_row = &_units_data[U_EMPTY];
-  }
-  m_info = new UNIT(*type_row);
-  mp = m_info->mp;
-  hp = m_info->hp;
-  pGameData = game;
-  map = game ? game->logic_map : nullptr;
-  std::memset(passengers, 0, sizeof(passengers));
-  std::memset(nPlanesAction, 0, sizeof(nPlanesAction));
-  std::memset(bStrip, 0, sizeof(bStrip));
-  inside = 0;
-  host = 0;
-  aux_pos = NO_XPOS;
-  aux_value = 0;
-}
-
-XUnit::XUnit(const UNIT* type_row, XGameData* game, bool) {
-  InitFromRow(type_row, game);
-
-  int n = 1;
-  if (game) {
-    n = game->player->next_unit_id + 1;
-    game->player->next_unit_id = n;
-  }
-
-  if (game && game->GOD_MODE) {
-    color = ColorOfRace(m_info->race);
-    id = color == RED ? static_cast<uint32_t>(n) : static_cast<uint32_t>(n) + kIdsPerColor;
-  } else if (m_info->ability == UA_FLY) {
-    color = ColorOfRace(m_info->race);
-    id = plane_id++;
-  } else {
-    color = game ? game->player->color : COLOR_NONE;
-    uint32_t index = 0;
-    if (color == GREEN)
-      index = 1;
-    else if (color != RED)
-      QN_assert_failed("0", __FILE__, __LINE__);
-    id = index * kIdsPerColor + static_cast<uint32_t>(n);
-  }
-}
-
-XUnit::XUnit(const UNIT* type_row, unsigned int given_id, XGameData* game, bool) {
-  InitFromRow(type_row, game);
-  id = given_id;
-  if (m_info->ability == UA_FLY) {
-    color = ColorOfRace(m_info->race);
-    if (plane_id <= given_id) plane_id = given_id + 1;
-  } else {
-    color = ColorOfId(given_id);
-  }
-  if (game && color == game->player->color) {
-    const int next = static_cast<int>(given_id & (kIdsPerColor - 1)) + 1;
-    if (game->player->next_unit_id < next) game->player->next_unit_id = next;
-  }
-}
-
-XUnit::XUnit(XStream* stream, XGameData* game, bool) {
-  pGameData = game;
-  map = game ? game->logic_map : nullptr;
-  Restore(stream);
-}
+// ---- Destruction ------------------------------------------------------------
 
 XUnit::~XUnit() {
   if (m_info && !inside && m_info->type != U_CITY && map && map->GetUnit(pos.x, pos.y) == this)
@@ -289,31 +213,6 @@ int XUnit::ChangePos(int x, int y) {
   return 1;
 }
 
-void XUnit::SetPos(int x, int y) {
-  // Passengers (and theirs) move with the unit. Walked with a list of
-  // visited units, so a passenger cycle cannot loop.
-  XUnitList* all = pGameData ? pGameData->all_units : nullptr;
-  std::vector<XUnit*> todo{this};
-  std::vector<XUnit*> seen{this};
-  while (!todo.empty()) {
-    XUnit* u = todo.back();
-    todo.pop_back();
-    u->pos = XPOS(x, y);
-    if (!all) continue;
-    for (uint32_t pid : u->passengers) {
-      if (!pid) continue;
-      XUnit* p = all->Find(pid);
-      if (!p) continue;
-      bool known = false;
-      for (XUnit* s : seen)
-        if (s == p) known = true;
-      if (known) continue;
-      seen.push_back(p);
-      todo.push_back(p);
-    }
-  }
-}
-
 unsigned int XUnit::UnloadUnit(int slot) {
   if (!(slot >= 0 && slot < MAX_TRANSPORT)) {
     QN_assert_failed("nPos >= 0 && nPos < MAX_TRANSPORT", __FILE__, __LINE__);
@@ -446,51 +345,6 @@ int XUnit::Store(XStream* s) const {
   PutLE<int32_t>(rec + 100, aux_pos.x);
   PutLE<int32_t>(rec + 104, aux_pos.y);
   return s->Write(rec, RECORD_SIZE) ? 1 : 0;
-}
-
-int XUnit::Restore(XStream* s) {
-  BYTE rec[RECORD_SIZE];
-  if (!s || !s->Read(rec, RECORD_SIZE)) {
-    XSmartLog::WriteError("Unit restore failed: the stream ends inside a unit record");
-    return 0;
-  }
-  const int32_t type = GetLE<int32_t>(rec + 0);
-  if (type < 0 || type >= U_EOF) {
-    XSmartLog::WriteError("Unit restore failed: unit type %d is not in the unit table",
-                          static_cast<int>(type));
-    return 0;
-  }
-  const uint32_t rid = GetLE<uint32_t>(rec + 4);
-  uint32_t rpassengers[MAX_TRANSPORT];
-  for (int i = 0; i < MAX_TRANSPORT; ++i) {
-    rpassengers[i] = GetLE<uint32_t>(rec + 68 + 4 * i);
-    if (rid != 0 && rpassengers[i] == rid) {
-      XSmartLog::WriteError("Unit restore failed: unit %u carries itself", rid);
-      return 0;
-    }
-  }
-
-  if (m_info)
-    *m_info = _units_data[type];
-  else
-    m_info = new UNIT(_units_data[type]);
-  id = rid;
-  color = static_cast<COLOR>(GetLE<int32_t>(rec + 8));
-  pos = XPOS(GetLE<int32_t>(rec + 12), GetLE<int32_t>(rec + 16));
-  mp = GetLE<int32_t>(rec + 20);
-  hp = GetLE<int32_t>(rec + 24);
-  host = GetLE<uint32_t>(rec + 28);
-  inside = GetBE<int32_t>(rec + 32) != 0 ? 1 : 0;
-  aux_value = GetLE<int32_t>(rec + 36);
-  face = XPOS(GetLE<int32_t>(rec + 40), GetLE<int32_t>(rec + 44));
-  for (int i = 0; i < STRIPS; ++i) {
-    nPlanesAction[i] = rec[48 + 5 * i];
-    bStrip[i] = GetBE<int32_t>(rec + 49 + 5 * i) != 0 ? 1 : 0;
-  }
-  std::memcpy(passengers, rpassengers, sizeof(passengers));
-  aux_pos = XPOS(GetLE<int32_t>(rec + 100), GetLE<int32_t>(rec + 104));
-  map = pGameData ? pGameData->logic_map : nullptr;
-  return 1;
 }
 
 }  // namespace Windows

@@ -26,6 +26,8 @@ class XUnit {
   static constexpr uint32_t COLOR_ID_SHIFT = 12;
   static constexpr uint32_t FIRST_PLANE_ID = 8193;
 
+  // The constructors, SetPos and Restore read the game state and are defined
+  // with it, in rules/game/gameunits.cpp.
   // A new unit with a freshly drawn id. The flag has no effect.
   XUnit(const UNIT* type_row, XGameData* game, bool flag);
   // A unit recreated with a recorded id. The flag has no effect.

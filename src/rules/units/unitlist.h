@@ -29,7 +29,8 @@ class XUnitList {
   int Store(XStream* s) const;
   // Appends the units of a stored list; units already in the list stay.
   // All or nothing: a short stream, a bad record, a passenger cycle or a unit
-  // on a hex that is already taken restores nothing and returns 0.
+  // on a hex that is already taken restores nothing and returns 0. Defined
+  // with the game state, in rules/game/gameunits.cpp.
   int Restore(XStream* s);
 
   // Appends every unit of colour c, in list order.
