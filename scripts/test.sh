@@ -15,6 +15,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # paths below the checkout relative to it, so every clone shares it.
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+# The sanitizer builds keep only the line tables: enough for the reports'
+# stack traces, and a third cheaper to compile than full debug info.
+lines_only="-O2 -DNDEBUG -gline-tables-only"
+lines_only_gcc="-O2 -DNDEBUG -g1"
 
 # Step times: `step` ends the running step and starts the next; the table is
 # printed on exit, also when a step fails.
@@ -76,6 +80,7 @@ export -f fuzz_one
 step "build: clang ASan+UBSan (libraries, tool, tests, fuzz targets)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
   -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 
@@ -111,7 +116,9 @@ done
 
 step "build: g++ ThreadSanitizer (tests labelled threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TSAN=ON -DTESSARCH_BENCH=OFF
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only_gcc" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only_gcc" \
+  -DTESSARCH_TSAN=ON -DTESSARCH_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target tessarch_threads_tests
 
 step "tests labelled threads (TSan)"
