@@ -49,10 +49,10 @@ report() {
   finish
   printf '\n== step times (wall)\n'
   for i in "${!step_names[@]}"; do
-    printf '%-48s %4d:%02d\n' "${step_names[$i]}" $((step_secs[i] / 60)) $((step_secs[i] % 60))
+    printf '%-46s %4d:%02d\n' "${step_names[$i]}" $((step_secs[i] / 60)) $((step_secs[i] % 60))
     total=$((total + step_secs[i]))
   done
-  printf '%-48s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+  printf '%-46s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
   exit "$rc"
 }
 trap report EXIT
@@ -77,7 +77,7 @@ fuzz_one() {
 }
 export -f fuzz_one
 
-step "build: clang ASan+UBSan (libraries, tool, tests, fuzz targets)"
+step "build clang ASan+UBSan (tests, fuzz targets)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
@@ -87,7 +87,7 @@ cmake --build build/asan -j "$jobs"
 step "tests (ASan+UBSan)"
 (cd build/asan && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600)
 
-step "fuzz targets (ASan+UBSan)"
+step "fuzz (ASan+UBSan)"
 fuzzers=()
 for f in build/asan/fuzz/*; do
   if [ -f "$f" ] && [ -x "$f" ]; then fuzzers+=("$f"); fi
@@ -101,7 +101,7 @@ if [ "${#fuzzers[@]}" -gt 0 ]; then
   printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_each"
 fi
 
-step "build: g++ Release (game, tool, benchmarks)"
+step "build g++ Release (game, tool, benchmarks)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=OFF -DTESSARCH_BENCH=ON
 cmake --build build/release -j "$jobs"
@@ -114,7 +114,7 @@ for b in build/release/bench/*; do
   fi
 done
 
-step "build: g++ ThreadSanitizer (tests labelled threads)"
+step "build g++ TSan (tests labelled threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only_gcc" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only_gcc" \
