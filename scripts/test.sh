@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and tests everything: one clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer for the tests and the fuzz targets, a g++ Release
-# build of the game, the tool and the benchmarks, and a ThreadSanitizer build
-# of the tests labelled "threads". Ends with the wall time of each step.
+# UndefinedBehaviorSanitizer for the tests, the fuzz targets and a smoke run of
+# the benchmarks, a g++ Release build of the game, the tool and the benchmarks
+# (their timed short runs), and a ThreadSanitizer build of the tests labelled
+# "threads". Ends with the wall time of each step.
 # Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
 # the fuzzing time of all targets together.
 set -euo pipefail
@@ -77,11 +78,22 @@ fuzz_one() {
 }
 export -f fuzz_one
 
-step "build clang ASan+UBSan (tests, fuzz targets)"
+# Runs every benchmark of a build folder once, briefly.
+run_benchmarks() {
+  local b
+  for b in "$1"/bench/*; do
+    if [ -f "$b" ] && [ -x "$b" ]; then
+      "$b" --benchmark_min_time=0.01 > "$1/$(basename "$b").out"
+      echo "$(basename "$b"): ok"
+    fi
+  done
+}
+
+step "build clang ASan+UBSan (tests, fuzz, benchmarks)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
-  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF
+  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON
 cmake --build build/asan -j "$jobs"
 
 step "tests (ASan+UBSan)"
@@ -101,18 +113,16 @@ if [ "${#fuzzers[@]}" -gt 0 ]; then
   printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_each"
 fi
 
+step "benchmarks (ASan+UBSan, a smoke run each)"
+run_benchmarks build/asan
+
 step "build g++ Release (game, tool, benchmarks)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=OFF -DTESSARCH_BENCH=ON
 cmake --build build/release -j "$jobs"
 
 step "benchmarks (Release, one short run each)"
-for b in build/release/bench/*; do
-  if [ -f "$b" ] && [ -x "$b" ]; then
-    "$b" --benchmark_min_time=0.01 > "build/release/$(basename "$b").out"
-    echo "$(basename "$b"): ok"
-  fi
-done
+run_benchmarks build/release
 
 step "build g++ TSan (tests labelled threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
