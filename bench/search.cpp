@@ -23,10 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
+#include "rules/map/logicmap.h"
 
 namespace {
 
@@ -300,18 +301,6 @@ bool SameCosts(World& w, int ua) {
   return true;
 }
 
-template <class F>
-double BestSeconds(int runs, F&& f) {
-  double best = std::numeric_limits<double>::max();
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-  }
-  return best;
-}
-
 // runs: how often each flood is timed (the best run counts); 1 in a short
 // run, where the ratio only shows that the comparison still works.
 int PrintReferenceRatios(bool quick) {
@@ -324,8 +313,8 @@ int PrintReferenceRatios(bool quick) {
       Reference& ref = GetReference(size, ua);
       myTable<int> out;
       const int runs = quick ? 1 : size >= 256 ? 9 : 25;
-      ours += BestSeconds(runs, [&] { RunOurs(w, ua, out); });
-      theirs += BestSeconds(runs, [&] { RunReference(ref, StartVertex(w, ua)); });
+      ours += benchutil::BestSeconds(runs, [&] { RunOurs(w, ua, out); });
+      theirs += benchutil::BestSeconds(runs, [&] { RunReference(ref, StartVertex(w, ua)); });
     }
     std::printf("reference-ratio %dx%d %.3f\n", size, size, ours / theirs);
   }
@@ -333,23 +322,8 @@ int PrintReferenceRatios(bool quick) {
   return rc;
 }
 
-// A minimum time below 0.1 s asks for a short run.
-bool QuickRun(int argc, char** argv) {
-  const std::string flag = "--benchmark_min_time=";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.compare(0, flag.size(), flag) == 0) return std::atof(arg.c_str() + flag.size()) < 0.1;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = QuickRun(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return PrintReferenceRatios(quick);
+  return benchutil::RunThenCompare(argc, argv, PrintReferenceRatios);
 }

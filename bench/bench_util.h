@@ -1,0 +1,48 @@
+// Helpers of the benchmark programs that compare our code with a reference.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace benchutil {
+
+// The shortest of runs timings of f, in seconds.
+template <class F>
+double BestSeconds(int runs, F&& f) {
+  double best = std::numeric_limits<double>::max();
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+  }
+  return best;
+}
+
+// A minimum time below 0.1 s asks for a short run.
+inline bool QuickRun(int argc, char** argv) {
+  const std::string flag = "--benchmark_min_time=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.compare(0, flag.size(), flag) == 0) return std::atof(arg.c_str() + flag.size()) < 0.1;
+  }
+  return false;
+}
+
+// Runs the registered benchmarks, then compare(quick), whose result is the
+// program's exit status.
+inline int RunThenCompare(int argc, char** argv, int (*compare)(bool quick)) {
+  const bool quick = QuickRun(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return compare(quick);
+}
+
+}  // namespace benchutil

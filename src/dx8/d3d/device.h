@@ -1,0 +1,296 @@
+// The Direct3D 8 device over OpenGL: bindings of streams, indices, shaders
+// and the render target, the back buffer, clearing, viewport and present,
+// with the transforms, texture stages and lighting as its state components.
+//
+// Methods the emulation does not support are present in their published
+// slots; they do nothing, write no output and return 0 (or nothing).
+// Creating textures, buffers and shaders and the draws are not available
+// yet: they return -2020 and make nothing.
+#pragma once
+
+#include <array>
+
+#include "dx8/core/unknown.h"
+#include "dx8/d3d/d3d8.h"
+#include "dx8/d3d/displays.h"
+#include "dx8/d3d/lighting.h"
+#include "dx8/d3d/surface.h"
+#include "dx8/d3d/texturestages.h"
+#include "dx8/d3d/transforms.h"
+#include "platform/shell/ourcontext.h"
+
+namespace Quarn {
+
+class IDirect3DDeviceImp;
+// The first device made in the process; cleared when it goes.
+extern IDirect3DDeviceImp* gMainDevice;
+
+class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
+ public:
+  struct Stream {
+    Windows::IDirect3DVertexBuffer8* buffer = nullptr;  // no reference held
+    Windows::UINT stride = 0;
+  };
+  struct State {
+    std::array<Stream, 4> streams{};
+    Windows::IDirect3DIndexBuffer8* indices = nullptr;  // no reference held
+    Windows::DWORD fvf = 0;
+    void* vertexShader = nullptr;  // null while an FVF is in force
+    Windows::DWORD pixelShader = 0;
+    IDirect3DSurfaceImp* renderTarget = nullptr;  // one reference
+  };
+
+  IDirect3DDeviceImp();
+  ~IDirect3DDeviceImp() override;
+
+  // Set by CreateDevice.
+  void setCreation(Windows::HWND window, Windows::DWORD flags, DisplayID display) {
+    mWindow = window;
+    mBehaviourFlags = flags;
+    mDisplay = display;
+  }
+  Windows::D3DCAPS8* capsRecord() { return &mCaps; }
+
+  // --- IDirect3DDevice8, in slot order.
+  Windows::HRESULT TestCooperativeLevel() override { return 0; }
+  Windows::UINT GetAvailableTextureMem() override { return 0; }
+  Windows::HRESULT ResourceManagerDiscardBytes(Windows::DWORD) override { return 0; }
+  Windows::HRESULT GetDirect3D(Windows::IDirect3D8**) override { return 0; }
+  Windows::HRESULT GetDeviceCaps(Windows::D3DCAPS8* caps) override;
+  Windows::HRESULT GetDisplayMode(Windows::D3DDISPLAYMODE*) override { return 0; }
+  Windows::HRESULT GetCreationParameters(Windows::D3DDEVICE_CREATION_PARAMETERS*) override {
+    return 0;
+  }
+  // Makes the game view's cursor from a 4-bytes-a-pixel surface.
+  Windows::HRESULT SetCursorProperties(Windows::UINT x, Windows::UINT y,
+                                       Windows::IDirect3DSurface8* bitmap) override;
+  void SetCursorPosition(int, int, Windows::DWORD) override {}
+  Windows::BOOL ShowCursor(Windows::BOOL) override { return 0; }
+  Windows::HRESULT CreateAdditionalSwapChain(Windows::D3DPRESENT_PARAMETERS*,
+                                             Windows::IDirect3DSwapChain8**) override {
+    return 0;
+  }
+  // The first and third calls of the run are ignored; the others open the
+  // game window and set up the back buffer as render target.
+  Windows::HRESULT Reset(Windows::D3DPRESENT_PARAMETERS* parameters) override;
+  Windows::HRESULT Present(const Windows::RECT*, const Windows::RECT*, Windows::HWND,
+                           const Windows::RGNDATA*) override;
+  Windows::HRESULT GetBackBuffer(Windows::UINT, Windows::D3DBACKBUFFER_TYPE,
+                                 Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT GetRasterStatus(Windows::D3DRASTER_STATUS*) override { return 0; }
+  void SetGammaRamp(Windows::DWORD, const Windows::D3DGAMMARAMP*) override {}
+  void GetGammaRamp(Windows::D3DGAMMARAMP*) override {}
+  Windows::HRESULT CreateTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::DWORD,
+                                 Windows::D3DFORMAT, Windows::D3DPOOL,
+                                 Windows::IDirect3DTexture8**) override;
+  Windows::HRESULT CreateVolumeTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::UINT,
+                                       Windows::DWORD, Windows::D3DFORMAT, Windows::D3DPOOL,
+                                       Windows::IDirect3DVolumeTexture8**) override {
+    return 0;
+  }
+  Windows::HRESULT CreateCubeTexture(Windows::UINT, Windows::UINT, Windows::DWORD,
+                                     Windows::D3DFORMAT, Windows::D3DPOOL,
+                                     Windows::IDirect3DCubeTexture8**) override {
+    return 0;
+  }
+  Windows::HRESULT CreateVertexBuffer(Windows::UINT, Windows::DWORD, Windows::DWORD,
+                                      Windows::D3DPOOL,
+                                      Windows::IDirect3DVertexBuffer8** buffer) override;
+  Windows::HRESULT CreateIndexBuffer(Windows::UINT, Windows::DWORD, Windows::D3DFORMAT,
+                                     Windows::D3DPOOL,
+                                     Windows::IDirect3DIndexBuffer8** buffer) override;
+  Windows::HRESULT CreateRenderTarget(Windows::UINT, Windows::UINT, Windows::D3DFORMAT,
+                                      Windows::D3DMULTISAMPLE_TYPE, Windows::BOOL,
+                                      Windows::IDirect3DSurface8**) override {
+    return 0;
+  }
+  // A surface that is never drawn into and cannot be locked.
+  Windows::HRESULT CreateDepthStencilSurface(Windows::UINT width, Windows::UINT height,
+                                             Windows::D3DFORMAT format,
+                                             Windows::D3DMULTISAMPLE_TYPE multiSample,
+                                             Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT CreateImageSurface(Windows::UINT width, Windows::UINT height,
+                                      Windows::D3DFORMAT format,
+                                      Windows::IDirect3DSurface8** surface) override;
+  // Copies pixel rectangles; each rectangle is clipped to both surfaces.
+  Windows::HRESULT CopyRects(Windows::IDirect3DSurface8* source, const Windows::RECT* rects,
+                             Windows::UINT count, Windows::IDirect3DSurface8* destination,
+                             const Windows::POINT* points) override;
+  Windows::HRESULT UpdateTexture(Windows::IDirect3DBaseTexture8*,
+                                 Windows::IDirect3DBaseTexture8*) override {
+    return 0;
+  }
+  Windows::HRESULT GetFrontBuffer(Windows::IDirect3DSurface8*) override { return 0; }
+  // -2020 (with an assertion) for a null target, changing nothing.
+  Windows::HRESULT SetRenderTarget(Windows::IDirect3DSurface8* target,
+                                   Windows::IDirect3DSurface8* depthStencil) override;
+  Windows::HRESULT GetRenderTarget(Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT GetDepthStencilSurface(Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT BeginScene() override;
+  Windows::HRESULT EndScene() override { return 0; }
+  // Clears whole buffers (the scissor box when scissoring is on); the
+  // rectangles are not used.
+  Windows::HRESULT Clear(Windows::DWORD count, const Windows::D3DRECT* rects, Windows::DWORD flags,
+                         Windows::D3DCOLOR colour, float z, Windows::DWORD stencil) override;
+  Windows::HRESULT SetTransform(Windows::D3DTRANSFORMSTATETYPE type,
+                                const Windows::D3DMATRIX* matrix) override;
+  Windows::HRESULT GetTransform(Windows::D3DTRANSFORMSTATETYPE type,
+                                Windows::D3DMATRIX* matrix) override;
+  Windows::HRESULT MultiplyTransform(Windows::D3DTRANSFORMSTATETYPE,
+                                     const Windows::D3DMATRIX*) override {
+    return 0;
+  }
+  Windows::HRESULT SetViewport(const Windows::D3DVIEWPORT8* viewport) override;
+  Windows::HRESULT GetViewport(Windows::D3DVIEWPORT8* viewport) override;
+  Windows::HRESULT SetMaterial(const Windows::D3DMATERIAL8*) override { return 0; }
+  Windows::HRESULT GetMaterial(Windows::D3DMATERIAL8*) override { return 0; }
+  Windows::HRESULT SetLight(Windows::DWORD, const Windows::D3DLIGHT8*) override { return 0; }
+  Windows::HRESULT GetLight(Windows::DWORD, Windows::D3DLIGHT8*) override { return 0; }
+  Windows::HRESULT LightEnable(Windows::DWORD, Windows::BOOL) override { return 0; }
+  Windows::HRESULT GetLightEnable(Windows::DWORD, Windows::BOOL*) override { return 0; }
+  Windows::HRESULT SetClipPlane(Windows::DWORD index, const float* plane) override;
+  Windows::HRESULT GetClipPlane(Windows::DWORD, float*) override { return 0; }
+  // The texture stages first, then lighting; a state neither handles is 0.
+  Windows::HRESULT SetRenderState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD value) override;
+  Windows::HRESULT GetRenderState(Windows::D3DRENDERSTATETYPE, Windows::DWORD*) override {
+    return 0;
+  }
+  Windows::HRESULT BeginStateBlock() override { return 0; }
+  Windows::HRESULT EndStateBlock(Windows::DWORD*) override { return 0; }
+  Windows::HRESULT ApplyStateBlock(Windows::DWORD) override { return 0; }
+  Windows::HRESULT CaptureStateBlock(Windows::DWORD) override { return 0; }
+  Windows::HRESULT DeleteStateBlock(Windows::DWORD) override { return 0; }
+  Windows::HRESULT CreateStateBlock(Windows::D3DSTATEBLOCKTYPE, Windows::DWORD*) override {
+    return 0;
+  }
+  Windows::HRESULT SetClipStatus(const Windows::D3DCLIPSTATUS8*) override { return 0; }
+  Windows::HRESULT GetClipStatus(Windows::D3DCLIPSTATUS8*) override { return 0; }
+  Windows::HRESULT GetTexture(Windows::DWORD, Windows::IDirect3DBaseTexture8**) override {
+    return 0;
+  }
+  Windows::HRESULT SetTexture(Windows::DWORD stage,
+                              Windows::IDirect3DBaseTexture8* texture) override;
+  Windows::HRESULT GetTextureStageState(Windows::DWORD, Windows::D3DTEXTURESTAGESTATETYPE,
+                                        Windows::DWORD*) override {
+    return 0;
+  }
+  Windows::HRESULT SetTextureStageState(Windows::DWORD stage,
+                                        Windows::D3DTEXTURESTAGESTATETYPE type,
+                                        Windows::DWORD value) override;
+  // *passes = 1; -2020 when a stage cannot be set up.
+  Windows::HRESULT ValidateDevice(Windows::DWORD* passes) override;
+  Windows::HRESULT GetInfo(Windows::DWORD, void*, Windows::DWORD) override { return 0; }
+  Windows::HRESULT SetPaletteEntries(Windows::UINT, const Windows::PALETTEENTRY*) override {
+    return 0;
+  }
+  Windows::HRESULT GetPaletteEntries(Windows::UINT, Windows::PALETTEENTRY*) override { return 0; }
+  Windows::HRESULT SetCurrentTexturePalette(Windows::UINT) override { return 0; }
+  Windows::HRESULT GetCurrentTexturePalette(Windows::UINT*) override { return 0; }
+  Windows::HRESULT DrawPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT) override;
+  Windows::HRESULT DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT,
+                                        Windows::UINT, Windows::UINT) override;
+  Windows::HRESULT DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT, const void*,
+                                   Windows::UINT) override;
+  Windows::HRESULT DrawIndexedPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT,
+                                          Windows::UINT, const void*, Windows::D3DFORMAT,
+                                          const void*, Windows::UINT) override {
+    return 0;
+  }
+  Windows::HRESULT ProcessVertices(Windows::UINT, Windows::UINT, Windows::UINT,
+                                   Windows::IDirect3DVertexBuffer8*, Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT CreateVertexShader(const Windows::DWORD*, const Windows::DWORD*, Windows::DWORD*,
+                                      Windows::DWORD) override;
+  // An even handle is a vertex format (FVF); shader handles are odd.
+  Windows::HRESULT SetVertexShader(Windows::DWORD handle) override;
+  Windows::HRESULT GetVertexShader(Windows::DWORD*) override { return 0; }
+  Windows::HRESULT DeleteVertexShader(Windows::DWORD) override { return 0; }
+  Windows::HRESULT SetVertexShaderConstant(Windows::DWORD, const void*, Windows::DWORD) override;
+  Windows::HRESULT GetVertexShaderConstant(Windows::DWORD, void*, Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT GetVertexShaderDeclaration(Windows::DWORD, void*, Windows::DWORD*) override {
+    return 0;
+  }
+  Windows::HRESULT GetVertexShaderFunction(Windows::DWORD, void*, Windows::DWORD*) override {
+    return 0;
+  }
+  // Streams 0-3; a higher stream gives D3DERR_INVALIDCALL and stores nothing.
+  Windows::HRESULT SetStreamSource(Windows::UINT stream, Windows::IDirect3DVertexBuffer8* buffer,
+                                   Windows::UINT stride) override;
+  Windows::HRESULT GetStreamSource(Windows::UINT, Windows::IDirect3DVertexBuffer8**,
+                                   Windows::UINT*) override {
+    return 0;
+  }
+  Windows::HRESULT SetIndices(Windows::IDirect3DIndexBuffer8* buffer, Windows::UINT) override;
+  Windows::HRESULT GetIndices(Windows::IDirect3DIndexBuffer8**, Windows::UINT*) override {
+    return 0;
+  }
+  Windows::HRESULT CreatePixelShader(const Windows::DWORD*, Windows::DWORD*) override;
+  Windows::HRESULT SetPixelShader(Windows::DWORD handle) override;
+  Windows::HRESULT GetPixelShader(Windows::DWORD* handle) override;
+  Windows::HRESULT DeletePixelShader(Windows::DWORD) override { return 0; }
+  Windows::HRESULT SetPixelShaderConstant(Windows::DWORD, const void*, Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT GetPixelShaderConstant(Windows::DWORD, void*, Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT GetPixelShaderFunction(Windows::DWORD, void*, Windows::DWORD*) override {
+    return 0;
+  }
+  Windows::HRESULT DrawRectPatch(Windows::UINT, const float*,
+                                 const Windows::D3DRECTPATCH_INFO*) override {
+    return 0;
+  }
+  Windows::HRESULT DrawTriPatch(Windows::UINT, const float*,
+                                const Windows::D3DTRIPATCH_INFO*) override {
+    return 0;
+  }
+  Windows::HRESULT DeletePatch(Windows::UINT) override { return 0; }
+
+  // --- Outside the interface.
+  // Makes the drawing context current and brings matrices and states up to
+  // date before a draw.
+  void Update(bool force, bool skipMatrices);
+  // A buffer going away: clears the main device's bindings of it (the
+  // stride stays).
+  static void warnIndexBufferDelete(Windows::IDirect3DIndexBuffer8* buffer);
+  static void warnVertexBufferDelete(Windows::IDirect3DVertexBuffer8* buffer);
+  // Pixel coordinates (origin top left) until CleanTemporary2D.
+  void StartTemporary2D();
+  void CleanTemporary2D();
+  static void PushGLRenderMats();
+  static void PopGLRenderMats();
+
+  const OurContext& drawingContext() const { return mDrawingContext; }
+  const OurContext& textureContext() const { return mTextureContext; }
+  IDirect3DSurfaceImp* renderTarget() const { return mState.renderTarget; }
+  IDirect3DBackSurface* backBuffer() const { return mBackBuffer; }
+  const State& state() const { return mState; }
+  dxTransforms& transforms() { return mTransforms; }
+  dxTextureStages& textureStages() { return mTextureStages; }
+
+  // How many Reset calls the run has seen (the first and third are ignored).
+  static int resetCount();
+  // Starts the count again, as at the start of a run. For tests.
+  static void resetCountForTesting();
+
+ private:
+  OurContext mDrawingContext;
+  OurContext mTextureContext;
+  dxTransforms mTransforms;
+  dxPrimitives mPrimitives;
+  dxTextureStages mTextureStages;
+  dxLighting mLighting;
+  State mState;
+  Windows::D3DVIEWPORT8 mViewport;
+  Windows::HWND mWindow = nullptr;
+  Windows::DWORD mBehaviourFlags = 0;
+  DisplayID mDisplay = 0;
+  Windows::D3DCAPS8 mCaps{};
+  IDirect3DBackSurface* mBackBuffer = nullptr;  // one reference of its own
+};
+
+}  // namespace Quarn

@@ -1,0 +1,111 @@
+// Surfaces: rectangles of pixels in client memory (always 4 bytes a pixel)
+// that the game locks; a surface that is a render target also carries its
+// two OpenGL contexts and card settings. The back buffer is a surface of its
+// own kind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dx8/core/unknown.h"
+#include "dx8/d3d/d3d8.h"
+#include "dx8/gl/cardsettings.h"
+#include "platform/shell/ourcontext.h"
+
+namespace Quarn {
+
+class ID3DXTextureImp;
+
+class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
+ public:
+  // How the pixels are kept.
+  enum StoreKind : int32_t {
+    kNotLockable = 0,  // depth-stencil surfaces
+    kTextureLevel = 1,
+    kImage = 3,
+    kBackBuffer = 4,
+  };
+
+  IDirect3DSurfaceImp();
+  ~IDirect3DSurfaceImp() override;
+
+  // IDirect3DSurface8; the private-data calls, GetDevice and GetContainer
+  // return 0 and write nothing.
+  Windows::HRESULT GetDevice(Windows::IDirect3DDevice8** device) override { return 0; }
+  Windows::HRESULT SetPrivateData(Windows::REFIID, const void*, Windows::DWORD,
+                                  Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT GetPrivateData(Windows::REFIID, void*, Windows::DWORD*) override { return 0; }
+  Windows::HRESULT FreePrivateData(Windows::REFIID) override { return 0; }
+  Windows::HRESULT GetContainer(Windows::REFIID, void**) override { return 0; }
+  Windows::HRESULT GetDesc(Windows::D3DSURFACE_DESC* desc) override;
+  // The pixels (allocated at the first lock), at the rectangle's top left
+  // when one is given. -2020 for a surface that cannot be locked.
+  Windows::HRESULT LockRect(Windows::D3DLOCKED_RECT* locked, const Windows::RECT* rect,
+                            Windows::DWORD flags) override;
+  Windows::HRESULT UnlockRect() override;
+
+  // Width and height; the pitch (rows on 16-byte boundaries) and the size in
+  // bytes when they are not set yet.
+  void SetSize(uint32_t width, uint32_t height);
+  void SetFormat(Windows::D3DFORMAT format);
+  void SetKind(StoreKind kind) { mKind = kind; }
+  void SetByteSize(uint32_t size) { mDesc.Size = size; }
+  // Frees the pixels and forgets pitch and size, so that the next SetSize
+  // lays the store out anew (a back buffer whose size changed). Nothing while
+  // locked.
+  void resetStore();
+  // Bytes a pixel takes in the store (always 4).
+  int bytesPerPixel() const { return mBytesPerPixel; }
+  void SetMultiSample(Windows::D3DMULTISAMPLE_TYPE type) { mDesc.MultiSampleType = type; }
+  // Stores both contexts and makes new card settings bound to the drawing
+  // context.
+  void SetContext(const OurContext& drawing, const OurContext& texture);
+
+  // Bytes a pixel of the format takes: 2 for the 16-bit formats, 1 for the
+  // 8-bit ones, 4 otherwise. The surface itself keeps 4 bytes a pixel.
+  static int BppForFormat(Windows::D3DFORMAT format);
+
+  // The vertex programs loaded in this surface's drawing context. Index 0
+  // is never known; asking grows the register.
+  bool isVertexProgramKnown(int index);
+  void setVertexProgramKnown(int index, bool known);
+  int vertexProgramOffset() const { return mVertexProgramOffset; }
+
+  const OurContext& drawingContext() const { return mDrawingContext; }
+  const OurContext& textureContext() const { return mTextureContext; }
+  CardSettings* cardSettings() const { return mCardSettings.get(); }
+  // Card settings of its own when it has none yet.
+  CardSettings& ensureCardSettings();
+  ID3DXTextureImp* owningTexture() const { return mOwningTexture; }
+  void setOwningTexture(ID3DXTextureImp* texture) { mOwningTexture = texture; }
+  StoreKind kind() const { return mKind; }
+  int lockCount() const { return mLock; }
+
+ protected:
+  Windows::D3DSURFACE_DESC mDesc;
+  StoreKind mKind = kNotLockable;
+  struct Store {
+    int32_t Pitch = 0;
+    uint8_t* bits = nullptr;
+  } mStore;
+  bool mOwnsBits = false;
+  int mLock = 0;
+  int mBytesPerPixel = 4;
+  OurContext mDrawingContext;
+  OurContext mTextureContext;
+  std::unique_ptr<CardSettings> mCardSettings;
+  std::vector<bool> mKnownPrograms;
+  int mVertexProgramOffset = 0;
+  ID3DXTextureImp* mOwningTexture = nullptr;
+};
+
+// The device's back buffer: the surface of the stage context.
+class IDirect3DBackSurface : public IDirect3DSurfaceImp {
+ public:
+  IDirect3DBackSurface() { mKind = kBackBuffer; }
+};
+
+}  // namespace Quarn

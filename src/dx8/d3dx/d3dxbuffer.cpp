@@ -1,0 +1,74 @@
+// D3DX buffers, the vertex-program reader and the placeholders.
+#include "dx8/d3dx/d3dxbuffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dx8/core/dxerror.h"
+#include "platform/base/files.h"
+#include "platform/base/streams.h"
+#include "platform/win32/stubs.h"
+
+namespace Windows {
+namespace {
+
+QN_FILE_LOGGER(log);
+
+ID3DXBuffer* textBuffer(const char* text) {
+  return new Quarn::ID3DXBufferImp(std::vector<char>(text, text + std::strlen(text) + 1));
+}
+
+}  // namespace
+
+HRESULT D3DXAssembleShader(const void* source, UINT, DWORD, ID3DXBuffer** constants,
+                           ID3DXBuffer** shader, ID3DXBuffer** errors) {
+  if (constants) *constants = nullptr;
+  if (errors) *errors = nullptr;
+  if (!shader) return Quarn::kDxFail;
+  const char* name = static_cast<const char*>(source);
+  try {
+    if (!name || !Quarn::isSafeDataName(name)) QN_THROW("bad vertex program name", 0);
+    char path[260];
+    std::snprintf(path, sizeof path, "vtx_programs/%s", name);
+    std::unique_ptr<Quarn::SStream> stream(Quarn::SOpen(Quarn::res_path(path), 'r', false));
+    if (!stream) QN_THROW("could not open vertex program", 0);
+    void* data = nullptr;
+    int length = 0;
+    stream->readToMemory(&data, &length, 1);
+    std::vector<char> text(static_cast<char*>(data), static_cast<char*>(data) + length);
+    std::free(data);
+    for (char& c : text)
+      if (c == 0) c = ' ';
+    text.push_back(0);
+    *shader = new Quarn::ID3DXBufferImp(std::move(text));
+    return 0;
+  } catch (const std::exception& e) {
+    log.ensureSetup();
+    if (log.errorOn()) log.message("ERROR", e);
+    if (errors) *errors = textBuffer(e.what());
+    return Quarn::kDxFail;
+  }
+}
+
+const char* DXGetErrorString8A(HRESULT) {
+  check_stub();
+  return nullptr;
+}
+
+HRESULT DirectDrawCreateEx(GUID*, void**, const GUID&, IUnknown*) {
+  return Quarn::kDxFail;
+}
+
+void* D3DRMQuaternionSlerp(void*, void*, void*, float) {
+  check_stub();
+  return nullptr;
+}
+
+void D3DRMMatrixFromQuaternion(void*, void*) {
+  check_stub();
+}
+
+}  // namespace Windows

@@ -1,0 +1,58 @@
+// Shared set-up of the device tests: a fresh settings store and temporary
+// working folder per test (settings_env.h), the harness window, and a
+// device whose back buffer is set up.
+#pragma once
+
+#include <GL/gl.h>
+
+#include "dx8/d3d/device.h"
+#include "dx8/d3d/direct3d.h"
+#include "harness.h"
+#include "settings_env.h"
+
+namespace dx8test {
+
+class GlTest : public testenv::SettingsTest {
+ protected:
+  void SetUp() override {
+    testenv::SettingsTest::SetUp();
+    if (!WindowHarness::get().ok()) GTEST_SKIP() << "no OpenGL display";
+    Quarn::SetStageContext(WindowHarness::get().pair());
+    // The harness context lives for the whole run: start from plain state.
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(~0u);
+  }
+
+  // A Direct3D object and a device on the harness window with a back buffer
+  // of the given size; the first and third Reset of the run are ignored, so
+  // Reset is called again when the device has no render target yet.
+  void makeDevice(unsigned width = 800, unsigned height = 600) {
+    d3d = Windows::Direct3DCreate8(220);
+    params = Windows::D3DPRESENT_PARAMETERS{};
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = Windows::D3DFMT_X8R8G8B8;
+    params.Windowed = 1;
+    Windows::IDirect3DDevice8* made = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, Windows::D3DDEVTYPE_HAL, nullptr, 0, &params, &made), 0);
+    device = static_cast<Quarn::IDirect3DDeviceImp*>(made);
+    if (!device->renderTarget()) {
+      ASSERT_EQ(device->Reset(&params), 0);
+    }
+    ASSERT_NE(device->renderTarget(), nullptr);
+  }
+
+  void TearDown() override {
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+    device = nullptr;
+    d3d = nullptr;
+    testenv::SettingsTest::TearDown();
+  }
+
+  Windows::IDirect3D8* d3d = nullptr;
+  Quarn::IDirect3DDeviceImp* device = nullptr;
+  Windows::D3DPRESENT_PARAMETERS params;
+};
+
+}  // namespace dx8test
