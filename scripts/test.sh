@@ -50,10 +50,10 @@ report() {
   finish
   printf '\n== step times (wall)\n'
   for i in "${!step_names[@]}"; do
-    printf '%-46s %4d:%02d\n' "${step_names[$i]}" $((step_secs[i] / 60)) $((step_secs[i] % 60))
+    printf '%-50s %4d:%02d\n' "${step_names[$i]}" $((step_secs[i] / 60)) $((step_secs[i] % 60))
     total=$((total + step_secs[i]))
   done
-  printf '%-46s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+  printf '%-50s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
   exit "$rc"
 }
 trap report EXIT
