@@ -92,14 +92,13 @@ int enResourceManager::GetTypeByFileName(char* name) {
 HRESULT enResourceManager::GetResource(const char* name, enResource** out, unsigned long type, bool cache) {
   *out = nullptr;
   if (!name) return E_FAIL;
-  const std::string lower = lowered(name);
   auto hit = mMaps[0].find(name);
   if (hit != mMaps[0].end()) {
     hit->second->AddRef();
     *out = hit->second.get();
     return S_OK;
   }
-  const HRESULT hr = LoadResource(lower.c_str(), type, out);
+  const HRESULT hr = LoadResource(lowered(name).c_str(), type, out);
   if (hr < 0) return hr;
   if (cache && *out) mMaps[0].emplace(name, boost::intrusive_ptr<enResource>(*out));
   return S_OK;
