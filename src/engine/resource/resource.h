@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "dx8/core/unknown.h"  // SAFE_RELEASE
 #include "platform/win32/wintypes.h"
 
 namespace Windows {
@@ -31,14 +32,6 @@ class RefCounted {
 
 void intrusive_ptr_add_ref(RefCounted* object);
 void intrusive_ptr_release(RefCounted* object);
-
-template <class T>
-void SAFE_RELEASE(T*& object) {
-  if (object) {
-    object->Release();
-    object = nullptr;
-  }
-}
 
 class enUIDObject : public RefCounted {
  public:

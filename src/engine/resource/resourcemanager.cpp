@@ -9,6 +9,7 @@
 #include "engine/resource/datarchive.h"
 #include "engine/resource/iniparser.h"
 #include "engine/resource/precache.h"
+#include "engine/sound/soundbuffer.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
@@ -123,7 +124,7 @@ HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long typ
   std::string name = lowerName;
   const int kind = GetTypeByFileName(name.data());
   const enResourceKindLoader* loader = loaderFor(kind);
-  const bool builtIn = kind == EN_FILE_DESCRIPTOR || kind == EN_FILE_CONTAINER;
+  const bool builtIn = kind == EN_FILE_DESCRIPTOR || kind == EN_FILE_CONTAINER || kind == EN_FILE_SOUND;
   if (kind != EN_FILE_UNKNOWN && !builtIn && !loader) {
     // A kind whose class is not part of this build fails like a missing file.
     XSmartLog::WriteError("Resource not found [%s]", name.c_str());
@@ -196,9 +197,11 @@ HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long typ
     case EN_FILE_SOUND:
     case EN_FILE_FRAMETEXTURE: {
       // A sound or frame list whose data is bad is refused, not cached.
-      enResource* r = loader->create();
+      enResource* r = loader ? loader->create() : new enSoundBuffer;
       if (kind == EN_FILE_SOUND) r->setFileName(name.c_str());
-      const HRESULT hr = loader->fill(r, &cursor, size, type);
+      const HRESULT hr = loader ? loader->fill(r, &cursor, size, type)
+                                : static_cast<enSoundBuffer*>(r)->CreateFromMemory(
+                                      &cursor, size, static_cast<EN_SOUND_TYPE>(type));
       if (hr < 0) {
         XSmartLog::WriteError("Resource not loaded [%s]", name.c_str());
         destroy(r);
@@ -304,6 +307,16 @@ void enResourceManager::resizeTextures() { reloadResourcesByType(EN_RESOURCE_TEX
 void enResourceManager::reloadResourcesByType(EN_RESOURCETYPE tag) {
   for (auto& [name, resource] : mMaps[0])
     if (resource->mKind == tag) reloadResource(resource.get());
+}
+
+void enResourceManager::applySoundVolumes() {
+  for (auto& [name, resource] : mMaps[0])
+    if (resource->mKind == EN_RESOURCE_SOUNDBUFFER) static_cast<enSoundBuffer*>(resource.get())->applyVolume();
+}
+
+void enResourceManager::reApplySoundVolumes() {
+  for (auto& [name, resource] : mMaps[0])
+    if (resource->mKind == EN_RESOURCE_SOUNDBUFFER) static_cast<enSoundBuffer*>(resource.get())->reApplyVolume();
 }
 
 void enResourceManager::precacheResources() {

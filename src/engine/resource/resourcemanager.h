@@ -85,6 +85,9 @@ class enResourceManager {
   // Every unused entry it looks at goes, up to 5000 per map.
   void flushUnused();
 
+  // applyVolume or reApplyVolume on every cached sound.
+  void applySoundVolumes();
+  void reApplySoundVolumes();
   void resizeTextures();
   void reloadResourcesByType(EN_RESOURCETYPE tag);
 
