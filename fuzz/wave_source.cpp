@@ -1,26 +1,7 @@
 // The wave sound source: an arbitrary file opened from memory and read
 // whole, once without looping and once looped past its end.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <vector>
-
-#include "engine/sound/soundsource.h"
+#include "sound_source_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 18)) return 0;
-  std::vector<unsigned char> file(data, data + size);
-  file.push_back(0);  // never an empty block
-  Windows::enWaveFile source;
-  if (source.OpenFromMemory(file.data(), size, 1) != 0 || !source.m_pwfx) return 0;
-  const int rate = static_cast<int>(source.m_pwfx->nSamplesPerSec);
-  // Bounded: at most 1 MB of output per pass.
-  const unsigned long total = source.mDataSize < (1u << 20) ? source.mDataSize : (1u << 20);
-  std::vector<unsigned char> out(4096);
-  for (int loop = 0; loop < 2; ++loop) {
-    source.ResetFile();
-    for (unsigned long done = 0; done < total + out.size() * loop; done += out.size())
-      source.Read(out.data(), out.size(), 0, loop, rate);
-  }
-  return 0;
+  return ReadSoundSource<Windows::enWaveFile>(data, size);
 }

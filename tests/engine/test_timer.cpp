@@ -22,21 +22,26 @@ Windows::DWORD fakeMilliseconds() { return static_cast<Windows::DWORD>(gTicks); 
 
 const Windows::enTimerClockSource kFake{fakeFrequency, fakeCounter, fakeMilliseconds};
 
+// The clock on the fake counter, reset at the given tick; useCounter 0 runs
+// the millisecond clock (the fake counts 1 ms per tick).
+void startFakeClock(int64_t ticks, int useCounter) {
+  enTimer::resetStatics();
+  enTimer::setClockSource(&kFake);
+  gTicks = ticks;
+  enTimer::Initialize(1);
+  if (!useCounter) enTimer::m_bUsingQPF = 0;
+  enTimer::TimerCommand(Windows::TIMER_RESET);
+}
+
+void stopFakeClock() {
+  enTimer::setClockSource(nullptr);
+  enTimer::resetStatics();
+}
+
 class TimerTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    enTimer::resetStatics();
-    enTimer::setClockSource(&kFake);
-    gTicks = 5000;
-    enTimer::Initialize(1);
-    // Parameter 0 runs the millisecond clock (the fake counts 1 ms per tick).
-    if (GetParam() == 0) enTimer::m_bUsingQPF = 0;
-    enTimer::TimerCommand(Windows::TIMER_RESET);
-  }
-  void TearDown() override {
-    enTimer::setClockSource(nullptr);
-    enTimer::resetStatics();
-  }
+  void SetUp() override { startFakeClock(5000, GetParam()); }
+  void TearDown() override { stopFakeClock(); }
   static float cmd(int c) { return enTimer::TimerCommand(static_cast<Windows::EN_TIMER_COMMAND>(c)); }
 };
 
@@ -84,17 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Clocks, TimerTest, ::testing::Values(1, 0));
 
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    enTimer::resetStatics();
-    enTimer::setClockSource(&kFake);
-    gTicks = 0;
-    enTimer::Initialize(1);
-    enTimer::TimerCommand(Windows::TIMER_RESET);
-  }
-  void TearDown() override {
-    enTimer::setClockSource(nullptr);
-    enTimer::resetStatics();
-  }
+  void SetUp() override { startFakeClock(0, 1); }
+  void TearDown() override { stopFakeClock(); }
   enTimer timer;
 };
 

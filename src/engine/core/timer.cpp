@@ -55,87 +55,66 @@ void enTimer::Initialize(int useCounter) {
   }
 }
 
+namespace {
+
+// One command on one clock's three values; T is the counter's or the
+// millisecond clock's unit, toSeconds turns a difference into seconds.
+template <class T, class ToSeconds>
+float runCommand(EN_TIMER_COMMAND command, T now, T& base, T& stop, T& last, T tenth,
+                 ToSeconds toSeconds) {
+  switch (command) {
+    case TIMER_RESET:
+      base = last = now;
+      stop = 0;
+      enTimer::m_bTimerStopped = 0;
+      return 0.0f;
+    case TIMER_START:
+      if (enTimer::m_bTimerStopped) base += now - stop;
+      last = now;
+      stop = 0;
+      enTimer::m_bTimerStopped = 0;
+      return 0.0f;
+    case TIMER_STOP:
+      enTimer::m_bTimerStopped = 1;
+      last = stop = now;
+      return 0.0f;
+    case TIMER_ADVANCE:
+      stop += tenth;
+      return 0.0f;
+    case TIMER_GETABSOLUTETIME:
+      return static_cast<float>(toSeconds(now));
+    case TIMER_GETAPPTIME:
+      return static_cast<float>(toSeconds(now - base));
+    case TIMER_GETELAPSEDTIME: {
+      const double elapsed = toSeconds(now - last);
+      last = now;
+      return static_cast<float>(elapsed);
+    }
+  }
+  return -1.0f;
+}
+
+}  // namespace
+
 float enTimer::TimerCommand(EN_TIMER_COMMAND command) {
   if (command < TIMER_RESET || command > TIMER_GETELAPSEDTIME) return -1.0f;
   const bool readStop = command != TIMER_START && command != TIMER_GETABSOLUTETIME;
   if (m_bUsingQPF && m_llQPFTicksPerSec > 0) {
-    int64_t now = 0;
-    if (m_llStopTime != 0 && readStop) {
-      now = m_llStopTime;
-    } else {
+    int64_t now = m_llStopTime;
+    if (m_llStopTime == 0 || !readStop) {
       LARGE_INTEGER counter{};
       gClock->queryCounter(&counter);
       now = counter.QuadPart;
     }
     const double perSec = static_cast<double>(m_llQPFTicksPerSec);
-    switch (command) {
-      case TIMER_RESET:
-        m_llBaseTime = m_llLastElapsedTime = now;
-        m_llStopTime = 0;
-        m_bTimerStopped = 0;
-        return 0.0f;
-      case TIMER_START:
-        if (m_bTimerStopped) m_llBaseTime += now - m_llStopTime;
-        m_llLastElapsedTime = now;
-        m_llStopTime = 0;
-        m_bTimerStopped = 0;
-        return 0.0f;
-      case TIMER_STOP:
-        m_bTimerStopped = 1;
-        m_llLastElapsedTime = m_llStopTime = now;
-        return 0.0f;
-      case TIMER_ADVANCE:
-        m_llStopTime += m_llQPFTicksPerSec / 10;
-        return 0.0f;
-      case TIMER_GETABSOLUTETIME:
-        return static_cast<float>(static_cast<double>(now) / perSec);
-      case TIMER_GETAPPTIME:
-        return static_cast<float>(static_cast<double>(now - m_llBaseTime) / perSec);
-      case TIMER_GETELAPSEDTIME: {
-        const double elapsed = static_cast<double>(now - m_llLastElapsedTime) / perSec;
-        m_llLastElapsedTime = now;
-        return static_cast<float>(elapsed);
-      }
-    }
-    return -1.0f;
+    return runCommand(command, now, m_llBaseTime, m_llStopTime, m_llLastElapsedTime,
+                      m_llQPFTicksPerSec / 10,
+                      [perSec](int64_t ticks) { return static_cast<double>(ticks) / perSec; });
   }
-
-  double now = 0.0;
-  if (m_fStopTime != 0.0 && readStop) {
-    now = m_fStopTime;
-  } else {
-    now = gClock->milliseconds() * 0.001;
-  }
-  switch (command) {
-    case TIMER_RESET:
-      m_fBaseTime = m_fLastElapsedTime = now;
-      m_fStopTime = 0.0;
-      m_bTimerStopped = 0;
-      return 0.0f;
-    case TIMER_START:
-      if (m_bTimerStopped) m_fBaseTime += now - m_fStopTime;
-      m_fLastElapsedTime = now;
-      m_fStopTime = 0.0;
-      m_bTimerStopped = 0;
-      return 0.0f;
-    case TIMER_STOP:
-      m_bTimerStopped = 1;
-      m_fLastElapsedTime = m_fStopTime = now;
-      return 0.0f;
-    case TIMER_ADVANCE:
-      m_fStopTime += 0.1;
-      return 0.0f;
-    case TIMER_GETABSOLUTETIME:
-      return static_cast<float>(now);
-    case TIMER_GETAPPTIME:
-      return static_cast<float>(now - m_fBaseTime);
-    case TIMER_GETELAPSEDTIME: {
-      const double elapsed = now - m_fLastElapsedTime;
-      m_fLastElapsedTime = now;
-      return static_cast<float>(elapsed);
-    }
-  }
-  return -1.0f;
+  double now = m_fStopTime;
+  if (m_fStopTime == 0.0 || !readStop) now = gClock->milliseconds() * 0.001;
+  return runCommand(command, now, m_fBaseTime, m_fStopTime, m_fLastElapsedTime, 0.1,
+                    [](double seconds) { return seconds; });
 }
 
 void enTimer::inBeginFrame() {
