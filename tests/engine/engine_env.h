@@ -46,13 +46,13 @@ class DataFolderTest : public testenv::SettingsTest {
  protected:
   void SetUp() override {
     testenv::SettingsTest::SetUp();
-    work_ = root_ / "work";
-    std::filesystem::create_directories(work_ / "data");
-    std::filesystem::current_path(work_);
+    mWork = mRoot / "work";
+    std::filesystem::create_directories(mWork / "data");
+    std::filesystem::current_path(mWork);
   }
 
   void writeData(const std::string& name, const std::string& bytes) {
-    testenv::writeFile(work_ / "data" / name, bytes);
+    testenv::writeFile(mWork / "data" / name, bytes);
   }
   void writeArchive(const std::string& name, const std::vector<DatFile>& files) {
     writeData(name, archiveImage(files));
@@ -71,7 +71,7 @@ class DataFolderTest : public testenv::SettingsTest {
     return out;
   }
 
-  std::filesystem::path work_;
+  std::filesystem::path mWork;
 };
 
 }  // namespace enginetest

@@ -21,7 +21,7 @@ TEST_F(DatArchive, LaterArchiveShadowsAndOverridesWinOverBoth) {
   writeArchive("overrides.dat", {{"gun.wav", "override gun"}});
   writeArchive("z.dat", {{"gun.wav", "z gun"}});
   // "B.dat" sorts before "a.dat" in byte order: a.dat shadows it.
-  std::filesystem::rename(work_ / "data" / "b.dat", work_ / "data" / "B.dat");
+  std::filesystem::rename(mWork / "data" / "b.dat", mWork / "data" / "B.dat");
 
   enFileSystemManager m("data\\*.dat");
   EXPECT_EQ(m.archiveCount(), 4);
@@ -112,10 +112,10 @@ TEST_F(DatArchive, CreateAndAddBuildAnArchive) {
   enFileSystemManager maker("");
   ASSERT_EQ(maker.CreateFileA("data\\new.dat"), Windows::S_OK);
   EXPECT_EQ(maker.CreateFileA("data\\new.dat"), Windows::E_FAIL);  // exists
-  EXPECT_EQ(std::filesystem::file_size(work_ / "data" / "new.dat"), Windows::DAT_DATA_START);
+  EXPECT_EQ(std::filesystem::file_size(mWork / "data" / "new.dat"), Windows::DAT_DATA_START);
 
-  testenv::writeFile(work_ / "Shot.WAV", "bang");
-  testenv::writeFile(work_ / std::string(48, 'l'), "long");
+  testenv::writeFile(mWork / "Shot.WAV", "bang");
+  testenv::writeFile(mWork / std::string(48, 'l'), "long");
   enFileSystemManager m("data\\*.dat");
   EXPECT_EQ(m.AddResource(7, "Shot.WAV"), Windows::S_OK);
   EXPECT_EQ(m.AddResource(8, std::string(48, 'l').c_str()), Windows::E_FAIL);
@@ -135,12 +135,12 @@ TEST_F(DatArchive, CreateAndAddBuildAnArchive) {
 }
 
 TEST_F(DatArchive, WriterRoundTrip) {
-  std::filesystem::create_directories(work_ / "src" / "sub");
-  testenv::writeFile(work_ / "src" / "b.ini", "[b]\r\n");
-  testenv::writeFile(work_ / "src" / "sub" / "a.wav", std::string("\0\1\2", 3));
+  std::filesystem::create_directories(mWork / "src" / "sub");
+  testenv::writeFile(mWork / "src" / "b.ini", "[b]\r\n");
+  testenv::writeFile(mWork / "src" / "sub" / "a.wav", std::string("\0\1\2", 3));
   std::string error;
-  ASSERT_TRUE(Tools::PackDat("data/pack.dat", (work_ / "src").string(), {}, &error)) << error;
-  EXPECT_FALSE(Tools::PackDat("data/pack.dat", (work_ / "src").string(), {}, &error));
+  ASSERT_TRUE(Tools::PackDat("data/pack.dat", (mWork / "src").string(), {}, &error)) << error;
+  EXPECT_FALSE(Tools::PackDat("data/pack.dat", (mWork / "src").string(), {}, &error));
   std::vector<Tools::DatEntry> entries;
   ASSERT_TRUE(Tools::ListDat("data/pack.dat", &entries, &error)) << error;
   ASSERT_EQ(entries.size(), 2u);
@@ -152,8 +152,8 @@ TEST_F(DatArchive, WriterRoundTrip) {
   EXPECT_EQ(bytes, std::string("\0\1\2", 3));
   EXPECT_FALSE(Tools::ExtractDat("data/pack.dat", "c.ini", &bytes, &error));
 
-  testenv::writeFile(work_ / "src" / "c.ini", "c");
-  ASSERT_TRUE(Tools::AddToDat("data/pack.dat", (work_ / "src").string(), {"c.ini"}, &error)) << error;
+  testenv::writeFile(mWork / "src" / "c.ini", "c");
+  ASSERT_TRUE(Tools::AddToDat("data/pack.dat", (mWork / "src").string(), {"c.ini"}, &error)) << error;
   ASSERT_TRUE(Tools::ListDat("data/pack.dat", &entries, &error));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[2].id, 3u);

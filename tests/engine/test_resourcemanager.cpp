@@ -265,7 +265,7 @@ TEST_F(ResourceCache, ReloadOfAMeshAssertsAndKeepsIt) {
   writeData("tank.smd", "mesh");
   open();
   enResource* r = get("tank.smd");
-  testenv::writeFile(work_ / "data" / "tank.smd", "changed");
+  testenv::writeFile(mWork / "data" / "tank.smd", "changed");
   testenv::takeLines();
   EXPECT_EQ(cache->reloadResource(r), Windows::S_OK);
   EXPECT_EQ(static_cast<FakeResource*>(r)->data, "mesh");
@@ -280,7 +280,7 @@ TEST_F(ResourceCache, ReloadByTypeRefillsTextures) {
   writeData("hull.tga", "one");
   open();
   enResource* r = get("hull.tga");
-  testenv::writeFile(work_ / "data" / "hull.tga", "two");
+  testenv::writeFile(mWork / "data" / "hull.tga", "two");
   cache->resizeTextures();
   EXPECT_EQ(static_cast<FakeResource*>(r)->data, "two");
   r->Release();
