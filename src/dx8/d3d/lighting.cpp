@@ -20,9 +20,14 @@ void dxLighting::SetContext(const OurContext& context) {
   QN_GL_ERRORS("glFrontFace");
 }
 
-void dxPrimitives::ResetDevice(IDirect3DDeviceImp* device) {
-  mDevice = device;
-  SetContext(device->drawingContext());
+void dxLighting::StartTemporaryNoLighting() {
+  mLitBeforeTemporary = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+  if (mLitBeforeTemporary) glDisable(GL_LIGHTING);
+}
+
+void dxLighting::CleanTemporaryNoLighting() {
+  if (mLitBeforeTemporary) glEnable(GL_LIGHTING);
+  mLitBeforeTemporary = false;
 }
 
 }  // namespace Quarn

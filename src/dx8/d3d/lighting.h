@@ -19,21 +19,14 @@ class dxLighting {
   // 1: not handled here.
   int SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD value) { return 1; }
   void Update(bool force) {}
+  // Lighting off until CleanTemporaryNoLighting, which restores it.
+  void StartTemporaryNoLighting();
+  void CleanTemporaryNoLighting();
 
  private:
   IDirect3DDeviceImp* mDevice = nullptr;
   OurContext mContext;
-};
-
-// The device's drawing helper: remembers its device and context.
-class dxPrimitives {
- public:
-  void ResetDevice(IDirect3DDeviceImp* device);
-  void SetContext(const OurContext& context) { mContext = context; }
-
- private:
-  IDirect3DDeviceImp* mDevice = nullptr;
-  OurContext mContext;
+  bool mLitBeforeTemporary = false;
 };
 
 }  // namespace Quarn
