@@ -1,0 +1,63 @@
+// A small texture for the stage tests: 2x2 RGBA texels of one colour in an
+// OpenGL texture of the given target, bound through the stage interface.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+
+#include "dx8/core/unknown.h"
+#include "dx8/d3d/d3d8.h"
+#include "dx8/d3d/texturestages.h"
+
+namespace dx8test {
+
+class TestTexture : public Quarn::UnknownImp<Windows::IDirect3DBaseTexture8>,
+                    public Quarn::StageTexture {
+ public:
+  // Made in the current context; colour is A8R8G8B8.
+  explicit TestTexture(GLenum target, uint32_t colour = 0xFFFFFFFFu) : mTarget(target) {
+    std::array<uint8_t, 16> texels{};
+    for (int i = 0; i < 4; ++i) {
+      texels[i * 4 + 0] = static_cast<uint8_t>(colour >> 16);
+      texels[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+      texels[i * 4 + 2] = static_cast<uint8_t>(colour);
+      texels[i * 4 + 3] = static_cast<uint8_t>(colour >> 24);
+    }
+    glGenTextures(1, &mName);
+    glBindTexture(target, mName);
+    glTexImage2D(target, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(target, 0);
+  }
+  ~TestTexture() override { glDeleteTextures(1, &mName); }
+
+  GLuint glName() const override { return mName; }
+  GLenum glTarget() const override { return mTarget; }
+  void CheckContext(const Quarn::OurContext&, bool) override { ++checks; }
+  void PrepareForUse() override {}
+  void UpdateGLTextureMatrix() override { glLoadIdentity(); }
+
+  Windows::HRESULT GetDevice(Windows::IDirect3DDevice8**) override { return 0; }
+  Windows::HRESULT SetPrivateData(Windows::REFIID, const void*, Windows::DWORD,
+                                  Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT GetPrivateData(Windows::REFIID, void*, Windows::DWORD*) override { return 0; }
+  Windows::HRESULT FreePrivateData(Windows::REFIID) override { return 0; }
+  Windows::DWORD SetPriority(Windows::DWORD) override { return 0; }
+  Windows::DWORD GetPriority() override { return 0; }
+  void PreLoad() override {}
+  Windows::D3DRESOURCETYPE GetType() override { return Windows::D3DRESOURCETYPE{}; }
+  Windows::DWORD SetLOD(Windows::DWORD) override { return 0; }
+  Windows::DWORD GetLOD() override { return 0; }
+  Windows::DWORD GetLevelCount() override { return 1; }
+
+  int checks = 0;
+
+ private:
+  GLenum mTarget;
+  GLuint mName = 0;
+};
+
+}  // namespace dx8test
