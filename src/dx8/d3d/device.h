@@ -153,11 +153,18 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   }
   Windows::HRESULT SetViewport(const Windows::D3DVIEWPORT8* viewport) override;
   Windows::HRESULT GetViewport(Windows::D3DVIEWPORT8* viewport) override;
-  Windows::HRESULT SetMaterial(const Windows::D3DMATERIAL8*) override { return 0; }
+  Windows::HRESULT SetMaterial(const Windows::D3DMATERIAL8* material) override {
+    return mLighting.SetMaterial(material);
+  }
   Windows::HRESULT GetMaterial(Windows::D3DMATERIAL8*) override { return 0; }
-  Windows::HRESULT SetLight(Windows::DWORD, const Windows::D3DLIGHT8*) override { return 0; }
+  // Lights 0-7; -2020 for another index.
+  Windows::HRESULT SetLight(Windows::DWORD index, const Windows::D3DLIGHT8* light) override {
+    return mLighting.SetLight(index, light);
+  }
   Windows::HRESULT GetLight(Windows::DWORD, Windows::D3DLIGHT8*) override { return 0; }
-  Windows::HRESULT LightEnable(Windows::DWORD, Windows::BOOL) override { return 0; }
+  Windows::HRESULT LightEnable(Windows::DWORD index, Windows::BOOL enable) override {
+    return mLighting.LightEnable(index, enable != 0);
+  }
   Windows::HRESULT GetLightEnable(Windows::DWORD, Windows::BOOL*) override { return 0; }
   Windows::HRESULT SetClipPlane(Windows::DWORD index, const float* plane) override;
   Windows::HRESULT GetClipPlane(Windows::DWORD, float*) override { return 0; }
