@@ -1,5 +1,5 @@
-// A small texture for the stage tests: 2x2 RGBA texels of one colour in an
-// OpenGL texture of the given target, bound through the stage interface.
+// A small texture for the stage tests: 2x2 RGBA texels in an OpenGL
+// texture of the given target, bound through the stage interface.
 #pragma once
 
 #include <GL/gl.h>
@@ -16,14 +16,16 @@ namespace dx8test {
 class TestTexture : public Quarn::UnknownImp<Windows::IDirect3DBaseTexture8>,
                     public Quarn::StageTexture {
  public:
-  // Made in the current context; colour is A8R8G8B8.
-  explicit TestTexture(GLenum target, uint32_t colour = 0xFFFFFFFFu) : mTarget(target) {
+  // Made in the current context; colours are A8R8G8B8, bottom row first.
+  explicit TestTexture(GLenum target, uint32_t colour = 0xFFFFFFFFu)
+      : TestTexture(target, std::array<uint32_t, 4>{colour, colour, colour, colour}) {}
+  TestTexture(GLenum target, const std::array<uint32_t, 4>& colours) : mTarget(target) {
     std::array<uint8_t, 16> texels{};
     for (int i = 0; i < 4; ++i) {
-      texels[i * 4 + 0] = static_cast<uint8_t>(colour >> 16);
-      texels[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-      texels[i * 4 + 2] = static_cast<uint8_t>(colour);
-      texels[i * 4 + 3] = static_cast<uint8_t>(colour >> 24);
+      texels[i * 4 + 0] = static_cast<uint8_t>(colours[i] >> 16);
+      texels[i * 4 + 1] = static_cast<uint8_t>(colours[i] >> 8);
+      texels[i * 4 + 2] = static_cast<uint8_t>(colours[i]);
+      texels[i * 4 + 3] = static_cast<uint8_t>(colours[i] >> 24);
     }
     glGenTextures(1, &mName);
     glBindTexture(target, mName);
