@@ -206,16 +206,56 @@ void drawSequential(uint32_t mode, int count, const uint8_t* vertices, int strid
 constexpr GLuint kAttribArrays[] = {6, 7, 14, 15};
 constexpr int kTextureArrays = 3;
 
-template <const Layout& L, bool kFixedStride>
-void prepareArrays(const uint8_t* v, int stride, IDirect3DDeviceImp* device) {
-  if (kFixedStride || stride == 0) stride = L.stride;
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
+// The client arrays the set-ups left on (bits: normal, colour, texture sets
+// 0-2, then the generic attributes in kAttribArrays order); all bits at first,
+// so the first set-up turns every one off.
+enum : uint32_t { kNormalBit = 1, kColourBit = 2, kTextureBit0 = 4, kAttribBit0 = 32 };
+uint32_t gArraysOn = ~0u;
+
+uint32_t attribBit(GLuint index) {
+  for (int i = 0; i < 4; ++i)
+    if (kAttribArrays[i] == index) return kAttribBit0 << i;
+  return 0;
+}
+
+template <const Layout& L>
+constexpr uint32_t arraysOf() {
+  uint32_t bits = 0;
+  for (int a = 0; a < L.count; ++a) {
+    switch (L.attrs[a].kind) {
+      case kTex: bits |= kTextureBit0 << L.attrs[a].index; break;
+      case kNormal: bits |= kNormalBit; break;
+      case kColourWord:
+      case kColour4: bits |= kColourBit; break;
+      default:
+        for (int i = 0; i < 4; ++i)
+          if (kAttribArrays[i] == L.attrs[a].index) bits |= kAttribBit0 << i;
+        break;
+    }
+  }
+  return bits;
+}
+
+// Turns off the arrays a set-up left on that this one does not use.
+void disableArraysBut(uint32_t keep) {
+  const uint32_t off = gArraysOn & ~keep;
+  if (off & kNormalBit) glDisableClientState(GL_NORMAL_ARRAY);
+  if (off & kColourBit) glDisableClientState(GL_COLOR_ARRAY);
   for (int unit = kTextureArrays - 1; unit >= 0; --unit) {
+    if (!(off & (kTextureBit0 << unit))) continue;
     glClientActiveTexture(GL_TEXTURE0 + unit);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
-  for (GLuint index : kAttribArrays) glDisableVertexAttribArray(index);
+  glClientActiveTexture(GL_TEXTURE0);
+  for (GLuint index : kAttribArrays)
+    if (off & attribBit(index)) glDisableVertexAttribArray(index);
+  gArraysOn = keep;
+}
+
+template <const Layout& L, bool kFixedStride>
+void prepareArrays(const uint8_t* v, int stride, IDirect3DDeviceImp* device) {
+  if (kFixedStride || stride == 0) stride = L.stride;
+  disableArraysBut(arraysOf<L>());
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, stride, v);
   [[maybe_unused]] std::optional<Stream1> stream1;
