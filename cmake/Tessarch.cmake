@@ -47,12 +47,14 @@ function(tessarch_library dir)
 endfunction()
 
 # tessarch_test(<name> LIBS <targets>... [SOURCES <files>...] [LABELS <labels>...]
-#               [FOCUS_REGEX <regex>])
+#               [LABEL_RULES <regex>=<label>[,<label>...]...] [FOCUS_REGEX <regex>])
 # A GoogleTest executable registered with CTest. Without SOURCES it takes
-# every .cpp file of the calling folder. Tests whose names match FOCUS_REGEX
-# need the keyboard focus of the shared display and run one at a time.
+# every .cpp file of the calling folder. LABELS label every test; a test whose
+# name matches a LABEL_RULES regex gets that rule's labels instead. Tests
+# whose names match FOCUS_REGEX need the keyboard focus of the shared display
+# and run one at a time.
 function(tessarch_test name)
-  cmake_parse_arguments(ARG "" "FOCUS_REGEX" "LIBS;SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOCUS_REGEX" "LIBS;SOURCES;LABELS;LABEL_RULES" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -61,22 +63,36 @@ function(tessarch_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(ARG_LABELS OR ARG_LABEL_RULES)
     # gtest_discover_tests cannot pass a list-valued property; CTest labels
     # the discovered tests from this script, run after the discovery.
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${labels_file} "if(${name}_TESTS)\n"
-         "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
-         "  foreach(t \${${name}_TESTS})\n"
-         "    if(NOT \"${ARG_FOCUS_REGEX}\" STREQUAL \"\" AND t MATCHES \"${ARG_FOCUS_REGEX}\")\n"
-         "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK display_focus)\n"
-         "    endif()\n"
-         "  endforeach()\n"
-         "endif()\n")
+    set(script "if(${name}_TESTS)\n")
+    if(ARG_LABELS)
+      string(APPEND script
+             "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n")
+    endif()
+    string(APPEND script "  foreach(t \${${name}_TESTS})\n")
+    foreach(rule ${ARG_LABEL_RULES})
+      string(FIND "${rule}" "=" eq)
+      string(SUBSTRING "${rule}" 0 ${eq} regex)
+      math(EXPR after "${eq} + 1")
+      string(SUBSTRING "${rule}" ${after} -1 rule_labels)
+      string(REPLACE "," ";" rule_labels "${rule_labels}")
+      string(APPEND script
+             "    if(t MATCHES \"${regex}\")\n"
+             "      set_tests_properties(\${t} PROPERTIES LABELS \"${rule_labels}\")\n"
+             "    endif()\n")
+    endforeach()
+    string(APPEND script
+           "    if(NOT \"${ARG_FOCUS_REGEX}\" STREQUAL \"\" AND t MATCHES \"${ARG_FOCUS_REGEX}\")\n"
+           "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK display_focus)\n"
+           "    endif()\n"
+           "  endforeach()\n"
+           "endif()\n")
+    file(WRITE ${labels_file} "${script}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
 

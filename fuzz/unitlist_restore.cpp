@@ -8,34 +8,34 @@
 
 #include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
 #include "rules/units/unit.h"
 #include "rules/units/unitlist.h"
 #include "stream_input.h"
 
 namespace {
 
-class Game : public Windows::XGameDataSeam {
+// A RED game state on a 32 x 32 map. Built once and reused: every run
+// leaves its unit list empty.
+class Game {
  public:
-  Game() : map(32, 32) { units.pGameData = this; }
-  ~Game() override { units.Destroy(); }
+  Game() {
+    delete state.logic_map;
+    state.logic_map = new Windows::XLogicMap(32, 32);
+    state.player->color = Windows::RED;
+  }
 
-  Windows::XLogicMap* GetLogicMap() override { return &map; }
-  Windows::XUnitList* GetAllUnits() override { return &units; }
-  Windows::COLOR GetPlayerColor() override { return Windows::RED; }
-  int GetPlayerNextUnitId() override { return next; }
-  void SetPlayerNextUnitId(int n) override { next = n; }
-  int GetGodMode() override { return 0; }
+  Windows::XUnitList& units() { return *state.all_units; }
 
   bool MapIsEmpty() const {
+    const Windows::XLogicMap& map = *state.logic_map;
     for (int y = 0; y < map.GetHeight(); ++y)
       for (int x = 0; x < map.GetWidth(); ++x)
         if (map.GetUnit(x, y)) return false;
     return true;
   }
 
-  Windows::XLogicMap map;
-  Windows::XUnitList units;
-  int next = 0;
+  Windows::XGameData state;
 };
 
 }  // namespace
@@ -44,33 +44,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Windows::XMemoryStream in;
   fuzzing::LoadInput(in, data, size);
 
-  Game game;
-  if (!game.units.Restore(&in)) {
-    if (game.units.GetCount() != 0 || !game.MapIsEmpty()) std::abort();
+  static Game game;
+  static Game copy;
+  game.units().Destroy();
+  copy.units().Destroy();
+  if (!game.units().Restore(&in)) {
+    if (game.units().GetCount() != 0 || !game.MapIsEmpty()) std::abort();
     return 0;
   }
 
   Windows::XMemoryStream out;
-  if (!game.units.Store(&out)) std::abort();
+  if (!game.units().Store(&out)) std::abort();
   const std::vector<uint8_t> first = fuzzing::Content(out);
 
-  Game copy;
   out.Seek(0, Windows::XSEEK_BEGIN);
-  if (!copy.units.Restore(&out)) std::abort();
+  if (!copy.units().Restore(&out)) std::abort();
   Windows::XMemoryStream again;
-  copy.units.Store(&again);
+  copy.units().Store(&again);
   if (fuzzing::Content(again) != first) std::abort();
 
   // Moving every unit walks its passengers; dead units go.
-  for (Windows::XUnit* u : game.units.units) {
+  for (Windows::XUnit* u : game.units().units) {
     u->SetPos(u->GetPos().x, u->GetPos().y);
     u->GetLoadedUnitCount();
     u->GetMaxWR();
     u->FindNearestBorderOrUnit();
   }
-  game.units.RemoveDead(false);
-  game.units.Destroy();
-  copy.units.Destroy();
+  game.units().RemoveDead(false);
+  game.units().Destroy();
+  copy.units().Destroy();
   if (!game.MapIsEmpty() || !copy.MapIsEmpty()) std::abort();
   return 0;
 }

@@ -2,10 +2,15 @@
 // the game screen and text tables, and a small game state.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
+#include "rules/game/gamedata.h"
+#include "rules/units/unitlist.h"
+#include "scratch_dir.h"
 #include "rules/units/seams.h"
 
 namespace unittest {
@@ -63,21 +68,55 @@ class ScreenRecorder {
   static bool ShowAI() { return showAI(); }
 };
 
-// A game state with one side, its map and its unit list.
-class FakeGame : public Windows::XGameDataSeam {
+// A game state of the RED side whose map and unit list the test owns (set
+// through `map` and `units`); `color`, `next_unit_id` and `god_mode` are the
+// side's fields.
+class FakeGame : public Windows::XGameData {
  public:
-  Windows::XLogicMap* map = nullptr;
-  Windows::XUnitList* units = nullptr;
-  Windows::COLOR color = Windows::RED;
-  int next_unit_id = 0;
-  int god_mode = 0;
+  FakeGame() {
+    delete logic_map;
+    logic_map = nullptr;
+    delete all_units;
+    all_units = nullptr;
+    player->color = Windows::RED;
+  }
+  // The map and the unit list are borrowed.
+  ~FakeGame() {
+    logic_map = nullptr;
+    all_units = nullptr;
+  }
 
-  Windows::XLogicMap* GetLogicMap() override { return map; }
-  Windows::XUnitList* GetAllUnits() override { return units; }
-  Windows::COLOR GetPlayerColor() override { return color; }
-  int GetPlayerNextUnitId() override { return next_unit_id; }
-  void SetPlayerNextUnitId(int n) override { next_unit_id = n; }
-  int GetGodMode() override { return god_mode; }
+  Windows::XLogicMap*& map = logic_map;
+  Windows::XUnitList*& units = all_units;
+  Windows::COLOR& color = player->color;
+  int& next_unit_id = player->next_unit_id;
+  int& god_mode = GOD_MODE;
+};
+
+// Turns the game log's debug level on for the test's life.
+class DebugGameLog {
+ public:
+  DebugGameLog() {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old) saved_ = old, had_ = true;
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    Quarn::Prefs::resetForTesting();
+    Quarn::Prefs::instance()->set("logging", "game", "1");
+    Windows::XSmartLog::logger().reset();
+  }
+  ~DebugGameLog() {
+    if (had_)
+      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    Quarn::Prefs::resetForTesting();
+    Windows::XSmartLog::logger().reset();
+  }
+
+ private:
+  ScratchDir dir_;
+  std::string saved_;
+  bool had_ = false;
 };
 
 }  // namespace unittest

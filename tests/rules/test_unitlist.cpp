@@ -299,32 +299,6 @@ TEST(UnitList, FindRemoveAddAndColours) {
   EXPECT_TRUE(log.Contains("[assert] unit ("));
 }
 
-// Turns the game log's debug level on for the test's life.
-class DebugGameLog {
- public:
-  DebugGameLog() {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) saved_ = old, had_ = true;
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-    Quarn::Prefs::resetForTesting();
-    Quarn::Prefs::instance()->set("logging", "game", "1");
-    XSmartLog::logger().reset();
-  }
-  ~DebugGameLog() {
-    if (had_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    Quarn::Prefs::resetForTesting();
-    XSmartLog::logger().reset();
-  }
-
- private:
-  ScratchDir dir_;
-  std::string saved_;
-  bool had_ = false;
-};
-
 TEST(UnitList, RemoveDeadByKindOfUnit) {
   struct Case {
     UNIT_TYPE type;
@@ -351,7 +325,7 @@ TEST(UnitList, RemoveDeadByKindOfUnit) {
       g.units.Add(u);
       made.push_back(u);
     }
-    DebugGameLog debug;
+    unittest::DebugGameLog debug;
     unittest::LogCapture log;
     unittest::ScreenRecorder screen;
     g.units.RemoveDead(show);

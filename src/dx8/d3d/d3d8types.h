@@ -244,6 +244,8 @@ constexpr DWORD D3DPS_VERSION(DWORD major, DWORD minor) {
   return 0xFFFF0000u | (major << 8) | minor;
 }
 
+using D3DVALUE = float;
+
 struct D3DVECTOR {
   float x, y, z;
 };

@@ -28,6 +28,13 @@ bool sameRecord(const DIDEVICEOBJECTDATA& a, const DIDEVICEOBJECTDATA& b) {
 
 }  // namespace
 
+HRESULT IDirectInputDeviceImp::GetCapabilities(Windows::DIDEVCAPS* caps) {
+  if (caps == nullptr) return Windows::DIERR_INVALIDPARAM;
+  *caps = Windows::DIDEVCAPS{};
+  caps->dwFlags = Windows::DIDC_POLLEDDATAFORMAT;
+  return Windows::DI_OK;
+}
+
 // ---- mouse ----
 
 IDirectInputMouseSimpleImp::IDirectInputMouseSimpleImp() {

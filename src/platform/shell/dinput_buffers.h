@@ -8,36 +8,9 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win32/dinput8.h"
 #include "platform/win32/iunknown.h"
 #include "platform/win32/wintypes.h"
-
-namespace Windows {
-
-struct DIDEVICEOBJECTDATA {
-  DWORD dwOfs;
-  DWORD dwData;
-  DWORD dwTimeStamp;
-  DWORD dwSequence;
-  DWORD uAppData;
-};
-
-struct DIMOUSESTATE {
-  LONG lX;
-  LONG lY;
-  LONG lZ;
-  BYTE rgbButtons[4];
-};
-
-constexpr DWORD DIMOFS_X = 0;
-constexpr DWORD DIMOFS_Y = 4;
-constexpr DWORD DIMOFS_Z = 8;
-constexpr DWORD DIMOFS_BUTTON0 = 12;
-constexpr DWORD DIMOFS_BUTTON1 = 13;
-
-constexpr HRESULT DI_OK = 0;
-constexpr HRESULT DIERR_INVALIDPARAM = E_INVALIDARG;
-
-}  // namespace Windows
 
 namespace Quarn {
 
@@ -63,7 +36,64 @@ void debugWriteKeyInput(const char* tag, const Windows::DIDEVICEOBJECTDATA* reco
 // a device never goes away under a writer. Take it before a device's mutex.
 std::mutex& inputDeviceMutex();
 
-class IDirectInputMouseSimpleImp : public IUnknownImp {
+// The DirectInput device base: the published slots of IDirectInputDevice8A.
+// Everything but GetCapabilities is a stub that returns 0 and writes
+// nothing; the keyboard and the mouse override GetDeviceState and
+// GetDeviceData. Acquiring, the cooperative level and the buffer size have
+// no effect: events flow from the moment a device exists.
+class IDirectInputDeviceImp : public UnknownImp<Windows::IDirectInputDevice8A> {
+ public:
+  using HRESULT = Windows::HRESULT;
+  using DWORD = Windows::DWORD;
+
+
+  // Zero in all eleven words, dwSize included, except dwFlags 8.
+  HRESULT GetCapabilities(Windows::DIDEVCAPS* caps) override;
+
+  HRESULT EnumObjects(Windows::LPDIENUMDEVICEOBJECTSCALLBACKA, void*, DWORD) override { return 0; }
+  HRESULT GetProperty(const Windows::GUID&, Windows::DIPROPHEADER*) override { return 0; }
+  HRESULT SetProperty(const Windows::GUID&, const Windows::DIPROPHEADER*) override { return 0; }
+  HRESULT Acquire() override { return 0; }
+  HRESULT Unacquire() override { return 0; }
+  HRESULT GetDeviceState(DWORD, void*) override { return 0; }
+  HRESULT GetDeviceData(DWORD, Windows::DIDEVICEOBJECTDATA*, DWORD*, DWORD) override { return 0; }
+  HRESULT SetDataFormat(const Windows::DIDATAFORMAT*) override { return 0; }
+  HRESULT SetEventNotification(Windows::HANDLE) override { return 0; }
+  HRESULT SetCooperativeLevel(Windows::HWND, DWORD) override { return 0; }
+  HRESULT GetObjectInfo(Windows::DIDEVICEOBJECTINSTANCEA*, DWORD, DWORD) override { return 0; }
+  HRESULT GetDeviceInfo(Windows::DIDEVICEINSTANCEA*) override { return 0; }
+  HRESULT RunControlPanel(Windows::HWND, DWORD) override { return 0; }
+  HRESULT Initialize(Windows::HINSTANCE, DWORD, const Windows::GUID&) override { return 0; }
+  HRESULT CreateEffect(const Windows::GUID&, const Windows::DIEFFECT*,
+                       Windows::IDirectInputEffect**, void*) override {
+    return 0;
+  }
+  HRESULT EnumEffects(Windows::LPDIENUMEFFECTSCALLBACKA, void*, DWORD) override { return 0; }
+  HRESULT GetEffectInfo(Windows::DIEFFECTINFOA*, const Windows::GUID&) override { return 0; }
+  HRESULT GetForceFeedbackState(DWORD*) override { return 0; }
+  HRESULT SendForceFeedbackCommand(DWORD) override { return 0; }
+  HRESULT EnumCreatedEffectObjects(Windows::LPDIENUMCREATEDEFFECTOBJECTSCALLBACK, void*,
+                                   DWORD) override {
+    return 0;
+  }
+  HRESULT Escape(Windows::DIEFFESCAPE*) override { return 0; }
+  HRESULT Poll() override { return 0; }
+  HRESULT SendDeviceData(DWORD, const Windows::DIDEVICEOBJECTDATA*, DWORD*, DWORD) override {
+    return 0;
+  }
+  HRESULT EnumEffectsInFile(Windows::LPCSTR, Windows::LPDIENUMEFFECTSINFILECALLBACK, void*,
+                            DWORD) override {
+    return 0;
+  }
+  HRESULT WriteEffectToFile(Windows::LPCSTR, DWORD, Windows::DIFILEEFFECT*, DWORD) override {
+    return 0;
+  }
+  HRESULT BuildActionMap(Windows::DIACTIONFORMATA*, Windows::LPCSTR, DWORD) override { return 0; }
+  HRESULT SetActionMap(Windows::DIACTIONFORMATA*, Windows::LPCSTR, DWORD) override { return 0; }
+  HRESULT GetImageInfo(Windows::DIDEVICEIMAGEINFOHEADERA*) override { return 0; }
+};
+
+class IDirectInputMouseSimpleImp : public IDirectInputDeviceImp {
  public:
   // The device the game view writes into; null when there is none.
   // Read and written only with inputDeviceMutex() held.
@@ -74,11 +104,11 @@ class IDirectInputMouseSimpleImp : public IUnknownImp {
 
   // Movement since the previous call, the wheel total (then reset) and the
   // button bytes. size must hold a DIMOUSESTATE.
-  Windows::HRESULT GetDeviceState(Windows::DWORD size, void* state);
+  Windows::HRESULT GetDeviceState(Windows::DWORD size, void* state) override;
   // Hands out up to *count queued records in order and removes them; *count
   // becomes the number delivered. A null records pointer only removes.
   Windows::HRESULT GetDeviceData(Windows::DWORD recordSize, Windows::DIDEVICEOBJECTDATA* records,
-                                 Windows::DWORD* count, Windows::DWORD flags);
+                                 Windows::DWORD* count, Windows::DWORD flags) override;
 
   // Written by the game view with mMutex held.
   std::mutex mMutex;
@@ -90,7 +120,7 @@ class IDirectInputMouseSimpleImp : public IUnknownImp {
   Windows::LONG mLastReadY = 0;
 };
 
-class IDirectInputKeyboardDeviceImp : public IUnknownImp {
+class IDirectInputKeyboardDeviceImp : public IDirectInputDeviceImp {
  public:
   // The device the game view writes into; null when there is none.
   // Read and written only with inputDeviceMutex() held.
@@ -101,13 +131,13 @@ class IDirectInputKeyboardDeviceImp : public IUnknownImp {
 
   // Copies the 256 key bytes, then marks every byte read; a key released
   // before it was read shows down in exactly this one read.
-  Windows::HRESULT GetDeviceState(Windows::DWORD size, void* state);
+  Windows::HRESULT GetDeviceState(Windows::DWORD size, void* state) override;
   // Hands out up to *count records in order. Modifier changes come out as
   // key records (0xF0 Command, 0x1D Control, 0x2A Shift, 0x38 Option) before
   // the record that carried them; a record with dwOfs 0 gives only those.
   // Identical consecutive records are delivered once.
   Windows::HRESULT GetDeviceData(Windows::DWORD recordSize, Windows::DIDEVICEOBJECTDATA* records,
-                                 Windows::DWORD* count, Windows::DWORD flags);
+                                 Windows::DWORD* count, Windows::DWORD flags) override;
 
   // Written by the game view with mMutex held.
   std::mutex mMutex;

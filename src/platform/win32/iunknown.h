@@ -1,4 +1,5 @@
-// Reference-counted base of the emulated COM objects.
+// Reference-counted base of the emulated COM objects, the IUnknown interface
+// and the glue that joins an interface to the base.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,20 @@ struct GUID {
   WORD Data2;
   WORD Data3;
   BYTE Data4[8];
+
+  friend constexpr bool operator==(const GUID&, const GUID&) = default;
+};
+
+using REFIID = const GUID&;
+
+class IUnknown {
+ public:
+  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+ protected:
+  virtual ~IUnknown() = default;
 };
 
 }  // namespace Windows
@@ -49,6 +64,22 @@ class IUnknownImp {
 
  private:
   std::atomic<int32_t> mRefCount{1};
+};
+
+// An implementation class derives from UnknownImp<Interface>: the interface
+// comes first in the object (so the implementation pointer is also an
+// interface pointer), then IUnknownImp with the one reference count that
+// calls through either base share.
+template <class Interface>
+class UnknownImp : public Interface, public IUnknownImp {
+ public:
+  // QueryInterface returns 0 and leaves the output alone; Release returns 0
+  // in every case (see IUnknownImp).
+  Windows::HRESULT QueryInterface(Windows::REFIID iid, void** object) override {
+    return IUnknownImp::QueryInterface(iid, object);
+  }
+  Windows::ULONG AddRef() override { return IUnknownImp::AddRef(); }
+  Windows::ULONG Release() override { return IUnknownImp::Release(); }
 };
 
 }  // namespace Quarn

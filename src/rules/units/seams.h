@@ -12,8 +12,6 @@
 namespace Windows {
 
 class XCountryList;
-class XLogicMap;
-class XUnitList;
 
 // The sides of a game: 0 none (neutral), 1 RED, 2 GREEN. Race 1 plays RED,
 // race 0 plays GREEN.
@@ -64,21 +62,5 @@ bool SeamShowAI();
 
 // The front end's game-wide god-mode flag; 0 at start.
 extern int gGodMode;
-
-// What units, unit lists and countries read of the game state they belong
-// to. The game state implements it; tests use small fakes.
-class XGameDataSeam {
- public:
-  virtual ~XGameDataSeam() = default;
-  virtual XLogicMap* GetLogicMap() = 0;
-  virtual XUnitList* GetAllUnits() = 0;
-  // The side this game state plays: its colour and the counter its new unit
-  // ids are drawn from.
-  virtual COLOR GetPlayerColor() = 0;
-  virtual int GetPlayerNextUnitId() = 0;
-  virtual void SetPlayerNextUnitId(int n) = 0;
-  // The game state's copy of the god-mode flag.
-  virtual int GetGodMode() = 0;
-};
 
 }  // namespace Windows

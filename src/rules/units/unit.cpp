@@ -9,6 +9,8 @@
 #include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
 #include "rules/units/unitlist.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/player.h"
 
 namespace Windows {
 
@@ -31,11 +33,6 @@ int Saturate(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int>(v);
-}
-
-// The colour a race plays: race 1 RED, race 0 GREEN.
-COLOR ColorOfRace(RACE race) {
-  return race == ALIENS ? RED : GREEN;
 }
 
 // The colour of a unit other than a plane, from its id.
@@ -84,7 +81,7 @@ void XUnit::ResetCount() {
 
 // ---- Construction ------------------------------------------------------------
 
-void XUnit::InitFromRow(const UNIT* type_row, XGameDataSeam* game) {
+void XUnit::InitFromRow(const UNIT* type_row, XGameData* game) {
   if (!type_row) {
     QN_assert_failed("type_row", __FILE__, __LINE__);
     type_row = &_units_data[U_EMPTY];
@@ -93,7 +90,7 @@ void XUnit::InitFromRow(const UNIT* type_row, XGameDataSeam* game) {
   mp = m_info->mp;
   hp = m_info->hp;
   pGameData = game;
-  map = game ? game->GetLogicMap() : nullptr;
+  map = game ? game->logic_map : nullptr;
   std::memset(passengers, 0, sizeof(passengers));
   std::memset(nPlanesAction, 0, sizeof(nPlanesAction));
   std::memset(bStrip, 0, sizeof(bStrip));
@@ -103,23 +100,23 @@ void XUnit::InitFromRow(const UNIT* type_row, XGameDataSeam* game) {
   aux_value = 0;
 }
 
-XUnit::XUnit(const UNIT* type_row, XGameDataSeam* game, bool) {
+XUnit::XUnit(const UNIT* type_row, XGameData* game, bool) {
   InitFromRow(type_row, game);
 
   int n = 1;
   if (game) {
-    n = game->GetPlayerNextUnitId() + 1;
-    game->SetPlayerNextUnitId(n);
+    n = game->player->next_unit_id + 1;
+    game->player->next_unit_id = n;
   }
 
-  if (game && game->GetGodMode()) {
+  if (game && game->GOD_MODE) {
     color = ColorOfRace(m_info->race);
     id = color == RED ? static_cast<uint32_t>(n) : static_cast<uint32_t>(n) + kIdsPerColor;
   } else if (m_info->ability == UA_FLY) {
     color = ColorOfRace(m_info->race);
     id = plane_id++;
   } else {
-    color = game ? game->GetPlayerColor() : COLOR_NONE;
+    color = game ? game->player->color : COLOR_NONE;
     uint32_t index = 0;
     if (color == GREEN)
       index = 1;
@@ -129,7 +126,7 @@ XUnit::XUnit(const UNIT* type_row, XGameDataSeam* game, bool) {
   }
 }
 
-XUnit::XUnit(const UNIT* type_row, unsigned int given_id, XGameDataSeam* game, bool) {
+XUnit::XUnit(const UNIT* type_row, unsigned int given_id, XGameData* game, bool) {
   InitFromRow(type_row, game);
   id = given_id;
   if (m_info->ability == UA_FLY) {
@@ -138,15 +135,15 @@ XUnit::XUnit(const UNIT* type_row, unsigned int given_id, XGameDataSeam* game, b
   } else {
     color = ColorOfId(given_id);
   }
-  if (game && color == game->GetPlayerColor()) {
+  if (game && color == game->player->color) {
     const int next = static_cast<int>(given_id & (kIdsPerColor - 1)) + 1;
-    if (game->GetPlayerNextUnitId() < next) game->SetPlayerNextUnitId(next);
+    if (game->player->next_unit_id < next) game->player->next_unit_id = next;
   }
 }
 
-XUnit::XUnit(XStream* stream, XGameDataSeam* game, bool) {
+XUnit::XUnit(XStream* stream, XGameData* game, bool) {
   pGameData = game;
-  map = game ? game->GetLogicMap() : nullptr;
+  map = game ? game->logic_map : nullptr;
   Restore(stream);
 }
 
@@ -165,6 +162,19 @@ bool XUnit::IsCarrier() const {
 int XUnit::GetMP(int turns) const {
   if (gGodMode) return 100;
   return Saturate(static_cast<int64_t>(mp) + static_cast<int64_t>(turns) * m_info->mp);
+}
+
+bool XUnit::IsAlly(const XPlayer* side) const {
+  return side && color == side->color;
+}
+
+bool XUnit::IsEnemy(const XPlayer* side) const {
+  return side && color != side->color;
+}
+
+bool XUnit::IsDead() const {
+  if (m_info && (m_info->ability == UA_FLY || m_info->type == U_CITY)) return hp < 0;
+  return hp <= 0;
 }
 
 int XUnit::GetDirectDistance(const XPOS& p) const {
@@ -282,7 +292,7 @@ int XUnit::ChangePos(int x, int y) {
 void XUnit::SetPos(int x, int y) {
   // Passengers (and theirs) move with the unit. Walked with a list of
   // visited units, so a passenger cycle cannot loop.
-  XUnitList* all = pGameData ? pGameData->GetAllUnits() : nullptr;
+  XUnitList* all = pGameData ? pGameData->all_units : nullptr;
   std::vector<XUnit*> todo{this};
   std::vector<XUnit*> seen{this};
   while (!todo.empty()) {
@@ -479,7 +489,7 @@ int XUnit::Restore(XStream* s) {
   }
   std::memcpy(passengers, rpassengers, sizeof(passengers));
   aux_pos = XPOS(GetLE<int32_t>(rec + 100), GetLE<int32_t>(rec + 104));
-  map = pGameData ? pGameData->GetLogicMap() : nullptr;
+  map = pGameData ? pGameData->logic_map : nullptr;
   return 1;
 }
 

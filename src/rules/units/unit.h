@@ -11,6 +11,8 @@ namespace Windows {
 
 class XStream;
 class XLogicMap;
+class XGameData;
+class XPlayer;
 
 class XUnit {
  public:
@@ -25,12 +27,12 @@ class XUnit {
   static constexpr uint32_t FIRST_PLANE_ID = 8193;
 
   // A new unit with a freshly drawn id. The flag has no effect.
-  XUnit(const UNIT* type_row, XGameDataSeam* game, bool flag);
+  XUnit(const UNIT* type_row, XGameData* game, bool flag);
   // A unit recreated with a recorded id. The flag has no effect.
-  XUnit(const UNIT* type_row, unsigned int id, XGameDataSeam* game, bool flag);
+  XUnit(const UNIT* type_row, unsigned int id, XGameData* game, bool flag);
   // A unit read from a stored unit record. When the record cannot be read or
   // is refused, IsRestored() is false and the unit must not be used.
-  XUnit(XStream* stream, XGameDataSeam* game, bool flag);
+  XUnit(XStream* stream, XGameData* game, bool flag);
   // Clears the unit's map cell (when it holds this unit) unless the unit is
   // inside a host or is a city.
   ~XUnit();
@@ -62,8 +64,11 @@ class XUnit {
   // Movement points over this and `turns` further turns (100 in god mode).
   int GetMP(int turns) const;
   int GetDirectDistance(const XPOS& p) const;
-  bool IsAlly(COLOR side) const { return color == side; }
-  bool IsEnemy(COLOR side) const { return color != side; }
+  // The unit's colour is (is not) the side's.
+  bool IsAlly(const XPlayer* side) const;
+  bool IsEnemy(const XPlayer* side) const;
+  // Dead at 0 hit points or fewer; a plane or a city only below 0.
+  bool IsDead() const;
   bool IsTerrainSuitable(int x, int y) const;
   unsigned int GetLoaded(int slot) const;
   int GetLoadedUnitCount() const;
@@ -98,7 +103,7 @@ class XUnit {
   uint32_t passengers[MAX_TRANSPORT] = {};
   XPOS aux_pos = NO_XPOS;
   XLogicMap* map = nullptr;
-  XGameDataSeam* pGameData = nullptr;
+  XGameData* pGameData = nullptr;
   UNIT* m_info = nullptr;
   int mp = 0;
   int hp = 0;
@@ -113,7 +118,7 @@ class XUnit {
   int32_t bStrip[STRIPS] = {};
 
  private:
-  void InitFromRow(const UNIT* type_row, XGameDataSeam* game);
+  void InitFromRow(const UNIT* type_row, XGameData* game);
   // Removes uid from the first `count` slots, closing the gap.
   void RemovePassenger(unsigned int uid, int count);
 };

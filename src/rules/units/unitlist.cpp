@@ -9,6 +9,7 @@
 #include "rules/map/logicmap.h"
 #include "rules/data/stream.h"
 #include "rules/units/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -128,7 +129,7 @@ int XUnitList::Restore(XStream* s) {
     return 0;
   }
 
-  XLogicMap* map = pGameData ? pGameData->GetLogicMap() : nullptr;
+  XLogicMap* map = pGameData ? pGameData->logic_map : nullptr;
   if (map) {
     std::set<std::pair<int32_t, int32_t>> taken;
     for (auto& u : fresh) {
@@ -214,8 +215,7 @@ void XUnitList::RemoveDead(bool show) {
       continue;
     }
     const bool plane_or_city = IsPlane(u) || IsCity(u);
-    const bool dead = plane_or_city ? u->hp < 0 : u->hp <= 0;
-    if (!dead) {
+    if (!u->IsDead()) {
       ++it;
       continue;
     }

@@ -9,6 +9,7 @@ namespace Windows {
 
 class XStream;
 class XUnit;
+class XGameData;
 
 class XUnitList {
  public:
@@ -17,7 +18,7 @@ class XUnitList {
   // Most units a stored list may hold.
   static constexpr uint32_t MAX_STORED_UNITS = 65536;
 
-  explicit XUnitList(XGameDataSeam* game = nullptr) : pGameData(game) {}
+  explicit XUnitList(XGameData* game = nullptr) : pGameData(game) {}
   // Deletes the units still in the list.
   ~XUnitList();
 
@@ -47,7 +48,7 @@ class XUnitList {
   void RemoveDead(bool show);
 
   List units;
-  XGameDataSeam* pGameData = nullptr;
+  XGameData* pGameData = nullptr;
 };
 
 }  // namespace Windows

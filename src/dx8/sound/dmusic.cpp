@@ -1,0 +1,18 @@
+#include "dx8/sound/dmusic.h"
+
+namespace Quarn {
+
+QN_FILE_LOGGER(log);
+
+Windows::HRESULT IDirectMusicLoaderImp::LoadObjectFromFile(const GUID&, const GUID& iid,
+                                                           Windows::WCHAR*, void** out) {
+  if (out == nullptr) return kDxFail;
+  *out = nullptr;
+  return dxBoundary(log, [&]() -> HRESULT {
+    if (iid != Windows::IID_IDirectMusicSegment8) return kDxFail;
+    *out = static_cast<Windows::IDirectMusicSegment8*>(new IDirectMusicSegmentImp);
+    return 0;
+  });
+}
+
+}  // namespace Quarn

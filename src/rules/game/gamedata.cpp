@@ -1,0 +1,242 @@
+#include "rules/game/gamedata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/base/logging.h"
+#include "rules/commands/history.h"
+#include "rules/data/mapfile.h"
+#include "rules/game/gameseams.h"
+#include "rules/game/scenario.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+#include "rules/units/unitlist.h"
+
+namespace Windows {
+
+XMemoryStream* XGameData::pBuffer = nullptr;
+int XGameData::bTurnMade = 0;
+int XGameData::ai_simulation = 0;
+int XGameData::mLiveStates = 0;
+
+namespace {
+
+void CopyName(char (&out)[XGameData::NAME_SIZE], const char* name) {
+  std::memset(out, 0, sizeof(out));
+  if (name) std::strncpy(out, name, sizeof(out) - 1);
+}
+
+}  // namespace
+
+XGameData::XGameData() {
+  ++mLiveStates;
+  InitFirst();
+}
+
+int XGameData::InitFirst() {
+  scenario = new XScenario(this);
+  country_list = new XCountryList();
+  start_country_list = new XCountryList();
+  all_units = new XUnitList(this);
+  logic_map = new XLogicMap(INITIAL_MAP_SIDE, INITIAL_MAP_SIDE);
+  player = new XPlayer();
+  opponent = new XPlayer();
+  history = new XHistory(this);
+  turn_history = new XHistory(this);
+  has_disabled_units = 0;
+  disclosed_this_turn = 0;
+  GOD_MODE = gGodMode;
+  if (!pBuffer) pBuffer = new XMemoryStream();
+  return 1;
+}
+
+XGameData::~XGameData() {
+  delete turn_history;
+  delete history;
+  delete country_list;
+  delete start_country_list;
+  // Units clear their cells, so they go before the map.
+  if (all_units) all_units->Destroy();
+  delete all_units;
+  delete logic_map;
+  delete scenario;
+  delete player;
+  delete opponent;
+  // One owner: the buffer goes with the last game state, so destroying one
+  // game state of a pair leaves the other a working buffer.
+  if (--mLiveStates == 0) {
+    delete pBuffer;
+    pBuffer = nullptr;
+  }
+}
+
+// ---- Map loading ---------------------------------------------------------------
+
+int XGameData::LoadMap(const char* mapName, XCountryList* countries, bool allowOtherMap) {
+  XMap file;
+  myFillZeroes(&file, 1);
+  if (!file.Assign(mapName)) {
+    XSmartLog::WriteError("Map \"%s\" cannot be opened", mapName ? mapName : "");
+    return 0;
+  }
+  std::unique_ptr<XStream> logic(file.GetLogicMapStream());
+  const int result = LoadMapStream(logic.get(), mapName, countries, allowOtherMap);
+  file.Release();
+  return result;
+}
+
+int XGameData::LoadMapStream(XStream* logic, const char* mapName, XCountryList* countries,
+                             bool allowOtherMap) {
+  const char* name = mapName ? mapName : "";
+  // Everything is read aside first, so a bad file changes nothing.
+  auto map = std::make_unique<XLogicMap>(1, 1);
+  if (!logic || !map->Load(logic)) {
+    XSmartLog::WriteError("Map \"%s\": the hex map cannot be read", name);
+    return 0;
+  }
+  auto list = std::make_unique<XCountryList>();
+  auto start = std::make_unique<XCountryList>();
+  if (!countries) {
+    if (!list->Restore(logic)) {
+      XSmartLog::WriteError("Map \"%s\": the country list cannot be read", name);
+      return 0;
+    }
+  } else {
+    XMemoryStream copy;
+    countries->Store(&copy);
+    copy.Seek(0, XSEEK_BEGIN);
+    const bool first = list->Restore(&copy) != 0;
+    copy.Seek(0, XSEEK_BEGIN);
+    if (!first || !start->Restore(&copy)) {
+      XSmartLog::WriteError("Map \"%s\": the given country list cannot be copied", name);
+      return 0;
+    }
+  }
+
+  CopyName(map_name, name);
+  // Units already placed move over to the new map.
+  if (all_units) {
+    for (XUnit* u : all_units->units) {
+      if (u->map && !u->inside && u->map->GetUnit(u->pos.x, u->pos.y) == u)
+        u->map->SetUnit(u->pos.x, u->pos.y, nullptr);
+      u->map = map.get();
+    }
+  }
+  delete logic_map;
+  logic_map = map.release();
+  if (all_units) {
+    for (XUnit* u : all_units->units)
+      if (!u->inside && u->m_info->type != U_CITY) logic_map->SetUnit(u->pos.x, u->pos.y, u);
+  }
+  delete country_list;
+  country_list = list.release();
+  delete start_country_list;
+  start_country_list = start.release();
+  country_list->Init(*logic_map, [this](int x, int y) { return GetTerritoryID(x, y); });
+
+  XMapView* view = GetMapView();
+  if (player->player_type == PT_HUMAN && view) {
+    const char* loaded = view->GetLoadedMapName();
+    bool justLoaded = false;
+    if (!loaded || (allowOtherMap && std::strcmp(loaded, map_name) != 0)) {
+      view->Unload();
+      view->Load(map_name);
+      justLoaded = true;
+    }
+    view->ConnectToLogic(logic_map, country_list, justLoaded);
+    view->HighlightCountries(myList<XCountry*>());
+    view->SetLandFollowingMode(0);
+    int wide = 0, high = 0;
+    float cellWidth = 0.0f, cellDepth = 0.0f;
+    view->GetMapSize(wide, high, cellWidth, cellDepth);
+    view->SetCamera(-0.645f, 0.96f, 0.0f, static_cast<float>(wide) * cellWidth * 0.5f, 450.0f,
+                    -(static_cast<float>(high) * cellDepth * 0.5f));
+    view->SetLandFollowingMode(1);
+    view->InitSmallMap(map_name);
+  }
+  return 1;
+}
+
+// ---- Disabled unit types --------------------------------------------------------
+
+UNIT_TYPE XGameData::GetAntipode(UNIT_TYPE t) {
+  if (t < 0 || t >= LOADABLE_TYPES) {
+    QN_assert_failed("0", __FILE__, __LINE__);
+    return U_LBOT;
+  }
+  const UNIT& unit = _units_data[t];
+  for (int i = 0; i < LOADABLE_TYPES; ++i) {
+    const UNIT& target = _units_data[i];
+    if (i == t || target.hp != unit.hp || target.mp != unit.mp || target.wr != unit.wr ||
+        target.wd != unit.wd || target.slots != unit.slots)
+      continue;
+    if (!(unit.race != target.race && unit.model_id != target.model_id))
+      QN_assert_failed("unit->race != target_unit->race && unit->unit_res_id != target_unit->unit_res_id",
+                       __FILE__, __LINE__);
+    return static_cast<UNIT_TYPE>(i);
+  }
+  QN_assert_failed("0", __FILE__, __LINE__);
+  return U_LBOT;
+}
+
+void XGameData::TreatDisabledUnitsList() {
+  if (disabled_units.empty()) return;
+  const RACE race = player->player_type == PT_AI ? player->race : opponent->race;
+  for (int& t : disabled_units) {
+    if (t < 0 || t >= LOADABLE_TYPES) continue;
+    if (_units_data[t].race != race) t = GetAntipode(static_cast<UNIT_TYPE>(t));
+  }
+  disabled_units.sort();
+  disabled_units.unique();
+}
+
+myList<int>* XGameData::GetDisabledUnits() {
+  return has_disabled_units ? &disabled_units : nullptr;
+}
+
+// ---- Accessors ---------------------------------------------------------------------
+
+XCountry* XGameData::GetCountry(unsigned int id) const {
+  return country_list->Get(id);
+}
+
+XCountry* XGameData::GetCountry(const XPOS& p) const {
+  if (!IsValidXY(p.x, p.y)) return country_list->Get(0);
+  return country_list->Get(logic_map->GetCountry(p.x, p.y));
+}
+
+XUnit* XGameData::GetUnit(unsigned int id) const {
+  return all_units->Find(id);
+}
+
+XUnit* XGameData::GetUnit(const XPOS& p) const {
+  if (!IsValidXY(p.x, p.y)) return nullptr;
+  return logic_map->GetUnit(p.x, p.y);
+}
+
+int XGameData::IsValidXY(int x, int y) const {
+  return logic_map->IsValid(x, y) ? 1 : 0;
+}
+
+int XGameData::GetTurnNumber() const {
+  return GetTurnNumber(player->color);
+}
+
+int XGameData::GetTurnNumber(COLOR c) const {
+  return history->GetTurnNumber(c);
+}
+
+COLOR XGameData::GetOpponentColor() const {
+  return Windows::GetOpponentColor(player->color);
+}
+
+const char* XGameData::GetPhaseText(GAME_PHASE p) {
+  if (p < 1 || p > 8) {
+    QN_assert_failed("phase >= 1 && phase <= 8", __FILE__, __LINE__);
+    return "";
+  }
+  return _Phases[p - 1];
+}
+
+}  // namespace Windows

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+
+using namespace gametest;
+
+namespace {
+
+class Phases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game = Strait(ALIENS, GPH_DEPLOYMENT);  // the side plays RED
+    ASSERT_TRUE(game);
+  }
+  std::unique_ptr<XGameData> game;
+};
+
+TEST_F(Phases, MoneyOfEachPhase) {
+  XCountry* k = game->GetCountry(kArcadia);
+  k->am.amGuerilla = 11;
+  k->am.amDisclosure = 22;
+  k->nBank = 33;
+  struct Case {
+    GAME_PHASE phase;
+    int money;
+  };
+  for (const Case& c : {Case{.phase = GPH_GUERILLA, .money = 11},
+                        Case{.phase = GPH_COMBAT, .money = 33},
+                        Case{.phase = GPH_DISCLOSE, .money = 22},
+                        Case{.phase = GPH_DEPLOYMENT, .money = 33},
+                        Case{.phase = GPH_END_TURN, .money = 33},
+                        Case{.phase = GPH_NONE, .money = 33}})  // the current phase: deployment
+    EXPECT_EQ(game->GetAvailPhaseMoney(k, c.phase), c.money) << c.phase;
+  game->game_phase = GPH_GUERILLA;
+  EXPECT_EQ(game->GetAvailPhaseMoney(k, GPH_NONE), 11);
+}
+
+TEST_F(Phases, DisclosureQuotaOfTheFirstAndLaterTurns) {
+  for (unsigned id : {kArcadia, kBorduria, kCaledon}) HiddenAllyOf(*game, id, RED);
+  struct Step {
+    int disclosed;
+    int can, must;
+  };
+  // First turn: a quota of 2 from three hidden allies, obligatory.
+  for (const Step s : {Step{.disclosed = 0, .can = 2, .must = 2},
+                       Step{.disclosed = 1, .can = 1, .must = 1},
+                       Step{.disclosed = 2, .can = 0, .must = 0},
+                       Step{.disclosed = 3, .can = 0, .must = 0}}) {
+    game->disclosed_this_turn = s.disclosed;
+    EXPECT_EQ(game->CanDiscloseMore(), s.can) << s.disclosed;
+    EXPECT_EQ(game->MustDiscloseMore(), s.must) << s.disclosed;
+  }
+  // One hidden ally left: it bounds the quota.
+  game->disclosed_this_turn = 0;
+  game->GetCountry(kArcadia)->bDisclosed = 1;
+  game->GetCountry(kBorduria)->bDisclosed = 1;
+  EXPECT_EQ(game->CanDiscloseMore(), 1);
+  game->scenario->bDiscloseObligatory = 0;
+  EXPECT_EQ(game->MustDiscloseMore(), 0) << "not obligatory";
+  game->scenario->bDiscloseObligatory = 1;
+
+  // Second turn of RED: quota 1 and no obligation, allies or not.
+  game->GetCountry(kArcadia)->bDisclosed = 0;
+  EndTurn(*game, GREEN);
+  EXPECT_EQ(game->CanDiscloseMore(), 2) << "GREEN's turns do not count";
+  EXPECT_EQ(game->MustDiscloseMore(), 2);
+  EndTurn(*game, RED);
+  EXPECT_EQ(game->CanDiscloseMore(), 1);
+  EXPECT_EQ(game->MustDiscloseMore(), 0);
+}
+
+TEST_F(Phases, RevenueIsPaidInDosesUntilItRunsOut) {
+  XCountry* k = HoldFor(*game, kArcadia, RED);
+  k->nBank = 0;
+  k->am.amTotalRevenue = 3;
+  k->am.amRevenueDoze = 2;
+  k->am.amContribution = 0;
+  for (int bank : {2, 3, 3}) {
+    game->CollectRevenue(RED);
+    EXPECT_EQ(k->nBank, bank);
+  }
+  EXPECT_EQ(k->am.amTotalRevenue, 0);
+  myList<XCountry*> list;
+  game->GetRevenueList(list);
+  EXPECT_TRUE(list.empty()) << "nothing more to pay";
+  game->GetAvailRevenueList(list);
+  EXPECT_EQ(list, (myList<XCountry*>{k}));
+}
+
+TEST_F(Phases, RevenueNeedsTotalControlWithoutGuerillaDuty) {
+  XCountry* k = HoldFor(*game, kArcadia, RED);
+  const int bank = k->nBank;
+  game->CollectRevenue(GREEN);
+  EXPECT_EQ(k->nBank, bank) << "GREEN holds nothing";
+  k->colAttackedBy = RED;  // RED took it by force: guerrillas against RED
+  k->am.amGuerilla = 4;
+  game->CollectRevenue(RED);
+  EXPECT_EQ(k->nBank, bank);
+  myList<XCountry*> list;
+  game->GetRevenueList(list);
+  EXPECT_TRUE(list.empty());
+  k->am.amGuerilla = 0;  // spent
+  game->CollectRevenue(RED);
+  EXPECT_EQ(k->nBank, bank + k->am.amRevenueDoze);
+}
+
+TEST_F(Phases, ContributionOfAConqueredEnemyAlly) {
+  XCountry* k = HoldFor(*game, kCaledon, RED);
+  k->colSecretAlly = GREEN;  // GREEN's disclosed ally, its capital taken by RED
+  k->am.amTotalRevenue = 0;
+  k->am.amContribution = 18;
+  k->nBank = 0;
+  k->bDisclosedThisTurn = 1;
+  game->CollectRevenue(RED);
+  EXPECT_EQ(k->nBank, 18);
+  EXPECT_EQ(k->colContributionBy, RED);
+  EXPECT_EQ(k->bDisclosedThisTurn, 1) << "cleared only for the ally's side";
+  game->CollectRevenue(GREEN);
+  EXPECT_EQ(k->bDisclosedThisTurn, 0);
+}
+
+TEST_F(Phases, GuerillaDutyOfAttackedCountries) {
+  EXPECT_EQ(game->isMustSetupGuerilla(), 0);
+  XCountry* arcadia = game->GetCountry(kArcadia);
+  XCountry* caledon = game->GetCountry(kCaledon);
+  for (XCountry* k : {caledon, arcadia}) {
+    k->colAttackedBy = GREEN;
+    k->am.amGuerilla = 5;
+  }
+  game->GetCountry(kBorduria)->colAttackedBy = RED;
+  EXPECT_EQ(game->isMustSetupGuerilla(), 1);
+  myList<XCountry*> countries;
+  game->GetGuerillaList(countries);
+  EXPECT_EQ(countries, (myList<XCountry*>{arcadia, caledon}));
+  myList<unsigned> ids;
+  game->GetGuerillaList(ids);
+  EXPECT_EQ(ids, (myList<unsigned>{kArcadia, kCaledon}));
+  arcadia->am.amGuerilla = 0;
+  caledon->am.amGuerilla = 0;
+  EXPECT_EQ(game->isMustSetupGuerilla(), 0) << "spent";
+}
+
+TEST_F(Phases, FallenFlagsAndIndemnity) {
+  XCountry* k = HoldFor(*game, kCaledon, GREEN);
+  k->colSecretAlly = RED;  // RED's disclosed ally, overrun by GREEN
+  EXPECT_EQ(game->IsFlagDestroyed(kCaledon), 1);
+  EXPECT_EQ(game->CanTakeIndemnityRightNow(kCaledon), 1);
+  k->colContributionBy = GREEN;
+  EXPECT_EQ(game->CanTakeIndemnityRightNow(kCaledon), 0) << "taken already";
+  k->colAttackedBy = GREEN;
+  k->am.amGuerilla = 3;
+  EXPECT_EQ(game->IsFlagDestroyed(kCaledon), 0) << "its guerrillas still fight";
+  k->bDisclosed = 0;
+  EXPECT_EQ(game->IsFlagDestroyed(kCaledon), 0);
+  EXPECT_EQ(game->IsFlagDestroyed(200), 0);
+  EXPECT_EQ(game->EndTurn(), 1);
+}
+
+}  // namespace
