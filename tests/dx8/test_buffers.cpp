@@ -53,14 +53,15 @@ TEST_F(Buffers, LockPastTheLengthIsRefusedWithANullPointer) {
     HRESULT result;
   };
   const Case cases[] = {
-      {.offset = 0, .size = 64, .result = 0},     {.offset = 64, .size = 0, .result = 0},
+      {.offset = 0, .size = 64, .result = 0},
+      {.offset = 64, .size = 0, .result = 0},
       {.offset = 60, .size = 8, .result = Quarn::kDxFail},
       {.offset = 65, .size = 0, .result = Quarn::kDxFail},
       {.offset = 0xFFFFFFF0u, .size = 0x20, .result = Quarn::kDxFail},
   };
   auto* vertices = new IDirect3DVertexBufferImp(64, 0, 0, D3DPOOL{});
-  auto* dynamic = new IDirect3DDynamicVertexBufferImp(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                                      0, D3DPOOL{}, true);
+  auto* dynamic = new IDirect3DDynamicVertexBufferImp(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                                      D3DPOOL{}, true);
   auto* indices = new IDirect3DIndexBufferImp(64, 0, D3DFMT_INDEX16, D3DPOOL{});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << "+" << c.size);

@@ -34,7 +34,7 @@ TEST(VertexHandler, LookupsByFormatAndDeclaration) {
     int row;  // -1: gWireframe
   };
   const Case cases[] = {
-      {.fvf = 0x112, .row = 0}, {.fvf = 0x144, .row = 3},  {.fvf = 0x152, .row = 6},
+      {.fvf = 0x112, .row = 0},  {.fvf = 0x144, .row = 3},  {.fvf = 0x152, .row = 6},
       {.fvf = 0x104, .row = 14}, {.fvf = 0x252, .row = -1}, {.fvf = 0, .row = -1},
   };
   for (const Case& c : cases) {
@@ -132,8 +132,10 @@ class GlDraw : public dx8test::GlTest {
   // A quad covering the left half (two triangles) in the colour.
   void makeQuad(uint32_t colour, DWORD usage = 0) {
     const ColourVertex quad[] = {
-        {-1, -1, 0.5f, colour, 0, 0}, {-1, 1, 0.5f, colour, 0, 1},
-        {0, 1, 0.5f, colour, 1, 1},   {0, -1, 0.5f, colour, 1, 0},
+        {-1, -1, 0.5f, colour, 0, 0},
+        {-1, 1, 0.5f, colour, 0, 1},
+        {0, 1, 0.5f, colour, 1, 1},
+        {0, -1, 0.5f, colour, 1, 0},
     };
     ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, usage, 0x142, D3DPOOL{}, &vertexBuffer), 0);
     fillVertices(quad, sizeof quad);
@@ -192,8 +194,10 @@ TEST_F(GlDraw, ChangedVerticesAreRecordedAgainAfterTwoQuietSeconds) {
   ASSERT_EQ(drawQuad(), 0);
   const Quarn::DrawListCounts recorded = gDrawListCounts;
   const ColourVertex green[] = {
-      {-1, -1, 0.5f, 0xFF00FF00u, 0, 0}, {-1, 1, 0.5f, 0xFF00FF00u, 0, 1},
-      {0, 1, 0.5f, 0xFF00FF00u, 1, 1},   {0, -1, 0.5f, 0xFF00FF00u, 1, 0},
+      {-1, -1, 0.5f, 0xFF00FF00u, 0, 0},
+      {-1, 1, 0.5f, 0xFF00FF00u, 0, 1},
+      {0, 1, 0.5f, 0xFF00FF00u, 1, 1},
+      {0, -1, 0.5f, 0xFF00FF00u, 1, 0},
   };
   fillVertices(green, sizeof green);
   gNow += 1;
@@ -264,7 +268,8 @@ TEST_F(GlDraw, UnknownFormatsDrawAGreenLineStrip) {
   makeQuad(0xFFFF0000u);
   device->SetVertexShader(0x252);
   // The buffer's own FVF decides: give it none through DrawPrimitiveUP.
-  const float strip[] = {-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f};
+  const float strip[] = {-0.5f, -0.5f, 0.5f, 0.5f,  0.5f, 0.5f,
+                         0.5f,  -0.5f, 0.5f, -0.5f, 0.5f, 0.5f};
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINESTRIP, 3, strip, 12), 0);
   bool green = false;
   for (int x = 0; x < 256 && !green; ++x) {
@@ -285,16 +290,36 @@ TEST_F(GlDraw, RefusedDraws) {
     UINT minIndex, vertices, start, primitives;
   };
   const Case cases[] = {
-      {.what = "fan", .type = D3DPT_TRIANGLEFAN, .minIndex = 0, .vertices = 4, .start = 0,
+      {.what = "fan",
+       .type = D3DPT_TRIANGLEFAN,
+       .minIndex = 0,
+       .vertices = 4,
+       .start = 0,
        .primitives = 2},
-      {.what = "line list", .type = D3DPT_LINELIST, .minIndex = 0, .vertices = 4, .start = 0,
+      {.what = "line list",
+       .type = D3DPT_LINELIST,
+       .minIndex = 0,
+       .vertices = 4,
+       .start = 0,
        .primitives = 2},
-      {.what = "past the indices", .type = D3DPT_TRIANGLELIST, .minIndex = 0, .vertices = 4,
-       .start = 6, .primitives = 2},
-      {.what = "index above the range", .type = D3DPT_TRIANGLELIST, .minIndex = 0, .vertices = 3,
-       .start = 0, .primitives = 2},
-      {.what = "index below the range", .type = D3DPT_TRIANGLELIST, .minIndex = 1, .vertices = 3,
-       .start = 0, .primitives = 2},
+      {.what = "past the indices",
+       .type = D3DPT_TRIANGLELIST,
+       .minIndex = 0,
+       .vertices = 4,
+       .start = 6,
+       .primitives = 2},
+      {.what = "index above the range",
+       .type = D3DPT_TRIANGLELIST,
+       .minIndex = 0,
+       .vertices = 3,
+       .start = 0,
+       .primitives = 2},
+      {.what = "index below the range",
+       .type = D3DPT_TRIANGLELIST,
+       .minIndex = 1,
+       .vertices = 3,
+       .start = 0,
+       .primitives = 2},
   };
   for (const Case& c : cases)
     EXPECT_EQ(device->DrawIndexedPrimitive(c.type, c.minIndex, c.vertices, c.start, c.primitives),
@@ -351,7 +376,7 @@ TEST_F(GlDraw, DynamicBufferDrawsThroughArraysAndAlternates) {
 }
 
 TEST_F(GlDraw, RowWithTwoOrThreeTextureSetsFollowsTheCaps) {
-  const uint32_t declaration[] = {kS0,         reg(0, kF3), reg(1, kF3), reg(2, kF2),
+  const uint32_t declaration[] = {kS0,         reg(0, kF3), reg(1, kF3),           reg(2, kF2),
                                   reg(3, kF2), reg(4, kF2), Quarn::kDeclarationEnd};
   dxVertexHandler* row = dxVertexHandler::getEntryForDesc(declaration);
   ASSERT_EQ(rowOf(row), Quarn::kRow25);

@@ -174,8 +174,8 @@ TEST_F(GlGolden, LitCubeWithMaterialAndSpotLight) {
   device->SetVertexShader(0x112);
   device->SetStreamSource(0, vb, sizeof(NormalVertex));
   device->SetIndices(ib, 0);
-  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0,
-                                         static_cast<UINT>(vertices.size()), 0, 12),
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
+                                         0, 12),
             0);
   checkGolden("lit_cube");
   device->LightEnable(0, 0);
@@ -218,8 +218,10 @@ struct TwoSetVertex {
 };
 
 TEST_F(GlGolden, TwoStageModulateCombine) {
-  dx8test::TestTexture checker(GL_TEXTURE_2D, std::array<uint32_t, 4>{0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu});
-  dx8test::TestTexture tint(GL_TEXTURE_2D, std::array<uint32_t, 4>{0xFFFFFFFFu, 0xFF808080u, 0xFF404040u, 0xFFC0C0C0u});
+  dx8test::TestTexture checker(
+      GL_TEXTURE_2D, std::array<uint32_t, 4>{0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu});
+  dx8test::TestTexture tint(
+      GL_TEXTURE_2D, std::array<uint32_t, 4>{0xFFFFFFFFu, 0xFF808080u, 0xFF404040u, 0xFFC0C0C0u});
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   device->SetTransform(D3DTS_VIEW, &identity);
@@ -280,9 +282,9 @@ TEST_F(GlGolden, PointsOfEveryVertexRow) {
       }
     }
     device->SetVertexShader(row.fvf);
-    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, kPoints, data.data(),
-                                      static_cast<UINT>(row.size)),
-              0)
+    EXPECT_EQ(
+        device->DrawPrimitiveUP(D3DPT_POINTLIST, kPoints, data.data(), static_cast<UINT>(row.size)),
+        0)
         << std::hex << row.fvf;
     ++line;
   }

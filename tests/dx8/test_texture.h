@@ -7,19 +7,19 @@
 #include <array>
 #include <cstdint>
 
-#include "dx8/core/unknown.h"
-#include "dx8/d3d/d3d8.h"
+#include "dx8/d3d/buffers.h"
 #include "dx8/d3d/texturestages.h"
 
 namespace dx8test {
 
-class TestTexture : public Quarn::UnknownImp<Windows::IDirect3DBaseTexture8>,
+class TestTexture : public Quarn::IDirect3DResourceImp<Windows::IDirect3DBaseTexture8>,
                     public Quarn::StageTexture {
  public:
   // Made in the current context; colours are A8R8G8B8, bottom row first.
   explicit TestTexture(GLenum target, uint32_t colour = 0xFFFFFFFFu)
       : TestTexture(target, std::array<uint32_t, 4>{colour, colour, colour, colour}) {}
-  TestTexture(GLenum target, const std::array<uint32_t, 4>& colours) : mTarget(target) {
+  TestTexture(GLenum target, const std::array<uint32_t, 4>& colours)
+      : IDirect3DResourceImp(0), mTarget(target) {
     std::array<uint8_t, 16> texels{};
     for (int i = 0; i < 4; ++i) {
       texels[i * 4 + 0] = static_cast<uint8_t>(colours[i] >> 16);
@@ -40,17 +40,6 @@ class TestTexture : public Quarn::UnknownImp<Windows::IDirect3DBaseTexture8>,
   void PrepareForUse() override {}
   void UpdateGLTextureMatrix() override { glLoadIdentity(); }
 
-  Windows::HRESULT GetDevice(Windows::IDirect3DDevice8**) override { return 0; }
-  Windows::HRESULT SetPrivateData(Windows::REFIID, const void*, Windows::DWORD,
-                                  Windows::DWORD) override {
-    return 0;
-  }
-  Windows::HRESULT GetPrivateData(Windows::REFIID, void*, Windows::DWORD*) override { return 0; }
-  Windows::HRESULT FreePrivateData(Windows::REFIID) override { return 0; }
-  Windows::DWORD SetPriority(Windows::DWORD) override { return 0; }
-  Windows::DWORD GetPriority() override { return 0; }
-  void PreLoad() override {}
-  Windows::D3DRESOURCETYPE GetType() override { return Windows::D3DRESOURCETYPE{}; }
   Windows::DWORD SetLOD(Windows::DWORD) override { return 0; }
   Windows::DWORD GetLOD() override { return 0; }
   Windows::DWORD GetLevelCount() override { return 1; }

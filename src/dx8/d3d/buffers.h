@@ -40,7 +40,8 @@ struct ResourceMemory {
   Windows::IDirect3DDevice8* device = nullptr;  // no reference held
 };
 
-// The resource operations every buffer answers alike: nothing to do, 0.
+// The resource operations every buffer (and texture) answers alike:
+// nothing to do, 0.
 template <class Interface>
 class IDirect3DResourceImp : public UnknownImp<Interface> {
  public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dx8/core/dxerror.h"
+#include "dx8/d3d/colourword.h"
 #include "dx8/gl/cardsettings.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
@@ -77,7 +78,8 @@ void checkDraw(const dxVertexHandler* row, IDirect3DVertexBufferImp* vertexBuffe
       high = std::max<uint32_t>(high, indices[i]);
     }
   }
-  if (low < minIndex || static_cast<uint64_t>(high) >= static_cast<uint64_t>(minIndex) + numVertices)
+  if (low < minIndex ||
+      static_cast<uint64_t>(high) >= static_cast<uint64_t>(minIndex) + numVertices)
     QN_THROW("index outside the vertex range", static_cast<int>(high));
   const uint64_t step = stride ? stride : static_cast<uint64_t>(row->vertexSize);
   if (!vertexBuffer->IGetRenderBuf() ||
@@ -252,9 +254,8 @@ Windows::HRESULT IDirect3DDeviceImp::CreateTexture(Windows::UINT, Windows::UINT,
   return kDxFail;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::CreateVertexBuffer(Windows::UINT length,
-                                                        Windows::DWORD usage, Windows::DWORD fvf,
-                                                        Windows::D3DPOOL pool,
+Windows::HRESULT IDirect3DDeviceImp::CreateVertexBuffer(Windows::UINT length, Windows::DWORD usage,
+                                                        Windows::DWORD fvf, Windows::D3DPOOL pool,
                                                         Windows::IDirect3DVertexBuffer8** buffer) {
   if (!buffer) return kDxFail;
   *buffer = nullptr;
@@ -408,10 +409,9 @@ Windows::HRESULT IDirect3DDeviceImp::BeginScene() {
 Windows::HRESULT IDirect3DDeviceImp::Clear(Windows::DWORD, const Windows::D3DRECT*,
                                            Windows::DWORD flags, Windows::D3DCOLOR colour, float z,
                                            Windows::DWORD stencil) {
-  glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-               static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(colour & 0xFF) / 255.0f,
-               static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+  float rgba[4];
+  colourWordToFloats(colour, rgba);
+  glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
   glClearDepth(z);
   glClearStencil(static_cast<GLint>(stencil));
   GLint savedMask = 0;
@@ -638,9 +638,9 @@ Windows::HRESULT IDirect3DDeviceImp::PrepareUnityBuffer(int count) {
   const auto bytes = static_cast<Windows::UINT>(2 * count);
   if (mSequential && mSequential->length() < bytes) SAFE_RELEASE(mSequential);
   if (mSequential) return 0;
-  mSequential = new IDirect3DIndexBufferImp(
-      bytes, Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY, Windows::D3DFMT_INDEX16,
-      Windows::D3DPOOL{});
+  mSequential =
+      new IDirect3DIndexBufferImp(bytes, Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY,
+                                  Windows::D3DFMT_INDEX16, Windows::D3DPOOL{});
   mSequential->setDevice(this);
   mSequential->mSequential = 1;
   mSequential->mNoList = 1;

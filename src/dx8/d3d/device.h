@@ -11,8 +11,8 @@
 #include <array>
 
 #include "dx8/core/unknown.h"
-#include "dx8/d3d/d3d8.h"
 #include "dx8/d3d/buffers.h"
+#include "dx8/d3d/d3d8.h"
 #include "dx8/d3d/displays.h"
 #include "dx8/d3d/lighting.h"
 #include "dx8/d3d/surface.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dx8/core/dxerror.h"
+#include "dx8/d3d/colourword.h"
 #include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
 
@@ -59,7 +60,8 @@ int dxLighting::SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD value
   if (state >= static_cast<Windows::DWORD>(kRenderStates)) return 1;
   mRenderStates[state] = value;
   switch (state) {
-    case Windows::D3DRS_SPECULARENABLE: return 0;
+    case Windows::D3DRS_SPECULARENABLE:
+      return 0;
     case Windows::D3DRS_LIGHTING:
       if (value)
         glEnable(GL_LIGHTING);
@@ -67,10 +69,8 @@ int dxLighting::SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD value
         glDisable(GL_LIGHTING);
       return 0;
     case Windows::D3DRS_AMBIENT: {
-      const float colour[4] = {static_cast<float>((value >> 16) & 0xFF) / 255.0f,
-                               static_cast<float>((value >> 8) & 0xFF) / 255.0f,
-                               static_cast<float>(value & 0xFF) / 255.0f,
-                               static_cast<float>(value >> 24) / 255.0f};
+      float colour[4];
+      colourWordToFloats(value, colour);
       glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colour);
       return 0;
     }
@@ -78,8 +78,11 @@ int dxLighting::SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD value
     case kDiffuseSource:
     case kSpecularSource:
     case kAmbientSource:
-    case kEmissiveSource: UpdateMaterialSource(); return 0;
-    default: return 1;
+    case kEmissiveSource:
+      UpdateMaterialSource();
+      return 0;
+    default:
+      return 1;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <bit>
 
 #include "dx8/core/dxerror.h"
+#include "dx8/d3d/colourword.h"
 #include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
 
@@ -35,29 +36,30 @@ GLenum comparison(Windows::DWORD value) {
 // D3DBLEND_ values the emulation knows; 0 for the others.
 GLenum blendFactor(Windows::DWORD value) {
   switch (value) {
-    case Windows::D3DBLEND_ZERO: return GL_ZERO;
-    case Windows::D3DBLEND_ONE: return GL_ONE;
-    case Windows::D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case Windows::D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case Windows::D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case Windows::D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case Windows::D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    default: return 0;
+    case Windows::D3DBLEND_ZERO:
+      return GL_ZERO;
+    case Windows::D3DBLEND_ONE:
+      return GL_ONE;
+    case Windows::D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case Windows::D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case Windows::D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case Windows::D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case Windows::D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    default:
+      return 0;
   }
 }
 
 // D3DSTENCILOP_ 1..8; 0 for any other value.
 GLenum stencilOp(Windows::DWORD value) {
-  constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
-                             GL_DECR, GL_INVERT, GL_INCR, GL_DECR};
+  constexpr GLenum kOps[] = {GL_KEEP, GL_ZERO,   GL_REPLACE, GL_INCR,
+                             GL_DECR, GL_INVERT, GL_INCR,    GL_DECR};
   return value >= 1 && value <= 8 ? kOps[value - 1] : 0;
-}
-
-void colourWord(Windows::DWORD value, float* rgba) {
-  rgba[0] = static_cast<float>((value >> 16) & 0xFF) / 255.0f;
-  rgba[1] = static_cast<float>((value >> 8) & 0xFF) / 255.0f;
-  rgba[2] = static_cast<float>(value & 0xFF) / 255.0f;
-  rgba[3] = static_cast<float>(value >> 24) / 255.0f;
 }
 
 void setInitialRenderStates(std::array<Windows::DWORD, dxTextureStages::kRenderStates>& states) {
@@ -127,15 +129,21 @@ int dxTextureStages::SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD 
   if (state >= static_cast<Windows::DWORD>(kRenderStates)) return kDxFail;
   mBlock.renderStates[state] = value;
   switch (state) {
-    case Windows::D3DRS_ZENABLE: onOff(GL_DEPTH_TEST, value); break;
+    case Windows::D3DRS_ZENABLE:
+      onOff(GL_DEPTH_TEST, value);
+      break;
     case Windows::D3DRS_FILLMODE:
       glPolygonMode(GL_FRONT_AND_BACK, value == Windows::D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
       break;
     case Windows::D3DRS_SHADEMODE:
       glShadeModel(value == Windows::D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
       break;
-    case Windows::D3DRS_ZWRITEENABLE: glDepthMask(static_cast<GLboolean>(value & 0xFF)); break;
-    case Windows::D3DRS_ALPHATESTENABLE: onOff(GL_ALPHA_TEST, value); break;
+    case Windows::D3DRS_ZWRITEENABLE:
+      glDepthMask(static_cast<GLboolean>(value & 0xFF));
+      break;
+    case Windows::D3DRS_ALPHATESTENABLE:
+      onOff(GL_ALPHA_TEST, value);
+      break;
     case Windows::D3DRS_SRCBLEND:
     case Windows::D3DRS_DESTBLEND: {
       const GLenum factor = blendFactor(value);
@@ -164,17 +172,27 @@ int dxTextureStages::SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD 
       if (const GLenum func = comparison(value)) alphaFunc = func;
       glAlphaFunc(alphaFunc, alphaRef);
       break;
-    case Windows::D3DRS_ALPHABLENDENABLE: onOff(GL_BLEND, value); break;
-    case Windows::D3DRS_FOGENABLE: onOff(GL_FOG, value); break;
+    case Windows::D3DRS_ALPHABLENDENABLE:
+      onOff(GL_BLEND, value);
+      break;
+    case Windows::D3DRS_FOGENABLE:
+      onOff(GL_FOG, value);
+      break;
     case Windows::D3DRS_FOGCOLOR: {
       float rgba[4];
-      colourWord(value, rgba);
+      colourWordToFloats(value, rgba);
       glFogfv(GL_FOG_COLOR, rgba);
       break;
     }
-    case Windows::D3DRS_FOGSTART: glFogf(GL_FOG_START, std::bit_cast<float>(value)); break;
-    case Windows::D3DRS_FOGEND: glFogf(GL_FOG_END, std::bit_cast<float>(value)); break;
-    case Windows::D3DRS_STENCILENABLE: onOff(GL_STENCIL_TEST, value); break;
+    case Windows::D3DRS_FOGSTART:
+      glFogf(GL_FOG_START, std::bit_cast<float>(value));
+      break;
+    case Windows::D3DRS_FOGEND:
+      glFogf(GL_FOG_END, std::bit_cast<float>(value));
+      break;
+    case Windows::D3DRS_STENCILENABLE:
+      onOff(GL_STENCIL_TEST, value);
+      break;
     case Windows::D3DRS_STENCILFAIL:
     case Windows::D3DRS_STENCILZFAIL:
     case Windows::D3DRS_STENCILPASS: {
@@ -197,17 +215,24 @@ int dxTextureStages::SetState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD 
         stencilMask = value;
       glStencilFunc(stencilFunc, stencilRef, stencilMask);
       break;
-    case Windows::D3DRS_STENCILWRITEMASK: glStencilMask(value); break;
+    case Windows::D3DRS_STENCILWRITEMASK:
+      glStencilMask(value);
+      break;
     case Windows::D3DRS_TEXTUREFACTOR:
-      colourWord(value, mBlock.textureFactor);
+      colourWordToFloats(value, mBlock.textureFactor);
       for (Stage& stage : mBlock.stages) stage.dirty = 1;
       break;
     case Windows::D3DRS_FOGVERTEXMODE:
       if (value == Windows::D3DFOG_LINEAR) glFogi(GL_FOG_MODE, GL_LINEAR);
       break;
-    case Windows::D3DRS_NORMALIZENORMALS: onOff(GL_NORMALIZE, value); break;
-    case Windows::D3DRS_POINTSIZE: glPointSize(std::bit_cast<float>(value)); break;
-    default: return 1;
+    case Windows::D3DRS_NORMALIZENORMALS:
+      onOff(GL_NORMALIZE, value);
+      break;
+    case Windows::D3DRS_POINTSIZE:
+      glPointSize(std::bit_cast<float>(value));
+      break;
+    default:
+      return 1;
   }
   QN_GL_QUICK_ERRORS("SetRenderState");
   return 0;
@@ -224,19 +249,44 @@ int dxTextureStages::SetState(Windows::DWORD stage, Windows::D3DTEXTURESTAGESTAT
   Stage& s = mBlock.stages[stage];
   Windows::DWORD* field = nullptr;
   switch (type) {
-    case Windows::D3DTSS_COLOROP: field = &s.colourOp; break;
-    case Windows::D3DTSS_COLORARG1: field = &s.colourArg1; break;
-    case Windows::D3DTSS_COLORARG2: field = &s.colourArg2; break;
-    case Windows::D3DTSS_ALPHAOP: field = &s.alphaOp; break;
-    case Windows::D3DTSS_ALPHAARG1: field = &s.alphaArg1; break;
-    case Windows::D3DTSS_ALPHAARG2: field = &s.alphaArg2; break;
-    case Windows::D3DTSS_ADDRESSU: field = &s.addressU; break;
-    case Windows::D3DTSS_ADDRESSV: field = &s.addressV; break;
-    case Windows::D3DTSS_MAGFILTER: field = &s.magFilter; break;
-    case Windows::D3DTSS_MINFILTER: field = &s.minFilter; break;
-    case Windows::D3DTSS_MIPFILTER: field = &s.mipFilter; break;
-    case Windows::D3DTSS_MIPMAPLODBIAS: field = &s.mipBias; break;
-    default: return 0;
+    case Windows::D3DTSS_COLOROP:
+      field = &s.colourOp;
+      break;
+    case Windows::D3DTSS_COLORARG1:
+      field = &s.colourArg1;
+      break;
+    case Windows::D3DTSS_COLORARG2:
+      field = &s.colourArg2;
+      break;
+    case Windows::D3DTSS_ALPHAOP:
+      field = &s.alphaOp;
+      break;
+    case Windows::D3DTSS_ALPHAARG1:
+      field = &s.alphaArg1;
+      break;
+    case Windows::D3DTSS_ALPHAARG2:
+      field = &s.alphaArg2;
+      break;
+    case Windows::D3DTSS_ADDRESSU:
+      field = &s.addressU;
+      break;
+    case Windows::D3DTSS_ADDRESSV:
+      field = &s.addressV;
+      break;
+    case Windows::D3DTSS_MAGFILTER:
+      field = &s.magFilter;
+      break;
+    case Windows::D3DTSS_MINFILTER:
+      field = &s.minFilter;
+      break;
+    case Windows::D3DTSS_MIPFILTER:
+      field = &s.mipFilter;
+      break;
+    case Windows::D3DTSS_MIPMAPLODBIAS:
+      field = &s.mipBias;
+      break;
+    default:
+      return 0;
   }
   *field = value;
   s.dirty = 1;
@@ -311,8 +361,10 @@ GLint dxTextureStages::d3d2glTexAddress(Windows::DWORD mode, GLenum target) {
   switch (mode) {
     case Windows::D3DTADDRESS_MIRROR:
       return allows("GL_ARB_texture_mirrored_repeat") ? GL_MIRRORED_REPEAT : GL_REPEAT;
-    case Windows::D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
+    case Windows::D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    default:
+      return GL_REPEAT;
   }
 }
 
@@ -365,12 +417,15 @@ void dxTextureStages::UpdateStage(int stage, bool force) {
   const GLint previous = stage == 0 ? GL_PRIMARY_COLOR : GL_PREVIOUS;
   auto source = [&](Windows::DWORD argument) -> GLint {
     switch (argument) {
-      case Windows::D3DTA_DIFFUSE: return GL_PRIMARY_COLOR;
-      case Windows::D3DTA_TEXTURE: return GL_TEXTURE;
+      case Windows::D3DTA_DIFFUSE:
+        return GL_PRIMARY_COLOR;
+      case Windows::D3DTA_TEXTURE:
+        return GL_TEXTURE;
       case Windows::D3DTA_TFACTOR:
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, mBlock.textureFactor);
         return GL_CONSTANT;
-      default: return previous;
+      default:
+        return previous;
     }
   };
 
@@ -378,8 +433,11 @@ void dxTextureStages::UpdateStage(int stage, bool force) {
   float rgbScale = 1.0f;
   switch (s.colourOp) {
     case Windows::D3DTOP_SELECTARG1:
-    case Windows::D3DTOP_SELECTARG2: break;
-    case Windows::D3DTOP_MODULATE2X: rgbCombine = GL_MODULATE, rgbScale = 2.0f; break;
+    case Windows::D3DTOP_SELECTARG2:
+      break;
+    case Windows::D3DTOP_MODULATE2X:
+      rgbCombine = GL_MODULATE, rgbScale = 2.0f;
+      break;
     case Windows::D3DTOP_ADD:
       if (allows("GL_EXT_texture_env_add"))
         rgbCombine = GL_ADD_SIGNED;
@@ -392,7 +450,9 @@ void dxTextureStages::UpdateStage(int stage, bool force) {
       else
         mValidationFailed = 1;
       break;
-    default: rgbCombine = GL_MODULATE; break;
+    default:
+      rgbCombine = GL_MODULATE;
+      break;
   }
   GLint rgb0 = source(s.colourArg1), rgb1 = source(s.colourArg2);
   if (s.colourOp == Windows::D3DTOP_SELECTARG2) rgb0 = rgb1;

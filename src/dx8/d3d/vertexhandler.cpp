@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "dx8/core/dxerror.h"
+#include "dx8/d3d/colourword.h"
 #include "dx8/d3d/device.h"
 
 namespace Quarn {
@@ -36,7 +37,7 @@ struct Attr {
 };
 
 struct Layout {
-  int stride = 0;   // the default stride, also the bytes read of a vertex
+  int stride = 0;     // the default stride, also the bytes read of a vertex
   bool twoD = false;  // pre-transformed: pixel coordinates, no lighting
   int count = 0;
   Attr attrs[6] = {};
@@ -44,14 +45,30 @@ struct Layout {
 
 constexpr int kStream1Stride = 24;
 
-constexpr Attr T(uint8_t unit, uint8_t at) { return {kTex, at, unit}; }
-constexpr Attr N(uint8_t at) { return {kNormal, at}; }
-constexpr Attr CW(uint8_t at) { return {kColourWord, at}; }
-constexpr Attr C4(uint8_t at) { return {kColour4, at}; }
-constexpr Attr A(uint8_t index, uint8_t floats, uint8_t at) { return {kAttrib, at, index, floats}; }
-constexpr Attr AW0(uint8_t index, uint8_t at) { return {kAttribW0, at, index, 3}; }
-constexpr Attr S4(uint8_t index, uint8_t at) { return {kShort4, at, index}; }
-constexpr Attr S1(uint8_t index, uint8_t at) { return {kStream1, at, index, 3}; }
+constexpr Attr T(uint8_t unit, uint8_t at) {
+  return {kTex, at, unit};
+}
+constexpr Attr N(uint8_t at) {
+  return {kNormal, at};
+}
+constexpr Attr CW(uint8_t at) {
+  return {kColourWord, at};
+}
+constexpr Attr C4(uint8_t at) {
+  return {kColour4, at};
+}
+constexpr Attr A(uint8_t index, uint8_t floats, uint8_t at) {
+  return {kAttrib, at, index, floats};
+}
+constexpr Attr AW0(uint8_t index, uint8_t at) {
+  return {kAttribW0, at, index, 3};
+}
+constexpr Attr S4(uint8_t index, uint8_t at) {
+  return {kShort4, at, index};
+}
+constexpr Attr S1(uint8_t index, uint8_t at) {
+  return {kStream1, at, index, 3};
+}
 
 constexpr Layout L0{12, false, 0, {}};
 constexpr Layout L1{32, false, 2, {N(12), T(0, 24)}};
@@ -72,8 +89,10 @@ constexpr Layout L15{44, false, 3, {C4(12), A(6, 2, 28), T(0, 36)}};
 constexpr Layout L16{32, false, 3, {A(6, 2, 12), T(0, 20), CW(28)}};
 constexpr Layout L17{56, false, 4, {A(6, 3, 12), A(7, 3, 24), N(36), T(0, 48)}};
 constexpr Layout L18{56, false, 4, {N(12), T(0, 24), A(6, 4, 32), S4(7, 48)}};
-constexpr Layout L19{80, false, 6, {N(12), T(0, 24), A(6, 4, 32), A(7, 4, 48), S4(14, 64), S4(15, 72)}};
-constexpr Layout L20{80, false, 6, {N(12), T(0, 24), A(6, 4, 32), S4(7, 48), A(14, 3, 56), A(15, 3, 68)}};
+constexpr Layout L19{
+    80, false, 6, {N(12), T(0, 24), A(6, 4, 32), A(7, 4, 48), S4(14, 64), S4(15, 72)}};
+constexpr Layout L20{
+    80, false, 6, {N(12), T(0, 24), A(6, 4, 32), S4(7, 48), A(14, 3, 56), A(15, 3, 68)}};
 constexpr Layout L22{20, true, 1, {CW(16)}};
 // Position, normal, colour word and one texture set: 36 bytes.
 constexpr Layout L23{36, false, 3, {N(12), CW(24), T(0, 28)}};
@@ -113,26 +132,39 @@ inline void sendVertex(const uint8_t* v, const uint8_t* s1) {
         else
           glMultiTexCoord2f(GL_TEXTURE0 + at.index, F(p)[0], F(p)[1]);
         break;
-      case kNormal: glNormal3f(F(p)[0], F(p)[1], F(p)[2]); break;
+      case kNormal:
+        glNormal3f(F(p)[0], F(p)[1], F(p)[2]);
+        break;
       case kColourWord: {
         uint32_t c;
         std::memcpy(&c, p, 4);
-        glColor4f(static_cast<float>((c >> 16) & 0xFF) / 255.0f,
-                  static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                  static_cast<float>(c & 0xFF) / 255.0f,
-                  static_cast<float>(c >> 24) / 255.0f);
+        float rgba[4];
+        colourWordToFloats(c, rgba);
+        glColor4fv(rgba);
         break;
       }
-      case kColour4: glColor4f(F(p)[0], F(p)[1], F(p)[2], F(p)[3]); break;
+      case kColour4:
+        glColor4f(F(p)[0], F(p)[1], F(p)[2], F(p)[3]);
+        break;
       case kAttrib:
         switch (at.floats) {
-          case 1: glVertexAttrib1f(at.index, F(p)[0]); break;
-          case 2: glVertexAttrib2f(at.index, F(p)[0], F(p)[1]); break;
-          case 3: glVertexAttrib3f(at.index, F(p)[0], F(p)[1], F(p)[2]); break;
-          default: glVertexAttrib4f(at.index, F(p)[0], F(p)[1], F(p)[2], F(p)[3]); break;
+          case 1:
+            glVertexAttrib1f(at.index, F(p)[0]);
+            break;
+          case 2:
+            glVertexAttrib2f(at.index, F(p)[0], F(p)[1]);
+            break;
+          case 3:
+            glVertexAttrib3f(at.index, F(p)[0], F(p)[1], F(p)[2]);
+            break;
+          default:
+            glVertexAttrib4f(at.index, F(p)[0], F(p)[1], F(p)[2], F(p)[3]);
+            break;
         }
         break;
-      case kAttribW0: glVertexAttrib4f(at.index, F(p)[0], F(p)[1], F(p)[2], 0.0f); break;
+      case kAttribW0:
+        glVertexAttrib4f(at.index, F(p)[0], F(p)[1], F(p)[2], 0.0f);
+        break;
       case kShort4: {
         uint16_t s[4];
         std::memcpy(s, p, 8);
@@ -140,8 +172,9 @@ inline void sendVertex(const uint8_t* v, const uint8_t* s1) {
         break;
       }
       case kStream1:
-        if (s1) glVertexAttrib3f(at.index, F(s1 + at.offset)[0], F(s1 + at.offset)[1],
-                                    F(s1 + at.offset)[2]);
+        if (s1)
+          glVertexAttrib3f(at.index, F(s1 + at.offset)[0], F(s1 + at.offset)[1],
+                           F(s1 + at.offset)[2]);
         break;
     }
   }
@@ -198,7 +231,8 @@ void drawSequential(uint32_t mode, int count, const uint8_t* vertices, int strid
   if (stride == 0) stride = L.stride;
   TwoD twoD(L.twoD ? device : nullptr);
   glBegin(mode);
-  for (int i = 0; i < count; ++i) sendVertex<L>(vertices + static_cast<size_t>(i) * stride, nullptr);
+  for (int i = 0; i < count; ++i)
+    sendVertex<L>(vertices + static_cast<size_t>(i) * stride, nullptr);
   glEnd();
 }
 
@@ -223,10 +257,16 @@ constexpr uint32_t arraysOf() {
   uint32_t bits = 0;
   for (int a = 0; a < L.count; ++a) {
     switch (L.attrs[a].kind) {
-      case kTex: bits |= kTextureBit0 << L.attrs[a].index; break;
-      case kNormal: bits |= kNormalBit; break;
+      case kTex:
+        bits |= kTextureBit0 << L.attrs[a].index;
+        break;
+      case kNormal:
+        bits |= kNormalBit;
+        break;
       case kColourWord:
-      case kColour4: bits |= kColourBit; break;
+      case kColour4:
+        bits |= kColourBit;
+        break;
       default:
         for (int i = 0; i < 4; ++i)
           if (kAttribArrays[i] == L.attrs[a].index) bits |= kAttribBit0 << i;
@@ -295,7 +335,7 @@ void prepareArrays(const uint8_t* v, int stride, IDirect3DDeviceImp* device) {
         if (!stream1->data) break;
         glEnableVertexAttribArray(at.index);
         glVertexAttribPointer(at.index, 3, GL_FLOAT, GL_FALSE, kStream1Stride,
-                                 stream1->data + at.offset);
+                              stream1->data + at.offset);
         break;
     }
   }
@@ -390,12 +430,10 @@ dxVertexHandler dxVertexHandler::gHandlers[32] = {
     fvfRow(0x104, kIndexed<L9w>, nullptr, nullptr, 24),
     declRow({s0, R(0, F3), R(1, F3), E}, kIndexed<L6>, nullptr, 24),
     declRow({s0, R(0, F3), R(1, F2), R(2, F2), R(3, C), E}, kIndexed<L16>, nullptr, 32),
-    declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F4), E}, nullptr,
-            kArrays<L26arrays, false>, 48),
-    declRow({s0, R(0, F3), R(1, F3), R(2, F3), R(3, F3), R(4, F2), E}, kIndexed<L17>, nullptr,
-            56),
-    declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F4), R(4, SH4), E}, kIndexed<L18>, nullptr,
-            56),
+    declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F4), E}, nullptr, kArrays<L26arrays, false>,
+            48),
+    declRow({s0, R(0, F3), R(1, F3), R(2, F3), R(3, F3), R(4, F2), E}, kIndexed<L17>, nullptr, 56),
+    declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F4), R(4, SH4), E}, kIndexed<L18>, nullptr, 56),
     declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F4), R(4, F4), R(5, SH4), R(6, SH4), E},
             kIndexed<L19>, nullptr, 80),
     declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F4), R(4, SH4), R(5, F3), R(6, F3), E},
@@ -406,14 +444,12 @@ dxVertexHandler dxVertexHandler::gHandlers[32] = {
             36),
     declRow({s0, R(0, F3), R(1, F3), R(2, F2), R(3, F2), R(4, F2), E}, kIndexed<L11>,
             kArrays<L11, false>, 48),
-    declRow({s0, R(0, F3), R(3, F4), R(1, F3), R(2, F2), E}, kIndexed<L12>, kArrays<L12, true>,
-            48),
+    declRow({s0, R(0, F3), R(3, F4), R(1, F3), R(2, F2), E}, kIndexed<L12>, kArrays<L12, true>, 48),
     declRow({s0, R(0, F3), R(3, F4), R(1, F3), R(2, F2), R(4, F1), R(5, F3), E}, kIndexed<L13>,
             kArrays<L13arrays, true>, 64),
     declRow({s0, R(0, F3), R(1, F3), R(2, F2), s1, R(3, F3), R(4, F3), E}, kIndexed<L14>,
             kArrays<L14, true>, 32, 0, kStream1Stride),
-    declRow({s0, R(0, F3), R(2, F4), R(3, F2), R(4, F2), E}, kIndexed<L15>, kArrays<L15, true>,
-            44),
+    declRow({s0, R(0, F3), R(2, F4), R(3, F2), R(4, F2), E}, kIndexed<L15>, kArrays<L15, true>, 44),
     declRow({s0, R(0, F3), R(3, F2), R(4, F2), E}, kIndexed<L27>, kArrays<L27, true>, 28),
     dxVertexHandler{0, {0}, 0, nullptr, nullptr, nullptr, 0, 0},
 };
@@ -428,8 +464,7 @@ dxVertexHandler* dxVertexHandler::getEntryForDesc(const uint32_t* declaration) {
   const int count = countTokens(declaration, kMaxDeclarationTokens);
   for (dxVertexHandler* row = gHandlers; row->tokenCount != 0; ++row) {
     if (row->tokenCount == -1) row->tokenCount = countTokens(row->declaration, kDeclarationTokens);
-    if (row->tokenCount == count &&
-        std::equal(declaration, declaration + count, row->declaration))
+    if (row->tokenCount == count && std::equal(declaration, declaration + count, row->declaration))
       return row;
   }
   return &gWireframe;
@@ -459,12 +494,23 @@ void dxPrimitives::DXPrim2GLPrim(uint32_t type, uint32_t* mode, int primitives, 
   int vertices = 0;
   uint32_t glMode = 0;
   switch (type) {
-    case Windows::D3DPT_POINTLIST: glMode = GL_POINTS, vertices = primitives; break;
-    case Windows::D3DPT_LINESTRIP: glMode = GL_LINE_STRIP, vertices = primitives + 1; break;
-    case Windows::D3DPT_TRIANGLELIST: glMode = GL_TRIANGLES, vertices = 3 * primitives; break;
-    case Windows::D3DPT_TRIANGLESTRIP: glMode = GL_TRIANGLE_STRIP, vertices = primitives + 2; break;
-    case 7: glMode = GL_QUADS, vertices = 4 * primitives; break;
-    default: QN_THROW("unknown primitive type", static_cast<int>(type));
+    case Windows::D3DPT_POINTLIST:
+      glMode = GL_POINTS, vertices = primitives;
+      break;
+    case Windows::D3DPT_LINESTRIP:
+      glMode = GL_LINE_STRIP, vertices = primitives + 1;
+      break;
+    case Windows::D3DPT_TRIANGLELIST:
+      glMode = GL_TRIANGLES, vertices = 3 * primitives;
+      break;
+    case Windows::D3DPT_TRIANGLESTRIP:
+      glMode = GL_TRIANGLE_STRIP, vertices = primitives + 2;
+      break;
+    case 7:
+      glMode = GL_QUADS, vertices = 4 * primitives;
+      break;
+    default:
+      QN_THROW("unknown primitive type", static_cast<int>(type));
   }
   if (mode) *mode = glMode;
   if (count) *count = vertices;
