@@ -47,7 +47,7 @@ if [ -d tests/platform ] && grep -q threads tests/platform/CMakeLists.txt; then
   step "ThreadSanitizer build of the threading tests"
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARCH_TSAN=ON \
     -DTESSARCH_BENCH=OFF -DTESSARCH_APP=OFF
-  tsan_targets=(tessarch_platform_shell_tests)
+  tsan_targets=(tessarch_platform_shell_tests tessarch_platform_media_tests tessarch_platform_net_tests)
   [ -d tests/dx8 ] && tsan_targets+=(tessarch_dx8_tests)
   cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
   (cd build/tsan && xvfb-run -a -s "-screen 0 1024x768x24" \

@@ -381,10 +381,10 @@ TEST_F(GlDraw, RowWithTwoOrThreeTextureSetsFollowsTheCaps) {
   dxVertexHandler* row = dxVertexHandler::getEntryForDesc(declaration);
   ASSERT_EQ(rowOf(row), Quarn::kRow25);
   device->capsRecord()->MaxSimultaneousTextures = 2;
-  dxVertexHandler::setupFromDevice(device);
+  dxVertexHandler::setupFromDevice(*device->capsRecord());
   const auto twoSets = row->indexed;
   device->capsRecord()->MaxSimultaneousTextures = 4;
-  dxVertexHandler::setupFromDevice(device);
+  dxVertexHandler::setupFromDevice(*device->capsRecord());
   EXPECT_NE(row->indexed, twoSets);
   EXPECT_NE(row->arrays, nullptr);
 }

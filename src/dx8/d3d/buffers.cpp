@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "dx8/core/dxerror.h"
-#include "dx8/d3d/device.h"
 #include "platform/shell/ourcontext.h"
 
 namespace Quarn {
@@ -75,7 +74,7 @@ IDirect3DVertexBufferImp::IDirect3DVertexBufferImp(Windows::UINT length, Windows
 }
 
 IDirect3DVertexBufferImp::~IDirect3DVertexBufferImp() {
-  IDirect3DDeviceImp::warnVertexBufferDelete(this);
+  if (gVertexBufferDeleted) gVertexBufferDeleted(this);
 }
 
 Windows::HRESULT IDirect3DVertexBufferImp::Lock(Windows::UINT offset, Windows::UINT size,
@@ -175,7 +174,7 @@ IDirect3DIndexBufferImp::IDirect3DIndexBufferImp(Windows::UINT length, Windows::
 }
 
 IDirect3DIndexBufferImp::~IDirect3DIndexBufferImp() {
-  IDirect3DDeviceImp::warnIndexBufferDelete(this);
+  if (gIndexBufferDeleted) gIndexBufferDeleted(this);
   if (mDisplayList == 0 || GetStageContext().isNull()) return;
   const OurContext saved = GetCurrentContext();
   UseStageContext();

@@ -11,6 +11,11 @@
 
 namespace Quarn {
 
+// Told when a buffer goes away, so that no binding keeps pointing at it;
+// the device installs them.
+inline void (*gVertexBufferDeleted)(Windows::IDirect3DVertexBuffer8* buffer) = nullptr;
+inline void (*gIndexBufferDeleted)(Windows::IDirect3DIndexBuffer8* buffer) = nullptr;
+
 // The clock of the buffers' lock and unlock times (seconds, as time()).
 using BufferClock = std::time_t (*)();
 // Null restores time(). For tests.
@@ -77,7 +82,8 @@ class IDirect3DVertexBufferImp : public IDirect3DResourceImp<Windows::IDirect3DV
  public:
   IDirect3DVertexBufferImp(Windows::UINT length, Windows::DWORD usage, Windows::DWORD fvf,
                            Windows::D3DPOOL pool);
-  // Tells the main device so that no stream keeps pointing here.
+  // Tells the device (gVertexBufferDeleted) so that no stream keeps
+  // pointing here.
   ~IDirect3DVertexBufferImp() override;
 
   // Marks the contents changed (now), then locks as ResourceMemory::lock.
@@ -193,7 +199,8 @@ class IDirect3DIndexBufferImp : public IDirect3DResourceImp<Windows::IDirect3DIn
   // Makes the display list in the stage context (none without one).
   IDirect3DIndexBufferImp(Windows::UINT length, Windows::DWORD usage, Windows::D3DFORMAT format,
                           Windows::D3DPOOL pool);
-  // Tells the main device, then deletes the list in the stage context.
+  // Tells the device (gIndexBufferDeleted), then deletes the list in the
+  // stage context.
   ~IDirect3DIndexBufferImp() override;
 
   Windows::HRESULT Lock(Windows::UINT offset, Windows::UINT size, Windows::BYTE** out,

@@ -108,6 +108,8 @@ void IDirect3DDeviceImp::resetCountForTesting() {
 IDirect3DDeviceImp::IDirect3DDeviceImp() {
   if (!gMainDevice) gMainDevice = this;
   if (!Recorder::me) Recorder::me = new Recorder;
+  gVertexBufferDeleted = warnVertexBufferDelete;
+  gIndexBufferDeleted = warnIndexBufferDelete;
   mUserBuffer = new IDirect3DSettableVertexBufferImp(
       4, Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY, 0, Windows::D3DPOOL{});
   mUserBuffer->setDevice(this);
@@ -721,6 +723,16 @@ void IDirect3DDeviceImp::warnVertexBufferDelete(Windows::IDirect3DVertexBuffer8*
     if (stream.buffer == buffer) stream.buffer = nullptr;
 }
 
+void IDirect3DDeviceImp::StartPretransformed() {
+  StartTemporary2D();
+  mLighting.StartTemporaryNoLighting();
+}
+
+void IDirect3DDeviceImp::EndPretransformed() {
+  mLighting.CleanTemporaryNoLighting();
+  CleanTemporary2D();
+}
+
 void IDirect3DDeviceImp::StartTemporary2D() {
   mTransforms.Push();
   mTransforms.SetPixelCoordsTL();
@@ -736,6 +748,47 @@ void IDirect3DDeviceImp::PushGLRenderMats() {
 
 void IDirect3DDeviceImp::PopGLRenderMats() {
   if (gMainDevice) gMainDevice->mTransforms.Pop();
+}
+
+// ---- the components' links to the device (here, so that they need
+// nothing of the device's header)
+
+void dxLighting::ResetDevice(IDirect3DDeviceImp* device) {
+  mDevice = device;
+  mTransforms = &device->transforms();
+  SetContext(device->drawingContext());
+}
+
+void dxPrimitives::ResetDevice(IDirect3DDeviceImp* device) {
+  mDevice = device;
+  SetContext(device->drawingContext());
+}
+
+void dxTextureStages::ResetDevice(IDirect3DDeviceImp* device) {
+  CardSettings* settings = nullptr;
+  if (IDirect3DSurfaceImp* target = device->renderTarget())
+    settings = &target->ensureCardSettings();
+  SetContext(device->drawingContext(), device->textureContext(), settings);
+}
+
+void dxTransforms::ResetDevice(IDirect3DDeviceImp* device) {
+  mDevice = device;
+  mHold = 0;
+  SetContext(device->drawingContext());
+}
+
+void dxTransforms::GetPixelCoordsLimits(int* width, int* height) {
+  *width = 0;
+  *height = 0;
+  if (!mDevice) return;
+  Windows::IDirect3DSurface8* target = nullptr;
+  static_cast<Windows::IDirect3DDevice8*>(mDevice)->GetRenderTarget(&target);
+  if (!target) return;
+  Windows::D3DSURFACE_DESC desc;
+  target->GetDesc(&desc);
+  target->Release();
+  *width = static_cast<int>(desc.Width);
+  *height = static_cast<int>(desc.Height);
 }
 
 }  // namespace Quarn

@@ -34,7 +34,8 @@ extern DrawListCounts gDrawListCounts;
 // The first device made in the process; cleared when it goes.
 extern IDirect3DDeviceImp* gMainDevice;
 
-class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
+class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
+                           public VertexHandlerDevice {
  public:
   struct Stream {
     Windows::IDirect3DVertexBuffer8* buffer = nullptr;  // no reference held
@@ -294,6 +295,10 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   Windows::HRESULT PrepareUnityBuffer(int count);
   IDirect3DIndexBufferImp* sequentialBuffer() const { return mSequential; }
   dxLighting& lighting() { return mLighting; }
+  // For the vertex renderers.
+  Windows::IDirect3DVertexBuffer8* secondStream() override { return mState.streams[1].buffer; }
+  void StartPretransformed() override;
+  void EndPretransformed() override;
   // Pixel coordinates (origin top left) until CleanTemporary2D.
   void StartTemporary2D();
   void CleanTemporary2D();

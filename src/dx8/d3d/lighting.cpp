@@ -8,7 +8,7 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/colourword.h"
-#include "dx8/d3d/device.h"
+#include "dx8/d3d/transforms.h"
 #include "dx8/gl/glerrors.h"
 
 namespace Quarn {
@@ -41,11 +41,6 @@ dxLighting::dxLighting() {
   mRenderStates[kDiffuseSource] = kColour1;
   mRenderStates[kSpecularSource] = kColour2;
   mRenderStates[kAmbientSource] = kColour2;
-}
-
-void dxLighting::ResetDevice(IDirect3DDeviceImp* device) {
-  mDevice = device;
-  SetContext(device->drawingContext());
 }
 
 void dxLighting::SetContext(const OurContext& context) {
@@ -117,7 +112,7 @@ int dxLighting::SetLight(Windows::DWORD index, const Windows::D3DLIGHT8* light) 
     position[2] = -light->Direction.z;
     position[3] = 0.0f;
   }
-  if (mDevice) mDevice->transforms().StartViewOnly();
+  if (mTransforms) mTransforms->StartViewOnly();
   glLightfv(id, GL_POSITION, position);
   glLightfv(id, GL_SPOT_DIRECTION, direction);
   glLightf(id, GL_SPOT_EXPONENT, 0.0f);
@@ -125,7 +120,7 @@ int dxLighting::SetLight(Windows::DWORD index, const Windows::D3DLIGHT8* light) 
   glLightf(id, GL_CONSTANT_ATTENUATION, constant);
   glLightf(id, GL_LINEAR_ATTENUATION, linear);
   glLightf(id, GL_QUADRATIC_ATTENUATION, quadratic);
-  if (mDevice) mDevice->transforms().DoneViewOnly();
+  if (mTransforms) mTransforms->DoneViewOnly();
   QN_GL_QUICK_ERRORS("SetLight");
   return 0;
 }

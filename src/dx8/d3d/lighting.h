@@ -11,6 +11,7 @@
 namespace Quarn {
 
 class IDirect3DDeviceImp;
+class dxTransforms;
 
 class dxLighting {
  public:
@@ -19,6 +20,7 @@ class dxLighting {
 
   dxLighting();
 
+  // Takes the device and its transforms, then SetContext.
   void ResetDevice(IDirect3DDeviceImp* device);
   // Copies the context, makes it current when it is not, sets
   // glFrontFace(GL_CW) and sets up the colour material again.
@@ -44,6 +46,7 @@ class dxLighting {
  private:
   std::array<Windows::DWORD, kRenderStates> mRenderStates{};
   IDirect3DDeviceImp* mDevice = nullptr;
+  dxTransforms* mTransforms = nullptr;  // the device's, where lights are placed
   OurContext mContext;
 };
 

@@ -10,7 +10,6 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/colourword.h"
-#include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
 
 namespace Quarn {
@@ -97,13 +96,6 @@ dxTextureStages::dxTextureStages() {
   first.colourOp = Windows::D3DTOP_SELECTARG1;
   first.colourArg1 = Windows::D3DTA_TEXTURE;
   setInitialRenderStates(mBlock.renderStates);
-}
-
-void dxTextureStages::ResetDevice(IDirect3DDeviceImp* device) {
-  CardSettings* settings = nullptr;
-  if (IDirect3DSurfaceImp* target = device->renderTarget())
-    settings = &target->ensureCardSettings();
-  SetContext(device->drawingContext(), device->textureContext(), settings);
 }
 
 void dxTextureStages::SetContext(const OurContext& drawing, const OurContext& texture,

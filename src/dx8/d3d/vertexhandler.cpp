@@ -12,7 +12,6 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/colourword.h"
-#include "dx8/d3d/device.h"
 
 namespace Quarn {
 namespace {
@@ -109,8 +108,8 @@ const float* F(const uint8_t* p) {
 
 // Stream 1's memory for the layouts that read it; locked while drawing.
 struct Stream1 {
-  explicit Stream1(IDirect3DDeviceImp* device) {
-    buffer = device ? device->state().streams[1].buffer : nullptr;
+  explicit Stream1(VertexHandlerDevice* device) {
+    buffer = device ? device->secondStream() : nullptr;
     if (buffer && buffer->Lock(0, 0, &data, 0) != 0) data = nullptr;
   }
   ~Stream1() {
@@ -193,22 +192,18 @@ constexpr bool readsStream1() {
 
 // Pixel coordinates and no lighting around a pre-transformed draw.
 struct TwoD {
-  explicit TwoD(IDirect3DDeviceImp* device) : device(device) {
-    if (!device) return;
-    device->StartTemporary2D();
-    device->lighting().StartTemporaryNoLighting();
+  explicit TwoD(VertexHandlerDevice* device) : device(device) {
+    if (device) device->StartPretransformed();
   }
   ~TwoD() {
-    if (!device) return;
-    device->lighting().CleanTemporaryNoLighting();
-    device->CleanTemporary2D();
+    if (device) device->EndPretransformed();
   }
-  IDirect3DDeviceImp* device;
+  VertexHandlerDevice* device;
 };
 
 template <const Layout& L>
 void drawIndexed(uint32_t mode, int count, const uint16_t* indices, const uint8_t* vertices,
-                 int stride, IDirect3DDeviceImp* device) {
+                 int stride, VertexHandlerDevice* device) {
   if (stride == 0) stride = L.stride;
   const uint8_t* s1 = nullptr;
   [[maybe_unused]] std::optional<Stream1> stream1;
@@ -227,7 +222,7 @@ void drawIndexed(uint32_t mode, int count, const uint16_t* indices, const uint8_
 
 template <const Layout& L>
 void drawSequential(uint32_t mode, int count, const uint8_t* vertices, int stride,
-                    IDirect3DDeviceImp* device) {
+                    VertexHandlerDevice* device) {
   if (stride == 0) stride = L.stride;
   TwoD twoD(L.twoD ? device : nullptr);
   glBegin(mode);
@@ -293,7 +288,7 @@ void disableArraysBut(uint32_t keep) {
 }
 
 template <const Layout& L, bool kFixedStride>
-void prepareArrays(const uint8_t* v, int stride, IDirect3DDeviceImp* device) {
+void prepareArrays(const uint8_t* v, int stride, VertexHandlerDevice* device) {
   if (kFixedStride || stride == 0) stride = L.stride;
   disableArraysBut(arraysOf<L>());
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -344,7 +339,7 @@ void prepareArrays(const uint8_t* v, int stride, IDirect3DDeviceImp* device) {
 float gWireGreen = 0.0f;
 
 void DrawIndexedPrimitive0(uint32_t, int count, const uint16_t* indices, const uint8_t* vertices,
-                           int stride, IDirect3DDeviceImp*) {
+                           int stride, VertexHandlerDevice*) {
   if (stride == 0) stride = L0.stride;
   gWireGreen += 0.001f;
   if (gWireGreen > 0.5f) gWireGreen = 0.0f;
@@ -470,11 +465,11 @@ dxVertexHandler* dxVertexHandler::getEntryForDesc(const uint32_t* declaration) {
   return &gWireframe;
 }
 
-void dxVertexHandler::setupFromDevice(IDirect3DDeviceImp* device) {
+void dxVertexHandler::setupFromDevice(const Windows::D3DCAPS8& caps) {
   constexpr uint32_t declaration[] = {s0, R(0, F3), R(1, F3), R(2, F2), R(3, F2), R(4, F2), E};
   dxVertexHandler* row = getEntryForDesc(declaration);
   if (row == &gWireframe) return;
-  if (device->capsRecord()->MaxSimultaneousTextures <= 2) {
+  if (caps.MaxSimultaneousTextures <= 2) {
     row->indexed = kIndexed<L11_2tex>;
     row->arrays = kArrays<L11_2tex, false>;
   } else {
@@ -483,7 +478,7 @@ void dxVertexHandler::setupFromDevice(IDirect3DDeviceImp* device) {
   }
 }
 
-void dxVertexHandler::ProfileListsHandler(const uint8_t*, int, IDirect3DDeviceImp*) {
+void dxVertexHandler::ProfileListsHandler(const uint8_t*, int, VertexHandlerDevice*) {
   for (int i = 0; i < 5; ++i) gProfileDst[i] = gProfileDst[i + 1];
 }
 

@@ -11,14 +11,28 @@ namespace Quarn {
 
 class IDirect3DDeviceImp;
 
+// What the renderers ask of the device they draw for.
+class VertexHandlerDevice {
+ public:
+  // Stream 1's vertex buffer, or null.
+  virtual Windows::IDirect3DVertexBuffer8* secondStream() = 0;
+  // Pixel coordinates (origin top left) and no lighting until
+  // EndPretransformed, for vertices given in pixels.
+  virtual void StartPretransformed() = 0;
+  virtual void EndPretransformed() = 0;
+
+ protected:
+  ~VertexHandlerDevice() = default;
+};
+
 // Sends count vertices (through indices) of the given OpenGL mode; stride 0
 // is the renderer's own.
 using IndexedRenderer = void (*)(uint32_t mode, int count, const uint16_t* indices,
-                                 const uint8_t* vertices, int stride, IDirect3DDeviceImp* device);
+                                 const uint8_t* vertices, int stride, VertexHandlerDevice* device);
 using SequentialRenderer = void (*)(uint32_t mode, int count, const uint8_t* vertices, int stride,
-                                    IDirect3DDeviceImp* device);
+                                    VertexHandlerDevice* device);
 // Points the client arrays at the vertices (and disables every other one).
-using ArraySetup = void (*)(const uint8_t* vertices, int stride, IDirect3DDeviceImp* device);
+using ArraySetup = void (*)(const uint8_t* vertices, int stride, VertexHandlerDevice* device);
 
 constexpr uint32_t kDeclarationEnd = 0xFFFFFFFFu;
 constexpr int kDeclarationTokens = 20;
@@ -48,12 +62,12 @@ struct dxVertexHandler {
   static dxVertexHandler* getEntryForDesc(const uint32_t* declaration);
   // Row 25 draws three texture sets, or two when the device's caps allow
   // at most two textures at once.
-  static void setupFromDevice(IDirect3DDeviceImp* device);
+  static void setupFromDevice(const Windows::D3DCAPS8& caps);
 
   static void ProfileIndexedPrimitive(uint32_t, int, const uint16_t*, const uint8_t*, int,
-                                      IDirect3DDeviceImp*) {}
-  static void ProfilePrimitive(uint32_t, int, const uint8_t*, int, IDirect3DDeviceImp*) {}
-  static void ProfileListsHandler(const uint8_t*, int, IDirect3DDeviceImp*);
+                                      VertexHandlerDevice*) {}
+  static void ProfilePrimitive(uint32_t, int, const uint8_t*, int, VertexHandlerDevice*) {}
+  static void ProfileListsHandler(const uint8_t*, int, VertexHandlerDevice*);
 };
 
 // What every lookup finds when nothing else matches: positions as a
@@ -73,7 +87,7 @@ class dxPrimitives {
   static void DXPrim2GLPrim(uint32_t type, uint32_t* mode, int primitives, int* count);
   // Bytes of one vertex of an FVF.
   static int BytesPerVertex(uint32_t fvf);
-  void ResetDevice(IDirect3DDeviceImp* device) { mDevice = device; }
+  void ResetDevice(IDirect3DDeviceImp* device);
   template <class Context>
   void SetContext(const Context&) {}
 

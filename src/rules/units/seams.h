@@ -35,8 +35,10 @@ struct COMMAND_DATA {
   uint32_t code = 0;  // display code
   uint32_t id = 0;    // acting unit, city or base
   uint32_t id2 = 0;   // target unit, or a small flag
-  int32_t x = 0;      // a hex, or plain numbers
-  int32_t y = 0;
+  // A hex, plain numbers, or (code 20) the address of a message block:
+  // pointer-sized so an address is never cut.
+  intptr_t x = 0;
+  intptr_t y = 0;
   int32_t x2 = 0;  // a second hex
   int32_t y2 = 0;
   int32_t kind = 0;     // unit type, colour or plane action

@@ -2,6 +2,7 @@
 // and which type can ride in which carrier.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,9 @@ enum UNIT_TYPE : int32_t {
 
 // Number of types in the loadability table (the two races' thirteen kinds).
 inline constexpr int LOADABLE_TYPES = 26;
+
+// A counter per unit type of the two races.
+using UNIT_TABLE = std::array<int32_t, LOADABLE_TYPES>;
 
 // One row of the unit-type table. The strings belong to the row; an absent
 // string is empty.

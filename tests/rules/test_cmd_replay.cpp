@@ -1,0 +1,262 @@
+// A game played as a scripted sequence of commands, stored and replayed into
+// a fresh state, and the checks on commands received from the other player.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rules/commands/firecmds.h"
+#include "rules/commands/history.h"
+#include "rules/commands/movecmds.h"
+#include "rules/commands/phasecmds.h"
+#include "rules/commands/received.h"
+#include "rules/commands/setupcmds.h"
+#include "test_cmd_support.h"
+#include "test_unit_support.h"
+
+using namespace Windows;
+using cmdtest::Dump;
+using cmdtest::Game;
+using cmdtest::Own;
+using cmdtest::RecordingScreen;
+
+namespace {
+
+// Both countries' alliances: what the map and the scenario give before the
+// first command.
+void Sides(Game& g) {
+  Own(g, 1, RED);
+  Own(g, 2, GREEN);
+}
+
+XDumbSetupCmd* Placed(UNIT_TYPE t, unsigned int cid, int x, int y, uint32_t uid = 0, int strip = -1) {
+  auto* cmd = new XDumbSetupCmd(t, cid, x, y, strip);
+  cmd->uid = uid;
+  return cmd;
+}
+
+// Two turns of RED and one of GREEN: set-up, moves, fire, a bomb, a purchase,
+// boarding, chat, the phase and turn ends. Every command can be made.
+void PlayScript(XGameData* g) {
+  XHistory& h = *g->history;
+  auto add = [&h](XBasicCmd* cmd) { h.Add(cmd, true, true); };
+  add(new XMoneyCmd(1, MT_BANK, 20));
+  add(new XMoneyCmd(2, MT_BANK, 20));
+  add(Placed(U_TANK_A, 1, 2, 4, 11));
+  add(Placed(U_ARTILLERY_A, 1, 6, 6, 12));
+  add(Placed(U_LTRANSP_A, 1, 2, 6, 13));
+  add(Placed(U_FIGHTER_A, 1, 2, 2, 0, 0));
+  add(Placed(U_TANK, 2, 8, 6, 4200));
+  add(Placed(U_LBOT, 2, 10, 6, 4201));
+
+  // RED, turn 1.
+  add(new XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, RED));
+  add(new XMoveCmd(11, XPOS(2, 4), XPOS(4, 4)));
+  add(new XFireCmd(4200, 12));
+  add(new XEndPhaseCmd(GPH_COMBAT, GPH_DEPLOYMENT, RED));
+  add(new XSetupCmd(U_LBOT_A, 1, 2, 8, GPH_DEPLOYMENT, -1));
+  add(new XEndPhaseCmd(GPH_DEPLOYMENT, GPH_END_TURN, RED));
+  add(new XEndTurnCmd(RED));
+
+  // GREEN, turn 1.
+  add(new XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, GREEN));
+  add(new XMoveCmd(4200, XPOS(8, 6), XPOS(7, 5)));
+  add(new XFireCmd(12, 4200));
+  add(new XMoveCmd(4201, XPOS(10, 6), XPOS(10, 8)));
+  auto* chat = new XMessageCmd2;
+  chat->SetText("your move");
+  add(chat);
+  add(new XEndPhaseCmd(GPH_COMBAT, GPH_END_TURN, GREEN));
+  add(new XEndTurnCmd(GREEN));
+
+  // RED, turn 2.
+  add(new XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, RED));
+  add(new XMoveCmd(11, XPOS(4, 4), XPOS(6, 4)));
+  add(new XFireCmd(4200, 11));
+  add(new XBombCmd(XCountryList::GetCityID(1), 0, 4200));
+  const uint32_t bot = g->GetUnit(XPOS(2, 8))->id;
+  add(new XLoadCmd(bot, 13));
+  add(new XEndPhaseCmd(GPH_COMBAT, GPH_DEPLOYMENT, RED));
+  add(new XEndTurnCmd(RED));
+}
+
+TEST(Replay, AStoredGameReplaysToTheSameState) {
+  Game played;
+  Sides(played);
+  played->game_phase = GPH_DEPLOYMENT;
+  {
+    RecordingScreen screen;
+    PlayScript(played.get());
+    EXPECT_FALSE(screen.orders.empty());
+  }
+  ASSERT_EQ(played->history->result, 1) << "every scripted command could be made";
+  const std::string state = Dump(played.get());
+  // The script did something: the GREEN tank was shot, shot and bombed, and
+  // removed with the dead; the bought bot boarded the transport.
+  EXPECT_EQ(played->GetUnit(4200u), nullptr);
+  EXPECT_NE(played->GetUnit(4201u), nullptr);
+  EXPECT_TRUE(played->GetUnit(played->GetUnit(13u)->passengers[0])->IsInside());
+
+  XMemoryStream saved;
+  ASSERT_TRUE(played->history->Store(&saved));
+
+  Game replayed;
+  Sides(replayed);
+  replayed->game_phase = GPH_DEPLOYMENT;
+  saved.Seek(0, XSEEK_BEGIN);
+  ASSERT_TRUE(replayed->history->Restore(&saved));
+  EXPECT_EQ(replayed->history->hlist.size(), played->history->hlist.size());
+  ASSERT_TRUE(replayed->history->RedoAll(false));
+  EXPECT_EQ(Dump(replayed.get()), state);
+
+  // Stored again, the replayed history gives the same bytes.
+  XMemoryStream again;
+  replayed->history->Store(&again);
+  EXPECT_EQ(again.Size(), saved.Size());
+}
+
+// ---- Commands from the other player --------------------------------------------
+
+// RED plays this game state; GREEN's commands arrive. A RED tank at (7, 5)
+// stands next to a GREEN tank at (8, 6); GREEN holds country 2 with money.
+struct Received {
+  Received() {
+    Sides(g);
+    red_tank = g.Place(U_TANK_A, 7, 5, RED);
+    green_tank = g.Place(U_TANK, 8, 6, GREEN);
+    g.Country(2)->nBank = 20;
+    g.Country(2)->colLastBorder = g.Country(2)->GetBorderColor(g->logic_map);
+    g->game_phase = GPH_SHOW_MOVEMENT;
+  }
+  Game g;
+  XUnit* red_tank = nullptr;
+  XUnit* green_tank = nullptr;
+};
+
+TEST(Received, OnlyTheSendersOwnLegalCommandsPass) {
+  struct Case {
+    const char* name;
+    std::function<XBasicCmd*(Received&)> make;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {.name = "a move of its own tank",
+       .make = [](Received& r) { return new XMoveCmd(r.green_tank->id, r.green_tank->pos, XPOS(8, 8)); },
+       .accepted = true},
+      {.name = "a move of the other side's tank",
+       .make = [](Received& r) { return new XMoveCmd(r.red_tank->id, r.red_tank->pos, XPOS(7, 7)); },
+       .accepted = false},
+      {.name = "a move out of reach",
+       .make = [](Received& r) { return new XMoveCmd(r.green_tank->id, r.green_tank->pos, XPOS(12, 0)); },
+       .accepted = false},
+      {.name = "fire by its own tank",
+       .make = [](Received& r) { return new XFireCmd(r.red_tank->id, r.green_tank->id); },
+       .accepted = true},
+      {.name = "fire by the other side's tank",
+       .make = [](Received& r) { return new XFireCmd(r.green_tank->id, r.red_tank->id); },
+       .accepted = false},
+      {.name = "a purchase in its own country",
+       .make = [](Received&) {
+         auto* c = new XSetupCmd(U_TANK, 2, 10, 4, GPH_DEPLOYMENT, -1);
+         c->uid = 4300;
+         return c;
+       },
+       .accepted = true},
+      {.name = "a purchase of the other race's type",
+       .make = [](Received&) {
+         auto* c = new XSetupCmd(U_TANK_A, 2, 10, 4, GPH_DEPLOYMENT, -1);
+         c->uid = 4300;
+         return c;
+       },
+       .accepted = false},
+      {.name = "a purchase with the other side's unit id",
+       .make = [](Received&) {
+         auto* c = new XSetupCmd(U_TANK, 2, 10, 4, GPH_DEPLOYMENT, -1);
+         c->uid = 300;
+         return c;
+       },
+       .accepted = false},
+      {.name = "a purchase paid by another country than the hex's",
+       .make = [](Received&) {
+         auto* c = new XSetupCmd(U_TANK, 2, 2, 4, GPH_DEPLOYMENT, -1);
+         c->uid = 4300;
+         return c;
+       },
+       .accepted = false},
+      {.name = "a purchase reusing a unit id",
+       .make = [](Received& r) {
+         auto* c = new XSetupCmd(U_TANK, 2, 10, 4, GPH_DEPLOYMENT, -1);
+         c->uid = r.green_tank->id;
+         return c;
+       },
+       .accepted = false},
+      {.name = "a bomb from the other side's capital",
+       .make = [](Received& r) { return new XBombCmd(XCountryList::GetCityID(1), 0, r.red_tank->id); },
+       .accepted = false},
+      {.name = "its own end of phase",
+       .make = [](Received&) { return new XEndPhaseCmd(GPH_COMBAT, GPH_DEPLOYMENT, GREEN); },
+       .accepted = true},
+      {.name = "an end of phase into no phase",
+       .make = [](Received&) { return new XEndPhaseCmd(GPH_COMBAT, 99, GREEN); },
+       .accepted = false},
+      {.name = "the other side's end of turn",
+       .make = [](Received&) { return new XEndTurnCmd(RED); },
+       .accepted = false},
+      {.name = "its own end of turn",
+       .make = [](Received&) { return new XEndTurnCmd(GREEN); },
+       .accepted = true},
+      {.name = "a disclosure of a country already disclosed",
+       .make = [](Received&) { return new XDiscloseCountryCmd(2, GREEN); },
+       .accepted = false},
+      {.name = "money", .make = [](Received&) { return new XMoneyCmd(2, MT_BANK, 9999); },
+       .accepted = false},
+      {.name = "a scenario placement",
+       .make = [](Received&) { return Placed(U_TANK, 2, 10, 4, 4300); },
+       .accepted = false},
+      {.name = "chat", .make = [](Received&) { return new XMessageCmd2; }, .accepted = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unittest::LogCapture log;
+    Received r;
+    std::unique_ptr<XBasicCmd> cmd(c.make(r));
+    EXPECT_EQ(CheckReceivedCommand(r.g.get(), cmd.get(), GREEN), c.accepted);
+    EXPECT_EQ(log.Contains("Refused a command"), !c.accepted);
+    cmd->game = nullptr;
+  }
+}
+
+TEST(Received, ATurnStopsAtTheFirstRefusedCommand) {
+  Received r;
+  const uint32_t green = r.green_tank->id;
+  XMemoryStream turn;
+  XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, GREEN).Store(&turn);
+  XFireCmd(r.red_tank->id, green).Store(&turn);
+  XFireCmd(green, r.red_tank->id).Store(&turn);  // RED's tank, sent by GREEN
+  XEndTurnCmd(GREEN).Store(&turn);
+  turn.Seek(0, XSEEK_BEGIN);
+
+  XHistory& h = *r.g->turn_history;
+  ASSERT_TRUE(h.RestoreReceived(&turn));
+  h.SetNextToBegin();
+  EXPECT_FALSE(h.RedoReceivedTillEnd(false, GREEN));
+  EXPECT_EQ(r.red_tank->hp, 5 - 2) << "the legal shot was applied";
+  EXPECT_EQ(r.green_tank->hp, 5) << "the forged shot was not";
+  ASSERT_NE(h.GetNextCommand(), nullptr);
+  EXPECT_EQ(h.GetNextCommand()->GetType(), static_cast<uint32_t>(CMD_FIRE));
+}
+
+TEST(Received, AStreamWithAScenarioCommandIsRefusedWhole) {
+  Received r;
+  XMemoryStream turn;
+  XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, GREEN).Store(&turn);
+  XMoneyCmd(2, MT_BANK, 9999).Store(&turn);
+  turn.Seek(0, XSEEK_BEGIN);
+  XHistory& h = *r.g->turn_history;
+  EXPECT_FALSE(h.RestoreReceived(&turn));
+  EXPECT_TRUE(h.hlist.empty());
+}
+
+}  // namespace
