@@ -3,10 +3,11 @@
 // computes the same result (GLM's column-major matrices hold the same
 // floats as the row-vector D3DX ones).
 //
-// The program ends with the line
+// The program then prints the line
 //   ratio-d3dx-glm R
 // where R is the time of the five D3DX workloads divided by GLM's (best of
-// several runs each), after checking that both give the same results.
+// several runs each), after checking that both give the same results, and
+// the ratio lines of the device's drawing (dx8_draw.cpp, BM_Draw).
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 
 #include "bench_util.h"
 #include "dx8/d3dx/d3dx8math.h"
+#include "dx8_draw.h"
 
 namespace {
 
@@ -215,5 +217,9 @@ int PrintRatio(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+  return benchutil::RunThenCompare(argc, argv, [](bool quick) {
+    const int maths = PrintRatio(quick);
+    const int draws = PrintDrawRatios(quick);
+    return maths != 0 ? maths : draws;
+  });
 }

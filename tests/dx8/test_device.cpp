@@ -273,9 +273,6 @@ TEST_F(GlDevice, CursorFromSurfaces) {
 
 TEST_F(GlDevice, UnavailableObjectsAreRefused) {
   makeDevice();
-  IDirect3DVertexBuffer8* vb = reinterpret_cast<IDirect3DVertexBuffer8*>(1);
-  EXPECT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb), Quarn::kDxFail);
-  EXPECT_EQ(vb, nullptr);
   IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
   EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
             Quarn::kDxFail);

@@ -154,8 +154,7 @@ TEST(MapText, FormatReadsBackTheSameMap) {
 
 // Every demo map description reads and becomes a map that loads.
 TEST(MapText, DemoMapsLoad) {
-  const std::filesystem::path demo =
-      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "demo" / "maps";
+  const std::filesystem::path demo = std::filesystem::path(TESSARCH_DEMO_DIR) / "maps";
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(demo)) {
     if (entry.path().extension() != ".txt") continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dx8/core/dxerror.h"
+#include "dx8/d3d/colourword.h"
 #include "dx8/gl/cardsettings.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
@@ -45,9 +46,56 @@ IDirect3DSurfaceImp* asSurface(Windows::IDirect3DSurface8* surface) {
   return dynamic_cast<IDirect3DSurfaceImp*>(surface);
 }
 
+IDirect3DVertexBufferImp* asVertexBuffer(Windows::IDirect3DVertexBuffer8* buffer) {
+  return dynamic_cast<IDirect3DVertexBufferImp*>(buffer);
+}
+
+IDirect3DIndexBufferImp* asIndexBuffer(Windows::IDirect3DIndexBuffer8* buffer) {
+  return dynamic_cast<IDirect3DIndexBufferImp*>(buffer);
+}
+
+// The sequential indices are 16-bit.
+constexpr int64_t kMaxSequentialIndices = 65536;
+
+// Refuses (throws) a draw that would read outside its buffers or its
+// vertex range, or that no renderer of the row can draw.
+void checkDraw(const dxVertexHandler* row, IDirect3DVertexBufferImp* vertexBuffer,
+               IDirect3DIndexBufferImp* indexBuffer, Windows::UINT stride, Windows::UINT minIndex,
+               Windows::UINT numVertices, Windows::UINT startIndex, int count,
+               Windows::IDirect3DVertexBuffer8* stream1) {
+  if (!row->indexed && !row->arrays) QN_THROW("no renderer for given vertex type", 0);
+  if (count <= 0) QN_THROW("nothing to draw", count);
+  if (static_cast<uint64_t>(startIndex) + static_cast<uint64_t>(count) > indexBuffer->indexCount())
+    QN_THROW("indices outside the index buffer", static_cast<int>(startIndex));
+  const uint16_t* indices = indexBuffer->indices() + startIndex;
+  uint32_t low = indices[0], high = indices[0];
+  if (indexBuffer->mSequential) {
+    low = startIndex;
+    high = startIndex + static_cast<uint32_t>(count) - 1;
+  } else {
+    for (int i = 1; i < count; ++i) {
+      low = std::min<uint32_t>(low, indices[i]);
+      high = std::max<uint32_t>(high, indices[i]);
+    }
+  }
+  if (low < minIndex ||
+      static_cast<uint64_t>(high) >= static_cast<uint64_t>(minIndex) + numVertices)
+    QN_THROW("index outside the vertex range", static_cast<int>(high));
+  const uint64_t step = stride ? stride : static_cast<uint64_t>(row->vertexSize);
+  if (!vertexBuffer->IGetRenderBuf() ||
+      high * step + static_cast<uint64_t>(row->vertexSize) > vertexBuffer->renderLength())
+    QN_THROW("vertices outside the vertex buffer", static_cast<int>(high));
+  if (row->stream1Size) {
+    IDirect3DVertexBufferImp* second = asVertexBuffer(stream1);
+    if (!second || (static_cast<uint64_t>(high) + 1) * row->stream1Size > second->length())
+      QN_THROW("vertices outside the second stream", static_cast<int>(high));
+  }
+}
+
 }  // namespace
 
 IDirect3DDeviceImp* gMainDevice = nullptr;
+DrawListCounts gDrawListCounts;
 
 int IDirect3DDeviceImp::resetCount() {
   return gResetCount;
@@ -60,12 +108,19 @@ void IDirect3DDeviceImp::resetCountForTesting() {
 IDirect3DDeviceImp::IDirect3DDeviceImp() {
   if (!gMainDevice) gMainDevice = this;
   if (!Recorder::me) Recorder::me = new Recorder;
+  gVertexBufferDeleted = warnVertexBufferDelete;
+  gIndexBufferDeleted = warnIndexBufferDelete;
+  mUserBuffer = new IDirect3DSettableVertexBufferImp(
+      4, Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY, 0, Windows::D3DPOOL{});
+  mUserBuffer->setDevice(this);
 }
 
 IDirect3DDeviceImp::~IDirect3DDeviceImp() {
   // The render-target binding and the device each hold a reference.
   if (mState.renderTarget) mState.renderTarget->Release();
   if (mBackBuffer) mBackBuffer->Release();
+  SAFE_RELEASE(mSequential);
+  SAFE_RELEASE(mUserBuffer);
   if (gMainDevice == this) gMainDevice = nullptr;
 }
 
@@ -201,20 +256,33 @@ Windows::HRESULT IDirect3DDeviceImp::CreateTexture(Windows::UINT, Windows::UINT,
   return kDxFail;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::CreateVertexBuffer(Windows::UINT, Windows::DWORD,
-                                                        Windows::DWORD, Windows::D3DPOOL,
+Windows::HRESULT IDirect3DDeviceImp::CreateVertexBuffer(Windows::UINT length, Windows::DWORD usage,
+                                                        Windows::DWORD fvf, Windows::D3DPOOL pool,
                                                         Windows::IDirect3DVertexBuffer8** buffer) {
-  if (buffer) *buffer = nullptr;
-  log.error("CreateVertexBuffer: vertex buffers are not available");
-  return kDxFail;
+  if (!buffer) return kDxFail;
+  *buffer = nullptr;
+  return dxBoundary(log, [&]() -> Windows::HRESULT {
+    constexpr Windows::DWORD kDynamic = Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY;
+    IDirect3DVertexBufferImp* made = nullptr;
+    if ((usage & kDynamic) == kDynamic)
+      made = new IDirect3DDynamicVertexBufferImp(length, usage, fvf, pool, true);
+    else
+      made = new IDirect3DVertexBufferImp(length, usage, fvf, pool);
+    made->setDevice(this);
+    *buffer = made;
+    return 0;
+  });
 }
 
-Windows::HRESULT IDirect3DDeviceImp::CreateIndexBuffer(Windows::UINT, Windows::DWORD,
-                                                       Windows::D3DFORMAT, Windows::D3DPOOL,
+Windows::HRESULT IDirect3DDeviceImp::CreateIndexBuffer(Windows::UINT length, Windows::DWORD usage,
+                                                       Windows::D3DFORMAT format,
+                                                       Windows::D3DPOOL pool,
                                                        Windows::IDirect3DIndexBuffer8** buffer) {
-  if (buffer) *buffer = nullptr;
-  log.error("CreateIndexBuffer: index buffers are not available");
-  return kDxFail;
+  if (!buffer) return kDxFail;
+  auto* made = new IDirect3DIndexBufferImp(length, usage, format, pool);
+  made->setDevice(this);
+  *buffer = made;
+  return 0;
 }
 
 Windows::HRESULT IDirect3DDeviceImp::CreateDepthStencilSurface(
@@ -343,10 +411,9 @@ Windows::HRESULT IDirect3DDeviceImp::BeginScene() {
 Windows::HRESULT IDirect3DDeviceImp::Clear(Windows::DWORD, const Windows::D3DRECT*,
                                            Windows::DWORD flags, Windows::D3DCOLOR colour, float z,
                                            Windows::DWORD stencil) {
-  glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-               static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(colour & 0xFF) / 255.0f,
-               static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+  float rgba[4];
+  colourWordToFloats(colour, rgba);
+  glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
   glClearDepth(z);
   glClearStencil(static_cast<GLint>(stencil));
   GLint savedMask = 0;
@@ -430,20 +497,165 @@ Windows::HRESULT IDirect3DDeviceImp::ValidateDevice(Windows::DWORD* passes) {
   return mTextureStages.Validate() ? 0 : kDxFail;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::DrawPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT,
-                                                   Windows::UINT) {
-  return kDxFail;
+Windows::HRESULT IDirect3DDeviceImp::DrawPrimitive(Windows::D3DPRIMITIVETYPE type,
+                                                   Windows::UINT startVertex,
+                                                   Windows::UINT primitiveCount) {
+  return dxBoundary(log, [&]() -> Windows::HRESULT {
+    int count = 0;
+    dxPrimitives::DXPrim2GLPrim(type, nullptr, static_cast<int>(primitiveCount), &count);
+    const int64_t needed = static_cast<int64_t>(startVertex) + count;
+    if (needed > kMaxSequentialIndices) QN_THROW("too many vertices for 16-bit indices", 0);
+    Windows::HRESULT result = PrepareUnityBuffer(static_cast<int>(needed));
+    if (result != 0) return result;
+    mSequential->mChanged = 1;
+    Windows::IDirect3DIndexBuffer8* saved = mState.indices;
+    mState.indices = mSequential;
+    result = static_cast<Windows::IDirect3DDevice8*>(this)->DrawIndexedPrimitive(
+        type, 0, static_cast<Windows::UINT>(needed), startVertex, primitiveCount);
+    mState.indices = saved;
+    return result;
+  });
 }
 
-Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT,
-                                                          Windows::UINT, Windows::UINT,
-                                                          Windows::UINT) {
-  return kDxFail;
+Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE type,
+                                                          Windows::UINT minIndex,
+                                                          Windows::UINT numVertices,
+                                                          Windows::UINT startIndex,
+                                                          Windows::UINT primitiveCount) {
+  bool compiling = false;
+  return dxBoundary(
+      log,
+      [&]() -> Windows::HRESULT {
+        IDirect3DVertexBufferImp* vertexBuffer = asVertexBuffer(mState.streams[0].buffer);
+        IDirect3DIndexBufferImp* indexBuffer = asIndexBuffer(mState.indices);
+        Update(false, false);
+        QN_GL_QUICK_ERRORS("pre-DrawIndexedPrimitive");
+        if (!indexBuffer) QN_THROW("NULL Index buffer!", 0);
+        if (!vertexBuffer) QN_THROW("NULL Vertex buffer!", 0);
+        if (indexBuffer->format() != Windows::D3DFMT_INDEX16)
+          QN_THROW("unsupported index buffer format!", 0);
+        const Windows::UINT stride = mState.streams[0].stride;
+        const IDirect3DIndexBufferImp::RecordKey key{type, primitiveCount, minIndex, numVertices,
+                                                     stride};
+        const bool unchanged = indexBuffer->mChanged == 0 && vertexBuffer->mChanged == 0 &&
+                               indexBuffer->mRecorded == vertexBuffer;
+        if (unchanged && startIndex == 0 && indexBuffer->mRecordKey == key) {
+          glCallList(indexBuffer->mDisplayList);
+          ++gDrawListCounts.replayed;
+          return 0;
+        }
+
+        uint32_t mode = 0;
+        int count = 0;
+        dxPrimitives::DXPrim2GLPrim(type, &mode, static_cast<int>(primitiveCount), &count);
+        dxVertexHandler* row = GetCurrentVertexHandler(vertexBuffer);
+        checkDraw(row, vertexBuffer, indexBuffer, stride, minIndex, numVertices, startIndex, count,
+                  mState.streams[1].buffer);
+
+        // Only a row with an indexed renderer is recorded; one with client
+        // arrays alone always draws through them.
+        bool record = false;
+        if (!unchanged && startIndex == 0 && row->indexed &&
+            indexBuffer->AllowRecreateRegistration(vertexBuffer)) {
+          glNewList(indexBuffer->mDisplayList, GL_COMPILE_AND_EXECUTE);
+          record = QN_GL_ERRORS("glNewList") == 0;
+          compiling = record;
+        }
+
+        const int specify = vertexBuffer->IRenderLock_Part1();
+        const uint8_t* vertices = vertexBuffer->IGetRenderBuf();
+        const uint16_t* indices = indexBuffer->indices() + startIndex;
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        if (!record && row->arrays) {
+          if (specify) row->arrays(vertices, static_cast<int>(stride), this);
+          vertexBuffer->IRenderLock_Part2(specify != 0);
+          if (indexBuffer->mSequential)
+            glDrawArrays(mode, static_cast<GLint>(startIndex), count);
+          else
+            glDrawRangeElements(mode, minIndex, minIndex + numVertices - 1, count,
+                                GL_UNSIGNED_SHORT, indices);
+        } else {
+          vertexBuffer->IRenderLock_Part2(false);
+          row->indexed(mode, count, indices, vertices, static_cast<int>(stride), this);
+        }
+        Recorder::me->recIndexedPrimitive(static_cast<int>(mode), vertices,
+                                          static_cast<int>(stride),
+                                          static_cast<int>(primitiveCount), indices, count);
+        vertexBuffer->IRenderUnlock();
+        if (record) {
+          glEndList();
+          compiling = false;
+          vertexBuffer->mChanged = 0;
+          indexBuffer->mRecorded = vertexBuffer;
+          indexBuffer->mRecordKey = key;
+          indexBuffer->mChanged = 0;
+          ++gDrawListCounts.recorded;
+        }
+        return 0;
+      },
+      [&] {
+        if (compiling) glEndList();
+      });
 }
 
-Windows::HRESULT IDirect3DDeviceImp::DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT,
-                                                     const void*, Windows::UINT) {
-  return kDxFail;
+Windows::HRESULT IDirect3DDeviceImp::DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE type,
+                                                     Windows::UINT primitiveCount,
+                                                     const void* vertices, Windows::UINT stride) {
+  return dxBoundary(log, [&]() -> Windows::HRESULT {
+    if (!vertices) QN_THROW("no vertices", 0);
+    int count = 0;
+    dxPrimitives::DXPrim2GLPrim(type, nullptr, static_cast<int>(primitiveCount), &count);
+    const uint64_t length = static_cast<uint64_t>(stride) * static_cast<uint64_t>(count);
+    if (length > UINT32_MAX) QN_THROW("too many vertices", count);
+    Windows::HRESULT result = PrepareUnityBuffer(count);
+    if (result != 0) return result;
+    mSequential->mChanged = 1;
+    mUserBuffer->setBuffer(const_cast<void*>(vertices));
+    mUserBuffer->setLength(static_cast<Windows::UINT>(length));
+    mUserBuffer->mLastLock = bufferNow();
+    mUserBuffer->mChanged = 1;
+    const Stream savedStream = mState.streams[0];
+    Windows::IDirect3DIndexBuffer8* savedIndices = mState.indices;
+    mState.streams[0] = Stream{mUserBuffer, stride};
+    mState.indices = mSequential;
+    result = static_cast<Windows::IDirect3DDevice8*>(this)->DrawIndexedPrimitive(
+        type, 0, static_cast<Windows::UINT>(count), 0, primitiveCount);
+    mState.streams[0] = savedStream;
+    mState.indices = savedIndices;
+    mUserBuffer->setBuffer(nullptr);  // the caller's memory is not kept
+    return result;
+  });
+}
+
+dxVertexHandler* IDirect3DDeviceImp::GetCurrentVertexHandler(
+    Windows::IDirect3DVertexBuffer8* buffer) {
+  IDirect3DVertexBufferImp* vertexBuffer =
+      asVertexBuffer(buffer ? buffer : mState.streams[0].buffer);
+  const Windows::DWORD fvf = vertexBuffer && vertexBuffer->fvf() ? vertexBuffer->fvf() : mState.fvf;
+  return dxVertexHandler::getEntryForFVF(fvf);
+}
+
+Windows::HRESULT IDirect3DDeviceImp::PrepareUnityBuffer(int count) {
+  if (count < 0 || count > kMaxSequentialIndices) return kDxFail;
+  const auto bytes = static_cast<Windows::UINT>(2 * count);
+  if (mSequential && mSequential->length() < bytes) SAFE_RELEASE(mSequential);
+  if (mSequential) return 0;
+  mSequential =
+      new IDirect3DIndexBufferImp(bytes, Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY,
+                                  Windows::D3DFMT_INDEX16, Windows::D3DPOOL{});
+  mSequential->setDevice(this);
+  mSequential->mSequential = 1;
+  mSequential->mNoList = 1;
+  Windows::BYTE* memory = nullptr;
+  const Windows::HRESULT result = mSequential->Lock(0, bytes, &memory, 0);
+  if (result != 0) {
+    SAFE_RELEASE(mSequential);
+    return result;
+  }
+  auto* indices = reinterpret_cast<uint16_t*>(memory);
+  for (int i = 0; i < count; ++i) indices[i] = static_cast<uint16_t>(i);
+  mSequential->Unlock();
+  return 0;
 }
 
 Windows::HRESULT IDirect3DDeviceImp::CreateVertexShader(const Windows::DWORD*,
@@ -511,6 +723,16 @@ void IDirect3DDeviceImp::warnVertexBufferDelete(Windows::IDirect3DVertexBuffer8*
     if (stream.buffer == buffer) stream.buffer = nullptr;
 }
 
+void IDirect3DDeviceImp::StartPretransformed() {
+  StartTemporary2D();
+  mLighting.StartTemporaryNoLighting();
+}
+
+void IDirect3DDeviceImp::EndPretransformed() {
+  mLighting.CleanTemporaryNoLighting();
+  CleanTemporary2D();
+}
+
 void IDirect3DDeviceImp::StartTemporary2D() {
   mTransforms.Push();
   mTransforms.SetPixelCoordsTL();
@@ -533,6 +755,7 @@ void IDirect3DDeviceImp::PopGLRenderMats() {
 
 void dxLighting::ResetDevice(IDirect3DDeviceImp* device) {
   mDevice = device;
+  mTransforms = &device->transforms();
   SetContext(device->drawingContext());
 }
 

@@ -4,28 +4,38 @@
 //
 // Methods the emulation does not support are present in their published
 // slots; they do nothing, write no output and return 0 (or nothing).
-// Creating textures, buffers and shaders and the draws are not available
-// yet: they return -2020 and make nothing.
+// Creating textures and shaders is not available yet: they return -2020
+// and make nothing.
 #pragma once
 
 #include <array>
 
 #include "dx8/core/unknown.h"
+#include "dx8/d3d/buffers.h"
 #include "dx8/d3d/d3d8.h"
 #include "dx8/d3d/displays.h"
 #include "dx8/d3d/lighting.h"
 #include "dx8/d3d/surface.h"
 #include "dx8/d3d/texturestages.h"
 #include "dx8/d3d/transforms.h"
+#include "dx8/d3d/vertexhandler.h"
 #include "platform/shell/ourcontext.h"
 
 namespace Quarn {
 
 class IDirect3DDeviceImp;
+// Display lists of index buffers: recorded (first time or again) and
+// replayed, over the whole run.
+struct DrawListCounts {
+  uint32_t recorded = 0;
+  uint32_t replayed = 0;
+};
+extern DrawListCounts gDrawListCounts;
 // The first device made in the process; cleared when it goes.
 extern IDirect3DDeviceImp* gMainDevice;
 
-class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
+class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
+                           public VertexHandlerDevice {
  public:
   struct Stream {
     Windows::IDirect3DVertexBuffer8* buffer = nullptr;  // no reference held
@@ -93,6 +103,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
                                      Windows::IDirect3DCubeTexture8**) override {
     return 0;
   }
+  // A dynamic buffer (two blocks used in turn) for usage DYNAMIC with
+  // WRITEONLY, a static one otherwise.
   Windows::HRESULT CreateVertexBuffer(Windows::UINT, Windows::DWORD, Windows::DWORD,
                                       Windows::D3DPOOL,
                                       Windows::IDirect3DVertexBuffer8** buffer) override;
@@ -142,11 +154,18 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   }
   Windows::HRESULT SetViewport(const Windows::D3DVIEWPORT8* viewport) override;
   Windows::HRESULT GetViewport(Windows::D3DVIEWPORT8* viewport) override;
-  Windows::HRESULT SetMaterial(const Windows::D3DMATERIAL8*) override { return 0; }
+  Windows::HRESULT SetMaterial(const Windows::D3DMATERIAL8* material) override {
+    return mLighting.SetMaterial(material);
+  }
   Windows::HRESULT GetMaterial(Windows::D3DMATERIAL8*) override { return 0; }
-  Windows::HRESULT SetLight(Windows::DWORD, const Windows::D3DLIGHT8*) override { return 0; }
+  // Lights 0-7; -2020 for another index.
+  Windows::HRESULT SetLight(Windows::DWORD index, const Windows::D3DLIGHT8* light) override {
+    return mLighting.SetLight(index, light);
+  }
   Windows::HRESULT GetLight(Windows::DWORD, Windows::D3DLIGHT8*) override { return 0; }
-  Windows::HRESULT LightEnable(Windows::DWORD, Windows::BOOL) override { return 0; }
+  Windows::HRESULT LightEnable(Windows::DWORD index, Windows::BOOL enable) override {
+    return mLighting.LightEnable(index, enable != 0);
+  }
   Windows::HRESULT GetLightEnable(Windows::DWORD, Windows::BOOL*) override { return 0; }
   Windows::HRESULT SetClipPlane(Windows::DWORD index, const float* plane) override;
   Windows::HRESULT GetClipPlane(Windows::DWORD, float*) override { return 0; }
@@ -186,9 +205,19 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   Windows::HRESULT GetPaletteEntries(Windows::UINT, Windows::PALETTEENTRY*) override { return 0; }
   Windows::HRESULT SetCurrentTexturePalette(Windows::UINT) override { return 0; }
   Windows::HRESULT GetCurrentTexturePalette(Windows::UINT*) override { return 0; }
+  // The draws return -2020 (and draw nothing) for a primitive type without
+  // an OpenGL mode, a vertex layout without renderer, missing buffers, an
+  // index buffer not of 16-bit indices, and any vertex or index they would
+  // read outside the buffers or outside the given vertex range.
+  // Sequential: vertices startVertex on, through the sequential indices.
   Windows::HRESULT DrawPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT) override;
+  // Replays the index buffer's display list while the same draw of the same
+  // buffers is unchanged; records it (start index 0) once both buffers have
+  // been left alone for 2 seconds.
   Windows::HRESULT DrawIndexedPrimitive(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT,
                                         Windows::UINT, Windows::UINT) override;
+  // Draws from the caller's memory (not copied); stream 0 and the indices
+  // are left as they were.
   Windows::HRESULT DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT, const void*,
                                    Windows::UINT) override;
   Windows::HRESULT DrawIndexedPrimitiveUP(Windows::D3DPRIMITIVETYPE, Windows::UINT, Windows::UINT,
@@ -258,6 +287,18 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   // stride stays).
   static void warnIndexBufferDelete(Windows::IDirect3DIndexBuffer8* buffer);
   static void warnVertexBufferDelete(Windows::IDirect3DVertexBuffer8* buffer);
+  // The handler row for drawing buffer (stream 0's when null): by the
+  // buffer's FVF, or the device's when the buffer has none.
+  dxVertexHandler* GetCurrentVertexHandler(Windows::IDirect3DVertexBuffer8* buffer);
+  // The sequential index buffer holds at least indices 0..count-1; -2020
+  // past 65536 indices.
+  Windows::HRESULT PrepareUnityBuffer(int count);
+  IDirect3DIndexBufferImp* sequentialBuffer() const { return mSequential; }
+  dxLighting& lighting() { return mLighting; }
+  // For the vertex renderers.
+  Windows::IDirect3DVertexBuffer8* secondStream() override { return mState.streams[1].buffer; }
+  void StartPretransformed() override;
+  void EndPretransformed() override;
   // Pixel coordinates (origin top left) until CleanTemporary2D.
   void StartTemporary2D();
   void CleanTemporary2D();
@@ -291,6 +332,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8> {
   DisplayID mDisplay = 0;
   Windows::D3DCAPS8 mCaps{};
   IDirect3DBackSurface* mBackBuffer = nullptr;  // one reference of its own
+  IDirect3DIndexBufferImp* mSequential = nullptr;
+  IDirect3DSettableVertexBufferImp* mUserBuffer = nullptr;
 };
 
 }  // namespace Quarn

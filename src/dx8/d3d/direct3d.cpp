@@ -301,6 +301,7 @@ Windows::HRESULT IDirect3DImp::CreateDevice(Windows::UINT adapter, Windows::D3DD
   }
   Windows::IDirect3D8* self = this;
   self->GetDeviceCaps(adapter, type, created->capsRecord());
+  dxVertexHandler::setupFromDevice(*created->capsRecord());
   static_cast<Windows::IDirect3DDevice8*>(created)->Reset(parameters);
   *device = created;
   return 0;

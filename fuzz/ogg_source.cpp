@@ -1,0 +1,7 @@
+// The ogg sound source: an arbitrary file opened from memory and read
+// whole, once without looping and once looped past its end.
+#include "sound_source_read.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return ReadSoundSource<Windows::enOggFile>(data, size);
+}

@@ -1,0 +1,57 @@
+// Reference counting and the resource base.
+#include "engine/resource/resource.h"
+
+#include <cstring>
+
+#include "engine/core/timer.h"
+
+namespace Windows {
+
+namespace {
+enTimer* gEngineTimer = nullptr;
+}
+
+enTimer* engineTimer() { return gEngineTimer; }
+void setEngineTimer(enTimer* timer) { gEngineTimer = timer; }
+
+void RefCounted::AddRef() {
+  if (gEngineTimer) mLastUse = enTimer::m_lastFrameTime;
+  ++mRefCount;
+}
+
+void RefCounted::Release() {
+  if (mRefCount > 1) {
+    if (gEngineTimer) mLastUse = enTimer::m_lastFrameTime;
+    --mRefCount;
+  } else {
+    delete this;
+  }
+}
+
+void intrusive_ptr_add_ref(RefCounted* object) { object->AddRef(); }
+void intrusive_ptr_release(RefCounted* object) { object->Release(); }
+
+enResource::~enResource() {
+  delete[] mMemoryCopy;
+  delete[] mFileName;
+}
+
+void enResource::setFileName(const char* name) {
+  delete[] mFileName;
+  mFileName = nullptr;
+  if (!name) return;
+  const size_t n = std::strlen(name);
+  mFileName = new char[n + 1];
+  std::memcpy(mFileName, name, n + 1);
+}
+
+HRESULT enResourceFileContainer::CreateFromMemory(unsigned char** cursor, unsigned long size) {
+  delete[] mMemoryCopy;
+  mMemoryCopy = new unsigned char[size ? size : 1];
+  if (size) std::memcpy(mMemoryCopy, *cursor, size);
+  *cursor += size;
+  mSize = static_cast<uint32_t>(size);
+  return S_OK;
+}
+
+}  // namespace Windows

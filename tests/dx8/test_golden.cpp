@@ -1,0 +1,301 @@
+// Scenes drawn through the device at 256x256 and compared with the PNGs in
+// tests/dx8/golden/: a lit cube, fog with alpha test, a two-stage combine and
+// points of every vertex format row. TESSARCH_REGENERATE_GOLDEN=1 writes the
+// PNGs anew instead of comparing.
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dx8/d3dx/d3dx8math.h"
+#include "dx8_env.h"
+#include "test_texture.h"
+
+namespace {
+
+using namespace Windows;
+
+constexpr int kSize = 256;
+// A pixel matches within 3/255 per channel; 99.5 % must match.
+constexpr int kChannelTolerance = 3;
+constexpr double kMatchingShare = 0.995;
+
+std::vector<uint8_t> readFrame() {
+  std::vector<uint8_t> pixels(kSize * kSize * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // Top row first, as the PNG holds it; alpha is not compared.
+  std::vector<uint8_t> flipped(pixels.size());
+  for (int y = 0; y < kSize; ++y)
+    std::memcpy(&flipped[static_cast<size_t>(y) * kSize * 4],
+                &pixels[static_cast<size_t>(kSize - 1 - y) * kSize * 4], kSize * 4);
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  return flipped;
+}
+
+// Compares the frame with golden/<name>.png (or writes it).
+void checkGolden(const char* name) {
+  const std::string path = std::string(DX8_GOLDEN_DIR) + "/" + name + ".png";
+  const std::vector<uint8_t> frame = readFrame();
+  const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
+  if (regenerate && std::string(regenerate) == "1") {
+    ASSERT_NE(stbi_write_png(path.c_str(), kSize, kSize, 4, frame.data(), kSize * 4), 0) << path;
+    return;
+  }
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(golden, nullptr) << "no golden image " << path;
+  ASSERT_EQ(width, kSize);
+  ASSERT_EQ(height, kSize);
+  int matching = 0;
+  for (int i = 0; i < kSize * kSize; ++i) {
+    bool same = true;
+    for (int c = 0; c < 3; ++c)
+      same = same && std::abs(int{golden[i * 4 + c]} - int{frame[i * 4 + c]}) <= kChannelTolerance;
+    matching += same ? 1 : 0;
+  }
+  stbi_image_free(golden);
+  const double share = static_cast<double>(matching) / (kSize * kSize);
+  if (share < kMatchingShare) dx8test::saveFrame(name, kSize, kSize);
+  EXPECT_GE(share, kMatchingShare) << name << ": the frame is saved in the temporary folder";
+}
+
+class GlGolden : public dx8test::GlTest {
+ protected:
+  void SetUp() override {
+    dx8test::GlTest::SetUp();
+    if (IsSkipped()) return;
+    makeDevice(kSize, kSize);
+    const D3DVIEWPORT8 viewport{0, 0, kSize, kSize, 0, 1};
+    device->SetViewport(&viewport);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_FOGENABLE, 0);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device->textureStages().SetColorOnly();
+    device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+    device->SetTexture(1, static_cast<IDirect3DBaseTexture8*>(nullptr));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020u, 1, 0);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye{0, 1.5f, -4}, at{0, 0, 0}, up{0, 1, 0};
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.9f, 1.0f, 1.0f, 20.0f);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+  }
+  void TearDown() override {
+    if (device) {
+      device->SetRenderState(D3DRS_LIGHTING, 0);
+      device->SetRenderState(D3DRS_FOGENABLE, 0);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+      device->SetRenderState(D3DRS_ZENABLE, 0);
+      device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+      device->SetTexture(1, static_cast<IDirect3DBaseTexture8*>(nullptr));
+      device->textureStages().SetColorOnly();
+      device->textureStages().Update(false);
+      glPointSize(1);
+    }
+    dx8test::GlTest::TearDown();
+  }
+};
+
+struct NormalVertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+TEST_F(GlGolden, LitCubeWithMaterialAndSpotLight) {
+  std::vector<NormalVertex> vertices;
+  std::vector<uint16_t> indices;
+  const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const auto& n : faces) {
+    // Two axes across the face.
+    const float a[3] = {n[1] != 0 || n[2] != 0 ? 1.0f : 0.0f, n[0] != 0 ? 1.0f : 0.0f, 0};
+    float b[3] = {n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2], n[0] * a[1] - n[1] * a[0]};
+    const auto base = static_cast<uint16_t>(vertices.size());
+    for (int corner = 0; corner < 4; ++corner) {
+      const float s = corner == 1 || corner == 2 ? 1.0f : -1.0f;
+      const float t = corner >= 2 ? 1.0f : -1.0f;
+      vertices.push_back({n[0] + s * a[0] + t * b[0], n[1] + s * a[1] + t * b[1],
+                          n[2] + s * a[2] + t * b[2], n[0], n[1], n[2], 0, 0});
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(base + i));
+  }
+  for (NormalVertex& v : vertices) v.x *= 0.7f, v.y *= 0.7f, v.z *= 0.7f;
+
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DIndexBuffer8* ib = nullptr;
+  const auto vbBytes = static_cast<UINT>(vertices.size() * sizeof(NormalVertex));
+  const auto ibBytes = static_cast<UINT>(indices.size() * 2);
+  ASSERT_EQ(device->CreateVertexBuffer(vbBytes, 0, 0x112, D3DPOOL{}, &vb), 0);
+  ASSERT_EQ(device->CreateIndexBuffer(ibBytes, 0, D3DFMT_INDEX16, D3DPOOL{}, &ib), 0);
+  BYTE* at = nullptr;
+  vb->Lock(0, 0, &at, 0);
+  std::memcpy(at, vertices.data(), vbBytes);
+  vb->Unlock();
+  ib->Lock(0, 0, &at, 0);
+  std::memcpy(at, indices.data(), ibBytes);
+  ib->Unlock();
+
+  D3DXMATRIX world;
+  D3DXMatrixRotationYawPitchRoll(&world, 0.6f, 0.3f, 0);
+  device->SetTransform(D3DTS_WORLD, &world);
+  D3DMATERIAL8 material{};
+  material.Diffuse = {0.9f, 0.3f, 0.2f, 1};
+  material.Ambient = {0.9f, 0.3f, 0.2f, 1};
+  material.Specular = {1, 1, 1, 1};
+  material.Power = 20;
+  device->SetRenderState(145, 0);  // diffuse from the material
+  device->SetMaterial(&material);
+  D3DLIGHT8 spot{};
+  spot.Type = D3DLIGHT_SPOT;
+  spot.Diffuse = {1, 1, 1, 1};
+  spot.Specular = {1, 1, 1, 1};
+  spot.Position = {-1.5f, 3, -3};
+  spot.Direction = {0.5f, -1, 1};
+  spot.Theta = 0.3f;
+  spot.Phi = 0.6f;
+  spot.Attenuation0 = 1;
+  device->SetLight(0, &spot);
+  device->LightEnable(0, 1);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFF303030u);
+  device->SetRenderState(D3DRS_LIGHTING, 1);
+  device->SetVertexShader(0x112);
+  device->SetStreamSource(0, vb, sizeof(NormalVertex));
+  device->SetIndices(ib, 0);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
+                                         0, 12),
+            0);
+  checkGolden("lit_cube");
+  device->LightEnable(0, 0);
+  device->SetRenderState(145, 1);
+  vb->Release();
+  ib->Release();
+}
+
+struct ColourVertex {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+
+TEST_F(GlGolden, FogWithAlphaTest) {
+  // Five quads going away from the eye, alternately half transparent.
+  std::vector<ColourVertex> quads;
+  for (int i = 0; i < 5; ++i) {
+    const float x = -2.0f + static_cast<float>(i);
+    const float z = static_cast<float>(i) * 2.0f;
+    const uint32_t colour = (i % 2 ? 0x40000000u : 0xFF000000u) | 0x0040C0FFu;
+    const float corners[6][2] = {{0, 0}, {0, 1}, {0.8f, 1}, {0, 0}, {0.8f, 1}, {0.8f, 0}};
+    for (const auto& c : corners) quads.push_back({x + c[0], c[1] - 0.5f, z, colour, 0, 0});
+  }
+  device->SetRenderState(D3DRS_FOGENABLE, 1);
+  device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF808080u);
+  device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(3.0f));
+  device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(12.0f));
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  device->SetRenderState(D3DRS_ALPHAREF, 128);
+  device->SetVertexShader(0x142);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 10, quads.data(), sizeof(ColourVertex)), 0);
+  checkGolden("fog_alpha_test");
+}
+
+struct TwoSetVertex {
+  float x, y, z, nx, ny, nz, u0, v0, u1, v1;
+};
+
+TEST_F(GlGolden, TwoStageModulateCombine) {
+  dx8test::TestTexture checker(
+      GL_TEXTURE_2D, std::array<uint32_t, 4>{0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFFFFu});
+  dx8test::TestTexture tint(
+      GL_TEXTURE_2D, std::array<uint32_t, 4>{0xFFFFFFFFu, 0xFF808080u, 0xFF404040u, 0xFFC0C0C0u});
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &identity);
+  device->SetTexture(0, &checker);
+  device->SetTexture(1, &tint);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  device->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+  const TwoSetVertex quad[] = {
+      {-0.8f, -0.8f, 0.5f, 0, 0, -1, 0, 2, 0, 1}, {-0.8f, 0.8f, 0.5f, 0, 0, -1, 0, 0, 0, 0},
+      {0.8f, 0.8f, 0.5f, 0, 0, -1, 2, 0, 1, 0},   {-0.8f, -0.8f, 0.5f, 0, 0, -1, 0, 2, 0, 1},
+      {0.8f, 0.8f, 0.5f, 0, 0, -1, 2, 0, 1, 0},   {0.8f, -0.8f, 0.5f, 0, 0, -1, 2, 2, 1, 1},
+  };
+  device->SetVertexShader(0x212);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TwoSetVertex)), 0);
+  checkGolden("two_stage_modulate");
+}
+
+TEST_F(GlGolden, PointsOfEveryVertexRow) {
+  // Every FVF row that can draw; the rest of each vertex holds 1.0f (as a
+  // colour word: dark red, alpha 0x3F).
+  struct Row {
+    DWORD fvf;
+    int size;
+    bool pretransformed;
+  };
+  const Row rows[] = {
+      {0x112, 32, false}, {0x142, 24, false}, {0x102, 20, false}, {0x212, 40, false},
+      {0x044, 20, true},  {0x152, 36, false}, {0x052, 28, false}, {0x002, 12, false},
+      {0x012, 24, false}, {0x1C2, 28, false}, {0x352, 44, false}, {0x244, 28, true},
+      {0x104, 24, true},
+  };
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &identity);
+  device->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(5.0f));
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  constexpr int kPoints = 12;
+  int line = 0;
+  for (const Row& row : rows) {
+    std::vector<float> data(static_cast<size_t>(row.size / 4) * kPoints, 1.0f);
+    for (int p = 0; p < kPoints; ++p) {
+      float* v = &data[static_cast<size_t>(p * row.size / 4)];
+      const float px = 16.0f + 20.0f * static_cast<float>(p);
+      const float py = 12.0f + 18.0f * static_cast<float>(line);
+      if (row.pretransformed) {
+        v[0] = px, v[1] = py, v[2] = 0.5f;
+      } else {
+        v[0] = px / 128.0f - 1.0f, v[1] = 1.0f - py / 128.0f, v[2] = 0.5f;
+      }
+    }
+    device->SetVertexShader(row.fvf);
+    EXPECT_EQ(
+        device->DrawPrimitiveUP(D3DPT_POINTLIST, kPoints, data.data(), static_cast<UINT>(row.size)),
+        0)
+        << std::hex << row.fvf;
+    ++line;
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+    glClientActiveTexture(unit);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  checkGolden("points_every_row");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// mksound IN OUT: a WAV (".wav") or Ogg Vorbis (".ogg") file from a
+// plain-text sound description.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lib/soundwriter.h"
+#include "lib/toolcommand.h"
+
+namespace {
+
+int RunMksound(int argc, char** argv);
+
+const Tools::Command kMksound{"mksound", "mksound IN.txt OUT.wav|OUT.ogg",
+                              "write a sound file from tones, sweeps, noise and silence", RunMksound};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int RunMksound(int argc, char** argv) {
+  if (argc != 3) return Tools::ToolUsage(kMksound);
+  const std::string outPath = argv[2];
+  const bool ogg = endsWith(outPath, ".ogg");
+  if (!ogg && !endsWith(outPath, ".wav")) return Tools::ToolError("mksound", outPath + ": not .wav or .ogg");
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) return Tools::ToolError("mksound", std::string(argv[1]) + ": cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  Tools::SoundSamples sound;
+  std::string error;
+  if (!Tools::ParseSoundDescription(text.str(), &sound, &error))
+    return Tools::ToolError("mksound", std::string(argv[1]) + ": " + error);
+  std::string bytes;
+  if (ogg) {
+    if (!Tools::OggBytes(sound, &bytes, &error)) return Tools::ToolError("mksound", error);
+  } else {
+    bytes = Tools::WavBytes(sound);
+  }
+  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+  if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    return Tools::ToolError("mksound", outPath + ": cannot be written");
+  return 0;
+}
+
+Tools::CommandRegistrar registerMksound(kMksound);
+
+}  // namespace
