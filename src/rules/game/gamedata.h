@@ -191,6 +191,9 @@ class XGameData {
   void GetGuerillaList(myList<unsigned int>& out) const;
   int CanDiscloseMore() const;
   int MustDiscloseMore() const;
+  // Adds the side's disclosure of the country to turn_history (shown when a
+  // person plays the side; undone commands are dropped). Returns 1.
+  int DiscloseCountry(unsigned int id);
   // Pays revenue and contributions into the banks of colour c's countries.
   void CollectRevenue(COLOR c);
   void GetRevenueList(myList<XCountry*>& out) const;
