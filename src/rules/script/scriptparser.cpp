@@ -408,7 +408,7 @@ bool XScriptParser::TreatArgument(KEYWORD kw, int index, const Arg& arg) {
           break;
         case 4: {
           unit_cmd.y = v;
-          if (!UnitHexIsValid())
+          if (pGameData && !UnitHexIsValid())
             QN_assert_failed("pGameData->logic_map->IsValidXY(unit_cmd.x, unit_cmd.y)", __FILE__,
                              __LINE__);
           if (unit_cmd.u_type != U_FIGHTER && unit_cmd.u_type != U_FIGHTER_A) {

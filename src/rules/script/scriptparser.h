@@ -204,7 +204,8 @@ class XScriptParser {
   // Applies argument `index`; false when its value is refused (a file name
   // that fails the shared name check).
   bool TreatArgument(KEYWORD kw, int index, const Arg& arg);
-  // The UNIT line's hex is a hex of the attached game's map; its country.
+  // The UNIT line's hex is a hex of the attached game's map; its country (0
+  // without a game, when the hex goes unchecked).
   bool UnitHexIsValid() const;
   unsigned UnitTerritory() const;
   static bool IsSafeName(const std::string& name);
