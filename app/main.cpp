@@ -1,6 +1,7 @@
 // The game's process entry: runs the application shell on the main thread.
 #include "platform/shell/appdelegate.h"
 #include "platform/base/logging.h"
+#include "platform/shell/hwndimp.h"
 #include "platform/shell/shell_seams.h"
 #include "platform/shell/sysmedia.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   Quarn::GameHooks hooks;
   hooks.winMain = &placeholderWinMain;
   Quarn::setGameHooks(hooks);
+  Quarn::installGameWindowObject();
   int status = Quarn::ApplicationMain(argc, argv);
   Quarn::shutdownSimpleSound();
   return status;

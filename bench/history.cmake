@@ -1,4 +1,2 @@
-if(TARGET tessarch_tools)
-  tessarch_bench(tessarch_bench_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/history.cpp
-    LIBS tessarch_rules tessarch_tools)
-endif()
+tessarch_bench(tessarch_bench_history SOURCES ${CMAKE_CURRENT_LIST_DIR}/history.cpp
+  LIBS tessarch_rules tessarch_tools)

@@ -1,6 +1,4 @@
 # Map loading, the country list and the outline traces on generated maps.
-if(TARGET tessarch_tools)
-  tessarch_bench(tessarch_bench_mapfile
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/mapfile.cpp
-    LIBS tessarch_rules tessarch_tools)
-endif()
+tessarch_bench(tessarch_bench_mapfile
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mapfile.cpp
+  LIBS tessarch_rules tessarch_tools)

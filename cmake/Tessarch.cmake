@@ -6,7 +6,33 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Programs load only the shared libraries they use: the platform's media
+# libraries pull in over a hundred, which every test process would load.
+add_link_options(LINKER:--as-needed)
 
+# ccache as the compiler launcher when it is installed, unless the caller
+# names a launcher. The base folder is the checkout, so a clone in another
+# folder hits what earlier builds cached; the debug prefix map keeps the
+# checkout's path out of the objects' debug info (and so out of the hash).
+if(TESSARCH_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(TESSARCH_CCACHE_PROGRAM ccache)
+  if(TESSARCH_CCACHE_PROGRAM)
+    set(ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${TESSARCH_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
+    add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  endif()
+endif()
+
+# TESSARCH_FUZZ builds on the AddressSanitizer build: the libraries carry the
+# fuzzer's coverage hooks (-fsanitize=fuzzer-no-link), and only the fuzz
+# executables link libFuzzer, so the tests run from the same objects.
+if(TESSARCH_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TESSARCH_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(TESSARCH_SANITIZE ON)
+endif()
 if(TESSARCH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -15,13 +41,10 @@ if(TESSARCH_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
-if(TESSARCH_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "TESSARCH_FUZZ needs clang (CC=clang CXX=clang++)")
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-endif()
+
+# tessarch_threads_tests: every test executable labelled "threads", which is
+# all that the ThreadSanitizer build needs to make.
+add_custom_target(tessarch_threads_tests)
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -42,6 +65,9 @@ function(tessarch_library dir)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   add_library(tessarch_${dir} STATIC ${srcs})
+  if(TESSARCH_FUZZ)
+    target_compile_options(tessarch_${dir} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   target_include_directories(tessarch_${dir} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(tessarch_${dir} PUBLIC ${ARG_LINKS})
 endfunction()
@@ -64,6 +90,11 @@ function(tessarch_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # An executable with any test labelled threads is part of the TSan build.
+  string(REGEX MATCH "(^|[=,;])threads(,|;|$)" threads "${ARG_LABELS};${ARG_LABEL_RULES}")
+  if(threads)
+    add_dependencies(tessarch_threads_tests ${name})
+  endif()
   if(ARG_LABELS OR ARG_LABEL_RULES)
     # gtest_discover_tests cannot pass a list-valued property; CTest labels
     # the discovered tests from this script, run after the discovery.
@@ -102,6 +133,7 @@ function(tessarch_fuzz name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY TESSARCH_FUZZ_TARGETS ${name})
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game and starts it on the demo data in build/resources/.
+# Builds the game and starts it on the demo data in build/release/resources/.
+# Shares build/release with scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARCH_BENCH=OFF -DTESSARCH_TESTS=OFF
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=OFF
 cmake --build build/release -j "$(nproc)" --target tessarch
 exec build/release/app/tessarch "$@"

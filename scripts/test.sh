@@ -1,59 +1,137 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test, plus short runs of the benchmarks, the fuzz targets and the
-# ThreadSanitizer build of the threading tests. Needs scripts/install-deps.sh.
+# Builds and tests everything: one clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer for the tests, the fuzz targets and a smoke run of
+# the benchmarks, a g++ Release build of the game, the tool and the benchmarks
+# (their timed short runs), and a ThreadSanitizer build of the tests labelled
+# "threads". Ends with the wall time of each step.
+# Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
+# the fuzzing time of all targets together.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 jobs=$(nproc)
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The compiler cache stays in the user's cache folder; CMake makes it hash
+# paths below the checkout relative to it, so every clone shares it.
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+# The sanitizer builds keep only the line tables: enough for the reports'
+# stack traces, and a third cheaper to compile than full debug info.
+lines_only="-O2 -DNDEBUG -gline-tables-only"
+lines_only_gcc="-O2 -DNDEBUG -g1"
 
-step() { printf '\n== %s\n' "$*"; }
+# Step times: `step` ends the running step and starts the next; the table is
+# printed on exit, also when a step fails.
+step_names=()
+step_secs=()
+current=""
+started=0
+if [ -n "${TESSARCH_INSTALL_SECONDS:-}" ]; then
+  step_names+=("install")
+  step_secs+=("$TESSARCH_INSTALL_SECONDS")
+fi
+finish() {
+  if [ -n "$current" ]; then
+    step_names+=("$current")
+    step_secs+=($((SECONDS - started)))
+    current=""
+  fi
+}
+step() {
+  finish
+  current=$1
+  started=$SECONDS
+  printf '\n== %s\n' "$1"
+}
+report() {
+  local rc=$? total=0 i
+  [ "$rc" -ne 0 ] && [ -n "$current" ] && current="$current (FAILED)"
+  finish
+  printf '\n== step times (wall)\n'
+  for i in "${!step_names[@]}"; do
+    printf '%-50s %4d:%02d\n' "${step_names[$i]}" $((step_secs[i] / 60)) $((step_secs[i] % 60))
+    total=$((total + step_secs[i]))
+  done
+  printf '%-50s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+  exit "$rc"
+}
+trap report EXIT
 
-step "configure and build (ASan+UBSan)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARCH_SANITIZE=ON
+# Runs one fuzz target on its seed corpus for the given seconds.
+fuzz_one() {
+  local f=$1 seconds=$2 name corpus work
+  name=$(basename "$f")
+  corpus="fuzz/corpus/$name"
+  work="build/asan/fuzz-work/$name"
+  mkdir -p "$work"
+  local args=("$work")
+  [ -d "$corpus" ] && args+=("$corpus")
+  if "$f" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" \
+    > "build/asan/$name.fuzz.log" 2>&1; then
+    echo "$name: ok (${seconds}s)"
+  else
+    tail -n 40 "build/asan/$name.fuzz.log"
+    echo "$name: FAILED"
+    return 1
+  fi
+}
+export -f fuzz_one
+
+# Runs every benchmark of a build folder once, briefly.
+run_benchmarks() {
+  local b
+  for b in "$1"/bench/*; do
+    if [ -f "$b" ] && [ -x "$b" ]; then
+      "$b" --benchmark_min_time=0.01 > "$1/$(basename "$b").out"
+      echo "$(basename "$b"): ok"
+    fi
+  done
+}
+
+step "build clang ASan+UBSan (tests, fuzz, benchmarks)"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
+  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON
 cmake --build build/asan -j "$jobs"
 
-step "benchmarks (one short run each)"
-for b in build/asan/bench/*; do
-  if [ -f "$b" ] && [ -x "$b" ]; then
-    "$b" --benchmark_min_time=0.01 > "build/asan/$(basename "$b").out"
-    echo "$(basename "$b"): ok"
-  fi
-done
+step "tests (ASan+UBSan)"
+(cd build/asan && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600)
 
-step "fuzz targets (short bounded runs)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSARCH_FUZZ=ON -DTESSARCH_TESTS=OFF -DTESSARCH_BENCH=OFF -DTESSARCH_APP=OFF
-cmake --build build/fuzz -j "$jobs"
-fuzz_seconds=${TESSARCH_FUZZ_SECONDS:-15}
-for f in build/fuzz/fuzz/*; do
-  if [ -f "$f" ] && [ -x "$f" ]; then
-    name=$(basename "$f")
-    corpus="$root/fuzz/corpus/$name"
-    work="build/fuzz/work/$name"
-    mkdir -p "$work"
-    args=("$work")
-    [ -d "$corpus" ] && args+=("$corpus")
-    "$f" -seed=1 -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" \
-      > "build/fuzz/$name.log" 2>&1 || { tail -n 40 "build/fuzz/$name.log"; exit 1; }
-    echo "$name: ok"
-  fi
+step "fuzz (ASan+UBSan)"
+fuzzers=()
+for f in build/asan/fuzz/*; do
+  if [ -f "$f" ] && [ -x "$f" ]; then fuzzers+=("$f"); fi
 done
-
-if [ -d tests/platform ] && grep -q threads tests/platform/CMakeLists.txt; then
-  step "ThreadSanitizer build of the threading tests"
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARCH_TSAN=ON \
-    -DTESSARCH_BENCH=OFF -DTESSARCH_APP=OFF
-  tsan_targets=(tessarch_platform_shell_tests)
-  [ -d tests/dx8 ] && tsan_targets+=(tessarch_dx8_tests)
-  cmake --build build/tsan -j "$jobs" --target "${tsan_targets[@]}"
-  (cd build/tsan && xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest -L threads --output-on-failure -j 1 --timeout 300)
+if [ "${#fuzzers[@]}" -gt 0 ]; then
+  # One budget for all targets, shared equally, at least 5 s each; the
+  # targets run side by side, one per core.
+  fuzz_total=${TESSARCH_FUZZ_SECONDS_TOTAL:-240}
+  fuzz_each=$((fuzz_total / ${#fuzzers[@]}))
+  [ "$fuzz_each" -lt 5 ] && fuzz_each=5
+  printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_each"
 fi
 
-step "tests"
-cd build/asan
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$jobs" --timeout 600
+step "benchmarks (ASan+UBSan, a smoke run each)"
+run_benchmarks build/asan
+
+step "build g++ Release (game, tool, benchmarks)"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=OFF -DTESSARCH_BENCH=ON
+cmake --build build/release -j "$jobs"
+
+step "benchmarks (Release, one short run each)"
+run_benchmarks build/release
+
+step "build g++ TSan (tests labelled threads)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only_gcc" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only_gcc" \
+  -DTESSARCH_TSAN=ON -DTESSARCH_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target tessarch_threads_tests
+
+step "tests labelled threads (TSan)"
+(cd build/tsan && "${xvfb[@]}" ctest -L threads --output-on-failure -j "$jobs" --timeout 300)
+
+finish

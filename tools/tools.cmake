@@ -1,6 +1,6 @@
 # tessarch_tools: the data writers (tools/lib), linked by the tests.
 # tessarch-tool: the command-line front. Every file in tools/commands/
-# registers one subcommand with TESSARCH_TOOL_COMMAND (lib/toolcommand.h);
+# registers one subcommand with a Tools::CommandRegistrar (lib/toolcommand.h);
 # adding a subcommand means adding a file there, nothing else.
 file(GLOB tools_lib_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lib/*.cpp)
 add_library(tessarch_tools STATIC ${tools_lib_srcs})

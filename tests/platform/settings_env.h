@@ -84,17 +84,18 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tessarch-settings-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    std::filesystem::create_directories(root_ / "config");
+    mRoot = tmpl;
+    std::filesystem::create_directories(mRoot / "config");
     const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadXdg_ = old != nullptr;
-    if (old) oldXdg_ = old;
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    oldCwd_ = std::filesystem::current_path();
+    mHadXdg = old != nullptr;
+    if (old) mOldXdg = old;
+    setenv("XDG_CONFIG_HOME", (mRoot / "config").c_str(), 1);
+    mOldCwd = std::filesystem::current_path();
     ASSERT_FALSE(resourcesFolder().empty());
     std::filesystem::current_path(resourcesFolder());
     std::filesystem::remove(defaultsFile());
     Quarn::Prefs::resetForTesting();
+    Quarn::useSettingsForLogLevels();
     Quarn::setLogSink(&captureSink);
     takeLines();
   }
@@ -103,14 +104,14 @@ class SettingsTest : public ::testing::Test {
     Quarn::setLogSink(nullptr);
     Quarn::Prefs::resetForTesting();
     std::filesystem::remove(defaultsFile());
-    std::filesystem::current_path(oldCwd_);
-    if (hadXdg_) {
-      setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+    std::filesystem::current_path(mOldCwd);
+    if (mHadXdg) {
+      setenv("XDG_CONFIG_HOME", mOldXdg.c_str(), 1);
     } else {
       unsetenv("XDG_CONFIG_HOME");
     }
     std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove_all(mRoot, ec);
     takeLines();
   }
 
@@ -118,16 +119,16 @@ class SettingsTest : public ::testing::Test {
   void restart() { Quarn::Prefs::resetForTesting(); }
 
   std::filesystem::path storeFile() const {
-    return root_ / "config" / "tessarch" / "preferences.plist";
+    return mRoot / "config" / "tessarch" / "preferences.plist";
   }
   std::filesystem::path defaultsFile() const { return resourcesFolder() / "defaults.plist"; }
 
-  std::filesystem::path root_;
+  std::filesystem::path mRoot;
 
  private:
-  bool hadXdg_ = false;
-  std::string oldXdg_;
-  std::filesystem::path oldCwd_;
+  bool mHadXdg = false;
+  std::string mOldXdg;
+  std::filesystem::path mOldCwd;
 };
 
 }  // namespace testenv

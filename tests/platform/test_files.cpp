@@ -34,16 +34,16 @@ class FilesTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tessarch-files-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    oldCwd_ = fs::current_path();
-    fs::current_path(root_);
-    oldMask_ = umask(022);
+    mRoot = tmpl;
+    mOldCwd = fs::current_path();
+    fs::current_path(mRoot);
+    mOldMask = umask(022);
   }
   void TearDown() override {
-    umask(oldMask_);
-    fs::current_path(oldCwd_);
+    umask(mOldMask);
+    fs::current_path(mOldCwd);
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(mRoot, ec);
   }
 
   // Every name FindFirstFileA/FindNextFileA give for the pattern.
@@ -61,9 +61,9 @@ class FilesTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root_;
-  fs::path oldCwd_;
-  mode_t oldMask_ = 0;
+  fs::path mRoot;
+  fs::path mOldCwd;
+  mode_t mOldMask = 0;
 };
 
 TEST(Paths, SeparatorConversion) {
@@ -157,7 +157,7 @@ TEST_F(FilesTest, FindMatchesSuffixCaseSensitively) {
   EXPECT_EQ(folders, (std::set<std::string>{"sub.dat"}));
   // The same through a "/" pattern and through a full path.
   EXPECT_EQ(find("data/*.dat").size(), 3u);
-  EXPECT_EQ(find((root_ / "data" / "*.dat").c_str()).size(), 3u);
+  EXPECT_EQ(find((mRoot / "data" / "*.dat").c_str()).size(), 3u);
 
   // "*.*" is "*": "." may appear, ".." and hidden names never.
   std::set<std::string> all = find("data\\*.*");
@@ -247,8 +247,8 @@ TEST_F(FilesTest, ResourceLookupPrefersCurrentDirectory) {
   touch("res/data/both.txt", "res");
   touch("res/data/resonly.txt", "res");
   touch("work/data/both.txt", "cwd");
-  Quarn::setResourcesPath((root_ / "res").c_str());
-  EXPECT_EQ(std::string(Quarn::resourcesPath()), (root_ / "res").string() + "/");
+  Quarn::setResourcesPath((mRoot / "res").c_str());
+  EXPECT_EQ(std::string(Quarn::resourcesPath()), (mRoot / "res").string() + "/");
   fs::current_path("work");
 
   auto readVia = [](const char* path, const char* mode) {
@@ -267,13 +267,13 @@ TEST_F(FilesTest, ResourceLookupPrefersCurrentDirectory) {
   ASSERT_NE(w, nullptr);
   fclose(w);
   EXPECT_TRUE(fs::exists("data/resonly.txt"));
-  EXPECT_EQ(slurp(root_ / "res/data/resonly.txt"), "res");
+  EXPECT_EQ(slurp(mRoot / "res/data/resonly.txt"), "res");
 
   EXPECT_EQ(Quarn::_res_path("/abs/x"), "/abs/x");
   EXPECT_STREQ(Quarn::res_path("data/missing.txt"), "data/missing.txt");
   fs::remove("data/resonly.txt");
   EXPECT_EQ(std::string(Quarn::res_path("data/resonly.txt")),
-            (root_ / "res/data/resonly.txt").string());
+            (mRoot / "res/data/resonly.txt").string());
   struct stat st;
   EXPECT_EQ(Quarn::res_stat("data/resonly.txt", &st), 0);
   EXPECT_EQ(st.st_size, 3);
@@ -282,14 +282,14 @@ TEST_F(FilesTest, ResourceLookupPrefersCurrentDirectory) {
 TEST_F(FilesTest, CreatePathAndUserFolders) {
   Quarn::CreatePathIfNeeded("deep\\er/still");
   EXPECT_TRUE(fs::is_directory("deep/er/still"));
-  Quarn::CreatePathIfNeeded((root_ / "abs/one").c_str());
-  EXPECT_TRUE(fs::is_directory(root_ / "abs/one"));
+  Quarn::CreatePathIfNeeded((mRoot / "abs/one").c_str());
+  EXPECT_TRUE(fs::is_directory(mRoot / "abs/one"));
 
-  setenv("XDG_DATA_HOME", (root_ / "xdgdata").c_str(), 1);
+  setenv("XDG_DATA_HOME", (mRoot / "xdgdata").c_str(), 1);
   std::string user = Quarn::userDataPath();
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(user, (root_ / "xdgdata/tessarch").string() + "/");
-  EXPECT_TRUE(fs::is_directory(root_ / "xdgdata/tessarch"));
+  EXPECT_EQ(user, (mRoot / "xdgdata/tessarch").string() + "/");
+  EXPECT_TRUE(fs::is_directory(mRoot / "xdgdata/tessarch"));
   EXPECT_EQ(Quarn::userDataPath(), Quarn::userDataPath());  // cached
 }
 

@@ -241,19 +241,19 @@ TEST_F(PrefsTest, StoreFileIsPrivateAndReplacedWhole) {
 }
 
 TEST_F(PrefsTest, FailedReplaceKeepsOldFileAndLeavesNoTemporary) {
-  std::filesystem::path target = root_ / "target";
+  std::filesystem::path target = mRoot / "target";
   std::filesystem::create_directories(target / "inside");  // rename over it must fail
   std::string error;
   EXPECT_FALSE(Quarn::writeFileAtomically(target.string().c_str(), "new", 0600, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
   size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(mRoot)) {
     if (entry.path().filename().string().rfind("target.", 0) == 0) ++files;
   }
   EXPECT_EQ(files, 0u);
 
-  std::filesystem::path file = root_ / "file.txt";
+  std::filesystem::path file = mRoot / "file.txt";
   writeFile(file, "old");
   ASSERT_TRUE(Quarn::writeFileAtomically(file.string().c_str(), "new contents", 0600, &error))
       << error;
@@ -263,8 +263,8 @@ TEST_F(PrefsTest, FailedReplaceKeepsOldFileAndLeavesNoTemporary) {
 TEST_F(PrefsTest, UnwritableStoreReportsFailureAndChangesNothing) {
   ASSERT_EQ(Windows::WritePrivateProfileStringA("s", "k", "old", "f.ini"), 1);
   // Make the store folder impossible to create or write: a plain file.
-  std::filesystem::remove_all(root_ / "config");
-  writeFile(root_ / "config", "not a folder");
+  std::filesystem::remove_all(mRoot / "config");
+  writeFile(mRoot / "config", "not a folder");
   takeLines();
   EXPECT_EQ(Windows::WritePrivateProfileStringA("s", "k", "new", "f.ini"), 0);
   EXPECT_EQ(Windows::WritePrivateProfileStringA("s", "other", "x", "f.ini"), 0);
@@ -325,8 +325,8 @@ TEST_F(PrefsTest, StoreFollowsXdgConfigHome) {
   const char* oldHome = std::getenv("HOME");
   std::string savedHome = oldHome ? oldHome : "";
   setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  setenv("HOME", root_.c_str(), 1);
-  EXPECT_EQ(Quarn::Prefs::storePath(), (root_ / ".config/tessarch/preferences.plist").string());
+  setenv("HOME", mRoot.c_str(), 1);
+  EXPECT_EQ(Quarn::Prefs::storePath(), (mRoot / ".config/tessarch/preferences.plist").string());
   if (oldHome) {
     setenv("HOME", savedHome.c_str(), 1);
   } else {

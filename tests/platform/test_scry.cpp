@@ -30,13 +30,13 @@ class StreamsTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tessarch-streams-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    mRoot = tmpl;
   }
   void TearDown() override {
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(mRoot, ec);
   }
-  std::string path(const char* name) const { return (root_ / name).string(); }
+  std::string path(const char* name) const { return (mRoot / name).string(); }
 
   // Writes content through a fresh scrambling stream in the given pieces.
   void writeScrambled(const std::string& file, const std::string& content, int piece) {
@@ -52,7 +52,7 @@ class StreamsTest : public ::testing::Test {
     }
   }
 
-  fs::path root_;
+  fs::path mRoot;
 };
 
 std::string sampleContent() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/shell/shell_seams.h"
+#include "platform/shell/sysmedia.h"
 
 namespace {
 

@@ -12,17 +12,17 @@ class ScratchDir {
  public:
   ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessarch-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (mkdtemp(pattern.data())) mPath = pattern;
   }
   ~ScratchDir() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!mPath.empty()) std::filesystem::remove_all(mPath, ec);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return mPath; }
+  std::string file(const std::string& name) const { return mPath + "/" + name; }
 
   static std::vector<unsigned char> ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -35,5 +35,5 @@ class ScratchDir {
   }
 
  private:
-  std::string path_;
+  std::string mPath;
 };

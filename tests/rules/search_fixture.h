@@ -98,34 +98,34 @@ inline std::vector<Step> Steps(const myList<PandR>& l) {
 class ModelHeap {
  public:
   void Put(const PandR& e) {
-    a_.push_back(e);
-    size_t i = a_.size() - 1;
-    while (i >= 2 && a_[i / 2].cost > e.cost) {
-      a_[i] = a_[i / 2];
+    mItems.push_back(e);
+    size_t i = mItems.size() - 1;
+    while (i >= 2 && mItems[i / 2].cost > e.cost) {
+      mItems[i] = mItems[i / 2];
       i /= 2;
     }
-    a_[i] = e;
+    mItems[i] = e;
   }
   PandR Get() {
-    PandR top = a_[1];
-    PandR last = a_.back();
-    a_.pop_back();
-    const size_t n = a_.size();
+    PandR top = mItems[1];
+    PandR last = mItems.back();
+    mItems.pop_back();
+    const size_t n = mItems.size();
     size_t hole = 1;
     while (2 * hole < n) {
       size_t child = 2 * hole;
-      if (child + 1 < n && a_[child + 1].cost < a_[child].cost) ++child;
-      if (!(a_[child].cost < last.cost)) break;
-      a_[hole] = a_[child];
+      if (child + 1 < n && mItems[child + 1].cost < mItems[child].cost) ++child;
+      if (!(mItems[child].cost < last.cost)) break;
+      mItems[hole] = mItems[child];
       hole = child;
     }
-    if (hole < n) a_[hole] = last;
+    if (hole < n) mItems[hole] = last;
     return top;
   }
-  bool Empty() const { return a_.size() <= 1; }
+  bool Empty() const { return mItems.size() <= 1; }
 
  private:
-  std::vector<PandR> a_{PandR()};
+  std::vector<PandR> mItems{PandR()};
 };
 
 inline int ModelDistance(XPOS a, XPOS b) {

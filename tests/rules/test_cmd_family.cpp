@@ -40,8 +40,8 @@ struct FamilyCase {
   std::function<void(Game&, Cast&)> setup;
   std::function<XBasicCmd*(Game&, Cast&)> make;
   bool applied = true;
-  std::string trace;  // with display
-  std::function<void(Game&, Cast&, XBasicCmd*, const RecordingScreen&, bool display)> check;
+  std::string trace = {};  // with display
+  std::function<void(Game&, Cast&, XBasicCmd*, const RecordingScreen&, bool display)> check = {};
 };
 
 void RunFamily(const std::vector<FamilyCase>& cases) {
@@ -200,7 +200,9 @@ TEST(CommandFamily, Movement) {
          EXPECT_FALSE(c.a->IsInside());
          EXPECT_EQ(g->GetUnit(XPOS(2, 8)), c.a);
          EXPECT_EQ(c.b->passengers[0], 0u);
-         if (display) EXPECT_EQ(s.setup_units, std::vector<uint32_t>{c.a->id});
+         if (display) {
+           EXPECT_EQ(s.setup_units, std::vector<uint32_t>{c.a->id});
+         }
        }},
       {.name = "leaving onto an occupied hex is refused",
        .setup = [](Game& g, Cast& c) {

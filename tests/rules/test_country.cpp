@@ -34,6 +34,7 @@ int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   return GetLE<int32_t>(b.data() + at);
 }
 void SetWord(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  ASSERT_LE(at + 4, b.size());
   PutLE(b.data() + at, v);
 }
 

@@ -18,7 +18,6 @@ using Windows::UNIT_ABILITY;
 constexpr UNIT_ABILITY kLight = Windows::UA_LIGHT;
 constexpr UNIT_ABILITY kHeavy = Windows::UA_HEAVY;
 constexpr UNIT_ABILITY kAmph = Windows::UA_AMPHIBIOUS;
-constexpr UNIT_ABILITY kNaval = Windows::UA_NAVAL;
 constexpr UNIT_ABILITY kFly = Windows::UA_FLY;
 constexpr UNIT_ABILITY kJump5 = static_cast<UNIT_ABILITY>(5);
 

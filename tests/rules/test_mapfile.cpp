@@ -29,14 +29,14 @@ namespace {
 // folder, which holds "maps/").
 class InFolder {
  public:
-  explicit InFolder(const std::string& dir) : old_(std::filesystem::current_path()) {
+  explicit InFolder(const std::string& dir) : mOld(std::filesystem::current_path()) {
     std::filesystem::create_directories(dir + "/maps");
     std::filesystem::current_path(dir);
   }
-  ~InFolder() { std::filesystem::current_path(old_); }
+  ~InFolder() { std::filesystem::current_path(mOld); }
 
  private:
-  std::filesystem::path old_;
+  std::filesystem::path mOld;
 };
 
 const char kSmallMap[] = R"(# two countries on an island
@@ -69,7 +69,6 @@ Tools::MapDesc Parse(const std::string& text) {
 // Loads a whole map file's logic part and country list through the container.
 bool LoadMapFile(const char* name, XLogicMap& map, XCountryList& list) {
   XMap file;
-  myFillZeroes(&file, 1);
   if (!file.Assign(name)) return false;
   std::unique_ptr<XStream> s(file.GetLogicMapStream());
   const bool ok = map.Load(s.get()) && list.Restore(s.get());
@@ -155,8 +154,7 @@ TEST(MapText, FormatReadsBackTheSameMap) {
 
 // Every demo map description reads and becomes a map that loads.
 TEST(MapText, DemoMapsLoad) {
-  const std::filesystem::path demo =
-      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "demo" / "maps";
+  const std::filesystem::path demo = std::filesystem::path(TESSARCH_DEMO_DIR) / "maps";
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(demo)) {
     if (entry.path().extension() != ".txt") continue;
@@ -342,7 +340,6 @@ TEST(MapFile, AssignRefusesUnsafeNamesAndMissingFiles) {
                          "/etc/passwd",   "missing.map", "short.map", nullptr};
   for (const char* name : names) {
     XMap m;
-    myFillZeroes(&m, 1);
     m.header[2] = 77;
     unittest::LogCapture log;
     EXPECT_EQ(m.Assign(name), 0) << (name ? name : "null");
@@ -351,7 +348,6 @@ TEST(MapFile, AssignRefusesUnsafeNamesAndMissingFiles) {
   }
   // A name longer than the path field.
   XMap m;
-  myFillZeroes(&m, 1);
   EXPECT_EQ(m.Assign(std::string(255, 'a').c_str()), 0);
 }
 
@@ -365,7 +361,6 @@ TEST(MapFile, HeaderWordsAndFileName) {
   PutLE<uint32_t>(b.data() + 36, 0x12345678);  // first word of the 3D part
   ScratchDir::WriteAll(dir.file("maps/islands4.map"), b);
   XMap m;
-  myFillZeroes(&m, 1);
   ASSERT_EQ(m.Assign("islands4.map"), 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m.header[i], words[i]);
   EXPECT_STREQ(m.GetFileName(), "islands4.map");

@@ -26,7 +26,9 @@ std::vector<unsigned char> Content(XMemoryStream& s) {
   std::vector<unsigned char> out(static_cast<size_t>(s.Size()));
   const int pos = s.Position();
   s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) EXPECT_EQ(s.Read(out.data(), s.Size()), 1);
+  if (!out.empty()) {
+    EXPECT_EQ(s.Read(out.data(), s.Size()), 1);
+  }
   s.Seek(pos, XSEEK_BEGIN);
   return out;
 }

@@ -5,6 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,123 @@ TEST(Tool, PacketWriterAndUsage) {
   const RunResult help = RunTool(dir, {});
   EXPECT_EQ(help.status, 2);
   EXPECT_NE(help.err.find("secure encode|decode IN OUT"), std::string::npos);
+}
+
+// Inputs that are no readable file and outputs that cannot be written: one
+// line naming the real cause, status 1, and no output file.
+TEST(Tool, BadInputsAndOutputsGiveOneClearMessage) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.file("folder"));
+  ScratchDir::WriteAll(dir.file("in.txt"), Sample());
+  const std::string out = dir.file("out.bin");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string folder = dir.file("folder");
+  const std::string missing = dir.file("none.txt");
+  const Case cases[] = {
+      {.what = "mkmap from a folder", .args = {"mkmap", folder, out}, .message = "is a directory"},
+      {.what = "secure encode from a folder",
+       .args = {"secure", "encode", folder, out},
+       .message = "is a directory"},
+      {.what = "secure decode from a folder",
+       .args = {"secure", "decode", folder, out},
+       .message = "is a directory"},
+      {.what = "scry encode from a folder",
+       .args = {"scry", "encode", folder, out},
+       .message = "is a directory"},
+      {.what = "scry decode from a folder",
+       .args = {"scry", "decode", folder, out},
+       .message = "is a directory"},
+      {.what = "a device", .args = {"secure", "encode", "/dev/zero", out}, .message = "not a regular file"},
+      {.what = "a missing input", .args = {"mkmap", missing, out}, .message = "cannot open"},
+      {.what = "scry from a missing input",
+       .args = {"scry", "encode", missing, out},
+       .message = "cannot open"},
+      {.what = "an output in a missing folder",
+       .args = {"secure", "encode", dir.file("in.txt"), dir.file("none/out.bin")},
+       .message = "cannot write"},
+      {.what = "a folder as output",
+       .args = {"scry", "encode", dir.file("in.txt"), folder},
+       .message = "cannot write"},
+      {.what = "a seed below 0",
+       .args = {"mkmap", "--generate", "--seed", "-1", out},
+       .message = "--seed"},
+      {.what = "a seed past 64 bits",
+       .args = {"mkmap", "--generate", "--seed", "18446744073709551616", out},
+       .message = "--seed"},
+      {.what = "a size with a sign",
+       .args = {"mkmap", "--generate", "--size", "+32x32", out},
+       .message = "--size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunTool(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // One line, told once.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("tessarch-tool: ", 0), 0u) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+  }
+  // Nothing but what the test made (and the captured stderr) is in the folder.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
+
+TEST(Tool, UnknownCommandsAndHelp) {
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {.args = {"help"}, .status = 0},
+      {.args = {"help", "mkmap"}, .status = 0},
+      {.args = {"help", "nosuch"}, .status = 2},
+      {.args = {"help", "mkmap", "extra"}, .status = 2},
+      {.args = {"nosuch"}, .status = 2},
+      {.args = {"--nosuch"}, .status = 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult r = RunTool(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage: tessarch-tool"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// The tool reads no user settings: a broken settings file is neither
+// mentioned nor moved aside, whatever the command does.
+TEST(Tool, LeavesTheUserSettingsAlone) {
+  ScratchDir dir;
+  const std::string store = dir.file("config/tessarch/preferences.plist");
+  std::filesystem::create_directories(dir.file("config/tessarch"));
+  ScratchDir::WriteAll(store, {'<', 'b', 'a', 'd'});
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+  const RunResult bad = RunTool(dir, {"mkmap", "--generate", dir.file("none/o.map")});
+  const RunResult good = RunTool(dir, {"mkmap", "--generate", dir.file("o.map")});
+  if (old) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(good.status, 0) << good.err;
+  for (const RunResult* r : {&bad, &good}) {
+    EXPECT_EQ(r->err.find("etting"), std::string::npos) << r->err;
+    EXPECT_EQ(r->err.find("preferences"), std::string::npos) << r->err;
+  }
+  EXPECT_EQ(ScratchDir::ReadAll(store), (std::vector<unsigned char>{'<', 'b', 'a', 'd'}));
+  EXPECT_FALSE(std::filesystem::exists(store + ".bad"));
 }
 
 #endif  // TESSARCH_TOOL_PATH

@@ -98,15 +98,16 @@ class DebugGameLog {
  public:
   DebugGameLog() {
     const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) saved_ = old, had_ = true;
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    if (old) mSaved = old, mHad = true;
+    setenv("XDG_CONFIG_HOME", mDir.path().c_str(), 1);
     Quarn::Prefs::resetForTesting();
+    Quarn::useSettingsForLogLevels();
     Quarn::Prefs::instance()->set("logging", "game", "1");
     Windows::XSmartLog::logger().reset();
   }
   ~DebugGameLog() {
-    if (had_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    if (mHad)
+      setenv("XDG_CONFIG_HOME", mSaved.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
     Quarn::Prefs::resetForTesting();
@@ -114,9 +115,9 @@ class DebugGameLog {
   }
 
  private:
-  ScratchDir dir_;
-  std::string saved_;
-  bool had_ = false;
+  ScratchDir mDir;
+  std::string mSaved;
+  bool mHad = false;
 };
 
 }  // namespace unittest

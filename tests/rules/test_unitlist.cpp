@@ -177,6 +177,7 @@ TEST(UnitList, BadStoredListsRestoreNothing) {
   cases.push_back({"id word cut short", std::vector<uint8_t>(good.begin(), good.begin() + 114)});
   {
     std::vector<uint8_t> b = good;
+    ASSERT_GE(b.size(), 124u);
     PutLE<uint32_t>(b.data() + 116 + 4, 29);  // second record's type
     cases.push_back({"type 29", b});
   }

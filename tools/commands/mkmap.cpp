@@ -1,5 +1,5 @@
 // mkmap: builds a ".map" file from a plain-text description, or generates one.
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -17,11 +17,26 @@ const Tools::Command kMkmap{
     "[--land PERCENT] [--text OUT.txt] OUT.map",
     "build a map file from a text description, or generate one", RunMkmap};
 
-bool ParseNumber(const char* s, long lo, long hi, long* out) {
-  char* end = nullptr;
-  const long v = std::strtol(s, &end, 10);
-  if (end == s || *end != 0 || v < lo || v > hi) return false;
+// A whole number written only with digits (no sign, blank or other base),
+// at most hi; false for anything else, also past 64 bits.
+bool ParseUnsigned(const char* s, uint64_t hi, uint64_t* out) {
+  if (!s || !*s) return false;
+  uint64_t v = 0;
+  for (const char* c = s; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(*c - '0');
+    if (v > (hi - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
   *out = v;
+  return true;
+}
+
+bool ParseNumber(const char* s, long lo, long hi, long* out) {
+  uint64_t v = 0;
+  if (!ParseUnsigned(s, static_cast<uint64_t>(hi), &v) || v < static_cast<uint64_t>(lo))
+    return false;
+  *out = static_cast<long>(v);
   return true;
 }
 
@@ -34,9 +49,10 @@ int RunGenerate(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     long v = 0;
     if (a == "--seed" && hasValue) {
-      char* end = nullptr;
-      params.seed = std::strtoull(argv[++i], &end, 10);
-      if (*end != 0) return Tools::ToolUsage(kMkmap);
+      uint64_t seed = 0;
+      if (!ParseUnsigned(argv[++i], UINT64_MAX, &seed))
+        return Tools::ToolError("mkmap", "--seed takes a whole number from 0 to 2^64-1");
+      params.seed = seed;
     } else if (a == "--size" && hasValue) {
       const std::string s = argv[++i];
       const size_t x = s.find('x');
@@ -71,9 +87,9 @@ int RunGenerate(int argc, char** argv) {
     std::string text;
     if (!Tools::FormatMapText(desc, &text, &error) ||
         !Tools::WriteFileBytes(textOut, Tools::Bytes(text.begin(), text.end()), &error))
-      return Tools::ToolError("mkmap " + textOut, error);
+      return Tools::ToolError("mkmap", error);
   }
-  if (!Tools::WriteMapFile(desc, mapOut, &error)) return Tools::ToolError("mkmap " + mapOut, error);
+  if (!Tools::WriteMapFile(desc, mapOut, &error)) return Tools::ToolError("mkmap", error);
   return 0;
 }
 

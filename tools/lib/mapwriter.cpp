@@ -8,6 +8,7 @@
 
 #include "rules/units/country.h"
 #include "rules/map/logicmap.h"
+#include "rules/data/mapfile.h"
 #include "rules/data/stream.h"
 
 namespace Tools {
@@ -141,16 +142,20 @@ bool ValidateMap(const MapDesc& d, std::string* error) {
 
   std::set<uint32_t> ids;
   for (const MapCountryDesc& c : d.countries) {
-    if (c.id < 1 || c.id > 254)
-      return Fail(error, "country id " + std::to_string(c.id) + " out of range (1 to 254)");
+    constexpr uint32_t kLastId = Windows::XCountryList::SLOTS - 1;
+    if (c.id < 1 || c.id > kLastId)
+      return Fail(error, "country id " + std::to_string(c.id) + " out of range (1 to " +
+                             std::to_string(kLastId) + ")");
     if (!ids.insert(c.id).second)
       return Fail(error, "country id " + std::to_string(c.id) + " given twice");
     if (c.name.empty() || c.name.size() > Windows::XCountry::NAME_SIZE - 1)
-      return Fail(error, "country " + std::to_string(c.id) + ": name must be 1 to 19 bytes");
-    if (c.econ < 0 || c.econ > 2)
+      return Fail(error, "country " + std::to_string(c.id) + ": name must be 1 to " +
+                             std::to_string(Windows::XCountry::NAME_SIZE - 1) + " bytes");
+    if (c.econ < Windows::ECON_LOW || c.econ > Windows::ECON_HIGH)
       return Fail(error, "country " + std::to_string(c.id) + ": economy class out of range");
     if (c.capital.empty() || c.capital.size() > Windows::CAPITAL::MAX_POSITIONS)
-      return Fail(error, "country " + std::to_string(c.id) + ": capital needs 1 to 7 hexes");
+      return Fail(error, "country " + std::to_string(c.id) + ": capital needs 1 to " +
+                             std::to_string(Windows::CAPITAL::MAX_POSITIONS) + " hexes");
     for (const XPOS& p : c.capital) {
       if (p.x < 0 || p.y < 0 || p.x >= d.width || p.y >= d.height || !IsHex(p.x, p.y))
         return Fail(error, "country " + std::to_string(c.id) + ": capital hex (" +
@@ -165,7 +170,7 @@ bool ValidateMap(const MapDesc& d, std::string* error) {
     for (int x = 0; x < d.width; ++x) {
       const uint32_t t = d.Terrain(x, y);
       const uint32_t c = d.Country(x, y);
-      if (t > 12 && t != Windows::T_UNKNOWN)
+      if (t >= Windows::T_COUNT && t != Windows::T_UNKNOWN)
         return Fail(error, "cell (" + std::to_string(x) + ", " + std::to_string(y) + "): terrain " +
                                std::to_string(t) + " out of range");
       if (c != 0 && !ids.count(c))
@@ -344,18 +349,18 @@ bool BuildLogicPart(const MapDesc& d, Bytes* out, std::string* error) {
 }
 
 bool BuildMapFile(const MapDesc& d, Bytes* out, std::string* error) {
+  using Windows::XMap;
   Bytes logic;
   if (!BuildLogicPart(d, &logic, error)) return false;
-  const uint32_t logicAt = 16;  // the preview image is empty
-  const uint32_t physicAt = logicAt + static_cast<uint32_t>(logic.size());
-  const uint32_t words[4] = {0, logicAt, logicAt, physicAt};
-  out->clear();
-  out->reserve(16 + logic.size());
-  for (uint32_t w : words) {
-    uint8_t b[4];
-    Windows::PutLE(b, w);
-    out->insert(out->end(), b, b + 4);
-  }
+  // The preview image is empty: the logic part starts where it would.
+  const uint32_t logicAt = XMap::HEADER_SIZE;
+  uint32_t header[XMap::HEADER_WORDS] = {};
+  header[XMap::H_FIRST] = 0;
+  header[XMap::H_PREVIEW] = logicAt;
+  header[XMap::H_LOGIC] = logicAt;
+  header[XMap::H_PHYSIC] = logicAt + static_cast<uint32_t>(logic.size());
+  out->assign(XMap::HEADER_SIZE, 0);
+  for (int i = 0; i < XMap::HEADER_WORDS; ++i) Windows::PutLE(out->data() + 4 * i, header[i]);
   out->insert(out->end(), logic.begin(), logic.end());
   return true;
 }

@@ -1,12 +1,14 @@
 // Subcommands of tessarch-tool. Each lives in its own file in tools/commands/
-// and registers itself:
+// and registers itself with a static registrar:
 //
-//   static int RunMkmap(int argc, char** argv) { ... }
-//   TESSARCH_TOOL_COMMAND(mkmap, "mkmap", "mkmap IN OUT", "build a map file", RunMkmap);
+//   int RunMkmap(int argc, char** argv);
+//   const Tools::Command kMkmap{"mkmap", "mkmap IN OUT", "build a map file", RunMkmap};
+//   Tools::CommandRegistrar registerMkmap(kMkmap);
 //
 // argv[0] is the subcommand's name, argv[1..] its arguments. A command returns
 // the exit status: 0 done, 1 failed (after printing the reason with
-// ToolError), 2 bad usage (after ToolUsage).
+// ToolError), 2 bad usage (after ToolUsage). The library calls it uses return
+// their errors; the command prints them, once.
 #pragma once
 
 #include <string>
@@ -38,7 +40,3 @@ struct CommandRegistrar {
 };
 
 }  // namespace Tools
-
-#define TESSARCH_TOOL_COMMAND(id, name, usage, summary, fn)    \
-  static ::Tools::CommandRegistrar tessarch_tool_command_##id( \
-      ::Tools::Command{name, usage, summary, fn})

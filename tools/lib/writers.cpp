@@ -33,8 +33,10 @@ bool Fail(std::string* error, const std::string& why) {
   return false;
 }
 
+// A 32-bit value written as a C integer (decimal, 0x hex or 0 octal, "-" for
+// a negative one); the word's bits for values from 2^31 to 2^32-1.
 bool ParseInt(const std::string& text, int32_t* value) {
-  if (text.empty()) return false;
+  if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) return false;
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(text.c_str(), &end, 0);
@@ -46,6 +48,7 @@ bool ParseInt(const std::string& text, int32_t* value) {
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, Bytes* out, std::string* error) {
+  if (!Quarn::checkReadableFile(path.c_str(), error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot open " + path + ": " + std::strerror(errno));
   out->assign(std::istreambuf_iterator<char>(in), {});
@@ -75,15 +78,13 @@ bool SecureDecode(const Bytes& container, Bytes* content, std::string* error) {
 bool SecureEncodeFile(const std::string& in, const std::string& out, std::string* error) {
   Bytes content;
   if (!ReadFileBytes(in, &content, error)) return false;
-  Windows::XMemoryStream src;
-  ToStream(content, &src);
-  if (!Windows::XSecureFile::Encode(&src, out.c_str())) return Fail(error, "cannot write " + out);
-  return true;
+  return WriteFileBytes(out, SecureEncode(content), error);
 }
 
 bool SecureDecodeFile(const std::string& in, const std::string& out, std::string* error) {
   Windows::XMemoryStream content;
   std::string why;
+  if (!Quarn::checkReadableFile(in.c_str(), error)) return false;
   if (!Windows::XSecureFile::Decode(&content, in.c_str(), &why))
     return Fail(error, in + ": " + why);
   return WriteFileBytes(out, FromStream(&content), error);

@@ -528,4 +528,44 @@ void IDirect3DDeviceImp::PopGLRenderMats() {
   if (gMainDevice) gMainDevice->mTransforms.Pop();
 }
 
+// ---- the components' links to the device (here, so that they need
+// nothing of the device's header)
+
+void dxLighting::ResetDevice(IDirect3DDeviceImp* device) {
+  mDevice = device;
+  SetContext(device->drawingContext());
+}
+
+void dxPrimitives::ResetDevice(IDirect3DDeviceImp* device) {
+  mDevice = device;
+  SetContext(device->drawingContext());
+}
+
+void dxTextureStages::ResetDevice(IDirect3DDeviceImp* device) {
+  CardSettings* settings = nullptr;
+  if (IDirect3DSurfaceImp* target = device->renderTarget())
+    settings = &target->ensureCardSettings();
+  SetContext(device->drawingContext(), device->textureContext(), settings);
+}
+
+void dxTransforms::ResetDevice(IDirect3DDeviceImp* device) {
+  mDevice = device;
+  mHold = 0;
+  SetContext(device->drawingContext());
+}
+
+void dxTransforms::GetPixelCoordsLimits(int* width, int* height) {
+  *width = 0;
+  *height = 0;
+  if (!mDevice) return;
+  Windows::IDirect3DSurface8* target = nullptr;
+  static_cast<Windows::IDirect3DDevice8*>(mDevice)->GetRenderTarget(&target);
+  if (!target) return;
+  Windows::D3DSURFACE_DESC desc;
+  target->GetDesc(&desc);
+  target->Release();
+  *width = static_cast<int>(desc.Width);
+  *height = static_cast<int>(desc.Height);
+}
+
 }  // namespace Quarn

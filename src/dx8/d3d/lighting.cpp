@@ -3,26 +3,15 @@
 
 #include <GL/gl.h>
 
-#include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
 
 namespace Quarn {
-
-void dxLighting::ResetDevice(IDirect3DDeviceImp* device) {
-  mDevice = device;
-  SetContext(device->drawingContext());
-}
 
 void dxLighting::SetContext(const OurContext& context) {
   mContext = context;
   if (!(context == OurContext::gCur)) context.use_();
   glFrontFace(GL_CW);
   QN_GL_ERRORS("glFrontFace");
-}
-
-void dxPrimitives::ResetDevice(IDirect3DDeviceImp* device) {
-  mDevice = device;
-  SetContext(device->drawingContext());
 }
 
 }  // namespace Quarn

@@ -2,16 +2,8 @@
 #include "dx8/d3d/texturestages.h"
 
 #include "dx8/core/dxerror.h"
-#include "dx8/d3d/device.h"
 
 namespace Quarn {
-
-void dxTextureStages::ResetDevice(IDirect3DDeviceImp* device) {
-  CardSettings* settings = nullptr;
-  if (IDirect3DSurfaceImp* target = device->renderTarget())
-    settings = &target->ensureCardSettings();
-  SetContext(device->drawingContext(), device->textureContext(), settings);
-}
 
 void dxTextureStages::SetContext(const OurContext& drawing, const OurContext& texture,
                                  CardSettings* settings) {

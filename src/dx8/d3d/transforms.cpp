@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include "dx8/core/dxerror.h"
-#include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
 
 namespace Quarn {
@@ -13,12 +12,6 @@ void dxTransforms::UserMatrixState::update() {
   if (!changed) return;
   changed = 0;
   render = user;
-}
-
-void dxTransforms::ResetDevice(IDirect3DDeviceImp* device) {
-  mDevice = device;
-  mHold = 0;
-  SetContext(device->drawingContext());
 }
 
 dxTransforms::UserMatrixState* dxTransforms::stateFor(Windows::D3DTRANSFORMSTATETYPE type) {
@@ -118,20 +111,6 @@ void dxTransforms::Pop() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   mHold = 0;
-}
-
-void dxTransforms::GetPixelCoordsLimits(int* width, int* height) {
-  *width = 0;
-  *height = 0;
-  if (!mDevice) return;
-  Windows::IDirect3DSurface8* target = nullptr;
-  static_cast<Windows::IDirect3DDevice8*>(mDevice)->GetRenderTarget(&target);
-  if (!target) return;
-  Windows::D3DSURFACE_DESC desc;
-  target->GetDesc(&desc);
-  target->Release();
-  *width = static_cast<int>(desc.Width);
-  *height = static_cast<int>(desc.Height);
 }
 
 void dxTransforms::setPixelCoords(bool topLeft) {

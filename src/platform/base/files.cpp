@@ -259,19 +259,19 @@ char* forceTrailingSlashOnMacPath(char* path, int size) {
 // ---- FileSearch -----------------------------------------------------------------
 
 FileSearch::~FileSearch() {
-  if (dir_) ::closedir(static_cast<DIR*>(dir_));
-  std::free(dirPath_);
-  std::free(fullPath_);
+  if (mDir) ::closedir(static_cast<DIR*>(mDir));
+  std::free(mDirPath);
+  std::free(mFullPath);
 }
 
 void FileSearch::start(const char* pattern) {
-  if (dir_) {
-    ::closedir(static_cast<DIR*>(dir_));
-    dir_ = nullptr;
+  if (mDir) {
+    ::closedir(static_cast<DIR*>(mDir));
+    mDir = nullptr;
   }
-  std::free(dirPath_);
-  dirPath_ = nullptr;
-  prefix_ = suffix_ = nullptr;
+  std::free(mDirPath);
+  mDirPath = nullptr;
+  mPrefix = mSuffix = nullptr;
   if (!pattern) throw std::invalid_argument("no search pattern");
 
   std::string copy(pattern);
@@ -281,34 +281,34 @@ void FileSearch::start(const char* pattern) {
     sep = 1;
   }
   // One block: the folder, a NUL, the name part, a NUL.
-  dirPath_ = static_cast<char*>(std::malloc(copy.size() + 2));
-  if (!dirPath_) throw std::bad_alloc();
-  std::memcpy(dirPath_, copy.c_str(), copy.size() + 1);
-  dirPath_[sep] = '\0';
-  char* name = dirPath_ + sep + 1;
+  mDirPath = static_cast<char*>(std::malloc(copy.size() + 2));
+  if (!mDirPath) throw std::bad_alloc();
+  std::memcpy(mDirPath, copy.c_str(), copy.size() + 1);
+  mDirPath[sep] = '\0';
+  char* name = mDirPath + sep + 1;
   if (std::strcmp(name, "*.*") == 0) name[1] = '\0';
   if (char* star = std::strchr(name, '*')) {
     *star = '\0';
-    suffix_ = star + 1;
+    mSuffix = star + 1;
   }
-  prefix_ = name;
-  winToMacPath(dirPath_);
+  mPrefix = name;
+  winToMacPath(mDirPath);
   // A pattern right below the root keeps "/" as its folder.
-  const char* open = dirPath_[0] ? dirPath_ : "/";
+  const char* open = mDirPath[0] ? mDirPath : "/";
   DIR* d = ::opendir(open);
   if (!d) throw std::runtime_error(std::string("cannot open folder ") + open);
-  dir_ = d;
+  mDir = d;
 }
 
 int FileSearch::next(FileSearchResult* result) {
   if (!result) return 0;
   std::memset(result, 0, sizeof *result);
-  if (!dir_) return 0;
-  size_t prefixLen = std::strlen(prefix_);
-  size_t suffixLen = suffix_ ? std::strlen(suffix_) : 0;
+  if (!mDir) return 0;
+  size_t prefixLen = std::strlen(mPrefix);
+  size_t suffixLen = mSuffix ? std::strlen(mSuffix) : 0;
   for (;;) {
     errno = 0;
-    dirent* e = ::readdir(static_cast<DIR*>(dir_));
+    dirent* e = ::readdir(static_cast<DIR*>(mDir));
     if (!e) {
       if (errno != 0) throw std::runtime_error("cannot read folder");
       return 0;
@@ -317,10 +317,10 @@ int FileSearch::next(FileSearchResult* result) {
     size_t len = std::strlen(n);
     if (n[0] == '.' && n[1] != '\0') continue;
     if (len >= sizeof result->name) continue;
-    if (std::strncmp(n, prefix_, prefixLen) != 0) continue;
-    if (suffix_) {
+    if (std::strncmp(n, mPrefix, prefixLen) != 0) continue;
+    if (mSuffix) {
       if (len - prefixLen < suffixLen) continue;
-      if (std::memcmp(n + len - suffixLen, suffix_, suffixLen) != 0) continue;
+      if (std::memcmp(n + len - suffixLen, mSuffix, suffixLen) != 0) continue;
     }
     std::memcpy(result->name, n, len + 1);
     bool needStat = wantModificationTime || wantChangeTime || e->d_type == DT_UNKNOWN;
@@ -339,22 +339,22 @@ int FileSearch::next(FileSearchResult* result) {
 }
 
 const char* FileSearch::fullMacPath(const FileSearchResult& result) {
-  if (!dirPath_) return nullptr;
-  size_t dirLen = std::strlen(dirPath_);
+  if (!mDirPath) return nullptr;
+  size_t dirLen = std::strlen(mDirPath);
   size_t nameLen = strnlen(result.name, sizeof result.name);
   size_t need = dirLen + nameLen + 10;
-  if (need > static_cast<size_t>(fullPathCapacity_)) {
-    char* bigger = static_cast<char*>(std::realloc(fullPath_, need));
+  if (need > static_cast<size_t>(mFullPathCapacity)) {
+    char* bigger = static_cast<char*>(std::realloc(mFullPath, need));
     if (!bigger) return nullptr;
-    fullPath_ = bigger;
-    fullPathCapacity_ = static_cast<int>(need);
+    mFullPath = bigger;
+    mFullPathCapacity = static_cast<int>(need);
   }
-  std::memcpy(fullPath_, dirPath_, dirLen);
+  std::memcpy(mFullPath, mDirPath, dirLen);
   size_t at = dirLen;
-  if (at == 0 || fullPath_[at - 1] != '/') fullPath_[at++] = '/';
-  std::memcpy(fullPath_ + at, result.name, nameLen);
-  fullPath_[at + nameLen] = '\0';
-  return fullPath_;
+  if (at == 0 || mFullPath[at - 1] != '/') mFullPath[at++] = '/';
+  std::memcpy(mFullPath + at, result.name, nameLen);
+  mFullPath[at + nameLen] = '\0';
+  return mFullPath;
 }
 
 // ---- Safety helpers ---------------------------------------------------------------
@@ -375,10 +375,26 @@ bool isSafeDataName(const char* name) {
   return true;
 }
 
+bool checkReadableFile(const char* path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!path || !*path) return fail("no file name given");
+  const std::string name = withSlashes(path);
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return fail("cannot open " + name + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail(name + " is a directory, not a file");
+  if (!S_ISREG(st.st_mode)) return fail(name + " is not a regular file");
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open " + name + ": " + std::strerror(errno));
+  ::close(fd);
+  return true;
+}
+
 bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t mode,
                          std::string* error) {
   auto fail = [&](const std::string& why) {
-    log.error("%s", why.c_str());
     if (error) *error = why;
     return false;
   };
@@ -389,7 +405,7 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t
 
   std::string tmp = target + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(target + ": cannot create temporary file: " + std::strerror(errno));
+  if (fd < 0) return fail("cannot write " + target + ": " + std::strerror(errno));
 
   const char* p = static_cast<const char*>(data);
   size_t left = size;
@@ -410,7 +426,7 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t
   if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(tmp.c_str());
-    return fail(target + ": cannot write: " + std::strerror(err));
+    return fail("cannot write " + target + ": " + std::strerror(err));
   }
   // Make the rename itself durable; a failure here loses nothing.
   size_t slash = target.rfind('/');

@@ -90,12 +90,12 @@ class FileSearch {
   int32_t wantChangeTime = 0;
 
  private:
-  void* dir_ = nullptr;  // DIR*
-  char* dirPath_ = nullptr;
-  const char* prefix_ = nullptr;
-  const char* suffix_ = nullptr;
-  char* fullPath_ = nullptr;
-  int fullPathCapacity_ = 0;
+  void* mDir = nullptr;  // DIR*
+  char* mDirPath = nullptr;
+  const char* mPrefix = nullptr;
+  const char* mSuffix = nullptr;
+  char* mFullPath = nullptr;
+  int mFullPathCapacity = 0;
 };
 
 // ---- Safety helpers -------------------------------------------------------------
@@ -105,10 +105,18 @@ class FileSearch {
 // drive prefix ("C:"), and not ".".
 bool isSafeDataName(const char* name);
 
+// True when path ("\" separators accepted) names a regular file this process
+// can open for reading. Otherwise false, and error (when given) receives a
+// reason that names the file: "cannot open <path>: <system's reason>", "<path>
+// is a directory, not a file" or "<path> is not a regular file". Readers of a
+// named file ask this before they read.
+bool checkReadableFile(const char* path, std::string* error);
+
 // Writes the bytes to a temporary file in the same folder and renames it over
 // path, so a crash never leaves a half-written file. "\" separators are
 // accepted. On failure nothing at path changes, the temporary file is removed
-// and, when error is given, it receives the reason.
+// and, when error is given, it receives the reason; nothing is logged (the
+// caller tells the reason once).
 bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t mode = 0644,
                          std::string* error = nullptr);
 bool writeFileAtomically(const char* path, const std::string& bytes, mode_t mode = 0644,

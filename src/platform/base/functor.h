@@ -50,11 +50,22 @@ struct MemberTranslator1 {
     MemFunc mf;
     std::memcpy(&mf, self.memFunc(), sizeof(mf));
     Callee* callee = static_cast<Callee*>(self.callee());
+    // The call's branch for a virtual member reads the callee's vtable; for a
+    // small callee without one GCC warns about that branch (out of bounds,
+    // uninitialised) although a bound plain member never takes it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     if constexpr (std::is_void_v<R>) {
       (callee->*mf)(arg);
     } else {
       return static_cast<R>((callee->*mf)(arg));
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   }
 };
 

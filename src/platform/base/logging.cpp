@@ -8,8 +8,6 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "platform/settings/prefs.h"
-
 namespace Quarn {
 
 namespace {
@@ -23,6 +21,7 @@ void stderrSink(const char* line) {
 }
 
 std::atomic<LogSink> gSink{&stderrSink};
+std::atomic<LogLevelLookup> gLevelLookup{nullptr};
 
 constexpr size_t kTextBuffer = 4000;
 
@@ -34,6 +33,10 @@ void setLogSink(LogSink sink) {
 
 LogSink logSink() {
   return gSink.load();
+}
+
+void setLogLevelLookup(LogLevelLookup lookup) {
+  gLevelLookup.store(lookup);
 }
 
 const char* sourceFileBaseName(const char* path) {
@@ -87,13 +90,10 @@ void Logging::reset() {
 void Logging::SetupEnabled() {
   mDebugOn = mInfoOn = mWarnOn = mErrorOn = 0;
 
-  Prefs* prefs = Prefs::instance();
   int level = mLevel;
-  if (prefs) {
-    int fallback = mLevel;
-    prefs->get("logging", "default", &fallback, mLevel, true);
-    level = fallback;
-    prefs->get("logging", mKey.c_str(), &level, fallback, true);
+  if (LogLevelLookup lookup = gLevelLookup.load()) {
+    const int fallback = lookup("default", mLevel);
+    level = lookup(mKey.c_str(), fallback);
   }
   if (level >= 1 && level <= 4) {
     mDebugOn = level <= 1;

@@ -1,10 +1,11 @@
 // Named loggers, assertions and the game log.
 //
 // Every line goes to the console sink as "TAG [key] text". Which levels a
-// logger writes is read once, on its first use, from the preferences section
-// "logging": the integer under the logger's key, else under "default", else
-// the logger's built-in level (1 debug and up, 2 info and up, 3 warnings and
-// errors, 4 errors only, anything else nothing).
+// logger writes is read once, on its first use, through the level lookup
+// (the settings store's section "logging", once the program installs it):
+// the integer under the logger's key, else under "default", else the logger's
+// built-in level (1 debug and up, 2 info and up, 3 warnings and errors, 4
+// errors only, anything else nothing).
 //
 // A per-file logger:
 //   static Quarn::Logging log("code", Quarn::sourceFileBaseName(__FILE__), 4);
@@ -25,6 +26,14 @@ namespace Quarn {
 using LogSink = void (*)(const char* line);
 void setLogSink(LogSink sink);
 LogSink logSink();
+
+// Where loggers read their levels: the lookup answers the level stored under
+// key, or fallback when there is none. The settings store provides one
+// (Quarn::useSettingsForLogLevels); the game installs it at start-up. Without
+// a lookup every logger keeps its built-in level and no setting is read.
+// Null removes it.
+using LogLevelLookup = int (*)(const char* key, int fallback);
+void setLogLevelLookup(LogLevelLookup lookup);
 
 // Pointer just past the last '/' of path, or path itself when it has none.
 const char* sourceFileBaseName(const char* path);
@@ -50,7 +59,7 @@ class Logging {
   // "TAG [key] Type:what()", whatever the enabled levels.
   void message(const char* tag, const std::exception& e);
 
-  // Reads the enabled levels from the preferences. Callers mark the logger
+  // Reads the enabled levels through the level lookup. Callers mark the logger
   // set up first (ensureSetup does both).
   void SetupEnabled();
   // Sets the logger up unless it already is.

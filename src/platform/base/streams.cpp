@@ -271,6 +271,7 @@ void readWhole(SStream& s, std::vector<char>& out) {
 
 bool scryEncodeFile(const char* inPath, const char* outPath, std::string* error) {
   if (!inPath || !outPath) return fail(error, "missing file name");
+  if (!checkReadableFile(inPath, error)) return false;
   try {
     std::vector<char> plain;
     {
@@ -294,6 +295,7 @@ bool scryEncodeFile(const char* inPath, const char* outPath, std::string* error)
 
 bool scryDecodeFile(const char* inPath, const char* outPath, std::string* error) {
   if (!inPath || !outPath) return fail(error, "missing file name");
+  if (!checkReadableFile(inPath, error)) return false;
   try {
     std::vector<char> plain;
     {

@@ -1,5 +1,8 @@
 // The platform's own byte streams: a file stream over C stdio and converter
 // streams on top of another stream, with the "scry" scrambling converter.
+// SStream throws osExcept on failure: use it for the platform's own files
+// ("scry" and the platform's readers); game data, saves and packets use
+// XStream (rules/data/stream.h), which answers 0 or 1 instead.
 #pragma once
 
 #include <cstdint>

@@ -188,6 +188,14 @@ bool writeStore(StoreState& s, std::string* error) {
 
 }  // namespace
 
+void useSettingsForLogLevels() {
+  setLogLevelLookup([](const char* key, int fallback) {
+    int level = fallback;
+    if (Prefs* prefs = Prefs::instance()) prefs->get("logging", key, &level, fallback, true);
+    return level;
+  });
+}
+
 float atofFloat(const char* text) {
   double d = std::atof(text ? text : "");
   if (std::isnan(d)) return NAN;

@@ -6,8 +6,8 @@
 // rename on every change. "defaults.plist" in the resources folder is a
 // read-only layer under it (the first private-profile call reads it again
 // from the current directory, which the game thread makes the resources
-// folder). Both files use the format
-// described in platform/prefs_io.h.
+// folder). Both files use the format described in
+// platform/settings/prefs_io.h.
 //
 // A user file that cannot be read or parsed is left on disk untouched: the
 // program runs on the defaults, logs one error line, and only when a setting
@@ -90,6 +90,11 @@ extern PrefDict* gDefaultsProfile;
 // Reads the list under key from a dictionary file, e.g. "dataDirs" of
 // "defaults.plist". Missing file, key or bad file: empty list.
 std::vector<std::string> readDefaultsStringList(const char* path, const char* key);
+
+// Makes every logger read its levels from section "logging" of this store
+// (see platform/base/logging.h). The game calls it at start-up; data tools
+// leave it out and so never read the user's settings.
+void useSettingsForLogLevels();
 
 // C atof narrowed to float; values beyond the float range become infinities.
 float atofFloat(const char* text);

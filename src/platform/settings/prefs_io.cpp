@@ -87,62 +87,62 @@ void appendLatin1(std::string* out, uint32_t cp) {
 
 class Reader {
  public:
-  Reader(const char* data, size_t size) : p_(data), end_(data + size), begin_(data) {}
+  Reader(const char* data, size_t size) : mPos(data), mEnd(data + size), mBegin(data) {}
 
   bool parseDocument(PrefValue* out) {
-    if (static_cast<size_t>(end_ - p_) > kPlistMaxBytes) return fail("file too large");
+    if (static_cast<size_t>(mEnd - mPos) > kPlistMaxBytes) return fail("file too large");
     // A UTF-8 byte order mark is allowed.
-    if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;
+    if (mEnd - mPos >= 3 && std::memcmp(mPos, "\xEF\xBB\xBF", 3) == 0) mPos += 3;
     if (!skipMisc()) return false;
     if (!startsWith("<plist")) return fail("expected <plist>");
-    p_ += 6;
-    if (p_ < end_ && *p_ != '>' && !isSpace(*p_)) return fail("expected <plist>");
-    while (p_ < end_ && *p_ != '>') ++p_;
-    if (p_ >= end_) return fail("unterminated <plist>");
-    ++p_;
+    mPos += 6;
+    if (mPos < mEnd && *mPos != '>' && !isSpace(*mPos)) return fail("expected <plist>");
+    while (mPos < mEnd && *mPos != '>') ++mPos;
+    if (mPos >= mEnd) return fail("unterminated <plist>");
+    ++mPos;
     PrefValue root;
     if (!skipMisc()) return false;
     if (!parseValue(&root, 0)) return false;
     if (!skipMisc()) return false;
     if (!expectTag("</plist>")) return false;
     if (!skipMisc()) return false;
-    if (p_ != end_) return fail("text after </plist>");
+    if (mPos != mEnd) return fail("text after </plist>");
     *out = std::move(root);
     return true;
   }
 
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return mError; }
 
  private:
   bool fail(const char* why) {
-    if (error_.empty()) {
-      error_ = why;
-      error_ += " at byte " + std::to_string(p_ - begin_);
+    if (mError.empty()) {
+      mError = why;
+      mError += " at byte " + std::to_string(mPos - mBegin);
     }
     return false;
   }
 
   bool startsWith(const char* s) const {
     size_t n = std::strlen(s);
-    return static_cast<size_t>(end_ - p_) >= n && std::memcmp(p_, s, n) == 0;
+    return static_cast<size_t>(mEnd - mPos) >= n && std::memcmp(mPos, s, n) == 0;
   }
 
   // Skips whitespace, comments, the XML declaration and a DOCTYPE.
   bool skipMisc() {
     for (;;) {
-      while (p_ < end_ && isSpace(*p_)) ++p_;
+      while (mPos < mEnd && isSpace(*mPos)) ++mPos;
       if (startsWith("<!--")) {
-        const char* close = findText(p_ + 4, "-->");
+        const char* close = findText(mPos + 4, "-->");
         if (!close) return fail("unterminated comment");
-        p_ = close + 3;
+        mPos = close + 3;
       } else if (startsWith("<?")) {
-        const char* close = findText(p_ + 2, "?>");
+        const char* close = findText(mPos + 2, "?>");
         if (!close) return fail("unterminated declaration");
-        p_ = close + 2;
+        mPos = close + 2;
       } else if (startsWith("<!DOCTYPE")) {
-        const char* close = findText(p_, ">");
+        const char* close = findText(mPos, ">");
         if (!close) return fail("unterminated DOCTYPE");
-        p_ = close + 1;
+        mPos = close + 1;
       } else {
         return true;
       }
@@ -151,7 +151,7 @@ class Reader {
 
   const char* findText(const char* from, const char* what) const {
     size_t n = std::strlen(what);
-    for (const char* q = from; q + n <= end_; ++q) {
+    for (const char* q = from; q + n <= mEnd; ++q) {
       if (std::memcmp(q, what, n) == 0) return q;
     }
     return nullptr;
@@ -159,12 +159,12 @@ class Reader {
 
   bool expectTag(const char* tag) {
     if (!startsWith(tag)) return fail((std::string("expected ") + tag).c_str());
-    p_ += std::strlen(tag);
+    mPos += std::strlen(tag);
     return true;
   }
 
   bool countNode() {
-    if (++nodes_ > kPlistMaxNodes) return fail("too many values");
+    if (++mNodes > kPlistMaxNodes) return fail("too many values");
     return true;
   }
 
@@ -172,17 +172,17 @@ class Reader {
     if (depth >= kPlistMaxDepth) return fail("nested too deeply");
     if (!countNode()) return false;
     if (startsWith("<dict/>")) {
-      p_ += 7;
+      mPos += 7;
       *out = PrefValue::makeDict();
       return true;
     }
     if (startsWith("<dict>")) {
-      p_ += 6;
+      mPos += 6;
       *out = PrefValue::makeDict();
       for (;;) {
         if (!skipMisc()) return false;
         if (startsWith("</dict>")) {
-          p_ += 7;
+          mPos += 7;
           return true;
         }
         if (!expectTag("<key>")) return false;
@@ -196,17 +196,17 @@ class Reader {
       }
     }
     if (startsWith("<array/>")) {
-      p_ += 8;
+      mPos += 8;
       *out = PrefValue::makeArray();
       return true;
     }
     if (startsWith("<array>")) {
-      p_ += 7;
+      mPos += 7;
       *out = PrefValue::makeArray();
       for (;;) {
         if (!skipMisc()) return false;
         if (startsWith("</array>")) {
-          p_ += 8;
+          mPos += 8;
           return true;
         }
         PrefValue item;
@@ -215,12 +215,12 @@ class Reader {
       }
     }
     if (startsWith("<string/>")) {
-      p_ += 9;
+      mPos += 9;
       *out = PrefValue::makeString("");
       return true;
     }
     if (startsWith("<string>")) {
-      p_ += 8;
+      mPos += 8;
       std::string text;
       if (!parseText(&text)) return false;
       if (!expectTag("</string>")) return false;
@@ -228,7 +228,7 @@ class Reader {
       return true;
     }
     if (startsWith("<integer>")) {
-      p_ += 9;
+      mPos += 9;
       std::string text;
       if (!parseText(&text)) return false;
       if (!expectTag("</integer>")) return false;
@@ -238,7 +238,7 @@ class Reader {
       return true;
     }
     if (startsWith("<data>")) {
-      p_ += 6;
+      mPos += 6;
       std::vector<uint8_t> bytes;
       if (!parseBase64(&bytes)) return false;
       if (!expectTag("</data>")) return false;
@@ -246,17 +246,17 @@ class Reader {
       return true;
     }
     if (startsWith("<data/>")) {
-      p_ += 7;
+      mPos += 7;
       *out = PrefValue::makeData({});
       return true;
     }
     if (startsWith("<true/>")) {
-      p_ += 7;
+      mPos += 7;
       *out = PrefValue::makeInteger(1);
       return true;
     }
     if (startsWith("<false/>")) {
-      p_ += 8;
+      mPos += 8;
       *out = PrefValue::makeInteger(0);
       return true;
     }
@@ -291,8 +291,8 @@ class Reader {
     uint32_t acc = 0;
     int bits = 0;
     bool padding = false;
-    while (p_ < end_ && *p_ != '<') {
-      char c = *p_++;
+    while (mPos < mEnd && *mPos != '<') {
+      char c = *mPos++;
       if (isSpace(c)) continue;
       if (c == '=') {
         padding = true;
@@ -312,25 +312,25 @@ class Reader {
 
   // Reads character data up to the next '<', decoding entities and UTF-8.
   bool parseText(std::string* out) {
-    while (p_ < end_ && *p_ != '<') {
-      unsigned char c = static_cast<unsigned char>(*p_);
+    while (mPos < mEnd && *mPos != '<') {
+      unsigned char c = static_cast<unsigned char>(*mPos);
       if (c == '&') {
         if (!parseEntity(out)) return false;
       } else if (c == 0) {
         return fail("NUL in text");
       } else if (c < 0x80) {
         out->push_back(static_cast<char>(c));
-        ++p_;
+        ++mPos;
       } else {
         decodeUtf8(out);
       }
     }
-    if (p_ >= end_) return fail("unexpected end of file");
+    if (mPos >= mEnd) return fail("unexpected end of file");
     return true;
   }
 
   void decodeUtf8(std::string* out) {
-    unsigned char c = static_cast<unsigned char>(*p_);
+    unsigned char c = static_cast<unsigned char>(*mPos);
     int extra = 0;
     uint32_t cp = 0;
     if ((c & 0xE0) == 0xC0) {
@@ -344,33 +344,33 @@ class Reader {
       cp = c & 0x07;
     } else {
       out->push_back(static_cast<char>(c));  // not UTF-8: keep the byte
-      ++p_;
+      ++mPos;
       return;
     }
-    if (end_ - p_ <= extra) {
+    if (mEnd - mPos <= extra) {
       out->push_back(static_cast<char>(c));
-      ++p_;
+      ++mPos;
       return;
     }
     for (int i = 1; i <= extra; ++i) {
-      unsigned char d = static_cast<unsigned char>(p_[i]);
+      unsigned char d = static_cast<unsigned char>(mPos[i]);
       if ((d & 0xC0) != 0x80) {
         out->push_back(static_cast<char>(c));
-        ++p_;
+        ++mPos;
         return;
       }
       cp = (cp << 6) | (d & 0x3F);
     }
-    p_ += extra + 1;
+    mPos += extra + 1;
     appendLatin1(out, cp);
   }
 
   bool parseEntity(std::string* out) {
-    const char* semi = p_;
-    while (semi < end_ && semi - p_ < 12 && *semi != ';') ++semi;
-    if (semi >= end_ || *semi != ';') return fail("bad entity");
-    std::string name(p_ + 1, semi);
-    p_ = semi + 1;
+    const char* semi = mPos;
+    while (semi < mEnd && semi - mPos < 12 && *semi != ';') ++semi;
+    if (semi >= mEnd || *semi != ';') return fail("bad entity");
+    std::string name(mPos + 1, semi);
+    mPos = semi + 1;
     if (name == "lt") {
       out->push_back('<');
     } else if (name == "gt") {
@@ -409,11 +409,11 @@ class Reader {
     return true;
   }
 
-  const char* p_;
-  const char* end_;
-  const char* begin_;
-  size_t nodes_ = 0;
-  std::string error_;
+  const char* mPos;
+  const char* mEnd;
+  const char* mBegin;
+  size_t mNodes = 0;
+  std::string mError;
 };
 
 // ---------------------------------------------------------------------------

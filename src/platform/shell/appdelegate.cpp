@@ -11,9 +11,10 @@
 
 #include "platform/base/files.h"
 #include "platform/shell/gamewindow.h"
+#include "platform/shell/mainthread.h"
 #include "platform/base/hardwareinfo.h"
 #include "platform/base/logging.h"
-#include "platform/settings/prefs_io.h"
+#include "platform/settings/prefs.h"
 #include "platform/base/timestuff.h"
 #include "platform/shell/windowcore.h"
 
@@ -62,13 +63,6 @@ int gAppLockHeldBeforeHide = 0;  // main thread only
 // Characters that still reach the menus when typed with Command.
 const char* gPassCommandKeys = nullptr;  // main thread only
 
-// The application's own strings of the "GameWrapper" table.
-const char* localizedGameWrapperString(const char* key, const char* fallback) {
-  // Command-Q quits and Command-H hides also while the game runs.
-  if (std::strcmp(key, "passthroughCommands") == 0) return "qh";
-  return fallback;
-}
-
 const char* passCommandKeys() {
   if (!gPassCommandKeys) gPassCommandKeys = localizedGameWrapperString("passthroughCommands", "");
   return gPassCommandKeys;
@@ -109,7 +103,13 @@ void giveOSTimeHandler(long ms) {
 
 }  // namespace
 
-std::atomic<int32_t> gIsGameFrontmost{1};
+const char* localizedGameWrapperString(const char* key, const char* fallback) {
+  // Command-Q quits and Command-H hides also while the game runs.
+  if (std::strcmp(key, "passthroughCommands") == 0) return "qh";
+  if (std::strcmp(key, "windTitle") == 0) return "Tessarch";
+  return fallback;
+}
+
 std::atomic<int32_t> gNormalEvents{1};
 std::atomic<int32_t> gIsSuspended{0};
 
@@ -421,13 +421,12 @@ int FSApplication::run(GameAppDelegate* delegate) {
   if (mUserEvent != static_cast<uint32_t>(-1)) gWakeEvent.store(mUserEvent);
   mRunLoop.setWakeFunction(&FSApplication::wakeEventLoop);
   mRunning = true;
+  setMainThreadLoop(&mRunLoop);
 
   if (mDelegate) mDelegate->applicationDidFinishLaunching_(this);
 
   while (!mStopped) {
     int waitMs = mRunLoop.fireDueTimers(100);
-    if (mStopped) break;
-    drainMainThreadCalls();
     if (mStopped) break;
     SDL_Event ev;
     if (SDL_WaitEventTimeout(&ev, waitMs)) {
@@ -438,33 +437,20 @@ int FSApplication::run(GameAppDelegate* delegate) {
   }
 
   mRunning = false;
+  setMainThreadLoop(nullptr);
   mRunLoop.setWakeFunction(nullptr);
   gWakeEvent.store(0);
   RunLoop* loop = &mRunLoop;
   gRunLoopNS.compare_exchange_strong(loop, nullptr);
   loop = &mRunLoop;
   gRunLoopCF.compare_exchange_strong(loop, nullptr);
-  drainMainThreadCalls();
   SDL_Quit();
   gApplication.store(nullptr);
   return 0;
 }
 
 void FSApplication::performOnMainThread(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> guard(mCallsLock);
-    mCalls.push_back(std::move(fn));
-  }
-  wakeEventLoop();
-}
-
-void FSApplication::drainMainThreadCalls() {
-  std::vector<std::function<void()>> calls;
-  {
-    std::lock_guard<std::mutex> guard(mCallsLock);
-    calls.swap(mCalls);
-  }
-  for (auto& fn : calls) fn();
+  runOnMainThread(std::move(fn));
 }
 
 void FSApplication::terminate_(void* sender) {
@@ -488,10 +474,8 @@ void FSApplication::hide_(void* /*sender*/) {
 }
 
 void FSApplication::sendEvent_(const SDL_Event& event) {
-  if (mUserEvent != 0 && event.type == mUserEvent) {
-    drainMainThreadCalls();
-    return;
-  }
+  // A wake-up only: the loop's next round runs what is due.
+  if (mUserEvent != 0 && event.type == mUserEvent) return;
   switch (event.type) {
     case SDL_QUIT:
       terminate_(nullptr);
@@ -601,6 +585,7 @@ void FSApplication::superSendEvent_(const SDL_Event& event) {
 // ============================================================ entry
 
 int ApplicationMain(int /*argc*/, char** /*argv*/) {
+  useSettingsForLogLevels();
   FSApplication app;
   GameAppDelegate delegate;
   int status = app.run(&delegate);

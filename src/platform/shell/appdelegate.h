@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shell/gameview_input.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/shell_seams.h"
 
@@ -34,8 +35,6 @@ class FSApplication;
 class GameSubWindow;
 class GameOpenGLView;
 
-// The application is active (frontmost). Read by the game view.
-extern std::atomic<int32_t> gIsGameFrontmost;
 // Key events take the normal path; cleared once, just before the game starts.
 extern std::atomic<int32_t> gNormalEvents;
 // The game thread stands at its suspend point.
@@ -141,7 +140,8 @@ class FSApplication {
   // The normal path of an event: menu key equivalents, then the window.
   void superSendEvent_(const SDL_Event& event);
 
-  // Runs fn on the main thread from the event loop; any thread.
+  // Runs fn on the main thread from the event loop; any thread. The same as
+  // runOnMainThread (platform/shell/mainthread.h), the one way there.
   void performOnMainThread(std::function<void()> fn);
   bool isMainThread() const { return std::this_thread::get_id() == mMainThread; }
 
@@ -151,9 +151,8 @@ class FSApplication {
   bool hasVideo() const { return mHasVideo; }
 
  private:
-  void drainMainThreadCalls();
   static void wakeEventLoop();
-  // SDL events of the shell's own (main-thread calls, wake-ups).
+  // The SDL event of the shell's own that wakes the event wait.
   uint32_t mUserEvent = 0;
 
   RunLoop mRunLoop;
@@ -163,14 +162,16 @@ class FSApplication {
   bool mStopped = false;
   bool mTerminating = false;
   bool mHasVideo = false;
-  std::mutex mCallsLock;
-  std::vector<std::function<void()>> mCalls;
 };
 
 // Runs the application on the calling thread (the process's main thread):
 // creates the application object and the delegate, and returns the exit
 // status when the application ends.
 int ApplicationMain(int argc, char** argv);
+
+// The application's own strings of the "GameWrapper" table
+// ("passthroughCommands", "windTitle"); fallback for any other key.
+const char* localizedGameWrapperString(const char* key, const char* fallback);
 
 // The application lock, for calls that change the window system's state.
 void beginOSAccess();

@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <vector>
 
-#include "platform/shell/appdelegate.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/windowcore.h"
 
 namespace Quarn {
+
+std::atomic<int32_t> gIsGameFrontmost{1};
 
 using Windows::BYTE;
 using Windows::DIDEVICEOBJECTDATA;
@@ -322,7 +324,13 @@ void GameViewInput::addWindowMessageForModifiers(uint32_t flags) {
 }
 
 bool GameViewInput::handleKey(char32_t key, char32_t typed, bool down, uint32_t flags) {
-  const DWORD scanCode = DInputScanCodeFromUnicode(key, (flags & kFlagNumericPad) != 0);
+  postKey(DInputScanCodeFromUnicode(key, (flags & kFlagNumericPad) != 0), virtualKeyFromUnicode(key),
+          typed, down, flags);
+  return true;
+}
+
+void GameViewInput::postKey(DWORD scanCode, char32_t virtualKey, char32_t typed, bool down,
+                            uint32_t flags) {
   if (scanCode != 0) {
     bool haveKeyboard;
     {
@@ -357,11 +365,9 @@ bool GameViewInput::handleKey(char32_t key, char32_t typed, bool down, uint32_t 
       post(Windows::WM_CHAR, static_cast<Windows::WPARAM>(ch), 0);
   }
 
-  const char32_t virtualKey = virtualKeyFromUnicode(key);
-  if (isFunctionKeyChar(virtualKey)) return true;
+  if (isFunctionKeyChar(virtualKey)) return;
   addWindowMessageForModifiers(flags);
   post(down ? Windows::WM_KEYDOWN : Windows::WM_KEYUP, static_cast<Windows::WPARAM>(virtualKey), 0);
-  return true;
 }
 
 void GameViewInput::keyEvent(std::u32string_view keyChars, std::u32string_view typed,
@@ -400,11 +406,11 @@ void GameViewInput::flagsChanged(uint32_t flags) {
 
 // ---- calls from the game thread ----
 
-void GameViewInput::runOnMainThread(void (GameViewInput::*action)()) {
+void GameViewInput::performOnLoop(void (GameViewInput::*action)()) {
   RunLoop* loop = mRunLoop;
   if (loop == nullptr) return;
   std::weak_ptr<GameViewInput*> alive = mAlive;
-  loop->addTimer(0.0, 0.0, false, RunLoop::kCommonModes, [alive, action](RunLoopTimer*) {
+  loop->perform([alive, action] {
     if (auto self = alive.lock()) ((*self)->*action)();
   });
 }
@@ -415,7 +421,7 @@ void GameViewInput::setCursor(std::shared_ptr<CursorImage> cursor) {
     if (mCurCursor == cursor) return;
     mCurCursor = std::move(cursor);
   }
-  runOnMainThread(&GameViewInput::watchMouse);
+  performOnLoop(&GameViewInput::watchMouse);
 }
 
 void GameViewInput::setCursorVisible(bool visible) {
@@ -423,7 +429,7 @@ void GameViewInput::setCursorVisible(bool visible) {
     std::lock_guard<std::mutex> lock(mMouseLock);
     mWantVisible = visible;
   }
-  runOnMainThread(&GameViewInput::updateToLastPos);
+  performOnLoop(&GameViewInput::updateToLastPos);
 }
 
 void GameViewInput::resetSystemCursorFlagTo(bool visible) {
@@ -559,6 +565,58 @@ char32_t shiftedUS(char32_t ch) {
   return ch;
 }
 
+// What a physical key gives, whatever the layout: its key character (the
+// US position's, unshifted) and the codes of the key without and with Shift.
+struct SdlKey {
+  char32_t keyChar = 0;  // 0: not a key of the game
+  bool numericPad = false;
+  DWORD scanCode = 0;
+  char32_t virtualKey = 0;
+  DWORD shiftedScanCode = 0;
+  char32_t shiftedVirtualKey = 0;
+};
+
+// The codes of every SDL scan code, worked out once from the key positions
+// and the character tables, so that a key event goes straight from its scan
+// code to its codes.
+const SdlKey& sdlKey(SDL_Scancode code) {
+  static const std::vector<SdlKey> table = [] {
+    std::vector<SdlKey> keys(SDL_NUM_SCANCODES);
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+      SdlKey& k = keys[i];
+      k.keyChar = keyCharFromScancode(static_cast<SDL_Scancode>(i), &k.numericPad);
+      if (k.keyChar == 0) continue;
+      const char32_t shifted =
+          (!k.numericPad && k.keyChar < 128) ? shiftedUS(k.keyChar) : k.keyChar;
+      k.scanCode = GameViewInput::DInputScanCodeFromUnicode(k.keyChar, k.numericPad);
+      k.virtualKey = GameViewInput::virtualKeyFromUnicode(k.keyChar);
+      k.shiftedScanCode = GameViewInput::DInputScanCodeFromUnicode(shifted, k.numericPad);
+      k.shiftedVirtualKey = GameViewInput::virtualKeyFromUnicode(shifted);
+    }
+    return keys;
+  }();
+  static const SdlKey kNone;
+  return code >= 0 && code < SDL_NUM_SCANCODES ? table[code] : kNone;
+}
+
+// The character a key types (for WM_CHAR): the layout's own character where
+// it has one, with Shift, Caps Lock and Control applied; else the key's.
+char32_t typedCharacter(const SdlKey& key, const SDL_Keysym& sym, uint16_t mod) {
+  char32_t typed = key.keyChar;
+  if (key.numericPad) return typed;
+  if (typed < 128 && typed >= 0x20 && sym.sym >= 0x20 && sym.sym < 0x40000000 && sym.sym != 0x7F)
+    typed = static_cast<char32_t>(sym.sym);
+  if (typed >= 128 || typed < 0x20) return typed;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool caps = (mod & KMOD_CAPS) != 0;
+  const bool letter = (typed >= U'a' && typed <= U'z');
+  if (shift || (caps && letter)) typed = shiftedUS(typed);
+  if (caps && shift && letter) typed = typed - U'A' + U'a';
+  if ((mod & KMOD_CTRL) && (typed | 0x20) >= U'a' && (typed | 0x20) <= U'z')
+    typed = (typed | 0x20) - U'a' + 1;
+  return typed;
+}
+
 uint32_t flagsFromSDLMod(uint16_t mod) {
   uint32_t flags = 0;
   if (mod & KMOD_SHIFT) flags |= kFlagShift;
@@ -660,36 +718,15 @@ bool GameViewInput::handleSDLEvent(const SDL_Event& event) {
         flagsChanged(mFlags);
         return true;
       }
-      bool numericPad = false;
-      char32_t key = keyCharFromScancode(sym.scancode, &numericPad);
-      if (key == 0) return false;
+      // The scan code gives the codes, the layout and modifiers the text.
+      const SdlKey& key = sdlKey(sym.scancode);
+      if (key.keyChar == 0) return false;
       mFlags = flagsFromSDLMod(mod);
-      const uint32_t flags = mFlags | (numericPad ? kFlagNumericPad : 0);
-
-      // The typed character: the layout's own character where it has one.
-      char32_t typed = key;
-      if (!numericPad && key < 128 && key >= 0x20 && sym.sym >= 0x20 && sym.sym < 0x40000000 &&
-          sym.sym != 0x7F) {
-        typed = static_cast<char32_t>(sym.sym);
-      }
+      const uint32_t flags = mFlags | (key.numericPad ? kFlagNumericPad : 0);
       const bool shift = (mod & KMOD_SHIFT) != 0;
-      const bool caps = (mod & KMOD_CAPS) != 0;
-      if (typed < 128 && typed >= 0x20 && !numericPad) {
-        const bool letter = (typed >= U'a' && typed <= U'z');
-        if (shift || (caps && letter)) typed = shiftedUS(typed);
-        if (caps && shift && letter) typed = typed - U'A' + U'a';
-        if ((mod & KMOD_CTRL) && (typed | 0x20) >= U'a' && (typed | 0x20) <= U'z') {
-          typed = (typed | 0x20) - U'a' + 1;
-        }
-      }
-      if (shift && !numericPad && key < 128) key = shiftedUS(key);
-      const char32_t keyChars[1] = {key};
-      const char32_t typedChars[1] = {typed};
-      if (down) {
-        keyDown(std::u32string_view(keyChars, 1), std::u32string_view(typedChars, 1), flags);
-      } else {
-        keyUp(std::u32string_view(keyChars, 1), std::u32string_view(typedChars, 1), flags);
-      }
+      postKey(shift ? key.shiftedScanCode : key.scanCode,
+              shift ? key.shiftedVirtualKey : key.virtualKey, typedCharacter(key, sym, mod), down,
+              flags);
       return true;
     }
     default:

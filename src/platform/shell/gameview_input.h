@@ -25,6 +25,10 @@ namespace Quarn {
 class RunLoop;
 class RunLoopTimer;
 
+// The application is active (frontmost): set by the application object, read
+// by the game view.
+extern std::atomic<int32_t> gIsGameFrontmost;
+
 // Modifier flags of an event (bit 0 the lowest).
 constexpr uint32_t kFlagShift = 1u << 17;
 constexpr uint32_t kFlagControl = 1u << 18;
@@ -180,6 +184,12 @@ class GameViewInput {
   Windows::DWORD convertModifiers(uint32_t flags);
   void addWindowMessageForModifiers(uint32_t flags);
   bool handleKey(char32_t key, char32_t typed, bool down, uint32_t flags);
+  // What handleKey does once the key's codes are known: the keyboard record
+  // (scanCode 0: none), WM_CHAR of typed (when down), the modifier messages
+  // and the key message of virtualKey (none in U+F700 to U+F7FF). The SDL
+  // path comes here straight from the scan code.
+  void postKey(Windows::DWORD scanCode, char32_t virtualKey, char32_t typed, bool down,
+               uint32_t flags);
 
   // The pointer update for a position (main thread).
   void updateMouseTo(ViewPoint p);
@@ -192,7 +202,9 @@ class GameViewInput {
   // Without a mouse device the pointer is still tracked when trackAlone is set.
   void recordButton(ViewPoint p, int button, uint8_t state, bool trackAlone);
   void keyEvent(std::u32string_view keyChars, std::u32string_view typed, uint32_t flags, bool down);
-  void runOnMainThread(void (GameViewInput::*action)());
+  // Runs the action from the view's run loop (the main one), while the
+  // object lives.
+  void performOnLoop(void (GameViewInput::*action)());
   void updateToLastPos() { updateMouseTo(lastPos()); }
   ViewPoint lastPos() const;
 

@@ -137,6 +137,10 @@ GameSubWindow* GameSubWindow::fromWindowID(uint32_t id) {
 }
 
 void GameSubWindow::sendEvent_(const SDL_Event& event) {
+  if (mEventHandler) {
+    mEventHandler(event);
+    return;
+  }
   if (!mContentView) return;
   if (event.type == SDL_MOUSEWHEEL) {
     mContentView->scrollWheel_(event);

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Quarn {
@@ -128,8 +129,12 @@ class GameSubWindow {
   bool canBecomeMainWindow() const { return true; }
 
   // A wheel event goes straight to the content view, wherever the pointer
-  // is; every other event takes the normal path to the view.
+  // is; every other event takes the normal path to the view. A window with
+  // an event handler gives every event to the handler instead.
   void sendEvent_(const SDL_Event& event);
+  // For windows without a game view (the movie window). Main thread.
+  using EventHandler = std::function<void(const SDL_Event&)>;
+  void setEventHandler_(EventHandler handler) { mEventHandler = std::move(handler); }
 
   void setContentView_(GameOpenGLView* view);
   GameOpenGLView* contentView() const { return mContentView; }
@@ -156,6 +161,7 @@ class GameSubWindow {
   SDL_Window* mWindow = nullptr;
   uint32_t mWindowID = 0;
   GameOpenGLView* mContentView = nullptr;
+  EventHandler mEventHandler;
   GameParentWindow* mParent = nullptr;
   NSRect mFrame;
   bool mIsMain = false;

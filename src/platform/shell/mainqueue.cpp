@@ -52,6 +52,10 @@ std::shared_ptr<RunLoopTimer> RunLoop::addTimer(double firstDelay, double interv
   return timer;
 }
 
+void RunLoop::perform(std::function<void()> fn) {
+  addTimer(0.0, 0.0, false, kCommonModes, [fn = std::move(fn)](RunLoopTimer*) { fn(); });
+}
+
 void RunLoop::remove(RunLoopTimer* timer) {
   std::lock_guard<std::mutex> guard(mLock);
   mTimers.erase(

@@ -1,6 +1,7 @@
 // The main thread's run loop with its repeating timers, the main-thread
-// command queue (bound calls that other threads defer to the main thread) and
-// EasyTimer.
+// command queue of the movie player (bound calls that other threads defer to
+// the main thread, run every two seconds) and EasyTimer. Other code reaches
+// the main thread through runOnMainThread (platform/shell/mainthread.h).
 #pragma once
 
 #include <atomic>
@@ -66,6 +67,10 @@ class RunLoop {
   // outside the loop's lock. Returns the milliseconds until the next timer is
   // due (capped at maxWaitMs).
   int fireDueTimers(int maxWaitMs);
+
+  // Runs fn once, from the loop's next round, in every mode: a one-shot timer
+  // without delay. Any thread.
+  void perform(std::function<void()> fn);
 
   void setMode(unsigned mode) { mMode.store(mode, std::memory_order_relaxed); }
   unsigned mode() const { return mMode.load(std::memory_order_relaxed); }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/shell/windowcore.h"
 
 namespace Quarn {
 
@@ -46,12 +45,6 @@ int gameMainEntryPoint() {
   if (!winMain) return 0;
   char commandLine[] = "";
   return winMain(Windows::pseudoInstance(Windows::kInstanceHandle), nullptr, commandLine, 0);
-}
-
-long gameWindProc(Windows::HWND hwnd, unsigned message, unsigned wParam, long lParam) {
-  Windows::WNDPROC proc = Windows::gameWindowProc();
-  if (!proc) return 0;
-  return proc(hwnd, message, wParam, static_cast<Windows::LPARAM>(lParam));
 }
 
 int gameQuitRequested(int /*fromWillTerminate*/) {

@@ -46,6 +46,8 @@ class GameWindowWrapper {
   // The game's content window and its view; null while they do not exist.
   virtual GameSubWindow* getGameWindow() = 0;
   virtual GameOpenGLView* getResponder() = 0;
+  // Whether the game runs full screen (captured display).
+  virtual bool isFullscreen() { return false; }
   // The shell's end releases the object after close(); by default it is
   // deleted.
   virtual void release() { delete this; }
@@ -63,6 +65,7 @@ extern "C" {
 // Windows::WinMain(-20, null, "", 0); 0 when no entry is installed.
 int gameMainEntryPoint();
 // The game's window procedure with the same four values; 0 without one.
+// Defined in windowcore.cpp, beside DispatchMessageA.
 long gameWindProc(Windows::HWND hwnd, unsigned message, unsigned wParam, long lParam);
 // Asks the game to quit (every running engine loop ends); always 1. The
 // argument (1 from applicationWillTerminate_) changes nothing.

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/gamewindow.h"
 #include "platform/base/logging.h"
+#include "platform/shell/gamewindow.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"
 
 namespace Quarn {
@@ -263,14 +263,7 @@ BOOL FlashWindow(HWND /*hwnd*/, BOOL /*invert*/) {
     Quarn::GameSubWindow* window = wrapper ? wrapper->getGameWindow() : nullptr;
     if (window && window->sdlWindow()) SDL_FlashWindow(window->sdlWindow(), SDL_FLASH_BRIEFLY);
   };
-  Quarn::FSApplication* app = Quarn::FSApplication::sharedApplication();
-  if (app && app->isRunning()) {
-    if (app->isMainThread()) {
-      flash();
-    } else {
-      app->performOnMainThread(flash);
-    }
-  }
+  Quarn::runOnMainThread(flash);
   return 1;
 }
 
@@ -285,6 +278,10 @@ int ShowCursor(int show) {
   Quarn::GameOpenGLView* view = wrapper ? wrapper->getResponder() : nullptr;
   if (view) view->setCursorVisible_(show != 0);
   return 0;
+}
+
+int Win32ShowCursor(int show) {
+  return ShowCursor(show);
 }
 
 }  // namespace Windows

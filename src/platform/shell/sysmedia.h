@@ -23,6 +23,8 @@ HINSTANCE ShellExecuteA(HWND hwnd, const char* operation, const char* file, cons
 // Shows (show not 0) or hides the game's cursor over the game view, when the
 // game window and its view exist. Always 0; there is no display counter.
 int ShowCursor(int show);
+// Windows::ShowCursor under the name the window layer uses.
+int Win32ShowCursor(int show);
 
 }  // namespace Windows
 

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/shell/shell_seams.h"
-#include "platform/shell/sysmedia.h"
 
 namespace Windows {
 
@@ -112,6 +111,17 @@ LRESULT DispatchMessageA(const MSG* msg) {
   return proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+}  // namespace Windows
+
+// The entry shim of shell_seams.h, beside DispatchMessageA.
+extern "C" long gameWindProc(Windows::HWND hwnd, unsigned message, unsigned wParam, long lParam) {
+  Windows::WNDPROC proc = Windows::gameWindowProc();
+  if (!proc) return 0;
+  return proc(hwnd, message, wParam, static_cast<Windows::LPARAM>(lParam));
+}
+
+namespace Windows {
+
 BOOL TranslateMessage(const MSG*) {
   return 0;
 }
@@ -203,10 +213,6 @@ BOOL GetCursorPos(POINT* pt) {
 
 HWND GetDesktopWindow() {
   return pseudoWindow(kDesktopHandle);
-}
-
-int Win32ShowCursor(int show) {
-  return ShowCursor(show);
 }
 
 // ---- calls with a fixed result ----

@@ -37,19 +37,6 @@ using HACCEL = HACCEL__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
-// Pseudo handle values.
-constexpr intptr_t kAppWindowHandle = -1;  // messages from the application object
-constexpr intptr_t kGameViewHandle = -4;   // messages from the game view
-constexpr intptr_t kDesktopHandle = -5;    // GetDesktopWindow
-constexpr intptr_t kInstanceHandle = -20;  // the game's instance handle
-
-inline HWND pseudoWindow(intptr_t value) {
-  return reinterpret_cast<HWND>(value);
-}
-inline HINSTANCE pseudoInstance(intptr_t value) {
-  return reinterpret_cast<HINSTANCE>(value);
-}
-
 // Message codes posted by the platform.
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_CLOSE = 0x0010;
@@ -186,8 +173,6 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wcx);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetCursorPos(POINT* pt);
 HWND GetDesktopWindow();
-// Windows::ShowCursor.
-int Win32ShowCursor(int show);
 
 // Calls with a fixed result and no effect.
 HCURSOR SetCursor(HCURSOR cursor);

@@ -5,13 +5,13 @@
 namespace Quarn {
 
 osExcept::osExcept(const char* message, int code, const char* file, int line)
-    : message_(message ? message : ""),
-      code_(code),
-      file_(file ? file : ""),
-      hasFile_(file != nullptr),
-      line_(line) {
-  text_ = message_ + " (" + std::to_string(code_) + ")";
-  if (hasFile_) text_ += " " + file_ + ":" + std::to_string(line_);
+    : mMessage(message ? message : ""),
+      mCode(code),
+      mFile(file ? file : ""),
+      mHasFile(file != nullptr),
+      mLine(line) {
+  mText = mMessage + " (" + std::to_string(mCode) + ")";
+  if (mHasFile) mText += " " + mFile + ":" + std::to_string(mLine);
 }
 
 openFailure::openFailure(const char* path, int err)

@@ -12,20 +12,20 @@ class osExcept : public std::exception {
  public:
   osExcept(const char* message, int code, const char* file = nullptr, int line = 0);
 
-  const char* what() const noexcept override { return text_.c_str(); }
-  const char* message() const noexcept { return message_.c_str(); }
-  int code() const noexcept { return code_; }
+  const char* what() const noexcept override { return mText.c_str(); }
+  const char* message() const noexcept { return mMessage.c_str(); }
+  int code() const noexcept { return mCode; }
   // Null when the exception was raised without a source position.
-  const char* file() const noexcept { return hasFile_ ? file_.c_str() : nullptr; }
-  int line() const noexcept { return line_; }
+  const char* file() const noexcept { return mHasFile ? mFile.c_str() : nullptr; }
+  int line() const noexcept { return mLine; }
 
  private:
-  std::string message_;
-  int code_;
-  std::string file_;
-  bool hasFile_;
-  int line_;
-  std::string text_;
+  std::string mMessage;
+  int mCode;
+  std::string mFile;
+  bool mHasFile;
+  int mLine;
+  std::string mText;
 };
 
 // Errors of the platform streams.

@@ -43,6 +43,19 @@ using HMODULE = HINSTANCE;
 struct HKEY__;
 using HKEY = HKEY__*;
 
+// Pseudo handle values.
+constexpr intptr_t kAppWindowHandle = -1;  // messages from the application object
+constexpr intptr_t kGameViewHandle = -4;   // messages from the game view
+constexpr intptr_t kDesktopHandle = -5;    // GetDesktopWindow
+constexpr intptr_t kInstanceHandle = -20;  // the game's instance handle
+
+inline HWND pseudoWindow(intptr_t value) {
+  return reinterpret_cast<HWND>(value);
+}
+inline HINSTANCE pseudoInstance(intptr_t value) {
+  return reinterpret_cast<HINSTANCE>(value);
+}
+
 constexpr BOOL TRUE_ = 1;
 constexpr BOOL FALSE_ = 0;
 

@@ -46,48 +46,48 @@ class myVector {
   myVector(const myVector& o) { *this = o; }
   myVector& operator=(const myVector& o) {
     if (this == &o) return *this;
-    resize(o._size);
-    for (int i = 0; i < _size; ++i) _data[i] = o._data[i];
+    resize(o.mSize);
+    for (int i = 0; i < mSize; ++i) mData[i] = o.mData[i];
     return *this;
   }
-  ~myVector() { delete[] _data; }
+  ~myVector() { delete[] mData; }
 
   // Frees the old elements; the new ones are default-constructed.
   void resize(int size) {
-    delete[] _data;
-    _data = nullptr;
-    _size = size > 0 ? size : 0;
-    if (_size > 0) _data = new T[_size]();
+    delete[] mData;
+    mData = nullptr;
+    mSize = size > 0 ? size : 0;
+    if (mSize > 0) mData = new T[mSize]();
   }
 
   T& operator[](int index) {
     if (!Check(index)) return detail::OutOfRangeSlot<T>();
-    return _data[index];
+    return mData[index];
   }
   const T& operator[](int index) const {
     if (!Check(index)) return detail::OutOfRangeSlot<T>();
-    return _data[index];
+    return mData[index];
   }
 
   void fill(const T& v) {
-    for (int i = 0; i < _size; ++i) _data[i] = v;
+    for (int i = 0; i < mSize; ++i) mData[i] = v;
   }
-  int GetSize() const { return _size; }
-  int size() const { return _size; }
-  T* begin() { return _data; }
-  T* end() { return _data + _size; }
-  const T* begin() const { return _data; }
-  const T* end() const { return _data + _size; }
+  int GetSize() const { return mSize; }
+  int size() const { return mSize; }
+  T* begin() { return mData; }
+  T* end() { return mData + mSize; }
+  const T* begin() const { return mData; }
+  const T* end() const { return mData + mSize; }
 
  private:
   bool Check(int index) const {
-    if (index >= 0 && index < _size) return true;
+    if (index >= 0 && index < mSize) return true;
     QN_assert_failed("index<_size && \"myVector: Out of range\"", __FILE__, __LINE__);
     return false;
   }
 
-  T* _data = nullptr;
-  int _size = 0;
+  T* mData = nullptr;
+  int mSize = 0;
 };
 
 // A vector whose indices run from shift (may be negative) up to size.
@@ -98,28 +98,28 @@ class myShiftedVector {
   myShiftedVector(int shift, int size) { resize(shift, size); }
   myShiftedVector(const myShiftedVector&) = delete;
   myShiftedVector& operator=(const myShiftedVector&) = delete;
-  ~myShiftedVector() { delete[] _data; }
+  ~myShiftedVector() { delete[] mData; }
 
   void resize(int shift, int size) {
-    delete[] _data;
-    _data = nullptr;
-    _shift = shift;
-    _size = size > shift ? size : shift;
-    if (_size > _shift) _data = new T[_size - _shift]();
+    delete[] mData;
+    mData = nullptr;
+    mShift = shift;
+    mSize = size > shift ? size : shift;
+    if (mSize > mShift) mData = new T[mSize - mShift]();
   }
   T& operator[](int inIndex) {
-    if (inIndex >= _shift && inIndex < _size) return _data[inIndex - _shift];
+    if (inIndex >= mShift && inIndex < mSize) return mData[inIndex - mShift];
     QN_assert_failed("inIndex>=_shift && inIndex<_size && \"myShiftedVector: Out of range\"",
                      __FILE__, __LINE__);
     return detail::OutOfRangeSlot<T>();
   }
-  int GetShift() const { return _shift; }
-  int GetSize() const { return _size; }
+  int GetShift() const { return mShift; }
+  int GetSize() const { return mSize; }
 
  private:
-  T* _data = nullptr;
-  int _shift = 0;
-  int _size = 0;
+  T* mData = nullptr;
+  int mShift = 0;
+  int mSize = 0;
 };
 
 // Copies the list into the vector, in list order.
@@ -141,39 +141,39 @@ class myTable {
   myTable(const myTable& o) { *this = o; }
   myTable& operator=(const myTable& o) {
     if (this == &o) return *this;
-    resize(o._width, o._height);
-    const int n = _width * _height;
-    for (int i = 0; i < n; ++i) _data[i] = o._data[i];
+    resize(o.mWidth, o.mHeight);
+    const int n = mWidth * mHeight;
+    for (int i = 0; i < n; ++i) mData[i] = o.mData[i];
     return *this;
   }
-  ~myTable() { delete[] _data; }
+  ~myTable() { delete[] mData; }
 
   // Frees the old cells; every new cell is a default T.
   void resize(int width, int height) {
-    delete[] _data;
-    _data = nullptr;
+    delete[] mData;
+    mData = nullptr;
     if (width <= 0 || height <= 0) {
-      _width = _height = 0;
+      mWidth = mHeight = 0;
       return;
     }
-    _width = width;
-    _height = height;
-    _data = new T[static_cast<size_t>(width) * static_cast<size_t>(height)]();
+    mWidth = width;
+    mHeight = height;
+    mData = new T[static_cast<size_t>(width) * static_cast<size_t>(height)]();
   }
 
   // Every cell, x in the outer loop.
   void fill(const T& v) {
-    for (int x = 0; x < _width; ++x)
-      for (int y = 0; y < _height; ++y) _data[x + _width * y] = v;
+    for (int x = 0; x < mWidth; ++x)
+      for (int y = 0; y < mHeight; ++y) mData[x + mWidth * y] = v;
   }
 
   T& operator()(int xPos, int yPos) {
     if (!Check(xPos, yPos)) return detail::OutOfRangeSlot<T>();
-    return _data[xPos + _width * yPos];
+    return mData[xPos + mWidth * yPos];
   }
   const T& operator()(int xPos, int yPos) const {
     if (!Check(xPos, yPos)) return detail::OutOfRangeSlot<T>();
-    return _data[xPos + _width * yPos];
+    return mData[xPos + mWidth * yPos];
   }
   // Access by anything with x and y members (XPOS).
   template <class P>
@@ -186,12 +186,12 @@ class myTable {
   }
 
   bool IsValid(int xPos, int yPos) const {
-    return xPos >= 0 && xPos < _width && yPos >= 0 && yPos < _height;
+    return xPos >= 0 && xPos < mWidth && yPos >= 0 && yPos < mHeight;
   }
-  int GetWidth() const { return _width; }
-  int GetHeight() const { return _height; }
-  T* GetData() { return _data; }
-  const T* GetData() const { return _data; }
+  int GetWidth() const { return mWidth; }
+  int GetHeight() const { return mHeight; }
+  T* GetData() { return mData; }
+  const T* GetData() const { return mData; }
 
  private:
   bool Check(int xPos, int yPos) const {
@@ -202,9 +202,9 @@ class myTable {
     return false;
   }
 
-  T* _data = nullptr;
-  int _width = 0;
-  int _height = 0;
+  T* mData = nullptr;
+  int mWidth = 0;
+  int mHeight = 0;
 };
 
 // ---- Heaps ------------------------------------------------------------------
@@ -225,66 +225,66 @@ class basicHeap {
   explicit basicHeap(int capacity) { resize(capacity); }
   basicHeap(const basicHeap&) = delete;
   basicHeap& operator=(const basicHeap&) = delete;
-  ~basicHeap() { delete[] _data; }
+  ~basicHeap() { delete[] mData; }
 
   // New storage of capacity elements; the heap is empty after.
   void resize(int capacity) {
-    delete[] _data;
-    _data = nullptr;
-    _size = capacity > 0 ? capacity : 0;
-    _numelements = 1;
-    if (_size > 0) _data = new T[_size]();
+    delete[] mData;
+    mData = nullptr;
+    mSize = capacity > 0 ? capacity : 0;
+    mNumElements = 1;
+    if (mSize > 0) mData = new T[mSize]();
   }
   // Empties the heap (count 1); the storage stays.
-  void Clear() { _numelements = 1; }
+  void Clear() { mNumElements = 1; }
 
   void Put(const T& e) {
-    if (!(_numelements < _size)) {
+    if (!(mNumElements < mSize)) {
       QN_assert_failed(kFullText, __FILE__, __LINE__);
       return;
     }
-    int hole = _numelements++;
-    while (hole >= 2 && better_(e, _data[hole / 2])) {
-      _data[hole] = _data[hole / 2];
+    int hole = mNumElements++;
+    while (hole >= 2 && mBetter(e, mData[hole / 2])) {
+      mData[hole] = mData[hole / 2];
       hole /= 2;
     }
-    _data[hole] = e;
+    mData[hole] = e;
   }
 
   // Takes out the root. The heap must not be empty (an empty heap yields a
   // default element after an assertion).
   T Get() {
-    if (_numelements <= 1) {
+    if (mNumElements <= 1) {
       QN_assert_failed("_numelements>1 && \"heap: Get on an empty heap\"", __FILE__, __LINE__);
       return T{};
     }
-    T top = _data[1];
-    --_numelements;
-    const T last = _data[_numelements];
+    T top = mData[1];
+    --mNumElements;
+    const T last = mData[mNumElements];
     int hole = 1;
     for (;;) {
       int child = 2 * hole;
-      if (child >= _numelements) break;
-      if (child + 1 < _numelements && better_(_data[child + 1], _data[child])) ++child;
-      if (!better_(_data[child], last)) break;
-      _data[hole] = _data[child];
+      if (child >= mNumElements) break;
+      if (child + 1 < mNumElements && mBetter(mData[child + 1], mData[child])) ++child;
+      if (!mBetter(mData[child], last)) break;
+      mData[hole] = mData[child];
       hole = child;
     }
-    _data[hole] = last;
+    mData[hole] = last;
     return top;
   }
 
-  bool IsEmpty() const { return _numelements <= 1; }
+  bool IsEmpty() const { return mNumElements <= 1; }
   // Number of elements held.
-  int GetCount() const { return _numelements - 1; }
-  int GetCapacity() const { return _size; }
-  const T& Top() const { return _data[1]; }
+  int GetCount() const { return mNumElements - 1; }
+  int GetCapacity() const { return mSize; }
+  const T& Top() const { return mData[1]; }
 
  private:
-  T* _data = nullptr;
-  int _size = 0;
-  int _numelements = 1;
-  Better better_{};
+  T* mData = nullptr;
+  int mSize = 0;
+  int mNumElements = 1;
+  Better mBetter{};
 };
 
 namespace detail {
@@ -338,13 +338,13 @@ class dynamicListStorage {
  public:
   using Item = dynamicListItem<T>;
 
-  explicit dynamicListStorage(int blockSize = 4096) : _blockSize(blockSize > 0 ? blockSize : 1) {}
+  explicit dynamicListStorage(int blockSize = 4096) : mBlockSize(blockSize > 0 ? blockSize : 1) {}
   dynamicListStorage(const dynamicListStorage&) = delete;
   dynamicListStorage& operator=(const dynamicListStorage&) = delete;
   ~dynamicListStorage() {
-    if (_refCount > 0)
+    if (mRefCount > 0)
       QN_assert_failed("memory leaks in dynamic lists detected!!!", __FILE__, __LINE__);
-    Block* b = _first;
+    Block* b = mFirst;
     while (b) {
       Block* next = b->next;
       delete[] b->items;
@@ -354,38 +354,38 @@ class dynamicListStorage {
   }
 
   Item* Alloc() {
-    if (_free) {
-      Item* it = _free;
-      _free = it->next;
+    if (mFree) {
+      Item* it = mFree;
+      mFree = it->next;
       *it = Item{};
       return it;
     }
-    if (!_current || _last + 1 >= _blockSize) {
+    if (!mCurrent || mLast + 1 >= mBlockSize) {
       Block* b = new Block;
-      b->items = new Item[_blockSize];
-      b->prev = _current;
-      if (_current)
-        _current->next = b;
+      b->items = new Item[mBlockSize];
+      b->prev = mCurrent;
+      if (mCurrent)
+        mCurrent->next = b;
       else
-        _first = b;
-      _current = b;
-      _last = -1;
+        mFirst = b;
+      mCurrent = b;
+      mLast = -1;
     }
-    return &_current->items[++_last];
+    return &mCurrent->items[++mLast];
   }
   void Free(Item* it) {
-    it->next = _free;
-    _free = it;
+    it->next = mFree;
+    mFree = it;
   }
 
-  void AddRef() { ++_refCount; }
+  void AddRef() { ++mRefCount; }
   // False when the count was already 0.
   bool Release() {
-    if (_refCount <= 0) return false;
-    --_refCount;
+    if (mRefCount <= 0) return false;
+    --mRefCount;
     return true;
   }
-  int GetRefCount() const { return _refCount; }
+  int GetRefCount() const { return mRefCount; }
 
  private:
   struct Block {
@@ -393,12 +393,12 @@ class dynamicListStorage {
     Block* prev = nullptr;
     Block* next = nullptr;
   };
-  Block* _first = nullptr;
-  Block* _current = nullptr;
-  Item* _free = nullptr;
-  int _refCount = 0;
-  int _blockSize;
-  int _last = -1;
+  Block* mFirst = nullptr;
+  Block* mCurrent = nullptr;
+  Item* mFree = nullptr;
+  int mRefCount = 0;
+  int mBlockSize;
+  int mLast = -1;
 };
 
 // A circular doubly linked list with a sentinel, drawing its items from a
@@ -410,56 +410,56 @@ class dynamicList {
   using Storage = dynamicListStorage<T>;
 
   explicit dynamicList(Storage* storage = nullptr)
-      : _ownsStorage(storage == nullptr), _storage(storage ? storage : new Storage()) {
-    _storage->AddRef();
-    _sentinel = _storage->Alloc();
-    _sentinel->prev = _sentinel->next = _sentinel;
+      : mOwnsStorage(storage == nullptr), mStorage(storage ? storage : new Storage()) {
+    mStorage->AddRef();
+    mSentinel = mStorage->Alloc();
+    mSentinel->prev = mSentinel->next = mSentinel;
   }
   dynamicList(const dynamicList&) = delete;
   dynamicList& operator=(const dynamicList&) = delete;
   ~dynamicList() {
     clear();
-    _storage->Free(_sentinel);
-    if (!_storage->Release())
+    mStorage->Free(mSentinel);
+    if (!mStorage->Release())
       QN_assert_failed("Refcount of dynamic list storage is already ZERO - cannot release",
                        __FILE__, __LINE__);
-    if (_ownsStorage) delete _storage;
+    if (mOwnsStorage) delete mStorage;
   }
 
-  Item* push_front(const T& v) { return InsertAfter(_sentinel, v); }
-  Item* push_back(const T& v) { return InsertAfter(_sentinel->prev, v); }
+  Item* push_front(const T& v) { return InsertAfter(mSentinel, v); }
+  Item* push_back(const T& v) { return InsertAfter(mSentinel->prev, v); }
   void erase(Item* it) {
-    if (!it || it == _sentinel) return;
+    if (!it || it == mSentinel) return;
     it->prev->next = it->next;
     it->next->prev = it->prev;
-    _storage->Free(it);
-    --_count;
+    mStorage->Free(it);
+    --mCount;
   }
   void clear() {
-    while (_sentinel->next != _sentinel) erase(_sentinel->next);
+    while (mSentinel->next != mSentinel) erase(mSentinel->next);
   }
 
-  Item* first() const { return _sentinel->next; }
-  Item* sentinel() const { return _sentinel; }
-  int size() const { return _count; }
-  bool empty() const { return _count == 0; }
+  Item* first() const { return mSentinel->next; }
+  Item* sentinel() const { return mSentinel; }
+  int size() const { return mCount; }
+  bool empty() const { return mCount == 0; }
 
  private:
   Item* InsertAfter(Item* where, const T& v) {
-    Item* it = _storage->Alloc();
+    Item* it = mStorage->Alloc();
     it->value = v;
     it->prev = where;
     it->next = where->next;
     where->next->prev = it;
     where->next = it;
-    ++_count;
+    ++mCount;
     return it;
   }
 
-  int _count = 0;
-  bool _ownsStorage;
-  Item* _sentinel = nullptr;
-  Storage* _storage;
+  int mCount = 0;
+  bool mOwnsStorage;
+  Item* mSentinel = nullptr;
+  Storage* mStorage;
 };
 
 // ---- Release helpers --------------------------------------------------------

@@ -15,8 +15,7 @@ class XFileStream;
 class enTexture;
 class enComplexSprite;
 
-// A plain record: holders fill it with zero bytes before Assign and call
-// Release when done with it.
+// A plain record, empty when made; holders call Release when done with it.
 struct XMap {
   static constexpr int HEADER_WORDS = 4;
   static constexpr int HEADER_SIZE = 16;
@@ -26,11 +25,11 @@ struct XMap {
   static constexpr int H_LOGIC = 2;
   static constexpr int H_PHYSIC = 3;
 
-  DWORD header[HEADER_WORDS];
-  char path[MAX_PATH];
+  DWORD header[HEADER_WORDS] = {};
+  char path[MAX_PATH] = {};
   // The preview's texture and sprite; made and released by the 3D view.
-  enTexture* pTexture;
-  enComplexSprite* pSprite;
+  enTexture* pTexture = nullptr;
+  enComplexSprite* pSprite = nullptr;
 
   // Forms ".\maps\<name>", opens it and reads the header; 1 on success. A
   // name that is not a plain file name, or a file without a full header,

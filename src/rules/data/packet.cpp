@@ -48,37 +48,37 @@ void XPacket::PackData(PACKET_TYPES type, const void* data, int size) {
   rec.type = type;
   const BYTE* p = static_cast<const BYTE*>(data);
   if (size > 0) rec.data.assign(p, p + size);
-  m_items.push_back(std::move(rec));
+  mItems.push_back(std::move(rec));
 }
 
 int XPacket::UnpackData(PACKET_TYPES type, void* buffer, int bufferSize, int* outSize) {
-  if (m_items.empty()) {
-    m_status = -4;
+  if (mItems.empty()) {
+    mStatus = -4;
     return 0;
   }
-  PACKET_RECORD rec = std::move(m_items.front());
-  m_items.pop_front();
+  PACKET_RECORD rec = std::move(mItems.front());
+  mItems.pop_front();
   if (rec.type != type) {
-    m_status = -2;
+    mStatus = -2;
     return 0;
   }
   if (rec.size() > bufferSize || (rec.size() > 0 && !buffer)) {
-    m_status = -3;
+    mStatus = -3;
     return 0;
   }
   if (rec.size() > 0) std::memcpy(buffer, rec.data.data(), rec.data.size());
   if (outSize) *outSize = rec.size();
-  m_status = 0;
+  mStatus = 0;
   return 1;
 }
 
 int XPacket::GetTopDataType(PACKET_TYPES* type) {
-  if (m_items.empty()) {
-    m_status = -4;
+  if (mItems.empty()) {
+    mStatus = -4;
     return 0;
   }
-  if (type) *type = m_items.front().type;
-  m_status = 0;
+  if (type) *type = mItems.front().type;
+  mStatus = 0;
   return 1;
 }
 
@@ -89,25 +89,25 @@ void XPacket::Push(XStream* stream) {
   if (size > 0 && !ReadBlock(stream, size, &bytes)) {
     // A block that cannot be read whole is not packed half.
     packetLog.error("Push: could not read %d bytes from the stream", size);
-    m_status = -5;
+    mStatus = -5;
     return;
   }
   PACKET_RECORD rec;
   rec.type = PT_DATA;
   rec.data = std::move(bytes);
-  m_items.push_back(std::move(rec));
+  mItems.push_back(std::move(rec));
 }
 
 int XPacket::Pop(void** data, int* size) {
-  if (m_items.empty()) {
-    m_status = -4;
+  if (mItems.empty()) {
+    mStatus = -4;
     return 0;
   }
-  const int itemSize = m_items.front().size();
+  const int itemSize = mItems.front().size();
   // At least one byte, so that a null result always means failure.
   void* buffer = std::malloc(itemSize > 0 ? static_cast<size_t>(itemSize) : 1);
   if (!buffer) {
-    m_status = -3;
+    mStatus = -3;
     return 0;
   }
   if (!UnpackData(PT_DATA, buffer, itemSize, size)) {
@@ -138,29 +138,29 @@ int XPacket::PackToStream(XStream* stream) {
     PutLE(word, v);
     return stream->Write(word, 4);
   };
-  if (!put(static_cast<int32_t>(m_items.size()))) {
-    m_status = -5;
+  if (!put(static_cast<int32_t>(mItems.size()))) {
+    mStatus = -5;
     return 0;
   }
-  for (const PACKET_RECORD& rec : m_items) {
+  for (const PACKET_RECORD& rec : mItems) {
     if (!put(rec.type) || !put(rec.size()) ||
         (rec.size() > 0 && !stream->Write(rec.data.data(), rec.size()))) {
-      m_status = -5;
+      mStatus = -5;
       return 0;
     }
   }
-  if (!put(m_status)) {
-    m_status = -5;
+  if (!put(mStatus)) {
+    mStatus = -5;
     return 0;
   }
-  m_status = 0;
+  mStatus = 0;
   return 1;
 }
 
 int XPacket::UnpackFromStream(XStream* stream) {
   auto fail = [&](const char* why) {
     packetLog.error("UnpackFromStream: %s", why);
-    m_status = -6;
+    mStatus = -6;
     return 0;
   };
   int32_t count = 0;
@@ -187,8 +187,8 @@ int XPacket::UnpackFromStream(XStream* stream) {
   }
   int32_t status = 0;
   if (!ReadLE(stream, &status)) return fail("stream ends before the status");
-  m_items.splice(m_items.end(), items);
-  m_status = status;
+  mItems.splice(mItems.end(), items);
+  mStatus = status;
   return status == 0 ? 1 : 0;
 }
 
@@ -200,20 +200,20 @@ int XPacket::Add(XPacket* other) {
 }
 
 const char* XPacket::GetError() {
-  switch (m_status) {
+  switch (mStatus) {
     case 0:
       return "Ok.";
     case -1:
-      if (!m_items.empty() && m_items.front().type == PT_TEXT) {
+      if (!mItems.empty() && mItems.front().type == PT_TEXT) {
         // The peer's text; it may lack its terminator.
-        const auto& d = m_items.front().data;
+        const auto& d = mItems.front().data;
         const void* end = d.empty() ? nullptr : std::memchr(d.data(), 0, d.size());
         const size_t len =
             end ? static_cast<size_t>(static_cast<const BYTE*>(end) - d.data()) : d.size();
-        m_errorText.assign(reinterpret_cast<const char*>(d.data()), len);
-        return m_errorText.c_str();
+        mErrorText.assign(reinterpret_cast<const char*>(d.data()), len);
+        return mErrorText.c_str();
       }
-      m_status = -7;
+      mStatus = -7;
       return "Unknown error occured.";
     case -2:
       return "Incorrect POP type.";
@@ -243,7 +243,7 @@ int XPacket::UnpackInt(int32_t* value) {
   int size = 0;
   if (!UnpackData(PT_INT, b, 4, &size)) return 0;
   if (size != 4) {
-    m_status = -3;
+    mStatus = -3;
     return 0;
   }
   *value = GetLE<int32_t>(b);

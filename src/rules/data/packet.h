@@ -66,14 +66,14 @@ class XPacket {
   int Add(XPacket* other);
 
   // Frees every item; the status is not changed.
-  void Clear() { m_items.clear(); }
+  void Clear() { mItems.clear(); }
   // The text of the status (the peer's message for -1).
   const char* GetError();
 
-  int GetStatus() const { return m_status; }
-  void SetStatus(int status) { m_status = status; }
-  int GetCount() const { return static_cast<int>(m_items.size()); }
-  const std::list<PACKET_RECORD>& Items() const { return m_items; }
+  int GetStatus() const { return mStatus; }
+  void SetStatus(int status) { mStatus = status; }
+  int GetCount() const { return static_cast<int>(mItems.size()); }
+  const std::list<PACKET_RECORD>& Items() const { return mItems; }
 
   // Typed shortcuts over PackData/UnpackData for the common items.
   void PackInt(int32_t value);
@@ -81,9 +81,9 @@ class XPacket {
   void PackText(const char* text);
 
  private:
-  std::list<PACKET_RECORD> m_items;
-  LONG m_status = 0;
-  std::string m_errorText;
+  std::list<PACKET_RECORD> mItems;
+  LONG mStatus = 0;
+  std::string mErrorText;
 };
 
 }  // namespace Windows

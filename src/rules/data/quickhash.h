@@ -62,7 +62,7 @@ class XQuickHash {
     char cut[KEY_SIZE];
     CutKey(key, cut);
     const DWORD h = vGetHash(cut);
-    auto& bucket = m_buckets[h % BUCKETS];
+    auto& bucket = mBuckets[h % BUCKETS];
     for (auto i = bucket.begin(); i != bucket.end(); ++i) {
       if (i->hash == h && strcasecmp(i->key, cut) == 0) {
         it = i;
@@ -85,15 +85,15 @@ class XQuickHash {
     CutKey(key, rec.key);
     rec.hash = vGetHash(rec.key);
     rec.value = value;
-    m_buckets[rec.hash % BUCKETS].push_back(rec);
+    mBuckets[rec.hash % BUCKETS].push_back(rec);
   }
 
   void Clear() {
-    for (auto& b : m_buckets) b.clear();
+    for (auto& b : mBuckets) b.clear();
   }
   int GetCount() const {
     int n = 0;
-    for (const auto& b : m_buckets) n += static_cast<int>(b.size());
+    for (const auto& b : mBuckets) n += static_cast<int>(b.size());
     return n;
   }
 
@@ -103,11 +103,13 @@ class XQuickHash {
 
  private:
   static void CutKey(const char* key, char out[KEY_SIZE]) {
-    std::strncpy(out, key ? key : "", KEY_SIZE - 1);
-    out[KEY_SIZE - 1] = '\0';
+    // The first KEY_SIZE - 1 bytes of the key, the rest of out zero.
+    const size_t n = key ? strnlen(key, KEY_SIZE - 1) : 0;
+    std::memset(out, 0, KEY_SIZE);
+    if (n > 0) std::memcpy(out, key, n);
   }
 
-  myList<HASH_REC> m_buckets[BUCKETS];
+  myList<HASH_REC> mBuckets[BUCKETS];
 };
 
 }  // namespace Windows

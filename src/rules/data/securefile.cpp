@@ -109,6 +109,8 @@ int XSecureFile::Decode(XMemoryStream* target, const char* name) {
 
 int XSecureFile::Decode(XMemoryStream* target, const char* name, std::string* error) {
   if (!target || !name) return Fail(error, "no target or no file name");
+  std::string why;
+  if (!Quarn::checkReadableFile(name, &why)) return Fail(error, why);
   XFileStream file;
   if (!file.Open(name, XFileStream::OPEN_READ_UPDATE))
     return Fail(error, std::string("cannot open ") + name);

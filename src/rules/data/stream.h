@@ -3,6 +3,9 @@
 // business. Every 32-bit integer the game stores is little-endian, flags and
 // single bytes are one byte, fixed character arrays are written raw with
 // their full length. The helpers at the end of this file do the conversion.
+// XStream calls answer 0 or 1 and never throw: use it for everything the
+// rules read and write; the platform's own files use SStream
+// (platform/base/streams.h), which throws.
 #pragma once
 
 #include <cstdint>
@@ -71,13 +74,13 @@ class XFileStream : public XStream {
   // Copies the whole file; leaves the file positioned at its end.
   int CopyTo(XStream* target) override;
 
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return mFile != nullptr; }
   // Current position, or -1 without a file.
   long Tell() const;
-  FILE* Handle() const { return m_file; }
+  FILE* Handle() const { return mFile; }
 
  private:
-  FILE* m_file = nullptr;
+  FILE* mFile = nullptr;
 };
 
 // Length of an open C library file; its position is restored. -1 on error.
@@ -103,7 +106,7 @@ class XMemoryStream : public XStream {
   // Origins XSEEK_BEGIN and XSEEK_CURRENT; -1 for a target outside 0..Size().
   int Seek(long offset, SEEK_MODE origin) override;
   int Flush() override { return 1; }
-  int Size() override { return m_size; }
+  int Size() override { return mSize; }
   // Whole content from the start, in pieces of at most one bank; the
   // position does not move.
   int CopyTo(XStream* target) override;
@@ -114,13 +117,13 @@ class XMemoryStream : public XStream {
   // The bank that holds position, allocating banks up to it.
   BYTE* GetBank(int position);
 
-  int Position() const { return m_position; }
-  int BankCount() const { return static_cast<int>(m_banks.size()); }
+  int Position() const { return mPosition; }
+  int BankCount() const { return static_cast<int>(mBanks.size()); }
 
  private:
-  std::vector<std::unique_ptr<BYTE[]>> m_banks;
-  LONG m_position = 0;
-  LONG m_size = 0;
+  std::vector<std::unique_ptr<BYTE[]>> mBanks;
+  LONG mPosition = 0;
+  LONG mSize = 0;
 };
 
 // ---- Byte-order helpers -------------------------------------------------

@@ -137,7 +137,7 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
   myHeap<PandR>& heap = XLogicMapWalk::Heap(map);
   heap.Clear();
 
-  auto touch = [work, best](int32_t idx) {
+  auto touch = [&](int32_t idx) {
     if constexpr (kList) {
       if (best[idx] == kMark) work->Touch(idx);
     }

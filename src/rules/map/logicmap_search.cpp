@@ -67,46 +67,46 @@ int64_t RaiseToTurn(int64_t c, int allowance) {
 
 FlagView::FlagView(const myTable<bool>& table, int width, int height) {
   if (table.GetWidth() == width && table.GetHeight() == height && table.GetData()) {
-    data_ = table.GetData();
+    mData = table.GetData();
     return;
   }
   QN_assert_failed(
       "xPos >= 0 && xPos<_width && yPos >= 0 && yPos<_height && \"myTable: Out of range\"",
       __FILE__, __LINE__);
-  copy_ = std::make_unique<bool[]>(static_cast<size_t>(width) * height);
+  mCopy = std::make_unique<bool[]>(static_cast<size_t>(width) * height);
   const int w = table.GetWidth() < width ? table.GetWidth() : width;
   const int h = table.GetHeight() < height ? table.GetHeight() : height;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) copy_[x + width * y] = table.GetData()[x + table.GetWidth() * y];
-  data_ = copy_.get();
+    for (int x = 0; x < w; ++x) mCopy[x + width * y] = table.GetData()[x + table.GetWidth() * y];
+  mData = mCopy.get();
 }
 
 void WorkTable::Prepare(int width, int height, bool withPred) {
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (width != width_ || height != height_ || best_.size() != n) {
-    width_ = width;
-    height_ = height;
-    best_.assign(n, kMark);
-    pred_.assign(withPred ? n : 0, -1);
-    touched_.clear();
-    touched_.reserve(n / 8 + 16);
-    touchLimit_ = n / 8 + 16;
-    overflow_ = false;
+  if (width != mWidth || height != mHeight || mBest.size() != n) {
+    mWidth = width;
+    mHeight = height;
+    mBest.assign(n, kMark);
+    mPred.assign(withPred ? n : 0, -1);
+    mTouched.clear();
+    mTouched.reserve(n / 8 + 16);
+    mTouchLimit = n / 8 + 16;
+    mOverflow = false;
     return;
   }
-  if (withPred && pred_.size() != n) pred_.assign(n, -1);
-  if (overflow_) {
+  if (withPred && mPred.size() != n) mPred.assign(n, -1);
+  if (mOverflow) {
     // Every byte 01 gives kMark in each entry; every byte FF gives -1.
-    std::memset(best_.data(), 0x01, n * sizeof(int32_t));
-    if (withPred) std::memset(pred_.data(), 0xFF, n * sizeof(int32_t));
+    std::memset(mBest.data(), 0x01, n * sizeof(int32_t));
+    if (withPred) std::memset(mPred.data(), 0xFF, n * sizeof(int32_t));
   } else {
-    for (int32_t idx : touched_) {
-      best_[idx] = kMark;
-      if (withPred) pred_[idx] = -1;
+    for (int32_t idx : mTouched) {
+      mBest[idx] = kMark;
+      if (withPred) mPred[idx] = -1;
     }
   }
-  touched_.clear();
-  overflow_ = false;
+  mTouched.clear();
+  mOverflow = false;
 }
 
 }  // namespace walk

@@ -96,11 +96,11 @@ inline int32_t Saturate(int64_t v) {
 class FlagView {
  public:
   FlagView(const myTable<bool>& table, int width, int height);
-  const bool* data() const { return data_; }
+  const bool* data() const { return mData; }
 
  private:
-  std::unique_ptr<bool[]> copy_;
-  const bool* data_ = nullptr;
+  std::unique_ptr<bool[]> mCopy;
+  const bool* mData = nullptr;
 };
 
 // A best-cost table (and optionally a predecessor table, as cell indices,
@@ -112,24 +112,24 @@ class WorkTable {
   void Prepare(int width, int height, bool withPred);
   // Must be called before the cost of a cell that still holds kMark changes.
   void Touch(int32_t idx) {
-    if (!overflow_) {
-      if (touched_.size() < touchLimit_)
-        touched_.push_back(idx);
+    if (!mOverflow) {
+      if (mTouched.size() < mTouchLimit)
+        mTouched.push_back(idx);
       else
-        overflow_ = true;
+        mOverflow = true;
     }
   }
-  int32_t* best() { return best_.data(); }
-  int32_t* pred() { return pred_.data(); }
+  int32_t* best() { return mBest.data(); }
+  int32_t* pred() { return mPred.data(); }
 
  private:
-  std::vector<int32_t> best_;
-  std::vector<int32_t> pred_;
-  std::vector<int32_t> touched_;
-  size_t touchLimit_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  bool overflow_ = false;
+  std::vector<int32_t> mBest;
+  std::vector<int32_t> mPred;
+  std::vector<int32_t> mTouched;
+  size_t mTouchLimit = 0;
+  int mWidth = 0;
+  int mHeight = 0;
+  bool mOverflow = false;
 };
 
 }  // namespace walk

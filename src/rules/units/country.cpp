@@ -348,7 +348,6 @@ int XCountryList::Restore(XStream* s) {
 
 int XCountryList::RestoreFromMap(const char* mapName) {
   XMap map;
-  myFillZeroes(&map, 1);
   if (!map.Assign(mapName)) {
     sLog.error("Country list: map \"%s\" cannot be opened", mapName ? mapName : "");
     return 0;
