@@ -359,6 +359,16 @@ XPlayer* XScriptParser::NewPlayer(int n) {
   return player[n];
 }
 
+void XScriptParser::SelectPlayer(int n, bool fresh) {
+  mCurrentPlayer = 0;
+  if (n != 1 && n != 2) {
+    QN_assert_failed("nValue == 1 || nValue == 2", __FILE__, __LINE__);
+    return;
+  }
+  mCurrentPlayer = n;
+  if (fresh || !player[n]) NewPlayer(n);
+}
+
 const XPlayer* XScriptParser::ScriptPlayer(int n) const {
   return n == 1 || n == 2 ? player[n] : nullptr;
 }
@@ -446,13 +456,7 @@ bool XScriptParser::TreatArgument(KEYWORD kw, int index, const Arg& arg) {
       break;
     case KW_PLAYER:
       if (index == 0) {
-        mCurrentPlayer = 0;
-        if (v != 1 && v != 2) {
-          QN_assert_failed("nValue == 1 || nValue == 2", __FILE__, __LINE__);
-          break;
-        }
-        mCurrentPlayer = v;
-        NewPlayer(v);
+        SelectPlayer(v, true);
       } else if (current) {
         if (index == 1) {
           current->player_type = v == PT_AI ? PT_AI : PT_HUMAN;
@@ -514,13 +518,7 @@ bool XScriptParser::TreatArgument(KEYWORD kw, int index, const Arg& arg) {
       break;
     case KW_VICTORY:
       if (index == 0) {
-        mCurrentPlayer = 0;
-        if (v != 1 && v != 2) {
-          QN_assert_failed("nValue == 1 || nValue == 2", __FILE__, __LINE__);
-          break;
-        }
-        mCurrentPlayer = v;
-        if (!player[v]) NewPlayer(v);
+        SelectPlayer(v, false);
       } else if (current) {
         if (index == 1) {
           current->nVictoryType = v;

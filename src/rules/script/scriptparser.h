@@ -218,6 +218,9 @@ class XScriptParser {
   static void ResetCountry(class XCountry* k, int disabled);
   void SetCountryStatus(int status);
   XPlayer* NewPlayer(int n);
+  // Makes script player n (1 or 2) the line's player, a fresh record when
+  // asked or missing; any other n is an assertion and no player.
+  void SelectPlayer(int n, bool fresh);
   void ResetVictory();
   void Append(class XBasicCmd& cmd);
 
