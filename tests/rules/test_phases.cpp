@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "rules/commands/phasecmds.h"
+#include "test_cmd_support.h"
 
 using namespace gametest;
 
@@ -67,6 +69,33 @@ TEST_F(Phases, DisclosureQuotaOfTheFirstAndLaterTurns) {
   EndTurn(*game, RED);
   EXPECT_EQ(game->CanDiscloseMore(), 1);
   EXPECT_EQ(game->MustDiscloseMore(), 0);
+}
+
+TEST_F(Phases, DiscloseCountryAddsTheSidesDisclosure) {
+  for (unsigned id : {kArcadia, kBorduria, kCaledon}) HiddenAllyOf(*game, id, RED);
+  for (const bool person : {true, false}) {
+    SCOPED_TRACE(person);
+    game->player->player_type = person ? PT_HUMAN : PT_AI;
+    game->disclosed_this_turn = 0;
+    game->turn_history->Clear();
+    // An undone command after `next` is dropped by the disclosure.
+    game->turn_history->Add(new FakeCmd(CMD_FIRE, 0, 0), false, false);
+    game->turn_history->Back();
+    cmdtest::RecordingScreen screen;
+    HiddenAllyOf(*game, kArcadia, RED);
+    ASSERT_EQ(game->CanDiscloseMore(), 2);
+    EXPECT_EQ(game->DiscloseCountry(kArcadia), 1);
+    ASSERT_EQ(game->turn_history->hlist.size(), 1u) << "the undone command was dropped";
+    ASSERT_TRUE(game->turn_history->IsAtEnd());
+    const auto* cmd = dynamic_cast<XDiscloseCountryCmd*>(game->turn_history->hlist.back());
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->cid, kArcadia);
+    EXPECT_EQ(cmd->color, RED);
+    EXPECT_EQ(game->GetCountry(kArcadia)->bDisclosed, 1) << "applied";
+    EXPECT_EQ(game->disclosed_this_turn, 1);
+    EXPECT_EQ(game->CanDiscloseMore(), 1);
+    EXPECT_EQ(screen.events.empty(), !person) << "shown only to a person";
+  }
 }
 
 TEST_F(Phases, RevenueIsPaidInDosesUntilItRunsOut) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rules/data/packet.h"
+#include "rules/script/scriptparser.h"
 #include "rules/scratch_dir.h"
 
 #ifdef TESSARCH_TOOL_PATH
@@ -71,6 +72,29 @@ TEST(Tool, SecureEncodeDecodeGivesTheInputBack) {
   std::string error;
   ASSERT_TRUE(Tools::SecureDecode(container, &content, &error)) << error;
   EXPECT_EQ(content, input);
+}
+
+TEST(Tool, MkscriptChecksWritesAndReadsBack) {
+  ScratchDir dir;
+  const std::string text = "TYPE, SCENARIO\r\nTITLE, \"Boxed\"\r\n[--H]DIFFICULTY, 3\r\n";
+  ScratchDir::WriteAll(dir.file("s.txt"), {text.begin(), text.end()});
+  ASSERT_EQ(RunTool(dir, {"mkscript", dir.file("s.txt"), dir.file("s.scn")}).status, 0);
+  Windows::XScriptParser parser(Windows::DIFF_HARD);
+  ASSERT_EQ(parser.OpenScript(dir.file("s.scn").c_str()), 1);
+  EXPECT_STREQ(parser.GetScenarioTitle(), "Boxed");
+  EXPECT_EQ(parser.GetDifficulty(), 3);
+  ASSERT_EQ(RunTool(dir, {"mkscript", "-d", dir.file("s.scn"), dir.file("back.txt")}).status, 0);
+  const auto back = ScratchDir::ReadAll(dir.file("back.txt"));
+  EXPECT_EQ(std::string(back.begin(), back.end()), text);
+
+  // A line that fails at any level is refused and nothing is written.
+  const std::string bad = "TYPE, SCENARIO\n[--H]TYPE, nonsense\n";
+  ScratchDir::WriteAll(dir.file("bad.txt"), {bad.begin(), bad.end()});
+  const RunResult r = RunTool(dir, {"mkscript", dir.file("bad.txt"), dir.file("bad.scn")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("line 2 at level 4: bad argument 1"), std::string::npos) << r.err;
+  EXPECT_TRUE(ScratchDir::ReadAll(dir.file("bad.scn")).empty());
+  EXPECT_EQ(RunTool(dir, {"mkscript", dir.file("bad.txt")}).status, 2);
 }
 
 TEST(Tool, SecureDecodeRefusesBadFiles) {

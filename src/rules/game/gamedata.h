@@ -41,6 +41,12 @@ float Distance(const XPOS& a, const XPOS& c, const XPOS& p);
 bool IsSmoothAllowed(const XPOS& a, const XPOS& b, const XPOS& c, const XLogicMap& map,
                      UNIT_ABILITY ua, const myTable<bool>& prohibited);
 
+// Country counts of a side per economy class: border colour the side's,
+// hidden allies, disclosed allies still standing, disclosed allies lost.
+struct COUNTRY_STATS {
+  int32_t counts[3][4] = {};
+};
+
 class XGameData {
  public:
   static constexpr int NAME_SIZE = 256;
@@ -191,6 +197,9 @@ class XGameData {
   void GetGuerillaList(myList<unsigned int>& out) const;
   int CanDiscloseMore() const;
   int MustDiscloseMore() const;
+  // Adds the side's disclosure of the country to turn_history (shown when a
+  // person plays the side; undone commands are dropped). Returns 1.
+  int DiscloseCountry(unsigned int id);
   // Pays revenue and contributions into the banks of colour c's countries.
   void CollectRevenue(COLOR c);
   void GetRevenueList(myList<XCountry*>& out) const;
@@ -198,6 +207,15 @@ class XGameData {
   int IsFlagDestroyed(unsigned int id) const;
   int CanTakeIndemnityRightNow(unsigned int id) const;
   int EndTurn() { return 1; }
+
+  // ---- Statistics
+
+  // Prices of the living units of colour c and of every other colour.
+  void GetCUPs(COLOR c, int& mine, int& theirs) const;
+  // Country values (the disclosure money of their class) by border colour;
+  // withHidden also splits contested countries and counts hidden allies.
+  void GetCCs(COLOR c, int& mine, int& theirs, bool withHidden) const;
+  void GetCountryStats(COLOR c, COUNTRY_STATS* stats) const;
 
   // ---- Air bases and planes (a base is a capital's city id or a carrier id)
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
+#include "rules/commands/history.h"
+#include "rules/commands/phasecmds.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
 #include "rules/units/country.h"
@@ -50,6 +52,12 @@ int XGameData::CanDiscloseMore() const {
 int XGameData::MustDiscloseMore() const {
   if (!scenario->bDiscloseObligatory || GetTurnNumber() != 0) return 0;
   return CanDiscloseMore();
+}
+
+int XGameData::DiscloseCountry(unsigned int id) {
+  turn_history->Add(new XDiscloseCountryCmd(id, player->color), player->player_type == PT_HUMAN,
+                    true);
+  return 1;
 }
 
 void XGameData::CollectRevenue(COLOR c) {
