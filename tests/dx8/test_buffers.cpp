@@ -67,17 +67,23 @@ TEST_F(Buffers, LockPastTheLengthIsRefusedWithANullPointer) {
     SCOPED_TRACE(testing::Message() << c.offset << "+" << c.size);
     BYTE* at = reinterpret_cast<BYTE*>(1);
     EXPECT_EQ(vertices->Lock(c.offset, c.size, &at, 0), c.result);
-    if (c.result != 0) EXPECT_EQ(at, nullptr);
+    if (c.result != 0) {
+      EXPECT_EQ(at, nullptr);
+    }
     at = reinterpret_cast<BYTE*>(1);
     EXPECT_EQ(dynamic->Lock(c.offset, c.size, &at, 0), c.result);
-    if (c.result != 0) EXPECT_EQ(at, nullptr);
+    if (c.result != 0) {
+      EXPECT_EQ(at, nullptr);
+    }
     if (c.result == 0) {
       EXPECT_EQ(at, dynamic->writeData() + c.offset);
       dynamic->Unlock();
     }
     at = reinterpret_cast<BYTE*>(1);
     EXPECT_EQ(indices->Lock(c.offset, c.size, &at, 0), c.result);
-    if (c.result != 0) EXPECT_EQ(at, nullptr);
+    if (c.result != 0) {
+      EXPECT_EQ(at, nullptr);
+    }
   }
   vertices->Release();
   dynamic->Release();

@@ -91,7 +91,9 @@ TEST_F(GlLighting, RenderStatesAndColourMaterial) {
     device->SetRenderState(kEmissive, c.emissive);
     device->SetRenderState(kColorVertex, c.colourVertex);
     EXPECT_EQ(glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE, c.mode != 0);
-    if (c.mode) EXPECT_EQ(colourMaterialMode(), c.mode);
+    if (c.mode) {
+      EXPECT_EQ(colourMaterialMode(), c.mode);
+    }
   }
   device->SetRenderState(kDiffuse, 1);
   device->SetRenderState(kColorVertex, 0);

@@ -79,8 +79,8 @@ std::string MakeName(Rng& rng, std::set<std::string>& used) {
     std::string name = kFirst[rng.Below(25)];
     name += kLast[rng.Below(10)];
     const int prefix = rng.Below(10);
-    if (prefix == 0) name = "St. " + name;
-    if (prefix == 1) name = "New " + name;
+    if (prefix == 0) name.insert(0, "St. ");
+    if (prefix == 1) name.insert(0, "New ");
     if (attempt > 20) name += " " + std::to_string(attempt);
     if (name.size() <= 19 && used.insert(name).second) return name;
   }
