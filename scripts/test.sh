@@ -58,12 +58,13 @@ report() {
 }
 trap report EXIT
 
-# Runs one fuzz target on its seed corpus for the given seconds.
+# Runs one fuzz target on its seed corpus for the given seconds. Paths are
+# absolute: a target may change its working folder.
 fuzz_one() {
   local f=$1 seconds=$2 name corpus work
   name=$(basename "$f")
-  corpus="fuzz/corpus/$name"
-  work="build/asan/fuzz-work/$name"
+  corpus="$PWD/fuzz/corpus/$name"
+  work="$PWD/build/asan/fuzz-work/$name"
   mkdir -p "$work"
   local args=("$work")
   [ -d "$corpus" ] && args+=("$corpus")
