@@ -101,10 +101,22 @@ int PrintRatio(bool quick) {
   const int runs = quick ? 1 : 25;
   const double ours = benchutil::BestSeconds(runs, [&] { RunOurs(w); });
   const double theirs = benchutil::BestSeconds(runs, [&] { RunReference(w); });
-  const bool intact = w.cache->sharedList().size() == kEntries;
+  // The collector may drop entries between runs on a slow (sanitizer) build;
+  // what must hold is that every name is still found.
+  int missing = 0;
+  for (const std::string& n : w.names) {
+    Windows::enResource* r = nullptr;
+    w.cache->GetResource(n.c_str(), &r, 0, true);
+    if (!r) {
+      ++missing;
+      continue;
+    }
+    r->Release();
+  }
   std::printf("ratio-cache-lookup %.3f\n", ours / theirs);
+  std::printf("cache-entries %zu of %u\n", w.cache->sharedList().size(), kEntries);
   std::fflush(stdout);
-  return intact ? 0 : 1;
+  return missing == 0 ? 0 : 1;
 }
 
 }  // namespace
