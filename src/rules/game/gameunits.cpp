@@ -83,10 +83,6 @@ bool HasPassengerOnTheMap(const std::vector<XUnit*>& all, size_t from_index) {
   return false;
 }
 
-bool IsCity(const XUnit* u) {
-  return u->m_info->type == U_CITY;
-}
-
 }  // namespace
 
 // ---- Units -------------------------------------------------------------------
@@ -267,7 +263,7 @@ int XUnitList::Restore(XStream* s) {
   if (map) {
     std::set<std::pair<int32_t, int32_t>> taken;
     for (auto& u : fresh) {
-      if (u->IsInside() || IsCity(u.get())) continue;
+      if (u->IsInside() || u->IsCity()) continue;
       const XPOS p = u->GetPos();
       if (map->GetUnit(p.x, p.y) || (map->IsValid(p) && !taken.insert({p.x, p.y}).second)) {
         QN_assert_failed("!pGameData->logic_map->GetUnit( pUnit->GetPos().x, pUnit->GetPos().y )",
@@ -280,7 +276,7 @@ int XUnitList::Restore(XStream* s) {
   }
 
   for (auto& u : fresh) {
-    if (map && !u->IsInside() && !IsCity(u.get()))
+    if (map && !u->IsInside() && !u->IsCity())
       map->SetUnit(u->GetPos().x, u->GetPos().y, u.get());
     units.push_back(u.release());
   }

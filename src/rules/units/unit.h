@@ -71,6 +71,8 @@ class XUnit {
   bool IsEnemy(const XPlayer* side) const;
   // Dead at 0 hit points or fewer; a plane or a city only below 0.
   bool IsDead() const;
+  // True for a city (unit type U_CITY).
+  bool IsCity() const { return m_info->type == U_CITY; }
   bool IsTerrainSuitable(int x, int y) const;
   unsigned int GetLoaded(int slot) const;
   int GetLoadedUnitCount() const;

@@ -11,9 +11,6 @@ namespace {
 bool IsPlane(const XUnit* u) {
   return u->m_info->ability == UA_FLY;
 }
-bool IsCity(const XUnit* u) {
-  return u->m_info->type == U_CITY;
-}
 
 }  // namespace
 
@@ -92,7 +89,7 @@ void XUnitList::RemoveDead(bool show) {
       ++it;
       continue;
     }
-    const bool plane_or_city = IsPlane(u) || IsCity(u);
+    const bool plane_or_city = IsPlane(u) || u->IsCity();
     if (!u->IsDead()) {
       ++it;
       continue;
