@@ -6,6 +6,7 @@ namespace {
 XMapView* gMapView = nullptr;
 UnselectAviationHook gUnselectAviation = nullptr;
 XClientStorage* gClientStorage = nullptr;
+XAITemplate* gComputerPlayer = nullptr;
 }  // namespace
 
 void SetMapView(XMapView* view) {
@@ -22,6 +23,14 @@ void SetUnselectAviationHook(UnselectAviationHook hook) {
 
 void SeamUnselectAviation(bool flag) {
   if (gUnselectAviation) gUnselectAviation(flag);
+}
+
+void SetComputerPlayer(XAITemplate* player) {
+  gComputerPlayer = player;
+}
+
+XAITemplate* GetComputerPlayer() {
+  return gComputerPlayer;
 }
 
 void SetClientStorage(XClientStorage* storage) {

@@ -1,6 +1,6 @@
 // What the game state asks of the higher subsystems: the 3D view, its
 // camera and the mini map when a map is loaded; the game screen when planes
-// change base; the local store of online games. The higher libraries install
+// change base; the computer player; the local store of online games. The higher libraries install
 // their implementations at start-up; tests install recording fakes. Without
 // one the calls do nothing.
 #pragma once
@@ -45,6 +45,20 @@ XMapView* GetMapView();
 using UnselectAviationHook = void (*)(bool flag);
 void SetUnselectAviationHook(UnselectAviationHook hook);
 void SeamUnselectAviation(bool flag);
+
+// A computer player; both opponent generations implement it. MakeMove takes
+// the person's turn through ReciveTurn of the computer side's own game
+// state, plays the computer side's whole turn, and calls SendTurn and then
+// EndTurn on that state before it returns.
+class XAITemplate {
+ public:
+  virtual ~XAITemplate() = default;
+  virtual void MakeMove() = 0;
+};
+// The computer player of the running game (held by the game screen);
+// null when none plays.
+void SetComputerPlayer(XAITemplate* player);
+XAITemplate* GetComputerPlayer();
 
 // Player names of one online game.
 struct GAME_RECORD {
