@@ -11,6 +11,7 @@
 // their errors; the command prints them, once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ const Command* FindCommand(const std::string& name);
 int ToolError(const std::string& what, const std::string& why);
 // "usage: tessarch-tool <usage>" on stderr; returns 2.
 int ToolUsage(const Command& command);
+
+// A whole number written only with digits (no sign, blank or other base),
+// at most hi; false for anything else, also past 64 bits.
+bool ParseUnsigned(const char* s, uint64_t hi, uint64_t* out);
+// The same within lo..hi.
+bool ParseNumber(const char* s, long lo, long hi, long* out);
+// "WxH", each within lo..hi.
+bool ParseSize(const std::string& s, long lo, long hi, int* width, int* height);
 
 struct CommandRegistrar {
   explicit CommandRegistrar(const Command& command) { RegisterCommand(command); }
