@@ -24,23 +24,11 @@ int RunGenerate(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    long v = 0;
-    if (a == "--seed" && hasValue) {
-      uint64_t seed = 0;
-      if (!Tools::ParseUnsigned(argv[++i], UINT64_MAX, &seed))
-        return Tools::ToolError("mkmap", "--seed takes a whole number from 0 to 2^64-1");
-      params.seed = seed;
-    } else if (a == "--size" && hasValue) {
-      if (!Tools::ParseSize(argv[++i], 16, 512, &params.width, &params.height))
-        return Tools::ToolError("mkmap", "--size takes WxH, 16 to 512 each");
-    } else if (a == "--countries" && hasValue) {
-      if (!Tools::ParseNumber(argv[++i], 2, 60, &v))
-        return Tools::ToolError("mkmap", "--countries takes 2 to 60");
-      params.countries = static_cast<int>(v);
-    } else if (a == "--land" && hasValue) {
-      if (!Tools::ParseNumber(argv[++i], 10, 90, &v))
-        return Tools::ToolError("mkmap", "--land takes 10 to 90");
-      params.landPercent = static_cast<int>(v);
+    std::string error;
+    const int taken = Tools::ParseMapGenOption(argc, argv, &i, &params, &error);
+    if (taken < 0) return Tools::ToolError("mkmap", error);
+    if (taken) {
+      continue;
     } else if (a == "--text" && hasValue) {
       textOut = argv[++i];
     } else if (mapOut.empty() && a.rfind("--", 0) != 0) {

@@ -18,7 +18,7 @@ int RunSelfplay(int argc, char** argv);
 
 const Tools::Command kSelfplay{
     "selfplay",
-    "selfplay [--seed N] [--size WxH] [--countries N] [--units N] [--turns N] "
+    "selfplay [--seed N] [--size WxH] [--countries N] [--land PERCENT] [--units N] [--turns N] "
     "[--transports 0|1] [--deathmatch]",
     "two computer players play a generated game; exit 0 when the run was clean", RunSelfplay};
 
@@ -53,18 +53,11 @@ int RunSelfplay(int argc, char** argv) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     long v = 0;
-    if (a == "--seed" && hasValue) {
-      uint64_t seed = 0;
-      if (!Tools::ParseUnsigned(argv[++i], UINT64_MAX, &seed))
-        return Tools::ToolError("selfplay", "--seed takes a whole number from 0 to 2^64-1");
-      params.map.seed = seed;
-    } else if (a == "--size" && hasValue) {
-      if (!Tools::ParseSize(argv[++i], 16, 512, &params.map.width, &params.map.height))
-        return Tools::ToolError("selfplay", "--size takes WxH, 16 to 512 each");
-    } else if (a == "--countries" && hasValue) {
-      if (!Tools::ParseNumber(argv[++i], 2, 60, &v))
-        return Tools::ToolError("selfplay", "--countries takes 2 to 60");
-      params.map.countries = static_cast<int>(v);
+    std::string error;
+    const int taken = Tools::ParseMapGenOption(argc, argv, &i, &params.map, &error);
+    if (taken < 0) return Tools::ToolError("selfplay", error);
+    if (taken) {
+      continue;
     } else if (a == "--units" && hasValue) {
       if (!Tools::ParseNumber(argv[++i], 0, 500, &v))
         return Tools::ToolError("selfplay", "--units takes 0 to 500");
