@@ -1,0 +1,159 @@
+// The streamed music player: fades on a fake clock, the music volume, file
+// names from data, and a real track restarted past its end on the null
+// driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sound/music.h"
+#include "engine/sound/soundcontext.h"
+#include "engine_env.h"
+#include "lib/soundwriter.h"
+
+namespace {
+
+using Windows::macMusic;
+
+// A player without a file whose fade clock the test sets.
+struct ClockedMusic : macMusic {
+  explicit ClockedMusic(float* clock) : macMusic("none.ogg", 1), mClock(clock) {}
+  float now() override { return *mClock; }
+  float* mClock;
+};
+
+class SoundMusic : public enginetest::DataFolderTest {
+ protected:
+  void SetUp() override {
+    enginetest::DataFolderTest::SetUp();
+    Windows::soundContext() = Windows::enSoundContext{};
+  }
+  void TearDown() override {
+    Windows::soundContext() = Windows::enSoundContext{};
+    enginetest::DataFolderTest::TearDown();
+  }
+};
+
+TEST_F(SoundMusic, FadeOutReachesZeroAtItsEndAndStops) {
+  float clock = 10.0f;
+  auto* music = new ClockedMusic(&clock);
+  music->setAmplification(1.0f);
+  EXPECT_FLOAT_EQ(music->getVolume(), 1.0f);
+  music->setFadeEffect(0.0f, 4.0f);
+  EXPECT_FLOAT_EQ(music->getVolume(), 1.0f);  // moved on only by idle
+  const float expected[] = {0.75f, 0.5f, 0.25f, 0.0f, 0.0f};
+  for (float want : expected) {
+    clock += 1.0f;
+    music->idle();
+    EXPECT_NEAR(music->getVolume(), want, 1e-5f) << "at " << clock;
+  }
+  EXPECT_EQ(music->mFadeActive, 0);
+  music->setVolume(0.3f);
+  clock += 1.0f;
+  music->idle();
+  EXPECT_FLOAT_EQ(music->getVolume(), 0.3f);  // a finished fade changes nothing
+  music->Release();
+}
+
+TEST_F(SoundMusic, FadeInEndsAtTheMusicVolume) {
+  struct Case {
+    Windows::LONG musicVolume;
+    float gain;
+  } cases[] = {{.musicVolume = 0, .gain = 1.0f}, {.musicVolume = -2000, .gain = 0.1f},
+               {.musicVolume = -10000, .gain = 0.00001f}};
+  for (const Case& c : cases) {
+    Windows::soundContext().musicVolume = c.musicVolume;
+    float clock = 0.0f;
+    auto* music = new ClockedMusic(&clock);
+    EXPECT_FLOAT_EQ(music->getVolume(), 0.0f);  // starts silent
+    music->setFadeEffect(1.0f, 1.0f);
+    clock = 0.5f;
+    music->idle();
+    EXPECT_NEAR(music->getVolume(), c.gain / 2, c.gain * 1e-4f) << c.musicVolume;
+    clock = 2.0f;
+    music->idle();
+    EXPECT_NEAR(music->getVolume(), c.gain, c.gain * 1e-4f) << c.musicVolume;
+    music->setAmplification(0.5f);
+    EXPECT_NEAR(music->getVolume(), c.gain / 2, c.gain * 1e-4f) << c.musicVolume;
+    music->setFadeEffect(0.0f, 0.0f);  // no duration: at once
+    EXPECT_FLOAT_EQ(music->getVolume(), 0.0f) << c.musicVolume;
+    music->Release();
+  }
+}
+
+std::string oggFile(const char* description) {
+  Tools::SoundSamples s;
+  EXPECT_TRUE(Tools::ParseSoundDescription(description, &s, nullptr));
+  std::string bytes, error;
+  EXPECT_TRUE(Tools::OggBytes(s, &bytes, &error)) << error;
+  return bytes;
+}
+
+class SoundMusicDevice : public SoundMusic {
+ protected:
+  void SetUp() override {
+    SoundMusic::SetUp();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_EQ(Windows::DirectSoundCreate8(nullptr, &mSound, nullptr), 0);
+  }
+  void TearDown() override {
+    if (mSound) {
+      mSound->Release();
+      mSound->Release();
+    }
+    SoundMusic::TearDown();
+  }
+  Windows::IDirectSound8* mSound = nullptr;
+};
+
+TEST_F(SoundMusicDevice, OnlyPlainDataNamesAreOpened) {
+  const std::string track = oggFile("rate 8000\ntone 330 0.4\n");
+  writeData("good.ogg", track);
+  writeData("bad.ogg", "OggS and then nothing a decoder wants");
+  testenv::writeFile(mWork / "secret.ogg", track);
+  struct Case {
+    const char* name;
+    bool opened;
+    const char* logged;
+  } cases[] = {
+      {.name = "good.ogg", .opened = true, .logged = nullptr},
+      {.name = "../secret.ogg", .opened = false, .logged = "Music file name refused"},
+      {.name = "/etc/passwd", .opened = false, .logged = "Music file name refused"},
+      {.name = "missing.ogg", .opened = false, .logged = "Music file not found"},
+      {.name = "bad.ogg", .opened = false, .logged = "Could not open Ogg stream"},
+  };
+  for (const Case& c : cases) {
+    testenv::takeLines();
+    auto* music = new macMusic(c.name, 1);
+    EXPECT_EQ(music->hasSource(), c.opened) << c.name;
+    EXPECT_EQ(music->isPlaying(), c.opened) << c.name;
+    const std::vector<std::string> lines = testenv::takeLines();
+    if (c.logged) {
+      bool found = false;
+      for (const std::string& l : lines) found |= l.find(c.logged) != std::string::npos;
+      EXPECT_TRUE(found) << c.name;
+    }
+    music->Release();
+  }
+}
+
+TEST_F(SoundMusicDevice, TrackRestartsAndItsTimeRunsOn) {
+  writeData("short.ogg", oggFile("rate 8000\ntone 330 0.4\n"));
+  auto* music = new macMusic("short.ogg", 1);
+  ASSERT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->getTimeLength(), 0.4f, 0.01f);
+  // The whole short file is decoded into the first block.
+  const float first = music->getStreamTime();
+  EXPECT_NEAR(first, 0.4f, 0.01f);
+  music->stopPlaying();  // as at the track's end
+  ASSERT_FALSE(music->isPlaying());
+  music->idle();
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_NEAR(music->getStreamTime(), first + 0.4f, 0.02f);
+  EXPECT_GT(music->getStreamTime(), music->getTimeLength());
+  music->Release();
+}
+
+}  // namespace
