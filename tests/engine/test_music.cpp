@@ -3,12 +3,15 @@
 // driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sound/music.h"
+#include "engine/sound/musicsegment.h"
 #include "engine/sound/soundcontext.h"
 #include "engine_env.h"
 #include "lib/soundwriter.h"
@@ -154,6 +157,43 @@ TEST_F(SoundMusicDevice, TrackRestartsAndItsTimeRunsOn) {
   EXPECT_NEAR(music->getStreamTime(), first + 0.4f, 0.02f);
   EXPECT_GT(music->getStreamTime(), music->getTimeLength());
   music->Release();
+}
+
+TEST(SoundMusicSegment, PlaysOnlyOnAnAudioPath) {
+  Windows::enMusicManager manager;
+  ASSERT_EQ(manager.Initialize(nullptr, 64, Windows::DMUS_APATH_SHARED_STEREOPLUSREVERB), 0);
+  ASSERT_NE(manager.mLoader, nullptr);
+  ASSERT_NE(manager.mPerformance, nullptr);
+  EXPECT_EQ(manager.mAudioPath, nullptr);  // the platform's objects make none
+  Windows::enMusicSegment* segment = nullptr;
+  ASSERT_EQ(manager.CreateSegmentFromFile(&segment, "theme.mid", 1), 0);
+  ASSERT_NE(segment, nullptr);
+  EXPECT_EQ(segment->mRefCount, 1u);
+
+  EXPECT_EQ(segment->Play(0, manager.mAudioPath), Windows::E_FAIL);  // no path: refused
+  auto* path = new Quarn::IDirectMusicAudioPathImp;
+  EXPECT_EQ(segment->Play(0, path), 0);
+  EXPECT_EQ(segment->mDownloaded, 1);
+  EXPECT_EQ(segment->IsPlaying(), 1);
+  EXPECT_EQ(segment->Stop(0), 0);
+  EXPECT_EQ(segment->Unload(), 0);
+  EXPECT_EQ(segment->mDownloaded, 0);
+  segment->Release();
+  path->Release();
+}
+
+TEST(SoundMusicSegment, WideNamesEndInsideTheirCount) {
+  struct Case {
+    int count;
+    int terminator;  // index of the 0 written, -1 for none
+  } cases[] = {{.count = -1, .terminator = 5}, {.count = 3, .terminator = 2}, {.count = 0, .terminator = -1}};
+  for (const Case& c : cases) {
+    wchar_t out[8];
+    std::fill(std::begin(out), std::end(out), L'#');
+    Windows::DXUtil_ConvertAnsiStringToWide(out, "intro", c.count);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i] == 0, i == c.terminator) << c.count << " at " << i;
+  }
+  Windows::DXUtil_ConvertGenericStringToWide(nullptr, "intro", -1);  // nothing to write to
 }
 
 }  // namespace

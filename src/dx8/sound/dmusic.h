@@ -36,6 +36,10 @@ inline constexpr GUID CLSID_DirectMusicPerformance{
     0xD2AC2881, 0xB39B, 0x11D1, {0x87, 0x04, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD}};
 inline constexpr GUID CLSID_DirectMusicSegment{
     0xD2AC2882, 0xB39B, 0x11D1, {0x87, 0x04, 0x00, 0x60, 0x08, 0x93, 0xB1, 0xBD}};
+inline constexpr GUID IID_IDirectMusicLoader8{
+    0x19E7C08C, 0x0A44, 0x4E6A, {0xA1, 0x16, 0x59, 0x5A, 0x7C, 0xD5, 0xDE, 0x8C}};
+inline constexpr GUID IID_IDirectMusicPerformance8{
+    0x679C4137, 0xC62E, 0x4147, {0xB2, 0xB4, 0x9D, 0x56, 0x9A, 0xCB, 0x25, 0x4C}};
 inline constexpr GUID IID_IDirectMusicSegment8{
     0xC6784488, 0x41A3, 0x418F, {0xAA, 0x15, 0xB3, 0x50, 0x93, 0xBA, 0x42, 0xD4}};
 inline constexpr GUID GUID_StandardMIDIFile{
@@ -57,6 +61,11 @@ class IDirectMusicLoader8 : public IUnknown {
   virtual HRESULT LoadObjectFromFile(const GUID& classId, const GUID& iid, WCHAR* path,
                                      void** out) = 0;
 };
+
+// A DirectMusic loader (CLSID_DirectMusicLoader) or performance
+// (CLSID_DirectMusicPerformance) stub in *out with one reference; the other
+// arguments are not read. Another class clears *out and returns -2020.
+HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, DWORD context, const GUID& iid, void** out);
 
 class IDirectMusicSegment8 : public IUnknown {
  public:
