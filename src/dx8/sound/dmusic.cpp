@@ -1,7 +1,5 @@
 #include "dx8/sound/dmusic.h"
 
-#include "dx8/sound/dmusic_performance.h"
-
 namespace Quarn {
 
 QN_FILE_LOGGER(log);
@@ -18,21 +16,3 @@ Windows::HRESULT IDirectMusicLoaderImp::LoadObjectFromFile(const GUID&, const GU
 }
 
 }  // namespace Quarn
-
-namespace Windows {
-
-HRESULT CoCreateInstance(const GUID& classId, IUnknown*, DWORD, const GUID&, void** out) {
-  if (out == nullptr) return Quarn::kDxFail;
-  *out = nullptr;
-  if (classId == CLSID_DirectMusicLoader) {
-    *out = static_cast<IDirectMusicLoader8*>(new Quarn::IDirectMusicLoaderImp);
-    return 0;
-  }
-  if (classId == CLSID_DirectMusicPerformance) {
-    *out = static_cast<IDirectMusicPerformance8*>(new Quarn::IDirectMusicPerformanceImp);
-    return 0;
-  }
-  return Quarn::kDxFail;
-}
-
-}  // namespace Windows

@@ -62,11 +62,6 @@ class IDirectMusicLoader8 : public IUnknown {
                                      void** out) = 0;
 };
 
-// A DirectMusic loader (CLSID_DirectMusicLoader) or performance
-// (CLSID_DirectMusicPerformance) stub in *out with one reference; the other
-// arguments are not read. Another class clears *out and returns -2020.
-HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, DWORD context, const GUID& iid, void** out);
-
 class IDirectMusicSegment8 : public IUnknown {
  public:
   virtual HRESULT GetLength(MUSIC_TIME* length) = 0;
