@@ -112,7 +112,7 @@ class SoundMusicDevice : public SoundMusic {
 };
 
 TEST_F(SoundMusicDevice, OnlyPlainDataNamesAreOpened) {
-  const std::string track = oggFile("rate 8000\ntone 330 1.5\n");
+  const std::string track = oggFile("rate 8000\ntone 330 3\n");
   writeData("good.ogg", track);
   writeData("bad.ogg", "OggS and then nothing a decoder wants");
   testenv::writeFile(mWork / "secret.ogg", track);
@@ -143,18 +143,18 @@ TEST_F(SoundMusicDevice, OnlyPlainDataNamesAreOpened) {
 }
 
 TEST_F(SoundMusicDevice, TrackRestartsAndItsTimeRunsOn) {
-  writeData("short.ogg", oggFile("rate 8000\ntone 330 1.5\n"));
-  auto* music = new macMusic("short.ogg", 1);
+  writeData("loop.ogg", oggFile("rate 8000\ntone 330 3\n"));
+  auto* music = new macMusic("loop.ogg", 1);
   ASSERT_TRUE(music->isPlaying());
-  EXPECT_NEAR(music->getTimeLength(), 1.5f, 0.01f);
-  // The whole short file is decoded into the first block.
+  EXPECT_NEAR(music->getTimeLength(), 3.0f, 0.01f);
+  // Both blocks (two seconds and one) are decoded at the start.
   const float first = music->getStreamTime();
-  EXPECT_NEAR(first, 1.5f, 0.01f);
+  EXPECT_NEAR(first, 3.0f, 0.01f);
   music->stopPlaying();  // as at the track's end
   ASSERT_FALSE(music->isPlaying());
   music->idle();
   EXPECT_TRUE(music->isPlaying());
-  EXPECT_NEAR(music->getStreamTime(), first + 1.5f, 0.02f);
+  EXPECT_NEAR(music->getStreamTime(), first + 3.0f, 0.02f);
   EXPECT_GT(music->getStreamTime(), music->getTimeLength());
   music->Release();
 }

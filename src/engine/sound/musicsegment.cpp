@@ -16,6 +16,15 @@ constexpr DWORD kInprocServer = 1;
 constexpr DWORD kStandardPathChannels = 64;
 constexpr DWORD kPathLength = 260;
 
+constexpr const char* kNeedsTwo = "(m_pSegment != NULL) && (m_pPerformance != NULL)";
+constexpr const char* kNeedsPath = "(m_pSegment != NULL) && (m_pPerformance != NULL) && (m_pAudioPath != NULL)";
+
+// ok, after an assertion with the condition's text when it is false.
+bool ready(bool ok, const char* condition) {
+  if (!ok) QN_assert_failed(condition, kSourceFile, 0);
+  return ok;
+}
+
 }  // namespace
 
 void DXUtil_ConvertAnsiStringToWide(wchar_t* destination, const char* source, int count) {
@@ -83,19 +92,13 @@ enMusicSegment::~enMusicSegment() {
 }
 
 HRESULT enMusicSegment::SetRepeats(unsigned long repeats) {
-  if (!mSegment || !mPerformance) {
-    QN_assert_failed("(m_pSegment != NULL) && (m_pPerformance != NULL)", kSourceFile, 0);
-    return E_FAIL;
-  }
+  if (!ready(mSegment && mPerformance, kNeedsTwo)) return E_FAIL;
   return mSegment->SetRepeats(static_cast<DWORD>(repeats));
 }
 
 HRESULT enMusicSegment::Download(IDirectMusicAudioPath* path) {
   mAudioPath = path;
-  if (!mSegment || !mPerformance || !mAudioPath) {
-    QN_assert_failed("(m_pSegment != NULL) && (m_pPerformance != NULL) && (m_pAudioPath != NULL)", kSourceFile, 0);
-    return E_FAIL;
-  }
+  if (!ready(mSegment && mPerformance && mAudioPath, kNeedsPath)) return E_FAIL;
   const HRESULT hr = mSegment->Download(mAudioPath);
   if (hr == 0) mDownloaded = 1;
   return hr;
@@ -103,10 +106,9 @@ HRESULT enMusicSegment::Download(IDirectMusicAudioPath* path) {
 
 HRESULT enMusicSegment::Play(unsigned long flags, IDirectMusicAudioPath* path) {
   mAudioPath = path;
-  if (!mSegment || !mPerformance || !path) {
-    QN_assert_failed("(m_pSegment != NULL) && (m_pPerformance != NULL) && (pAudioPath != NULL)", kSourceFile, 0);
+  if (!ready(mSegment && mPerformance && path,
+             "(m_pSegment != NULL) && (m_pPerformance != NULL) && (pAudioPath != NULL)"))
     return E_FAIL;
-  }
   mPerformance->Invalidate(0, 0);
   if (!mDownloaded) {
     Download(path);
@@ -119,28 +121,19 @@ HRESULT enMusicSegment::Play(unsigned long flags, IDirectMusicAudioPath* path) {
 }
 
 HRESULT enMusicSegment::Stop(unsigned long flags) {
-  if (!mSegment || !mPerformance) {
-    QN_assert_failed("(m_pSegment != NULL) && (m_pPerformance != NULL)", kSourceFile, 0);
-    return E_FAIL;
-  }
+  if (!ready(mSegment && mPerformance, kNeedsTwo)) return E_FAIL;
   return mPerformance->Stop(reinterpret_cast<IDirectMusicSegment*>(mSegment), nullptr, 0, static_cast<DWORD>(flags));
 }
 
 HRESULT enMusicSegment::Unload() {
-  if (!mSegment || !mPerformance || !mAudioPath) {
-    QN_assert_failed("(m_pSegment != NULL) && (m_pPerformance != NULL) && (m_pAudioPath != NULL)", kSourceFile, 0);
-    return E_FAIL;
-  }
+  if (!ready(mSegment && mPerformance && mAudioPath, kNeedsPath)) return E_FAIL;
   const HRESULT hr = mSegment->Unload(mAudioPath);
   if (hr == 0) mDownloaded = 0;
   return hr;
 }
 
 int enMusicSegment::IsPlaying() {
-  if (!mSegment || !mPerformance) {
-    QN_assert_failed("(m_pSegment != NULL) && (m_pPerformance != NULL)", kSourceFile, 0);
-    return 0;
-  }
+  if (!ready(mSegment && mPerformance, kNeedsTwo)) return 0;
   return mPerformance->IsPlaying(reinterpret_cast<IDirectMusicSegment*>(mSegment), nullptr) == 0 ? 1 : 0;
 }
 

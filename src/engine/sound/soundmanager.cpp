@@ -12,6 +12,15 @@ namespace {
 constexpr DWORD kPrimaryFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
 constexpr DWORD kListenerFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
 
+// A primary buffer with the given flags in *out; false when none was made.
+bool createPrimary(IDirectSound8* sound, DWORD flags, IDirectSoundBuffer** out) {
+  DSBUFFERDESC desc;
+  desc.dwSize = 36;
+  desc.dwFlags = flags;
+  *out = nullptr;
+  return sound->CreateSoundBuffer(&desc, out, nullptr) == 0 && *out;
+}
+
 }  // namespace
 
 enSoundManager::enSoundManager() {
@@ -55,11 +64,8 @@ HRESULT enSoundManager::Initialize(HWND window, unsigned long cooperativeLevel, 
 HRESULT enSoundManager::SetPrimaryBufferFormat(unsigned long channels, unsigned long samplesPerSecond,
                                                unsigned long bitsPerSample) {
   if (!mDirectSound) return CO_E_NOTINITIALIZED;
-  DSBUFFERDESC desc;
-  desc.dwSize = 36;
-  desc.dwFlags = kPrimaryFlags;
   IDirectSoundBuffer* primary = nullptr;
-  if (mDirectSound->CreateSoundBuffer(&desc, &primary, nullptr) != 0 || !primary) return E_FAIL;
+  if (!createPrimary(mDirectSound, kPrimaryFlags, &primary)) return E_FAIL;
   WAVEFORMATEX format;
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = static_cast<WORD>(channels);
@@ -75,11 +81,8 @@ HRESULT enSoundManager::SetPrimaryBufferFormat(unsigned long channels, unsigned 
 HRESULT enSoundManager::Get3DListenerInterface(IDirectSound3DListener** out) {
   if (!out) return E_INVALIDARG;
   if (!mDirectSound) return CO_E_NOTINITIALIZED;
-  DSBUFFERDESC desc;
-  desc.dwSize = 36;
-  desc.dwFlags = kListenerFlags;
   IDirectSoundBuffer* primary = nullptr;
-  if (mDirectSound->CreateSoundBuffer(&desc, &primary, nullptr) != 0 || !primary) return E_FAIL;
+  if (!createPrimary(mDirectSound, kListenerFlags, &primary)) return E_FAIL;
   const HRESULT hr = primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(out));
   primary->Release();
   return hr == 0 ? 0 : E_FAIL;
