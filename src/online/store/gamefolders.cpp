@@ -2,6 +2,8 @@
 // history, the turn packets and the just-arrived marker, and the listing of
 // stored games.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -44,8 +46,9 @@ bool StreamBytes(XStream* s, std::vector<BYTE>& out) {
 int XClientStorage::GetNetPath(char* buffer) { return CopyPath(fs::Root(), buffer); }
 
 int XClientStorage::isGameExist(int gameId) {
-  GAME_RECORD scratch;
-  return RestoreGR(static_cast<uint32_t>(gameId), scratch);
+  // A whole record can be read exactly when the file holds its bytes.
+  const std::string path = fs::GameFile(gameId, INFO_FILE);
+  return fs::FileSize(path) >= GAME_RECORD::SIZE && ::access(path.c_str(), R_OK) == 0 ? 1 : 0;
 }
 
 int XClientStorage::CreateGame(int gameId) {
@@ -74,12 +77,18 @@ int XClientStorage::StoreGR(uint32_t gameId, const GAME_RECORD& record) {
 
 int XClientStorage::RestoreGR(uint32_t gameId, GAME_RECORD& record) {
   const std::string path = fs::GameFile(static_cast<int>(gameId), INFO_FILE);
-  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   BYTE bytes[GAME_RECORD::SIZE];
-  const bool whole = std::fread(bytes, 1, sizeof(bytes), f) == sizeof(bytes);
-  std::fclose(f);
-  if (!whole) return 0;
+  size_t got = 0;
+  while (got < sizeof(bytes)) {
+    const ssize_t n = ::read(fd, bytes + got, sizeof(bytes) - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got != sizeof(bytes)) return 0;
   Decode(bytes, record);
   return 1;
 }
@@ -218,9 +227,12 @@ int XClientStorage::GetAvailGames(myList<int>& games, GAME_STATUS, bool) {
   DIR* dir = ::opendir(root.c_str());
   if (!dir) return 1;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string path = root + entry->d_name;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
+    if (entry->d_type != DT_DIR) {
+      struct stat st {};
+      const std::string path = root + entry->d_name;
+      if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    }
     // Leading decimal digits; a name without any is 0.
     const long number = std::strtol(entry->d_name, nullptr, 10);
     if (number <= 0 || number > INT32_MAX || entry->d_name[0] < '0' || entry->d_name[0] > '9')
