@@ -88,7 +88,10 @@ int XClientStorage::RestoreGR(uint32_t gameId, GAME_RECORD& record) {
     got += static_cast<size_t>(n);
   }
   ::close(fd);
-  if (got != sizeof(bytes)) return 0;
+  if (got != sizeof(bytes)) {
+    folderLog.error("%s: shorter than a game record", path.c_str());
+    return 0;
+  }
   Decode(bytes, record);
   return 1;
 }

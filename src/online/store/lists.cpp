@@ -44,7 +44,8 @@ bool ReadWord(const char* file, int32_t& value) {
   BYTE b[4];
   const bool whole = std::fread(b, 1, 4, f) == 4;
   std::fclose(f);
-  if (whole) value = GetLE<int32_t>(b);
+  if (!whole) listLog.error("%s: shorter than its 4 bytes", path.c_str());
+  else value = GetLE<int32_t>(b);
   return whole;
 }
 
@@ -238,7 +239,10 @@ int XClientStorage::RestorePlayeInfo(PLAYER_LOGIN_INFO2& info) {
   BYTE bytes[PLAYER_LOGIN_INFO2::SIZE];
   const bool whole = std::fread(bytes, 1, sizeof(bytes), f) == sizeof(bytes);
   std::fclose(f);
-  if (!whole) return 0;
+  if (!whole) {
+    listLog.error("%s: shorter than an account summary", path.c_str());
+    return 0;
+  }
   Decode(bytes, info);
   return 1;
 }
