@@ -78,6 +78,18 @@ void DecodeList(const std::vector<BYTE>& bytes, size_t from, myList<R>& out) {
   }
 }
 
+// The bytes of a records list for its restore: false with the list
+// unchanged when the file is missing; otherwise the list is emptied and the
+// result tells whether the file could be read.
+template <class R>
+bool LoadListFile(const std::string& path, myList<R>& list, std::vector<BYTE>& bytes, bool& read) {
+  read = false;
+  if (!fs::Exists(path)) return false;
+  list.clear();
+  read = fs::ReadAll(path, bytes, XClientStorage::MAX_FILE_SIZE);
+  return true;
+}
+
 // The player list's bytes; false (logged) when missing, unreadable or of a
 // size that is not a whole number of records.
 bool ReadPlayerList(std::vector<BYTE>& bytes, bool& missing) {
@@ -162,10 +174,9 @@ int XClientStorage::StoreMessageList(const myList<MESSAGE2_RECORD>& list) {
 
 int XClientStorage::RestoreMessageList(myList<MESSAGE2_RECORD>& list) {
   const std::string path = fs::RootFile(MESSAGE_LIST_FILE);
-  if (!fs::Exists(path)) return 0;
-  list.clear();
   std::vector<BYTE> bytes;
-  if (!fs::ReadAll(path, bytes, MAX_FILE_SIZE)) return 0;
+  bool read = false;
+  if (!LoadListFile(path, list, bytes, read) || !read) return 0;
   if (bytes.size() % MESSAGE2_RECORD::SIZE)
     listLog.warn("%s: a partial record at the end is ignored", path.c_str());
   DecodeList(bytes, 0, list);
@@ -180,10 +191,9 @@ int XClientStorage::StoreChallengeList(const myList<CHALLENGE3_RECORD>& list) {
 
 int XClientStorage::RestoreChallengeList(myList<CHALLENGE3_RECORD>& list) {
   const std::string path = fs::RootFile(CHALLENGE_LIST_FILE);
-  if (!fs::Exists(path)) return 0;
-  list.clear();
   std::vector<BYTE> bytes;
-  if (!fs::ReadAll(path, bytes, MAX_FILE_SIZE)) return 0;
+  bool read = false;
+  if (!LoadListFile(path, list, bytes, read) || !read) return 0;
   if (bytes.size() < 4 || GetLE<int32_t>(bytes.data()) != CHALLENGE3_RECORD::SIZE) {
     listLog.error("%s: the header does not name the challenge record's size", path.c_str());
     return 0;
