@@ -261,5 +261,24 @@ TEST_F(Ai2DriverBlock, OtherFirstWordsGoToTheFirstGenerationHook) {
   EXPECT_EQ(ErrorLines(), 1) << "a first-generation block and no hook";
 }
 
+TEST(Ai2DriverDisplay, ThoughtsReachTheScreenOnlyWhileShowAIIsOn) {
+  static bool showAI = false;
+  static std::vector<uint32_t> shown;
+  SetShowAIHook([] { return showAI; });
+  SetExecuteCommandHook([](COMMAND_DATA* cmd) { shown.push_back(cmd->id); });
+  COMMAND_DATA thought;
+  thought.code = 164;
+  thought.id = 13256;
+  ai2ExecuteCommand(&thought);
+  showAI = true;
+  thought.id = 13512;
+  ai2ExecuteCommand(&thought);
+  SetShowAIHook(nullptr);
+  ai2ExecuteCommand(&thought);
+  SetExecuteCommandHook(nullptr);
+  EXPECT_EQ(shown, std::vector<uint32_t>{13512});
+}
+
+
 }  // namespace
 }  // namespace ai2test
