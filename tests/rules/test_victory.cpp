@@ -2,11 +2,13 @@
 // the checks use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/settings_env.h"
 #include "rules/commands/setupcmds.h"
 
 using namespace gametest;
@@ -383,6 +385,29 @@ TEST(VictoryStats, LivingAndLostUnitsAndTheLostRatio) {
   EXPECT_EQ(table[U_FIGHTER], 2);
   EXPECT_EQ(table[U_FIGHTER_A], 1);
   EXPECT_EQ(table[U_CARRIER_A], 1);
+}
+
+class MissionSave : public testenv::SettingsTest {};
+
+TEST_F(MissionSave, AFailedSaveIsLoggedAndTheVictoryStands) {
+  auto game = Strait(ALIENS);
+  ASSERT_TRUE(game);
+  SetMissionHooks([](const char*, int) { return false; }, nullptr);
+  game->player->victory_list = {kArcadia};
+  HoldFor(*game, kArcadia, RED);
+  game->scenario->bSaveMissionState = 1;
+  std::strcpy(game->scenario->chMissionFile, "coast.st");
+  game->scenario->nStep = 1;
+  testenv::takeLines();
+  EXPECT_EQ(game->scenario->CheckForVictory(true), CHV_VICTORY);
+  const auto lines = testenv::takeLines();
+  auto logged = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("Can't save the mission state \"coast.st\" for step 1"));
+  EXPECT_TRUE(logged("nResult"));
+  SetMissionHooks(nullptr, nullptr);
 }
 
 }  // namespace
