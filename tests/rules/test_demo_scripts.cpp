@@ -3,6 +3,8 @@
 // demo map that both sides can play and win.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

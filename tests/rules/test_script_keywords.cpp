@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
