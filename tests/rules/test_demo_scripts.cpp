@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,34 @@ std::map<COLOR, int> LivingUnits(const XGameData& g) {
   for (const XUnit* u : g.all_units->units)
     if (u->hp > 0) ++n[u->color];
   return n;
+}
+
+// Whether a side can get at a hex: over land from one of its land units, or
+// by sea when it has a transport.
+bool CanGetAt(const XGameData& g, COLOR side, const XPOS& target) {
+  const XLogicMap& map = *g.logic_map;
+  std::vector<XPOS> todo;
+  std::set<std::pair<int, int>> seen;
+  bool transport = false;
+  for (const XUnit* u : g.all_units->units) {
+    if (u->color != side) continue;
+    if (u->m_info->slots > 0 && u->m_info->ability == UA_NAVAL) transport = true;
+    if (u->m_info->ability != UA_NAVAL && seen.insert({u->pos.x, u->pos.y}).second)
+      todo.push_back(u->pos);
+  }
+  if (transport) return true;
+  while (!todo.empty()) {
+    const XPOS p = todo.back();
+    todo.pop_back();
+    if (p == target) return true;
+    for (int side6 = 0; side6 < 6; ++side6) {
+      const XPOS n = XLogicMap::Neighbor(p, side6);
+      if (!map.IsValid(n) || map.GetTerrain(n.x, n.y) == T_SEA) continue;
+      if (XLogicMap::GetTerraProps(map.GetTerrain(n.x, n.y))[UA_LIGHT] >= COST_IMPASSABLE) continue;
+      if (seen.insert({n.x, n.y}).second) todo.push_back(n);
+    }
+  }
+  return false;
 }
 
 TEST(DemoScripts, TheBuildLaysThemOut) {
@@ -212,10 +241,13 @@ TEST(DemoScripts, EveryGameIsPlayable) {
             ASSERT_NE(k, nullptr) << id;
             EXPECT_EQ(k->bDisabled, 0) << id;
             EXPECT_NE(k->colSecretAlly, side->color) << "a side's target is not its own ally";
+            EXPECT_TRUE(CanGetAt(g, side->color, k->capital.capital_position[0]))
+                << "colour " << side->color << " cannot get at the capital of " << id;
           } else {
             const XUnit* u = g.all_units->Find(id);
             ASSERT_NE(u, nullptr) << "unit " << id;
             EXPECT_NE(u->color, side->color);
+            EXPECT_TRUE(CanGetAt(g, side->color, u->pos)) << "unit " << id;
           }
         }
       }
