@@ -57,10 +57,10 @@ bool LogicPart(const std::string& mapName, XMemoryStream* out) {
   return true;
 }
 
-int gSeed = 1;
+uint32_t gSeed = 1;
 int DemoRandom() {
-  gSeed = gSeed * 1103515245 + 12345;
-  return (gSeed >> 16) & 0x7fff;
+  gSeed = gSeed * 1103515245u + 12345u;
+  return static_cast<int>((gSeed >> 16) & 0x7fff);
 }
 
 // A game on the script's map set up from the script at a level, as the
