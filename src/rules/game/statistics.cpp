@@ -1,5 +1,7 @@
-// Game statistics: unit prices and country values held by each side, and
-// country counts per economy class.
+// Game statistics: unit prices and country values held by each side, country
+// counts per economy class, living and lost units, and the score ratio.
+#include "platform/base/logging.h"
+#include "rules/commands/history.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
 #include "rules/units/unit.h"
@@ -65,6 +67,49 @@ void XGameData::GetCountryStats(COLOR c, COUNTRY_STATS* stats) const {
     else
       ++row[2];
   }
+}
+
+void XGameData::GetAliveUnitStats(UNIT_TABLE* table) const {
+  table->fill(0);
+  for (const XUnit* u : all_units->units) {
+    const int type = u->GetType();
+    if (u->hp > 0 && type >= 0 && type < LOADABLE_TYPES) ++(*table)[type];
+    if (!u->IsCarrier()) continue;
+    const int planes = GetPlanesTotalForBase(u->id);
+    if (!(planes >= 0 && planes <= MAX_CARRIER_PLANES))
+      QN_assert_failed("nPlanes >= 0 && nPlanes <= MAX_CARRIER_PLANES", __FILE__, __LINE__);
+    (*table)[u->color == RED ? U_FIGHTER_A : U_FIGHTER] += planes;
+  }
+  for (int i = 1; i < XCountryList::SLOTS; ++i) {
+    const XCountry* k = GetCountry(static_cast<unsigned>(i));
+    if (!k) continue;
+    const int planes = GetPlanesNumber(static_cast<unsigned>(i));
+    if (!(planes >= 0 && planes <= MAX_CITY_PLANES))
+      QN_assert_failed("nPlanes >= 0 && nPlanes <= MAX_CITY_PLANES", __FILE__, __LINE__);
+    if (planes && k->colCapitalColor == COLOR_NONE)
+      QN_assert_failed("country->colCapitalColor != NONE", __FILE__, __LINE__);
+    (*table)[k->colCapitalColor == RED ? U_FIGHTER_A : U_FIGHTER] += planes;
+  }
+}
+
+void XGameData::GetCasualtyUnitStats(UNIT_TABLE* table) const {
+  UNIT_TABLE bought{};
+  history->CountAllEverBoughtUnits(&bought);
+  turn_history->CountAllEverBoughtUnits(&bought);
+  UNIT_TABLE alive{};
+  GetAliveUnitStats(&alive);
+  for (int t = 0; t < LOADABLE_TYPES; ++t) (*table)[t] = bought[t] - alive[t];
+}
+
+float XGameData::GetLostRatio() const {
+  UNIT_TABLE lost{};
+  GetCasualtyUnitStats(&lost);
+  int mine = 0, enemy = 0;
+  for (int t = 0; t < LOADABLE_TYPES; ++t)
+    (_units_data[t].race == player->race ? mine : enemy) += lost[t] * _units_data[t].price;
+  XSmartLog::WriteDebug("SCORE    my deads : %d", mine);
+  XSmartLog::WriteDebug("SCORE enemy deads : %d", enemy);
+  return static_cast<float>(enemy + 1) / static_cast<float>(mine + 1);
 }
 
 }  // namespace Windows
