@@ -1,5 +1,6 @@
 // A game state set up from a scenario script (with an online game's stored
 // history and pending turn), or for a replay.
+#include <cstdio>
 #include <cstring>
 #include <list>
 
@@ -15,11 +16,6 @@
 namespace Windows {
 
 namespace {
-
-void CopyText(char (&out)[XGameData::NAME_SIZE], const char* text) {
-  std::memset(out, 0, sizeof(out));
-  if (text) std::strncpy(out, text, sizeof(out) - 1);
-}
 
 // An online side's name: a player called "AI" in any letter case is shown
 // in double quotes, so that it is never taken for the computer.
@@ -40,7 +36,7 @@ XGameData::XGameData(int side, const char* scriptName, GAME_TYPE type, int gameI
     : XGameData() {
   game_id = gameId;
   initialized = 0;
-  CopyText(script_name, scriptName);
+  std::snprintf(script_name, sizeof(script_name), "%s", scriptName ? scriptName : "");
   game_type = type;
   if (!SetupFromScript(side, scriptName, kind, countries, applyScript, allowOtherMap)) return;
   if (IsOnlineGame(game_type)) {
@@ -74,7 +70,8 @@ bool XGameData::SetupFromScript(int side, const char* scriptName, PLAYER_TYP kin
 
   script_type = parser.GetScriptType();
   is_deathmatch = script_type == SCT_DEATHMATCH ? 1 : 0;
-  CopyText(scenario_title, parser.GetScenarioTitle());
+  const char* title = parser.GetScenarioTitle();
+  std::snprintf(scenario_title, sizeof(scenario_title), "%s", title ? title : "");
   if (is_deathmatch) player->first_check_turn = opponent->first_check_turn = 4;
 
   const bool otherMap = (game_type & GT_HOTSEAT) ? index == 0 : allowOtherMap;
