@@ -74,8 +74,7 @@ class FolderStore : public XClientStorage {
     std::ifstream in(File(id, "record"));
     std::string names[2];
     if (!std::getline(in, names[0]) || !std::getline(in, names[1])) return false;
-    for (int i = 0; i < 2; ++i)
-      names[i].copy(record->names[i], GAME_RECORD::NAME_SIZE);
+    for (int i = 0; i < 2; ++i) names[i].copy(record->names[i], GAME_RECORD::NAME_SIZE);
     return true;
   }
   int RestoreHistory(int id, XStream* out) override {
@@ -107,9 +106,9 @@ class FolderStore : public XClientStorage {
     if (Has(id, "packet.out") || failOut) return 0;
     const auto bytes = Bytes(content);
     const uLong crc = crc32(0, bytes.data(), static_cast<uInt>(bytes.size()));
-    std::vector<unsigned char> file = {static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8),
-                                       static_cast<unsigned char>(crc >> 16),
-                                       static_cast<unsigned char>(crc >> 24)};
+    std::vector<unsigned char> file = {
+        static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8),
+        static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 24)};
     file.insert(file.end(), bytes.begin(), bytes.end());
     ScratchDir::WriteAll(File(id, "packet.out"), file);
     return 1;
@@ -119,7 +118,8 @@ class FolderStore : public XClientStorage {
     if (failStore) return 0;
     const auto bytes = Bytes(content);
     std::ofstream(File(id, "history.bin"), std::ios::binary | std::ios::app)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return bytes.empty() ? 0 : 1;
   }
 

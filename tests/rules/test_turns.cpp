@@ -93,11 +93,11 @@ TEST_F(Turns, ScriptStartPhasesAndFailures) {
       {.name = "a start phase",
        .script = head + "PLAYER, 1, PLAYER, ALIENS, COMBAT\nPLAYER, 2, AI, HUMANS, COMBAT\n",
        .phase = GPH_SHOW_MOVEMENT},
-      {.name = "deathmatch", .script = "TYPE, DEATHMATCH\nMAP, \"duel.map\"\n",
+      {.name = "deathmatch",
+       .script = "TYPE, DEATHMATCH\nMAP, \"duel.map\"\n",
        .phase = GPH_DISCLOSE},
       {.name = "a bad line", .script = head + "NOPE, 1\n", .initialized = 0},
-      {.name = "a missing map", .script = "TYPE, SCENARIO\nMAP, \"gone.map\"\n",
-       .initialized = 0},
+      {.name = "a missing map", .script = "TYPE, SCENARIO\nMAP, \"gone.map\"\n", .initialized = 0},
   };
   for (const Case& c : cases) {
     const std::string file = res.Script("case.scn", c.script);
@@ -115,9 +115,9 @@ TEST_F(Turns, ScriptStartPhasesAndFailures) {
 }
 
 TEST_F(Turns, ScriptWithoutItsCommandsAndWithDisabledTypes) {
-  const std::string file = res.Script(
-      "dis.scn", DuelScript() + "DISABLE, " + _units_data[U_TANK].name + "\nDISABLE, " +
-                     _units_data[U_TANK_A].name + "\nDISABLE, TRANSPORTS\n");
+  const std::string file =
+      res.Script("dis.scn", DuelScript() + "DISABLE, " + _units_data[U_TANK].name + "\nDISABLE, " +
+                                _units_data[U_TANK_A].name + "\nDISABLE, TRANSPORTS\n");
   XGameData game(0, file.c_str(), GT_SCENARIO, 0, PT_HUMAN, countries->get(), false, true);
   ASSERT_EQ(game.initialized, 1);
   EXPECT_TRUE(game.history->hlist.empty());

@@ -44,10 +44,18 @@ inline std::string DuelScript() {
          "PLAYER, 2, AI, HUMANS, WAIT FOR TURN\n"
          "COUNTRY, 1, ALLY OF REDS\n"
          "COUNTRY, 2, ALLY OF GREENS\n"
-         "UNIT, 1, " + tankA + ", ALIENS, 4, 4\n"
-         "UNIT, 2, " + tankA + ", ALIENS, 4, 6\n"
-         "UNIT, 4097, " + bot + ", HUMANS, 10, 4\n"
-         "UNIT, 4098, " + tank + ", HUMANS, 12, 6\n"
+         "UNIT, 1, " +
+         tankA +
+         ", ALIENS, 4, 4\n"
+         "UNIT, 2, " +
+         tankA +
+         ", ALIENS, 4, 6\n"
+         "UNIT, 4097, " +
+         bot +
+         ", HUMANS, 10, 4\n"
+         "UNIT, 4098, " +
+         tank +
+         ", HUMANS, 12, 6\n"
          "VICTORY, 1, UNIT, SPECIFIC, 4097\n"
          "VICTORY, 1, UNIT, SPECIFIC, 4098\n"
          "VICTORY, 2, UNIT, SPECIFIC, 1\n"
@@ -104,8 +112,7 @@ class ScenarioCountries {
 inline std::unique_ptr<XGameData> FromScript(const char* script, int side, GAME_TYPE type,
                                              PLAYER_TYP kind, XCountryList* countries,
                                              int gameId = 0) {
-  return std::make_unique<XGameData>(side, script, type, gameId, kind, countries, true,
-                                     side == 0);
+  return std::make_unique<XGameData>(side, script, type, gameId, kind, countries, true, side == 0);
 }
 
 inline void Add(XGameData& game, XBasicCmd* cmd) {

@@ -30,9 +30,8 @@ void SetOnlineName(XPlayer* p, const char (&stored)[GAME_RECORD::NAME_SIZE]) {
 
 }  // namespace
 
-XGameData::XGameData(int side, const char* scriptName, GAME_TYPE type, int gameId,
-                     PLAYER_TYP kind, XCountryList* countries, bool applyScript,
-                     bool allowOtherMap)
+XGameData::XGameData(int side, const char* scriptName, GAME_TYPE type, int gameId, PLAYER_TYP kind,
+                     XCountryList* countries, bool applyScript, bool allowOtherMap)
     : XGameData() {
   game_id = gameId;
   initialized = 0;
@@ -138,17 +137,15 @@ bool XGameData::SetupOnline(int side) {
       }
     }
     turn_history->Clear();
-    XSmartLog::WriteError("Online game %d: the incoming turn cannot be read; it is kept",
-                          game_id);
+    XSmartLog::WriteError("Online game %d: the incoming turn cannot be read; it is kept", game_id);
   }
   if (history->hlist.empty()) {
     QN_assert_failed("next != hlist.begin()", __FILE__, __LINE__);
     return true;
   }
   const XBasicCmd* last = history->hlist.back();
-  game_phase = last->GetType() == CMD_END_TURN && last->GetColor() == player->color
-                   ? GPH_END_TURN
-                   : GPH_GUERILLA;
+  game_phase = last->GetType() == CMD_END_TURN && last->GetColor() == player->color ? GPH_END_TURN
+                                                                                    : GPH_GUERILLA;
   return true;
 }
 
