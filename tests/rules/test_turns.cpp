@@ -103,7 +103,9 @@ TEST_F(Turns, ScriptStartPhasesAndFailures) {
     const std::string file = res.Script("case.scn", c.script);
     XGameData game(0, file.c_str(), GT_SCENARIO, 0, PT_HUMAN, nullptr, true, false);
     EXPECT_EQ(game.initialized, c.initialized) << c.name;
-    if (c.initialized) EXPECT_EQ(game.game_phase, c.phase) << c.name;
+    if (c.initialized) {
+      EXPECT_EQ(game.game_phase, c.phase) << c.name;
+    }
   }
   XGameData deathmatch(0, res.Script("dm.scn", "TYPE, DEATHMATCH\nMAP, \"duel.map\"\n").c_str(),
                        GT_DEATHMATCH, 0, PT_HUMAN, nullptr, true, false);
