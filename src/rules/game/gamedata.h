@@ -247,9 +247,10 @@ class XGameData {
   // withHidden also splits contested countries and counts hidden allies.
   void GetCCs(COLOR c, int& mine, int& theirs, bool withHidden) const;
   void GetCountryStats(COLOR c, COUNTRY_STATS* stats) const;
-  // Living units and planes (on carriers and capitals) per type.
+  // Living units per type, with the planes on carriers and capitals counted
+  // as fighters of the base's colour.
   void GetAliveUnitStats(UNIT_TABLE* table) const;
-  // Units bought in the whole game (both histories) less the living, per type.
+  // Units ever bought (both histories) less the living ones, per type.
   void GetCasualtyUnitStats(UNIT_TABLE* table) const;
   // (enemy losses + 1) / (own losses + 1), losses valued at unit prices.
   float GetLostRatio() const;
