@@ -14,33 +14,6 @@ using namespace turntest;
 
 namespace {
 
-// A computer player that plays the plain scripted side on its own game
-// state, as the opponents do: takes the person's turn, replays it, plays its
-// own and sends it.
-class ScriptedComputer : public XAITemplate {
- public:
-  explicit ScriptedComputer(XGameData* game) : mGame(game) { SetComputerPlayer(this); }
-  ~ScriptedComputer() override { SetComputerPlayer(nullptr); }
-
-  void MakeMove() override {
-    ++moves;
-    XGameData& g = *mGame;
-    g.game_phase = GPH_SHOW_MOVEMENT;
-    if (g.ReciveTurn() != 1) ADD_FAILURE() << "the computer side received no turn";
-    g.turn_history->RedoFromBeginTillEndPhase(false, GPH_COMBAT);
-    g.turn_history->RedoFromCurrentTillEnd(false);
-    g.history->TakeAll(*g.turn_history);
-    PlayTurn(g);
-    g.SendTurn();
-    g.EndTurn();
-  }
-
-  int moves = 0;
-
- private:
-  XGameData* mGame;
-};
-
 class Turns : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,35 +109,15 @@ TEST_F(Turns, AComputerGamePlaysToVictory) {
   auto person = FromScript(script.c_str(), 0, GT_SCENARIO, PT_HUMAN, countries->get());
   auto computer = FromScript(script.c_str(), 1, GT_SCENARIO, PT_AI, countries->get());
   ASSERT_TRUE(person->initialized && computer->initialized);
-  ScriptedComputer ai(computer.get());
 
   UNIT_TABLE none{};
   person->GetCasualtyUnitStats(&none);
   EXPECT_EQ(none, UNIT_TABLE{});
   EXPECT_FLOAT_EQ(person->GetLostRatio(), 1.0f);
 
-  CHV_RESULT result = CHV_NONE;
   int turns = 0;
-  for (; turns < 40 && result == CHV_NONE; ++turns) {
-    PlayTurn(*person);
-    ASSERT_EQ(person->SendTurn(), 1);
-    EXPECT_EQ(person->EndTurn(), 1);
-    EXPECT_TRUE(person->turn_history->hlist.empty());
-    EXPECT_EQ(person->history->hlist.back()->GetType(), CMD_END_TURN);
-    EXPECT_EQ(ai.moves, turns + 1);
-    EXPECT_EQ(XGameData::bTurnMade, 1);
-
-    ASSERT_EQ(person->ReciveTurn(), 1);
-    EXPECT_EQ(XGameData::bTurnMade, 0);
-    EXPECT_EQ(person->ReciveTurn(), 0) << "nothing waits any more";
-    EXPECT_TRUE(person->turn_history->IsAtBegin());
-    EXPECT_EQ(CountType(*person->turn_history, CMD_END_TURN, GREEN), 1);
-    ASSERT_TRUE(ShowReceived(*person)) << "turn " << turns;
-    EXPECT_EQ(Board(person.get()), Board(computer.get())) << "turn " << turns;
-    EXPECT_EQ(computer->history->hlist.size(), person->history->hlist.size());
-    result = person->scenario->CheckForVictory(false);
-  }
-  ASSERT_EQ(result, CHV_VICTORY) << "after " << turns << " turns";
+  ASSERT_EQ(PlayAgainstComputer(*person, *computer, 40, &turns), CHV_VICTORY)
+      << "after " << turns << " turns";
   EXPECT_GT(turns, 1);
   EXPECT_EQ(computer->scenario->CheckForVictory(false), CHV_LOOSE);
 

@@ -19,6 +19,7 @@
 #include "rules/data/securefile.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/gameseams.h"
+#include "rules/game/scenario.h"
 #include "rules/script/scriptparser.h"
 #include "rules/units/country.h"
 #include "rules/units/unit.h"
@@ -96,8 +97,8 @@ class ResourcesDir {
 // map's list through the script's COUNTRY lines.
 class ScenarioCountries {
  public:
-  explicit ScenarioCountries(const char* script) {
-    EXPECT_EQ(mMapHolder.LoadMap("duel.map", nullptr, false), 1);
+  explicit ScenarioCountries(const char* script, const char* map = "duel.map") {
+    EXPECT_EQ(mMapHolder.LoadMap(map, nullptr, false), 1);
     XScriptParser parser(DIFF_EASY);
     EXPECT_EQ(parser.OpenScript(script), 1);
     parser.SetupScenarioCountries(mMapHolder.country_list);
@@ -201,6 +202,68 @@ inline int CountType(const XHistory& h, uint32_t type, COLOR c) {
 inline std::string Board(XGameData* game) {
   std::string s = cmdtest::Dump(game);
   return s.substr(0, s.rfind("phase "));
+}
+
+// A computer player that plays the plain scripted side on its own game
+// state, as the opponents do: takes the person's turn, replays it, plays its
+// own and sends it.
+class ScriptedComputer : public XAITemplate {
+ public:
+  explicit ScriptedComputer(XGameData* game) : mGame(game) { SetComputerPlayer(this); }
+  ~ScriptedComputer() override { SetComputerPlayer(nullptr); }
+
+  void MakeMove() override {
+    ++moves;
+    XGameData& g = *mGame;
+    g.game_phase = GPH_SHOW_MOVEMENT;
+    if (g.ReciveTurn() != 1) ADD_FAILURE() << "the computer side received no turn";
+    g.turn_history->RedoFromBeginTillEndPhase(false, GPH_COMBAT);
+    g.turn_history->RedoFromCurrentTillEnd(false);
+    g.history->TakeAll(*g.turn_history);
+    PlayTurn(g);
+    g.SendTurn();
+    g.EndTurn();
+  }
+
+  int moves = 0;
+
+ private:
+  XGameData* mGame;
+};
+
+// The person's side plays against the computer's until the person's
+// scenario decides the game or `maxTurns` have passed; each turn goes to the
+// computer side through SendTurn and comes back through ReciveTurn, and
+// after each round both sides must see the same board. `turns` gets the
+// rounds played.
+inline CHV_RESULT PlayAgainstComputer(XGameData& person, XGameData& computer, int maxTurns,
+                                      int* turns) {
+  ScriptedComputer ai(&computer);
+  CHV_RESULT result = CHV_NONE;
+  for (*turns = 0; *turns < maxTurns && result == CHV_NONE; ++*turns) {
+    PlayTurn(person);
+    EXPECT_EQ(person.SendTurn(), 1);
+    EXPECT_EQ(person.EndTurn(), 1);
+    EXPECT_TRUE(person.turn_history->hlist.empty());
+    EXPECT_EQ(person.history->hlist.back()->GetType(), CMD_END_TURN);
+    EXPECT_EQ(ai.moves, *turns + 1);
+    EXPECT_EQ(XGameData::bTurnMade, 1);
+
+    person.game_phase = GPH_END_TURN;
+    if (person.ReciveTurn() != 1) {
+      ADD_FAILURE() << "no computer turn after round " << *turns;
+      return CHV_NONE;
+    }
+    EXPECT_EQ(XGameData::bTurnMade, 0);
+    EXPECT_EQ(person.ReciveTurn(), 0) << "nothing waits any more";
+    EXPECT_TRUE(person.turn_history->IsAtBegin());
+    EXPECT_EQ(CountType(*person.turn_history, CMD_END_TURN, computer.player->color), 1);
+    EXPECT_TRUE(ShowReceived(person)) << "round " << *turns;
+    EXPECT_EQ(Board(&person), Board(&computer)) << "round " << *turns;
+    EXPECT_EQ(computer.history->hlist.size(), person.history->hlist.size());
+    result = person.scenario->CheckForVictory(false);
+  }
+  return result;
 }
 
 }  // namespace turntest
