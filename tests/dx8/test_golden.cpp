@@ -2,7 +2,6 @@
 // tests/dx8/golden/: a lit cube, fog with alpha test, a two-stage combine and
 // points of every vertex format row. TESSARCH_REGENERATE_GOLDEN=1 writes the
 // PNGs anew instead of comparing.
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #include <stb_image_write.h>
 

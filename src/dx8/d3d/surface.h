@@ -15,7 +15,18 @@
 
 namespace Quarn {
 
-class ID3DXTextureImp;
+// The texture whose pixels a surface shows, as the surface sees it.
+class SurfaceContainer {
+ public:
+  // A lock is about to write the pixels (discard: the old ones are not
+  // needed).
+  virtual void surfaceWillModify(bool discard) = 0;
+  // The pixels were unlocked: send them again before the next drawing.
+  virtual void surfaceUnlocked() = 0;
+
+ protected:
+  ~SurfaceContainer() = default;
+};
 
 class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
  public:
@@ -79,8 +90,17 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   CardSettings* cardSettings() const { return mCardSettings.get(); }
   // Card settings of its own when it has none yet.
   CardSettings& ensureCardSettings();
-  ID3DXTextureImp* owningTexture() const { return mOwningTexture; }
-  void setOwningTexture(ID3DXTextureImp* texture) { mOwningTexture = texture; }
+  SurfaceContainer* owningTexture() const { return mOwningTexture; }
+  void setOwningTexture(SurfaceContainer* texture) { mOwningTexture = texture; }
+  // Shows memory that belongs to someone else (a texture level): the bits
+  // and the pitch.
+  // Frees pixels of its own first; nothing while locked.
+  void setStore(uint8_t* bits, int32_t pitch);
+  // The pitch and the pixels as they are (null before the first lock).
+  void peekStore(Windows::D3DLOCKED_RECT* store) const {
+    store->Pitch = mStore.Pitch;
+    store->pBits = mStore.bits;
+  }
   StoreKind kind() const { return mKind; }
   int lockCount() const { return mLock; }
 
@@ -99,7 +119,7 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   std::unique_ptr<CardSettings> mCardSettings;
   std::vector<bool> mKnownPrograms;
   int mVertexProgramOffset = 0;
-  ID3DXTextureImp* mOwningTexture = nullptr;
+  SurfaceContainer* mOwningTexture = nullptr;
 };
 
 // The device's back buffer: the surface of the stage context.

@@ -1,0 +1,30 @@
+// The DXT1 colour-block decoder on any blocks and level sizes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "dx8/texture/dxt.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint32_t width = data[0] % 33 + 1;
+  const uint32_t height = data[1] % 33 + 1;
+  data += 2;
+  size -= 2;
+  const size_t blocks = ((width + 3) / 4) * ((height + 3) / 4);
+  if (size < blocks * 8) return 0;
+  const size_t rowBytes = width * 4 + 4;
+  // One guard row below the level.
+  std::vector<uint32_t> pixels(rowBytes / 4 * (height + 1), 0xDEADBEEFu);
+  Quarn::decodeDXT1Level(data, width, height, reinterpret_cast<uint8_t*>(pixels.data()), rowBytes);
+  for (uint32_t y = 0; y <= height; ++y)
+    for (uint32_t x = 0; x < rowBytes / 4; ++x) {
+      const uint32_t p = pixels[y * (rowBytes / 4) + x];
+      const bool inside = y < height && x < width;
+      if (!inside && p != 0xDEADBEEFu) std::abort();
+      // Transparent pixels are always 0x00FFFF00; opaque ones have alpha 255.
+      if (inside && p >> 24 != 0xFF && p != 0x00FFFF00u) std::abort();
+    }
+  return 0;
+}
