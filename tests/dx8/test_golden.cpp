@@ -358,4 +358,27 @@ TEST_F(GlGolden, Dxt1TextureOnAQuad) {
   texture->Release();
 }
 
+TEST_F(GlGolden, RenderTextureNeverDrawnInto) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(100, 20, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), 0);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &identity);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  const TexturedVertex quad[] = {
+      {-0.9f, -0.9f, 0.5f, 0, 1}, {-0.9f, 0.9f, 0.5f, 0, 0}, {0.9f, 0.9f, 0.5f, 1, 0},
+      {-0.9f, -0.9f, 0.5f, 0, 1}, {0.9f, 0.9f, 0.5f, 1, 0},  {0.9f, -0.9f, 0.5f, 1, 1},
+  };
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), 0);
+  checkGolden("render_texture_cross");
+  device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+  texture->Release();
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 // own kind.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +25,8 @@ class SurfaceContainer {
   virtual void surfaceWillModify(bool discard) = 0;
   // The pixels were unlocked: send them again before the next drawing.
   virtual void surfaceUnlocked() = 0;
+  // The surface becomes the device's render target.
+  virtual void surfaceBecomesRenderTarget() {}
 
  protected:
   ~SurfaceContainer() = default;
@@ -102,6 +106,9 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
     store->pBits = mStore.bits;
   }
   StoreKind kind() const { return mKind; }
+  // The framebuffer object a render target draws into; 0 is the window's.
+  GLuint framebuffer() const { return mFramebuffer; }
+  void setFramebuffer(GLuint framebuffer) { mFramebuffer = framebuffer; }
   int lockCount() const { return mLock; }
 
  protected:
@@ -120,12 +127,27 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   std::vector<bool> mKnownPrograms;
   int mVertexProgramOffset = 0;
   SurfaceContainer* mOwningTexture = nullptr;
+  GLuint mFramebuffer = 0;
 };
 
-// The device's back buffer: the surface of the stage context.
+class ID3DXStandardTextureImp;
+
+// The device's back buffer: the surface of the stage context. Unlocking it
+// after writing pixels draws them over the whole screen (backsurface.cpp).
 class IDirect3DBackSurface : public IDirect3DSurfaceImp {
  public:
   IDirect3DBackSurface() { mKind = kBackBuffer; }
+  ~IDirect3DBackSurface() override;
+  // The surface's unlock, then the pixels drawn through the main device on
+  // one quad, row 0 at the top of the screen. The texture over the pixels
+  // is made at the first unlock and kept.
+  Windows::HRESULT UnlockRect() override;
+  ID3DXStandardTextureImp* displayTexture() const { return mDisplayTexture; }
+  // Quads drawn by unlocking, over the whole run. For tests.
+  static int displayCount();
+
+ private:
+  ID3DXStandardTextureImp* mDisplayTexture = nullptr;  // one reference
 };
 
 }  // namespace Quarn

@@ -421,6 +421,8 @@ void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
 
 int ID3DXStandardTextureImp::uploadMipsToGL(MipRecord* records, GLenum target, bool isNew) {
   int highest = -1;
+  const uint32_t bytesPerPixel = mPixelType == GL_UNSIGNED_SHORT_1_5_5_5_REV ? 2 : 4;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int level = 0; level < mLevelCount; ++level) {
     MipRecord& record = records[level];
     if (!record.present) continue;
@@ -429,6 +431,9 @@ int ID3DXStandardTextureImp::uploadMipsToGL(MipRecord* records, GLenum target, b
       const auto h = static_cast<GLsizei>(record.height);
       // A level that was never sent cannot be re-sent as a sub-image.
       const bool fresh = isNew || !record.uploaded;
+      // Rows longer than the level (a pitch) are skipped over.
+      const bool padded = !mCompressed && record.rowBytes != record.width * bytesPerPixel;
+      if (padded) glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(record.rowBytes / bytesPerPixel));
       if (mCompressed) {
         if (fresh)
           glCompressedTexImage2D(target, level, mInternalFormat, w, h, 0,
@@ -442,6 +447,7 @@ int ID3DXStandardTextureImp::uploadMipsToGL(MipRecord* records, GLenum target, b
       } else {
         glTexSubImage2D(target, level, 0, 0, w, h, mPixelFormat, mPixelType, record.data);
       }
+      if (padded) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       if (QN_GL_ERRORS("glTexImage2D") == 0) {
         record.uploaded = 1;
         highest = level;
@@ -450,6 +456,7 @@ int ID3DXStandardTextureImp::uploadMipsToGL(MipRecord* records, GLenum target, b
       highest = level;
     }
   }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   return highest;
 }
 
