@@ -1,4 +1,5 @@
-// The DXT1 colour-block decoder on any blocks and level sizes.
+// The DXT1 level decoder on any blocks and level sizes, against the
+// block-by-block reference functions.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One guard row below the level.
   std::vector<uint32_t> pixels(rowBytes / 4 * (height + 1), 0xDEADBEEFu);
   Quarn::decodeDXT1Level(data, width, height, reinterpret_cast<uint8_t*>(pixels.data()), rowBytes);
+  // Each block as the reference functions decode it.
+  const uint8_t* block = data;
+  for (uint32_t by = 0; by < (height + 3) / 4; ++by)
+    for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx, block += 8) {
+      const Quarn::DXTColBlock parsed = Quarn::readColBlock(block);
+      Quarn::Color8888 c[4];
+      unsigned short scratch = 0;
+      Quarn::GetColorBlockColors(&parsed, &c[0], &c[1], &c[2], &c[3], scratch);
+      const uint32_t words[4] = {c[0].word(), c[1].word(), c[2].word(), c[3].word()};
+      uint32_t reference[16];
+      Quarn::DecodeColorBlock(reference, &parsed, 16, &words[0], &words[1], &words[2], &words[3]);
+      for (uint32_t y = 0; y < 4 && by * 4 + y < height; ++y)
+        for (uint32_t x = 0; x < 4 && bx * 4 + x < width; ++x)
+          if (pixels[(by * 4 + y) * (rowBytes / 4) + bx * 4 + x] != reference[y * 4 + x])
+            std::abort();
+    }
   for (uint32_t y = 0; y <= height; ++y)
     for (uint32_t x = 0; x < rowBytes / 4; ++x) {
       const uint32_t p = pixels[y * (rowBytes / 4) + x];
