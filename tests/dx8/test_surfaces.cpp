@@ -2,6 +2,7 @@
 // assertion, nearest-pixel copies between surfaces with clipping, and the
 // back buffer drawing its pixels when unlocked.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <string>
@@ -118,6 +119,22 @@ TEST_F(SurfaceLocks, LoadSurfaceFromSurfaceClipsItsRectangles) {
             0);
   EXPECT_EQ(source.at(3, 1), 101u);
   EXPECT_EQ(source.surface.lockCount(), 0);
+}
+
+TEST_F(SurfaceLocks, DebugSaveWritesATrueColourTga) {
+  Numbered image(3, 2);
+  const std::string base = (mRoot / "surface").string();
+  image.surface.debugSave(base.c_str());
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load((base + ".tga").c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+  // Pixel (2, 1) is 102: blue 102, green 0, red 0; alpha is byte 3 (0).
+  const stbi_uc* p = pixels + (1 * 3 + 2) * 4;
+  EXPECT_EQ(p[2], 102);
+  EXPECT_EQ(p[0], 0);
+  stbi_image_free(pixels);
 }
 
 class GlBackBuffer : public dx8test::GlTest {};

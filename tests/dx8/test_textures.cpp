@@ -450,4 +450,39 @@ TEST_F(GlTextures, TwoPresentLevelsSetTheHighestLevel) {
   texture->Release();
 }
 
+TEST_F(GlTextures, RingOfTwoWritesOneWhileTheOtherIsDrawn) {
+  auto* ring = new Quarn::ID3DXUpdatedTextureImp;
+  ID3DXTextureImp::SetupData setup;
+  setup.Width = 8;
+  setup.Height = 4;
+  setup.Format = Windows::D3DFMT_A8R8G8B8;
+  ring->SetupNewEmpty(device, setup);
+  ring->CheckContext(Quarn::GetCurrentContext(), true);
+  const auto* first = ring->rendering();
+  EXPECT_EQ(ring->glName(), first->mTex->glName());
+
+  Windows::IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(ring->GetSurfaceLevel(0, &surface), 0);
+  Windows::D3DLOCKED_RECT locked;
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), 0);
+  // The lock moved writing to the other texture, with the old pixels copied.
+  EXPECT_NE(ring->loading(), first);
+  EXPECT_EQ(locked.pBits, ring->loading()->mTex->mip(0, 0).data);
+  static_cast<uint32_t*>(locked.pBits)[0] = 0xFF123456u;
+  surface->UnlockRect();
+  EXPECT_TRUE(ring->loading()->mTex->modified());
+  EXPECT_FALSE(first->mTex->modified());
+  ring->PrepareForUse();
+  EXPECT_EQ(ring->rendering(), ring->loading());
+  EXPECT_EQ(ring->glName(), ring->loading()->mTex->glName());
+  EXPECT_NE(ring->glName(), first->mTex->glName());
+  // A lock with discard copies nothing; writing moves back to the first.
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, 0x2000), 0);
+  EXPECT_EQ(ring->loading(), first);
+  EXPECT_EQ(static_cast<uint32_t*>(locked.pBits)[0], 0u);
+  surface->UnlockRect();
+  surface->Release();
+  ring->Release();
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 // Surfaces in client memory.
 #include "dx8/d3d/surface.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "dx8/core/dxerror.h"
 #include "platform/shell/shell_seams.h"
@@ -144,6 +148,29 @@ void IDirect3DSurfaceImp::setVertexProgramKnown(int index, bool known) {
   if (index < 1) return;
   if (mKnownPrograms.size() < static_cast<size_t>(index) + 1) mKnownPrograms.resize(index + 1);
   mKnownPrograms[index] = known;
+}
+
+void IDirect3DSurfaceImp::debugSave(const char* name) const {
+  if (!mStore.bits || !name) return;
+  FILE* file = std::fopen((std::string(name) + ".tga").c_str(), "wb");
+  if (!file) return;
+  const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              static_cast<uint8_t>(mDesc.Width), static_cast<uint8_t>(mDesc.Width >> 8),
+                              static_cast<uint8_t>(mDesc.Height), static_cast<uint8_t>(mDesc.Height >> 8),
+                              static_cast<uint8_t>(mBytesPerPixel * 8), 0x20};
+  std::fwrite(header, 1, sizeof header, file);
+  std::vector<uint8_t> row(static_cast<size_t>(mDesc.Width) * mBytesPerPixel);
+  for (uint32_t y = 0; y < mDesc.Height; ++y) {
+    const uint8_t* from = mStore.bits + static_cast<size_t>(y) * mStore.Pitch;
+    // Native words into the file's little-endian order.
+    for (uint32_t x = 0; x < mDesc.Width; ++x) {
+      uint32_t word = 0;
+      std::memcpy(&word, from + x * 4, 4);
+      for (int b = 0; b < mBytesPerPixel; ++b) row[x * mBytesPerPixel + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+    std::fwrite(row.data(), 1, row.size(), file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace Quarn

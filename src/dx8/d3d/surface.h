@@ -79,6 +79,9 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   // context.
   void SetContext(const OurContext& drawing, const OurContext& texture);
 
+  // Writes the pixels (when there are any) to name + ".tga" as an
+  // uncompressed true-colour TGA image, top row first.
+  void debugSave(const char* name) const;
   // Bytes a pixel of the format takes: 2 for the 16-bit formats, 1 for the
   // 8-bit ones, 4 otherwise. The surface itself keeps 4 bytes a pixel.
   static int BppForFormat(Windows::D3DFORMAT format);

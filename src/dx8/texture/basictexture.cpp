@@ -15,7 +15,9 @@ namespace {
 
 GLuint gNextName = 1;
 
-bool hasExtension(const char* name) {
+}  // namespace
+
+bool BasicTexture::hasExtension(const char* name) {
   const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (!extensions) return false;
   const size_t n = std::strlen(name);
@@ -23,8 +25,6 @@ bool hasExtension(const char* name) {
     if ((at == extensions || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0')) return true;
   return false;
 }
-
-}  // namespace
 
 BasicTexture::~BasicTexture() {
   if (mName == 0 || mContexts.entries().empty()) return;

@@ -33,6 +33,8 @@ class BasicTexture : public StageTexture {
   // logic error here.
   virtual void Upload(const OurContext& context);
 
+  // Whether the current context's extension string names the extension.
+  static bool hasExtension(const char* name);
   // Whether rectangle textures may be used (the extension and the card
   // settings).
   static bool IsRectTextureAvailable();

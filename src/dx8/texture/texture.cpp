@@ -39,14 +39,6 @@ constexpr GLenum kTextureStorageHint = 0x85BC;   // GL_TEXTURE_STORAGE_HINT_APPL
 constexpr GLenum kStorageShared = 0x85BF;        // GL_STORAGE_SHARED_APPLE
 constexpr int kDefaultImageSize = 128;
 
-bool hasExtension(const char* extensions, const char* name) {
-  if (!extensions) return false;
-  const size_t n = std::strlen(name);
-  for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name))
-    if ((at == extensions || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0')) return true;
-  return false;
-}
-
 // The default image, made once.
 const uint32_t* defaultImage() {
   static std::vector<uint32_t> image;
@@ -165,16 +157,15 @@ void ID3DXStandardTextureImp::SetupSystemChecks() {
   int extra = 1;
   if (Prefs* prefs = Prefs::instance()) prefs->get("debug", "ExtraRenderStuff", &extra, 1, true);
   if (extra == 0) return;
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (hasExtension(extensions, "GL_APPLE_client_storage")) {
+  if (hasExtension("GL_APPLE_client_storage")) {
     log.info("GL_APPLE_client_storage");
     gChecks.clientStorage = true;
   }
-  if (hasExtension(extensions, "GL_APPLE_texture_range")) {
+  if (hasExtension("GL_APPLE_texture_range")) {
     log.info("GL_APPLE_texture_range");
     gChecks.storageHint = true;
   }
-  if (hasExtension(extensions, "GL_SGIS_generate_mipmap")) {
+  if (hasExtension("GL_SGIS_generate_mipmap")) {
     log.info("GL_SGIS_generate_mipmap");
     gChecks.autoMipmaps = true;
   }
@@ -183,7 +174,7 @@ void ID3DXStandardTextureImp::SetupSystemChecks() {
     log.info("GL_GENERATE_MIPMAP");
     gChecks.autoMipmaps = true;
   }
-  if (hasExtension(extensions, "GL_EXT_texture_compression_s3tc")) {
+  if (hasExtension("GL_EXT_texture_compression_s3tc")) {
     log.info("GL_EXT_texture_compression_s3tc");
     gChecks.s3tc = true;
   }
