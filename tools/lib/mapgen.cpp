@@ -76,12 +76,13 @@ const char* const kLast[] = {"a", "ia", "on", "and", "ar", "eth", "is", "or", "u
 
 std::string MakeName(Rng& rng, std::set<std::string>& used) {
   for (int attempt = 0;; ++attempt) {
-    std::string name = kFirst[rng.Below(25)];
-    name += kLast[rng.Below(10)];
+    const char* first = kFirst[rng.Below(25)];
+    const char* last = kLast[rng.Below(10)];
     const int prefix = rng.Below(10);
-    if (prefix == 0) name.insert(0, "St. ");
-    if (prefix == 1) name.insert(0, "New ");
-    if (attempt > 20) name += " " + std::to_string(attempt);
+    std::string name = prefix == 0 ? "St. " : prefix == 1 ? "New " : "";
+    name += first;
+    name += last;
+    if (attempt > 20) name.append(" ").append(std::to_string(attempt));
     if (name.size() <= 19 && used.insert(name).second) return name;
   }
 }
