@@ -10,9 +10,30 @@
 #include "dx8/texture/rendertexture.h"
 #include "dx8_env.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DX8_TEST_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DX8_TEST_LSAN 1
+#endif
+#ifdef DX8_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using namespace Windows;
+
+// Mesa keeps the error text of a rejected program in a string it never
+// frees; the leak checker is told to leave those out.
+struct DriverLeaksIgnored {
+#ifdef DX8_TEST_LSAN
+  DriverLeaksIgnored() { __lsan_disable(); }
+  ~DriverLeaksIgnored() { __lsan_enable(); }
+#endif
+};
 using Quarn::DXVertexShaderImp;
 
 constexpr char kProgram[] = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
@@ -129,6 +150,7 @@ TEST_F(GlShaders, ConstantsFillConsecutiveRegisters) {
 }
 
 TEST_F(GlShaders, BadShadersAndTheIndexLimitAreRefused) {
+  const DriverLeaksIgnored ignored;
   create("!!ARBvp1.0\nthis is not a program;\nEND\n", Quarn::kDxFail);
   create(nullptr, Quarn::kDxFail);
   DWORD handle = 7;
@@ -143,6 +165,7 @@ TEST_F(GlShaders, BadShadersAndTheIndexLimitAreRefused) {
 }
 
 TEST_F(GlShaders, PixelShaderZeroLeavesOpenGLAloneUntilOneWasMade) {
+  const DriverLeaksIgnored ignored;
   glEnable(GL_FRAGMENT_PROGRAM_ARB);
   ASSERT_EQ(device->SetPixelShader(0), 0);
   EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));

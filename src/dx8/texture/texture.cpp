@@ -371,6 +371,12 @@ void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
   if (mTarget == GL_TEXTURE_CUBE_MAP || mCompressed || !mOwnsRaw || !mFaces[0] ||
       mFaces[0][0].data != mRawData || mFaces[0][0].width == 0)
     return;
+  // The scaler reads the pixel-store state of the current context.
+  if (GetCurrentContext().isNull()) {
+    log.warn("no OpenGL context to scale the texture in; kept at %ux%u", mFaces[0][0].width,
+             mFaces[0][0].height);
+    return;
+  }
   const MipRecord old = mFaces[0][0];
   const auto oldMips = mMips;
   const auto oldFaces = mFaces;
