@@ -303,6 +303,29 @@ struct TexturedVertex {
   float x, y, z, u, v;
 };
 
+class GlGoldenTexture : public GlGolden {
+ protected:
+  // The texture alone (point sampled) on a square from -extent to extent.
+  void drawTexturedQuad(IDirect3DTexture8* texture, float extent) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    const float e = extent;
+    const TexturedVertex quad[] = {
+        {-e, -e, 0.5f, 0, 1}, {-e, e, 0.5f, 0, 0}, {e, e, 0.5f, 1, 0},
+        {-e, -e, 0.5f, 0, 1}, {e, e, 0.5f, 1, 0},  {e, -e, 0.5f, 1, 1},
+    };
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), 0);
+  }
+};
+
 // Rings and stripes of 64 x 64 pixels, opaque.
 Tools::ArgbImage dxtSource() {
   Tools::ArgbImage image{64, 64, {}};
@@ -317,7 +340,7 @@ Tools::ArgbImage dxtSource() {
   return image;
 }
 
-TEST_F(GlGolden, Dxt1TextureOnAQuad) {
+TEST_F(GlGoldenTexture, Dxt1TextureOnAQuad) {
   const Tools::ArgbImage source = dxtSource();
   const Tools::Bytes file = Tools::DdsBytes(source, Tools::DdsFormat::kDXT1, false, false);
   IDirect3DTexture8* texture = nullptr;
@@ -325,21 +348,7 @@ TEST_F(GlGolden, Dxt1TextureOnAQuad) {
                                                 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL{}, 0, 0, 0,
                                                 nullptr, nullptr, &texture),
             0);
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  device->SetTransform(D3DTS_VIEW, &identity);
-  device->SetTransform(D3DTS_PROJECTION, &identity);
-  device->SetTexture(0, texture);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-  const TexturedVertex quad[] = {
-      {-1, -1, 0.5f, 0, 1}, {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0},
-      {-1, -1, 0.5f, 0, 1}, {1, 1, 0.5f, 1, 0},  {1, -1, 0.5f, 1, 1},
-  };
-  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
-  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), 0);
+  drawTexturedQuad(texture, 1.0f);
   // Each texel covers 4 x 4 pixels; DXT1 keeps every pixel near its source.
   const std::vector<uint8_t> frame = readFrame();
   int near = 0;
@@ -358,24 +367,10 @@ TEST_F(GlGolden, Dxt1TextureOnAQuad) {
   texture->Release();
 }
 
-TEST_F(GlGolden, RenderTextureNeverDrawnInto) {
+TEST_F(GlGoldenTexture, RenderTextureNeverDrawnInto) {
   IDirect3DTexture8* texture = nullptr;
   ASSERT_EQ(device->CreateTexture(100, 20, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), 0);
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  device->SetTransform(D3DTS_VIEW, &identity);
-  device->SetTransform(D3DTS_PROJECTION, &identity);
-  device->SetTexture(0, texture);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-  const TexturedVertex quad[] = {
-      {-0.9f, -0.9f, 0.5f, 0, 1}, {-0.9f, 0.9f, 0.5f, 0, 0}, {0.9f, 0.9f, 0.5f, 1, 0},
-      {-0.9f, -0.9f, 0.5f, 0, 1}, {0.9f, 0.9f, 0.5f, 1, 0},  {0.9f, -0.9f, 0.5f, 1, 1},
-  };
-  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
-  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), 0);
+  drawTexturedQuad(texture, 0.9f);
   checkGolden("render_texture_cross");
   device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
   texture->Release();
