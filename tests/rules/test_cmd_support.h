@@ -40,7 +40,7 @@ class RecordingScreen : public XCommandScreen {
 
   void UpdateCountry(const UPDATE_COUNTRY_REC& rec) override {
     events.push_back(rec);
-    Note("e" + std::to_string(rec.event));
+    Note(std::string("e").append(std::to_string(rec.event)));
   }
   void SetupUnit(XUnit* unit, bool) override {
     setup_units.push_back(unit->id);
@@ -76,7 +76,7 @@ class RecordingScreen : public XCommandScreen {
   }
   static void Execute(COMMAND_DATA* order) {
     Current()->orders.push_back(*order);
-    Current()->Note("o" + std::to_string(order->code));
+    Current()->Note(std::string("o").append(std::to_string(order->code)));
   }
   void Note(const std::string& token) { tokens.push_back(token); }
 };

@@ -39,7 +39,7 @@ TEST(SecureFile, FileRoundTripForSeveralSizes) {
   ScratchDir dir;
   for (size_t n : {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{70000}}) {
     SCOPED_TRACE(n);
-    const std::string name = dir.file("c" + std::to_string(n) + ".txt");
+    const std::string name = dir.file(std::string("c").append(std::to_string(n)).append(".txt"));
     const Bytes content = Sample(n);
     XMemoryStream src;
     Put(&src, content);
@@ -65,7 +65,7 @@ TEST(SecureFile, DecodeEndsTheTargetAfterTheContent) {
   ScratchDir dir;
   for (size_t n : {size_t{0}, size_t{2}, size_t{5}}) {
     SCOPED_TRACE(n);
-    const std::string name = dir.file("d" + std::to_string(n) + ".txt");
+    const std::string name = dir.file(std::string("d").append(std::to_string(n)).append(".txt"));
     const Bytes content = Sample(n);
     XMemoryStream src;
     Put(&src, content);
