@@ -182,6 +182,18 @@ TEST_F(DdsReading, CubeMapsOnlyWhenAllowed) {
   EXPECT_EQ(cube.mip(5, 0).data, cube.mip(0, 0).data + 5 * 32);
 }
 
+TEST_F(DdsReading, ShrinkingDropsLevelsThatAreTooLarge) {
+  const Tools::Bytes file = Tools::DdsBytes(pattern(16, 16), Tools::DdsFormat::kARGB, true, false);
+  ASSERT_EQ(texture.ReadTextureFromDDSCompressed(file.data(), file.size(), request), 1);
+  ASSERT_EQ(texture.levelCount(), 5);
+  const uint8_t* level2 = texture.mip(0, 2).data;
+  texture.ScaleDownTexture(4, 4);
+  EXPECT_EQ(texture.levelCount(), 3);
+  EXPECT_EQ(texture.mip(0, 0).width, 4u);
+  EXPECT_EQ(texture.mip(0, 0).data, level2);
+  EXPECT_EQ(texture.description().Width, 16u);
+}
+
 TEST_F(DdsReading, MipLevelsMinusTwoReadsOnlyTheDescription) {
   const Tools::Bytes file = Tools::DdsBytes(pattern(32, 16), Tools::DdsFormat::kARGB, false, false);
   request.MipLevels = -2;

@@ -306,7 +306,7 @@ void ID3DXStandardTextureImp::SetupFromMemory(IDirect3DDeviceImp* device, const 
   } else {
     const char* hint = isTgaHeader(data, size) ? "temp.tga" : nullptr;
     ImageImporter importer;
-    if (!importer.open(data, size, hint)) QN_THROW(("GraphicsImportGetNaturalBounds: " +
+    if (!importer.open(data, size, hint)) QN_THROW(("image import: " +
                                                     importer.error()).c_str(), -1);
     mDesc.Width = static_cast<Windows::UINT>(importer.width());
     mDesc.Height = static_cast<Windows::UINT>(importer.height());
