@@ -7,6 +7,7 @@
 
 #include "device_env.h"
 #include "engine/resource/buffers.h"
+#include "lib/bufferchunks.h"
 
 namespace {
 
@@ -53,6 +54,25 @@ TEST_F(DeviceTest, VertexChunkRoundTrip) {
   uint16_t first;
   std::memcpy(&first, ib.mMemoryCopy + 4, 2);
   EXPECT_EQ(first, 0x0103);
+}
+
+TEST_F(DeviceTest, ToolChunksAreLittleEndianAndReadBack) {
+  start();
+  std::string chunk;
+  ASSERT_TRUE(Tools::VertexChunk(10, {1.0f, 2.0f, 3.0f, 0.5f, 0.25f}, &chunk));
+  EXPECT_EQ(chunk.substr(0, 12), "VB00" + le32(1) + le32(10));
+  EXPECT_EQ(chunk.substr(12, 4), std::string("\x00\x00\x80\x3F", 4));
+  EXPECT_FALSE(Tools::VertexChunk(10, {1.0f, 2.0f}, &chunk));
+  EXPECT_FALSE(Tools::VertexChunk(13, {}, &chunk));
+  unsigned char* cursor = reinterpret_cast<unsigned char*>(chunk.data());
+  enVertexBuffer vb;
+  ASSERT_EQ(vb.CreateFromMemory(&cursor, chunk.size(), 0), S_OK);
+  std::string again;
+  vb.saveChunk(again);
+  EXPECT_EQ(again, chunk);
+  std::string index;
+  ASSERT_TRUE(Tools::IndexChunk({0, 1, 0x203}, &index));
+  EXPECT_EQ(index, "IB00" + le32(3) + le32(0) + std::string("\x00\x00\x01\x00\x03\x02", 6));
 }
 
 TEST_F(DeviceTest, BadChunksFailAndMoveNothing) {

@@ -94,8 +94,10 @@ HRESULT enVertexBuffer::makeDeviceBuffer(uint32_t bytes) {
                                UsageSpecifiers[mType].usage, UsageSpecifiers[mType].pool, bytes,
                                UsageSpecifiers[mType].fvf};
   if (bytes == 0) return S_OK;
+  // Without a device the buffer lives in memory only (as while the device
+  // is lost) until grCreateDeviceObjects makes its device buffer.
   IDirect3DDevice8* dev = d3dDevice();
-  if (!dev) return CO_E_NOTINITIALIZED;
+  if (!dev) return S_OK;
   const enBufferUsage& u = UsageSpecifiers[mType];
   HRESULT hr = dev->CreateVertexBuffer(bytes, u.usage, u.fvf, u.pool, &mBuffer);
   if (hr < 0 && u.pool == D3DPOOL_DEFAULT) {
@@ -297,7 +299,7 @@ HRESULT enIndexBuffer::makeDeviceBuffer(uint32_t bytes) {
                               bytes};
   if (bytes == 0) return S_OK;
   IDirect3DDevice8* dev = d3dDevice();
-  if (!dev) return CO_E_NOTINITIALIZED;
+  if (!dev) return S_OK;
   HRESULT hr = dev->CreateIndexBuffer(bytes, u.usage, static_cast<D3DFORMAT>(u.fvf), u.pool, &mBuffer);
   if (hr < 0 && u.pool == D3DPOOL_DEFAULT) {
     XSmartLog::WriteError("Creation of default pool IB failed!!!");

@@ -123,6 +123,10 @@ class enIndexBuffer : public enResource {
   void releaseDeviceBuffer();
 };
 
+// Without the engine's device a buffer keeps its memory copy only, until
+// grCreateDeviceObjects or grRestoreDeviceObjects makes the device buffer
+// (the writers in tools/ build chunks this way).
+
 // Buffers outside the cache, made empty with a type and count; null on
 // failure (the code in *result when given).
 enVertexBuffer* CreateResourceVB(EN_VB_TYPE type, uint32_t count, HRESULT* result = nullptr);
