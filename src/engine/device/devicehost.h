@@ -56,10 +56,10 @@ class enDeviceHost {
   virtual void cameraPosition(float out[3]) { out[0] = out[1] = out[2] = 0; }
   // The nearest light source to a world position; false when none.
   virtual bool nearestLight(const float position[3], enNearestLight* out) { return false; }
-  // A message box with caption and icon style.
-  virtual void messageBox(const char* text, const char* caption, UINT style) {}
-  // Milliseconds the wrapper waits while the device is lost.
-  virtual void sleep(DWORD milliseconds) {}
+  // A message box with caption and icon style (the platform's, by default).
+  virtual void messageBox(const char* text, const char* caption, UINT style);
+  // Waits while the device is lost (the platform's Sleep, by default).
+  virtual void sleep(DWORD milliseconds);
 };
 
 }  // namespace Windows
