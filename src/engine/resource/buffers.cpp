@@ -39,6 +39,8 @@ const enBufferUsage enIndexBuffer::UsageSpecifiers[1] = {
 
 namespace {
 
+constexpr const char* kAssertFile = "Original_Source/cpp/enResource";
+
 uint32_t readLE32(const unsigned char* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
@@ -47,8 +49,8 @@ void appendLE32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// Copies words of `unit` bytes from little-endian order into the
-// processor's, or back (the same swap either way).
+// Copies words of `unit` bytes between little-endian order and the
+// processor's (the same swap either way).
 void copySwapped(unsigned char* to, const unsigned char* from, size_t bytes, int unit) {
   if constexpr (std::endian::native == std::endian::little) {
     if (bytes) std::memcpy(to, from, bytes);
@@ -63,47 +65,91 @@ IDirect3DDevice8* d3dDevice() {
   return d ? d->device() : nullptr;
 }
 
-// Reads a chunk's header: the tag must match and count x unit must fit in
-// what is left and the cap.
-HRESULT readChunkHeader(unsigned char* at, unsigned long size, const char* tag, uint32_t unit,
-                        uint32_t typeLimit, uint32_t* count, uint32_t* type, uint32_t* bytes) {
-  if (!at || size < kBufferChunkHeader || std::memcmp(at, tag, 4) != 0) return E_FAIL;
-  *count = readLE32(at + 4);
-  *type = readLE32(at + 8);
-  if (*type >= typeLimit) return E_INVALIDARG;
-  const uint64_t total = uint64_t{*count} * unit;
-  if (total > kBufferChunkMaxBytes || total > size - kBufferChunkHeader) return E_FAIL;
-  *bytes = static_cast<uint32_t>(total);
-  return S_OK;
+void check(HRESULT e, int line) {
+  if (e != S_OK && line) QN_assert_failed("e == S_OK", kAssertFile, line);
 }
+
+// What differs between the two kinds.
+template <class Derived>
+struct Kind;
+
+template <>
+struct Kind<enVertexBuffer> {
+  static constexpr const char* tag = VBtag;
+  static constexpr uint32_t types = kVertexTypeCount;
+  static constexpr int word = 4;  // the unit the chunk's data is swapped in
+  static constexpr const char* failure = "Creation of default pool VB failed!!!";
+  static constexpr int lockLine = 543, flushLockLine = 555, flushUnlockLine = 559, unlockLine = 0;
+  static constexpr bool assertSetSize = true, flushKept = false;
+  static const enBufferUsage& usage(uint32_t type) { return enVertexBuffer::UsageSpecifiers[type]; }
+  static uint32_t elementSize(uint32_t type) { return usage(type).stride; }
+  static HRESULT make(IDirect3DDevice8* dev, uint32_t bytes, const enBufferUsage& u,
+                      IDirect3DVertexBuffer8** out) {
+    return dev->CreateVertexBuffer(bytes, u.usage, u.fvf, u.pool, out);
+  }
+  static D3DVERTEXBUFFER_DESC describe(const enBufferUsage& u, uint32_t bytes) {
+    return {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, u.usage, u.pool, bytes, u.fvf};
+  }
+  static void warn(enDevice* device, enVertexBuffer* buffer) { device->apiWarnStreamSourceDelete(buffer); }
+};
+
+template <>
+struct Kind<enIndexBuffer> {
+  static constexpr const char* tag = IBtag;
+  static constexpr uint32_t types = 1;
+  static constexpr int word = 2;
+  static constexpr const char* failure = "Creation of default pool IB failed!!!";
+  static constexpr int lockLine = 762, flushLockLine = 773, flushUnlockLine = 777, unlockLine = 783;
+  static constexpr bool assertSetSize = false, flushKept = true;
+  static const enBufferUsage& usage(uint32_t) { return enIndexBuffer::UsageSpecifiers[0]; }
+  // The format's element size (2 before the device's table is filled).
+  static uint32_t elementSize(uint32_t type) {
+    const DWORD size = GetFormatElementSize(static_cast<D3DFORMAT>(usage(type).fvf));
+    return size ? size : usage(type).stride;
+  }
+  static HRESULT make(IDirect3DDevice8* dev, uint32_t bytes, const enBufferUsage& u,
+                      IDirect3DIndexBuffer8** out) {
+    return dev->CreateIndexBuffer(bytes, u.usage, static_cast<D3DFORMAT>(u.fvf), u.pool, out);
+  }
+  static D3DINDEXBUFFER_DESC describe(const enBufferUsage& u, uint32_t bytes) {
+    return {static_cast<D3DFORMAT>(u.fvf), D3DRTYPE_INDEXBUFFER, u.usage, u.pool, bytes};
+  }
+  static void warn(enDevice* device, enIndexBuffer* buffer) { device->apiWarnIndicesDelete(buffer); }
+};
 
 }  // namespace
 
-// --- Vertex buffers.
+template <class D, class B, class Desc>
+const enBufferUsage& enDeviceBuffer<D, B, Desc>::usage() const {
+  return Kind<D>::usage(mType);
+}
 
-enVertexBuffer::~enVertexBuffer() { releaseDeviceBuffer(); }
+template <class D, class B, class Desc>
+uint32_t enDeviceBuffer<D, B, Desc>::elementSize() const {
+  return Kind<D>::elementSize(mType);
+}
 
-void enVertexBuffer::releaseDeviceBuffer() {
+template <class D, class B, class Desc>
+void enDeviceBuffer<D, B, Desc>::releaseDeviceBuffer() {
   if (!mBuffer) return;
-  if (enDevice* d = engineDevice()) d->apiWarnStreamSourceDelete(this);
+  if (enDevice* d = engineDevice()) Kind<D>::warn(d, static_cast<D*>(this));
   SAFE_RELEASE(mBuffer);
 }
 
-HRESULT enVertexBuffer::makeDeviceBuffer(uint32_t bytes) {
-  mDesc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER,
-                               UsageSpecifiers[mType].usage, UsageSpecifiers[mType].pool, bytes,
-                               UsageSpecifiers[mType].fvf};
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::makeDeviceBuffer(uint32_t bytes) {
+  const enBufferUsage& u = usage();
+  mDesc = Kind<D>::describe(u, bytes);
   if (bytes == 0) return S_OK;
   // Without a device the buffer lives in memory only (as while the device
   // is lost) until grCreateDeviceObjects makes its device buffer.
   IDirect3DDevice8* dev = d3dDevice();
   if (!dev) return S_OK;
-  const enBufferUsage& u = UsageSpecifiers[mType];
-  HRESULT hr = dev->CreateVertexBuffer(bytes, u.usage, u.fvf, u.pool, &mBuffer);
+  HRESULT hr = Kind<D>::make(dev, bytes, u, &mBuffer);
   if (hr < 0 && u.pool == D3DPOOL_DEFAULT) {
-    XSmartLog::WriteError("Creation of default pool VB failed!!!");
+    XSmartLog::WriteError("%s", Kind<D>::failure);
     dev->ResourceManagerDiscardBytes(0);
-    hr = dev->CreateVertexBuffer(bytes, u.usage, u.fvf, u.pool, &mBuffer);
+    hr = Kind<D>::make(dev, bytes, u, &mBuffer);
   }
   if (hr < 0) {
     mBuffer = nullptr;
@@ -113,9 +159,10 @@ HRESULT enVertexBuffer::makeDeviceBuffer(uint32_t bytes) {
   return S_OK;
 }
 
-HRESULT enVertexBuffer::Create(EN_VB_TYPE type, uint32_t count) {
-  if (type >= kVertexTypeCount) return E_INVALIDARG;
-  const uint64_t bytes = uint64_t{count} * UsageSpecifiers[type].stride;
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::create(uint32_t type, uint32_t count) {
+  if (type >= Kind<D>::types) return E_INVALIDARG;
+  const uint64_t bytes = uint64_t{count} * Kind<D>::elementSize(type);
   if (bytes > kBufferChunkMaxBytes) return E_INVALIDARG;
   releaseDeviceBuffer();
   mType = type;
@@ -126,21 +173,24 @@ HRESULT enVertexBuffer::Create(EN_VB_TYPE type, uint32_t count) {
   return S_OK;
 }
 
-HRESULT enVertexBuffer::CreateFromMemory(unsigned char** cursor, unsigned long size, EN_VB_TYPE) {
-  if (!cursor) return E_FAIL;
-  uint32_t count = 0, type = 0, bytes = 0;
-  HRESULT hr = readChunkHeader(*cursor, size, VBtag, 1, kVertexTypeCount, &count, &type, &bytes);
-  if (hr < 0) return hr;
-  const uint64_t total = uint64_t{count} * UsageSpecifiers[type].stride;
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::CreateFromMemory(unsigned char** cursor, unsigned long size,
+                                                     uint32_t) {
+  if (!cursor || !*cursor || size < kBufferChunkHeader ||
+      std::memcmp(*cursor, Kind<D>::tag, 4) != 0)
+    return E_FAIL;
+  const uint32_t count = readLE32(*cursor + 4);
+  const uint32_t type = readLE32(*cursor + 8);
+  if (type >= Kind<D>::types) return E_INVALIDARG;
+  const uint64_t total = uint64_t{count} * Kind<D>::elementSize(type);
   if (total > kBufferChunkMaxBytes || total > size - kBufferChunkHeader) return E_FAIL;
-  bytes = static_cast<uint32_t>(total);
-  const unsigned char* data = *cursor + kBufferChunkHeader;
+  const auto bytes = static_cast<uint32_t>(total);
   releaseDeviceBuffer();
   mType = type;
-  hr = makeDeviceBuffer(bytes);
+  HRESULT hr = makeDeviceBuffer(bytes);
   if (hr < 0) return hr;
   auto* copy = new unsigned char[bytes ? bytes : 1];
-  copySwapped(copy, data, bytes, 4);
+  copySwapped(copy, *cursor + kBufferChunkHeader, bytes, Kind<D>::word);
   delete[] mMemoryCopy;
   mMemoryCopy = copy;
   apiUnlock(1);
@@ -148,59 +198,125 @@ HRESULT enVertexBuffer::CreateFromMemory(unsigned char** cursor, unsigned long s
   return S_OK;
 }
 
-uint32_t enVertexBuffer::vertexCount() const { return mDesc.Size / stride(); }
-
-void enVertexBuffer::saveChunk(std::string& out) const {
-  out.append(VBtag, 4);
-  appendLE32(out, vertexCount());
+template <class D, class B, class Desc>
+void enDeviceBuffer<D, B, Desc>::saveChunk(std::string& out) const {
+  out.append(Kind<D>::tag, 4);
+  appendLE32(out, elementCount());
   appendLE32(out, mType);
-  const size_t bytes = size_t{vertexCount()} * stride();
+  const size_t bytes = size_t{elementCount()} * elementSize();
   const size_t at = out.size();
   out.resize(at + bytes);
-  if (mMemoryCopy) copySwapped(reinterpret_cast<unsigned char*>(out.data()) + at, mMemoryCopy, bytes, 4);
+  if (mMemoryCopy)
+    copySwapped(reinterpret_cast<unsigned char*>(out.data()) + at, mMemoryCopy, bytes, Kind<D>::word);
 }
 
-HRESULT enVertexBuffer::apiLock(unsigned char** out) {
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::apiLock(unsigned char** out) {
   if (mDesc.Pool == D3DPOOL_DEFAULT) {
     *out = mMemoryCopy;
     return S_OK;
   }
-  HRESULT e = mBuffer ? mBuffer->Lock(0, 0, out, UsageSpecifiers[mType].lockFlags) : E_FAIL;
-  if (e != S_OK) QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 543);
+  HRESULT e = mBuffer ? mBuffer->Lock(0, 0, out, usage().lockFlags) : E_FAIL;
+  check(e, Kind<D>::lockLine);
   return e;
 }
 
-HRESULT enVertexBuffer::apiUnlock(int flush) {
-  if (mDesc.Pool != D3DPOOL_DEFAULT) return mBuffer ? mBuffer->Unlock() : E_FAIL;
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::apiUnlock(int flush) {
+  if (mDesc.Pool != D3DPOOL_DEFAULT) {
+    HRESULT e = mBuffer ? mBuffer->Unlock() : E_FAIL;
+    check(e, Kind<D>::unlockLine);
+    return e;
+  }
   if (!flush || !mBuffer || mDesc.Size == 0) return S_OK;
   BYTE* data = nullptr;
-  HRESULT e = mBuffer->Lock(0, 0, &data, UsageSpecifiers[mType].lockFlags);
-  if (e != S_OK || !data) {
-    QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 555);
-    return e != S_OK ? e : E_FAIL;
-  }
+  HRESULT e = mBuffer->Lock(0, 0, &data, usage().lockFlags);
+  if (e == S_OK && !data) e = E_FAIL;
+  check(e, Kind<D>::flushLockLine);
+  if (e != S_OK) return e;
   if (mMemoryCopy) std::memcpy(data, mMemoryCopy, mDesc.Size);
   e = mBuffer->Unlock();
-  if (e != S_OK) QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 559);
+  check(e, Kind<D>::flushUnlockLine);
   return e;
 }
 
-HRESULT enVertexBuffer::apiSetSize(uint32_t count, int keep) {
-  const uint64_t bytes = uint64_t{count} * stride();
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::apiSetSize(uint32_t count, int keep) {
+  const uint64_t bytes = uint64_t{count} * elementSize();
   if (bytes > kBufferChunkMaxBytes) return E_INVALIDARG;
   const uint32_t oldSize = mDesc.Size;
   releaseDeviceBuffer();
   HRESULT hr = makeDeviceBuffer(static_cast<uint32_t>(bytes));
   if (hr != S_OK) {
-    QN_assert_failed("hr == S_OK", "Original_Source/cpp/enResource", 434);
+    if (Kind<D>::assertSetSize) QN_assert_failed("hr == S_OK", kAssertFile, 434);
     return hr;
   }
   auto* copy = new unsigned char[bytes ? bytes : 1];
-  if (keep == 1 && mMemoryCopy) std::memcpy(copy, mMemoryCopy, std::min<uint64_t>(oldSize, bytes));
+  const bool kept = keep == 1 && mMemoryCopy;
+  if (kept) std::memcpy(copy, mMemoryCopy, std::min<uint64_t>(oldSize, bytes));
   delete[] mMemoryCopy;
   mMemoryCopy = copy;
+  if (kept && Kind<D>::flushKept) apiUnlock(1);
   return S_OK;
 }
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::ReCreate() {
+  return mBuffer ? S_OK : makeDeviceBuffer(mDesc.Size);
+}
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::StoreResourceToMemory() {
+  if (mMemoryCopy) return E_INVALIDARG;
+  mMemoryCopy = new unsigned char[mDesc.Size ? mDesc.Size : 1];
+  if (!mBuffer || mDesc.Size == 0) return S_OK;
+  BYTE* data = nullptr;
+  if (mBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) == S_OK && data) {
+    std::memcpy(mMemoryCopy, data, mDesc.Size);
+    mBuffer->Unlock();
+  }
+  return S_OK;
+}
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::RestoreResourceFromMemory() {
+  return mMemoryCopy ? apiUnlock(1) : E_FAIL;
+}
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::grDestroyDeviceObjects(int) {
+  releaseDeviceBuffer();
+  return S_OK;
+}
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::grCreateDeviceObjects(int flag) {
+  HRESULT hr = ReCreate();
+  if (hr < 0) return hr;
+  return flag ? RestoreResourceFromMemory() : S_OK;
+}
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::grReleaseDeviceObjects() {
+  if (usage().pool == D3DPOOL_DEFAULT) releaseDeviceBuffer();
+  return S_OK;
+}
+
+template <class D, class B, class Desc>
+HRESULT enDeviceBuffer<D, B, Desc>::grRestoreDeviceObjects() {
+  if (usage().pool != D3DPOOL_DEFAULT) return S_OK;
+  HRESULT hr = ReCreate();
+  if (hr < 0) return hr;
+  return RestoreResourceFromMemory();
+}
+
+template class enDeviceBuffer<enVertexBuffer, IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
+template class enDeviceBuffer<enIndexBuffer, IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
+
+// --- What only one kind does.
+
+enVertexBuffer::~enVertexBuffer() { releaseDeviceBuffer(); }
+enIndexBuffer::~enIndexBuffer() { releaseDeviceBuffer(); }
 
 void enVertexBuffer::apiGetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const {
   minimum->x = minimum->y = minimum->z = 1e10f;
@@ -225,7 +341,7 @@ HRESULT enVertexBuffer::CreateCopy(enResource** copy) {
   HRESULT hr = S_OK;
   enVertexBuffer* vb = CreateResourceVB(mType, vertexCount(), &hr);
   if (!vb) {
-    QN_assert_failed("SUCCEEDED(hr)", "Original_Source/cpp/enResource", 526);
+    QN_assert_failed("SUCCEEDED(hr)", kAssertFile, 526);
     return hr;
   }
   if (mMemoryCopy && mDesc.Size) std::memcpy(vb->mMemoryCopy, mMemoryCopy, mDesc.Size);
@@ -234,240 +350,28 @@ HRESULT enVertexBuffer::CreateCopy(enResource** copy) {
   return S_OK;
 }
 
-HRESULT enVertexBuffer::ReCreate() {
-  if (mBuffer) return S_OK;
-  return makeDeviceBuffer(mDesc.Size);
-}
+namespace {
 
-HRESULT enVertexBuffer::StoreResourceToMemory() {
-  if (mMemoryCopy) return E_INVALIDARG;
-  mMemoryCopy = new unsigned char[mDesc.Size ? mDesc.Size : 1];
-  if (!mBuffer || mDesc.Size == 0) return S_OK;
-  BYTE* data = nullptr;
-  if (mBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) == S_OK && data) {
-    std::memcpy(mMemoryCopy, data, mDesc.Size);
-    mBuffer->Unlock();
-  }
-  return S_OK;
-}
-
-HRESULT enVertexBuffer::RestoreResourceFromMemory() {
-  if (!mMemoryCopy) return E_FAIL;
-  return apiUnlock(1);
-}
-
-HRESULT enVertexBuffer::grDestroyDeviceObjects(int) {
-  releaseDeviceBuffer();
-  return S_OK;
-}
-
-HRESULT enVertexBuffer::grCreateDeviceObjects(int flag) {
-  HRESULT hr = ReCreate();
-  if (hr < 0) return hr;
-  return flag ? RestoreResourceFromMemory() : S_OK;
-}
-
-HRESULT enVertexBuffer::grReleaseDeviceObjects() {
-  if (UsageSpecifiers[mType].pool == D3DPOOL_DEFAULT) releaseDeviceBuffer();
-  return S_OK;
-}
-
-HRESULT enVertexBuffer::grRestoreDeviceObjects() {
-  if (UsageSpecifiers[mType].pool != D3DPOOL_DEFAULT) return S_OK;
-  HRESULT hr = ReCreate();
-  if (hr < 0) return hr;
-  return RestoreResourceFromMemory();
-}
-
-// --- Index buffers.
-
-enIndexBuffer::~enIndexBuffer() { releaseDeviceBuffer(); }
-
-uint32_t enIndexBuffer::indexSize() const {
-  return GetFormatElementSize(static_cast<D3DFORMAT>(UsageSpecifiers[0].fvf));
-}
-
-void enIndexBuffer::releaseDeviceBuffer() {
-  if (!mBuffer) return;
-  if (enDevice* d = engineDevice()) d->apiWarnIndicesDelete(this);
-  SAFE_RELEASE(mBuffer);
-}
-
-HRESULT enIndexBuffer::makeDeviceBuffer(uint32_t bytes) {
-  const enBufferUsage& u = UsageSpecifiers[0];
-  mDesc = D3DINDEXBUFFER_DESC{static_cast<D3DFORMAT>(u.fvf), D3DRTYPE_INDEXBUFFER, u.usage, u.pool,
-                              bytes};
-  if (bytes == 0) return S_OK;
-  IDirect3DDevice8* dev = d3dDevice();
-  if (!dev) return S_OK;
-  HRESULT hr = dev->CreateIndexBuffer(bytes, u.usage, static_cast<D3DFORMAT>(u.fvf), u.pool, &mBuffer);
-  if (hr < 0 && u.pool == D3DPOOL_DEFAULT) {
-    XSmartLog::WriteError("Creation of default pool IB failed!!!");
-    dev->ResourceManagerDiscardBytes(0);
-    hr = dev->CreateIndexBuffer(bytes, u.usage, static_cast<D3DFORMAT>(u.fvf), u.pool, &mBuffer);
-  }
-  if (hr < 0) {
-    mBuffer = nullptr;
-    return hr;
-  }
-  mBuffer->GetDesc(&mDesc);
-  return S_OK;
-}
-
-HRESULT enIndexBuffer::Create(EN_IB_TYPE type, uint32_t count) {
-  if (type != 0) return E_INVALIDARG;
-  const uint64_t bytes = uint64_t{count} * indexSize();
-  if (bytes > kBufferChunkMaxBytes) return E_INVALIDARG;
-  releaseDeviceBuffer();
-  mType = type;
-  HRESULT hr = makeDeviceBuffer(static_cast<uint32_t>(bytes));
-  if (hr < 0) return hr;
-  delete[] mMemoryCopy;
-  mMemoryCopy = new unsigned char[bytes ? bytes : 1];
-  return S_OK;
-}
-
-HRESULT enIndexBuffer::CreateFromMemory(unsigned char** cursor, unsigned long size, EN_IB_TYPE) {
-  if (!cursor) return E_FAIL;
-  uint32_t count = 0, type = 0, bytes = 0;
-  HRESULT hr = readChunkHeader(*cursor, size, IBtag, 2, 1, &count, &type, &bytes);
-  if (hr < 0) return hr;
-  const unsigned char* data = *cursor + kBufferChunkHeader;
-  releaseDeviceBuffer();
-  mType = type;
-  hr = makeDeviceBuffer(bytes);
-  if (hr < 0) return hr;
-  auto* copy = new unsigned char[bytes ? bytes : 1];
-  copySwapped(copy, data, bytes, 2);
-  delete[] mMemoryCopy;
-  mMemoryCopy = copy;
-  apiUnlock(1);
-  *cursor += kBufferChunkHeader + bytes;
-  return S_OK;
-}
-
-uint32_t enIndexBuffer::GetSize() const { return mDesc.Size / 2; }
-
-void enIndexBuffer::saveChunk(std::string& out) const {
-  out.append(IBtag, 4);
-  appendLE32(out, GetSize());
-  appendLE32(out, mType);
-  const size_t bytes = size_t{GetSize()} * 2;
-  const size_t at = out.size();
-  out.resize(at + bytes);
-  if (mMemoryCopy) copySwapped(reinterpret_cast<unsigned char*>(out.data()) + at, mMemoryCopy, bytes, 2);
-}
-
-HRESULT enIndexBuffer::apiLock(unsigned char** out) {
-  if (mDesc.Pool == D3DPOOL_DEFAULT) {
-    *out = mMemoryCopy;
-    return S_OK;
-  }
-  HRESULT e = mBuffer ? mBuffer->Lock(0, 0, out, UsageSpecifiers[0].lockFlags) : E_FAIL;
-  if (e != S_OK) QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 762);
-  return e;
-}
-
-HRESULT enIndexBuffer::apiUnlock(int flush) {
-  if (mDesc.Pool != D3DPOOL_DEFAULT) {
-    HRESULT e = mBuffer ? mBuffer->Unlock() : E_FAIL;
-    if (e != S_OK) QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 783);
-    return e;
-  }
-  if (!flush || !mBuffer || mDesc.Size == 0) return S_OK;
-  BYTE* data = nullptr;
-  HRESULT e = mBuffer->Lock(0, 0, &data, UsageSpecifiers[0].lockFlags);
-  if (e != S_OK || !data) {
-    QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 773);
-    return e != S_OK ? e : E_FAIL;
-  }
-  if (mMemoryCopy) std::memcpy(data, mMemoryCopy, mDesc.Size);
-  e = mBuffer->Unlock();
-  if (e != S_OK) QN_assert_failed("e == S_OK", "Original_Source/cpp/enResource", 777);
-  return e;
-}
-
-HRESULT enIndexBuffer::apiSetSize(uint32_t count, int keep) {
-  const uint64_t bytes = uint64_t{count} * indexSize();
-  if (bytes > kBufferChunkMaxBytes) return E_INVALIDARG;
-  const uint32_t oldSize = mDesc.Size;
-  releaseDeviceBuffer();
-  HRESULT hr = makeDeviceBuffer(static_cast<uint32_t>(bytes));
-  if (hr != S_OK) return hr;
-  auto* copy = new unsigned char[bytes ? bytes : 1];
-  const bool kept = keep == 1 && mMemoryCopy;
-  if (kept) std::memcpy(copy, mMemoryCopy, std::min<uint64_t>(oldSize, bytes));
-  delete[] mMemoryCopy;
-  mMemoryCopy = copy;
-  if (kept) apiUnlock(1);
-  return S_OK;
-}
-
-HRESULT enIndexBuffer::ReCreate() {
-  if (mBuffer) return S_OK;
-  return makeDeviceBuffer(mDesc.Size);
-}
-
-HRESULT enIndexBuffer::StoreResourceToMemory() {
-  if (mMemoryCopy) return E_INVALIDARG;
-  mMemoryCopy = new unsigned char[mDesc.Size ? mDesc.Size : 1];
-  if (!mBuffer || mDesc.Size == 0) return S_OK;
-  BYTE* data = nullptr;
-  if (mBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) == S_OK && data) {
-    std::memcpy(mMemoryCopy, data, mDesc.Size);
-    mBuffer->Unlock();
-  }
-  return S_OK;
-}
-
-HRESULT enIndexBuffer::RestoreResourceFromMemory() {
-  if (!mMemoryCopy) return E_FAIL;
-  return apiUnlock(1);
-}
-
-HRESULT enIndexBuffer::grDestroyDeviceObjects(int) {
-  releaseDeviceBuffer();
-  return S_OK;
-}
-
-HRESULT enIndexBuffer::grCreateDeviceObjects(int flag) {
-  HRESULT hr = ReCreate();
-  if (hr < 0) return hr;
-  return flag ? RestoreResourceFromMemory() : S_OK;
-}
-
-HRESULT enIndexBuffer::grReleaseDeviceObjects() {
-  if (UsageSpecifiers[0].pool == D3DPOOL_DEFAULT) releaseDeviceBuffer();
-  return S_OK;
-}
-
-HRESULT enIndexBuffer::grRestoreDeviceObjects() {
-  if (UsageSpecifiers[0].pool != D3DPOOL_DEFAULT) return S_OK;
-  HRESULT hr = ReCreate();
-  if (hr < 0) return hr;
-  return RestoreResourceFromMemory();
-}
-
-enVertexBuffer* CreateResourceVB(EN_VB_TYPE type, uint32_t count, HRESULT* result) {
-  auto* vb = new enVertexBuffer;
-  HRESULT hr = vb->Create(type, count);
+template <class Buffer>
+Buffer* createResource(uint32_t type, uint32_t count, HRESULT* result) {
+  auto* buffer = new Buffer;
+  HRESULT hr = buffer->Create(type, count);
   if (result) *result = hr;
   if (hr < 0) {
-    vb->Release();
+    buffer->Release();
     return nullptr;
   }
-  return vb;
+  return buffer;
+}
+
+}  // namespace
+
+enVertexBuffer* CreateResourceVB(EN_VB_TYPE type, uint32_t count, HRESULT* result) {
+  return createResource<enVertexBuffer>(type, count, result);
 }
 
 enIndexBuffer* CreateResourceIB(EN_IB_TYPE type, uint32_t count, HRESULT* result) {
-  auto* ib = new enIndexBuffer;
-  HRESULT hr = ib->Create(type, count);
-  if (result) *result = hr;
-  if (hr < 0) {
-    ib->Release();
-    return nullptr;
-  }
-  return ib;
+  return createResource<enIndexBuffer>(type, count, result);
 }
 
 }  // namespace Windows

@@ -20,7 +20,7 @@ extern const char VBtag[4];
 extern const char IBtag[4];
 constexpr uint32_t kBufferChunkHeader = 12;
 constexpr uint32_t kVertexTypeCount = 13;
-// The most data bytes a chunk may carry.
+// The most data bytes a chunk or a buffer may hold.
 constexpr uint32_t kBufferChunkMaxBytes = 64u << 20;
 
 struct enBufferUsage {
@@ -28,24 +28,23 @@ struct enBufferUsage {
   DWORD fvf;  // or the index format
   D3DPOOL pool;
   DWORD lockFlags;
-  DWORD stride;  // bytes of a vertex or index
+  DWORD stride;          // bytes of a vertex or index
   DWORD positionOffset;  // in floats
   DWORD last;
 };
 
-class enVertexBuffer : public enResource {
+// What vertex and index buffers share: the device buffer and its
+// description, locking, the memory copy across device loss, the chunk
+// reader and writer. Derived names its Direct3D calls (see buffers.cpp).
+template <class Derived, class D3DBuffer, class Desc>
+class enDeviceBuffer : public enResource {
  public:
-  static const enBufferUsage UsageSpecifiers[kVertexTypeCount];
+  ~enDeviceBuffer() override = default;
 
-  ~enVertexBuffer() override;
-
-  // E_INVALIDARG for a type above 12.
-  HRESULT Create(EN_VB_TYPE type, uint32_t count);
-  // Reads one "VB00" chunk from at most size bytes at the cursor; on success
-  // the cursor moves past it. A bad tag, type or length fails and moves
-  // nothing.
-  HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size, EN_VB_TYPE type);
-  // The "VB00" chunk of this buffer, appended to out.
+  // Reads one chunk from at most size bytes at the cursor; on success the
+  // cursor moves past it. A bad tag, type or length fails and moves nothing.
+  HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size, uint32_t type);
+  // This buffer's chunk, appended to out.
   void saveChunk(std::string& out) const;
   // Writes the chunk through the stream's Write(bytes, count).
   template <class Stream>
@@ -55,14 +54,15 @@ class enVertexBuffer : public enResource {
     stream->Write(bytes.data(), static_cast<int>(bytes.size()));
     return S_OK;
   }
+  // The memory copy (default pool) or the locked device buffer.
   HRESULT apiLock(unsigned char** out);
+  // With flush, the whole memory copy goes to the device buffer.
   HRESULT apiUnlock(int flush);
+  // A new length of count elements; keep = 1 keeps the first ones.
   HRESULT apiSetSize(uint32_t count, int keep);
-  void apiGetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const;
-  uint32_t vertexCount() const;
-  uint32_t stride() const { return UsageSpecifiers[mType].stride; }
+  // Elements: size / stride.
+  uint32_t elementCount() const { return mDesc.Size / elementSize(); }
 
-  HRESULT CreateCopy(enResource** copy) override;
   HRESULT ReCreate();
   HRESULT StoreResourceToMemory();
   HRESULT RestoreResourceFromMemory();
@@ -71,56 +71,51 @@ class enVertexBuffer : public enResource {
   HRESULT grReleaseDeviceObjects() override;
   HRESULT grRestoreDeviceObjects() override;
 
-  EN_VB_TYPE mType = 0;
-  IDirect3DVertexBuffer8* mBuffer = nullptr;
-  D3DVERTEXBUFFER_DESC mDesc{};
+  uint32_t mType = 0;
+  D3DBuffer* mBuffer = nullptr;
+  Desc mDesc{};
 
- private:
+ protected:
+  HRESULT create(uint32_t type, uint32_t count);
   HRESULT makeDeviceBuffer(uint32_t bytes);
   void releaseDeviceBuffer();
+  uint32_t elementSize() const;
+  const enBufferUsage& usage() const;
 };
 
-class enIndexBuffer : public enResource {
+class enVertexBuffer;
+class enIndexBuffer;
+extern template class enDeviceBuffer<enVertexBuffer, IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
+extern template class enDeviceBuffer<enIndexBuffer, IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
+
+class enVertexBuffer
+    : public enDeviceBuffer<enVertexBuffer, IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC> {
+ public:
+  static const enBufferUsage UsageSpecifiers[kVertexTypeCount];
+
+  ~enVertexBuffer() override;
+
+  // E_INVALIDARG for a type above 12.
+  HRESULT Create(EN_VB_TYPE type, uint32_t count) { return create(type, count); }
+  void apiGetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const;
+  uint32_t vertexCount() const { return elementCount(); }
+  uint32_t stride() const { return UsageSpecifiers[mType].stride; }
+  HRESULT CreateCopy(enResource** copy) override;
+};
+
+class enIndexBuffer
+    : public enDeviceBuffer<enIndexBuffer, IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC> {
  public:
   static const enBufferUsage UsageSpecifiers[1];
 
   ~enIndexBuffer() override;
 
   // E_INVALIDARG for any type but 0.
-  HRESULT Create(EN_IB_TYPE type, uint32_t count);
-  HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size, EN_IB_TYPE type);
-  void saveChunk(std::string& out) const;
-  template <class Stream>
-  HRESULT saveToStream(Stream* stream) const {
-    std::string bytes;
-    saveChunk(bytes);
-    stream->Write(bytes.data(), static_cast<int>(bytes.size()));
-    return S_OK;
-  }
+  HRESULT Create(EN_IB_TYPE type, uint32_t count) { return create(type, count); }
   // The index count.
-  uint32_t GetSize() const;
-  HRESULT apiLock(unsigned char** out);
-  HRESULT apiUnlock(int flush);
-  HRESULT apiSetSize(uint32_t count, int keep);
-
+  uint32_t GetSize() const { return elementCount(); }
   // Makes no copy; the out parameter is left as it was.
   HRESULT CreateCopy(enResource**) override { return S_OK; }
-  HRESULT ReCreate();
-  HRESULT StoreResourceToMemory();
-  HRESULT RestoreResourceFromMemory();
-  HRESULT grDestroyDeviceObjects(int flag) override;
-  HRESULT grCreateDeviceObjects(int flag) override;
-  HRESULT grReleaseDeviceObjects() override;
-  HRESULT grRestoreDeviceObjects() override;
-
-  EN_IB_TYPE mType = 0;
-  IDirect3DIndexBuffer8* mBuffer = nullptr;
-  D3DINDEXBUFFER_DESC mDesc{};
-
- private:
-  uint32_t indexSize() const;
-  HRESULT makeDeviceBuffer(uint32_t bytes);
-  void releaseDeviceBuffer();
 };
 
 // Without the engine's device a buffer keeps its memory copy only, until
