@@ -10,29 +10,38 @@
 
 #include "engine/device/shaderprograms.h"
 
+// SDL's video start-up leaves a block of the system bus library behind for
+// good, and Mesa's software driver keeps the error text of a program it
+// refused; neither is ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+}
+
 namespace {
 
 using namespace Windows;
 
 class GlPrograms : public ::testing::Test {
  protected:
+  // One hidden window and context for the process: SDL video and the
+  // display's driver stay up until exit.
   void SetUp() override {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    mWindow = SDL_CreateWindow("programs", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(mWindow, nullptr) << SDL_GetError();
-    mContext = SDL_GL_CreateContext(mWindow);
-    ASSERT_NE(mContext, nullptr) << SDL_GetError();
+    static SDL_Window* window = nullptr;
+    static SDL_GLContext context = nullptr;
+    if (!window) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+      window = SDL_CreateWindow("programs", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      ASSERT_NE(window, nullptr) << SDL_GetError();
+      context = SDL_GL_CreateContext(window);
+    }
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    SDL_GL_MakeCurrent(window, context);
     gen = reinterpret_cast<PFNGLGENPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glGenProgramsARB"));
     bind = reinterpret_cast<PFNGLBINDPROGRAMARBPROC>(SDL_GL_GetProcAddress("glBindProgramARB"));
     load = reinterpret_cast<PFNGLPROGRAMSTRINGARBPROC>(SDL_GL_GetProcAddress("glProgramStringARB"));
     drop = reinterpret_cast<PFNGLDELETEPROGRAMSARBPROC>(SDL_GL_GetProcAddress("glDeleteProgramsARB"));
     ASSERT_TRUE(gen && bind && load && drop) << "no ARB programs on this OpenGL";
-  }
-  void TearDown() override {
-    if (mContext) SDL_GL_DeleteContext(mContext);
-    if (mWindow) SDL_DestroyWindow(mWindow);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   // The error text, empty when the program compiled.
@@ -58,8 +67,6 @@ class GlPrograms : public ::testing::Test {
   PFNGLBINDPROGRAMARBPROC bind = nullptr;
   PFNGLPROGRAMSTRINGARBPROC load = nullptr;
   PFNGLDELETEPROGRAMSARBPROC drop = nullptr;
-  SDL_Window* mWindow = nullptr;
-  SDL_GLContext mContext = nullptr;
 };
 
 TEST_F(GlPrograms, AllSixteenCompile) {
