@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "script_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
-#include "rules/commands/firecmds.h"
-#include "rules/commands/movecmds.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
 #include "rules/data/securefile.h"
 #include "rules/script/scriptparser.h"
 #include "scratch_dir.h"
@@ -21,46 +18,6 @@
 using namespace gametest;
 
 namespace {
-
-std::unique_ptr<XScriptParser> Open(const std::string& text, int level = DIFF_EASY) {
-  auto p = std::make_unique<XScriptParser>(level);
-  EXPECT_EQ(p->OpenText("test.scn", text.data(), static_cast<int>(text.size())), 1);
-  return p;
-}
-
-// One token per command of a stream of records: the type code and the
-// fields a script sets.
-std::string Dump(XStream* stream) {
-  stream->Seek(0, XSEEK_BEGIN);
-  XHistory history;
-  EXPECT_TRUE(history.Restore(stream));
-  std::string out;
-  for (XBasicCmd* c : history.hlist) {
-    std::string t = std::to_string(c->GetType());
-    if (auto* s = dynamic_cast<XDumbSetupCmd*>(c))
-      t += ":" + std::to_string(s->cid) + "," + std::to_string(s->uid) + "," +
-           std::to_string(s->unit_type) + "," + std::to_string(s->x) + "," + std::to_string(s->y) +
-           "," + std::to_string(s->nStrip) + "," + std::to_string(s->last);
-    else if (auto* m = dynamic_cast<XMoveCmd*>(c))
-      t += ":" + std::to_string(m->uid) + "," + std::to_string(m->from.x) + "," +
-           std::to_string(m->from.y) + "," + std::to_string(m->to.x) + "," +
-           std::to_string(m->to.y);
-    else if (auto* f = dynamic_cast<XFireCmd*>(c))
-      t += ":" + std::to_string(f->attacker) + "," + std::to_string(f->victim);
-    else if (auto* u = dynamic_cast<XUnloadCmd*>(c))
-      t += ":" + std::to_string(u->transport) + "," + std::to_string(u->uid) + "," +
-           std::to_string(u->to.x) + "," + std::to_string(u->to.y);
-    else if (auto* d = dynamic_cast<XDiscloseCountryCmd*>(c))
-      t += ":" + std::to_string(d->cid) + "," + std::to_string(d->color);
-    else if (auto* k = dynamic_cast<XMoneyCmd*>(c))
-      t += ":" + std::to_string(k->cid) + "," + std::to_string(k->nWhatKind) + "," +
-           std::to_string(k->amount);
-    else if (auto* cc = dynamic_cast<XChangeCapColorCmd*>(c))
-      t += ":" + std::to_string(cc->cid) + "," + std::to_string(cc->color);
-    out += (out.empty() ? "" : " ") + t;
-  }
-  return out;
-}
 
 TEST(ScriptTables, KeywordAndValueTables) {
   const KEYWORD_ROW* k = ScriptKeywords();
@@ -255,14 +212,14 @@ TEST(ScriptLines, DifficultyMasks) {
 
 struct QueryCase {
   const char* name;
-  std::string script;
+  std::string script = {};
   int level = DIFF_EASY;
   int type = 0;
   int difficulty = 0, duration = 0;
   int turns = 100;
   float ratio = 0.5f;
   int standard = 0;
-  std::list<int> disabled;
+  std::list<int> disabled = {};
   const char* title = nullptr;
   const char* description = nullptr;
   const char* picture = nullptr;

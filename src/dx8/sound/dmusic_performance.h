@@ -1,6 +1,6 @@
 // DirectMusic 8 performance and audio path: stubs whose operations do
-// nothing, write nothing and return 0. Nothing in the game makes them; the
-// engine's music path is declared against them.
+// nothing, write nothing and return 0, and CoCreateInstance, which makes
+// them and the loader for the engine's music path.
 #pragma once
 
 #include "dx8/sound/dmusic.h"
@@ -226,3 +226,12 @@ class IDirectMusicPerformanceImp : public UnknownImp<Windows::IDirectMusicPerfor
 };
 
 }  // namespace Quarn
+
+namespace Windows {
+
+// A DirectMusic loader (CLSID_DirectMusicLoader) or performance
+// (CLSID_DirectMusicPerformance) stub in *out with one reference; the other
+// arguments are not read. Another class clears *out and returns -2020.
+HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, DWORD context, const GUID& iid, void** out);
+
+}  // namespace Windows

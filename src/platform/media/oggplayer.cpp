@@ -180,6 +180,11 @@ void DirectOggPlayer::setVolume(float gain) {
   applyVolume();
 }
 
+float DirectOggPlayer::getVolume() const {
+  std::lock_guard<std::mutex> guard(mLock);
+  return mVolume;
+}
+
 ALuint DirectOggPlayer::source() const {
   std::lock_guard<std::mutex> guard(mLock);
   return mSource;

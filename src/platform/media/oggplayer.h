@@ -51,6 +51,8 @@ class DirectOggPlayer : public DirectMoviePlayer {
   void startPlaying() override;
   void stopPlaying() override;
   void setVolume(float gain) override;
+  // The gain last given to setVolume (1.0 before the first).
+  float getVolume() const;
 
   int pcmBufferSize() const { return mPcmSize; }
   float idleInterval() const { return mIdleInterval; }

@@ -216,6 +216,13 @@ class XGameData {
   // withHidden also splits contested countries and counts hidden allies.
   void GetCCs(COLOR c, int& mine, int& theirs, bool withHidden) const;
   void GetCountryStats(COLOR c, COUNTRY_STATS* stats) const;
+  // Living units per type, with the planes on carriers and capitals counted
+  // as fighters of the base's colour.
+  void GetAliveUnitStats(UNIT_TABLE* table) const;
+  // Units ever bought (both histories) less the living ones, per type.
+  void GetCasualtyUnitStats(UNIT_TABLE* table) const;
+  // (enemy losses + 1) / (own losses + 1), losses valued at unit prices.
+  float GetLostRatio() const;
 
   // ---- Air bases and planes (a base is a capital's city id or a carrier id)
 

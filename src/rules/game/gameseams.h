@@ -5,6 +5,7 @@
 // one the calls do nothing.
 #pragma once
 
+#include "rules/data/gamerecord.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {
@@ -59,12 +60,6 @@ class XAITemplate {
 // null when none plays.
 void SetComputerPlayer(XAITemplate* player);
 XAITemplate* GetComputerPlayer();
-
-// Player names of one online game.
-struct GAME_RECORD {
-  static constexpr int NAME_SIZE = 32;
-  char names[2][NAME_SIZE] = {};  // side 0, side 1
-};
 
 // The local store of online games.
 class XClientStorage {

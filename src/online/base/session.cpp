@@ -1,0 +1,31 @@
+// The open profile, the clock and the text lookup of the online library.
+#include "online/base/session.h"
+
+#include <ctime>
+#include <string>
+
+namespace Windows::Online {
+namespace {
+std::string gAlias;
+std::string gFolder;
+ClockHook gClock = nullptr;
+TextLookup gText = nullptr;
+}  // namespace
+
+void SetCurrentPlayer(const char* alias, const char* folder) {
+  gAlias = alias ? alias : "";
+  gFolder = folder ? folder : "";
+}
+const char* CurrentAlias() { return gAlias.c_str(); }
+const char* LoggedPlayerName() { return gFolder.c_str(); }
+
+void SetClock(ClockHook clock) { gClock = clock; }
+int64_t Now() { return gClock ? gClock() : static_cast<int64_t>(std::time(nullptr)); }
+
+void SetTextLookup(TextLookup lookup) { gText = lookup; }
+const char* LookupText(const char* key) {
+  const char* text = gText && key ? gText(key) : nullptr;
+  return text ? text : "";
+}
+
+}  // namespace Windows::Online

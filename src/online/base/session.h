@@ -1,0 +1,31 @@
+// What the online library asks of the program around it: the open player
+// profile (its alias and the folder the store lies in), the clock and the
+// text tables. The front end installs them at start-up; tests install fakes.
+#pragma once
+
+#include <cstdint>
+
+namespace Windows::Online {
+
+// The open profile: `alias` as the lobby knows it, `folder` the profile's
+// folder name under "./save" (the store's root is "./save/<folder>/net/").
+// Both are copied; null clears them.
+void SetCurrentPlayer(const char* alias, const char* folder);
+// The open profile's alias; "" when none is open.
+const char* CurrentAlias();
+// The logged player name (the profile's folder name); "" when none is open.
+const char* LoggedPlayerName();
+
+// The local clock in seconds since 1970; the system clock unless a test
+// installs another. Null restores the system clock.
+using ClockHook = int64_t (*)();
+void SetClock(ClockHook clock);
+int64_t Now();
+
+// Text of a key in the text tables; "" when the key has none. Without a
+// lookup every key has none. Null removes it.
+using TextLookup = const char* (*)(const char* key);
+void SetTextLookup(TextLookup lookup);
+const char* LookupText(const char* key);
+
+}  // namespace Windows::Online

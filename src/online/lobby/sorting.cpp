@@ -1,0 +1,143 @@
+// Orders of the lobby lists and the player order.
+#include "online/lobby/sorting.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "online/lobby/deadlines.h"
+#include "platform/base/logging.h"
+#include "platform/win32/strings.h"
+
+namespace Windows {
+namespace {
+
+template <class R>
+const char* OpponentName(const R& r) {
+  return IsPlayer(r.player1) ? r.player2 : r.player1;
+}
+const XTIME& OpponentTurn(const GAME_RECORD& r) {
+  return IsPlayer(r.player1) ? r.last_turn2 : r.last_turn1;
+}
+const XTIME& OwnTurn(const GAME_RECORD& r) {
+  return IsPlayer(r.player1) ? r.last_turn1 : r.last_turn2;
+}
+
+template <class T, class Less>
+void Sort(std::vector<T>& list) {
+  std::sort(list.begin(), list.end(), Less());
+}
+
+}  // namespace
+
+bool GAME_RECORD_SORT_NAME::operator()(const SORT_GAMES& a, const SORT_GAMES& b) const {
+  return stricmp(OpponentName(a.record), OpponentName(b.record)) < 0;
+}
+bool GAME_RECORD_SORT_RECEIVE::operator()(const SORT_GAMES& a, const SORT_GAMES& b) const {
+  return OpponentTurn(a.record) < OpponentTurn(b.record);
+}
+bool GAME_RECORD_SORT_SEND::operator()(const SORT_GAMES& a, const SORT_GAMES& b) const {
+  return OwnTurn(a.record) < OwnTurn(b.record);
+}
+bool GAME_RECORD_SORT_DEADLINE::operator()(const SORT_GAMES& a, const SORT_GAMES& b) const {
+  return a.deadline < b.deadline;
+}
+bool GAME_RECORD_SORT_ID::operator()(const SORT_GAMES& a, const SORT_GAMES& b) const {
+  return a.record.game_id < b.record.game_id;
+}
+bool CHALLENGE_SORT_NAME::operator()(const SORT_CHALLENGES& a, const SORT_CHALLENGES& b) const {
+  return stricmp(OpponentName(a.record), OpponentName(b.record)) < 0;
+}
+bool CHALLENGE_SORT_ISSUE::operator()(const SORT_CHALLENGES& a, const SORT_CHALLENGES& b) const {
+  return a.record.issue_date < b.record.issue_date;
+}
+bool CHALLENGE_SORT_DEADLINE::operator()(const SORT_CHALLENGES& a,
+                                         const SORT_CHALLENGES& b) const {
+  return a.deadline < b.deadline;
+}
+bool CHALLENGE_SORT_ID::operator()(const SORT_CHALLENGES& a, const SORT_CHALLENGES& b) const {
+  return a.record.challenge_id < b.record.challenge_id;
+}
+
+double ChallengeDeadlineKey(const CHALLENGE3_RECORD& r) {
+  return static_cast<double>(RestToDeadline(r.issue_date, r.turn_limit));
+}
+
+int32_t GameDeadlineKey(const GAME_RECORD& r, LOBBY_GAME_LIST list) {
+  switch (list) {
+    case LIST_MY_TURN:
+      return static_cast<int32_t>(RestToDeadline(OpponentTurn(r), r.turn_limit));
+    case LIST_WAITING:
+      return static_cast<int32_t>(RestToDeadline(OwnTurn(r), r.turn_limit));
+    default:
+      return 0;
+  }
+}
+
+void SortChallenges(std::vector<SORT_CHALLENGES>& list, int position) {
+  switch (position) {
+    case 0:
+      return Sort<SORT_CHALLENGES, CHALLENGE_SORT_NAME>(list);
+    case 1:
+      return Sort<SORT_CHALLENGES, CHALLENGE_SORT_ISSUE>(list);
+    case 2:
+      return Sort<SORT_CHALLENGES, CHALLENGE_SORT_DEADLINE>(list);
+    case 3:
+      return Sort<SORT_CHALLENGES, CHALLENGE_SORT_ID>(list);
+  }
+}
+
+void SortGames(std::vector<SORT_GAMES>& list, LOBBY_GAME_LIST which, int position) {
+  switch (position) {
+    case 0:
+      return Sort<SORT_GAMES, GAME_RECORD_SORT_NAME>(list);
+    case 1:
+      if (which == LIST_MY_TURN) return Sort<SORT_GAMES, GAME_RECORD_SORT_RECEIVE>(list);
+      return Sort<SORT_GAMES, GAME_RECORD_SORT_SEND>(list);
+    case 2:
+      if (which == LIST_FINISHED) {
+        QN_ASSERT(which != LIST_FINISHED);
+        return;
+      }
+      return Sort<SORT_GAMES, GAME_RECORD_SORT_DEADLINE>(list);
+    case 3:
+      return Sort<SORT_GAMES, GAME_RECORD_SORT_ID>(list);
+  }
+}
+
+bool PLAYER6_RECORD::operator<(PLAYER6_RECORD& b) {
+  PLAYER6_RECORD& a = *this;
+  switch (sort_type) {
+    case 0: {
+      if (std::strstr(a.alias, "MENTOR")) return true;
+      if (std::strstr(b.alias, "MENTOR")) return false;
+      const int names = stricmp(a.alias, b.alias);
+      if (names != 0) return direction ? names < 0 : names > 0;
+      if (a.rank != b.rank) return a.rank < b.rank;
+      return a.wins < b.wins;
+    }
+    case 1:
+      if (a.wins != b.wins) return direction ? a.wins > b.wins : a.wins < b.wins;
+      if (a.rank != b.rank) return a.rank < b.rank;
+      return stricmp(a.alias, b.alias) < 0;
+    default:
+      if (a.rank != b.rank) return direction ? a.rank > b.rank : a.rank < b.rank;
+      if (a.stat1 != b.stat1) return a.stat1 > b.stat1;
+      if (a.wins != b.wins) return a.wins < b.wins;
+      return stricmp(a.alias, b.alias) < 0;
+  }
+}
+
+void SelectPlayerOrder(int sortType) {
+  if (PLAYER6_RECORD::sort_type != sortType) {
+    PLAYER6_RECORD::sort_type = sortType;
+    PLAYER6_RECORD::direction = 1;
+  } else {
+    PLAYER6_RECORD::direction = PLAYER6_RECORD::direction ? 0 : 1;
+  }
+}
+
+void SortPlayers(myList<PLAYER6_RECORD>& list) {
+  list.sort([](PLAYER6_RECORD& a, PLAYER6_RECORD& b) { return a < b; });
+}
+
+}  // namespace Windows

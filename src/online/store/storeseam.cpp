@@ -1,0 +1,39 @@
+// The local store behind the rules' store seam: the online game state reads
+// its players and history and passes its turns through these calls.
+#include "online/store/clientstorage.h"
+#include "rules/game/gameseams.h"
+
+namespace Windows::Online {
+namespace {
+
+class SeamStorage final : public Windows::XClientStorage {
+ public:
+  bool RestoreGR(int gameId, GAME_RECORD* record) override {
+    return record && Online::XClientStorage::RestoreGR(static_cast<uint32_t>(gameId), *record);
+  }
+  int RestoreHistory(int gameId, XStream* out) override {
+    return Online::XClientStorage::RestoreHistory(gameId, out);
+  }
+  int GetInPack(int gameId, XPacket* packet) override {
+    return Online::XClientStorage::GetInPack(gameId, packet);
+  }
+  int DelInPack(int gameId) override { return Online::XClientStorage::DelInPack(gameId); }
+  int GetOutPack(int gameId, XStream* out) override {
+    return Online::XClientStorage::GetOutPack(gameId, out);
+  }
+  int PutOutPack(int gameId, XStream* content) override {
+    return Online::XClientStorage::PutOutPack(gameId, content);
+  }
+  int StoreTurn(int gameId, XStream* content) override {
+    return Online::XClientStorage::StoreTurn(gameId, content);
+  }
+};
+
+}  // namespace
+
+void InstallClientStorage() {
+  static SeamStorage storage;
+  Windows::SetClientStorage(&storage);
+}
+
+}  // namespace Windows::Online
