@@ -38,6 +38,14 @@ class Resource : public Counted<Interface> {
   void PreLoad() override {}
 };
 
+// Copies count registers of four floats from data, those that fit.
+template <size_t N>
+void storeConstants(std::array<std::array<float, 4>, N>& registers, DWORD reg, const void* data,
+                    DWORD count) {
+  const float* f = static_cast<const float*>(data);
+  for (DWORD i = 0; i < count && reg + i < N; ++i) std::memcpy(registers[reg + i].data(), f + 4 * i, 16);
+}
+
 }  // namespace
 
 class FakeSurface : public Counted<IDirect3DSurface8> {
@@ -513,9 +521,7 @@ HRESULT RecordingDevice::GetVertexShader(DWORD* handle) {
 
 HRESULT RecordingDevice::SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) {
   record("SetVertexShaderConstant", reg, count);
-  const float* f = static_cast<const float*>(data);
-  for (DWORD i = 0; i < count && reg + i < vertexConstants.size(); ++i)
-    std::memcpy(vertexConstants[reg + i].data(), f + 4 * i, 16);
+  storeConstants(vertexConstants, reg, data, count);
   return 0;
 }
 
@@ -565,9 +571,7 @@ HRESULT RecordingDevice::GetPixelShader(DWORD* handle) {
 
 HRESULT RecordingDevice::SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) {
   record("SetPixelShaderConstant", reg, count);
-  const float* f = static_cast<const float*>(data);
-  for (DWORD i = 0; i < count && reg + i < pixelConstants.size(); ++i)
-    std::memcpy(pixelConstants[reg + i].data(), f + 4 * i, 16);
+  storeConstants(pixelConstants, reg, data, count);
   return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/device/vertexshader.h"
+#include "engine/device/shaderregisters.h"
 
 namespace Windows {
 

@@ -1,12 +1,12 @@
-// The shader set-ups: creation, fixed constants and per-group variables.
-#include "engine/device/vertexshader.h"
-
+// The shader set-ups (enVertexShader): creation on the device, fixed
+// constants and per-group variables, through the device wrapper.
 #include <cmath>
 #include <cstring>
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
+#include "engine/device/vertexshader.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
