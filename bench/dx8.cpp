@@ -7,7 +7,8 @@
 //   ratio-d3dx-glm R
 // where R is the time of the five D3DX workloads divided by GLM's (best of
 // several runs each), after checking that both give the same results, and
-// the ratio lines of the device's drawing (dx8_draw.cpp, BM_Draw).
+// the ratio lines of the device's drawing (dx8_draw.cpp, BM_Draw) and of
+// DXT1 decoding (dx8_dxt.cpp, BM_Dxt).
 
 #include <benchmark/benchmark.h>
 
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   return benchutil::RunThenCompare(argc, argv, [](bool quick) {
     const int maths = PrintRatio(quick);
     const int draws = PrintDrawRatios(quick);
-    return maths != 0 ? maths : draws;
+    const int dxt = PrintDxtRatio(quick);
+    return maths != 0 ? maths : draws != 0 ? draws : dxt;
   });
 }

@@ -271,14 +271,6 @@ TEST_F(GlDevice, CursorFromSurfaces) {
   rgb16->Release();
 }
 
-TEST_F(GlDevice, UnavailableObjectsAreRefused) {
-  makeDevice();
-  IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
-  EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
-            Quarn::kDxFail);
-  EXPECT_EQ(texture, reinterpret_cast<IDirect3DTexture8*>(1));  // left as it was
-}
-
 TEST_F(GlDevice, PresentSwapsThroughTheWindow) {
   makeDevice();
   const int before = WindowHarness::get().presents;

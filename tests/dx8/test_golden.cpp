@@ -1,8 +1,7 @@
 // Scenes drawn through the device at 256x256 and compared with the PNGs in
-// tests/dx8/golden/: a lit cube, fog with alpha test, a two-stage combine and
-// points of every vertex format row. TESSARCH_REGENERATE_GOLDEN=1 writes the
+// tests/dx8/golden/: a lit cube, fog with alpha test, a two-stage combine,
+// points of every vertex format row and a DXT1 texture on a quad. TESSARCH_REGENERATE_GOLDEN=1 writes the
 // PNGs anew instead of comparing.
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
+#include "dx8/d3dx/d3dx8tex.h"
+#include "lib/ddswriter.h"
 #include "dx8_env.h"
 #include "test_texture.h"
 
@@ -296,6 +297,83 @@ TEST_F(GlGolden, PointsOfEveryVertexRow) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
   checkGolden("points_every_row");
+}
+
+struct TexturedVertex {
+  float x, y, z, u, v;
+};
+
+class GlGoldenTexture : public GlGolden {
+ protected:
+  // The texture alone (point sampled) on a square from -extent to extent.
+  void drawTexturedQuad(IDirect3DTexture8* texture, float extent) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    const float e = extent;
+    const TexturedVertex quad[] = {
+        {-e, -e, 0.5f, 0, 1}, {-e, e, 0.5f, 0, 0}, {e, e, 0.5f, 1, 0},
+        {-e, -e, 0.5f, 0, 1}, {e, e, 0.5f, 1, 0},  {e, -e, 0.5f, 1, 1},
+    };
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), 0);
+  }
+};
+
+// Rings and stripes of 64 x 64 pixels, opaque.
+Tools::ArgbImage dxtSource() {
+  Tools::ArgbImage image{64, 64, {}};
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int d = (x - 24) * (x - 24) + (y - 40) * (y - 40);
+      const uint32_t r = (d / 64) % 2 ? 0xE0 : 0x30;
+      const uint32_t g = static_cast<uint32_t>(x * 4);
+      const uint32_t b = (y / 16) % 2 ? 0xD0 : 0x40;
+      image.pixels.push_back(0xFF000000u | r << 16 | g << 8 | b);
+    }
+  return image;
+}
+
+TEST_F(GlGoldenTexture, Dxt1TextureOnAQuad) {
+  const Tools::ArgbImage source = dxtSource();
+  const Tools::Bytes file = Tools::DdsBytes(source, Tools::DdsFormat::kDXT1, false, false);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()),
+                                                0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL{}, 0, 0, 0,
+                                                nullptr, nullptr, &texture),
+            0);
+  drawTexturedQuad(texture, 1.0f);
+  // Each texel covers 4 x 4 pixels; DXT1 keeps every pixel near its source.
+  const std::vector<uint8_t> frame = readFrame();
+  int near = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const uint32_t want = source.pixels[static_cast<size_t>(y / 4) * 64 + x / 4];
+      const uint8_t* got = &frame[(static_cast<size_t>(y) * kSize + x) * 4];
+      const int dr = std::abs(int{got[0]} - static_cast<int>((want >> 16) & 0xFF));
+      const int dg = std::abs(int{got[1]} - static_cast<int>((want >> 8) & 0xFF));
+      const int db = std::abs(int{got[2]} - static_cast<int>(want & 0xFF));
+      near += (dr <= 40 && dg <= 40 && db <= 40) ? 1 : 0;
+    }
+  EXPECT_GE(near, kSize * kSize * 98 / 100);
+  checkGolden("dxt1_quad");
+  device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+  texture->Release();
+}
+
+TEST_F(GlGoldenTexture, RenderTextureNeverDrawnInto) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(100, 20, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), 0);
+  drawTexturedQuad(texture, 0.9f);
+  checkGolden("render_texture_cross");
+  device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+  texture->Release();
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ class TestTexture : public Quarn::IDirect3DResourceImp<Windows::IDirect3DBaseTex
 
   GLuint glName() const override { return mName; }
   GLenum glTarget() const override { return mTarget; }
-  void CheckContext(const Quarn::OurContext&, bool) override { ++checks; }
+  bool CheckContext(const Quarn::OurContext&, bool) override {
+    ++checks;
+    return true;
+  }
   void PrepareForUse() override {}
   void UpdateGLTextureMatrix() override { glLoadIdentity(); }
 

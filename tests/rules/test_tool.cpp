@@ -228,6 +228,42 @@ TEST(Tool, BadInputsAndOutputsGiveOneClearMessage) {
   EXPECT_EQ(entries, 3u);
 }
 
+TEST(Tool, MkddsWritesTheHeaderAndOneLevel) {
+  ScratchDir dir;
+  // An uncompressed 24-bit TGA of 8 x 8 pixels.
+  std::vector<unsigned char> tga(18, 0);
+  tga[2] = 2;
+  tga[12] = 8;
+  tga[14] = 8;
+  tga[16] = 24;
+  for (int i = 0; i < 64; ++i) tga.insert(tga.end(), {static_cast<unsigned char>(i * 4), 0x40, 0x80});
+  ScratchDir::WriteAll(dir.file("in.tga"), tga);
+  ASSERT_EQ(RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("in.tga"), dir.file("a.dds")}).status,
+            0);
+  const auto dds = ScratchDir::ReadAll(dir.file("a.dds"));
+  ASSERT_EQ(dds.size(), 160u);
+  EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
+  EXPECT_EQ(dds[4], 124);
+  EXPECT_EQ(dds[5] | dds[6] | dds[7], 0);
+  // With the mip chain: 8x8, 4x4, 2x2, 1x1 are one block each.
+  ASSERT_EQ(RunTool(dir, {"mkdds", "--format", "dxt5", "--mips", dir.file("in.tga"),
+                          dir.file("b.dds")}).status,
+            0);
+  EXPECT_EQ(ScratchDir::ReadAll(dir.file("b.dds")).size(), 128u + 4 * 16 + 16 + 16 + 16);
+  ASSERT_EQ(RunTool(dir, {"mkdds", "--format", "argb", "--cube", dir.file("in.tga"),
+                          dir.file("c.dds")}).status,
+            0);
+  EXPECT_EQ(ScratchDir::ReadAll(dir.file("c.dds")).size(), 128u + 6 * 8 * 8 * 4);
+
+  EXPECT_EQ(RunTool(dir, {"mkdds", "--format", "dxt2", dir.file("in.tga"), dir.file("d.dds")}).status,
+            2);
+  const RunResult missing =
+      RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("none.tga"), dir.file("d.dds")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.tga"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("d.dds")));
+}
+
 TEST(Tool, UnknownCommandsAndHelp) {
   ScratchDir dir;
   struct Case {

@@ -1,7 +1,9 @@
 // The Direct3D 8 device over OpenGL.
+#define GL_GLEXT_PROTOTYPES 1
 #include "dx8/d3d/device.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/colourword.h"
 #include "dx8/gl/cardsettings.h"
+#include "dx8/gl/arbprograms.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
 #include "platform/shell/appdelegate.h"
@@ -95,6 +98,7 @@ void checkDraw(const dxVertexHandler* row, IDirect3DVertexBufferImp* vertexBuffe
 }  // namespace
 
 IDirect3DDeviceImp* gMainDevice = nullptr;
+int gl_HasFragment = 0;
 DrawListCounts gDrawListCounts;
 
 int IDirect3DDeviceImp::resetCount() {
@@ -228,6 +232,7 @@ Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* param
   mDrawingContext = mBackBuffer->drawingContext();
   mTextureContext = mBackBuffer->textureContext();
   if (!(mDrawingContext == OurContext::gCur)) mDrawingContext.use_();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   mTextureStages.ResetDevice(this);
   mLighting.ResetDevice(this);
@@ -247,13 +252,6 @@ Windows::HRESULT IDirect3DDeviceImp::Present(const Windows::RECT*, const Windows
 Windows::HRESULT IDirect3DDeviceImp::GetBackBuffer(Windows::UINT, Windows::D3DBACKBUFFER_TYPE,
                                                    Windows::IDirect3DSurface8** surface) {
   return GetRenderTarget(surface);
-}
-
-Windows::HRESULT IDirect3DDeviceImp::CreateTexture(Windows::UINT, Windows::UINT, Windows::UINT,
-                                                   Windows::DWORD, Windows::D3DFORMAT,
-                                                   Windows::D3DPOOL, Windows::IDirect3DTexture8**) {
-  log.error("CreateTexture: textures are not available");
-  return kDxFail;
 }
 
 Windows::HRESULT IDirect3DDeviceImp::CreateVertexBuffer(Windows::UINT length, Windows::DWORD usage,
@@ -382,6 +380,8 @@ Windows::HRESULT IDirect3DDeviceImp::SetRenderTarget(Windows::IDirect3DSurface8*
   mDrawingContext = surface->drawingContext();
   mTextureContext = surface->textureContext();
   if (!(mDrawingContext == OurContext::gCur)) mDrawingContext.use_();
+  glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer());
+  if (SurfaceContainer* container = surface->owningTexture()) container->surfaceBecomesRenderTarget();
   CardSettings& settings = surface->ensureCardSettings();
   mTextureStages.SetContext(mDrawingContext, mTextureContext, &settings);
   mLighting.SetContext(mDrawingContext);
@@ -631,6 +631,7 @@ dxVertexHandler* IDirect3DDeviceImp::GetCurrentVertexHandler(
     Windows::IDirect3DVertexBuffer8* buffer) {
   IDirect3DVertexBufferImp* vertexBuffer =
       asVertexBuffer(buffer ? buffer : mState.streams[0].buffer);
+  if (mState.vertexShader && mState.vertexShader->handler()) return mState.vertexShader->handler();
   const Windows::DWORD fvf = vertexBuffer && vertexBuffer->fvf() ? vertexBuffer->fvf() : mState.fvf;
   return dxVertexHandler::getEntryForFVF(fvf);
 }
@@ -658,23 +659,74 @@ Windows::HRESULT IDirect3DDeviceImp::PrepareUnityBuffer(int count) {
   return 0;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::CreateVertexShader(const Windows::DWORD*,
-                                                        const Windows::DWORD*,
+Windows::HRESULT IDirect3DDeviceImp::CreateVertexShader(const Windows::DWORD* declaration,
+                                                        const Windows::DWORD* function,
                                                         Windows::DWORD* handle, Windows::DWORD) {
-  log.error("CreateVertexShader: vertex shaders are not available");
-  return kDxFail;
+  if (!handle) return kDxFail;
+  return dxBoundary(log, [&]() -> Windows::HRESULT {
+    auto shader = std::make_unique<DXVertexShaderImp>();
+    shader->setDesc(declaration);
+    shader->loadProgramFromString(reinterpret_cast<const char*>(function));
+    mShaders.push_back(std::move(shader));
+    *handle = static_cast<Windows::DWORD>((mShaders.size() - 1) * 2 + 1);
+    return 0;
+  });
+}
+
+DXVertexShaderImp* IDirect3DDeviceImp::shaderForHandle(Windows::DWORD handle) const {
+  if (!(handle & 1)) return nullptr;
+  const size_t index = handle / 2;
+  return index < mShaders.size() ? mShaders[index].get() : nullptr;
 }
 
 Windows::HRESULT IDirect3DDeviceImp::SetVertexShader(Windows::DWORD handle) {
-  if (handle & 1) return kDxFail;  // no shader objects yet
-  mState.fvf = handle;
-  mState.vertexShader = nullptr;
+  if (!(handle & 1)) {
+    mState.vertexShader = nullptr;
+    mState.vertexShaderHandle = 0;
+    mState.fvf = handle;
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    return 0;
+  }
+  DXVertexShaderImp* shader = shaderForHandle(handle);
+  if (!shader) return kDxFail;
+  const auto index = static_cast<int>(shader->programIndex());
+  IDirect3DSurfaceImp* target = mState.renderTarget;
+  const GLuint name =
+      static_cast<GLuint>(index + (target ? target->vertexProgramOffset() : 0));
+  if (target && !target->isVertexProgramKnown(index)) {
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    arb::BindProgram(GL_VERTEX_PROGRAM_ARB, name);
+    arb::ProgramString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                       static_cast<GLsizei>(shader->program().size()), shader->program().data());
+    target->setVertexProgramKnown(index, true);
+  }
+  if (!shader->disabled()) {
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    arb::BindProgram(GL_VERTEX_PROGRAM_ARB, name);
+  } else {
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+  }
+  mState.vertexShader = shader;
+  mState.vertexShaderHandle = handle;
   return 0;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::SetVertexShaderConstant(Windows::DWORD, const void*,
-                                                             Windows::DWORD) {
-  return kDxFail;
+Windows::HRESULT IDirect3DDeviceImp::SetVertexShaderConstant(Windows::DWORD reg, const void* data,
+                                                             Windows::DWORD count) {
+  if (!data && count) return kDxFail;
+  const auto* floats = static_cast<const float*>(data);
+  Windows::HRESULT result = 0;
+  for (Windows::DWORD i = 0; i < count; ++i) {
+    arb::ProgramEnvParameter4fv(GL_VERTEX_PROGRAM_ARB, reg + i, floats + 4 * i);
+    if (glGetError() != GL_NO_ERROR) result = kDxFail;
+  }
+  return result;
+}
+
+void IDirect3DDeviceImp::StartTemporaryNoVertexPrograms() { glDisable(GL_VERTEX_PROGRAM_ARB); }
+
+void IDirect3DDeviceImp::CleanTemporaryNoVertexPrograms() {
+  SetVertexShader(mState.vertexShader ? mState.vertexShaderHandle : mState.fvf);
 }
 
 Windows::HRESULT IDirect3DDeviceImp::SetStreamSource(Windows::UINT stream,
@@ -691,13 +743,35 @@ Windows::HRESULT IDirect3DDeviceImp::SetIndices(Windows::IDirect3DIndexBuffer8* 
   return 0;
 }
 
-Windows::HRESULT IDirect3DDeviceImp::CreatePixelShader(const Windows::DWORD*, Windows::DWORD*) {
-  log.error("CreatePixelShader: pixel shaders are not available");
-  return kDxFail;
+Windows::HRESULT IDirect3DDeviceImp::CreatePixelShader(const Windows::DWORD* function,
+                                                       Windows::DWORD* handle) {
+  if (!function || !handle) return kDxFail;
+  CardSettings& settings =
+      mState.renderTarget ? mState.renderTarget->ensureCardSettings() : sharedCardSettings();
+  if (!settings.checkExtension("GL_ARB_fragment_program")) return kDxFail;
+  gl_HasFragment = 1;
+  const auto* text = reinterpret_cast<const char*>(function);
+  GLuint name = 0;
+  arb::GenPrograms(1, &name);
+  arb::BindProgram(GL_FRAGMENT_PROGRAM_ARB, name);
+  arb::ProgramString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                     static_cast<GLsizei>(std::strlen(text)), text);
+  GLenum error = getGLErrors_("create GL_FRAGMENT_PROGRAM_ARB", __FILE__, __LINE__);
+  GLint position = -1;
+  glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+  if (error != 0 || position != -1) return kDxFail;
+  *handle = name;
+  return 0;
 }
 
 Windows::HRESULT IDirect3DDeviceImp::SetPixelShader(Windows::DWORD handle) {
   mState.pixelShader = handle;
+  if (handle == 0) {
+    if (gl_HasFragment) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  } else {
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    arb::BindProgram(GL_FRAGMENT_PROGRAM_ARB, handle);
+  }
   return 0;
 }
 

@@ -4,11 +4,11 @@
 //
 // Methods the emulation does not support are present in their published
 // slots; they do nothing, write no output and return 0 (or nothing).
-// Creating textures and shaders is not available yet: they return -2020
-// and make nothing.
 #pragma once
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "dx8/core/unknown.h"
 #include "dx8/d3d/buffers.h"
@@ -19,6 +19,7 @@
 #include "dx8/d3d/texturestages.h"
 #include "dx8/d3d/transforms.h"
 #include "dx8/d3d/vertexhandler.h"
+#include "dx8/d3d/vertexshader.h"
 #include "platform/shell/ourcontext.h"
 
 namespace Quarn {
@@ -33,6 +34,9 @@ struct DrawListCounts {
 extern DrawListCounts gDrawListCounts;
 // The first device made in the process; cleared when it goes.
 extern IDirect3DDeviceImp* gMainDevice;
+// Set once a fragment program was created; until then SetPixelShader(0)
+// leaves OpenGL alone.
+extern int gl_HasFragment;
 
 class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
                            public VertexHandlerDevice {
@@ -45,7 +49,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
     std::array<Stream, 4> streams{};
     Windows::IDirect3DIndexBuffer8* indices = nullptr;  // no reference held
     Windows::DWORD fvf = 0;
-    void* vertexShader = nullptr;  // null while an FVF is in force
+    DXVertexShaderImp* vertexShader = nullptr;  // null while an FVF is in force
+    Windows::DWORD vertexShaderHandle = 0;
     Windows::DWORD pixelShader = 0;
     IDirect3DSurfaceImp* renderTarget = nullptr;  // one reference
   };
@@ -90,9 +95,10 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   Windows::HRESULT GetRasterStatus(Windows::D3DRASTER_STATUS*) override { return 0; }
   void SetGammaRamp(Windows::DWORD, const Windows::D3DGAMMARAMP*) override {}
   void GetGammaRamp(Windows::D3DGAMMARAMP*) override {}
-  Windows::HRESULT CreateTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::DWORD,
-                                 Windows::D3DFORMAT, Windows::D3DPOOL,
-                                 Windows::IDirect3DTexture8**) override;
+  // Always a render texture (devicetextures.cpp).
+  Windows::HRESULT CreateTexture(Windows::UINT width, Windows::UINT height, Windows::UINT levels,
+                                 Windows::DWORD usage, Windows::D3DFORMAT format,
+                                 Windows::D3DPOOL pool, Windows::IDirect3DTexture8** texture) override;
   Windows::HRESULT CreateVolumeTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::UINT,
                                        Windows::DWORD, Windows::D3DFORMAT, Windows::D3DPOOL,
                                        Windows::IDirect3DVolumeTexture8**) override {
@@ -229,13 +235,22 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
                                    Windows::IDirect3DVertexBuffer8*, Windows::DWORD) override {
     return 0;
   }
-  Windows::HRESULT CreateVertexShader(const Windows::DWORD*, const Windows::DWORD*, Windows::DWORD*,
-                                      Windows::DWORD) override;
-  // An even handle is a vertex format (FVF); shader handles are odd.
+  // A shader from a declaration and the text of an ARB vertex program
+  // (function); its handle is odd. -2020 (logged) when the declaration has
+  // no handler row or the program is refused; at most 18 shaders.
+  Windows::HRESULT CreateVertexShader(const Windows::DWORD* declaration,
+                                      const Windows::DWORD* function, Windows::DWORD* handle,
+                                      Windows::DWORD usage) override;
+  // An even handle is a vertex format (FVF) and turns vertex programs off;
+  // an odd one is a shader, loaded into the render target's context the
+  // first time. -2020 for an odd handle that names no shader.
   Windows::HRESULT SetVertexShader(Windows::DWORD handle) override;
   Windows::HRESULT GetVertexShader(Windows::DWORD*) override { return 0; }
   Windows::HRESULT DeleteVertexShader(Windows::DWORD) override { return 0; }
-  Windows::HRESULT SetVertexShaderConstant(Windows::DWORD, const void*, Windows::DWORD) override;
+  // Program environment parameters reg .. reg+count-1 from four floats each;
+  // -2020 when OpenGL refused any of them.
+  Windows::HRESULT SetVertexShaderConstant(Windows::DWORD reg, const void* data,
+                                           Windows::DWORD count) override;
   Windows::HRESULT GetVertexShaderConstant(Windows::DWORD, void*, Windows::DWORD) override {
     return 0;
   }
@@ -256,7 +271,12 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   Windows::HRESULT GetIndices(Windows::IDirect3DIndexBuffer8**, Windows::UINT*) override {
     return 0;
   }
-  Windows::HRESULT CreatePixelShader(const Windows::DWORD*, Windows::DWORD*) override;
+  // A fragment program from its ARB text; -2020 without text, without
+  // fragment programs on the card or when OpenGL refuses it.
+  Windows::HRESULT CreatePixelShader(const Windows::DWORD* function,
+                                     Windows::DWORD* handle) override;
+  // 0 turns fragment programs off (once any was created); another handle
+  // binds that program.
   Windows::HRESULT SetPixelShader(Windows::DWORD handle) override;
   Windows::HRESULT GetPixelShader(Windows::DWORD* handle) override;
   Windows::HRESULT DeletePixelShader(Windows::DWORD) override { return 0; }
@@ -299,6 +319,11 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   Windows::IDirect3DVertexBuffer8* secondStream() override { return mState.streams[1].buffer; }
   void StartPretransformed() override;
   void EndPretransformed() override;
+  // Vertex programs off for a drawing of the emulation's own, and back.
+  void StartTemporaryNoVertexPrograms();
+  void CleanTemporaryNoVertexPrograms();
+  // The shader of an odd handle, null for any other.
+  DXVertexShaderImp* shaderForHandle(Windows::DWORD handle) const;
   // Pixel coordinates (origin top left) until CleanTemporary2D.
   void StartTemporary2D();
   void CleanTemporary2D();
@@ -334,6 +359,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   IDirect3DBackSurface* mBackBuffer = nullptr;  // one reference of its own
   IDirect3DIndexBufferImp* mSequential = nullptr;
   IDirect3DSettableVertexBufferImp* mUserBuffer = nullptr;
+  // The shaders made here; handle 2i + 1 is shader i.
+  std::vector<std::unique_ptr<DXVertexShaderImp>> mShaders;
 };
 
 }  // namespace Quarn

@@ -1,12 +1,21 @@
 // Surfaces in client memory.
 #include "dx8/d3d/surface.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "dx8/core/dxerror.h"
 #include "platform/shell/shell_seams.h"
 
 namespace Quarn {
+namespace {
+
+constexpr Windows::DWORD kLockDiscard = 0x2000;  // D3DLOCK_DISCARD
+
+}  // namespace
 
 IDirect3DSurfaceImp::IDirect3DSurfaceImp() {
   // Each surface reserves its own range of vertex program names.
@@ -28,18 +37,23 @@ Windows::HRESULT IDirect3DSurfaceImp::GetDesc(Windows::D3DSURFACE_DESC* desc) {
 Windows::HRESULT IDirect3DSurfaceImp::LockRect(Windows::D3DLOCKED_RECT* locked,
                                                const Windows::RECT* rect, Windows::DWORD flags) {
   if (mLock != 0) QN_assert_failed("mLock == 0", __FILE__, __LINE__);
-  ++mLock;
+  // A lock that fails leaves the count as it was.
   if (!locked) return kDxFail;
-  if (mKind != kTextureLevel && mKind != kImage && mKind != kBackBuffer) {
-    *locked = Windows::D3DLOCKED_RECT{};
-    return kDxFail;
-  }
+  *locked = Windows::D3DLOCKED_RECT{};
+  if (mKind != kTextureLevel && mKind != kImage && mKind != kBackBuffer) return kDxFail;
   if (mStore.Pitch == 0) {
     QN_assert_failed("mStore.Pitch != 0 && \"should have called SetSize() first!\"", __FILE__,
                      __LINE__);
-    *locked = Windows::D3DLOCKED_RECT{};
     return kDxFail;
   }
+  // Only a rectangle inside the surface names pixels of it.
+  if (rect && (rect->left < 0 || rect->top < 0 || rect->right < rect->left ||
+               rect->bottom < rect->top || static_cast<uint32_t>(rect->left) >= mDesc.Width ||
+               static_cast<uint32_t>(rect->top) >= mDesc.Height ||
+               static_cast<uint32_t>(rect->right) > mDesc.Width ||
+               static_cast<uint32_t>(rect->bottom) > mDesc.Height))
+    return kDxFail;
+  if (mOwningTexture) mOwningTexture->surfaceWillModify((flags & kLockDiscard) != 0);
   if (!mStore.bits) {
     mStore.bits =
         static_cast<uint8_t*>(std::calloc(static_cast<size_t>(mStore.Pitch) * mDesc.Height, 1));
@@ -47,23 +61,18 @@ Windows::HRESULT IDirect3DSurfaceImp::LockRect(Windows::D3DLOCKED_RECT* locked,
     mOwnsBits = true;
   }
   uint8_t* bits = mStore.bits;
-  if (rect) {
-    // Only a rectangle inside the surface names pixels of it.
-    if (rect->left < 0 || rect->top < 0 || static_cast<uint32_t>(rect->left) >= mDesc.Width ||
-        static_cast<uint32_t>(rect->top) >= mDesc.Height) {
-      *locked = Windows::D3DLOCKED_RECT{};
-      return kDxFail;
-    }
+  if (rect)
     bits += static_cast<size_t>(rect->top) * mStore.Pitch +
             static_cast<size_t>(rect->left) * mBytesPerPixel;
-  }
+  ++mLock;
   locked->Pitch = mStore.Pitch;
   locked->pBits = bits;
   return 0;
 }
 
 Windows::HRESULT IDirect3DSurfaceImp::UnlockRect() {
-  --mLock;
+  if (mLock > 0) --mLock;
+  if (mOwningTexture) mOwningTexture->surfaceUnlocked();
   return 0;
 }
 
@@ -80,6 +89,14 @@ void IDirect3DSurfaceImp::resetStore() {
   mStore = Store{};
   mOwnsBits = false;
   mDesc.Size = 0;
+}
+
+void IDirect3DSurfaceImp::setStore(uint8_t* bits, int32_t pitch) {
+  if (mLock != 0) return;
+  if (mOwnsBits) std::free(mStore.bits);
+  mOwnsBits = false;
+  mStore.bits = bits;
+  mStore.Pitch = pitch;
 }
 
 void IDirect3DSurfaceImp::SetFormat(Windows::D3DFORMAT format) {
@@ -131,6 +148,29 @@ void IDirect3DSurfaceImp::setVertexProgramKnown(int index, bool known) {
   if (index < 1) return;
   if (mKnownPrograms.size() < static_cast<size_t>(index) + 1) mKnownPrograms.resize(index + 1);
   mKnownPrograms[index] = known;
+}
+
+void IDirect3DSurfaceImp::debugSave(const char* name) const {
+  if (!mStore.bits || !name) return;
+  FILE* file = std::fopen((std::string(name) + ".tga").c_str(), "wb");
+  if (!file) return;
+  const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              static_cast<uint8_t>(mDesc.Width), static_cast<uint8_t>(mDesc.Width >> 8),
+                              static_cast<uint8_t>(mDesc.Height), static_cast<uint8_t>(mDesc.Height >> 8),
+                              static_cast<uint8_t>(mBytesPerPixel * 8), 0x20};
+  std::fwrite(header, 1, sizeof header, file);
+  std::vector<uint8_t> row(static_cast<size_t>(mDesc.Width) * mBytesPerPixel);
+  for (uint32_t y = 0; y < mDesc.Height; ++y) {
+    const uint8_t* from = mStore.bits + static_cast<size_t>(y) * mStore.Pitch;
+    // Native words into the file's little-endian order.
+    for (uint32_t x = 0; x < mDesc.Width; ++x) {
+      uint32_t word = 0;
+      std::memcpy(&word, from + x * 4, 4);
+      for (int b = 0; b < mBytesPerPixel; ++b) row[x * mBytesPerPixel + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+    std::fwrite(row.data(), 1, row.size(), file);
+  }
+  std::fclose(file);
 }
 
 }  // namespace Quarn

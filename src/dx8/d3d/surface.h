@@ -4,6 +4,8 @@
 // own kind.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,7 +17,20 @@
 
 namespace Quarn {
 
-class ID3DXTextureImp;
+// The texture whose pixels a surface shows, as the surface sees it.
+class SurfaceContainer {
+ public:
+  // A lock is about to write the pixels (discard: the old ones are not
+  // needed).
+  virtual void surfaceWillModify(bool discard) = 0;
+  // The pixels were unlocked: send them again before the next drawing.
+  virtual void surfaceUnlocked() = 0;
+  // The surface becomes the device's render target.
+  virtual void surfaceBecomesRenderTarget() {}
+
+ protected:
+  ~SurfaceContainer() = default;
+};
 
 class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
  public:
@@ -64,6 +79,9 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   // context.
   void SetContext(const OurContext& drawing, const OurContext& texture);
 
+  // Writes the pixels (when there are any) to name + ".tga" as an
+  // uncompressed true-colour TGA image, top row first.
+  void debugSave(const char* name) const;
   // Bytes a pixel of the format takes: 2 for the 16-bit formats, 1 for the
   // 8-bit ones, 4 otherwise. The surface itself keeps 4 bytes a pixel.
   static int BppForFormat(Windows::D3DFORMAT format);
@@ -79,9 +97,21 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   CardSettings* cardSettings() const { return mCardSettings.get(); }
   // Card settings of its own when it has none yet.
   CardSettings& ensureCardSettings();
-  ID3DXTextureImp* owningTexture() const { return mOwningTexture; }
-  void setOwningTexture(ID3DXTextureImp* texture) { mOwningTexture = texture; }
+  SurfaceContainer* owningTexture() const { return mOwningTexture; }
+  void setOwningTexture(SurfaceContainer* texture) { mOwningTexture = texture; }
+  // Shows memory that belongs to someone else (a texture level): the bits
+  // and the pitch.
+  // Frees pixels of its own first; nothing while locked.
+  void setStore(uint8_t* bits, int32_t pitch);
+  // The pitch and the pixels as they are (null before the first lock).
+  void peekStore(Windows::D3DLOCKED_RECT* store) const {
+    store->Pitch = mStore.Pitch;
+    store->pBits = mStore.bits;
+  }
   StoreKind kind() const { return mKind; }
+  // The framebuffer object a render target draws into; 0 is the window's.
+  GLuint framebuffer() const { return mFramebuffer; }
+  void setFramebuffer(GLuint framebuffer) { mFramebuffer = framebuffer; }
   int lockCount() const { return mLock; }
 
  protected:
@@ -99,13 +129,28 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   std::unique_ptr<CardSettings> mCardSettings;
   std::vector<bool> mKnownPrograms;
   int mVertexProgramOffset = 0;
-  ID3DXTextureImp* mOwningTexture = nullptr;
+  SurfaceContainer* mOwningTexture = nullptr;
+  GLuint mFramebuffer = 0;
 };
 
-// The device's back buffer: the surface of the stage context.
+class ID3DXStandardTextureImp;
+
+// The device's back buffer: the surface of the stage context. Unlocking it
+// after writing pixels draws them over the whole screen (backsurface.cpp).
 class IDirect3DBackSurface : public IDirect3DSurfaceImp {
  public:
   IDirect3DBackSurface() { mKind = kBackBuffer; }
+  ~IDirect3DBackSurface() override;
+  // The surface's unlock, then the pixels drawn through the main device on
+  // one quad, row 0 at the top of the screen. The texture over the pixels
+  // is made at the first unlock and kept.
+  Windows::HRESULT UnlockRect() override;
+  ID3DXStandardTextureImp* displayTexture() const { return mDisplayTexture; }
+  // Quads drawn by unlocking, over the whole run. For tests.
+  static int displayCount();
+
+ private:
+  ID3DXStandardTextureImp* mDisplayTexture = nullptr;  // one reference
 };
 
 }  // namespace Quarn

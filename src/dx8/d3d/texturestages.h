@@ -23,8 +23,9 @@ class StageTexture {
   virtual ~StageTexture() = default;
   virtual GLuint glName() const = 0;
   virtual GLenum glTarget() const = 0;
-  // Uploads the texture the first time it is bound in context.
-  virtual void CheckContext(const OurContext& context, bool bind) = 0;
+  // Uploads the texture the first time it is bound in context (when create
+  // is set); whether the context has it.
+  virtual bool CheckContext(const OurContext& context, bool create) = 0;
   // Sends changed pixels again.
   virtual void PrepareForUse() = 0;
   // Loads the texture-coordinate matrix (GL_TEXTURE mode is current).

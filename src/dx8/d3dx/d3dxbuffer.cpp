@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "dx8/core/dxerror.h"
@@ -72,3 +73,40 @@ void D3DRMMatrixFromQuaternion(void*, void*) {
 }
 
 }  // namespace Windows
+
+namespace Quarn {
+
+ID3DXBufferImp::ID3DXBufferImp(const std::vector<char>& bytes) {
+  char* copy = new char[bytes.size() ? bytes.size() : 1];
+  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+  SetContent(copy, static_cast<int>(bytes.size()), kDeleteArray);
+}
+
+ID3DXBufferImp::~ID3DXBufferImp() {
+  switch (mType) {
+    case kEmpty:
+      break;
+    case kDelete:
+    case kDeleteArray:
+      delete[] static_cast<char*>(mData);
+      break;
+    case kFree:
+      std::free(mData);
+      break;
+    default:
+      // Never set: SetContent takes only the types above.
+      QN_assert_failed("Unknown buffer type during delete", __FILE__, __LINE__);
+      break;
+  }
+}
+
+void ID3DXBufferImp::SetContent(void* data, int size, ContentType type) {
+  if (mData && mData != data)
+    throw std::logic_error("Setting content to a buffer that is already filled");
+  if (type < kEmpty || type > kFree) throw std::logic_error("Unknown buffer type");
+  mData = data;
+  mSize = size;
+  mType = type;
+}
+
+}  // namespace Quarn

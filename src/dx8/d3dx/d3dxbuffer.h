@@ -35,12 +35,30 @@ namespace Quarn {
 
 class ID3DXBufferImp : public UnknownImp<Windows::ID3DXBuffer> {
  public:
-  explicit ID3DXBufferImp(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
-  void* GetBufferPointer() override { return mBytes.data(); }
-  Windows::DWORD GetBufferSize() override { return static_cast<Windows::DWORD>(mBytes.size()); }
+  // How the content is released with the buffer.
+  enum ContentType : int {
+    kEmpty = 0,
+    kDelete = 1,       // new
+    kDeleteArray = 2,  // new[]
+    kFree = 3,         // malloc
+  };
+
+  ID3DXBufferImp() = default;
+  // A buffer holding a copy of the bytes.
+  explicit ID3DXBufferImp(const std::vector<char>& bytes);
+  ~ID3DXBufferImp() override;
+
+  // Takes data (of size bytes, released by type with the buffer). Throws a
+  // logic error when the buffer already holds other data; the same data
+  // again is accepted.
+  void SetContent(void* data, int size, ContentType type);
+  void* GetBufferPointer() override { return mData; }
+  Windows::DWORD GetBufferSize() override { return static_cast<Windows::DWORD>(mSize); }
 
  private:
-  std::vector<char> mBytes;
+  void* mData = nullptr;
+  int mSize = 0;
+  ContentType mType = kEmpty;
 };
 
 }  // namespace Quarn

@@ -9,6 +9,9 @@
 
 namespace Windows {
 
+// An object used before its set-up.
+constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
+
 class enTimer;
 
 // The engine's timer while the engine runs; null before and after. Reference

@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "dx8/sound/dsound_types.h"
+#include "engine/resource/resource.h"  // CO_E_NOTINITIALIZED
 #include "platform/win32/wintypes.h"
 
 namespace Windows {
-
-constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 
 class enSoundSource {
  public:

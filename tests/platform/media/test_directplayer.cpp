@@ -30,7 +30,7 @@ class RecordingPlayer : public Quarn::DirectMoviePlayer {
  private:
   bool note(const char* what, void* arg) {
     std::string line = what;
-    if (arg) line += " " + std::to_string(floatFromArgument(arg));
+    if (arg) line.append(" ").append(std::to_string(floatFromArgument(arg)));
     mLog->push_back(line);
     return true;
   }

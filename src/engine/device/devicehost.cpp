@@ -1,0 +1,15 @@
+// The device host's defaults that reach the platform.
+#include "engine/device/devicehost.h"
+
+#include "platform/base/timestuff.h"
+#include "platform/shell/windowcore.h"
+
+namespace Windows {
+
+void enDeviceHost::messageBox(const char* text, const char* caption, UINT style) {
+  MessageBoxA(nullptr, text, caption, style);
+}
+
+void enDeviceHost::sleep(DWORD milliseconds) { Sleep(milliseconds); }
+
+}  // namespace Windows
