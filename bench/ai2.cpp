@@ -50,6 +50,7 @@ struct World {
   XAI2 green{game.green.get()};
   World() {
     XGameData::ai_simulation = 1;
+    XGameData::pBuffer->Clear();
     for (int t = 0; t < kWarmUpTurns; ++t) Pair();
   }
   void Pair() {

@@ -2,6 +2,8 @@
 // a saved game.
 #include "ai2/xai2.h"
 
+#include <iterator>
+
 #include "ai2/ai2defs.h"
 #include "ai2/ai2manager.h"
 #include "ai2/ai2plan.h"
@@ -91,17 +93,33 @@ void XAI2::MakeMove() {
   XSmartLog::WriteError("AI has made move");
   if (bar) bar->Update(100);
 
-  if (IsDeathmatchFirstTurn(*pGameData)) pGameData->history->RedoAll(false);
+  // A deathmatch's first turn: the opponent's turn, kept but not applied so
+  // far, is applied now. Only those commands: the history before them has
+  // been applied already, and applying it again would double its set-ups.
+  if (IsDeathmatchFirstTurn(*pGameData)) ApplyHeldBackTurn();
+  pGameData->SendTurn();
   pGameData->EndTurn();
   if (!simulation && bar) bar->Hide();
 }
 
 void XAI2::PlayTurn() {
+  pGameData->ReciveTurn();
+  mHeldBackFrom = -1;
   if (!IsDeathmatchFirstTurn(*pGameData)) {
     pGameData->turn_history->RedoFromBeginTillEndPhase(false, GPH_COMBAT);
     pGameData->turn_history->RedoFromCurrentTillEnd(false);
+  } else {
+    mHeldBackFrom = static_cast<int>(pGameData->history->hlist.size());
   }
   pGameData->history->TakeAll(*pGameData->turn_history);
+}
+
+void XAI2::ApplyHeldBackTurn() {
+  XHistory& history = *pGameData->history;
+  if (mHeldBackFrom < 0 || mHeldBackFrom > static_cast<int>(history.hlist.size())) return;
+  history.next = std::next(history.hlist.begin(), mHeldBackFrom);
+  history.RedoFromCurrentTillEnd(false);
+  mHeldBackFrom = -1;
 }
 
 void XAI2::GoToNextPhase(GAME_PHASE phase) {

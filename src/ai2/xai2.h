@@ -48,8 +48,9 @@ class XAI2 : public XAITemplate {
   // (logged once).
   void Load(XStream& stream) override;
 
-  // Takes the opponent's turn from the turn stream, applies it (except in a
-  // deathmatch's first turn) and moves it into the game history.
+  // Takes the opponent's turn from the turn stream, applies it (in a
+  // deathmatch's first turn only at the end of the turn, before it is sent)
+  // and moves it into the game history.
   void PlayTurn();
   // Records the end of the current phase and enters `phase`; phase 6 also
   // ends the turn.
@@ -67,6 +68,12 @@ class XAI2 : public XAITemplate {
   ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalculator = nullptr;
   ai2Manager* pManager = nullptr;
+
+  // In a deathmatch's first turn: applies the opponent's turn, which
+  // PlayTurn appended to the game history unapplied.
+  void ApplyHeldBackTurn();
+  // Index in the game history of the first command of that turn; -1 none.
+  int mHeldBackFrom = -1;
 };
 
 // Passes a display record to the game screen while its show-AI flag is on.

@@ -90,6 +90,16 @@ inline XUnit* AddCity(XGameData& game, unsigned countryId, COLOR color) {
   return city;
 }
 
+// The country as a disclosed ally of c whose capital c holds.
+inline XCountry* HoldFor(XGameData& game, unsigned id, COLOR c) {
+  XCountry* k = game.GetCountry(id);
+  k->colSecretAlly = c;
+  k->bDisclosed = 1;
+  k->colCapitalColor = c;
+  k->nBank = 20;
+  return k;
+}
+
 // Records the progress bar's calls, and optionally runs a probe at each.
 class RecordingBar : public XAI2ProgressBar {
  public:

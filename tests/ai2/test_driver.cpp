@@ -13,6 +13,7 @@
 #include "rules/commands/history.h"
 #include "rules/commands/movecmds.h"
 #include "rules/commands/phasecmds.h"
+#include "rules/commands/setupcmds.h"
 #include "rules/data/stream.h"
 
 namespace ai2test {
@@ -131,24 +132,65 @@ TEST_F(Ai2DriverTurn, TransportSwitch) {
   EXPECT_FALSE(Logged("[assert]")) << "a city is never read as a unit kind";
 }
 
-// The opponent's move, as the turn stream delivers it: restored into this
-// turn's history and not yet applied.
-void DeliverOpponentMove(XGameData& game, XUnit* unit, XPOS to) {
+// The opponent's turn in the turn stream: one move.
+void SendOpponentMove(XUnit* unit, XPOS to) {
   XMoveCmd move(unit->id, unit->pos, to);
-  XMemoryStream stream;
-  ASSERT_TRUE(move.Store(&stream));
-  stream.Seek(0, XSEEK_BEGIN);
-  ASSERT_TRUE(game.turn_history->Restore(&stream));
-  game.turn_history->SetNextToBegin();
+  XGameData::pBuffer->Clear();
+  ASSERT_TRUE(move.Store(XGameData::pBuffer));
+  XGameData::bTurnMade = 0;
+}
+
+// The records of the turn stream, described.
+std::vector<std::string> SentTurn() {
+  XMemoryStream sent;
+  XGameData::pBuffer->CopyTo(&sent);
+  sent.Seek(0, XSEEK_BEGIN);
+  XHistory h;
+  EXPECT_TRUE(h.Restore(&sent));
+  std::vector<std::string> out;
+  for (XBasicCmd* c : h.hlist) out.push_back(Describe(c));
+  return out;
+}
+
+TEST_F(Ai2DriverTurn, TakesTheOpponentTurnAndSendsItsOwn) {
+  auto game = BuildGame(StripesMap(3));
+  ASSERT_TRUE(game);
+  XUnit* enemy = Tools::PlaceUnit(*game, U_TANK, {1, 1});
+  ASSERT_TRUE(enemy);
+  SendOpponentMove(enemy, {1, 3});
+  RecordingBar bar;
+  XPOS atStart = NO_XPOS;
+  bar.onUpdate = [&](int percent) {
+    if (percent == 0) atStart = enemy->pos;
+  };
+  XAI2 ai(game.get());
+  ai.MakeMove();
+  EXPECT_EQ(atStart, XPOS(1, 1)) << "taken after the bar is shown";
+  EXPECT_EQ(enemy->pos, XPOS(1, 3));
+  EXPECT_EQ(SentTurn(), (std::vector<std::string>{"34 7>1 c1", "34 1>2 c1", "34 2>5 c1",
+                                                  "34 5>4 c1", "34 4>6 c1", "64 c1"}));
+  EXPECT_EQ(XGameData::bTurnMade, 1);
+  EXPECT_EQ(Commands(*game).front(), "1") << "the game history holds both turns";
+  EXPECT_EQ(Commands(*game).size(), 7u);
+  EXPECT_TRUE(game->turn_history->hlist.empty());
+  EXPECT_EQ(game->GetTurnNumber(), 1);
 }
 
 TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
   for (GAME_TYPE type : {GT_SCENARIO, GT_DEATHMATCH}) {
     auto game = BuildGame(StripesMap(3), ALIENS, type);
     ASSERT_TRUE(game);
-    XUnit* enemy = Tools::PlaceUnit(*game, U_TANK, {1, 1});
+    // A set-up the game began with, applied and kept in the game history.
+    HoldFor(*game, 1, RED);
+    game->game_phase = GPH_DEPLOYMENT;
+    game->history->Add(new XSetupCmd(U_TANK_A, 1, 2, 2, GPH_DEPLOYMENT, -1), false, false);
+    game->game_phase = GPH_SHOW_MOVEMENT;
+    ASSERT_EQ(game->all_units->GetCount(), 1);
+    mLines.clear();
+    testenv::takeLines();
+    XUnit* enemy = Tools::PlaceUnit(*game, U_TANK, {3, 1});
     ASSERT_TRUE(enemy);
-    DeliverOpponentMove(*game, enemy, {1, 3});
+    SendOpponentMove(enemy, {3, 3});
     RecordingBar bar;
     XPOS atEnd = NO_XPOS;
     bar.onUpdate = [&](int percent) {
@@ -156,13 +198,17 @@ TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
     };
     XAI2 ai(game.get());
     ai.MakeMove();
+    TakeLines();
     if (type == GT_DEATHMATCH) {
-      EXPECT_EQ(atEnd, XPOS(1, 1)) << "not applied while the side plays its first turn";
+      EXPECT_EQ(atEnd, XPOS(3, 1)) << "not applied while the side plays its first turn";
     } else {
-      EXPECT_EQ(atEnd, XPOS(1, 3));
+      EXPECT_EQ(atEnd, XPOS(3, 3));
     }
-    EXPECT_EQ(enemy->pos, XPOS(1, 3)) << type;
-    EXPECT_EQ(Commands(*game).front(), "1") << "the opponent's turn went into the game history";
+    EXPECT_EQ(enemy->pos, XPOS(3, 3)) << type;
+    EXPECT_EQ(game->all_units->GetCount(), 2) << "the set-up is not made twice";
+    EXPECT_FALSE(Logged("Could not apply command!"));
+    EXPECT_FALSE(Logged("Can't add a command"));
+    EXPECT_EQ(Commands(*game)[1], "1") << "the opponent's turn went into the game history";
   }
 }
 

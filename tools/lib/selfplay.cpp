@@ -61,6 +61,8 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
   const int oldSimulation = XGameData::ai_simulation;
   XGameData::ai_simulation = 1;
 
+  // A new game: no turn waits in the stream (another game may have left one).
+  XGameData::pBuffer->Clear();
   XAI2 red(game.red.get()), green(game.green.get());
   uLong crc = crc32(0L, Z_NULL, 0);
   for (int t = 1; t <= turns; ++t) {
