@@ -176,6 +176,31 @@ TEST_F(Ai2DriverTurn, TakesTheOpponentTurnAndSendsItsOwn) {
   EXPECT_EQ(game->GetTurnNumber(), 1);
 }
 
+TEST_F(Ai2DriverTurn, PlaysWhenAPersonSendsATurnAndThePersonTakesItBack) {
+  std::string error;
+  auto person = Tools::GameBuilder()
+                    .Map(StripesMap(3))
+                    .Side(HUMANS, PT_HUMAN)
+                    .Phase(GPH_END_TURN)
+                    .Build(&error);
+  ASSERT_TRUE(person) << error;
+  auto computer = BuildGame(StripesMap(3), ALIENS);
+  ASSERT_TRUE(computer);
+  XAI2 ai(computer.get());
+  SetComputerPlayer(&ai);
+  person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
+  person->SendTurn();
+  SetComputerPlayer(nullptr);
+
+  EXPECT_EQ(Commands(*computer).front(), "64 c2") << "the person's turn came first";
+  EXPECT_EQ(Commands(*computer).back(), "64 c1");
+  ASSERT_EQ(person->ReciveTurn(), 1) << "the computer's turn waits for the person";
+  std::vector<std::string> taken;
+  for (XBasicCmd* c : person->turn_history->hlist) taken.push_back(Describe(c));
+  EXPECT_EQ(taken, (std::vector<std::string>{"34 7>1 c1", "34 1>2 c1", "34 2>5 c1", "34 5>4 c1",
+                                             "34 4>6 c1", "64 c1"}));
+}
+
 TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
   for (GAME_TYPE type : {GT_SCENARIO, GT_DEATHMATCH}) {
     auto game = BuildGame(StripesMap(3), ALIENS, type);
