@@ -11,6 +11,7 @@
 
 #include "ai2/ai2seams.h"
 #include "lib/gamebuilder.h"
+#include "rules/game_fixture.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
 #include "rules/units/unit.h"
@@ -19,6 +20,7 @@
 namespace ai2test {
 
 using namespace Windows;
+using gametest::HoldFor;
 
 // 8 x 8, hexes only in each row (x = 0, 2, 4, 6 in even rows, 1, 3, 5, 7 in
 // odd ones):
@@ -88,16 +90,6 @@ inline XUnit* AddCity(XGameData& game, unsigned countryId, COLOR color) {
   city->pos = game.GetCountry(countryId)->capital.capital_position[0];
   game.all_units->Add(city);
   return city;
-}
-
-// The country as a disclosed ally of c whose capital c holds.
-inline XCountry* HoldFor(XGameData& game, unsigned id, COLOR c) {
-  XCountry* k = game.GetCountry(id);
-  k->colSecretAlly = c;
-  k->bDisclosed = 1;
-  k->colCapitalColor = c;
-  k->nBank = 20;
-  return k;
 }
 
 // Records the progress bar's calls, and optionally runs a probe at each.

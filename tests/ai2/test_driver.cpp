@@ -206,7 +206,7 @@ TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
     auto game = BuildGame(StripesMap(3), ALIENS, type);
     ASSERT_TRUE(game);
     // A set-up the game began with, applied and kept in the game history.
-    HoldFor(*game, 1, RED);
+    HoldFor(*game, 1, RED)->nBank = 20;
     game->game_phase = GPH_DEPLOYMENT;
     game->history->Add(new XSetupCmd(U_TANK_A, 1, 2, 2, GPH_DEPLOYMENT, -1), false, false);
     game->game_phase = GPH_SHOW_MOVEMENT;
