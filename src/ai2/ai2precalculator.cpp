@@ -170,9 +170,9 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
 
   if (tblShortest.GetWidth() != w || tblShortest.GetHeight() != h) tblShortest.resize(w, h);
-  tblShortest.fill(kNoPathCost);
-  SizeQueue();
   int* cost = tblShortest.GetData();
+  std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
+  SizeQueue();
   const unsigned int* lim = hasLimits ? limited.GetData() : nullptr;
 
   for (const XPOS& s : starts) {
@@ -186,13 +186,14 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
     if (c > limit) break;
     const XPOS p = top.pos;
     const unsigned int here = lim ? lim[p.x + w * p.y] : 0;
-    const bool fromWater = map.GetTerrain(p.x, p.y) == T_SEA;
+    const bool fromWater = map.GetCellNOVALIDCHECK(p.x, p.y).terrain == T_SEA;
     for (int side = 0; side < 6; ++side) {
       const XPOS n = p + XLogicMap::pShifts[side];
       if (!map.IsValid(n)) continue;
       if (c > 0 && here != 0 && here != lim[n.x + w * n.y]) continue;
+      const TERRAIN terrain = map.GetCellNOVALIDCHECK(n.x, n.y).terrain;
       int s = map.GetCostOfMovingNOVALIDCHECK(n, ability);
-      if (s == kNoPathCost && map.GetTerrain(n.x, n.y) == T_SEA) s = fromWater ? seaStep : 10;
+      if (s == kNoPathCost && terrain == T_SEA) s = fromWater ? seaStep : 10;
       const int d = c + s;
       int& stored = cost[n.x + w * n.y];
       if (d < stored) {
@@ -204,10 +205,10 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   searchQueue.Clear();
 
   if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
+  // Every hex; the order of the writes changes nothing.
   double* cells = out.GetData();
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y) {
-      if (((x ^ y) & 1) != 0) continue;
+  for (int y = 0; y < h; ++y)
+    for (int x = y & 1; x < w; x += 2) {
       const double v = cost[x + w * y];
       cells[x + w * y] = allowance == 0 ? v + offset : v / allowance + offset;
     }
