@@ -185,6 +185,9 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
     const int c = top.cost;
     if (c > limit) break;
     const XPOS p = top.pos;
+    // A hex improved since it was queued has been expanded with its better
+    // cost already; this entry can improve nothing.
+    if (c > cost[p.x + w * p.y]) continue;
     const unsigned int here = lim ? lim[p.x + w * p.y] : 0;
     const bool fromWater = map.GetCellNOVALIDCHECK(p.x, p.y).terrain == T_SEA;
     for (int side = 0; side < 6; ++side) {
