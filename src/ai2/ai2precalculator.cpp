@@ -320,4 +320,105 @@ void ai2Precalculator::ForgetVUnits() {
   vunitTurnsTrans.clear();
 }
 
+// ---- Limited countries and border violations ------------------------------------
+
+void ai2Precalculator::BuildTblsLimitedCountries(const myList<XCountry*>& toDisclose) {
+  bool disclosing[kPrecalcCountrySlots] = {};
+  for (const XCountry* c : toDisclose)
+    if (c && c->id >= 1 && c->id <= 254) disclosing[c->id] = true;
+  const XLogicMap& map = *pGameData->logic_map;
+  for (myTable<unsigned int>* t : {&myLimitedCountries, &enLimitedCountries}) {
+    if (t->GetWidth() != map.GetWidth() || t->GetHeight() != map.GetHeight())
+      t->resize(map.GetWidth(), map.GetHeight());
+    t->fill(0);
+  }
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1 || c->WasAttacked()) continue;
+    const bool mine = !pGameData->IsDisclosedAlly(c) && !disclosing[id];
+    const bool theirs = !pGameData->IsDisclosedEnemy(c);
+    for (const XPOS& hex : c->land_hexes) {
+      if (mine) myLimitedCountries[hex] = id;
+      if (theirs) enLimitedCountries[hex] = id;
+    }
+  }
+}
+
+void ai2Precalculator::PrecalculatePossibleBorderViolationsTbl(const myList<XCountry*>&) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  myTable<unsigned int> control(w, h);
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    unsigned int mark = 0;
+    if (c->isVirgin())
+      mark = ~0u;
+    else if (pGameData->IsMyTotalControl(c))
+      mark = id;
+    if (mark == 0) continue;
+    for (const XPOS& hex : c->land_hexes) control[hex] = mark;
+  }
+  if (possibleBorderViolations.GetWidth() != w || possibleBorderViolations.GetHeight() != h)
+    possibleBorderViolations.resize(w, h);
+  possibleBorderViolations.fill(false);
+
+  myList<XUnit*> theirs;
+  GetEnKindUnits(*pGameData, theirs);
+  for (int k = UK_LBOT; k <= UK_BSHIP; ++k) {
+    const auto kind = static_cast<AI_UNIT_KIND>(k);
+    myList<XPOS> starts;
+    for (const XUnit* u : theirs)
+      if (pTyper->GetKind(u->GetType()) == kind) starts.push_back(u->GetPos());
+    FillPossibleBorderViolations(possibleBorderViolations, starts, pTyper->GetAbility(kind),
+                                 pTyper->GetMP(kind), control);
+  }
+}
+
+void ai2Precalculator::FillPossibleBorderViolations(myTable<bool>& table,
+                                                    const myList<XPOS>& starts,
+                                                    UNIT_ABILITY ability, int allowance,
+                                                    const myTable<unsigned int>& control) {
+  // Its own scratch table, apart from the turn tables' one.
+  static myTable<int> tblShortest;
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  if (tblShortest.GetWidth() != w || tblShortest.GetHeight() != h) tblShortest.resize(w, h);
+  int* cost = tblShortest.GetData();
+  std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
+  SizeQueue();
+  const bool hasControl = control.GetWidth() == w && control.GetHeight() == h;
+  const unsigned int* ctl = hasControl ? control.GetData() : nullptr;
+
+  myList<XPOS> reached;
+  for (const XPOS& s : starts) {
+    if (!map.IsValid(s)) continue;
+    cost[s.x + w * s.y] = 0;
+    searchQueue.Put(PandR(s, 0));
+  }
+  while (!searchQueue.IsEmpty()) {
+    const PandR top = searchQueue.Get();
+    const int c = top.cost;
+    if (c > allowance) break;
+    const XPOS p = top.pos;
+    const unsigned int here = ctl ? ctl[p.x + w * p.y] : 0;
+    for (int side = 0; side < 6 && here != ~0u; ++side) {
+      const XPOS n = p + XLogicMap::pShifts[side];
+      if (!map.IsValid(n)) continue;
+      if (here != 0 && here == ctl[n.x + w * n.y]) continue;
+      const int d = c + map.GetCostOfMovingNOVALIDCHECK(n, ability);
+      int& stored = cost[n.x + w * n.y];
+      if (d < stored) {
+        stored = d;
+        searchQueue.Put(PandR(n, d));
+      }
+    }
+    reached.push_back(p);
+  }
+  searchQueue.Clear();
+  for (const XPOS& hex : reached) table[hex] = true;
+}
+
 }  // namespace Windows

@@ -108,6 +108,22 @@ class ai2Precalculator {
   // Drops the tables of every planned unit (they die with their plans).
   void ForgetVUnits();
 
+  // ---- Limited countries and border violations.
+  // Each side's limited countries: never attacked, enabled, and not its
+  // disclosed ally; for the own side the countries to disclose count as
+  // allies already.
+  void BuildTblsLimitedCountries(const myList<XCountry*>& toDisclose);
+  // Hexes the enemy's units (every kind but carriers and planes) reach
+  // within one turn.
+  void PrecalculatePossibleBorderViolationsTbl(const myList<XCountry*>& toDisclose);
+  // Marks in `table` every hex a unit of the ability and allowance reaches
+  // from the starts within one turn; other cells keep their value. A unit
+  // that entered a virgin country (control all ones) stops there; one inside
+  // a country the own side holds (control its id) does not go deeper.
+  void FillPossibleBorderViolations(myTable<bool>& table, const myList<XPOS>& starts,
+                                    UNIT_ABILITY ability, int allowance,
+                                    const myTable<unsigned int>& control);
+
   // The limited-countries tables the searches of each side use; 0 for a free
   // hex, else the id of a country its units may enter but not cross.
   myTable<unsigned int> myLimitedCountries;

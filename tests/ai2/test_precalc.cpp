@@ -408,5 +408,76 @@ TEST_F(Ai2PrecalcTest, PlannedUnits) {
   EXPECT_EQ(g.pre->GetTblTurnsToGet(ready.get(), false).GetWidth(), 0);
 }
 
+// ---- Limited countries and border violations ---------------------------------------
+
+TEST_F(Ai2PrecalcTest, LimitedCountriesBySide) {
+  PrecalcGame g(NeutralMap(false));
+  const COLOR me = g.game->player->color;
+  XCountry* west = g.game->GetCountry(1);
+  XCountry* middle = g.game->GetCountry(2);
+  XCountry* east = g.game->GetCountry(3);
+  west->colAttackedBy = me;  // attacked: free for both
+  middle->colSecretAlly = me;  // my disclosed ally: limited for the enemy only
+  middle->bDisclosed = 1;
+  // east: never attacked, nobody's disclosed ally
+
+  struct Case {
+    bool discloseEast;
+    unsigned int myWest, myMiddle, myEast, enWest, enMiddle, enEast;
+  };
+  for (const Case& c : {Case{.discloseEast = false, .myWest = 0, .myMiddle = 0, .myEast = 3,
+                             .enWest = 0, .enMiddle = 2, .enEast = 3},
+                        Case{.discloseEast = true, .myWest = 0, .myMiddle = 0, .myEast = 0,
+                             .enWest = 0, .enMiddle = 2, .enEast = 3}}) {
+    myList<XCountry*> toDisclose;
+    if (c.discloseEast) toDisclose.push_back(east);
+    g.pre->BuildTblsLimitedCountries(toDisclose);
+    const auto& my = g.pre->myLimitedCountries;
+    const auto& en = g.pre->enLimitedCountries;
+    ASSERT_EQ(my.GetWidth(), 12);
+    EXPECT_EQ(my(0, 0), c.myWest);
+    EXPECT_EQ(my(5, 3), c.myMiddle);
+    EXPECT_EQ(my(9, 9), c.myEast);
+    EXPECT_EQ(en(0, 0), c.enWest);
+    EXPECT_EQ(en(5, 3), c.enMiddle);
+    EXPECT_EQ(en(9, 9), c.enEast);
+    EXPECT_EQ(en(5, 9), 0u) << "the corridor belongs to the attacked west";
+  }
+  // A disabled country is never limited.
+  east->bDisabled = 1;
+  g.pre->BuildTblsLimitedCountries({});
+  EXPECT_EQ(g.pre->enLimitedCountries(9, 9), 0u);
+}
+
+TEST_F(Ai2PrecalcTest, BorderViolations) {
+  PrecalcGame g(NeutralMap(false));
+  const COLOR me = g.game->player->color;
+  g.game->GetCountry(1)->colAttackedBy = me;
+  g.game->GetCountry(3)->colAttackedBy = me;
+  // Country 2 stays virgin.
+  g.pre->PrecalculatePossibleBorderViolationsTbl({});
+  const myTable<bool>& t = g.pre->GetPossibleBorderViolationsTbl();
+  ASSERT_EQ(t.GetWidth(), 12);
+  int marked = 0;
+  for (int i = 0; i < 120; ++i) marked += t.GetData()[i];
+  EXPECT_EQ(marked, 0) << "no enemy unit";
+
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_GTOWER, {0, 8}));
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_TANK, {3, 3}));
+  g.pre->PrecalculatePossibleBorderViolationsTbl({});
+  struct Case {
+    XPOS hex;
+    bool marked;
+  };
+  for (const Case& c : {Case{.hex = {0, 8}, .marked = true},    // the tower's own hex
+                        Case{.hex = {1, 9}, .marked = false},   // nothing around the tower
+                        Case{.hex = {3, 3}, .marked = true},
+                        Case{.hex = {1, 3}, .marked = true},    // two steps, cost 20
+                        Case{.hex = {0, 2}, .marked = false},   // three steps
+                        Case{.hex = {4, 2}, .marked = true},    // into the virgin country
+                        Case{.hex = {5, 3}, .marked = false}})  // but no farther
+    EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
+}
+
 }  // namespace
 }  // namespace ai2test
