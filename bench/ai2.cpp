@@ -116,8 +116,8 @@ void PrintTblTurnsRatio(bool quick) {
   myTable<int> flood;
   myTable<bool> none(map.GetWidth(), map.GetHeight());
   const int runs = quick ? 5 : 30;
-  const double ours =
-      benchutil::BestSeconds(runs, [&] { p.pre.GetSelfTblTurns(turns, p.centre, UA_HEAVY, 20, p.free, 0.0); });
+  const double ours = benchutil::BestSeconds(
+      runs, [&] { p.pre.GetSelfTblTurns(turns, p.centre, UA_HEAVY, 20, p.free, 0.0); });
   const double theirs = benchutil::BestSeconds(runs, [&] {
     map.GetNearestAreas(flood, UA_HEAVY, p.centre, 20, 400, false, none, COST_IMPASSABLE);
   });
@@ -146,4 +146,6 @@ int PrintRatio(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

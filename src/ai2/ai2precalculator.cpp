@@ -60,18 +60,18 @@ myTable<double>& ai2Precalculator::GetTblTurnsToGet(const XUnit* unit, bool with
   return (withTransports ? unitTurnsTrans : unitTurns)[Key(unit)];
 }
 myTable<double>& ai2Precalculator::GetTblTurnsToGet(const ai2MyVirtualUnit* unit,
-                                                   bool withTransports) {
+                                                    bool withTransports) {
   return (withTransports ? vunitTurnsTrans : vunitTurns)[unit];
 }
 myTable<double>& ai2Precalculator::GetTblTurnsToFire(const XUnit* unit, bool withTransports) {
   return (withTransports ? unitTurnsToFireTrans : unitTurnsToFire)[Key(unit)];
 }
 myTable<double>& ai2Precalculator::GetTblMyTurnsToGet(const XCountry* country,
-                                                     bool withTransports) {
+                                                      bool withTransports) {
   return (withTransports ? myCountryTurnsTrans : myCountryTurns)[Key(country)];
 }
 myTable<double>& ai2Precalculator::GetTblEnTurnsToGet(const XCountry* country,
-                                                     bool withTransports) {
+                                                      bool withTransports) {
   return (withTransports ? enCountryTurnsTrans : enCountryTurns)[Key(country)];
 }
 myTable<double>& ai2Precalculator::GetTblMyNavalTurnsToGet(const XCountry* country) {
@@ -150,8 +150,7 @@ const myList<XUnit*>& ai2Precalculator::GetMyBomderPotentialTargets(const XCount
   return Holders(bomderPotentialTargets, c);
 }
 
-int ai2Precalculator::GetMyTurnsBetweenBases(const XCountry* first,
-                                             const XCountry* second) const {
+int ai2Precalculator::GetMyTurnsBetweenBases(const XCountry* first, const XCountry* second) const {
   return myTurnsBetweenBases(static_cast<int>(Key(first)), static_cast<int>(Key(second)));
 }
 
@@ -270,10 +269,10 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
              myLimitedCountries, 0.0);
     TurnsFor(enCountryTurns[id], enCountryTurnsTrans[id], c->land_hexes, tankAbility, tankMP,
              enLimitedCountries, 0.0);
-    GetSelfTblTurns(myNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP,
-                    myLimitedCountries, 0.0);
-    GetSelfTblTurns(enNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP,
-                    enLimitedCountries, 0.0);
+    GetSelfTblTurns(myNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, myLimitedCountries,
+                    0.0);
+    GetSelfTblTurns(enNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, enLimitedCountries,
+                    0.0);
   }
 }
 

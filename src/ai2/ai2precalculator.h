@@ -83,8 +83,7 @@ class ai2Precalculator {
   // water costs seaStep for an ability that cannot enter water (the first
   // step from land onto water costs 10). Start hexes off the map are skipped.
   void GetTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
-                   int allowance, const myTable<unsigned int>& limited, double offset,
-                   int seaStep);
+                   int allowance, const myTable<unsigned int>& limited, double offset, int seaStep);
   // On its own feet: seaStep 16843009 (one step onto water, no further).
   void GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
                        int allowance, const myTable<unsigned int>& limited, double offset);

@@ -388,8 +388,10 @@ TEST_F(Ai2PrecalcTest, PlannedUnits) {
   PrecalcGame g(CoastMap());
   ai2Factory factory(g.typer.get());
   const XCountry* land = g.game->GetCountry(1);
-  std::unique_ptr<ai2MyVirtualUnit> ready(factory.CreateMyVirtualUnit(UK_TANK, land, AMP_DEPLOYMENT, 1));
-  std::unique_ptr<ai2MyVirtualUnit> noHex(factory.CreateMyVirtualUnit(UK_TANK, land, AMP_GUERILLA, 0));
+  std::unique_ptr<ai2MyVirtualUnit> ready(
+      factory.CreateMyVirtualUnit(UK_TANK, land, AMP_DEPLOYMENT, 1));
+  std::unique_ptr<ai2MyVirtualUnit> noHex(
+      factory.CreateMyVirtualUnit(UK_TANK, land, AMP_GUERILLA, 0));
   ready->pos = {2, 2};
   ASSERT_EQ(ready->nTurnReady, 2);
   myList<ai2MyVirtualUnit*> list{ready.get(), noHex.get()};
@@ -416,7 +418,7 @@ TEST_F(Ai2PrecalcTest, LimitedCountriesBySide) {
   XCountry* west = g.game->GetCountry(1);
   XCountry* middle = g.game->GetCountry(2);
   XCountry* east = g.game->GetCountry(3);
-  west->colAttackedBy = me;  // attacked: free for both
+  west->colAttackedBy = me;    // attacked: free for both
   middle->colSecretAlly = me;  // my disclosed ally: limited for the enemy only
   middle->bDisclosed = 1;
   // east: never attacked, nobody's disclosed ally
@@ -425,10 +427,20 @@ TEST_F(Ai2PrecalcTest, LimitedCountriesBySide) {
     bool discloseEast;
     unsigned int myWest, myMiddle, myEast, enWest, enMiddle, enEast;
   };
-  for (const Case& c : {Case{.discloseEast = false, .myWest = 0, .myMiddle = 0, .myEast = 3,
-                             .enWest = 0, .enMiddle = 2, .enEast = 3},
-                        Case{.discloseEast = true, .myWest = 0, .myMiddle = 0, .myEast = 0,
-                             .enWest = 0, .enMiddle = 2, .enEast = 3}}) {
+  for (const Case& c : {Case{.discloseEast = false,
+                       .myWest = 0,
+                       .myMiddle = 0,
+                       .myEast = 3,
+                       .enWest = 0,
+                       .enMiddle = 2,
+                       .enEast = 3},
+                        Case{.discloseEast = true,
+                        .myWest = 0,
+                        .myMiddle = 0,
+                        .myEast = 0,
+                        .enWest = 0,
+                        .enMiddle = 2,
+                        .enEast = 3}}) {
     myList<XCountry*> toDisclose;
     if (c.discloseEast) toDisclose.push_back(east);
     g.pre->BuildTblsLimitedCountries(toDisclose);
@@ -469,13 +481,33 @@ TEST_F(Ai2PrecalcTest, BorderViolations) {
     XPOS hex;
     bool marked;
   };
-  for (const Case& c : {Case{.hex = {0, 8}, .marked = true},    // the tower's own hex
-                        Case{.hex = {1, 9}, .marked = false},   // nothing around the tower
+  for (const Case& c : {Case{.hex = {0, 8}, .marked = true},   // the tower's own hex
+                        Case{.hex = {1, 9}, .marked = false},  // nothing around the tower
                         Case{.hex = {3, 3}, .marked = true},
                         Case{.hex = {1, 3}, .marked = true},    // two steps, cost 20
                         Case{.hex = {0, 2}, .marked = false},   // three steps
                         Case{.hex = {4, 2}, .marked = true},    // into the virgin country
                         Case{.hex = {5, 3}, .marked = false}})  // but no farther
+    EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
+}
+
+TEST_F(Ai2PrecalcTest, HeldCountryIsNotEnteredDeeper) {
+  PrecalcGame g(NeutralMap(false));
+  myTable<unsigned int> control(12, 10);
+  for (const XPOS& hex : g.game->GetCountry(2)->land_hexes) control[hex] = 2;
+  myTable<bool> t(12, 10);
+  t(11, 9) = true;  // cells it does not reach keep their value
+  g.pre->FillPossibleBorderViolations(t, {{3, 3}}, UA_HEAVY, 20, control);
+  struct Case {
+    XPOS hex;
+    bool marked;
+  };
+  for (const Case& c : {Case{.hex = {4, 2}, .marked = true},  // first hexes on its side
+                        Case{.hex = {4, 4}, .marked = true},
+                        Case{.hex = {5, 3}, .marked = false},  // two steps inside
+                        Case{.hex = {5, 5}, .marked = false},
+                        Case{.hex = {3, 5}, .marked = true},  // around, in the west
+                        Case{.hex = {11, 9}, .marked = true}})
     EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
 }
 
