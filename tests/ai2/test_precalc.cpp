@@ -511,5 +511,47 @@ TEST_F(Ai2PrecalcTest, HeldCountryIsNotEnteredDeeper) {
     EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
 }
 
+// Every table this file fills, on a generated map; the country tables of
+// each country, in id order.
+std::vector<myTable<double>> RefreshAll(int width, int height) {
+  Tools::MapGenParams params;
+  params.width = width;
+  params.height = height;
+  std::string error;
+  auto game = Tools::GameBuilder()
+                  .GeneratedMap(params)
+                  .Side(ALIENS, PT_AI)
+                  .Phase(GPH_GUERILLA)
+                  .Build(&error);
+  EXPECT_TRUE(game) << error;
+  if (!game) return {};
+  ai2Util util(game.get());
+  ai2Typer typer(ALIENS);
+  ai2Precalculator pre(game.get(), &util, &typer);
+  pre.BuildTblsLimitedCountries({});
+  pre.PrecalculateTurnsForCountries();
+  pre.PrecalculateTurnsForUnits();
+  pre.PrecalculatePossibleBorderViolationsTbl({});
+  std::vector<myTable<double>> out;
+  for (unsigned int id = 1; id <= 254; ++id)
+    if (const XCountry* c = game->GetCountry(id)) {
+      out.push_back(pre.GetTblMyTurnsToGet(c, true));
+      out.push_back(pre.GetTblEnNavalTurnsToGet(c));
+    }
+  return out;
+}
+
+TEST_F(Ai2PrecalcTest, RefreshOnMapsOfTwoSizes) {
+  bUseTransports = 1;
+  const auto first = RefreshAll(96, 64);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].GetWidth(), 96);
+  EXPECT_FALSE(RefreshAll(64, 64).empty());
+  const auto again = RefreshAll(96, 64);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(SameTable(first[i], again[i])) << i;
+  EXPECT_EQ(Asserts(), 0);
+}
+
 }  // namespace
 }  // namespace ai2test
