@@ -17,6 +17,23 @@ namespace {
 
 constexpr int kQueuePerHex = 7;
 
+// Entry costs of the terrains for one ability; a terrain outside the table
+// (or an ability outside it) asks the map, which reports it.
+struct CostColumn {
+  int32_t cost[T_COUNT] = {};
+  bool known = false;
+  UNIT_ABILITY ability = UA_LIGHT;
+
+  explicit CostColumn(UNIT_ABILITY ua) : known(static_cast<uint32_t>(ua) < UA_COUNT), ability(ua) {
+    if (known)
+      for (int t = 0; t < T_COUNT; ++t) cost[t] = XLogicMap::std_terrains[t][ua];
+  }
+  int Cost(const XLogicMap& map, XPOS hex, TERRAIN terrain) const {
+    if (known && terrain < T_COUNT) return cost[terrain];
+    return map.GetCostOfMovingNOVALIDCHECK(hex, ability);
+  }
+};
+
 template <class T>
 const T& EmptyOf() {
   static const T empty{};
@@ -172,6 +189,8 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   int* cost = tblShortest.GetData();
   std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
   SizeQueue();
+  const HEX* cells = &map.GetCellNOVALIDCHECK(0, 0);
+  const CostColumn column(ability);
   const unsigned int* lim = hasLimits ? limited.GetData() : nullptr;
 
   for (const XPOS& s : starts) {
@@ -188,13 +207,13 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
     // cost already; this entry can improve nothing.
     if (c > cost[p.x + w * p.y]) continue;
     const unsigned int here = lim ? lim[p.x + w * p.y] : 0;
-    const bool fromWater = map.GetCellNOVALIDCHECK(p.x, p.y).terrain == T_SEA;
+    const bool fromWater = cells[p.x + w * p.y].terrain == T_SEA;
     for (int side = 0; side < 6; ++side) {
       const XPOS n = p + XLogicMap::pShifts[side];
       if (!map.IsValid(n)) continue;
       if (c > 0 && here != 0 && here != lim[n.x + w * n.y]) continue;
-      const TERRAIN terrain = map.GetCellNOVALIDCHECK(n.x, n.y).terrain;
-      int s = map.GetCostOfMovingNOVALIDCHECK(n, ability);
+      const TERRAIN terrain = cells[n.x + w * n.y].terrain;
+      int s = column.Cost(map, n, terrain);
       if (s == kNoPathCost && terrain == T_SEA) s = fromWater ? seaStep : 10;
       const int d = c + s;
       int& stored = cost[n.x + w * n.y];
@@ -208,11 +227,11 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
 
   if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
   // Every hex; the order of the writes changes nothing.
-  double* cells = out.GetData();
+  double* turns = out.GetData();
   for (int y = 0; y < h; ++y)
     for (int x = y & 1; x < w; x += 2) {
       const double v = cost[x + w * y];
-      cells[x + w * y] = allowance == 0 ? v + offset : v / allowance + offset;
+      turns[x + w * y] = allowance == 0 ? v + offset : v / allowance + offset;
     }
 }
 
