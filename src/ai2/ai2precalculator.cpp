@@ -171,6 +171,22 @@ int ai2Precalculator::GetMyTurnsBetweenBases(const XCountry* first, const XCount
   return myTurnsBetweenBases(static_cast<int>(Key(first)), static_cast<int>(Key(second)));
 }
 
+int* ai2Precalculator::StartSearch(myTable<int>& scratch, const myList<XPOS>& starts) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  if (scratch.GetWidth() != w || scratch.GetHeight() != h) scratch.resize(w, h);
+  int* cost = scratch.GetData();
+  std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
+  SizeQueue();
+  for (const XPOS& s : starts) {
+    if (!map.IsValid(s)) continue;
+    cost[s.x + w * s.y] = 0;
+    searchQueue.Put(PandR(s, 0));
+  }
+  return cost;
+}
+
 // ---- Turn tables --------------------------------------------------------------
 
 void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& starts,
@@ -185,19 +201,11 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   const int limit = static_cast<int>(allowance * dMaxTurns);
   const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
 
-  if (tblShortest.GetWidth() != w || tblShortest.GetHeight() != h) tblShortest.resize(w, h);
-  int* cost = tblShortest.GetData();
-  std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
-  SizeQueue();
+  int* cost = StartSearch(tblShortest, starts);
   const HEX* cells = &map.GetCellNOVALIDCHECK(0, 0);
   const CostColumn column(ability);
   const unsigned int* lim = hasLimits ? limited.GetData() : nullptr;
 
-  for (const XPOS& s : starts) {
-    if (!map.IsValid(s)) continue;
-    cost[s.x + w * s.y] = 0;
-    searchQueue.Put(PandR(s, 0));
-  }
   while (!searchQueue.IsEmpty()) {
     const PandR top = searchQueue.Get();
     const int c = top.cost;
@@ -403,19 +411,11 @@ void ai2Precalculator::FillPossibleBorderViolations(myTable<bool>& table,
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
-  if (tblShortest.GetWidth() != w || tblShortest.GetHeight() != h) tblShortest.resize(w, h);
-  int* cost = tblShortest.GetData();
-  std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
-  SizeQueue();
+  int* cost = StartSearch(tblShortest, starts);
   const bool hasControl = control.GetWidth() == w && control.GetHeight() == h;
   const unsigned int* ctl = hasControl ? control.GetData() : nullptr;
 
   myList<XPOS> reached;
-  for (const XPOS& s : starts) {
-    if (!map.IsValid(s)) continue;
-    cost[s.x + w * s.y] = 0;
-    searchQueue.Put(PandR(s, 0));
-  }
   while (!searchQueue.IsEmpty()) {
     const PandR top = searchQueue.Get();
     const int c = top.cost;

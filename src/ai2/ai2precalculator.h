@@ -148,6 +148,9 @@ class ai2Precalculator {
   const T& Targets(const myTable<T>& table, const XCountry* country, int range) const;
   // Sizes the queue to 7 entries per hex of the current map, when it differs.
   void SizeQueue();
+  // Sizes the scratch cost table to the map, marks every hex unreached and
+  // queues the start hexes on the map at cost 0; returns the cost cells.
+  int* StartSearch(myTable<int>& scratch, const myList<XPOS>& starts);
   void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
