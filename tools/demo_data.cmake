@@ -1,5 +1,5 @@
 # The demo data folder: every file under demo/data/ except loose/, and the
-# demo sounds, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
+# demo sounds and textures, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
 # copied beside it, where they take precedence over the archives; music.ini
 # goes to the resources folder itself.
 set(demo_data_src ${PROJECT_SOURCE_DIR}/demo/data)
@@ -31,6 +31,24 @@ foreach(src ${demo_sound_sources})
   list(APPEND demo_sounds ${demo_sounds_dir}/${name})
   list(APPEND demo_sound_names ${name})
 endforeach()
+# The demo textures: demo/textures/<name>.txt becomes <name> (".tga",
+# ".bmp" or ".dds"), packed with the rest.
+file(GLOB demo_texture_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/textures/*.txt)
+set(demo_textures_dir ${CMAKE_BINARY_DIR}/demo_textures)
+set(demo_textures)
+set(demo_texture_names)
+foreach(src ${demo_texture_sources})
+  get_filename_component(name ${src} NAME)
+  string(REGEX REPLACE "[.]txt$" "" name ${name})
+  add_custom_command(
+    OUTPUT ${demo_textures_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_textures_dir}
+    COMMAND tessarch-tool mktex ${src} ${demo_textures_dir}/${name}
+    DEPENDS ${src} tessarch-tool
+    VERBATIM)
+  list(APPEND demo_textures ${demo_textures_dir}/${name})
+  list(APPEND demo_texture_names ${name})
+endforeach()
 set(demo_dat ${demo_data_dir}/demo.dat)
 add_custom_command(
   OUTPUT ${demo_dat}
@@ -38,7 +56,8 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -f ${demo_dat}
   COMMAND tessarch-tool dat create ${demo_dat} ${demo_data_src} ${demo_packed}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_sounds_dir} ${demo_sound_names}
-  DEPENDS ${demo_data_files} ${demo_sounds} tessarch-tool
+  COMMAND tessarch-tool dat add ${demo_dat} ${demo_textures_dir} ${demo_texture_names}
+  DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)
 set(demo_loose_out)

@@ -13,6 +13,7 @@
 #include "engine/resource/texture.h"
 #include "engine_env.h"
 #include "lib/ddswriter.h"
+#include "lib/texturewriter.h"
 #include "testsupport/imagereader.h"
 
 namespace {
@@ -314,6 +315,60 @@ TEST_F(Textures, SurfacesByType) {
   EXPECT_EQ(depth.grRestoreDeviceObjects(), S_OK);
   EXPECT_EQ(depth.mDesc.Width, 64u);
   EXPECT_EQ(depth.grCreateDeviceObjects(0), E_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+// --- The texture writer: descriptions, and files that read back as drawn.
+
+TEST(TextureWriter, FilesReadBackAsDescribed) {
+  const std::string text =
+      "# corners differ\r\nsize 8 4\r\ngradient FF000000 FFFF0000 h\r\nrect 0 3 1 1 FF00FF00\r\n"
+      "alpha 128\r\n";
+  Tools::TextureDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription(text, &d, &error)) << error;
+  const std::string folder = ::testing::TempDir();
+  for (auto format : {Tools::TextureFileFormat::kTga, Tools::TextureFileFormat::kBmp}) {
+    d.format = format;
+    const std::string path = folder + (format == Tools::TextureFileFormat::kTga ? "w.tga" : "w.bmp");
+    ASSERT_TRUE(Tools::WriteFileBytes(path, Tools::TextureFileBytes(d), &error)) << error;
+    Tools::ArgbImage back;
+    ASSERT_TRUE(Tools::ReadArgbImage(path, &back, &error)) << error;
+    ASSERT_EQ(back.width, 8u);
+    ASSERT_EQ(back.height, 4u);
+    EXPECT_EQ(back.pixels[0], 0x80000000u) << path;           // top left
+    EXPECT_EQ(back.pixels[7], 0x80FF0000u) << path;           // top right
+    EXPECT_EQ(back.pixels[3 * 8], 0x8000FF00u) << path;       // bottom left
+    EXPECT_EQ(back.pixels[3 * 8 + 7], 0x80FF0000u) << path;   // bottom right
+  }
+}
+
+TEST(TextureWriter, FramesTintEachCellAndBadLinesAreNamed) {
+  Tools::TextureDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 8 8\nfill FF000000\nframes 2 2\n", &d, &error));
+  const auto& p = d.image.pixels;
+  EXPECT_EQ(p[0], 0xFFFFFFFFu);  // cell frame line
+  EXPECT_NE(p[1 * 8 + 1], p[1 * 8 + 5]);
+  EXPECT_NE(p[1 * 8 + 5], p[5 * 8 + 1]);
+  struct Bad {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {.text = "fill FF000000\n", .message = "line 1: 'fill' before size"},
+      {.text = "size 0 4\n", .message = "line 1: size needs a width and height of 1 to 4096"},
+      {.text = "size 4 4\nframes 0 1\n", .message = "line 2: frames needs columns and rows"},
+      {.text = "size 4 4\nfill red\n", .message = "line 2: fill needs a colour"},
+      {.text = "size 4 4\nsparkle\n", .message = "line 2: unknown instruction 'sparkle'"},
+      {.text = "# nothing\n", .message = "no size given"},
+  };
+  for (const Bad& c : cases) {
+    EXPECT_FALSE(Tools::ParseTextureDescription(c.text, &d, &error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave " << error;
+  }
 }
 
 }  // namespace
