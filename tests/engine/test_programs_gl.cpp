@@ -51,6 +51,8 @@ class GlEngine : public testenv::SettingsTest {
     SAFE_RELEASE(texture);
     SAFE_RELEASE(vertices);
     SAFE_RELEASE(indices);
+    engine.Cleanup3DEnvironment();
+    SAFE_RELEASE(d3d);
     setEngineDevice(nullptr);
     testenv::SettingsTest::TearDown();
   }
