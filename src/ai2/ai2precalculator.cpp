@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <set>
 
-#include "ai2/xai2.h"
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
