@@ -1,0 +1,30 @@
+// What the engine's settings and loop ask of the services above the engine
+// (the 3D game view and its world, the cameras, the effects) and of the
+// renderer. Those services install their hooks as they come; every call
+// has an inert default, so the engine runs without them.
+#pragma once
+
+namespace Windows {
+
+class enEngineHooks {
+ public:
+  virtual ~enEngineHooks() = default;
+
+  // The particle systems' intensity cap.
+  virtual void setParticleIntensityCap(float) {}
+  // Every water surface of the 3D view's world takes the shading switch
+  // (only while the world has a map).
+  virtual void applyWaterType(int) {}
+  // The 3D view shows hit points as numbers (1) or bars (0).
+  virtual void changeHitPointsRepresentation(int) {}
+  // The 3D view loads its resources again (after a texture resolution
+  // change).
+  virtual void reloadView() {}
+  // The first camera's minimum height, maximum height, minimum pitch and
+  // maximum pitch.
+  virtual void setCameraLimits(const float[4]) {}
+  // The renderer's shadow detail: land lighting on or off and its level.
+  virtual void setShadowsLevel(int, unsigned long) {}
+};
+
+}  // namespace Windows
