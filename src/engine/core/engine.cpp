@@ -3,6 +3,7 @@
 
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
+#include "engine/input/input.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
@@ -27,6 +28,7 @@ enEngine::~enEngine() {
   safeDelete(mResourceManager);
   safeDelete(mFileSystem);
   safeDelete(mDevice);
+  safeDelete(mInput);
   safeDelete(mSoundController);
   safeDelete(mSoundManager);
   if (theEngine == this) theEngine = nullptr;

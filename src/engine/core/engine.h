@@ -5,11 +5,13 @@
 
 #include "engine/core/engineparams.h"
 #include "engine/core/enginehooks.h"
+#include "engine/core/toolkithooks.h"
 
 namespace Windows {
 
 class enDevice;
 class enFileSystemManager;
+class enInput;
 class enResourceManager;
 class enSoundController;
 class enSoundManager;
@@ -57,6 +59,24 @@ class enEngine {
   void setHooks(enEngineHooks* hooks) { mHooks = hooks ? hooks : &mNoHooks; }
   enEngineHooks* hooks() const { return mHooks; }
 
+  // --- Input dispatch.
+  // The full-screen key combination, or the first key that went down this
+  // pass to the focused window.
+  void HandleKeyboard();
+  // Hover, capture, focus, buttons and wheel to the window tree.
+  void HandleMouse();
+  // Acquires (nonzero) or releases both devices, then flushes them.
+  void SetAcquire(int acquire);
+  // The device wrapper's full-screen flag; 0 without a device.
+  int IsFullScreen();
+  int IsWindowed() { return IsFullScreen() ^ 1; }
+  // The device's cursor.
+  void grSetCursor(DWORD cursor);
+
+  // The window toolkit's hooks; null restores the inert ones.
+  void setToolkit(enToolkitHooks* toolkit) { mToolkit = toolkit ? toolkit : &mNoToolkit; }
+  enToolkitHooks* toolkit() const { return mToolkit; }
+
   static enEngine* theEngine;
 
   enEngineParams mParams;
@@ -68,6 +88,7 @@ class enEngine {
   enResourceManager* mResourceManager = nullptr;
   enDevice* mDevice = nullptr;
   enTimer* mTimer = nullptr;
+  enInput* mInput = nullptr;
   enSoundManager* mSoundManager = nullptr;
   enSoundController* mSoundController = nullptr;
 
@@ -78,6 +99,11 @@ class enEngine {
   // re-applies its volume.
   void pushSoundVolumes();
 
+  enToolkitHooks mNoToolkit;
+  enToolkitHooks* mToolkit = &mNoToolkit;
+  // HandleMouse's capture point; the cursor position at the first call.
+  POINT mCapturePoint{};
+  bool mCapturePointSet = false;
   enEngineHooks mNoHooks;
   enEngineHooks* mHooks = &mNoHooks;
 };
