@@ -52,13 +52,11 @@ class RecordingHooks : public Windows::enEngineHooks {
   void changeHitPointsRepresentation(int numbers) override { hitPoints.push_back(numbers); }
   void reloadView() override { ++reloads; }
   void setCameraLimits(const float l[4]) override { limits.push_back({l[0], l[1], l[2], l[3]}); }
-  void setShadowsLevel(int on, unsigned long level) override { shadows.push_back({on, level}); }
 
   std::vector<float> caps;
   std::vector<int> water, hitPoints;
   int reloads = 0;
   std::vector<std::array<float, 4>> limits;
-  std::vector<std::pair<int, unsigned long>> shadows;
 };
 
 class EngineTest : public testenv::SettingsTest {
@@ -90,6 +88,9 @@ class EngineTest : public testenv::SettingsTest {
     mDevice.Initialize(&params);
     ASSERT_NE(mDevice.device(), nullptr);
     Windows::setEngineDevice(&mDevice);
+    Windows::enDeviceParams p;
+    ASSERT_EQ(mDevice.Reset(&p), 0);
+    mDevice.SetDeviceDefaultState();
     mEngine.mDevice = &mDevice;
   }
 

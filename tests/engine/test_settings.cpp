@@ -7,6 +7,7 @@
 
 #include "dx8/gl/cardsettings.h"
 #include "engine/core/timer.h"
+#include "engine/render/renderer.h"
 #include "engine/sound/soundcontext.h"
 #include "engine/sound/soundmanager.h"
 #include "engine_settings_env.h"
@@ -215,8 +216,11 @@ TEST_F(EngineTest, ApplySettingsWritesBackAndTellsTheServices) {
   changed.Field = 5;
   Windows::enSoundManager sound;
   mEngine.mSoundManager = &sound;
+  mEngine.mRenderer = new Windows::enRenderer;  // makes no textures: every level fails
+  testenv::takeLines();
 
   EXPECT_EQ(mEngine.ApplySettings(&changed), 0);
+  EXPECT_TRUE(logged(testenv::takeLines(), "Attempting to reduce to 1 level"));  // shadow level 2 asked
   mEngine.mSoundManager = nullptr;
 
   const enEngineParams& p = mEngine.mParams;
@@ -236,8 +240,6 @@ TEST_F(EngineTest, ApplySettingsWritesBackAndTellsTheServices) {
 
   EXPECT_EQ(mHooks.hitPoints, std::vector<int>{1});
   EXPECT_EQ(mHooks.reloads, 1);
-  ASSERT_EQ(mHooks.shadows.size(), 1u);
-  EXPECT_EQ(mHooks.shadows[0], (std::pair<int, unsigned long>{1, 2}));
   ASSERT_EQ(mHooks.limits.size(), 1u);
   EXPECT_EQ(mHooks.limits[0], (std::array<float, 4>{100.0f, 450.0f, 0.96f, 1.5f}));
   EXPECT_EQ(mHooks.water, std::vector<int>{0});

@@ -4,6 +4,7 @@
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
@@ -25,6 +26,7 @@ enEngine::enEngine() { theEngine = this; }
 
 enEngine::~enEngine() {
   safeDelete(mTimer);
+  safeDelete(mRenderer);
   safeDelete(mResourceManager);
   safeDelete(mFileSystem);
   safeDelete(mDevice);

@@ -12,6 +12,7 @@ namespace Windows {
 class enDevice;
 class enFileSystemManager;
 class enInput;
+class enRenderer;
 class enResourceManager;
 class enSoundController;
 class enSoundManager;
@@ -82,6 +83,11 @@ class enEngine {
   enEngineParams mParams;
   enEngineParams mPerformance[3];  // LOW, MEDIUM, HIGH
   int mSpecialKeys = 0;
+  // The renderer's scene freeze (1: lists kept and redrawn, windows not
+  // drawn) and its toggle request; the display changed since the last frame.
+  int mFreezeScene = 0;
+  int mFreezeToggle = 0;
+  int mDisplayChanged = 0;
 
   // Owned services; null until created.
   enFileSystemManager* mFileSystem = nullptr;
@@ -89,6 +95,7 @@ class enEngine {
   enDevice* mDevice = nullptr;
   enTimer* mTimer = nullptr;
   enInput* mInput = nullptr;
+  enRenderer* mRenderer = nullptr;
   enSoundManager* mSoundManager = nullptr;
   enSoundController* mSoundController = nullptr;
 

@@ -1,7 +1,7 @@
 // What the engine's settings and loop ask of the services above the engine
-// (the 3D game view and its world, the cameras, the effects) and of the
-// renderer. Those services install their hooks as they come; every call
-// has an inert default, so the engine runs without them.
+// (the 3D game view and its world, the cameras, the effects). Those services
+// install their hooks as they come; every call has an inert default, so the
+// engine runs without them.
 #pragma once
 
 namespace Windows {
@@ -23,8 +23,6 @@ class enEngineHooks {
   // The first camera's minimum height, maximum height, minimum pitch and
   // maximum pitch.
   virtual void setCameraLimits(const float[4]) {}
-  // The renderer's shadow detail: land lighting on or off and its level.
-  virtual void setShadowsLevel(int, unsigned long) {}
 };
 
 }  // namespace Windows

@@ -7,6 +7,7 @@
 #include "engine/core/machine.h"
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
+#include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
@@ -277,7 +278,7 @@ int enEngine::ApplySettings(enEngineParams* params) {
   p.SoftwareCursor = params->SoftwareCursor;
 
   // 6.
-  mHooks->setShadowsLevel(p.DrawShadows, p.ShadowsLevel);
+  if (mRenderer) mRenderer->setShadowsLevel(p.DrawShadows, p.ShadowsLevel);
 
   // 7. The system cursor serves on a current system.
   p.SoftwareCursor = machineFacts().currentSystem ? 0 : 1;
