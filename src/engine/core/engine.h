@@ -3,9 +3,13 @@
 // and owns the engine's services.
 #pragma once
 
+#include <atomic>
+#include <list>
+
 #include "engine/core/engineparams.h"
 #include "engine/core/enginehooks.h"
 #include "engine/core/toolkithooks.h"
+#include "platform/shell/windowcore.h"
 
 namespace Windows {
 
@@ -27,6 +31,30 @@ class enEngine {
   virtual ~enEngine();
   enEngine(const enEngine&) = delete;
   enEngine& operator=(const enEngine&) = delete;
+
+  // --- Main loop and window messages.
+  // The engine's window-message handler.
+  virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Runs one loop level until its break flag or the quit flag is set.
+  // Returns 0. More than 48 caught failures end the process (exit code 1).
+  int MainLoop();
+  // Ends the innermost loop level.
+  void BreakLoop();
+  // Drains the posted messages; a quit message ends every loop. Returns 0.
+  int ProcessQueuedMessages();
+  // Every loop ends, now and later; a second call changes nothing. Game
+  // thread only; other threads call engine_quitRequested.
+  void quitRequested();
+  // Nonzero pauses one level more, zero resumes one; the timer runs only
+  // at level 0.
+  void Pause(int pause);
+  int isPaused() const { return mRunning == 0 ? 1 : 0; }
+  // One frame. Returns 0.
+  int Render();
+  // Asks every loop to end from any thread: the game thread turns the
+  // request into quitRequested at its next test.
+  void requestQuit() { mQuitRequest.store(true); }
+  int Run() { return MainLoop(); }
 
   // --- Settings.
   // Fills the current record at start-up: from the "Graphix" and "Sound"
@@ -80,6 +108,18 @@ class enEngine {
 
   static enEngine* theEngine;
 
+  // Loop state.
+  std::list<bool> mLoopStack;  // break flags, innermost first
+  int mLoops = 0;              // levels running
+  int mFailures = 0;           // caught since start, never reset
+  int mMinimised = 0;
+  int mCloseRequested = 0;
+  int mQuit = 0;
+  int mActive = 0;
+  int mRunning = 0;
+  unsigned mPauseCount = 0;
+  bool mRenderInside = false;
+
   enEngineParams mParams;
   enEngineParams mPerformance[3];  // LOW, MEDIUM, HIGH
   int mSpecialKeys = 0;
@@ -99,7 +139,22 @@ class enEngine {
   enSoundManager* mSoundManager = nullptr;
   enSoundController* mSoundController = nullptr;
 
+ protected:
+  // The operating system's time: Sleep and the platform's giveOSTime. Tests
+  // override them.
+  virtual void osSleep(DWORD milliseconds);
+  virtual void osGiveTime(long milliseconds);
+
  private:
+  // One pass of the loop.
+  void pass();
+  // Runs a step, catching and counting what it throws.
+  template <class Step>
+  void guarded(const char* failure, Step step);
+  bool loopEnded();
+
+  std::atomic<bool> mQuitRequest{false};
+
   // The device volumes from the linear ones, also into the sound context.
   void computeDeviceVolumes();
   // The music device volume to the sound controller, every cached sound
@@ -114,5 +169,13 @@ class enEngine {
   enEngineHooks mNoHooks;
   enEngineHooks* mHooks = &mNoHooks;
 };
+
+// The engine's window procedure: MsgProc of theEngine (0 without one).
+LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The platform's quit request, from any thread.
+void engine_quitRequested();
+// The last message description of fillMessageString.
+extern char WM_MESSAGESTRING[256];
+void fillMessageString(UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace Windows

@@ -23,6 +23,8 @@ class enEngineHooks {
   // The first camera's minimum height, maximum height, minimum pitch and
   // maximum pitch.
   virtual void setCameraLimits(const float[4]) {}
+  // The effects asked for since the last loop pass are made.
+  virtual void updateCreatedEffects() {}
 };
 
 }  // namespace Windows
