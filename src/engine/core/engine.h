@@ -8,12 +8,16 @@
 
 #include "engine/core/engineparams.h"
 #include "engine/core/enginehooks.h"
+#include "dx8/d3d/d3d8.h"
+#include "dx8/input/dinput.h"
 #include "engine/core/toolkithooks.h"
 #include "platform/shell/windowcore.h"
 
 namespace Windows {
 
 class enDevice;
+class enDeviceHost;
+struct enSceneDescription;
 class enFileSystemManager;
 class enInput;
 class enRenderer;
@@ -31,6 +35,21 @@ class enEngine {
   virtual ~enEngine();
   enEngine(const enEngine&) = delete;
   enEngine& operator=(const enEngine&) = delete;
+
+  // --- Start-up and shutdown.
+  // Starts every service in the engine's fixed order; each step runs
+  // whatever the previous one gave. Returns 0.
+  int Initialize();
+  // Clears the running flag and releases the device environment.
+  void grCleanup();
+  int grReleaseDeviceObjects();
+  int grRestoreDeviceObjects();
+  int grDestroyDeviceObjects(int flag);
+  int grCreateDeviceObjects(int flag);
+  // The Direct3D and DirectInput objects to use instead of the platform's
+  // (tests); each is given to its service at start-up.
+  void useDirect3D(IDirect3D8* d3d) { mInjectedD3D = d3d; }
+  void useDirectInput(IDirectInput8A* input) { mInjectedInput = input; }
 
   // --- Main loop and window messages.
   // The engine's window-message handler.
@@ -136,6 +155,10 @@ class enEngine {
   enTimer* mTimer = nullptr;
   enInput* mInput = nullptr;
   enRenderer* mRenderer = nullptr;
+  enSceneDescription* mScene = nullptr;
+  // The game window and instance, given before Initialize.
+  HWND mWindow = nullptr;
+  HINSTANCE mInstance = nullptr;
   enSoundManager* mSoundManager = nullptr;
   enSoundController* mSoundController = nullptr;
 
@@ -154,6 +177,9 @@ class enEngine {
   bool loopEnded();
 
   std::atomic<bool> mQuitRequest{false};
+  enDeviceHost* mDeviceHost = nullptr;
+  IDirect3D8* mInjectedD3D = nullptr;
+  IDirectInput8A* mInjectedInput = nullptr;
 
   // The device volumes from the linear ones, also into the sound context.
   void computeDeviceVolumes();

@@ -25,6 +25,19 @@ class enEngineHooks {
   virtual void setCameraLimits(const float[4]) {}
   // The effects asked for since the last loop pass are made.
   virtual void updateCreatedEffects() {}
+
+  // --- Start-up and shutdown, in the engine's order.
+  // The built-in scene scripts, then the unit model descriptions.
+  virtual void initializeScriptSets() {}
+  virtual void initializeUnitDescriptions() {}
+  // The 3D game view's one-time class set-up and its end.
+  virtual void initializeView() {}
+  virtual void uninitializeView() {}
+  virtual void createEffectsFactory() {}
+  // The first camera (the player's view) and the second (ground shadows).
+  virtual void createFirstCamera() {}
+  virtual void createSecondCamera() {}
+  virtual void deleteCameras() {}
 };
 
 }  // namespace Windows
