@@ -28,7 +28,7 @@ using namespace Windows;
 
 // Mesa keeps the error text of a rejected program in a string it never
 // frees; the leak checker is told to leave those out.
-struct DriverLeaksIgnored {
+struct [[maybe_unused]] DriverLeaksIgnored {
 #ifdef DX8_TEST_LSAN
   DriverLeaksIgnored() { __lsan_disable(); }
   ~DriverLeaksIgnored() { __lsan_enable(); }

@@ -11,8 +11,11 @@
 // their errors; the command prints them, once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "lib/mapgen.h"
 
 namespace Tools {
 
@@ -34,6 +37,16 @@ const Command* FindCommand(const std::string& name);
 int ToolError(const std::string& what, const std::string& why);
 // "usage: tessarch-tool <usage>" on stderr; returns 2.
 int ToolUsage(const Command& command);
+
+// A whole number written only with digits (no sign, blank or other base)
+// within lo..hi; false for anything else, also past 64 bits.
+bool ParseNumber(const char* s, long lo, long hi, long* out);
+
+// Reads the map generator's option at argv[*i] (--seed N, --size WxH,
+// --countries N, --land PERCENT) with its value into params and moves *i to
+// the value. 1 when taken, 0 when argv[*i] is no such option or has no
+// value after it, -1 for a bad value (error says which).
+int ParseMapGenOption(int argc, char** argv, int* i, MapGenParams* params, std::string* error);
 
 struct CommandRegistrar {
   explicit CommandRegistrar(const Command& command) { RegisterCommand(command); }

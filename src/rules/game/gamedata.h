@@ -56,6 +56,22 @@ class XGameData {
 
   // A game state with its owned objects created (InitFirst) and no map.
   XGameData();
+  // A game from a scenario script, for script player `side` (0 or 1; the
+  // other player is the opponent), played by `kind`. The map is the script's,
+  // with `countries` (a set-up list, may be null: the map's own) copied in.
+  // With `applyScript` the script's set-up commands are applied and kept in
+  // history; `allowOtherMap` lets the 3D view load another map (in hot seat
+  // only side 0 may). An online game (`gameId` in the local store) then takes
+  // its stored history and a pending incoming turn. `initialized` tells
+  // whether it all worked; a failed game state is complete and can be
+  // destroyed.
+  XGameData(int side, const char* scriptName, GAME_TYPE type, int gameId, PLAYER_TYP kind,
+            XCountryList* countries, bool applyScript, bool allowOtherMap);
+  // A replay: the map with the starting country list, and the game's commands
+  // restored into turn_history (not yet applied, the position at the
+  // beginning) for a person playing `race`. `initialized` is 1 when the map
+  // and the commands were read.
+  XGameData(const char* mapName, XCountryList* countries, XMemoryStream* commands, RACE race);
   // Deletes everything the game state owns. The shared turn buffer goes with
   // the last game state.
   ~XGameData();
@@ -208,6 +224,21 @@ class XGameData {
   int CanTakeIndemnityRightNow(unsigned int id) const;
   int EndTurn() { return 1; }
 
+  // ---- Turn passing
+
+  // Hands this side's finished turn on. Against the computer: the turn goes
+  // into pBuffer and history; a person's side then has the computer player
+  // play its whole turn (which sets bTurnMade). Hot seat: pBuffer, but the
+  // RED side's first turn is held back and goes with its second. Online: the
+  // received turn, then this one, are appended to the local store's history
+  // and this one becomes the outgoing packet. 0 when an online turn was not
+  // stored (an outgoing packet still waits, or the store failed), else 1.
+  int SendTurn();
+  // Takes the other side's turn from pBuffer into turn_history, positioned at
+  // its beginning for replay. 0 online, and on a person's side against the
+  // computer when no computer turn waits; else 1.
+  int ReciveTurn();
+
   // ---- Statistics
 
   // Prices of the living units of colour c and of every other colour.
@@ -301,8 +332,22 @@ class XGameData {
   int initialized = 0;
 
  private:
+  // Construction steps of a script game; false ends construction.
+  bool SetupFromScript(int side, const char* scriptName, PLAYER_TYP kind, XCountryList* countries,
+                       bool applyScript, bool allowOtherMap);
+  bool SetupOnline(int side);
+  int SendOnlineTurn();
+  // Restores turn_history from pBuffer and sets its position to the start.
+  int TakeTurnFromBuffer();
+
   // Live game states; the turn buffer is deleted with the last.
   static int mLiveStates;
+  // Online: the received turn is in the store's history, but its incoming
+  // packet could not yet be deleted.
+  bool mReceivedTurnStored = false;
+  // Online: this turn is in the store's history; a retry after a failed
+  // outgoing packet only writes the packet.
+  bool mOwnTurnStored = false;
 };
 
 }  // namespace Windows

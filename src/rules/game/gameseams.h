@@ -55,6 +55,12 @@ class XAITemplate {
  public:
   virtual ~XAITemplate() = default;
   virtual void MakeMove() = 0;
+  // Debug output of the player's thinking.
+  virtual void ShowInfo() const {}
+  // Reads the player's block of a saved game from the stream's position.
+  virtual void Load(XStream& stream) {}
+  // Writes the player's block of a saved game.
+  virtual void Save(XStream& stream) {}
 };
 // The computer player of the running game (held by the game screen);
 // null when none plays.

@@ -41,7 +41,10 @@ class XScenario {
   // The game state's own side: CHV_VICTORY when it has met its conditions
   // (saving the mission state for the next step when asked and the script
   // has SAVE), CHV_LOOSE when the opponent has, else CHV_NONE.
+  // A failed save of the mission state is logged and shows in
+  // MissionStateSaveFailed() until the next check.
   CHV_RESULT CheckForVictory(bool saveMissionState);
+  bool MissionStateSaveFailed() const { return mMissionStateSaveFailed; }
   // 1 when the side has met its victory conditions, else 0.
   virtual int CheckForVictory(XPlayer* side);
   // 1 when the opponent of c has no living unit and no plane left.
@@ -69,6 +72,9 @@ class XScenario {
   int nMyCC = 0;
   int nEnemyCC = 0;
   int bDiscloseObligatory = 1;  // disclosing is obligatory in the first turn
+
+ private:
+  bool mMissionStateSaveFailed = false;
 };
 
 }  // namespace Windows

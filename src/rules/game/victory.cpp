@@ -36,11 +36,13 @@ void SetMissionHooks(SaveMissionStateHook save, MissionStepsHook steps) {
 }
 
 CHV_RESULT XScenario::CheckForVictory(bool saveMissionState) {
+  mMissionStateSaveFailed = false;
   if (CheckForVictory(pGameData->player) == 1) {
     if (bSaveMissionState && saveMissionState) {
       const std::string path = MissionPath(chMissionFile);
       const bool saved = !path.empty() && gSaveMission && gSaveMission(path.c_str(), nStep);
       if (!saved) {
+        mMissionStateSaveFailed = true;
         QN_assert_failed("nResult", __FILE__, __LINE__);
         XSmartLog::WriteError("Can't save the mission state \"%s\" for step %d", chMissionFile,
                               nStep);

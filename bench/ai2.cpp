@@ -1,0 +1,90 @@
+// The second-generation computer player's turn on the self-play game of
+// 128 x 128 hexes, 24 countries and 100 units a side with transports, after
+// two warm-up turns a side. main ends with
+//   ratio-ai2-turn R
+// the mean seconds of a turn (four turns a side at least, also in a short
+// run) over the budget of 0.5 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ai2/xai2.h"
+#include "bench_util.h"
+#include "lib/selfplay.h"
+
+namespace {
+
+using namespace Windows;
+
+constexpr double kBudgetSeconds = 0.5;
+constexpr int kWarmUpTurns = 2;
+constexpr int kMeasuredTurns = 4;
+
+Tools::SelfPlayParams Params() {
+  Tools::SelfPlayParams p;
+  p.map.width = p.map.height = 128;
+  p.map.countries = 24;
+  p.map.seed = 7;
+  p.units = 100;
+  p.transports = true;
+  return p;
+}
+
+Tools::SelfPlayGame BuildGame() {
+  Tools::SelfPlayGame game;
+  std::string error;
+  if (!Tools::BuildSelfPlayGame(Params(), &game, &error)) {
+    std::fprintf(stderr, "ai2 bench: %s\n", error.c_str());
+    std::abort();
+  }
+  return game;
+}
+
+// Both sides' computer players on one game, past the warm-up.
+struct World {
+  Tools::SelfPlayGame game = BuildGame();
+  XAI2 red{game.red.get()};
+  XAI2 green{game.green.get()};
+  World() {
+    XGameData::ai_simulation = 1;
+    XGameData::pBuffer->Clear();
+    for (int t = 0; t < kWarmUpTurns; ++t) Pair();
+  }
+  void Pair() {
+    red.MakeMove();
+    green.MakeMove();
+  }
+};
+
+void BM_Ai2TurnPair(benchmark::State& state) {
+  static World world;
+  for (auto _ : state) world.Pair();
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_Ai2TurnPair)->Unit(benchmark::kMillisecond);
+
+int PrintRatio(bool) {
+  Tools::SelfPlayGame game = BuildGame();
+  Tools::SelfPlayReport report;
+  Tools::RunSelfPlay(game, kWarmUpTurns + kMeasuredTurns, &report);
+  double sum = 0;
+  int n = 0;
+  for (const Tools::SelfPlayTurn& t : report.turns) {
+    if (t.turn <= kWarmUpTurns) continue;
+    sum += t.seconds;
+    ++n;
+  }
+  const double mean = n ? sum / n : 0.0;
+  std::printf("ai2-turn-mean-s %.4f turns %d refused %d asserts %d diverged %d\n", mean, n,
+              report.refused, report.asserts, report.diverged);
+  std::printf("ratio-ai2-turn %.3f\n", mean / kBudgetSeconds);
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }

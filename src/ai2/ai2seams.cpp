@@ -1,0 +1,25 @@
+// The installed progress bar and first-generation block hook.
+#include "ai2/ai2seams.h"
+
+namespace Windows {
+
+namespace {
+XAI2ProgressBar* gProgressBar = nullptr;
+SkipFirstGenerationBlockHook gSkipFirstGenerationBlock = nullptr;
+}  // namespace
+
+void SetAI2ProgressBar(XAI2ProgressBar* bar) {
+  gProgressBar = bar;
+}
+XAI2ProgressBar* GetAI2ProgressBar() {
+  return gProgressBar;
+}
+
+void SetSkipFirstGenerationBlockHook(SkipFirstGenerationBlockHook hook) {
+  gSkipFirstGenerationBlock = hook;
+}
+SkipFirstGenerationBlockHook GetSkipFirstGenerationBlockHook() {
+  return gSkipFirstGenerationBlock;
+}
+
+}  // namespace Windows

@@ -1,0 +1,168 @@
+// The second-generation computer player's turn, its phases and its block of
+// a saved game.
+#include "ai2/xai2.h"
+
+#include <iterator>
+
+#include "ai2/ai2defs.h"
+#include "ai2/ai2manager.h"
+#include "ai2/ai2plan.h"
+#include "ai2/ai2precalculator.h"
+#include "ai2/ai2seams.h"
+#include "ai2/ai2tactic.h"
+#include "ai2/ai2util.h"
+#include "platform/base/logging.h"
+#include "platform/settings/profile.h"
+#include "rules/commands/history.h"
+#include "rules/commands/phasecmds.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
+#include "rules/units/unit.h"
+
+QN_FILE_LOGGER(sLog);
+
+namespace Windows {
+
+int bUseTransports = 0;
+
+namespace {
+
+// A deathmatch's first turn: the opponent's turn is not applied before this
+// side plays.
+bool IsDeathmatchFirstTurn(const XGameData& game) {
+  return (game.game_type & GT_DEATHMATCH) != 0 && game.GetTurnNumber() == 0;
+}
+
+}  // namespace
+
+XAI2::XAI2(XGameData* game) : pGameData(game) {
+  pUtil = new ai2Util(pGameData);
+  pTyper = new ai2Typer(pGameData->player->race);
+  pPrecalculator = new ai2Precalculator(pGameData, pUtil, pTyper);
+  pManager = new ai2Manager(pGameData, pUtil, pTyper, pPrecalculator);
+}
+
+XAI2::~XAI2() {
+  delete pManager;
+  delete pPrecalculator;
+  delete pTyper;
+  delete pUtil;
+}
+
+void XAI2::MakeMove() {
+  bUseTransports = enVelkorProfile::GetInt("misc", "AI2UseTransports", 0) != 0 ? 1 : 0;
+  myList<XUnit*> mine;
+  GetMyKindUnits(*pGameData, mine);
+  for (const XUnit* u : mine)
+    if (u->m_info->slots > 0) bUseTransports = 1;
+
+  ai2Tactic tactic;
+  pGameData->game_phase = GPH_SHOW_MOVEMENT;
+  const bool simulation = XGameData::ai_simulation != 0;
+  XAI2ProgressBar* bar = GetAI2ProgressBar();
+  if (!simulation && bar) {
+    bar->Show(0, nullptr);
+    bar->Update(0);
+  }
+  PlayTurn();
+  XSmartLog::WriteError("AI thinking ...");
+
+  GoToNextPhase(GPH_GUERILLA);
+  report("First Management Starts.");
+  pManager->Proceed();
+  report("First Management Is Done.");
+  PurchaseUnits();
+  tactic.Initialize(pGameData, pTyper, pPrecalculator);
+
+  GoToNextPhase(GPH_COMBAT);
+  report("Combat Starts.");
+  myList<ai2Plan*> plans(pManager->GetPlans());
+  tactic.HandleCombatPhase(plans, pManager);
+  report("Combat Is Over.");
+
+  GoToNextPhase(GPH_DEPLOYMENT);
+  report("Second Management Starts.");
+  pManager->Proceed();
+  report("Second Management Is Done.");
+  PurchaseUnits();
+
+  GoToNextPhase(GPH_DISCLOSE);
+  PurchaseUnits();
+
+  GoToNextPhase(GPH_END_TURN);
+  XSmartLog::WriteError("AI has made move");
+  if (bar) bar->Update(100);
+
+  // A deathmatch's first turn: the opponent's turn, kept but not applied so
+  // far, is applied now. Only those commands: the history before them has
+  // been applied already, and applying it again would double its set-ups.
+  if (IsDeathmatchFirstTurn(*pGameData)) ApplyHeldBackTurn();
+  pGameData->SendTurn();
+  pGameData->EndTurn();
+  if (!simulation && bar) bar->Hide();
+}
+
+void XAI2::PlayTurn() {
+  pGameData->ReciveTurn();
+  mHeldBackFrom = -1;
+  if (!IsDeathmatchFirstTurn(*pGameData)) {
+    pGameData->turn_history->RedoFromBeginTillEndPhase(false, GPH_COMBAT);
+    pGameData->turn_history->RedoFromCurrentTillEnd(false);
+  } else {
+    mHeldBackFrom = static_cast<int>(pGameData->history->hlist.size());
+  }
+  pGameData->history->TakeAll(*pGameData->turn_history);
+}
+
+void XAI2::ApplyHeldBackTurn() {
+  XHistory& history = *pGameData->history;
+  if (mHeldBackFrom < 0 || mHeldBackFrom > static_cast<int>(history.hlist.size())) return;
+  history.next = std::next(history.hlist.begin(), mHeldBackFrom);
+  history.RedoFromCurrentTillEnd(false);
+  mHeldBackFrom = -1;
+}
+
+void XAI2::GoToNextPhase(GAME_PHASE phase) {
+  const COLOR own = pGameData->player->color;
+  pGameData->turn_history->Add(new XEndPhaseCmd(pGameData->game_phase, phase, own), false,
+                               false);
+  pGameData->game_phase = phase;
+  if (phase == GPH_END_TURN) pGameData->turn_history->Add(new XEndTurnCmd(own), false, false);
+}
+
+void XAI2::PurchaseUnits() {}
+
+void XAI2::ShowInfo() const {
+  pManager->ShowInfo();
+}
+
+void XAI2::Save(XStream& stream) {
+  if (!WriteLE(&stream, kAI2BlockMarker) || !pManager->Save(stream))
+    sLog.error("Computer player block: the saved game could not be written");
+}
+
+void XAI2::Load(XStream& stream) {
+  pManager->Clear();
+  int32_t first = 0;
+  if (!ReadLE(&stream, &first)) {
+    sLog.error("Computer player block: shorter than its first word");
+  } else if (first == kAI2BlockMarker) {
+    const char* error = "";
+    if (!pManager->Load(stream, &error))
+      sLog.error("Computer player block: %s; the plans start empty", error);
+  } else {
+    stream.Seek(-4, XSEEK_CURRENT);
+    SkipFirstGenerationBlockHook skip = GetSkipFirstGenerationBlockHook();
+    if (!skip)
+      sLog.error("Computer player block: a first-generation block and nothing to read it");
+    else if (!skip(pGameData, stream))
+      sLog.error("Computer player block: the first-generation block cannot be read");
+  }
+  report("Loaded");
+}
+
+void ai2ExecuteCommand(COMMAND_DATA* data) {
+  if (SeamShowAI()) SeamExecuteCommand(data);
+}
+
+}  // namespace Windows

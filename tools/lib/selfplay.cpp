@@ -1,0 +1,105 @@
+#include "lib/selfplay.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ai2/xai2.h"
+#include "lib/gamedump.h"
+#include "platform/base/logging.h"
+#include "rules/commands/command.h"
+#include "rules/data/stream.h"
+
+namespace Tools {
+
+using namespace Windows;
+
+namespace {
+
+// What the log sink watches while a run goes on.
+struct Watch {
+  SelfPlayReport* report = nullptr;
+  XGameData* receiver = nullptr;  // the side now taking the other's turn
+  std::string senderDump;         // the other side's state as it sent its turn
+};
+Watch* gWatch = nullptr;
+
+void CountLine(const char* line) {
+  Watch& w = *gWatch;
+  if (std::strstr(line, "Can't add a command")) ++w.report->refused;
+  if (std::strstr(line, "[assert]")) ++w.report->asserts;
+  // The computer logs this right after it has taken the other side's turn.
+  if (std::strstr(line, "AI thinking ...") && w.receiver && !w.senderDump.empty()) {
+    const bool deathmatchFirst =
+        (w.receiver->game_type & GT_DEATHMATCH) && w.receiver->GetTurnNumber() == 0;
+    if (!deathmatchFirst && DumpGame(*w.receiver, false) != w.senderDump) ++w.report->diverged;
+  }
+}
+
+}  // namespace
+
+bool ListRecordTypes(XStream& stream, std::vector<uint32_t>* types) {
+  for (;;) {
+    uint32_t type = 0, header = 0, size = 0;
+    if (!ReadLE(&stream, &type)) return true;
+    if (!ReadLE(&stream, &header) || !ReadLE(&stream, &size) || size > kMaxPayload) return false;
+    if (size > 0 && stream.Seek(static_cast<long>(size), XSEEK_CURRENT) != 0) return false;
+    types->push_back(type);
+  }
+}
+
+void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
+                 const std::function<void(const SelfPlayTurn&)>& onTurn) {
+  Watch watch;
+  watch.report = report;
+  gWatch = &watch;
+  const Quarn::LogSink oldSink = Quarn::logSink();
+  Quarn::setLogSink(&CountLine);
+  const int oldSimulation = XGameData::ai_simulation;
+  XGameData::ai_simulation = 1;
+
+  // A new game: no turn waits in the stream (another game may have left one).
+  XGameData::pBuffer->Clear();
+  XAI2 red(game.red.get()), green(game.green.get());
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (int t = 1; t <= turns; ++t) {
+    for (auto [ai, state] : {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
+      watch.receiver = state;
+      const auto start = std::chrono::steady_clock::now();
+      ai->MakeMove();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+      // The turn as it was sent.
+      XMemoryStream sent;
+      XGameData::pBuffer->CopyTo(&sent);
+      std::vector<BYTE> bytes(static_cast<size_t>(sent.Size()));
+      sent.Seek(0, XSEEK_BEGIN);
+      if (!bytes.empty()) sent.Read(bytes.data(), static_cast<int>(bytes.size()));
+      crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+      sent.Seek(0, XSEEK_BEGIN);
+      std::vector<uint32_t> types;
+      ListRecordTypes(sent, &types);
+      for (uint32_t type : types) ++report->commandsByType[type];
+
+      SelfPlayTurn turn{.turn = t,
+                        .side = state->player->color,
+                        .ms = static_cast<uint32_t>(took.count() * 1000.0),
+                        .seconds = took.count(),
+                        .commands = static_cast<int>(types.size())};
+      report->turns.push_back(turn);
+      if (turn.ms > report->maxMs) report->maxMs = turn.ms;
+      watch.senderDump = DumpGame(*state, false);
+      if (onTurn) onTurn(turn);
+    }
+  }
+  report->digest = static_cast<uint32_t>(crc);
+
+  XGameData::ai_simulation = oldSimulation;
+  Quarn::setLogSink(oldSink);
+  gWatch = nullptr;
+}
+
+}  // namespace Tools

@@ -1,0 +1,45 @@
+// Two second-generation computer players play a self-play game against each
+// other, RED first, each on its own game state, passing turns through the
+// shared turn stream; the run is measured and checked as it goes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "lib/selfplaygame.h"
+
+namespace Tools {
+
+struct SelfPlayTurn {
+  int turn = 0;                            // 1, 2, ...
+  Windows::COLOR side = Windows::COLOR_NONE;
+  uint32_t ms = 0;                         // wall time of the computer's turn
+  double seconds = 0.0;                    // the same, unrounded
+  int commands = 0;                        // records the side sent
+};
+
+struct SelfPlayReport {
+  std::vector<SelfPlayTurn> turns;
+  std::map<uint32_t, int> commandsByType;  // records sent, per type code
+  uint32_t maxMs = 0;
+  int refused = 0;   // "Can't add a command" log lines
+  int asserts = 0;   // assertion log lines
+  int diverged = 0;  // hand-overs after which the two states differ
+  uint32_t digest = 0;  // CRC-32 of every record sent, in order
+};
+
+// Plays `turns` turns a side. The states are compared each time a side has
+// taken the other's turn (in a deathmatch's first turn, only at the next
+// hand-over, once both turns are in both states). onTurn, when given, hears
+// of every turn as it ends. Log lines are counted, not printed, while it
+// runs.
+void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
+                 const std::function<void(const SelfPlayTurn&)>& onTurn = {});
+
+// The type codes of a stream of command records from its start; false when
+// a record is cut short.
+bool ListRecordTypes(Windows::XStream& stream, std::vector<uint32_t>* types);
+
+}  // namespace Tools
