@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "engine_bench.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/buffers.h"
@@ -24,13 +25,7 @@ using namespace Windows;
 constexpr EN_MATERIAL_TYPE kPresetOfList[10] = {25, 9, 1, 10, 29, 23, 17, 7, 3, 28};
 constexpr int kTextures = 20;
 
-struct PlainTexture : enTexture {
-  HRESULT CreateCopy(enResource**) override { return S_OK; }
-  HRESULT grDestroyDeviceObjects(int) override { return S_OK; }
-  HRESULT grCreateDeviceObjects(int) override { return S_OK; }
-  HRESULT grReleaseDeviceObjects() override { return S_OK; }
-  HRESULT grRestoreDeviceObjects() override { return S_OK; }
-};
+using enginebench::PlainTexture;
 
 // The 3D view has a map, so the water lists draw too.
 struct MapHooks : enRendererHooks {
@@ -39,16 +34,7 @@ struct MapHooks : enRendererHooks {
 
 struct Scene {
   Scene() {
-    device.useDirect3D(&d3d);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = 800;
-    params.height = 600;
-    device.Initialize(&params);
-    setEngineDevice(&device);
-    enDeviceParams p;
-    device.Reset(&p);
-    device.SetDeviceDefaultState();
+    enginebench::startDevice(device, d3d);
     renderer.setDevice(&device);
     renderer.setHooks(&hooks);
     for (int i = 0; i < kTextures; ++i) {

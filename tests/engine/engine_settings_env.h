@@ -80,17 +80,7 @@ class EngineTest : public testenv::SettingsTest {
 
   // Creates the device wrapper (windowed 800 x 600) and hands it to the engine.
   void startDevice() {
-    mDevice.useDirect3D(&mD3D);
-    Windows::enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = 800;
-    params.height = 600;
-    mDevice.Initialize(&params);
-    ASSERT_NE(mDevice.device(), nullptr);
-    Windows::setEngineDevice(&mDevice);
-    Windows::enDeviceParams p;
-    ASSERT_EQ(mDevice.Reset(&p), 0);
-    mDevice.SetDeviceDefaultState();
+    enginetest::startRecordingDevice(mDevice, mD3D);
     mEngine.mDevice = &mDevice;
   }
 

@@ -16,6 +16,7 @@
 namespace Windows {
 
 class enDevice;
+struct enDeviceParams;
 class enDeviceHost;
 struct enSceneDescription;
 class enFileSystemManager;
@@ -169,6 +170,9 @@ class enEngine {
   virtual void osGiveTime(long milliseconds);
 
  private:
+  // The device's current parameters with the display settings of the
+  // current record in place.
+  enDeviceParams deviceParamsFromSettings() const;
   // One pass of the loop.
   void pass();
   // Runs a step, catching and counting what it throws.

@@ -240,6 +240,20 @@ void enEngine::pushSoundVolumes() {
   if (mResourceManager) mResourceManager->applySoundVolumes();
 }
 
+enDeviceParams enEngine::deviceParamsFromSettings() const {
+  enDeviceParams d = mDevice->params();
+  d.fullScreen = static_cast<DWORD>(mParams.FullScreen);
+  d.vsync = static_cast<DWORD>(mParams.vSync);
+  d.width = static_cast<DWORD>(mParams.Width);
+  d.height = static_cast<DWORD>(mParams.Height);
+  d.colourDepth = static_cast<DWORD>(mParams.ColorDepth);
+  d.textureDepth = static_cast<DWORD>(mParams.TexturesColorDepth);
+  d.textureResolution = static_cast<DWORD>(mParams.TexturesResolution);
+  d.refreshRate = static_cast<DWORD>(mParams.RefreshRate);
+  d.softwareCursor = static_cast<DWORD>(mParams.SoftwareCursor);
+  return d;
+}
+
 int enEngine::ApplySettings(enEngineParams* params) {
   enEngineParams& p = mParams;
 
@@ -285,16 +299,7 @@ int enEngine::ApplySettings(enEngineParams* params) {
 
   // 8. The device.
   if (mDevice) {
-    enDeviceParams d = mDevice->params();
-    d.fullScreen = static_cast<DWORD>(p.FullScreen);
-    d.vsync = static_cast<DWORD>(p.vSync);
-    d.width = static_cast<DWORD>(p.Width);
-    d.height = static_cast<DWORD>(p.Height);
-    d.colourDepth = static_cast<DWORD>(p.ColorDepth);
-    d.textureDepth = static_cast<DWORD>(p.TexturesColorDepth);
-    d.textureResolution = static_cast<DWORD>(p.TexturesResolution);
-    d.refreshRate = static_cast<DWORD>(p.RefreshRate);
-    d.softwareCursor = static_cast<DWORD>(p.SoftwareCursor);
+    enDeviceParams d = deviceParamsFromSettings();
     mDevice->Reset(&d);
     mDevice->setGamma(p.Gamma);
   }

@@ -49,12 +49,6 @@ class EngineDeviceHost : public enDeviceHost {
   enEngine* mEngine;
 };
 
-template <class T>
-void safeDelete(T*& p) {
-  delete p;
-  p = nullptr;
-}
-
 }  // namespace
 
 int enEngine::Initialize() {
@@ -89,16 +83,7 @@ int enEngine::Initialize() {
   mToolkit->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
   mRunning = 1;
 
-  enDeviceParams d = mDevice->params();
-  d.fullScreen = static_cast<DWORD>(mParams.FullScreen);
-  d.vsync = static_cast<DWORD>(mParams.vSync);
-  d.width = static_cast<DWORD>(mParams.Width);
-  d.height = static_cast<DWORD>(mParams.Height);
-  d.colourDepth = static_cast<DWORD>(mParams.ColorDepth);
-  d.textureDepth = static_cast<DWORD>(mParams.TexturesColorDepth);
-  d.textureResolution = static_cast<DWORD>(mParams.TexturesResolution);
-  d.refreshRate = static_cast<DWORD>(mParams.RefreshRate);
-  d.softwareCursor = static_cast<DWORD>(mParams.SoftwareCursor);
+  enDeviceParams d = deviceParamsFromSettings();
   mDevice->Reset(&d);
   mDevice->SetDeviceDefaultState();
 
