@@ -22,9 +22,48 @@ void safeDelete(T*& p) {
   delete p;
   p = nullptr;
 }
+// In full screen the pointer stays on the toolkit's screen.
+bool pointerBounds(LONG* width, LONG* height) {
+  enEngine* engine = enEngine::theEngine;
+  if (!engine || !engine->IsFullScreen()) return false;
+  engine->toolkit()->screenSize(width, height);
+  return true;
+}
+// What the renderer's frame reads of the running engine.
+class EngineFrameState final : public enFrameState {
+ public:
+  bool sceneFrozen() const override { return engine() && engine()->mFreezeScene == 1; }
+  bool waterReflections() const override {
+    return engine() && engine()->mParams.WaterShading == 1;
+  }
+  bool takeDisplayChanged() override {
+    if (!engine() || !engine()->mDisplayChanged) return false;
+    engine()->mDisplayChanged = 0;
+    return true;
+  }
+  void beginFrame() override {
+    if (engine() && engine()->mTimer) engine()->mTimer->inBeginFrame();
+  }
+  enToolkitHooks* toolkit() override { return engine() ? engine()->toolkit() : nullptr; }
+  bool softwareCursor(LONG* x, LONG* y) const override {
+    enEngine* e = engine();
+    if (!e || e->mParams.SoftwareCursor != 1 || !e->mInput) return false;
+    *x = e->mInput->mMouse.mX;
+    *y = e->mInput->mMouse.mY;
+    return true;
+  }
+
+ private:
+  static enEngine* engine() { return enEngine::theEngine; }
+};
+EngineFrameState gFrameState;
 }  // namespace
 
-enEngine::enEngine() { theEngine = this; }
+enEngine::enEngine() {
+  theEngine = this;
+  setPointerBounds(&pointerBounds);
+  setFrameState(&gFrameState);
+}
 
 enEngine::~enEngine() {
   const bool started = mTimer != nullptr;
@@ -48,7 +87,11 @@ enEngine::~enEngine() {
     cleanupWindowMessages();
     CoUninitialize();
   }
-  if (theEngine == this) theEngine = nullptr;
+  if (theEngine == this) {
+    theEngine = nullptr;
+    setPointerBounds(nullptr);
+    setFrameState(nullptr);
+  }
 }
 
 }  // namespace Windows

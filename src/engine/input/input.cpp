@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/engine.h"
 #include "platform/base/threads.h"
 #include "platform/shell/windowcore.h"
 #include "platform/win32/stubs.h"
@@ -15,7 +14,12 @@ namespace {
 bool failed(HRESULT hr) { return hr < 0; }
 constexpr DWORD kWaitForever = 0xFFFFFFFFu;
 constexpr DWORD kAllInputKinds = 0x4FF;
+enPointerBounds gPointerBounds = nullptr;
 }  // namespace
+
+void setPointerBounds(enPointerBounds bounds) {
+  gPointerBounds = bounds;
+}
 
 int enInputDevice::initialize(HWND window, IDirectInput8A* input, const GUID& device, DIDATAFORMAT format,
                               bool exclusive) {
@@ -140,10 +144,8 @@ void enMouse::checkIt() {
   }
   LONG x = mX + mMoveX;
   LONG y = mY + mMoveY;
-  enEngine* engine = enEngine::theEngine;
-  if (engine && engine->IsFullScreen()) {
-    LONG width = 0, height = 0;
-    engine->toolkit()->screenSize(&width, &height);
+  LONG width = 0, height = 0;
+  if (gPointerBounds && gPointerBounds(&width, &height)) {
     x = std::clamp(x, LONG{0}, std::max(width, LONG{0}));
     y = std::clamp(y, LONG{0}, std::max(height, LONG{0}));
     mMoveX = x - mX;

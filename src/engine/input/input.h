@@ -17,6 +17,11 @@ inline constexpr int DIK_COMMAND = 0xF0;
 // Events each device buffers.
 inline constexpr DWORD kInputBufferSize = 200;
 
+// The screen the pointer is kept inside: false in a window, else the screen
+// size. The engine installs it; without one the pointer is not clamped.
+using enPointerBounds = bool (*)(LONG* width, LONG* height);
+void setPointerBounds(enPointerBounds bounds);
+
 class enInputDevice {
  public:
   // The key states (keyboard) or movement and buttons (mouse) go to zero.

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/engine.h"
+#include "engine/core/engineparams.h"
+#include "engine/core/toolkithooks.h"
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
@@ -41,7 +42,12 @@ int order(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+enFrameState* gFrameState = nullptr;
 }  // namespace
+
+void setFrameState(enFrameState* state) {
+  gFrameState = state;
+}
 
 int enRenderer::compareZdepth(const void* a, const void* b) {
   return order(groupAt(b)->depth, groupAt(a)->depth);
@@ -70,11 +76,9 @@ enRenderer::~enRenderer() {
   for (List& l : mLists) delete[] l.groups;
 }
 
-bool enRenderer::frozen() const { return enEngine::theEngine && enEngine::theEngine->mFreezeScene == 1; }
+bool enRenderer::frozen() const { return gFrameState && gFrameState->sceneFrozen(); }
 
-bool enRenderer::reflections() const {
-  return enEngine::theEngine && enEngine::theEngine->mParams.WaterShading == 1;
-}
+bool enRenderer::reflections() const { return gFrameState && gFrameState->waterReflections(); }
 
 int enRenderer::listOf(const enShadingGroup* group) const {
   DWORD list = RENDERLIST_OPAQUE;
@@ -357,14 +361,11 @@ void enRenderer::renderReflection() {
 
 void enRenderer::renderFrame() {
   if (!mDevice || mDevice->IsDeviceReady() < 0) return;
-  enEngine* engine = enEngine::theEngine;
+  enFrameState* engine = gFrameState;
   mHooks->setViewport(mDevice->viewport(), kFieldOfView, kNearPlane, kFarPlane);
   if (mHooks->gameScreen() && mHooks->hasMap()) mHooks->updateCamera();
-  if (engine && engine->mDisplayChanged) {
-    mHooks->restoreStrings();
-    engine->mDisplayChanged = 0;
-  }
-  if (engine && engine->mTimer) engine->mTimer->inBeginFrame();
+  if (engine && engine->takeDisplayChanged()) mHooks->restoreStrings();
+  if (engine) engine->beginFrame();
   if (mDevice->apiBeginScene() < 0) return;
   mDevice->apiClear();
   if (reflections()) renderReflection();
@@ -378,8 +379,8 @@ void enRenderer::renderFrame() {
       toolkit->draw(modal);
     }
   }
-  if (engine && engine->mParams.SoftwareCursor == 1 && engine->mInput)
-    mHooks->drawCursor(engine->mInput->mMouse.mX, engine->mInput->mMouse.mY);
+  LONG cursorX = 0, cursorY = 0;
+  if (engine && engine->softwareCursor(&cursorX, &cursorY)) mHooks->drawCursor(cursorX, cursorY);
   apiDrawScene(0);
   mDevice->device()->EndScene();
   mDevice->device()->Present(nullptr, nullptr, nullptr, nullptr);

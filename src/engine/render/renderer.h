@@ -41,6 +41,26 @@ enum EN_RENDER_LIST : int {
   RENDERLIST_FROZEN_OVERLAY = 9,
 };
 
+class enToolkitHooks;
+
+// What a frame reads of the engine that owns the renderer: the scene
+// freeze, the water setting, the display change flag, the timer, the
+// toolkit and the software cursor. The engine installs it; without one the
+// frame draws only the scene.
+class enFrameState {
+ public:
+  virtual ~enFrameState() = default;
+  virtual bool sceneFrozen() const = 0;
+  virtual bool waterReflections() const = 0;
+  // The display-changed flag, cleared as it is read.
+  virtual bool takeDisplayChanged() = 0;
+  virtual void beginFrame() = 0;
+  virtual enToolkitHooks* toolkit() = 0;
+  // The pointer position when the cursor is drawn by the game.
+  virtual bool softwareCursor(LONG* x, LONG* y) const = 0;
+};
+void setFrameState(enFrameState* state);
+
 class enRenderer {
  public:
   // The ten lists with their initial arrays; no texture yet.
