@@ -2,6 +2,7 @@
 #include "ai/aiutil.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ai2/ai2util.h"
 #include "rules/game/gamedata.h"
@@ -57,18 +58,36 @@ void aiUtil::BuildNeigborsVector() {
 
 void aiUtil::BuildBoundaries() {
   const XLogicMap& map = *pGameData->logic_map;
-  myTable<myList<uint32_t>> touching(map.GetWidth(), map.GetHeight());
-  ForEachTouch(map, [&](XPOS h, uint32_t a, XPOS n, uint32_t b, bool onMap) {
+  const int w = map.GetWidth(), h = map.GetHeight();
+  // Each touch as (hex index in x-then-y order, country touched), in the
+  // order met; a stable counting sort by hex keeps that order per hex.
+  struct Touch {
+    int hex;
+    uint32_t country;
+  };
+  std::vector<Touch> touches;
+  std::vector<int> perHex(static_cast<size_t>(w) * h + 1, 0);
+  auto add = [&](XPOS p, uint32_t c) {
+    const int i = p.x * h + p.y;
+    touches.push_back({i, c});
+    ++perHex[i + 1];
+  };
+  ForEachTouch(map, [&](XPOS hex, uint32_t a, XPOS n, uint32_t b, bool onMap) {
     if (b == a) return;
-    touching[h].push_back(b);
-    if (onMap) touching[n].push_back(a);
+    add(hex, b);
+    if (onMap) add(n, a);
   });
+  for (size_t i = 1; i < perHex.size(); ++i) perHex[i] += perHex[i - 1];
+  std::vector<uint32_t> sorted(touches.size());
+  for (const Touch& t : touches) sorted[perHex[t.hex]++] = t.country;
+
   mBoundaries.resize(COUNTRY_SLOTS, COUNTRY_SLOTS);
-  for (int x = 0; x < map.GetWidth(); ++x) {
-    for (int y = 0; y < map.GetHeight(); ++y) {
+  size_t next = 0;
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
       const uint32_t a = map.IsValid(x, y) ? map.GetCountry(x, y) : 0;
-      for (uint32_t b : touching(x, y))
-        mBoundaries(static_cast<int>(a), static_cast<int>(b)).push_back(XPOS(x, y));
+      for (const int end = perHex[x * h + y]; next < static_cast<size_t>(end); ++next)
+        mBoundaries(static_cast<int>(a), static_cast<int>(sorted[next])).push_back(XPOS(x, y));
     }
   }
 }
