@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ai2/ai2unit.h"
 #include "platform/settings/profile.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
@@ -53,26 +54,7 @@ AI_UNIT_KIND aiUnit::GetKind() const {
   return tblUK[t];
 }
 
-int aiUnit::GetValue() const {
-  const UNIT& type = Type();
-  if (type.slots > 0) {
-    int sum = type.price;
-    for (int i = 0; i < pUnit->GetLoadedUnitCount(); ++i) {
-      const XUnit* cargo = pData ? pData->GetUnit(pUnit->GetLoaded(i)) : nullptr;
-      if (cargo && cargo->m_info) sum += cargo->m_info->price;
-    }
-    if (sum == type.price) sum /= 2;
-    return sum + nValueBonus;
-  }
-  switch (GetKind()) {
-    case UK_TOWR:
-      return type.price + nValueBonus + 1;
-    case UK_AMPH:
-      return static_cast<int>(type.price * 0.67 + nValueBonus);
-    default:
-      return type.price + nValueBonus;
-  }
-}
+int aiUnit::GetValue() const { return UnitValue(*pUnit, pData, nValueBonus); }
 
 double aiUnit::GetCostHP() const {
   return static_cast<double>(GetValue()) / GetMaxHP();

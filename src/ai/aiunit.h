@@ -39,10 +39,8 @@ class aiUnit {
   virtual int GetWD() const;
   AI_UNIT_KIND GetKind() const;
 
-  // A transport: its price plus its cargo's prices (looked up in pData),
-  // halved toward zero when that adds nothing. A ground tower: price + 1. An
-  // amphibious unit: 0.67 of its price, truncated. Others: the price. The
-  // value bonus is added in every case.
+  // UnitValue (the rule both computer players share) with pData and the
+  // value bonus.
   int GetValue() const;
   // GetValue per full hit point.
   double GetCostHP() const;

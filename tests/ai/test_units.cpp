@@ -38,35 +38,19 @@ TEST_F(AiUnits, TyperMapsKindsToEachRacesTypes) {
   EXPECT_EQ(Assertions("kind >= 0 && kind < AI_UNIT_KINDS"), 1);
 }
 
-TEST_F(AiUnits, ValuesByKind) {
-  XUnit* empty = Place(U_LTRANSP_A, {0, 0});
-  XUnit* loaded = Place(U_LTRANSP_A, {2, 0});
-  XUnit* tank = Place(U_TANK_A, {1, 1});
-  XUnit* bot = Place(U_LBOT_A, {3, 1});
-  ASSERT_TRUE(Tools::Board(*game, loaded, tank));
-  ASSERT_TRUE(Tools::Board(*game, loaded, bot));
+// The value rule itself is shared with the second opponent and tested there;
+// here the wrapper's bonus and cargo lookup through pData.
+TEST_F(AiUnits, ValueTakesTheBonusAndTheCargo) {
+  XUnit* transport = Place(U_LTRANSP_A, {2, 0});
   XUnit* tower = Place(U_GTOWER_A, {0, 4});
-  XUnit* amphibia = Place(U_AMPHIBIA_A, {2, 4});
-  XUnit* artillery = Place(U_ARTILLERY_A, {4, 4});
-  struct Case {
-    XUnit* unit;
-    int bonus, value;
-  };
-  const int transport = Price(U_LTRANSP_A);
-  for (const Case c : {
-           Case{.unit = empty, .bonus = 0, .value = transport / 2},
-           Case{.unit = empty, .bonus = 5, .value = transport / 2 + 5},
-           Case{.unit = loaded, .bonus = 0,
-                .value = transport + Price(U_TANK_A) + Price(U_LBOT_A)},
-           Case{.unit = tower, .bonus = 2, .value = Price(U_GTOWER_A) + 2 + 1},
-           Case{.unit = amphibia, .bonus = 0,
-                .value = static_cast<int>(Price(U_AMPHIBIA_A) * 0.67)},
-           Case{.unit = artillery, .bonus = 3, .value = Price(U_ARTILLERY_A) + 3},
-       }) {
-    aiMyUnit w(c.unit);
-    w.nValueBonus = c.bonus;
-    EXPECT_EQ(w.GetValue(), c.value) << c.unit->GetUnitName() << " bonus " << c.bonus;
-  }
+  aiMyUnit t(transport), g(tower);
+  t.nValueBonus = g.nValueBonus = 5;
+  EXPECT_EQ(t.GetValue(), Price(U_LTRANSP_A) / 2 + 5) << "empty";
+  EXPECT_EQ(g.GetValue(), Price(U_GTOWER_A) + 1 + 5);
+  ASSERT_TRUE(Tools::Board(*game, transport, Place(U_TANK_A, {1, 1})));
+  EXPECT_EQ(t.GetValue(), Price(U_LTRANSP_A) + Price(U_TANK_A) + 5);
+  aiUnit::pData = nullptr;
+  EXPECT_EQ(t.GetValue(), Price(U_LTRANSP_A) / 2 + 5) << "no game state, no cargo prices";
 }
 
 TEST_F(AiUnits, ValueAfterDamageAndPriceOfDamage) {
