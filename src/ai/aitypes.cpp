@@ -1,4 +1,4 @@
-// Unit kinds per race, the price of damage and the scenario restrictions.
+// Unit kinds per race and the scenario restrictions.
 #include "ai/aitypes.h"
 
 #include <cerrno>
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/aiunit.h"
 #include "platform/base/logging.h"
 #include "rules/units/unit.h"
 
@@ -52,11 +51,6 @@ int aiTyper::GetMinWR(AI_UNIT_KIND kind) const { return Row(kind).wr_min; }
 int aiTyper::GetWD(AI_UNIT_KIND kind) const { return Row(kind).wd; }
 int aiTyper::GetValue(AI_UNIT_KIND kind) const { return Row(kind).price; }
 UNIT_ABILITY aiTyper::GetAbility(AI_UNIT_KIND kind) const { return Row(kind).ability; }
-
-double GetRiskFor(const aiUnit& unit, int damage) {
-  if (unit.GetHP() > damage) return unit.GetXValue(0) - unit.GetXValue(damage);
-  return static_cast<double>(unit.GetValue());
-}
 
 int aiScripter::IsInvasionInGuerilledCountryAllowed(unsigned int country) const {
   if (country >= static_cast<unsigned>(COUNTRIES)) return 0;

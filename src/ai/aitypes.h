@@ -1,5 +1,5 @@
 // Unit kinds of the first-generation opponent and their unit types per race,
-// the price of damage, and the scenario restrictions it obeys.
+// and the scenario restrictions it obeys.
 #pragma once
 
 #include "ai2/ai2defs.h"
@@ -7,8 +7,6 @@
 #include "rules/units/unittype.h"
 
 namespace Windows {
-
-class aiUnit;
 
 // The first opponent's names of the shared kinds.
 inline constexpr AI_UNIT_KIND UK_INFA = UK_LBOT;
@@ -53,10 +51,6 @@ class aiTyper {
 
   RACE mRace = HUMANS;
 };
-
-// The value an own unit loses by `damage` hit points: the drop of its value
-// when it survives, its whole value when it does not.
-double GetRiskFor(const aiUnit& unit, int damage);
 
 // Countries against which no plan is made while they still have guerrilla
 // money. Flags are set from scenario lines only.

@@ -69,6 +69,11 @@ double aiUnit::GetXValue(int n) const {
   return GetValue() * 0.5 * (x + std::sqrt(x));
 }
 
+double GetRiskFor(const aiUnit& unit, int damage) {
+  if (unit.GetHP() > damage) return unit.GetXValue(0) - unit.GetXValue(damage);
+  return static_cast<double>(unit.GetValue());
+}
+
 double aiUnit::GetTurnsNeeded(int cost) const {
   const double now = GetMP(0);
   if (cost < now) return cost / now;

@@ -70,6 +70,10 @@ class aiUnit {
   const UNIT& Type() const;
 };
 
+// The value an own unit loses by `damage` hit points: the drop of its value
+// when it survives, its whole value when it does not.
+double GetRiskFor(const aiUnit& unit, int damage);
+
 // An own unit as a member of an own group.
 class aiMyUnit : public aiUnit {
  public:
