@@ -3,17 +3,28 @@
 // two warm-up turns a side. main ends with
 //   ratio-ai2-turn R
 // the mean seconds of a turn (four turns a side at least, also in a short
-// run) over the budget of 0.5 s.
+// run) over the budget of 0.5 s, and
+//   ratio-ai2-tblturns R
+// the time of one turn-table search (ability 1, allowance 20, from a hex near
+// the centre) over the time of the map's table flood of the same reach (step
+// 20, maximum 400), best of several runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "ai2/ai2defs.h"
+#include "ai2/ai2precalculator.h"
+#include "ai2/ai2util.h"
 #include "ai2/xai2.h"
 #include "bench_util.h"
 #include "lib/selfplay.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
 
 namespace {
 
@@ -66,7 +77,55 @@ void BM_Ai2TurnPair(benchmark::State& state) {
 }
 BENCHMARK(BM_Ai2TurnPair)->Unit(benchmark::kMillisecond);
 
-int PrintRatio(bool) {
+// RED's precalculator on a fresh game.
+struct Precalc {
+  Tools::SelfPlayGame game = BuildGame();
+  ai2Util util{game.red.get()};
+  ai2Typer typer{game.red->player->race};
+  ai2Precalculator pre{game.red.get(), &util, &typer};
+  myTable<unsigned int> free;
+  myList<XPOS> centre;
+  Precalc() {
+    const XLogicMap& map = *game.red->logic_map;
+    XPOS c{map.GetWidth() / 2, map.GetHeight() / 2};
+    if (!map.IsValid(c)) ++c.x;
+    centre.push_back(c);
+  }
+};
+
+void BM_Ai2TblTurns(benchmark::State& state) {
+  static Precalc p;
+  myTable<double> out;
+  for (auto _ : state) {
+    p.pre.GetSelfTblTurns(out, p.centre, UA_HEAVY, 20, p.free, 0.0);
+    benchmark::DoNotOptimize(out.GetData());
+  }
+}
+BENCHMARK(BM_Ai2TblTurns)->Unit(benchmark::kMicrosecond);
+
+void BM_Ai2TurnsForUnits(benchmark::State& state) {
+  static Precalc p;
+  for (auto _ : state) p.pre.PrecalculateTurnsForUnits();
+}
+BENCHMARK(BM_Ai2TurnsForUnits)->Unit(benchmark::kMillisecond);
+
+void PrintTblTurnsRatio(bool quick) {
+  Precalc p;
+  const XLogicMap& map = *p.game.red->logic_map;
+  myTable<double> turns;
+  myTable<int> flood;
+  myTable<bool> none(map.GetWidth(), map.GetHeight());
+  const int runs = quick ? 5 : 30;
+  const double ours = benchutil::BestSeconds(
+      runs, [&] { p.pre.GetSelfTblTurns(turns, p.centre, UA_HEAVY, 20, p.free, 0.0); });
+  const double theirs = benchutil::BestSeconds(runs, [&] {
+    map.GetNearestAreas(flood, UA_HEAVY, p.centre, 20, 400, false, none, COST_IMPASSABLE);
+  });
+  std::printf("ratio-ai2-tblturns %.3f\n", theirs > 0 ? ours / theirs : 0.0);
+}
+
+int PrintRatio(bool quick) {
+  PrintTblTurnsRatio(quick);
   Tools::SelfPlayGame game = BuildGame();
   Tools::SelfPlayReport report;
   Tools::RunSelfPlay(game, kWarmUpTurns + kMeasuredTurns, &report);
@@ -87,4 +146,6 @@ int PrintRatio(bool) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "engine_bench.h"
 #include "engine/device/device.h"
 #include "engine/device/vertexshader.h"
 #include "engine/resource/buffers.h"
@@ -26,26 +27,11 @@ constexpr int kGroups = 5000;
 constexpr EN_MATERIAL_TYPE kPresets[6] = {2, 7, 11, 17, 20, 31};
 constexpr int kTextures = 20;
 
-struct PlainTexture : enTexture {
-  HRESULT CreateCopy(enResource**) override { return S_OK; }
-  HRESULT grDestroyDeviceObjects(int) override { return S_OK; }
-  HRESULT grCreateDeviceObjects(int) override { return S_OK; }
-  HRESULT grReleaseDeviceObjects() override { return S_OK; }
-  HRESULT grRestoreDeviceObjects() override { return S_OK; }
-};
+using enginebench::PlainTexture;
 
 struct World {
   World() {
-    device.useDirect3D(&d3d);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = 800;
-    params.height = 600;
-    device.Initialize(&params);
-    setEngineDevice(&device);
-    enDeviceParams p;
-    device.Reset(&p);
-    device.SetDeviceDefaultState();
+    enginebench::startDevice(device, d3d);
     for (int i = 0; i < kTextures; ++i) {
       textures.push_back(std::make_unique<PlainTexture>());
       textures.back()->mTexture = reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));

@@ -601,7 +601,11 @@ HRESULT RecordingDirect3D::GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* out) {
 
 HRESULT RecordingDirect3D::CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage,
                                              D3DRESOURCETYPE, D3DFORMAT format) {
-  if (!(usage & D3DUSAGE_DEPTHSTENCIL)) return 0;
+  if (!(usage & D3DUSAGE_DEPTHSTENCIL)) {
+    for (auto f : refusedFormats)
+      if (f == format) return -1;
+    return 0;
+  }
   for (auto f : depthFormats)
     if (f == format) return 0;
   return -1;

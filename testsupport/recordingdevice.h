@@ -300,6 +300,8 @@ class RecordingDirect3D : public Windows::IDirect3D8 {
   Windows::D3DCAPS8 caps = hardwareCaps();
   // Depth-stencil formats that CheckDeviceFormat accepts.
   std::vector<Windows::D3DFORMAT> depthFormats{Windows::D3DFMT_D24S8, Windows::D3DFMT_D16};
+  // Other formats that CheckDeviceFormat refuses (it takes the rest).
+  std::vector<Windows::D3DFORMAT> refusedFormats;
   Windows::HRESULT createDeviceResult = 0;
   Windows::DWORD createdFlags = 0;
   Windows::D3DPRESENT_PARAMETERS createdParameters{};

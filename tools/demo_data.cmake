@@ -1,5 +1,5 @@
 # The demo data folder: every file under demo/data/ except loose/, and the
-# demo sounds, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
+# demo sounds and textures, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
 # copied beside it, where they take precedence over the archives; music.ini
 # goes to the resources folder itself.
 set(demo_data_src ${PROJECT_SOURCE_DIR}/demo/data)
@@ -13,32 +13,41 @@ foreach(f ${demo_data_files})
     list(APPEND demo_packed ${rel})
   endif()
 endforeach()
-# The demo sounds: demo/sounds/<name>.txt becomes <name> (".wav" or ".ogg"),
-# packed with the rest.
-file(GLOB demo_sound_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/sounds/*.txt)
-set(demo_sounds_dir ${CMAKE_BINARY_DIR}/demo_sounds)
-set(demo_sounds)
-set(demo_sound_names)
-foreach(src ${demo_sound_sources})
-  get_filename_component(name ${src} NAME)
-  string(REGEX REPLACE "[.]txt$" "" name ${name})
-  add_custom_command(
-    OUTPUT ${demo_sounds_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_sounds_dir}
-    COMMAND tessarch-tool mksound ${src} ${demo_sounds_dir}/${name}
-    DEPENDS ${src} tessarch-tool
-    VERBATIM)
-  list(APPEND demo_sounds ${demo_sounds_dir}/${name})
-  list(APPEND demo_sound_names ${name})
-endforeach()
+# Generated demo files: demo/<kind>/<name>.txt becomes <name> in
+# <build>/demo_<kind> by `tessarch-tool <command>`, packed with the rest;
+# sets demo_<kind> (the files) and demo_<kind>_names.
+function(demo_generated kind command)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/${kind}/*.txt)
+  set(dir ${CMAKE_BINARY_DIR}/demo_${kind})
+  set(files)
+  set(names)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME)
+    string(REGEX REPLACE "[.]txt$" "" name ${name})
+    add_custom_command(
+      OUTPUT ${dir}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND tessarch-tool ${command} ${src} ${dir}/${name}
+      DEPENDS ${src} tessarch-tool
+      VERBATIM)
+    list(APPEND files ${dir}/${name})
+    list(APPEND names ${name})
+  endforeach()
+  set(demo_${kind} ${files} PARENT_SCOPE)
+  set(demo_${kind}_names ${names} PARENT_SCOPE)
+endfunction()
+# Sounds (".wav" or ".ogg") and textures (".tga", ".bmp" or ".dds").
+demo_generated(sounds mksound)
+demo_generated(textures mktex)
 set(demo_dat ${demo_data_dir}/demo.dat)
 add_custom_command(
   OUTPUT ${demo_dat}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${demo_dat}
   COMMAND tessarch-tool dat create ${demo_dat} ${demo_data_src} ${demo_packed}
-  COMMAND tessarch-tool dat add ${demo_dat} ${demo_sounds_dir} ${demo_sound_names}
-  DEPENDS ${demo_data_files} ${demo_sounds} tessarch-tool
+  COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_sounds ${demo_sounds_names}
+  COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_textures ${demo_textures_names}
+  DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)
 set(demo_loose_out)

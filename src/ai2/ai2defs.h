@@ -17,6 +17,10 @@ class XCountry;
 class XGameData;
 class XUnit;
 
+// 1 while the turn being played uses transports: set at the start of every
+// turn from "misc" "AI2UseTransports" and from the side's own units.
+extern int bUseTransports;
+
 // Kinds of units, the same for both races. The order is not the order of the
 // unit types.
 enum AI_UNIT_KIND : int32_t {

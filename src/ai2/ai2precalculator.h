@@ -1,23 +1,185 @@
-// The precalculator: tables of turns to every hex for countries, units and
-// planned units, kept by the computer player for its lifetime. Here only the
-// object; its tables come with the strategic pass.
+// The precalculator: map-sized tables the opponent computes once per money
+// phase (turns to every hex for countries, units and planned units, limited
+// countries, targets, enemy fire ...) and reads through accessors that never
+// compute anything.
 #pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "ai2/ai2defs.h"
+#include "rules/data/helpers.h"
+#include "rules/map/logicmap.h"
+#include "rules/map/xpos.h"
 
 namespace Windows {
 
+class XCountry;
 class XGameData;
+class XUnit;
 class ai2Typer;
 class ai2Util;
 
+// Search horizon of the turn tables, in turns.
+inline constexpr double dMaxTurns = 20.0;
+
+// Cost of a hex without a known path; also the terrain table's cost of a hex
+// an ability cannot enter.
+inline constexpr int kNoPathCost = 16843009;
+
+// Largest weapon range the target tables are kept for, and the size of the
+// tables by country id.
+inline constexpr int kPrecalcRanges = 7;
+inline constexpr int kPrecalcCountrySlots = 256;
+
 class ai2Precalculator {
  public:
-  ai2Precalculator(XGameData* pGameData, ai2Util* pUtil, ai2Typer* pTyper)
-      : pGameData(pGameData), pUtil(pUtil), pTyper(pTyper) {}
+  // Keeps the three pointers (not owned); every table empty, the two holder
+  // vectors 256 empty lists each, the search queue 7 entries per hex.
+  ai2Precalculator(XGameData* pGameData, ai2Util* pUtil, ai2Typer* pTyper);
+  ai2Precalculator(const ai2Precalculator&) = delete;
+  ai2Precalculator& operator=(const ai2Precalculator&) = delete;
+
+  // ---- Map accessors: a missing key first gets an empty entry (empty table,
+  // empty list or 0); the reference stays valid while other keys are added.
+  // Units are keyed by id, countries by id, planned units by address.
+  myTable<double>& GetTblTurnsToGet(const XUnit* unit, bool withTransports);
+  myTable<double>& GetTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports);
+  myTable<double>& GetTblTurnsToFire(const XUnit* unit, bool withTransports);
+  myTable<double>& GetTblMyTurnsToGet(const XCountry* country, bool withTransports);
+  myTable<double>& GetTblEnTurnsToGet(const XCountry* country, bool withTransports);
+  myTable<double>& GetTblMyNavalTurnsToGet(const XCountry* country);
+  myTable<double>& GetTblEnNavalTurnsToGet(const XCountry* country);
+  myList<XPOS>& GetMyBestGuerillaPoses(const XCountry* country) const;
+  myList<XPOS>& GetEnBestGuerillaPoses(const XCountry* country) const;
+  int GetTurnToMyBestGuerilla(const XCountry* country) const;
+  int GetTurnToEnBestGuerilla(const XCountry* country) const;
+  myTable<int>& GetTblMPsToLoad(const XUnit* unit);
+  myTable<int>& GetTblMPs(const XUnit* unit);
+
+  // ---- Table accessors (insert nothing). A range outside 0..6 or a country
+  // id outside 1..254 reports an assertion and gives an empty value; so does
+  // a table that nothing has sized yet.
+  const myTable<bool>& Get1TblTo(const XCountry* country, int range, bool mine) const;
+  const myTable<bool>& Get2TblTo(const XCountry* country, int range, bool mine) const;
+  const myList<XPOS>& Get1LstTo(const XCountry* country, int range, bool mine) const;
+  const myList<XPOS>& Get2LstTo(const XCountry* country, int range, bool mine) const;
+  const myList<XUnit*>& GetEnHolders(const XCountry* country) const;
+  const myList<XUnit*>& GetMyHolders(const XCountry* country) const;
+  const myList<XUnit*>& GetMyFireMans(const XCountry* country) const;
+  const myList<XUnit*>& GetEnFireMans(const XCountry* country) const;
+  const myList<XUnit*>& GetMyBomderPotentialTargets(const XCountry* country) const;
+  const myTable<bool>& GetPossibleBorderViolationsTbl() const { return possibleBorderViolations; }
+  const myTable<int>& GetEnFireTbl() const { return enFireTbl; }
+  const myTable<int>& GetDirectEnFireTbl() const { return directEnFireTbl; }
+  // 0 (after an assertion) for ids outside the table.
+  int GetMyTurnsBetweenBases(const XCountry* first, const XCountry* second) const;
+
+  // ---- Turn tables.
+  // Cheapest-path flood from the start hexes: every hex gets cost / allowance
+  // + offset (raw cost + offset for allowance 0); unreached hexes hold
+  // 16843009 / allowance + offset. The search stops at allowance * dMaxTurns;
+  // a path never leaves a limited country it entered; a step from water to
+  // water costs seaStep for an ability that cannot enter water (the first
+  // step from land onto water costs 10). Start hexes off the map are skipped.
+  void GetTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                   int allowance, const myTable<unsigned int>& limited, double offset, int seaStep);
+  // On its own feet: seaStep 16843009 (one step onto water, no further).
+  void GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                       int allowance, const myTable<unsigned int>& limited, double offset);
+  // The cheaper, cell by cell, of a land transport from the same hexes and
+  // the unit itself carried over water by a naval transport.
+  void GetTransTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                        int allowance, const myTable<unsigned int>& limited, double offset);
+  // Tables of turns to fire are not computed: `out` keeps what it held.
+  void BuildTurnsToFire(myTable<double>& out, const myTable<double>& turnsToGet, int maxRange,
+                        bool mine);
+
+  // ---- Precalculated turns.
+  // For every enabled country: the tank from its land hexes (own and enemy
+  // view, with and without transports) and the destroyer from its water.
+  void PrecalculateTurnsForCountries();
+  // For every own and enemy unit; entries of units no longer in the game are
+  // dropped.
+  void PrecalculateTurnsForUnits();
+  // For every planned unit with a hex on the map; one without gets no table.
+  void PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits);
+  // Drops the tables of every planned unit (they die with their plans).
+  void ForgetVUnits();
+
+  // ---- Limited countries and border violations.
+  // Each side's limited countries: never attacked, enabled, and not its
+  // disclosed ally; for the own side the countries to disclose count as
+  // allies already.
+  void BuildTblsLimitedCountries(const myList<XCountry*>& toDisclose);
+  // Hexes the enemy's units (every kind but carriers and planes) reach
+  // within one turn.
+  void PrecalculatePossibleBorderViolationsTbl(const myList<XCountry*>& toDisclose);
+  // Marks in `table` every hex a unit of the ability and allowance reaches
+  // from the starts within one turn; other cells keep their value. A unit
+  // that entered a virgin country (control all ones) stops there; one inside
+  // a country the own side holds (control its id) does not go deeper.
+  void FillPossibleBorderViolations(myTable<bool>& table, const myList<XPOS>& starts,
+                                    UNIT_ABILITY ability, int allowance,
+                                    const myTable<unsigned int>& control);
+
+  // The limited-countries tables the searches of each side use; 0 for a free
+  // hex, else the id of a country its units may enter but not cross.
+  myTable<unsigned int> myLimitedCountries;
+  myTable<unsigned int> enLimitedCountries;
+
+  // Number of entries the search queue holds (tests).
+  int GetSearchQueueCapacity() const { return searchQueue.GetCapacity() - 1; }
+  int GetSearchQueueCount() const { return searchQueue.GetCount(); }
 
  private:
+  using TurnsByKey = std::map<uint32_t, myTable<double>>;
+  using TurnsByPlan = std::map<const ai2MyVirtualUnit*, myTable<double>>;
+  using PosesByCountry = std::map<uint32_t, myList<XPOS>>;
+  using TargetTables = myTable<myTable<bool>>;  // range x country id
+  using TargetLists = myTable<myList<XPOS>>;    // range x country id
+
+  static uint32_t Key(const XUnit* unit);
+  static uint32_t Key(const XCountry* country);
+  // The country's id when it is 1..254; else reports and gives -1.
+  static int CheckedId(const XCountry* country);
+  const myList<XUnit*>& Holders(const myVector<myList<XUnit*>>& v, const XCountry* c) const;
+  template <class T>
+  const T& Targets(const myTable<T>& table, const XCountry* country, int range) const;
+  // Sizes the queue to 7 entries per hex of the current map, when it differs.
+  void SizeQueue();
+  // Sizes the scratch cost table to the map, marks every hex unreached and
+  // queues the start hexes on the map at cost 0; returns the cost cells.
+  int* StartSearch(myTable<int>& scratch, const myList<XPOS>& starts);
+  void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
+                UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
+                double offset);
+
   XGameData* pGameData = nullptr;
-  ai2Util* pUtil = nullptr;
   ai2Typer* pTyper = nullptr;
+  ai2Util* pUtil = nullptr;
+
+  TargetTables my1Tbl, my2Tbl, en1Tbl, en2Tbl;
+  TargetLists my1Lst, my2Lst, en1Lst, en2Lst;
+  myVector<myList<XUnit*>> enHolders;
+  myVector<myList<XUnit*>> myHolders;
+  myVector<myList<XUnit*>> myFireMans;
+  myVector<myList<XUnit*>> enFireMans;
+  myVector<myList<XUnit*>> bomderPotentialTargets;
+
+  TurnsByKey unitTurnsTrans, unitTurns, unitTurnsToFireTrans, unitTurnsToFire;
+  TurnsByKey myCountryTurnsTrans, myCountryTurns, enCountryTurnsTrans, enCountryTurns;
+  TurnsByKey myNavalCountryTurns, enNavalCountryTurns;
+  TurnsByPlan vunitTurnsTrans, vunitTurns;
+  mutable PosesByCountry myBestGuerillaPoses, enBestGuerillaPoses;
+  mutable std::map<uint32_t, int> turnToMyBestGuerilla, turnToEnBestGuerilla;
+  std::map<uint32_t, myTable<int>> mpsToLoad, mpsOfTransports;
+
+  myTable<bool> possibleBorderViolations;
+  myTable<int> enFireTbl;
+  myTable<int> directEnFireTbl;
+  myTable<int> myTurnsBetweenBases;  // country id x country id
+  myHeap<PandR> searchQueue;
 };
 
 }  // namespace Windows

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ai2/ai2defs.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/player.h"
 
@@ -17,10 +18,6 @@ class ai2Manager;
 class ai2Precalculator;
 class ai2Typer;
 class ai2Util;
-
-// 1 while the turn being played uses transports: set at the start of every
-// turn from "misc" "AI2UseTransports" and from the side's own units.
-extern int bUseTransports;
 
 // First word of this player's block in a saved game.
 inline constexpr int32_t kAI2BlockMarker = -200;

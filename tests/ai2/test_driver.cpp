@@ -122,7 +122,9 @@ TEST_F(Ai2DriverTurn, TransportSwitch) {
     };
     for (UNIT_TYPE t : c.own) place(t);
     for (UNIT_TYPE t : c.enemy) place(t);
-    if (c.city) ASSERT_GT(AddCity(*game, 1, RED)->m_info->slots, 0);
+    if (c.city) {
+      ASSERT_GT(AddCity(*game, 1, RED)->m_info->slots, 0);
+    }
     bUseTransports = 1 - c.expected;
     XAI2 ai(game.get());
     ai.MakeMove();

@@ -28,18 +28,8 @@ class GlTest : public testenv::SettingsTest {
   // Reset is called again when the device has no render target yet.
   void makeDevice(unsigned width = 800, unsigned height = 600) {
     d3d = Windows::Direct3DCreate8(220);
-    params = Windows::D3DPRESENT_PARAMETERS{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = Windows::D3DFMT_X8R8G8B8;
-    params.Windowed = 1;
-    Windows::IDirect3DDevice8* made = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, Windows::D3DDEVTYPE_HAL, nullptr, 0, &params, &made), 0);
-    device = static_cast<Quarn::IDirect3DDeviceImp*>(made);
-    if (!device->renderTarget()) {
-      ASSERT_EQ(device->Reset(&params), 0);
-    }
-    ASSERT_NE(device->renderTarget(), nullptr);
+    device = testsupport::createGlDevice(d3d, width, height, &params);
+    ASSERT_NE(device, nullptr);
   }
 
   void TearDown() override {

@@ -1,75 +1,10 @@
-// The stand-in game window for the device tests: an SDL window with an
-// OpenGL compatibility context (shown on Xvfb) that implements the window
-// operations and makes its context the stage context, as the game window
-// does. It records what it was asked.
+// The dx8 tests' names for the shared GL test window and frame helpers.
 #pragma once
 
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "platform/shell/ourcontext.h"
-#include "platform/shell/windowops.h"
+#include "testsupport/glharness.h"
 
 namespace dx8test {
-
-class WindowHarness : public Quarn::WindowOps {
- public:
-  struct OpenCall {
-    uint32_t display = 0;
-    float width = 0, height = 0;
-    int depth = 0;
-    bool fullscreen = false;
-    int rate = 0;
-    bool sync = false;
-    int fsaa = 0;
-  };
-
-  // The one harness of the test process (SDL video stays up for the run).
-  static WindowHarness& get();
-
-  bool ok() const { return mContext != nullptr; }
-
-  void openOnAdapter(Windows::HWND window, uint32_t display, float width, float height, int depth,
-                     bool fullscreen, int rate, bool sync, int fsaa) override;
-  void windowRect(Windows::HWND window, Windows::RECT* rect) override;
-  void presentScreen() override { ++presents; }
-  void setViewCursor(SDL_Cursor* cursor) override;
-  std::unique_ptr<Quarn::GLPixelFormat> createPixelFormatForState(const Quarn::DisplayState& state,
-                                                                  uint32_t display) override;
-
-  Quarn::OurContext pair() const;
-  SDL_Window* window() const { return mWindow; }
-
-  std::vector<OpenCall> opens;
-  int presents = 0;
-  int cursors = 0;
-
- private:
-  WindowHarness();
-  ~WindowHarness() override;
-
-  SDL_Window* mWindow = nullptr;
-  SDL_GLContext mContext = nullptr;
-  SDL_Cursor* mCursor = nullptr;
-};
-
-// The RGBA bytes of the pixel at (x, y) of the current read buffer, with y
-// counted from the bottom as OpenGL does.
-std::array<uint8_t, 4> readPixel(int x, int y);
-
-// Saves the current read buffer (width x height) as a PNG under the system's
-// temporary folder, for looking at; returns the path.
-std::string saveFrame(const char* name, int width, int height);
-
+using testsupport::readPixel;
+using testsupport::saveFrame;
+using testsupport::WindowHarness;
 }  // namespace dx8test
-
-// Skips the test when no display is there (the gl tests run under Xvfb).
-#define REQUIRE_DISPLAY()                                                         \
-  do {                                                                            \
-    if (!dx8test::WindowHarness::get().ok()) GTEST_SKIP() << "no OpenGL display"; \
-  } while (0)

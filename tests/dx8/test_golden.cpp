@@ -2,9 +2,6 @@
 // tests/dx8/golden/: a lit cube, fog with alpha test, a two-stage combine,
 // points of every vertex format row and a DXT1 texture on a quad. TESSARCH_REGENERATE_GOLDEN=1 writes the
 // PNGs anew instead of comparing.
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,49 +21,8 @@ namespace {
 using namespace Windows;
 
 constexpr int kSize = 256;
-// A pixel matches within 3/255 per channel; 99.5 % must match.
-constexpr int kChannelTolerance = 3;
-constexpr double kMatchingShare = 0.995;
 
-std::vector<uint8_t> readFrame() {
-  std::vector<uint8_t> pixels(kSize * kSize * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  // Top row first, as the PNG holds it; alpha is not compared.
-  std::vector<uint8_t> flipped(pixels.size());
-  for (int y = 0; y < kSize; ++y)
-    std::memcpy(&flipped[static_cast<size_t>(y) * kSize * 4],
-                &pixels[static_cast<size_t>(kSize - 1 - y) * kSize * 4], kSize * 4);
-  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  return flipped;
-}
-
-// Compares the frame with golden/<name>.png (or writes it).
-void checkGolden(const char* name) {
-  const std::string path = std::string(DX8_GOLDEN_DIR) + "/" + name + ".png";
-  const std::vector<uint8_t> frame = readFrame();
-  const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
-  if (regenerate && std::string(regenerate) == "1") {
-    ASSERT_NE(stbi_write_png(path.c_str(), kSize, kSize, 4, frame.data(), kSize * 4), 0) << path;
-    return;
-  }
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
-  ASSERT_NE(golden, nullptr) << "no golden image " << path;
-  ASSERT_EQ(width, kSize);
-  ASSERT_EQ(height, kSize);
-  int matching = 0;
-  for (int i = 0; i < kSize * kSize; ++i) {
-    bool same = true;
-    for (int c = 0; c < 3; ++c)
-      same = same && std::abs(int{golden[i * 4 + c]} - int{frame[i * 4 + c]}) <= kChannelTolerance;
-    matching += same ? 1 : 0;
-  }
-  stbi_image_free(golden);
-  const double share = static_cast<double>(matching) / (kSize * kSize);
-  if (share < kMatchingShare) dx8test::saveFrame(name, kSize, kSize);
-  EXPECT_GE(share, kMatchingShare) << name << ": the frame is saved in the temporary folder";
-}
+void checkGolden(const char* name) { testsupport::checkGolden(DX8_GOLDEN_DIR, name, kSize); }
 
 class GlGolden : public dx8test::GlTest {
  protected:
@@ -350,7 +306,7 @@ TEST_F(GlGoldenTexture, Dxt1TextureOnAQuad) {
             0);
   drawTexturedQuad(texture, 1.0f);
   // Each texel covers 4 x 4 pixels; DXT1 keeps every pixel near its source.
-  const std::vector<uint8_t> frame = readFrame();
+  const std::vector<uint8_t> frame = testsupport::readFrame(kSize);
   int near = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {

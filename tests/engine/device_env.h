@@ -36,22 +36,26 @@ class RecordingHost : public Windows::enDeviceHost {
   const Windows::enNearestLight* light = nullptr;
 };
 
+// Creates the wrapper over d3d (windowed 800 x 600), makes it the engine's
+// device and sends its first default state.
+inline void startDevice(Windows::enDevice& device, testsupport::RecordingDirect3D& d3d) {
+  device.useDirect3D(&d3d);
+  Windows::enEngineInitializeParams params;
+  params.fullScreen = 0;
+  params.width = 800;
+  params.height = 600;
+  device.Initialize(&params);
+  ASSERT_NE(device.device(), nullptr);
+  Windows::setEngineDevice(&device);
+  Windows::enDeviceParams p;
+  ASSERT_EQ(device.Reset(&p), 0);
+  device.SetDeviceDefaultState();
+}
+
 class DeviceTest : public ::testing::Test {
  protected:
   // Creates the wrapper (windowed 800 x 600) and its first default state.
-  void start() {
-    mDevice.useDirect3D(&mD3D);
-    Windows::enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = 800;
-    params.height = 600;
-    mDevice.Initialize(&params);
-    ASSERT_NE(mDevice.device(), nullptr);
-    Windows::setEngineDevice(&mDevice);
-    Windows::enDeviceParams p;
-    ASSERT_EQ(mDevice.Reset(&p), 0);
-    mDevice.SetDeviceDefaultState();
-  }
+  void start() { startDevice(mDevice, mD3D); }
   void TearDown() override { Windows::setEngineDevice(nullptr); }
 
   testsupport::RecordingDevice mRecorder;

@@ -18,6 +18,7 @@ namespace {
 
 enResourceKindLoader gLoaders[EN_FILE_FRAMETEXTURE + 1];
 PrecacheProgressHook gProgressHook = nullptr;
+enResourceManager* gEngineResources = nullptr;
 
 constexpr size_t kCollectorLimit = 12000;
 constexpr float kPrecacheSpan = 90.0f / 392.0f;
@@ -43,6 +44,9 @@ void destroy(enResource* r) { delete r; }
 
 }  // namespace
 
+enResourceManager* engineResources() { return gEngineResources; }
+void setEngineResources(enResourceManager* cache) { gEngineResources = cache; }
+
 void setResourceKindLoader(int fileKind, const enResourceKindLoader* loader) {
   if (fileKind < 0 || fileKind > EN_FILE_FRAMETEXTURE) return;
   gLoaders[fileKind] = loader ? *loader : enResourceKindLoader{};
@@ -61,6 +65,7 @@ enResourceManager::enResourceManager(enFileSystemManager* files) : mFiles(files)
 }
 
 enResourceManager::~enResourceManager() {
+  if (gEngineResources == this) gEngineResources = nullptr;
   SAFE_RELEASE(mSharedDescriptor);
   freeprecachedResources();
   mMaps[0].clear();
@@ -198,7 +203,7 @@ HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long typ
     case EN_FILE_FRAMETEXTURE: {
       // A sound or frame list whose data is bad is refused, not cached.
       enResource* r = loader ? loader->create() : new enSoundBuffer;
-      if (kind == EN_FILE_SOUND) r->setFileName(name.c_str());
+      r->setFileName(name.c_str());
       const HRESULT hr = loader ? loader->fill(r, &cursor, size, type)
                                 : static_cast<enSoundBuffer*>(r)->CreateFromMemory(
                                       &cursor, size, static_cast<EN_SOUND_TYPE>(type));

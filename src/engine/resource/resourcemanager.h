@@ -114,4 +114,9 @@ class enResourceManager {
   bool mMissingTextureTried = false;
 };
 
+// The engine's resource cache while the engine runs; null before and after.
+// Frame lists and skins load their textures through it.
+enResourceManager* engineResources();
+void setEngineResources(enResourceManager* cache);
+
 }  // namespace Windows

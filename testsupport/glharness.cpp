@@ -1,8 +1,12 @@
 // The stand-in game window.
-#include "harness.h"
+#include "testsupport/glharness.h"
+
+#include <stb_image.h>
 
 #include <GL/gl.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #pragma GCC diagnostic push
@@ -12,12 +16,13 @@
 #pragma GCC diagnostic pop
 
 // SDL's video start-up leaves a block of the system bus library behind for
-// good; it is not ours to free.
+// good, and Mesa's software driver keeps the error text of a program it
+// refused; neither is ours to free.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
 
-namespace dx8test {
+namespace testsupport {
 
 WindowHarness& WindowHarness::get() {
   static WindowHarness* harness = new WindowHarness;
@@ -92,4 +97,62 @@ std::string saveFrame(const char* name, int width, int height) {
   return path;
 }
 
-}  // namespace dx8test
+Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned width, unsigned height,
+                                          Windows::D3DPRESENT_PARAMETERS* params) {
+  *params = Windows::D3DPRESENT_PARAMETERS{};
+  params->BackBufferWidth = width;
+  params->BackBufferHeight = height;
+  params->BackBufferFormat = Windows::D3DFMT_X8R8G8B8;
+  params->Windowed = 1;
+  Windows::IDirect3DDevice8* made = nullptr;
+  if (!d3d || d3d->CreateDevice(0, Windows::D3DDEVTYPE_HAL, nullptr, 0, params, &made) != 0) return nullptr;
+  auto* device = static_cast<Quarn::IDirect3DDeviceImp*>(made);
+  if (!device->renderTarget()) device->Reset(params);
+  if (!device->renderTarget()) {
+    device->Release();
+    return nullptr;
+  }
+  return device;
+}
+
+std::vector<uint8_t> readFrame(int size) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<uint8_t> flipped(pixels.size());
+  const size_t row = static_cast<size_t>(size) * 4;
+  for (int y = 0; y < size; ++y)
+    std::memcpy(&flipped[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(size - 1 - y) * row], row);
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  return flipped;
+}
+
+void checkGolden(const std::string& folder, const char* name, int size) {
+  constexpr int kChannelTolerance = 3;
+  constexpr double kMatchingShare = 0.995;
+  const std::string path = folder + "/" + name + ".png";
+  const std::vector<uint8_t> frame = readFrame(size);
+  const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
+  if (regenerate && std::string(regenerate) == "1") {
+    ASSERT_NE(stbi_write_png(path.c_str(), size, size, 4, frame.data(), size * 4), 0) << path;
+    return;
+  }
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(golden, nullptr) << "no golden image " << path;
+  ASSERT_EQ(width, size);
+  ASSERT_EQ(height, size);
+  int matching = 0;
+  for (int i = 0; i < size * size; ++i) {
+    bool same = true;
+    for (int c = 0; c < 3; ++c)
+      same = same && std::abs(int{golden[i * 4 + c]} - int{frame[i * 4 + c]}) <= kChannelTolerance;
+    matching += same ? 1 : 0;
+  }
+  stbi_image_free(golden);
+  const double share = static_cast<double>(matching) / (size * size);
+  if (share < kMatchingShare) saveFrame(name, size, size);
+  EXPECT_GE(share, kMatchingShare) << name << ": the frame is saved in the temporary folder";
+}
+
+}  // namespace testsupport

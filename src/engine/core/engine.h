@@ -1,0 +1,211 @@
+// The engine object: one per run, reached through enEngine::theEngine. It
+// holds the settings (current record and the three performance profiles)
+// and owns the engine's services.
+#pragma once
+
+#include <atomic>
+#include <list>
+
+#include "engine/core/engineparams.h"
+#include "engine/core/enginehooks.h"
+#include "dx8/d3d/d3d8.h"
+#include "dx8/input/dinput.h"
+#include "engine/core/toolkithooks.h"
+#include "platform/shell/windowcore.h"
+
+namespace Windows {
+
+class enDevice;
+struct enDeviceParams;
+class enDeviceHost;
+struct enSceneDescription;
+class enFileSystemManager;
+class enInput;
+class enRenderer;
+class enResourceManager;
+class enSoundController;
+class enSoundManager;
+class enTimer;
+
+class enEngine {
+ public:
+  // Sets theEngine to the new engine. Creates no service.
+  enEngine();
+  // Deletes the services that exist, the sound controller before the sound
+  // manager; clears theEngine.
+  virtual ~enEngine();
+  enEngine(const enEngine&) = delete;
+  enEngine& operator=(const enEngine&) = delete;
+
+  // --- Start-up and shutdown.
+  // Starts every service in the engine's fixed order; each step runs
+  // whatever the previous one gave. Returns 0.
+  int Initialize();
+  // Clears the running flag and releases the device environment.
+  void grCleanup();
+  int grReleaseDeviceObjects();
+  int grRestoreDeviceObjects();
+  int grDestroyDeviceObjects(int flag);
+  int grCreateDeviceObjects(int flag);
+  // The Direct3D and DirectInput objects to use instead of the platform's
+  // (tests); each is given to its service at start-up.
+  void useDirect3D(IDirect3D8* d3d) { mInjectedD3D = d3d; }
+  void useDirectInput(IDirectInput8A* input) { mInjectedInput = input; }
+
+  // --- Main loop and window messages.
+  // The engine's window-message handler.
+  virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Runs one loop level until its break flag or the quit flag is set.
+  // Returns 0. More than 48 caught failures end the process (exit code 1).
+  int MainLoop();
+  // Ends the innermost loop level.
+  void BreakLoop();
+  // Drains the posted messages; a quit message ends every loop. Returns 0.
+  int ProcessQueuedMessages();
+  // Every loop ends, now and later; a second call changes nothing. Game
+  // thread only; other threads call engine_quitRequested.
+  void quitRequested();
+  // Nonzero pauses one level more, zero resumes one; the timer runs only
+  // at level 0.
+  void Pause(int pause);
+  int isPaused() const { return mRunning == 0 ? 1 : 0; }
+  // One frame. Returns 0.
+  int Render();
+  // Asks every loop to end from any thread: the game thread turns the
+  // request into quitRequested at its next test.
+  void requestQuit() { mQuitRequest.store(true); }
+  int Run() { return MainLoop(); }
+
+  // --- Settings.
+  // Fills the current record at start-up: from the "Graphix" and "Sound"
+  // keys, or on the first run ("AutoDetectSettings" nonzero, written back as
+  // 0) from the detected performance profile. Then the particle cap and the
+  // game-play flags.
+  void ReadInitializationParameters();
+  // The six "Sound" keys and the three device volumes.
+  void readSoundSettings();
+  // "DrawFireArrows" and "DrawHitpoints" only.
+  void restoreGamePlaySettings();
+  void saveGamePlaySettings();
+  // Applies a whole record to the device, renderer, view, cameras, sound and
+  // effects and writes all settings. Returns 0.
+  int ApplySettings(enEngineParams* params);
+  // Applies the sound part of a record and writes all settings.
+  void applyVolume(enEngineParams* params);
+  // Stores the gamma, passes it to the device and writes all settings.
+  void setGamma(float gamma);
+  // Writes all settings in their fixed order.
+  void saveSettings();
+  void initializePerformanceParams();
+  void autoDetectPerformanceSettings();
+  // Passes WaterShading to the water surfaces of the 3D view's world.
+  void applyWaterType();
+  // A one-line system description in out (255 bytes, always terminated).
+  void getConfigString(char* out);
+
+  // The hooks of the services above the engine; null restores the inert
+  // ones. The hooks must outlive their use.
+  void setHooks(enEngineHooks* hooks) { mHooks = hooks ? hooks : &mNoHooks; }
+  enEngineHooks* hooks() const { return mHooks; }
+
+  // --- Input dispatch.
+  // The full-screen key combination, or the first key that went down this
+  // pass to the focused window.
+  void HandleKeyboard();
+  // Hover, capture, focus, buttons and wheel to the window tree.
+  void HandleMouse();
+  // Acquires (nonzero) or releases both devices, then flushes them.
+  void SetAcquire(int acquire);
+  // The device wrapper's full-screen flag; 0 without a device.
+  int IsFullScreen();
+  int IsWindowed() { return IsFullScreen() ^ 1; }
+  // The device's cursor.
+  void grSetCursor(DWORD cursor);
+
+  // The window toolkit's hooks; null restores the inert ones.
+  void setToolkit(enToolkitHooks* toolkit) { mToolkit = toolkit ? toolkit : &mNoToolkit; }
+  enToolkitHooks* toolkit() const { return mToolkit; }
+
+  static enEngine* theEngine;
+
+  // Loop state.
+  std::list<bool> mLoopStack;  // break flags, innermost first
+  int mLoops = 0;              // levels running
+  int mFailures = 0;           // caught since start, never reset
+  int mMinimised = 0;
+  int mCloseRequested = 0;
+  int mQuit = 0;
+  int mActive = 0;
+  int mRunning = 0;
+  unsigned mPauseCount = 0;
+  bool mRenderInside = false;
+
+  enEngineParams mParams;
+  enEngineParams mPerformance[3];  // LOW, MEDIUM, HIGH
+  int mSpecialKeys = 0;
+  // The renderer's scene freeze (1: lists kept and redrawn, windows not
+  // drawn) and its toggle request; the display changed since the last frame.
+  int mFreezeScene = 0;
+  int mFreezeToggle = 0;
+  int mDisplayChanged = 0;
+
+  // Owned services; null until created.
+  enFileSystemManager* mFileSystem = nullptr;
+  enResourceManager* mResourceManager = nullptr;
+  enDevice* mDevice = nullptr;
+  enTimer* mTimer = nullptr;
+  enInput* mInput = nullptr;
+  enRenderer* mRenderer = nullptr;
+  enSceneDescription* mScene = nullptr;
+  // The game window and instance, given before Initialize.
+  HWND mWindow = nullptr;
+  HINSTANCE mInstance = nullptr;
+  enSoundManager* mSoundManager = nullptr;
+  enSoundController* mSoundController = nullptr;
+
+ protected:
+  // The operating system's time: Sleep and the platform's giveOSTime. Tests
+  // override them.
+  virtual void osSleep(DWORD milliseconds);
+  virtual void osGiveTime(long milliseconds);
+
+ private:
+  // The device's current parameters with the display settings of the
+  // current record in place.
+  enDeviceParams deviceParamsFromSettings() const;
+  // One pass of the loop.
+  void pass();
+  // Runs a step, catching and counting what it throws.
+  template <class Step>
+  void guarded(const char* failure, Step step);
+  bool loopEnded();
+
+  std::atomic<bool> mQuitRequest{false};
+  enDeviceHost* mDeviceHost = nullptr;
+  IDirect3D8* mInjectedD3D = nullptr;
+  IDirectInput8A* mInjectedInput = nullptr;
+
+  // The device volumes from the linear ones, also into the sound context.
+  void computeDeviceVolumes();
+  // The music device volume to the sound controller, every cached sound
+  // re-applies its volume.
+  void pushSoundVolumes();
+
+  enToolkitHooks mNoToolkit;
+  enToolkitHooks* mToolkit = &mNoToolkit;
+  // HandleMouse's capture point; the cursor position at the first call.
+  POINT mCapturePoint{};
+  bool mCapturePointSet = false;
+  enEngineHooks mNoHooks;
+  enEngineHooks* mHooks = &mNoHooks;
+};
+
+// The engine's window procedure: MsgProc of theEngine (0 without one).
+LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The platform's quit request, from any thread.
+void engine_quitRequested();
+// The last message description of fillMessageString.
+extern char WM_MESSAGESTRING[256];
+void fillMessageString(UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace Windows

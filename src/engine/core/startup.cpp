@@ -1,0 +1,169 @@
+// The engine's start-up in its fixed order, its shutdown, and the device
+// host through which the device wrapper reaches the engine.
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/timer.h"
+#include "engine/device/device.h"
+#include "engine/device/devicehost.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine/resource/datarchive.h"
+#include "engine/resource/resourcemanager.h"
+#include "engine/sound/soundbuffer.h"
+#include "engine/sound/soundcontroller.h"
+#include "engine/sound/soundmanager.h"
+#include "platform/base/logging.h"
+#include "platform/win32/stubs.h"
+
+namespace Windows {
+
+namespace {
+
+constexpr const char* kArchivePattern = "data\\*.dat";
+constexpr const char* kOverridesFile = "data\\overrides.dat";
+constexpr const char* kWarmUpSound = "mortar_plazmaball_explode.wav";
+constexpr unsigned long kPriorityLevel = 2;
+
+// The engine as the device wrapper sees it.
+class EngineDeviceHost : public enDeviceHost {
+ public:
+  explicit EngineDeviceHost(enEngine* engine) : mEngine(engine) {}
+  HWND window() override { return mEngine->mWindow; }
+  void setWindow(HWND window) override { mEngine->mWindow = window; }
+  void pause() override { mEngine->Pause(1); }
+  void resume() override { mEngine->Pause(0); }
+  void releaseDeviceObjects() override { mEngine->grReleaseDeviceObjects(); }
+  void restoreDeviceObjects() override { mEngine->grRestoreDeviceObjects(); }
+  void displayChanged(UINT width, UINT height) override {
+    mEngine->mDisplayChanged = 1;
+    mEngine->toolkit()->onChangeResolution(width, height);
+    if (mEngine->mTimer) mEngine->mTimer->resetHistory();
+  }
+  bool foreground() override { return mEngine->mActive != 0; }
+  void acquireInput() override { mEngine->SetAcquire(1); }
+  void quitRequested() override { mEngine->quitRequested(); }
+  const enSceneDescription* scene() override { return mEngine->mScene; }
+
+ private:
+  enEngine* mEngine;
+};
+
+}  // namespace
+
+int enEngine::Initialize() {
+  CoInitialize(nullptr);
+  startupWindowMessages();
+  ReadInitializationParameters();
+
+  mTimer = new enTimer;
+  enTimer::Initialize(1);
+  enTimer::apiStartTimer();
+  enTimer::TimeScale = mParams.timeScale;
+  setEngineTimer(mTimer);
+  XSmartLog::WriteInfo("Timer initialized");
+
+  mHooks->initializeScriptSets();
+  mHooks->initializeUnitDescriptions();
+
+  mFileSystem = new enFileSystemManager(kArchivePattern);
+  XSmartLog::WriteInfo("FileSystemManager created");
+  mFileSystem->OpenOverridesFile(kOverridesFile);
+  mResourceManager = new enResourceManager(mFileSystem);
+  XSmartLog::WriteInfo("ResourceManager created");
+
+  mDeviceHost = new EngineDeviceHost(this);
+  mDevice = new enDevice(mDeviceHost);
+  if (mInjectedD3D) mDevice->useDirect3D(mInjectedD3D);
+  enEngineInitializeParams creation;
+  creation.instance = mInstance;
+  creation.fullScreen = static_cast<DWORD>(mParams.FullScreen);
+  mDevice->Initialize(&creation);
+  setEngineDevice(mDevice);
+  mToolkit->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
+  mRunning = 1;
+
+  enDeviceParams d = deviceParamsFromSettings();
+  mDevice->Reset(&d);
+  mDevice->SetDeviceDefaultState();
+
+  mInput = new enInput;
+  if (mInjectedInput) mInput->useDirectInput(mInjectedInput);
+  mInput->initialize(mWindow, mInstance);
+
+  mRenderer = new enRenderer;
+  mRenderer->setDevice(mDevice);
+  mRenderer->Initialize();
+  XSmartLog::WriteInfo("Renderer initialized");
+
+  mHooks->initializeView();
+  mHooks->createEffectsFactory();
+  mHooks->createFirstCamera();
+  const float limits[4] = {mParams.CameraMinHeight, mParams.CameraMaxHeight, mParams.CameraMinPitch,
+                           mParams.CameraMaxPitch};
+  mHooks->setCameraLimits(limits);
+
+  mScene = new enSceneDescription;
+  InitializeMaterial(&mScene->landMaterial, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0);
+  const float colour[4] = {0.0f, 0.0f, 0.7f, 0.0f};
+  for (int i = 0; i < 4; ++i) mScene->colour[i] = colour[i];
+  const float length = std::sqrt(1.0f + 0.8f * 0.8f);
+  mScene->lightDirection[0] = 1.0f / length;
+  mScene->lightDirection[1] = 0.8f / length;
+  mScene->lightDirection[2] = 0.0f;
+
+  mToolkit->setLastTop(nullptr);
+
+  mSoundManager = new enSoundManager;
+  mSoundManager->Initialize(mWindow, kPriorityLevel, 2, static_cast<unsigned long>(mParams.Quality), 16);
+  mSoundManager->mUseHardware = mParams.UseHardware;
+  mHooks->createSecondCamera();
+  mSoundController = new enSoundController;
+
+  enEngineParams copy = mParams;
+  ApplySettings(&copy);
+
+  enResource* sound = nullptr;
+  mResourceManager->GetResource(kWarmUpSound, &sound, 0, true);
+  if (sound && sound->mKind == EN_RESOURCE_SOUNDBUFFER) {
+    enSoundContext& c = soundContext();
+    const LONG saved = c.effectsVolume;
+    c.effectsVolume = kSilentDeviceVolume;
+    unsigned long handle = static_cast<unsigned long>(-1);
+    auto* buffer = static_cast<enSoundBuffer*>(sound);
+    buffer->Play(&handle, 0, 0);
+    buffer->FullStop();
+    c.effectsVolume = saved;
+  }
+  if (sound) sound->Release();
+
+  MsgProc(nullptr, 0x1C, 1, 0);
+  return 0;
+}
+
+void enEngine::grCleanup() {
+  mRunning = 0;
+  if (mDevice) mDevice->Cleanup3DEnvironment();
+}
+
+int enEngine::grReleaseDeviceObjects() {
+  if (mResourceManager) mResourceManager->grReleaseDeviceObjects();
+  return 0;
+}
+
+int enEngine::grRestoreDeviceObjects() {
+  if (mResourceManager) mResourceManager->grRestoreDeviceObjects();
+  return 0;
+}
+
+int enEngine::grDestroyDeviceObjects(int flag) {
+  if (mResourceManager) mResourceManager->grDestroyDeviceObjects(flag);
+  return 0;
+}
+
+int enEngine::grCreateDeviceObjects(int flag) {
+  if (mResourceManager) mResourceManager->grCreateDeviceObjects(flag);
+  return 0;
+}
+
+}  // namespace Windows

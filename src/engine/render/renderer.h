@@ -1,0 +1,122 @@
+// The frame renderer: drawables queue shading groups into ten render lists
+// chosen by their material preset; a frame draws the reflection pass, the
+// windows, the cursor and then the lists in a fixed order with per-list
+// sorting.
+#pragma once
+
+#include <cstdint>
+
+#include "dx8/d3dx/d3dx8math.h"
+#include "engine/device/shadinggroup.h"
+#include "engine/render/rendererhooks.h"
+
+namespace Windows {
+
+class enDevice;
+class enEngine;
+
+inline constexpr int kRenderLists = 10;
+// Capacity each list starts with and grows by when full.
+extern const uint32_t InitialSGVectorsSize[kRenderLists];
+extern const uint32_t SGGrowsRate[kRenderLists];
+
+inline constexpr int kLandLightingSlots = 10;
+inline constexpr unsigned kReflectionSide = 512;
+inline constexpr float kFieldOfView = 1.0471976f;
+inline constexpr float kNearPlane = 9.9f;
+inline constexpr float kFarPlane = 10000.0f;
+inline constexpr DWORD kReflectionClearColour = 0x808080;
+
+// The lists by content.
+enum EN_RENDER_LIST : int {
+  RENDERLIST_LAND = 0,
+  RENDERLIST_LAND_LIGHTING = 1,
+  RENDERLIST_OPAQUE = 2,
+  RENDERLIST_WATER1 = 3,
+  RENDERLIST_WATER2 = 4,
+  RENDERLIST_BLENDED1 = 5,
+  RENDERLIST_ALPHATEST = 6,
+  RENDERLIST_BLENDED2 = 7,
+  RENDERLIST_OVERLAY = 8,
+  RENDERLIST_FROZEN_OVERLAY = 9,
+};
+
+class enRenderer {
+ public:
+  // The ten lists with their initial arrays; no texture yet.
+  enRenderer();
+  // Releases the reflection target and surface and the lighting textures.
+  virtual ~enRenderer();
+  enRenderer(const enRenderer&) = delete;
+  enRenderer& operator=(const enRenderer&) = delete;
+
+  // The device and the hooks must outlive the renderer; null hooks are
+  // inert. The engine gives the scene-freeze flag and the settings.
+  void setDevice(enDevice* device) { mDevice = device; }
+  void setHooks(enRendererHooks* hooks) { mHooks = hooks ? hooks : &mNoHooks; }
+  enRendererHooks* hooks() const { return mHooks; }
+  int Initialize() { return 0; }
+
+  // Queues the group into its preset's list (queue set, primitives there),
+  // then renders its effects (renderEffects set). Returns 0.
+  int apiAddShadingGroup(enShadingGroup* group, int queue, int renderEffects);
+  // Draws and empties the lists (see the frame's order). Returns 0.
+  int apiDrawScene(int reflectionPass);
+  void renderFrame();
+  void renderReflection();
+  void setReflectionClipProjectionMatrix();
+  void buildReflectionMatrix(D3DXMATRIX* out, const D3DXMATRIX* in);
+  // Land lighting on or off and its textures: 10 - level of them, the first
+  // 2^(10 - level) texels square, each next half as large but at least 64;
+  // a texture that cannot be made retries one level lower, down to 0. Then
+  // the reflection target and its depth surface.
+  void setShadowsLevel(int enabled, unsigned long level);
+  void flushScene();
+  void initializeWaterSolver() {}
+
+  // Comparison of two queued groups for sorting: negative when the first
+  // goes first, 0 for equal keys.
+  static int compareZdepth(const void* a, const void* b);    // deepest first
+  static int compareTextures(const void* a, const void* b);  // same textures together
+  static int compareMaterials(const void* a, const void* b);
+
+  // The list a preset draws in.
+  int listOf(const enShadingGroup* group) const;
+
+  struct List {
+    enShadingGroup** groups = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+  };
+  const List& list(int i) const { return mLists[i]; }
+  int landLightingCount() const { return mLightingCount; }
+  enTexture* landLighting(int i) const { return mLighting[i]; }
+  enTexture* reflectionTarget() const { return mReflection; }
+  IDirect3DSurface8* reflectionDepth() const { return mReflectionDepth; }
+  int landLightingOn() const { return mLandLighting; }
+
+ private:
+  bool frozen() const;
+  bool reflections() const;
+  void append(int list, enShadingGroup* group);
+  void sortList(int list, int (*compare)(const void*, const void*));
+  void drawList(int list);
+  void drawLand();
+  void drawWater(int list);
+  void emptyList(int list);
+  void releaseLighting();
+
+  enRendererHooks mNoHooks;
+  enRendererHooks* mHooks = &mNoHooks;
+  enDevice* mDevice = nullptr;
+  List mLists[kRenderLists];
+  int mLandLighting = 0;
+  enTexture* mLighting[kLandLightingSlots] = {};
+  int mLightingCount = 0;
+  enTexture* mReflection = nullptr;
+  float mReflectionWidth = 512.0f, mReflectionHeight = 512.0f;
+  IDirect3DSurface8* mReflectionDepth = nullptr;
+  D3DXMATRIX mReflectionTextureMatrix{};
+};
+
+}  // namespace Windows

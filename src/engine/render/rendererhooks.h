@@ -1,0 +1,65 @@
+// What the frame renderer asks of the services that come after it: the 3D
+// game view and its map, the first camera, land lighting, render-target
+// textures, effects, the statistics overlay and the software cursor. Each
+// service installs its part as it lands; every call has an inert default
+// (no map, identity camera, no textures), so frames draw without them.
+#pragma once
+
+#include "dx8/d3d/d3d8.h"
+#include "dx8/d3dx/d3dx8math.h"
+
+namespace Windows {
+
+class enEffect;
+class enTexture;
+
+class enRendererHooks {
+ public:
+  virtual ~enRendererHooks() = default;
+
+  // --- The 3D game view.
+  // A game screen exists (camera updates run only then).
+  virtual bool gameScreen() { return false; }
+  virtual bool hasMap() { return false; }
+  virtual void updateCamera() {}
+  // Queues the world: 0 for the reflection pass, 1 for the main pass.
+  virtual void renderWorld(int) {}
+  virtual float waterLevel() { return 0.0f; }
+  // The land patch constant's scale: 1 / (map cells across x cell width /
+  // patches across) and the same down.
+  virtual void patchScale(float* x, float* y) { *x = *y = 1.0f; }
+
+  // --- The first camera.
+  virtual void setViewport(const D3DVIEWPORT8&, float fov, float nearPlane, float farPlane) {}
+  virtual void viewMatrix(D3DXMATRIX* out) { D3DXMatrixIdentity(out); }
+  virtual void projectionMatrix(D3DXMATRIX* out) { D3DXMatrixIdentity(out); }
+  virtual void setProjectionMatrix(const D3DXMATRIX&) {}
+  virtual void localTransform(D3DXMATRIX* out) { D3DXMatrixIdentity(out); }
+  // pure: only the matrix (the mirrored camera); else the normal setter.
+  virtual void setLocalTransform(const D3DXMATRIX&, bool pure) {}
+  virtual void updateClipPlanes() {}
+
+  // --- Land lighting.
+  // The lighting texture of a patch, drawn first when draw is set.
+  virtual enTexture* prepareLightingForPatch(int x, int y, int draw) { return nullptr; }
+  virtual void prepareLandLightingRendering(int) {}
+  virtual void finishLandLightingRendering() {}
+
+  // --- Textures of the resource cache.
+  // A render-target texture side x side with one reference; null on failure.
+  virtual enTexture* createRenderTarget(unsigned side) { return nullptr; }
+  // A depth surface side x side with one reference; null on failure.
+  virtual IDirect3DSurface8* createDepthSurface(unsigned side) { return nullptr; }
+  // A cached image with one reference, or null.
+  virtual enTexture* image(const char*) { return nullptr; }
+  virtual void release(enTexture*) {}
+
+  // --- Drawing beside the lists.
+  virtual HRESULT renderEffect(enEffect*) { return 0; }
+  virtual void drawStatistics() {}
+  virtual void drawCursor(LONG x, LONG y) {}
+  // The resource cache restores its text strings after a display change.
+  virtual void restoreStrings() {}
+};
+
+}  // namespace Windows

@@ -1,0 +1,557 @@
+// The precalculator: its accessors, the turn-table search and the turn
+// tables of countries, units and planned units, on small maps.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai2/ai2defs.h"
+#include "ai2/ai2precalculator.h"
+#include "ai2/ai2util.h"
+#include "ai2/xai2.h"
+#include "ai2_fixture.h"
+#include "platform/settings_env.h"
+
+namespace ai2test {
+namespace {
+
+constexpr double kFar = 16843009.0;
+
+// A map from full rows (every cell, the cells of wrong parity ignored):
+// terrain '.' land, '~' sea, '#' the wall only flying crosses; owners a
+// digit country id or '.' for none. Each country's capital is its first
+// land hex in map order.
+Tools::MapDesc GridMap(const std::vector<std::string>& terrain,
+                       const std::vector<std::string>& owners) {
+  Tools::MapDesc d;
+  d.height = static_cast<int>(terrain.size());
+  d.width = static_cast<int>(terrain[0].size());
+  d.terrain.assign(static_cast<size_t>(d.width) * d.height, 1);
+  d.country.assign(static_cast<size_t>(d.width) * d.height, 0);
+  for (int x = 0; x < d.width; ++x)
+    for (int y = 0; y < d.height; ++y) {
+      if ((x + y) % 2) continue;
+      const char t = terrain[y][x];
+      d.Terrain(x, y) = t == '~' ? 1 : t == '#' ? 5 : 2;
+      const char o = owners[y][x];
+      if (o == '.') continue;
+      const uint32_t id = static_cast<uint32_t>(o - '0');
+      d.Country(x, y) = id;
+      bool known = false;
+      for (const auto& c : d.countries) known |= c.id == id;
+      if (!known && t == '.')
+        d.countries.push_back(
+            {.id = id, .name = "Land" + std::to_string(id), .econ = 1, .capital = {{x, y}}});
+    }
+  return d;
+}
+
+// Land of country 1 at x 0-3, open sea (no country) to the east.
+Tools::MapDesc CoastMap() {
+  const std::vector<std::string> t(6, std::string("....~~~~~~~~~~"));
+  const std::vector<std::string> o(6, std::string("1111.........."));
+  return GridMap(t, o);
+}
+
+// Country 1 west, a neutral 2 in the middle (rows 0-7) with a corridor of
+// country 1 below it, country 3 east. With `wall`, the neutral is the wall.
+Tools::MapDesc NeutralMap(bool wall) {
+  std::vector<std::string> t, o;
+  for (int y = 0; y < 10; ++y) {
+    const bool band = y < 8;
+    t.push_back(band && wall ? "....####...." : "............");
+    o.push_back(!band ? "111111113333" : wall ? "1111....3333" : "111122223333");
+  }
+  return GridMap(t, o);
+}
+
+struct PrecalcGame {
+  explicit PrecalcGame(const Tools::MapDesc& map) : game(BuildGame(map)) {
+    util = std::make_unique<ai2Util>(game.get());
+    typer = std::make_unique<ai2Typer>(game->player->race);
+    pre = std::make_unique<ai2Precalculator>(game.get(), util.get(), typer.get());
+  }
+  std::unique_ptr<XGameData> game;
+  std::unique_ptr<ai2Util> util;
+  std::unique_ptr<ai2Typer> typer;
+  std::unique_ptr<ai2Precalculator> pre;
+  myTable<unsigned int> free;  // no limited country
+};
+
+class Ai2PrecalcTest : public testenv::SettingsTest {
+ protected:
+  void SetUp() override {
+    testenv::SettingsTest::SetUp();
+    bUseTransports = 0;
+  }
+  void TearDown() override {
+    bUseTransports = 0;
+    testenv::SettingsTest::TearDown();
+  }
+  int Asserts() {
+    int n = 0;
+    for (const std::string& l : testenv::takeLines()) n += l.find("[assert]") != std::string::npos;
+    return n;
+  }
+};
+
+// ---- Object and accessors -------------------------------------------------------
+
+TEST_F(Ai2PrecalcTest, ConstructionSizesTheQueueAndLeavesTablesEmpty) {
+  PrecalcGame g(CoastMap());
+  EXPECT_EQ(g.pre->GetSearchQueueCapacity(), 7 * 14 * 6);
+  EXPECT_EQ(g.pre->GetSearchQueueCount(), 0);
+  EXPECT_EQ(g.pre->GetPossibleBorderViolationsTbl().GetWidth(), 0);
+  EXPECT_EQ(g.pre->GetEnFireTbl().GetWidth(), 0);
+  EXPECT_EQ(g.pre->myLimitedCountries.GetWidth(), 0);
+  const XCountry* land = g.game->GetCountry(1);
+  EXPECT_TRUE(g.pre->GetMyHolders(land).empty());
+  EXPECT_TRUE(g.pre->GetEnHolders(land).empty());
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PrecalcTest, MapAccessorsInsertAnEmptyEntryOnce) {
+  PrecalcGame g(CoastMap());
+  XUnit* tank = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 2});
+  ASSERT_TRUE(tank);
+  const XCountry* land = g.game->GetCountry(1);
+  ai2MyVirtualUnit planned;
+
+  myTable<double>& t = g.pre->GetTblTurnsToGet(tank, false);
+  EXPECT_EQ(t.GetWidth(), 0);
+  EXPECT_EQ(&g.pre->GetTblTurnsToGet(tank, false), &t);
+  EXPECT_NE(&g.pre->GetTblTurnsToGet(tank, true), &t);
+  myTable<double>& v = g.pre->GetTblTurnsToGet(&planned, true);
+  EXPECT_EQ(v.GetWidth(), 0);
+  EXPECT_EQ(&g.pre->GetTblTurnsToGet(&planned, true), &v);
+  EXPECT_EQ(&g.pre->GetTblMyTurnsToGet(land, true), &g.pre->GetTblMyTurnsToGet(land, true));
+  EXPECT_EQ(g.pre->GetTblEnNavalTurnsToGet(land).GetWidth(), 0);
+  EXPECT_TRUE(g.pre->GetMyBestGuerillaPoses(land).empty());
+  EXPECT_EQ(g.pre->GetTurnToMyBestGuerilla(land), 0);
+  EXPECT_EQ(g.pre->GetTurnToEnBestGuerilla(land), 0);
+  EXPECT_EQ(g.pre->GetTblMPsToLoad(tank).GetWidth(), 0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PrecalcTest, TargetGettersRefuseBadRangesAndCountries) {
+  PrecalcGame g(CoastMap());
+  const XCountry* land = g.game->GetCountry(1);
+  EXPECT_TRUE(g.pre->Get1LstTo(land, 0, true).empty());  // nothing computed: no report
+  EXPECT_EQ(g.pre->Get2TblTo(land, 6, false).GetWidth(), 0);
+  EXPECT_EQ(Asserts(), 0);
+  for (int range : {-1, 7}) {
+    EXPECT_TRUE(g.pre->Get1LstTo(land, range, true).empty()) << range;
+    EXPECT_EQ(g.pre->Get1TblTo(land, range, false).GetWidth(), 0) << range;
+    EXPECT_EQ(Asserts(), 2) << range;
+  }
+  EXPECT_TRUE(g.pre->GetMyHolders(nullptr).empty());
+  EXPECT_EQ(Asserts(), 1);
+  // Fire men are not sized before their tables are computed.
+  EXPECT_TRUE(g.pre->GetMyFireMans(land).empty());
+  EXPECT_EQ(Asserts(), 1);
+}
+
+// ---- Turn tables --------------------------------------------------------------
+
+TEST_F(Ai2PrecalcTest, SearchEdgeCases) {
+  PrecalcGame g(CoastMap());
+  ai2Precalculator& p = *g.pre;
+  myTable<double> out;
+
+  // No start: every hex unreached.
+  p.GetSelfTblTurns(out, {}, UA_HEAVY, 20, g.free, 0.5);
+  ASSERT_EQ(out.GetWidth(), 14);
+  ASSERT_EQ(out.GetHeight(), 6);
+  EXPECT_DOUBLE_EQ(out(2, 2), kFar / 20 + 0.5);
+  EXPECT_DOUBLE_EQ(out(9, 1), kFar / 20 + 0.5);
+
+  // A start on water it cannot enter still holds the offset; it cannot leave
+  // over water either.
+  p.GetSelfTblTurns(out, {{8, 2}}, UA_HEAVY, 20, g.free, 1.0);
+  EXPECT_DOUBLE_EQ(out(8, 2), 1.0);
+  EXPECT_DOUBLE_EQ(out(9, 1), kFar / 20 + 1.0);
+
+  // Starts off the map are skipped; an allowance of 0 gives raw costs.
+  p.GetTblTurns(out, {{-1, -1}, {40, 2}, {2, 2}}, UA_HEAVY, 0, g.free, 3.0, kFar);
+  EXPECT_DOUBLE_EQ(out(2, 2), 3.0);
+  EXPECT_DOUBLE_EQ(out(3, 1), 13.0);
+  EXPECT_DOUBLE_EQ(out(2, 4), 13.0);
+  EXPECT_DOUBLE_EQ(out(2, 0), 13.0);
+  EXPECT_DOUBLE_EQ(out(3, 5), kFar + 3.0);
+  EXPECT_DOUBLE_EQ(out(0, 2), kFar + 3.0);
+  EXPECT_EQ(p.GetSearchQueueCount(), 0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PrecalcTest, CoastTankOnItsOwnAndWithTransports) {
+  PrecalcGame g(CoastMap());
+  ai2Precalculator& p = *g.pre;
+  myTable<double> self, trans;
+  p.GetSelfTblTurns(self, {{3, 1}}, UA_HEAVY, 20, g.free, 0.0);
+  p.GetTransTblTurns(trans, {{3, 1}}, UA_HEAVY, 20, g.free, 0.0);
+  const int ltMP = g.typer->GetMP(UK_LTRANSP);
+  ASSERT_GT(ltMP, 0);
+
+  struct Case {
+    XPOS hex;
+    double self, trans;
+  };
+  const Case cases[] = {
+      {.hex = {3, 1}, .self = 0.0, .trans = 0.0},
+      {.hex = {2, 0}, .self = 0.5, .trans = 10.0 / ltMP},
+      // One step onto the sea on its own feet, then no further.
+      {.hex = {4, 2}, .self = 0.5, .trans = 10.0 / ltMP},
+      {.hex = {5, 1}, .self = kFar / 20, .trans = 14.0 / 20},
+      // Five steps out: 10 + 4 x 4.
+      {.hex = {8, 2}, .self = kFar / 20, .trans = 1.3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(self[c.hex], c.self) << c.hex.x << "," << c.hex.y;
+    EXPECT_DOUBLE_EQ(trans[c.hex], c.trans) << c.hex.x << "," << c.hex.y;
+  }
+  // Allowance 0 with transports is the search on its own.
+  myTable<double> tower;
+  p.GetTransTblTurns(tower, {{3, 1}}, UA_HEAVY, 0, g.free, 0.0);
+  EXPECT_DOUBLE_EQ(tower(4, 2), 10.0);
+  EXPECT_DOUBLE_EQ(tower(5, 1), kFar);
+}
+
+TEST_F(Ai2PrecalcTest, HorizonIsTwentyTurns) {
+  // Two rows: each step east costs 10.
+  const std::vector<std::string> t(2, std::string(50, '.'));
+  const std::vector<std::string> o(2, std::string(50, '1'));
+  PrecalcGame g(GridMap(t, o));
+  myTable<double> out;
+  g.pre->GetSelfTblTurns(out, {{0, 0}}, UA_HEAVY, 20, g.free, 0.0);
+  EXPECT_DOUBLE_EQ(out(39, 1), 19.5);
+  EXPECT_DOUBLE_EQ(out(40, 0), 20.0);  // cost 400: expanded
+  EXPECT_DOUBLE_EQ(out(41, 1), 20.5);  // reached from it
+  EXPECT_DOUBLE_EQ(out(42, 0), kFar / 20);
+  // The horizon follows the allowance: 200 for 10.
+  myTable<double> half;
+  g.pre->GetSelfTblTurns(half, {{0, 0}}, UA_HEAVY, 10, g.free, 0.0);
+  EXPECT_DOUBLE_EQ(half(20, 0), 20.0);
+  EXPECT_DOUBLE_EQ(half(21, 1), 21.0);
+  EXPECT_DOUBLE_EQ(half(22, 0), kFar / 10);
+}
+
+TEST_F(Ai2PrecalcTest, LimitedCountryIsCrossedOnlyAround) {
+  PrecalcGame open(NeutralMap(false));
+  PrecalcGame walled(NeutralMap(true));
+  myTable<unsigned int> limited(12, 10);
+  for (int x = 4; x < 8; ++x)
+    for (int y = 0; y < 8; ++y) limited(x, y) = 2;
+
+  myTable<double> free, around, wall;
+  open.pre->GetSelfTblTurns(free, {{2, 2}}, UA_HEAVY, 20, open.free, 0.0);
+  open.pre->GetSelfTblTurns(around, {{2, 2}}, UA_HEAVY, 20, limited, 0.0);
+  walled.pre->GetSelfTblTurns(wall, {{2, 2}}, UA_HEAVY, 20, walled.free, 0.0);
+
+  EXPECT_DOUBLE_EQ(free(8, 2), 3.0);
+  // Behind the neutral: as if it were a wall.
+  for (XPOS hex : {XPOS{8, 2}, XPOS{10, 0}, XPOS{9, 7}, XPOS{11, 9}})
+    EXPECT_DOUBLE_EQ(around[hex], wall[hex]) << hex.x << "," << hex.y;
+  EXPECT_GT(around(8, 2), free(8, 2));
+  // Inside it, entered from outside and walked on.
+  EXPECT_DOUBLE_EQ(around(4, 2), 1.0);
+  EXPECT_DOUBLE_EQ(around(7, 3), free(7, 3));
+
+  // A start inside the limited country may leave it.
+  myTable<double> inside;
+  open.pre->GetSelfTblTurns(inside, {{7, 3}}, UA_HEAVY, 20, limited, 0.0);
+  EXPECT_DOUBLE_EQ(inside(8, 2), 0.5);
+  EXPECT_DOUBLE_EQ(inside(9, 1), 1.0);
+}
+
+TEST_F(Ai2PrecalcTest, ScratchFollowsTheMapSize) {
+  PrecalcGame big(NeutralMap(false));
+  PrecalcGame small(CoastMap());
+  myTable<double> a, b, again;
+  big.pre->GetSelfTblTurns(a, {{2, 2}}, UA_HEAVY, 20, big.free, 0.0);
+  small.pre->GetSelfTblTurns(b, {{3, 1}}, UA_HEAVY, 20, small.free, 0.0);
+  big.pre->GetSelfTblTurns(again, {{2, 2}}, UA_HEAVY, 20, big.free, 0.0);
+  EXPECT_EQ(b.GetWidth(), 14);
+  ASSERT_EQ(again.GetWidth(), a.GetWidth());
+  for (int i = 0; i < a.GetWidth() * a.GetHeight(); ++i)
+    EXPECT_EQ(a.GetData()[i], again.GetData()[i]) << i;
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// ---- Precalculated turns --------------------------------------------------------
+
+bool SameTable(const myTable<double>& a, const myTable<double>& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+  for (int i = 0; i < a.GetWidth() * a.GetHeight(); ++i)
+    if (a.GetData()[i] != b.GetData()[i]) return false;
+  return true;
+}
+
+TEST_F(Ai2PrecalcTest, UnitOffsetsByPhaseAndSide) {
+  PrecalcGame g(CoastMap());
+  XUnit* mine = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 2});
+  XUnit* theirs = Tools::PlaceUnit(*g.game, U_TANK, {1, 5});
+  XUnit* tower = Tools::PlaceUnit(*g.game, U_GTOWER_A, {0, 0});
+  ASSERT_TRUE(mine && theirs && tower);
+
+  struct Case {
+    GAME_PHASE phase;
+    double mine, theirs;
+  };
+  for (const Case& c : {Case{.phase = GPH_GUERILLA, .mine = 0.0, .theirs = 0.5},
+                        Case{.phase = GPH_COMBAT, .mine = 0.0, .theirs = 0.5},
+                        Case{.phase = GPH_DEPLOYMENT, .mine = 1.0, .theirs = 0.5}}) {
+    g.game->game_phase = c.phase;
+    g.pre->PrecalculateTurnsForUnits();
+    const myTable<double>& m = g.pre->GetTblTurnsToGet(mine, false);
+    const myTable<double>& e = g.pre->GetTblTurnsToGet(theirs, false);
+    ASSERT_EQ(m.GetWidth(), 14);
+    EXPECT_DOUBLE_EQ(m(2, 2), c.mine) << c.phase;
+    EXPECT_DOUBLE_EQ(m(3, 3), c.mine + 0.5) << c.phase;
+    EXPECT_DOUBLE_EQ(e(1, 5), c.theirs) << c.phase;
+    EXPECT_TRUE(SameTable(m, g.pre->GetTblTurnsToGet(mine, true))) << "transports off";
+    EXPECT_EQ(g.pre->GetTblTurnsToFire(mine, false).GetWidth(), 0);
+    // The tower's table is raw costs plus the offset.
+    const myTable<double>& t = g.pre->GetTblTurnsToGet(tower, false);
+    EXPECT_DOUBLE_EQ(t(1, 1), 10.0 + c.mine) << c.phase;
+  }
+
+  bUseTransports = 1;
+  g.pre->PrecalculateTurnsForUnits();
+  const myTable<double>& trans = g.pre->GetTblTurnsToGet(mine, true);
+  EXPECT_FALSE(SameTable(trans, g.pre->GetTblTurnsToGet(mine, false)));
+  EXPECT_LT(trans(8, 2), 20.0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PrecalcTest, TablesOfGoneUnitsAreDropped) {
+  PrecalcGame g(CoastMap());
+  XUnit* tank = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 2});
+  ASSERT_TRUE(tank);
+  g.pre->PrecalculateTurnsForUnits();
+  ASSERT_EQ(g.pre->GetTblTurnsToGet(tank, false).GetWidth(), 14);
+  const uint32_t id = tank->id;
+  g.game->all_units->units.remove(tank);
+  g.game->logic_map->SetUnit(2, 2, nullptr);
+  delete tank;
+  g.pre->PrecalculateTurnsForUnits();
+
+  // A new unit with the same id gets no stale table.
+  XUnit* next = Tools::PlaceUnit(*g.game, U_TANK_A, {0, 4});
+  ASSERT_TRUE(next);
+  next->id = id;
+  EXPECT_EQ(g.pre->GetTblTurnsToGet(next, false).GetWidth(), 0);
+  EXPECT_EQ(g.pre->GetTblTurnsToGet(next, true).GetWidth(), 0);
+}
+
+TEST_F(Ai2PrecalcTest, CountryTables) {
+  PrecalcGame g(CoastMap());
+  const XCountry* land = g.game->GetCountry(1);
+  ASSERT_TRUE(land);
+  g.pre->PrecalculateTurnsForCountries();
+
+  const myTable<double>& my = g.pre->GetTblMyTurnsToGet(land, false);
+  ASSERT_EQ(my.GetWidth(), 14);
+  EXPECT_DOUBLE_EQ(my(0, 0), 0.0);
+  EXPECT_DOUBLE_EQ(my(4, 0), 0.5);
+  EXPECT_TRUE(SameTable(my, g.pre->GetTblEnTurnsToGet(land, false)));
+  EXPECT_TRUE(SameTable(my, g.pre->GetTblMyTurnsToGet(land, true)));
+  // The destroyer starts on the country's own water.
+  ASSERT_FALSE(land->sea_hexes.empty());
+  const XPOS water = land->sea_hexes.front();
+  EXPECT_DOUBLE_EQ(g.pre->GetTblMyNavalTurnsToGet(land)[water], 0.0);
+
+  // A country without water: every hex unreached by the destroyer.
+  PrecalcGame inland(NeutralMap(false));
+  const XCountry* middle = inland.game->GetCountry(2);
+  ASSERT_TRUE(middle && middle->sea_hexes.empty());
+  inland.pre->PrecalculateTurnsForCountries();
+  const myTable<double>& naval = inland.pre->GetTblEnNavalTurnsToGet(middle);
+  const double shipMP = inland.typer->GetMP(UK_DESTROYER);
+  ASSERT_EQ(naval.GetWidth(), 12);
+  EXPECT_DOUBLE_EQ(naval(4, 0), kFar / shipMP);
+  EXPECT_DOUBLE_EQ(naval(11, 9), kFar / shipMP);
+
+  bUseTransports = 1;
+  g.pre->PrecalculateTurnsForCountries();
+  EXPECT_DOUBLE_EQ(g.pre->GetTblMyTurnsToGet(land, true)(8, 2), 1.3);
+  EXPECT_DOUBLE_EQ(g.pre->GetTblMyTurnsToGet(land, false)(8, 2), kFar / 20);
+
+  // A disabled country keeps its tables.
+  g.game->GetCountry(1)->bDisabled = 1;
+  bUseTransports = 0;
+  g.pre->PrecalculateTurnsForCountries();
+  EXPECT_DOUBLE_EQ(g.pre->GetTblMyTurnsToGet(land, true)(8, 2), 1.3);
+}
+
+TEST_F(Ai2PrecalcTest, PlannedUnits) {
+  PrecalcGame g(CoastMap());
+  ai2Factory factory(g.typer.get());
+  const XCountry* land = g.game->GetCountry(1);
+  std::unique_ptr<ai2MyVirtualUnit> ready(
+      factory.CreateMyVirtualUnit(UK_TANK, land, AMP_DEPLOYMENT, 1));
+  std::unique_ptr<ai2MyVirtualUnit> noHex(
+      factory.CreateMyVirtualUnit(UK_TANK, land, AMP_GUERILLA, 0));
+  ready->pos = {2, 2};
+  ASSERT_EQ(ready->nTurnReady, 2);
+  myList<ai2MyVirtualUnit*> list{ready.get(), noHex.get()};
+  testenv::takeLines();
+  g.pre->PrecalculateTurnsForVUnits(list);
+
+  const myTable<double>& t = g.pre->GetTblTurnsToGet(ready.get(), false);
+  ASSERT_EQ(t.GetWidth(), 14);
+  EXPECT_DOUBLE_EQ(t(2, 2), 2.0);
+  EXPECT_DOUBLE_EQ(t(3, 3), 2.5);
+  EXPECT_TRUE(SameTable(t, g.pre->GetTblTurnsToGet(ready.get(), true)));
+  EXPECT_EQ(Asserts(), 1) << "the planned unit without a hex";
+  EXPECT_EQ(g.pre->GetTblTurnsToGet(noHex.get(), false).GetWidth(), 0);
+
+  g.pre->ForgetVUnits();
+  EXPECT_EQ(g.pre->GetTblTurnsToGet(ready.get(), false).GetWidth(), 0);
+}
+
+// ---- Limited countries and border violations ---------------------------------------
+
+TEST_F(Ai2PrecalcTest, LimitedCountriesBySide) {
+  PrecalcGame g(NeutralMap(false));
+  const COLOR me = g.game->player->color;
+  XCountry* west = g.game->GetCountry(1);
+  XCountry* middle = g.game->GetCountry(2);
+  XCountry* east = g.game->GetCountry(3);
+  west->colAttackedBy = me;    // attacked: free for both
+  middle->colSecretAlly = me;  // my disclosed ally: limited for the enemy only
+  middle->bDisclosed = 1;
+  // east: never attacked, nobody's disclosed ally
+
+  struct Case {
+    bool discloseEast;
+    unsigned int myWest, myMiddle, myEast, enWest, enMiddle, enEast;
+  };
+  for (const Case& c : {Case{.discloseEast = false,
+                       .myWest = 0,
+                       .myMiddle = 0,
+                       .myEast = 3,
+                       .enWest = 0,
+                       .enMiddle = 2,
+                       .enEast = 3},
+                        Case{.discloseEast = true,
+                        .myWest = 0,
+                        .myMiddle = 0,
+                        .myEast = 0,
+                        .enWest = 0,
+                        .enMiddle = 2,
+                        .enEast = 3}}) {
+    myList<XCountry*> toDisclose;
+    if (c.discloseEast) toDisclose.push_back(east);
+    g.pre->BuildTblsLimitedCountries(toDisclose);
+    const auto& my = g.pre->myLimitedCountries;
+    const auto& en = g.pre->enLimitedCountries;
+    ASSERT_EQ(my.GetWidth(), 12);
+    EXPECT_EQ(my(0, 0), c.myWest);
+    EXPECT_EQ(my(5, 3), c.myMiddle);
+    EXPECT_EQ(my(9, 9), c.myEast);
+    EXPECT_EQ(en(0, 0), c.enWest);
+    EXPECT_EQ(en(5, 3), c.enMiddle);
+    EXPECT_EQ(en(9, 9), c.enEast);
+    EXPECT_EQ(en(5, 9), 0u) << "the corridor belongs to the attacked west";
+  }
+  // A disabled country is never limited.
+  east->bDisabled = 1;
+  g.pre->BuildTblsLimitedCountries({});
+  EXPECT_EQ(g.pre->enLimitedCountries(9, 9), 0u);
+}
+
+TEST_F(Ai2PrecalcTest, BorderViolations) {
+  PrecalcGame g(NeutralMap(false));
+  const COLOR me = g.game->player->color;
+  g.game->GetCountry(1)->colAttackedBy = me;
+  g.game->GetCountry(3)->colAttackedBy = me;
+  // Country 2 stays virgin.
+  g.pre->PrecalculatePossibleBorderViolationsTbl({});
+  const myTable<bool>& t = g.pre->GetPossibleBorderViolationsTbl();
+  ASSERT_EQ(t.GetWidth(), 12);
+  int marked = 0;
+  for (int i = 0; i < 120; ++i) marked += t.GetData()[i];
+  EXPECT_EQ(marked, 0) << "no enemy unit";
+
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_GTOWER, {0, 8}));
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_TANK, {3, 3}));
+  g.pre->PrecalculatePossibleBorderViolationsTbl({});
+  struct Case {
+    XPOS hex;
+    bool marked;
+  };
+  for (const Case& c : {Case{.hex = {0, 8}, .marked = true},   // the tower's own hex
+                        Case{.hex = {1, 9}, .marked = false},  // nothing around the tower
+                        Case{.hex = {3, 3}, .marked = true},
+                        Case{.hex = {1, 3}, .marked = true},    // two steps, cost 20
+                        Case{.hex = {0, 2}, .marked = false},   // three steps
+                        Case{.hex = {4, 2}, .marked = true},    // into the virgin country
+                        Case{.hex = {5, 3}, .marked = false}})  // but no farther
+    EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
+}
+
+TEST_F(Ai2PrecalcTest, HeldCountryIsNotEnteredDeeper) {
+  PrecalcGame g(NeutralMap(false));
+  myTable<unsigned int> control(12, 10);
+  for (const XPOS& hex : g.game->GetCountry(2)->land_hexes) control[hex] = 2;
+  myTable<bool> t(12, 10);
+  t(11, 9) = true;  // cells it does not reach keep their value
+  g.pre->FillPossibleBorderViolations(t, {{3, 3}}, UA_HEAVY, 20, control);
+  struct Case {
+    XPOS hex;
+    bool marked;
+  };
+  for (const Case& c : {Case{.hex = {4, 2}, .marked = true},  // first hexes on its side
+                        Case{.hex = {4, 4}, .marked = true},
+                        Case{.hex = {5, 3}, .marked = false},  // two steps inside
+                        Case{.hex = {5, 5}, .marked = false},
+                        Case{.hex = {3, 5}, .marked = true},  // around, in the west
+                        Case{.hex = {11, 9}, .marked = true}})
+    EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
+}
+
+// Every table this file fills, on a generated map; the country tables of
+// each country, in id order.
+std::vector<myTable<double>> RefreshAll(int width, int height) {
+  Tools::MapGenParams params;
+  params.width = width;
+  params.height = height;
+  std::string error;
+  auto game = Tools::GameBuilder()
+                  .GeneratedMap(params)
+                  .Side(ALIENS, PT_AI)
+                  .Phase(GPH_GUERILLA)
+                  .Build(&error);
+  EXPECT_TRUE(game) << error;
+  if (!game) return {};
+  ai2Util util(game.get());
+  ai2Typer typer(ALIENS);
+  ai2Precalculator pre(game.get(), &util, &typer);
+  pre.BuildTblsLimitedCountries({});
+  pre.PrecalculateTurnsForCountries();
+  pre.PrecalculateTurnsForUnits();
+  pre.PrecalculatePossibleBorderViolationsTbl({});
+  std::vector<myTable<double>> out;
+  for (unsigned int id = 1; id <= 254; ++id)
+    if (const XCountry* c = game->GetCountry(id)) {
+      out.push_back(pre.GetTblMyTurnsToGet(c, true));
+      out.push_back(pre.GetTblEnNavalTurnsToGet(c));
+    }
+  return out;
+}
+
+TEST_F(Ai2PrecalcTest, RefreshOnMapsOfTwoSizes) {
+  bUseTransports = 1;
+  const auto first = RefreshAll(96, 64);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].GetWidth(), 96);
+  EXPECT_FALSE(RefreshAll(64, 64).empty());
+  const auto again = RefreshAll(96, 64);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(SameTable(first[i], again[i])) << i;
+  EXPECT_EQ(Asserts(), 0);
+}
+
+}  // namespace
+}  // namespace ai2test

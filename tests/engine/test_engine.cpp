@@ -1,0 +1,111 @@
+// The engine object: start-up in its fixed order over the recording device
+// and fake input, ten loop passes, a quit from another thread and a clean
+// shutdown; destruction without start-up.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/timer.h"
+#include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
+#include "engine_settings_env.h"
+#include "fake_input.h"
+
+namespace {
+
+class StartupHooks : public enginetest::RecordingHooks {
+ public:
+  void initializeScriptSets() override { order.push_back("scripts"); }
+  void initializeUnitDescriptions() override { order.push_back("units"); }
+  void initializeView() override { order.push_back("view"); }
+  void uninitializeView() override { order.push_back("view end"); }
+  void createEffectsFactory() override { order.push_back("effects"); }
+  void createFirstCamera() override { order.push_back("camera 1"); }
+  void createSecondCamera() override { order.push_back("camera 2"); }
+  void deleteCameras() override { order.push_back("cameras end"); }
+  void updateCreatedEffects() override { ++effectPasses; }
+  std::vector<std::string> order;
+  int effectPasses = 0;
+};
+
+class PassCounter : public Windows::enToolkitHooks {
+ public:
+  void RunGUI() override {
+    if (++passes == 10) std::thread([] { Windows::engine_quitRequested(); }).join();
+  }
+  void onChangeResolution(unsigned long w, unsigned long h) override { sizes.push_back({w, h}); }
+  int passes = 0;
+  std::vector<std::pair<unsigned long, unsigned long>> sizes;
+};
+
+class SoundEngineStartup : public testenv::SettingsTest {};
+
+TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
+  enginetest::writeTestPrefs();
+  testsupport::RecordingDevice recorder;
+  testsupport::RecordingDirect3D d3d{&recorder};
+  auto* input = new enginetest::FakeDirectInput;
+  StartupHooks hooks;
+  PassCounter toolkit;
+  std::vector<std::string> lines;
+  {
+    Windows::enEngine engine;
+    engine.setHooks(&hooks);
+    engine.setToolkit(&toolkit);
+    engine.useDirect3D(&d3d);
+    engine.useDirectInput(input);
+    engine.mWindow = reinterpret_cast<Windows::HWND>(intptr_t{0x1000});
+    Quarn::Prefs::instance()->set("logging", "game", "2");
+    Windows::XSmartLog::logger().reset();
+    testenv::takeLines();
+
+    EXPECT_EQ(engine.Initialize(), 0);
+    EXPECT_EQ(engine.mRunning, 1);
+    EXPECT_EQ(engine.mActive, 1);
+    ASSERT_NE(engine.mDevice, nullptr);
+    EXPECT_EQ(engine.mDevice->params().width, 800u);
+    EXPECT_EQ(engine.mDevice->params().fullScreen, 0u);
+    EXPECT_NE(engine.mInput->mKeyboard.mDevice, nullptr);
+    EXPECT_EQ(Windows::engineDevice(), engine.mDevice);
+    EXPECT_EQ(hooks.order, (std::vector<std::string>{"scripts", "units", "view", "effects", "camera 1", "camera 2"}));
+    ASSERT_FALSE(toolkit.sizes.empty());
+    EXPECT_EQ(toolkit.sizes.front(), (std::pair<unsigned long, unsigned long>{800, 600}));
+    EXPECT_EQ(Windows::enVelkorProfile::GetInt("Graphix", "TexturesColorDepth", 0), 32);  // settings applied
+
+    EXPECT_EQ(engine.Run(), 0);
+    EXPECT_EQ(toolkit.passes, 10);
+    EXPECT_EQ(hooks.effectPasses, 10);
+    EXPECT_EQ(engine.mQuit, 1);
+    EXPECT_EQ(recorder.count("Present"), 10);
+    EXPECT_EQ(engine.Run(), 0);  // a quit engine runs no pass
+    EXPECT_EQ(toolkit.passes, 10);
+    engine.grCleanup();
+    EXPECT_EQ(engine.mRunning, 0);
+    lines = testenv::takeLines();
+  }
+  EXPECT_EQ(hooks.order.back(), "view end");
+  EXPECT_EQ(Windows::engineDevice(), nullptr);
+  EXPECT_EQ(Windows::enEngine::theEngine, nullptr);
+  input->Release();
+  std::vector<std::string> want = {"Timer initialized", "FileSystemManager created", "ResourceManager created",
+                                   "Renderer initialized"};
+  size_t at = 0;
+  for (const std::string& l : lines)
+    if (at < want.size() && l.find(want[at]) != std::string::npos) ++at;
+  EXPECT_EQ(at, want.size()) << "start-up lines missing or out of order";
+  Windows::XSmartLog::logger().reset();
+}
+
+TEST(EngineObject, DestructionWithoutStartUpDeletesNothing) {
+  StartupHooks hooks;
+  {
+    Windows::enEngine engine;
+    engine.setHooks(&hooks);
+    EXPECT_EQ(Windows::enEngine::theEngine, &engine);
+  }
+  EXPECT_TRUE(hooks.order.empty());
+  EXPECT_EQ(Windows::enEngine::theEngine, nullptr);
+}
+
+}  // namespace

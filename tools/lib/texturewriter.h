@@ -1,0 +1,48 @@
+// Texture images from a plain-text description, written as TGA, BMP or DDS
+// (32-bit pixels or DXT1): the demo textures and the texture fixtures.
+//
+// One instruction a line, "#" starts a comment; colours are AARRGGBB hex:
+//   size W H                     the image size (first; at most 4096 x 4096)
+//   fill COLOUR                  every pixel
+//   gradient FROM TO h|v         left to right or top to bottom
+//   checker CELL COLOUR COLOUR   squares of CELL pixels
+//   rect X Y W H COLOUR          a rectangle (clipped to the image)
+//   alpha VALUE                  every pixel's alpha (0..255)
+//   frames COLUMNS ROWS          an atlas grid: each cell is tinted by its
+//                                number and framed by a one-pixel line
+//   format tga|bmp|argb|dxt1     the file format (default: by the extension)
+//   mips                         a DDS file with its mip chain
+#pragma once
+
+#include <string>
+
+#include "lib/ddswriter.h"
+#include "lib/writers.h"
+
+namespace Tools {
+
+enum class TextureFileFormat { kTga, kBmp, kDdsArgb, kDdsDxt1 };
+
+struct TextureDescription {
+  ArgbImage image;
+  TextureFileFormat format = TextureFileFormat::kTga;
+  bool formatGiven = false;
+  bool mips = false;
+};
+
+constexpr uint32_t kMaxTextureSide = 4096;
+
+// Runs the description's instructions; false with a message naming the line
+// for a bad one.
+bool ParseTextureDescription(const std::string& text, TextureDescription* out, std::string* error);
+// The format an output file name asks for: ".tga", ".bmp" or ".dds" (argb).
+bool TextureFormatForName(const std::string& name, TextureFileFormat* format);
+
+// Uncompressed 32-bit TGA, rows top first (image type 2, descriptor bit 5).
+Bytes TgaBytes(const ArgbImage& image);
+// 32-bit BMP with a BITMAPINFOHEADER, rows bottom first.
+Bytes BmpBytes(const ArgbImage& image);
+// The file in the description's format.
+Bytes TextureFileBytes(const TextureDescription& description);
+
+}  // namespace Tools
