@@ -63,25 +63,31 @@ AI_UNIT_KIND ai2Unit::GetKind() const {
   return tblUK[type];
 }
 
-int ai2Unit::GetValue() const {
-  const UNIT& row = Row();
+int UnitValue(const XUnit& unit, const XGameData* game, int bonus) {
+  const UNIT& row = *unit.m_info;
   if (row.slots > 0) {
     int value = row.price;
-    for (int i = 0; i < pUnit->GetLoadedUnitCount(); ++i) {
-      const XUnit* aboard = pData ? pData->GetUnit(pUnit->GetLoaded(i)) : nullptr;
+    for (int i = 0; i < unit.GetLoadedUnitCount(); ++i) {
+      const XUnit* aboard = game ? game->GetUnit(unit.GetLoaded(i)) : nullptr;
       if (aboard && aboard->m_info) value += aboard->m_info->price;
     }
     if (value == row.price) value /= 2;
-    return value + nExtraValue;
+    return value + bonus;
   }
-  switch (GetKind()) {
+  const AI_UNIT_KIND kind =
+      row.type >= 0 && row.type < LOADABLE_TYPES ? kKindOfType[row.type] : UK_LBOT;
+  switch (kind) {
     case UK_GTOWER:
-      return row.price + nExtraValue + 1;
+      return row.price + bonus + 1;
     case UK_AMPHIBIA:
-      return static_cast<int>(row.price * 0.67 + nExtraValue);
+      return static_cast<int>(row.price * 0.67 + bonus);
     default:
-      return row.price + nExtraValue;
+      return row.price + bonus;
   }
+}
+
+int ai2Unit::GetValue() const {
+  return UnitValue(*pUnit, pData, nExtraValue);
 }
 
 double ai2Unit::GetCostHP() const {

@@ -13,6 +13,13 @@ namespace Windows {
 class XGameData;
 class XUnit;
 
+// A unit's value in money, shared by both computer players. A transport:
+// its price and the prices of the units aboard (looked up in game, when
+// given), halved (toward zero) when nothing of value is aboard. A ground
+// tower: price + 1. An amphibious unit: 0.67 of its price, truncated.
+// Anything else: its price. The bonus is added in every case.
+int UnitValue(const XUnit& unit, const XGameData* game, int bonus);
+
 class ai2Unit {
  public:
   explicit ai2Unit(XUnit* unit, int extraValue = 0) : pUnit(unit), nExtraValue(extraValue) {}
@@ -41,10 +48,7 @@ class ai2Unit {
   static void Init();
 
   // ---- Value in money
-  // A transport: its price and the prices of the units aboard (looked up in
-  // pData), halved (toward zero) when nothing of value is aboard. A guerrilla
-  // tower: price + 1. An amphibious unit: 0.67 of its price. Anything else:
-  // its price. nExtraValue is added in every case.
+  // UnitValue with pData and nExtraValue.
   int GetValue() const;
   // GetValue per hit point of the type.
   double GetCostHP() const;

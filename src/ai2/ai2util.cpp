@@ -71,24 +71,27 @@ const myList<const XCountry*>& ai2Util::GetNeighborsOf(const XCountry* country) 
   return neighbors[IdOf(country)];
 }
 
-double ai2Util::GetProbabilityToBeEnSecretAlly(const XCountry* country) const {
+double SecretAllyEstimate(const XGameData& game, const XCountry* country) {
   if (!country) return 0.0;
-  const COLOR enemy = pGameData->opponent->color;
-  if (pGameData->IsDisclosedEnemy(country) || country->WasAttackedBy(enemy) ||
-      pGameData->IsAlly(country))
+  const COLOR enemy = game.opponent->color;
+  if (game.IsDisclosedEnemy(country) || country->WasAttackedBy(enemy) || game.IsAlly(country))
     return 0.0;
   int allies = 0, enemies = 0, others = 0;
   myList<XCountry*> all;
-  pGameData->country_list->GetCountries(all);
+  game.country_list->GetCountries(all);
   for (const XCountry* c : all) {
     if (c->econ != country->econ) continue;
-    if (pGameData->IsAlly(c)) ++allies;
-    if (pGameData->IsDisclosedEnemy(c))
+    if (game.IsAlly(c)) ++allies;
+    if (game.IsDisclosedEnemy(c))
       ++enemies;
     else
       ++others;
   }
   return static_cast<double>(allies - enemies) / others;
+}
+
+double ai2Util::GetProbabilityToBeEnSecretAlly(const XCountry* country) const {
+  return SecretAllyEstimate(*pGameData, country);
 }
 
 template <class Pred>

@@ -11,6 +11,13 @@ namespace Windows {
 class XCountry;
 class XGameData;
 
+// Estimate that the country is the enemy's secret ally, for the side whose
+// game state this is: 0 for a disclosed enemy, a country the enemy attacked
+// and an own ally (hidden or disclosed); else, over the countries of its
+// economy class, (own allies - disclosed enemies) / (countries that are not
+// disclosed enemies). May be negative or above 1.
+double SecretAllyEstimate(const XGameData& game, const XCountry* country);
+
 class ai2Util {
  public:
   // Table sizes: country ids 0 to 255, 0 standing for no country.
@@ -29,10 +36,7 @@ class ai2Util {
   // The distinct countries touching the country, in the order found.
   const myList<const XCountry*>& GetNeighborsOf(const XCountry* country) const;
 
-  // Estimate that the country is the enemy's secret ally: 0 for a disclosed
-  // enemy, a country the enemy attacked and an own ally; else, over the
-  // countries of its class, (own allies - disclosed enemies) / (countries
-  // that are not disclosed enemies). May be negative or above 1.
+  // SecretAllyEstimate for the country.
   double GetProbabilityToBeEnSecretAlly(const XCountry* country) const;
 
   // Sets the hexes the own side must not enter when it attacks the target:

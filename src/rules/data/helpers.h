@@ -545,12 +545,12 @@ bool between(const T& value, const T& low, const T& high) {
 // Writes the text and a line end to the debug output.
 void report(const char* text);
 
-// Formats one value (int, unsigned int or double) and reports it.
-template <class T>
-void report(const char* format, T value) {
-  static_assert(std::is_arithmetic_v<T>);
+// Formats the values (ints, unsigned ints, doubles) and reports the text.
+template <class... T>
+void report(const char* format, T... values) {
+  static_assert((std::is_arithmetic_v<T> && ...));
   char text[1024];
-  std::snprintf(text, sizeof(text), format, value);
+  std::snprintf(text, sizeof(text), format, values...);
   report(text);
 }
 

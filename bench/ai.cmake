@@ -1,0 +1,2 @@
+tessarch_bench(tessarch_bench_ai SOURCES ${CMAKE_CURRENT_LIST_DIR}/ai.cpp
+  LIBS tessarch_ai tessarch_tools)

@@ -1,0 +1,57 @@
+// Fixtures of the first-generation opponent's tests: a game on a small map
+// with the settings store in a temporary folder, and the opponent's static
+// tables set up for it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/aiunit.h"
+#include "ai2/ai2_fixture.h"
+#include "platform/settings_env.h"
+
+namespace aitest {
+
+using namespace Windows;
+using ai2test::BuildGame;
+using ai2test::StripesMap;
+
+class AiGame : public testenv::SettingsTest {
+ protected:
+  void SetUp() override {
+    testenv::SettingsTest::SetUp();
+    game = BuildGame(StripesMap(3));
+    ASSERT_TRUE(game);
+    aiTyper::Init();
+    aiUnit::Init();
+    aiMyUnit::Init();
+    aiUnit::pData = game.get();
+  }
+  void TearDown() override {
+    aiUnit::pData = nullptr;
+    game.reset();
+    testenv::SettingsTest::TearDown();
+  }
+
+  XUnit* Place(UNIT_TYPE t, XPOS p) {
+    XUnit* u = Tools::PlaceUnit(*game, t, p);
+    EXPECT_TRUE(u) << t;
+    return u;
+  }
+  static int Price(UNIT_TYPE t) { return XUnit::Get(t)->price; }
+  // Log lines since the last call that report a failed assertion.
+  static int Assertions(const char* text) {
+    int n = 0;
+    for (const std::string& l : testenv::takeLines())
+      if (l.find(text) != std::string::npos) ++n;
+    return n;
+  }
+
+  std::unique_ptr<XGameData> game;
+};
+
+}  // namespace aitest
