@@ -25,7 +25,7 @@ struct CostColumn {
 
   explicit CostColumn(UNIT_ABILITY ua) : known(static_cast<uint32_t>(ua) < UA_COUNT), ability(ua) {
     if (known)
-      for (int t = 0; t < T_COUNT; ++t) cost[t] = XLogicMap::std_terrains[t][ua];
+      for (uint32_t t = 0; t < T_COUNT; ++t) cost[t] = XLogicMap::std_terrains[t][ua];
   }
   int Cost(const XLogicMap& map, XPOS hex, TERRAIN terrain) const {
     if (known && terrain < T_COUNT) return cost[terrain];
