@@ -387,7 +387,7 @@ void BasicHWNDImpOBJC::makeToState_onDisplay_(ScreenState* state, uint32_t onDis
   std::unique_ptr<GLPixelFormat> format =
       createPixelFormatForState_onDisplay_forDisplay_(*state, onDisplay, true);
   if (!format) {
-    throw osExcept("Unable to find a pixel format matching these specifications.", -1, __FILE__,
+    throw osExcept("Unable to find a pixel format matching these attributes.", -1, __FILE__,
                    __LINE__);
   }
   NSRect content = state->mFullscreen
