@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "engine_bench.h"
 #include "engine/device/device.h"
 #include "engine/device/vertexshader.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/recordingdevice.h"
 
 namespace {
@@ -27,11 +27,11 @@ constexpr int kGroups = 5000;
 constexpr EN_MATERIAL_TYPE kPresets[6] = {2, 7, 11, 17, 20, 31};
 constexpr int kTextures = 20;
 
-using enginebench::PlainTexture;
+using testsupport::PlainTexture;
 
 struct World {
   World() {
-    enginebench::startDevice(device, d3d);
+    testsupport::startEngineDevice(device, &d3d);
     for (int i = 0; i < kTextures; ++i) {
       textures.push_back(std::make_unique<PlainTexture>());
       textures.back()->mTexture = reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "engine_bench.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/recordingdevice.h"
 
 namespace {
@@ -25,7 +25,7 @@ using namespace Windows;
 constexpr EN_MATERIAL_TYPE kPresetOfList[10] = {25, 9, 1, 10, 29, 23, 17, 7, 3, 28};
 constexpr int kTextures = 20;
 
-using enginebench::PlainTexture;
+using testsupport::PlainTexture;
 
 // The 3D view has a map, so the water lists draw too.
 struct MapHooks : enRendererHooks {
@@ -34,7 +34,7 @@ struct MapHooks : enRendererHooks {
 
 struct Scene {
   Scene() {
-    enginebench::startDevice(device, d3d);
+    testsupport::startEngineDevice(device, &d3d);
     renderer.setDevice(&device);
     renderer.setHooks(&hooks);
     for (int i = 0; i < kTextures; ++i) {

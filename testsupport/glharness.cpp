@@ -127,9 +127,20 @@ std::vector<uint8_t> readFrame(int size) {
   return flipped;
 }
 
-void checkGolden(const std::string& folder, const char* name, int size) {
+double matchingShare(const uint8_t* a, const uint8_t* b, size_t pixels) {
   constexpr int kChannelTolerance = 3;
-  constexpr double kMatchingShare = 0.995;
+  if (pixels == 0) return 1.0;
+  size_t matching = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    bool same = true;
+    for (size_t c = 0; c < 3; ++c)
+      same = same && std::abs(int{a[i * 4 + c]} - int{b[i * 4 + c]}) <= kChannelTolerance;
+    matching += same ? 1 : 0;
+  }
+  return static_cast<double>(matching) / static_cast<double>(pixels);
+}
+
+void checkGolden(const std::string& folder, const char* name, int size) {
   const std::string path = folder + "/" + name + ".png";
   const std::vector<uint8_t> frame = readFrame(size);
   const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
@@ -142,17 +153,10 @@ void checkGolden(const std::string& folder, const char* name, int size) {
   ASSERT_NE(golden, nullptr) << "no golden image " << path;
   ASSERT_EQ(width, size);
   ASSERT_EQ(height, size);
-  int matching = 0;
-  for (int i = 0; i < size * size; ++i) {
-    bool same = true;
-    for (int c = 0; c < 3; ++c)
-      same = same && std::abs(int{golden[i * 4 + c]} - int{frame[i * 4 + c]}) <= kChannelTolerance;
-    matching += same ? 1 : 0;
-  }
+  const double share = matchingShare(golden, frame.data(), static_cast<size_t>(size) * size);
   stbi_image_free(golden);
-  const double share = static_cast<double>(matching) / (size * size);
-  if (share < kMatchingShare) saveFrame(name, size, size);
-  EXPECT_GE(share, kMatchingShare) << name << ": the frame is saved in the temporary folder";
+  if (share < kGoldenMatchingShare) saveFrame(name, size, size);
+  EXPECT_GE(share, kGoldenMatchingShare) << name << ": the frame is saved in the temporary folder";
 }
 
 }  // namespace testsupport

@@ -79,9 +79,16 @@ Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned wid
 // set to 255.
 std::vector<uint8_t> readFrame(int size);
 
-// Compares the read buffer (size x size) with <folder>/<name>.png: a pixel
-// matches within 3/255 per colour channel, and 99.5 % must match; a frame
-// that does not is saved beside the temporary folder's others.
+// The share of pixels (0..1) of two RGBA images of `pixels` pixels whose
+// colour channels each differ by at most 3/255; alpha is not compared.
+double matchingShare(const uint8_t* a, const uint8_t* b, size_t pixels);
+
+// The share of matching pixels that a frame needs to pass for its golden.
+constexpr double kGoldenMatchingShare = 0.995;
+
+// Compares the read buffer (size x size) with <folder>/<name>.png: pixels
+// match as matchingShare says, and kGoldenMatchingShare of them must; a
+// frame that does not is saved beside the temporary folder's others.
 // TESSARCH_REGENERATE_GOLDEN=1 writes the PNG anew instead.
 void checkGolden(const std::string& folder, const char* name, int size);
 

@@ -49,7 +49,6 @@ class GlShaders : public dx8test::GlTest {
     dx8test::GlTest::SetUp();
     if (IsSkipped()) return;
     makeDevice(64, 64);
-    DXVertexShaderImp::resetProgramIndicesForTesting();
     Quarn::gl_HasFragment = 0;
   }
   void TearDown() override {
@@ -158,10 +157,17 @@ TEST_F(GlShaders, BadShadersAndTheIndexLimitAreRefused) {
   EXPECT_EQ(device->CreateVertexShader(unknown, reinterpret_cast<const DWORD*>(kProgram), &handle, 0),
             Quarn::kDxFail);
   EXPECT_EQ(handle, 7u);
-  // Indices 1..18: the first compile failure took one already.
-  DXVertexShaderImp::resetProgramIndicesForTesting();
-  for (int i = 0; i < 18; ++i) create(kProgram);
+  // Indices 1..18 per device: the compile failure took the first already.
+  for (int i = 0; i < 17; ++i) create(kProgram);
   create(kProgram, Quarn::kDxFail);
+  // A new device numbers its shaders from 1 again.
+  device->Release();
+  d3d->Release();
+  device = nullptr;
+  makeDevice(64, 64);
+  const DWORD first = create(kProgram);
+  ASSERT_EQ(first & 1, 1u);
+  EXPECT_EQ(device->shaderForHandle(first)->programIndex(), 1u);
 }
 
 TEST_F(GlShaders, PixelShaderZeroLeavesOpenGLAloneUntilOneWasMade) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/device/device.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/recordingdevice.h"
 
 namespace enginetest {
@@ -36,26 +37,10 @@ class RecordingHost : public Windows::enDeviceHost {
   const Windows::enNearestLight* light = nullptr;
 };
 
-// Creates the wrapper over d3d (windowed 800 x 600), makes it the engine's
-// device and sends its first default state.
-inline void startDevice(Windows::enDevice& device, testsupport::RecordingDirect3D& d3d) {
-  device.useDirect3D(&d3d);
-  Windows::enEngineInitializeParams params;
-  params.fullScreen = 0;
-  params.width = 800;
-  params.height = 600;
-  device.Initialize(&params);
-  ASSERT_NE(device.device(), nullptr);
-  Windows::setEngineDevice(&device);
-  Windows::enDeviceParams p;
-  ASSERT_EQ(device.Reset(&p), 0);
-  device.SetDeviceDefaultState();
-}
-
 class DeviceTest : public ::testing::Test {
  protected:
-  // Creates the wrapper (windowed 800 x 600) and its first default state.
-  void start() { startDevice(mDevice, mD3D); }
+  // Creates the wrapper (windowed 800 x 600) and starts it as the engine does.
+  void start() { ASSERT_TRUE(testsupport::startEngineDevice(mDevice, &mD3D)); }
   void TearDown() override { Windows::setEngineDevice(nullptr); }
 
   testsupport::RecordingDevice mRecorder;

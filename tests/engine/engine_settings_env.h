@@ -80,7 +80,7 @@ class EngineTest : public testenv::SettingsTest {
 
   // Creates the device wrapper (windowed 800 x 600) and hands it to the engine.
   void startDevice() {
-    enginetest::startDevice(mDevice, mD3D);
+    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, &mD3D));
     mEngine.mDevice = &mDevice;
   }
 

@@ -16,15 +16,7 @@ namespace {
 using namespace Windows;
 using enginetest::DeviceTest;
 using testsupport::FakeMode;
-
-// A texture with only its Direct3D object.
-struct PlainTexture : enTexture {
-  HRESULT CreateCopy(enResource**) override { return S_OK; }
-  HRESULT grDestroyDeviceObjects(int) override { return S_OK; }
-  HRESULT grCreateDeviceObjects(int) override { return S_OK; }
-  HRESULT grReleaseDeviceObjects() override { return S_OK; }
-  HRESULT grRestoreDeviceObjects() override { return S_OK; }
-};
+using testsupport::PlainTexture;
 
 DWORD bits(float f) {
   DWORD d;
@@ -147,6 +139,30 @@ TEST_F(DeviceTest, GammaCursorClearColourAndResolutionChange) {
   EXPECT_FALSE(mDevice.paramsChanged());
   mDevice.ChangeResolution({1024, 768, 32});
   EXPECT_TRUE(mDevice.paramsChanged());
+}
+
+// The engine's start-up: the first reset sends the still empty mirror (cull
+// mode 0), the default state fills only the mirror, and the reset of
+// applying the settings sends it, after which device and mirror agree.
+TEST_F(DeviceTest, DefaultStateReachesTheDeviceWithTheNextReset) {
+  mDevice.useDirect3D(&mD3D);
+  enEngineInitializeParams creation;
+  creation.fullScreen = 0;
+  mDevice.Initialize(&creation);
+  enDeviceParams params;
+  ASSERT_EQ(mDevice.Reset(&params), S_OK);
+  mDevice.SetDeviceDefaultState();
+  EXPECT_EQ(mRecorder.renderStates[D3DRS_CULLMODE], 0u);
+  EXPECT_EQ(mDevice.renderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
+  EXPECT_EQ(mRecorder.stageStates[0][D3DTSS_COLORARG1], 0u);
+  ASSERT_EQ(mDevice.Reset(&params), S_OK);
+  for (DWORD s : enDevice::ValidRenderStates)
+    EXPECT_EQ(mRecorder.renderStates[s], mDevice.renderState(s)) << "render state " << s;
+  for (DWORD stage = 0; stage < enDevice::kStages; ++stage)
+    for (DWORD s : enDevice::ValidTextureStageStates)
+      EXPECT_EQ(mRecorder.stageStates[stage][s], mDevice.stageState(stage, s))
+          << "stage " << stage << " state " << s;
+  EXPECT_EQ(mRecorder.stageStates[0][D3DTSS_COLORARG1], static_cast<DWORD>(D3DTA_TEXTURE));
 }
 
 TEST_F(DeviceTest, MirrorSkipsRepeatedState) {

@@ -4,6 +4,7 @@
 // in tests/engine/golden/ (TESSARCH_REGENERATE_GOLDEN=1 writes them anew).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/resource/texture.h"
 #include "lib/texturewriter.h"
 #include "settings_env.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/glharness.h"
 
 namespace {
@@ -24,6 +26,22 @@ namespace {
 using namespace Windows;
 
 constexpr int kSize = 256;
+
+// A scene lit from above, left and in front of the camera, with a white
+// land material, so that the faces are shaded by their normals.
+class LitScene : public enDeviceHost {
+ public:
+  LitScene() {
+    const float d[3] = {-0.3f, 0.6f, -0.75f};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int i = 0; i < 3; ++i) mScene.lightDirection[i] = d[i] / length;
+    InitializeMaterial(&mScene.landMaterial, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  }
+  const enSceneDescription* scene() override { return &mScene; }
+
+ private:
+  enSceneDescription mScene;
+};
 
 class GlEngine : public testenv::SettingsTest {
  protected:
@@ -33,19 +51,7 @@ class GlEngine : public testenv::SettingsTest {
     Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
     d3d = Direct3DCreate8(220);
     ASSERT_NE(d3d, nullptr);
-    engine.useDirect3D(d3d);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = kSize;
-    params.height = kSize;
-    engine.Initialize(&params);
-    ASSERT_NE(engine.device(), nullptr) << "the wrapper made no device";
-    setEngineDevice(&engine);
-    enDeviceParams p;
-    p.width = kSize;
-    p.height = kSize;
-    ASSERT_EQ(engine.Reset(&p), 0);
-    engine.SetDeviceDefaultState();
+    ASSERT_TRUE(testsupport::startEngineDevice(engine, d3d, kSize, kSize));
   }
   void TearDown() override {
     SAFE_RELEASE(texture);
@@ -95,35 +101,25 @@ class GlEngine : public testenv::SettingsTest {
     engine.device()->EndScene();
   }
 
-  // Pixels of the frame that are not the clear colour.
-  int drawnPixels() {
-    const std::vector<uint8_t> frame = testsupport::readFrame(kSize);
-    const DWORD clear = engine.clearColor();
-    int drawn = 0;
-    for (size_t i = 0; i < frame.size(); i += 4)
-      drawn += (frame[i] != ((clear >> 16) & 0xFF) || frame[i + 1] != ((clear >> 8) & 0xFF) ||
-                frame[i + 2] != (clear & 0xFF))
-                   ? 1
-                   : 0;
-    return drawn;
-  }
-  // Resets the device as a mode change does and draws the group again.
+  // Resets the device as a mode change does (default-pool buffers released
+  // and restored around it) and draws the group again: the same picture.
   void resetAndDraw(enShadingGroup* g, std::initializer_list<enResource*> buffers) {
-    const int before = drawnPixels();
-    ASSERT_GT(before, kSize * kSize / 20);
+    const std::vector<uint8_t> before = testsupport::readFrame(kSize);
     for (enResource* b : buffers) b->grReleaseDeviceObjects();
     enDeviceParams p;
     p.width = kSize;
     p.height = kSize;
-    ASSERT_EQ(engine.Reset(&p), 0);
+    ASSERT_EQ(engine.Reset(&p), S_OK);
     for (enResource* b : buffers) b->grRestoreDeviceObjects();
     drawFrame(g);
-    // The same surface is covered; shading after the reset is not compared.
-    EXPECT_NEAR(drawnPixels(), before, before / 50);
+    const std::vector<uint8_t> after = testsupport::readFrame(kSize);
+    EXPECT_GE(testsupport::matchingShare(before.data(), after.data(), before.size() / 4),
+              testsupport::kGoldenMatchingShare);
   }
 
   IDirect3D8* d3d = nullptr;
-  enDevice engine;
+  LitScene host;
+  enDevice engine{&host};
   enTexture* texture = nullptr;
   enVertexBuffer* vertices = nullptr;
   enIndexBuffer* indices = nullptr;
@@ -132,6 +128,7 @@ class GlEngine : public testenv::SettingsTest {
 constexpr EN_MATERIAL_TYPE kOpaque = 2;
 constexpr EN_VB_TYPE kMeshVertices = 1;     // position, normal, uv: 32 bytes
 constexpr EN_VB_TYPE kSkinnedVertices = 0;  // and a bone register: 36 bytes (dynamic)
+constexpr EN_VB_TYPE kStaticSkinnedVertices = 3;  // the same layout, static
 constexpr EN_VERTEXSHADER_TYPE kStaticMesh = 4;
 constexpr EN_VERTEXSHADER_TYPE kRigidSkinning = 0;
 
@@ -204,10 +201,7 @@ TEST_F(GlEngine, EverySetUpProgramCompilesThroughTheEmulation) {
   EXPECT_EQ(programs, 16);
 }
 
-// Not yet repeatable: drawn through the wrapper, the same scene comes out
-// textured, untextured or as the emulation's wireframe fallback from one
-// run to the next. Enable both with TESSARCH_REGENERATE_GOLDEN=1 once fixed.
-TEST_F(GlEngine, DISABLED_TexturedQuadMatchesItsGolden) {
+TEST_F(GlEngine, TexturedQuadMatchesItsGoldenAndAfterAReset) {
   makeTexture();
   const std::vector<MeshVertex> quad = {
       {-1, -1, 0, 0, 0, -1, 0, 1}, {-1, 1, 0, 0, 0, -1, 0, 0}, {1, 1, 0, 0, 0, -1, 1, 0},
@@ -227,14 +221,12 @@ TEST_F(GlEngine, DISABLED_TexturedQuadMatchesItsGolden) {
   resetAndDraw(&g, {vertices});
 }
 
-TEST_F(GlEngine, DISABLED_SkinnedBoxWithTwoBonesMatchesItsGolden) {
+TEST_F(GlEngine, SkinnedBoxWithTwoBonesMatchesItsGoldenAndAfterAReset) {
   makeTexture();
   std::vector<SkinnedVertex> v;
   std::vector<uint16_t> idx;
   box(&v, &idx, 0);
   box(&v, &idx, 1);
-  vertices = vertexBuffer(kSkinnedVertices, v);
-  indices = indexBuffer(idx);
   // Bone 0 moves its box left; bone 1 turns its box and moves it right.
   D3DXMATRIX left, right, turn, move;
   D3DXMatrixTranslation(&left, -0.9f, 0, 0);
@@ -244,21 +236,30 @@ TEST_F(GlEngine, DISABLED_SkinnedBoxWithTwoBonesMatchesItsGolden) {
   D3DXMATRIX bones[2];
   D3DXMatrixTranspose(&bones[0], &left);
   D3DXMatrixTranspose(&bones[1], &right);
-  enShadingGroup g;
-  placeCamera(&g);
-  g.boneMatrices = bones;
-  g.boneCount = 2;
-  g.textures[0] = texture;
-  g.vertexBuffer = vertices;
-  g.indexBuffer = indices;
-  g.materialType = kOpaque;
-  g.vertexShaderType = kRigidSkinning;
-  g.primitiveType = D3DPT_TRIANGLELIST;
-  g.vertexCount = static_cast<uint32_t>(v.size());
-  g.primitiveCount = static_cast<uint32_t>(idx.size() / 3);
-  drawFrame(&g);
-  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "skinned_box", kSize);
-  resetAndDraw(&g, {vertices, indices});
+  // The same picture from a dynamic buffer (drawn from memory) and from a
+  // static one (recorded into a display list on its first draw).
+  for (EN_VB_TYPE type : {kSkinnedVertices, kStaticSkinnedVertices}) {
+    SCOPED_TRACE(type);
+    SAFE_RELEASE(vertices);
+    SAFE_RELEASE(indices);
+    vertices = vertexBuffer(type, v);
+    indices = indexBuffer(idx);
+    enShadingGroup g;
+    placeCamera(&g);
+    g.boneMatrices = bones;
+    g.boneCount = 2;
+    g.textures[0] = texture;
+    g.vertexBuffer = vertices;
+    g.indexBuffer = indices;
+    g.materialType = kOpaque;
+    g.vertexShaderType = kRigidSkinning;
+    g.primitiveType = D3DPT_TRIANGLELIST;
+    g.vertexCount = static_cast<uint32_t>(v.size());
+    g.primitiveCount = static_cast<uint32_t>(idx.size() / 3);
+    drawFrame(&g);
+    testsupport::checkGolden(ENGINE_GOLDEN_DIR, "skinned_box", kSize);
+    resetAndDraw(&g, {vertices, indices});
+  }
 }
 
 }  // namespace

@@ -277,8 +277,11 @@ TEST_F(EngineTest, ApplySettingsRules) {
   };
   for (const Case& c : cases) {
     restart();
-    Quarn::Prefs::instance()->set("CardSettings#default", "reflections", c.forbidReflections ? "-1" : "0");
-    Quarn::Prefs::instance()->set("CardSettings#default", "shadows", c.forbidShadows ? "-1" : "0");
+    // The section of the card in use: "CardSettings#default" until a GL test
+    // of the same run gave the shared settings a context.
+    const std::string card = Quarn::sharedCardSettings().section();
+    Quarn::Prefs::instance()->set(card.c_str(), "reflections", c.forbidReflections ? "-1" : "0");
+    Quarn::Prefs::instance()->set(card.c_str(), "shadows", c.forbidShadows ? "-1" : "0");
     Windows::enMachineFacts facts = enginetest::machine(2048, 3000, 4, 256);
     facts.currentSystem = !c.oldSystem;
     Windows::setMachineFacts(&facts);

@@ -31,7 +31,7 @@ class Textures : public enginetest::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    enginetest::startDevice(mDevice, mD3D);
+    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, &mD3D));
     static const enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
     setTextureReader(&kRecording);
     registerTextureLoaders();

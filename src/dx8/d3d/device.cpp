@@ -666,7 +666,7 @@ Windows::HRESULT IDirect3DDeviceImp::CreateVertexShader(const Windows::DWORD* de
   return dxBoundary(log, [&]() -> Windows::HRESULT {
     auto shader = std::make_unique<DXVertexShaderImp>();
     shader->setDesc(declaration);
-    shader->loadProgramFromString(reinterpret_cast<const char*>(function));
+    shader->loadProgramFromString(reinterpret_cast<const char*>(function), mLastProgramIndex);
     mShaders.push_back(std::move(shader));
     *handle = static_cast<Windows::DWORD>((mShaders.size() - 1) * 2 + 1);
     return 0;

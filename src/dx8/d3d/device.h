@@ -361,6 +361,9 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   IDirect3DSettableVertexBufferImp* mUserBuffer = nullptr;
   // The shaders made here; handle 2i + 1 is shader i.
   std::vector<std::unique_ptr<DXVertexShaderImp>> mShaders;
+  // The last program index given to a shader of this device (failures
+  // included); a new device starts again at 1.
+  uint32_t mLastProgramIndex = 0;
 };
 
 }  // namespace Quarn

@@ -12,13 +12,6 @@
 #include "dx8/gl/glerrors.h"
 
 namespace Quarn {
-namespace {
-
-uint32_t gLastIndex = 0;
-
-}  // namespace
-
-void DXVertexShaderImp::resetProgramIndicesForTesting() { gLastIndex = 0; }
 
 void DXVertexShaderImp::setDesc(const uint32_t* declaration) {
   dxVertexHandler* row = declaration ? dxVertexHandler::getEntryForDesc(declaration) : nullptr;
@@ -26,15 +19,15 @@ void DXVertexShaderImp::setDesc(const uint32_t* declaration) {
   mHandler = row;
 }
 
-void DXVertexShaderImp::loadProgramFromString(const char* text) {
+void DXVertexShaderImp::loadProgramFromString(const char* text, uint32_t& lastIndex) {
   mProgram.clear();
   if (!text) QN_THROW("no program", errno);
   mProgram = text;
-  if (gLastIndex >= kMaxIndex) QN_THROW("too many vertex programs", static_cast<int>(gLastIndex));
+  if (lastIndex >= kMaxIndex) QN_THROW("too many vertex programs", static_cast<int>(lastIndex));
   QN_GL_ERRORS("pre-glProgramStringARB");
   const bool wasOn = glIsEnabled(GL_VERTEX_PROGRAM_ARB) == GL_TRUE;
   glEnable(GL_VERTEX_PROGRAM_ARB);
-  mIndex = ++gLastIndex;
+  mIndex = ++lastIndex;
   arb::BindProgram(GL_VERTEX_PROGRAM_ARB, mIndex);
   arb::ProgramString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
                      static_cast<GLsizei>(mProgram.size()), mProgram.data());

@@ -21,19 +21,18 @@ class DXVertexShaderImp {
   // The handler row of the declaration; throws osExcept "Cannot find render
   // piece" (-1) when no row has it.
   void setDesc(const uint32_t* declaration);
-  // Copies the text, takes the next program index and loads the program
+  // Copies the text, takes the next program index of the device's counter
+  // lastIndex (each device numbers its shaders from 1) and loads the program
   // into the current context; throws osExcept for a null text, when the
-  // indices are used up, or when OpenGL rejects the program (with its error
-  // code). Vertex programs are enabled afterwards only if they were before.
-  void loadProgramFromString(const char* text);
+  // device's indices are used up, or when OpenGL rejects the program (with
+  // its error code). Vertex programs are enabled afterwards only if they
+  // were before.
+  void loadProgramFromString(const char* text, uint32_t& lastIndex);
 
   const std::string& program() const { return mProgram; }
   uint32_t programIndex() const { return mIndex; }
   dxVertexHandler* handler() const { return mHandler; }
   bool disabled() const { return mDisabled != 0; }
-
-  // Starts the program indices again at 1. For tests.
-  static void resetProgramIndicesForTesting();
 
  private:
   std::string mProgram;
