@@ -9,8 +9,13 @@
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/resource/resourcemanager.h"
+#include "engine/resource/texture.h"
+#include "engine_env.h"
 #include "engine_settings_env.h"
 #include "fake_input.h"
+#include "lib/texturewriter.h"
+#include "testsupport/imagereader.h"
 
 namespace {
 
@@ -39,7 +44,8 @@ class PassCounter : public Windows::enToolkitHooks {
   std::vector<std::pair<unsigned long, unsigned long>> sizes;
 };
 
-class SoundEngineStartup : public testenv::SettingsTest {};
+// In a working folder of its own with a "data" folder.
+class SoundEngineStartup : public enginetest::DataFolderTest {};
 
 TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   enginetest::writeTestPrefs();
@@ -49,6 +55,14 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   StartupHooks hooks;
   PassCounter toolkit;
   std::vector<std::string> lines;
+  // The pointer image the device's resets show, read by the recording reader.
+  Tools::TextureDescription cursor;
+  cursor.image = Tools::ArgbImage{8, 8, std::vector<uint32_t>(64, 0xFFFFFFFFu)};
+  const Tools::Bytes tga = Tools::TextureFileBytes(cursor);
+  writeData("cursor_pointer.tga", std::string(tga.begin(), tga.end()));
+  static const Windows::enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
+  Windows::setTextureReader(&kRecording);
+  Windows::enTexture::TextureOptions[2] = 0;
   {
     Windows::enEngine engine;
     engine.setHooks(&hooks);
@@ -68,6 +82,16 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
     EXPECT_EQ(engine.mDevice->params().fullScreen, 0u);
     EXPECT_NE(engine.mInput->mKeyboard.mDevice, nullptr);
     EXPECT_EQ(Windows::engineDevice(), engine.mDevice);
+    // The device's start-up steps: texture loaders and the cache for frame
+    // lists and skins, texture tables from the device, the texture options
+    // of the settings ("TexturesResolution" 4), the pointer from the cache.
+    EXPECT_EQ(Windows::engineResources(), engine.mResourceManager);
+    EXPECT_EQ(Windows::enTexture::TextureOptions[2], 1);
+    EXPECT_EQ(Windows::enTexture::TextureOptions[1], 4);
+    uint64_t cursorSurface = 0;
+    for (const auto& c : recorder.calls)
+      if (c.name == "SetCursorProperties") cursorSurface = c.args[2];
+    EXPECT_NE(cursorSurface, 0u);
     EXPECT_EQ(hooks.order, (std::vector<std::string>{"scripts", "units", "view", "effects", "camera 1", "camera 2"}));
     ASSERT_FALSE(toolkit.sizes.empty());
     EXPECT_EQ(toolkit.sizes.front(), (std::pair<unsigned long, unsigned long>{800, 600}));
@@ -86,7 +110,11 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   }
   EXPECT_EQ(hooks.order.back(), "view end");
   EXPECT_EQ(Windows::engineDevice(), nullptr);
+  EXPECT_EQ(Windows::engineResources(), nullptr);
   EXPECT_EQ(Windows::enEngine::theEngine, nullptr);
+  Windows::setTextureReader(nullptr);
+  Windows::enTexture::setTextureOptions(32, 1);
+  Windows::enSurface::SurfacesBitDepth = 1;
   input->Release();
   std::vector<std::string> want = {"Timer initialized", "FileSystemManager created", "ResourceManager created",
                                    "Renderer initialized"};

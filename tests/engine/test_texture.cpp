@@ -36,6 +36,7 @@ class Textures : public enginetest::DataFolderTest {
     setTextureReader(&kRecording);
     registerTextureLoaders();
     enTexture::setTextureOptions(32, 1);
+    enSurface::SurfacesBitDepth = 1;
     enTexture::InitializeUsageSpecifiers();
     imageReads.clear();
   }

@@ -71,6 +71,7 @@ enEngine::~enEngine() {
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
   safeDelete(mTimer);
   safeDelete(mRenderer);
+  if (mResourceManager && engineResources() == mResourceManager) setEngineResources(nullptr);
   safeDelete(mResourceManager);
   safeDelete(mFileSystem);
   if (mDevice && engineDevice() == mDevice) setEngineDevice(nullptr);

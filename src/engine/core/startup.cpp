@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
+#include "engine/resource/texture.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
@@ -41,8 +42,36 @@ class EngineDeviceHost : public enDeviceHost {
     if (mEngine->mTimer) mEngine->mTimer->resetHistory();
   }
   bool foreground() override { return mEngine->mActive != 0; }
+  void setForeground() override { mEngine->mActive = 1; }
   void acquireInput() override { mEngine->SetAcquire(1); }
   void quitRequested() override { mEngine->quitRequested(); }
+  void rebuildTextureTables() override {
+    enTexture::InitializeUsageSpecifiers();
+    enSurface::InitializeUsageSpecifiers();
+  }
+  void resizeTextures(UINT depth, UINT resolution) override {
+    enTexture::setTextureOptions(depth, resolution);
+    enSurface::SurfacesBitDepth = depth == 16 ? 0 : 1;
+    if (mEngine->mResourceManager) mEngine->mResourceManager->resizeTextures();
+  }
+  // The top level of the cursor image from the cache, with a reference of
+  // its own; the cache keeps the texture.
+  IDirect3DSurface8* cursorSurface(const char* file) override {
+    if (!mEngine->mResourceManager) return nullptr;
+    enResource* resource = nullptr;
+    const HRESULT hr = mEngine->mResourceManager->GetResource(file, &resource, 0, true);
+    IDirect3DSurface8* surface = nullptr;
+    // A missing image keeps the cursor as it is (not the placeholder).
+    if (hr == S_OK && resource && resource->mKind == EN_RESOURCE_TEXTURE) {
+      auto* texture = static_cast<enTexture*>(resource);
+      // Only a two-dimensional texture has a top surface to show.
+      if (texture->mTexture && texture->mType < EN_TEXTURE_TYPE_COUNT &&
+          enTexture::UsageSpecifiers[texture->mType].kind == 0)
+        static_cast<IDirect3DTexture8*>(texture->mTexture)->GetSurfaceLevel(0, &surface);
+    }
+    if (resource) resource->Release();
+    return surface;
+  }
   const enSceneDescription* scene() override { return mEngine->mScene; }
 
  private:
@@ -70,16 +99,20 @@ int enEngine::Initialize() {
   XSmartLog::WriteInfo("FileSystemManager created");
   mFileSystem->OpenOverridesFile(kOverridesFile);
   mResourceManager = new enResourceManager(mFileSystem);
+  setEngineResources(mResourceManager);
+  registerTextureLoaders();
   XSmartLog::WriteInfo("ResourceManager created");
 
   mDeviceHost = new EngineDeviceHost(this);
   mDevice = new enDevice(mDeviceHost);
   if (mInjectedD3D) mDevice->useDirect3D(mInjectedD3D);
+  // The engine's device before Initialize: the texture tables it rebuilds
+  // ask that device for formats.
+  setEngineDevice(mDevice);
   enEngineInitializeParams creation;
   creation.instance = mInstance;
   creation.fullScreen = static_cast<DWORD>(mParams.FullScreen);
   mDevice->Initialize(&creation);
-  setEngineDevice(mDevice);
   mToolkit->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
   mRunning = 1;
 
