@@ -313,6 +313,67 @@ TEST_F(DeviceTest, ShaderSetupsAndRegisterMap) {
   EXPECT_EQ(mRecorder.vertexConstants[CV_CLEAN_CONSTS][2], 0.5f);
 }
 
+// Every register of the constant map is declared under its name and number
+// in the program texts, and every text is a whole ARB program.
+TEST(ShaderPrograms, TextsDeclareTheRegisterMap) {
+  initShaderPrograms();
+  const unsigned long* const programs[] = {
+      dwMapShaderVertexShader,        dwStaticMeshShaderVertexShader,
+      dw3DOrientedSpriteShaderVertexShader, dwRigidSkinningShaderVertexShader,
+      dwBumpVertexShaderVertexShader, dwBorderMeshShaderVertexShader,
+      dwSurfShaderVertexShader,       dw3DSpriteShaderVertexShader,
+      dwSimpleParticleSystemShaderVertexShader, dwFrameAnimatedMeshShaderVertexShader,
+      dwWaterSurfaceShaderVertexShader, dwWaterClipPlaneShaderVertexShader,
+      dwReflectiveWaterShaderVertexShader, dwWaterLightingShaderVertexShader,
+      dwPixelShaderPixelShader,       dwBumpPixelShaderPixelShader};
+  std::string all;
+  for (const unsigned long* program : programs) {
+    ASSERT_NE(program, nullptr);
+    const std::string text = programText(program);
+    EXPECT_TRUE(text.rfind("!!ARBvp1.0", 0) == 0 || text.rfind("!!ARBfp1.0", 0) == 0) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), "END");
+    all += text;
+  }
+  struct Register {
+    const char* name;
+    int first;
+    int count = 1;
+  };
+  const Register map[] = {
+      {.name = "CV_WORLDVIEWPROJ", .first = 0, .count = 4},
+      {.name = "CV_BONE_MATRICES", .first = 0, .count = 88},
+      {.name = "CV_WORLD", .first = 4, .count = 4},
+      {.name = "CV_DISPLACEMENT_SCALE", .first = 4},
+      {.name = "CV_FRAMEWEIGHTS", .first = 16},
+      {.name = "CV_CLEAN_CONSTS", .first = 17},
+      {.name = "CV_PROJECTOR_WORLDVIEWPROJ", .first = 20, .count = 4},
+      {.name = "CV_MAP_DIMS1", .first = 50},
+      {.name = "CV_MAP_DIMS2", .first = 51},
+      {.name = "VSR_TEXTURECOORDMODIFIERS", .first = 80},
+      {.name = "CV_RIGIDBUMP1", .first = 82, .count = 4},
+      {.name = "CV_WATERSURFACE1", .first = 86},
+      {.name = "CV_RIGIDBUMP2", .first = 86},
+      {.name = "VSR_GLIGHT_POSITION", .first = 87},
+      {.name = "CV_INVPROJxINVVIEW", .first = 88, .count = 3},
+      {.name = "VSR_SPRITECOLOR", .first = 89},
+      {.name = "CV_CONSTANTS", .first = 90},
+      {.name = "VSR_MAT_DIFFUSExLOCALLIGHT", .first = 91},
+      {.name = "VSR_LIGHT_POSITION", .first = 92},
+      {.name = "VSR_MAT_DIFFUSExLIGHT", .first = 93},
+      {.name = "VSR_MAT_EMISSIVE_AMBIENT", .first = 94},
+      {.name = "VSR_LOCALLIGHT_POSITION", .first = 95},
+  };
+  for (const Register& r : map) {
+    std::string declared = std::string("PARAM\t") + r.name;
+    if (r.count == 1)
+      declared += " = program.env[" + std::to_string(r.first) + "];";
+    else
+      declared += "[" + std::to_string(r.count) + "] = { program.env[" + std::to_string(r.first) +
+                  ".." + std::to_string(r.first + r.count - 1) + "] };";
+    EXPECT_NE(all.find(declared), std::string::npos) << declared;
+  }
+}
+
 TEST_F(DeviceTest, GroupVariablesAndBoneCap) {
   start();
   enShadingGroup g;
