@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "scene/node/effect.h"
+TEST(Build, Links) { EXPECT_TRUE(true); }
