@@ -41,6 +41,15 @@ class TimerEffect : public enEffect {
   float mDuration;
 };
 
+// Records what particle systems and text labels are told.
+class RecordingEffect : public enDummyEffect {
+ public:
+  void addParticleFlags(uint32_t bits) override { particleFlags |= bits; }
+  void SetText(const char* t) override { text = t; }
+  uint32_t particleFlags = 0;
+  std::string text;
+};
+
 class SpawnerEffect : public enDummyEffect {
  public:
   uint32_t apiUpdate(float dt) override;
@@ -74,7 +83,7 @@ class FakeFactory : public enEffectsFactory {
         e = new BusyEffect;
         break;
       default:
-        e = new enDummyEffect;
+        e = new RecordingEffect;
         break;
     }
     e->setType(type);

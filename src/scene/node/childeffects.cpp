@@ -142,7 +142,7 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
       return 0;
     case 164: {
       enTransform* parent = Parent;
-      QN_ASSERT(parent != nullptr);
+      if (!parent) QN_assert_failed("Parent != NULL", __FILE__, __LINE__);
       if (!parent || TransformOwner == parent) return 0;
       AddRef();
       hooks->removeTransform(this);
@@ -162,8 +162,10 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
         QN_assert_failed("(TransformOwner != NULL && Parent != NULL) ? TransformOwner == Parent : 1",
                          __FILE__, __LINE__);
       if (TransformOwner) return 0;
-      QN_ASSERT(Parent != nullptr);
-      if (!Parent) return 0;
+      if (!Parent) {
+        QN_assert_failed("Parent != NULL", __FILE__, __LINE__);
+        return 0;
+      }
       enTransform* parent = Parent;
       hooks->removeTransform(this);
       const D3DXMATRIX local = placementUnder(this, parent);
