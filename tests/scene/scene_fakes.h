@@ -28,6 +28,14 @@ constexpr int kBullet = 90;       // usage type 1
 constexpr int kBusy = 95;         // reports its programs running until stopped
 constexpr int kSound = 777;       // the description lua_play3DSound asks for
 
+// Counts the fake effects alive, so tests can tell that all were freed.
+struct LiveCounter {
+  LiveCounter() { ++live; }
+  LiveCounter(const LiveCounter&) { ++live; }
+  ~LiveCounter() { --live; }
+  static inline int live = 0;
+};
+
 // A timer effect: lives for its block's time (no block: one update).
 class TimerEffect : public enEffect {
  public:
@@ -39,6 +47,7 @@ class TimerEffect : public enEffect {
     return Age >= mDuration ? kDeadResult : 0;
   }
   float mDuration;
+  LiveCounter counter;
 };
 
 // Records what particle systems and text labels are told.
@@ -48,11 +57,13 @@ class RecordingEffect : public enDummyEffect {
   void SetText(const char* t) override { text = t; }
   uint32_t particleFlags = 0;
   std::string text;
+  LiveCounter counter;
 };
 
 class SpawnerEffect : public enDummyEffect {
  public:
   uint32_t apiUpdate(float dt) override;
+  LiveCounter counter;
 };
 
 // Reports its programs running while running is set.
@@ -60,6 +71,7 @@ class BusyEffect : public enDummyEffect {
  public:
   int IsAllProgramsStopped() override { return running ? 0 : 1; }
   bool running = true;
+  LiveCounter counter;
 };
 
 class FakeFactory : public enEffectsFactory {

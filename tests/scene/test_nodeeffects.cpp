@@ -19,16 +19,16 @@ struct Scene {
     node->setType(EN_EFFECT_TYPE{kDummy});
     node->setLocalPosition(1, 0, 0);
     node->setTransformOwner(owner);
-    owner->apiAddEffect(node);
-    node->Release();
+    owner->apiAddEffect(node);  // the scene keeps its own reference too
     target = new RecordingEffect;
     parent = new RecordingEffect;
     parent->setLocalPosition(0, 0, 5);
     node->CurrentCommand.Target = target;
   }
   ~Scene() {
-    hooks.clearWorld();
     node->CurrentCommand.Target = nullptr;
+    hooks.clearWorld();
+    node->Release();
     owner->Release();
     target->Release();
     parent->Release();
@@ -387,14 +387,12 @@ TEST_F(NodeEffectsTest, DetachMovesTheActiveCount) {
   enCommandData c = command(4);
   s.node->apiExecuteCommand(&c, 0);
   EXPECT_EQ(s.owner->ActiveCommandsCount, 1u);
-  s.node->AddRef();
   s.node->apiAddEffect(EN_EFFECT_TYPE{15}, nullptr);
   EXPECT_EQ(s.owner->ActiveCommandsCount, 0u);
   EXPECT_EQ(s.node->ActiveCommandsCount, 1u);
   EXPECT_FLOAT_EQ(worldPos(s.node).x, 11);
   s.node->flushCommandsList();
   EXPECT_EQ(s.owner->ActiveCommandsCount, 0u);
-  s.node->Release();
 }
 
 TEST_F(NodeEffectsTest, RemovingAndFinding) {

@@ -148,12 +148,13 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
       hooks->removeTransform(this);
       const D3DXMATRIX local = placementUnder(this, parent);
       setLocalTransform(&local);
+      // The running commands leave the old owner chain and join the new one
+      // whenever the owner changes, so the counts stay balanced when they end.
+      if (TransformOwner) TransformOwner->decActiveCommandsCountOnTree(ActiveCommandsCount);
       setTransformOwner(parent);
+      parent->incActiveCommandsCountOnTree(ActiveCommandsCount);
       enEffect* self = dynamic_cast<enEffect*>(this);
-      if (!self || !parent->isEffectPresent(self)) {
-        if (self) parent->apiAddEffect(self);
-        parent->incActiveCommandsCountOnTree(ActiveCommandsCount);
-      }
+      if (self && !parent->isEffectPresent(self)) parent->apiAddEffect(self);
       Release();
       return 0;
     }
@@ -166,12 +167,16 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
         QN_assert_failed("Parent != NULL", __FILE__, __LINE__);
         return 0;
       }
+      // The world's reference may be the last one: hold the node while it
+      // moves (a node that nobody else holds goes when this call ends).
       enTransform* parent = Parent;
+      AddRef();
       hooks->removeTransform(this);
       const D3DXMATRIX local = placementUnder(this, parent);
       setLocalTransform(&local);
       setTransformOwner(parent);
       parent->incActiveCommandsCountOnTree(ActiveCommandsCount);
+      Release();
       return 0;
     }
     case 173: {

@@ -12,6 +12,10 @@ namespace Windows {
 
 enTransform::~enTransform() {
   flushCommandsList();
+  // What is left of the count belongs to carried nodes, which become roots:
+  // it leaves the chain above.
+  if (TransformOwner && ActiveCommandsCount)
+    TransformOwner->decActiveCommandsCountOnTree(ActiveCommandsCount);
   if (TransformOwner) TransformOwner->Dependants.erase(this);
   TransformOwner = nullptr;
   removeAllEffects();
