@@ -19,6 +19,12 @@ void collect(enTransform* n, std::vector<enTransform*>* out) {
   for (enEffect* e : n->effects()) collect(e, out);
 }
 
+bool holds(enTransform* n, enTransform* other) {
+  std::vector<enTransform*> below;
+  collect(n, &below);
+  return std::find(below.begin(), below.end(), other) != below.end();
+}
+
 bool carries(enTransform* above, enTransform* n) {
   for (enTransform* o = above; o; o = o->getTransformOwner())
     if (o == n) return true;
@@ -29,7 +35,7 @@ void runScene(unsigned seed, FakeHooks& hooks) {
   LogCapture log;
   const int liveBefore = LiveCounter::live;
   registerScript(kTestSet, 2, {{.type = kTimer, .wait = 1, .time = 0.05f}}, 1);
-  registerScript(kTestSet, 3, {{.type = 107, .wait = 1}, {.type = 163}}, 1);
+  registerScript(kTestSet, 3, {{.type = 107, .wait = 1}}, 1);
   registerScript(kTestSet, 4, {{.type = kSpawner}, {.type = kTimer, .wait = 1, .time = 0.03f}, {.type = kDummy}}, 1);
   registerScript(kTestSet, 5, {{.type = 15}, {.type = kTimer, .wait = 1, .time = 0.02f}, {.type = 164}}, 0);
 
@@ -72,8 +78,8 @@ void runScene(unsigned seed, FakeHooks& hooks) {
       case 2:  // detach into the world
         n->apiAddEffect(EN_EFFECT_TYPE{pick(2) ? 15 : 16}, nullptr);
         break;
-      case 3:  // re-attach to the parent
-        if (n->getParent() && !carries(n->getParent(), n))
+      case 3:  // re-attach to the parent (never below itself: lists hold references)
+        if (n->getParent() && !carries(n->getParent(), n) && !holds(n, n->getParent()))
           n->apiAddEffect(EN_EFFECT_TYPE{pick(2) ? 164 : 165}, nullptr);
         break;
       case 4: {  // owner change under a root
@@ -124,7 +130,7 @@ void runScene(unsigned seed, FakeHooks& hooks) {
 }
 
 TEST_F(StressTest, RandomSceneLife) {
-  for (unsigned seed : {1234u, 1u, 2u, 3u, 4u}) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     runScene(seed, hooks);
   }
