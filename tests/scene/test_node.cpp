@@ -123,7 +123,7 @@ TEST_F(NodeTest, LandPlacementByOrientationMode) {
   struct Case {
     const char* name;
     int mode;
-    std::vector<D3DXVECTOR3> contacts;
+    std::vector<D3DXVECTOR3> contacts = {};
     float height;
     D3DXVECTOR3 up;
   };

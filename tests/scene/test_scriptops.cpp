@@ -68,9 +68,9 @@ TEST_F(ScriptOpsTest, SuspendAndDelayedDestroy) {
   struct Case {
     const char* name;
     void (*op)(enTransform&);
-    float step;
-    bool dies;
-    int suspended;
+    float step = 0;
+    bool dies = false;
+    int suspended = 0;
   };
   const Case cases[] = {
       {.name = "suspend", .op = [](enTransform& n) { n.lua_suspend(); }, .step = 1.0e9f, .dies = false, .suspended = 1},
