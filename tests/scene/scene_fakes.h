@@ -289,28 +289,11 @@ inline enCommandData command(int type, enTransform* target = nullptr) {
 
 }  // namespace scenetest
 
-#include "platform/base/logging.h"
+#include "logcapture.h"
 
 namespace scenetest {
 
-// Captures the log lines (the assertion lines among them).
-struct LogCapture {
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  LogCapture() {
-    Lines().clear();
-    Quarn::assertLogger().reset();
-    Quarn::setLogSink([](const char* line) { Lines().push_back(line); });
-  }
-  ~LogCapture() { Quarn::setLogSink(nullptr); }
-  bool Has(const std::string& text) const {
-    for (const auto& l : Lines())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
+using ::LogCapture;
 
 // Installs the fakes and clears the test script sets afterwards.
 class SceneTest : public ::testing::Test {

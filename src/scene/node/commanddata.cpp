@@ -41,9 +41,7 @@ void enCommandData::copyFrom(const enCommandData& o) {
   Target = o.Target;
   TimeStamp = o.TimeStamp;
   Value = o.Value;
-  PointCount = o.PointCount;
-  Points = copyPoints(o.Points, o.PointCount);
-  SecondPoints = copyPoints(o.SecondPoints, o.PointCount);
+  setPoints(o.Points, o.SecondPoints, o.PointCount);
   StartPoint = o.StartPoint;
   Number = o.Number;
   EffectHost = o.EffectHost;
@@ -52,9 +50,7 @@ void enCommandData::copyFrom(const enCommandData& o) {
   HexX = o.HexX;
   HexY = o.HexY;
   EffectType = o.EffectType;
-  Parameters = o.Parameters ? new enEffectParameters(*o.Parameters) : nullptr;
-  TextLength = 0;
-  Text = nullptr;
+  setParameters(o.Parameters);
   setText(o.Text);
 }
 
@@ -62,9 +58,9 @@ void enCommandData::setPoints(const D3DXVECTOR3* points, const D3DXVECTOR3* seco
                               uint32_t count) {
   delete[] Points;
   delete[] SecondPoints;
-  PointCount = points ? count : 0;
-  Points = copyPoints(points, PointCount);
-  SecondPoints = copyPoints(second, PointCount);
+  PointCount = count;
+  Points = copyPoints(points, count);
+  SecondPoints = copyPoints(second, count);
 }
 
 void enCommandData::setParameters(const enEffectParameters* p) {

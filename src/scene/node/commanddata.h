@@ -18,7 +18,7 @@ class enCommandData {
   enCommandData& operator=(const enCommandData& other);
   ~enCommandData();
 
-  // Replaces the path with a copy of count points (second points: null = none).
+  // Replaces both paths with copies of count points (null: no array).
   void setPoints(const D3DXVECTOR3* points, const D3DXVECTOR3* second, uint32_t count);
   // Replaces the block with a copy (null = none).
   void setParameters(const enEffectParameters* p);
