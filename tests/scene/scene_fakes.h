@@ -195,6 +195,7 @@ class FakeHooks : public enSceneHooks {
     return true;
   }
   void addOuterObject(enTransform* node) override { outer.push_back(node); }
+  bool isInsidePatch(enWorldPatch*, const D3DXVECTOR3& p) override { return p.x < patchEdge; }
   enEffect* findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE type) override {
     for (enTransform* n : world) {
       auto* e = dynamic_cast<enEffect*>(n);
@@ -229,6 +230,7 @@ class FakeHooks : public enSceneHooks {
   bool hasDemoPlayer() override { return demo; }
 
   bool hasWorld = true;
+  float patchEdge = 1e30f;
   std::vector<enTransform*> world;
   std::vector<enTransform*> outer;
   std::vector<std::pair<enTransform*, int>> removedOfParent;

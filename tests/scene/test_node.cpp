@@ -259,3 +259,36 @@ TEST_F(NodeTest, MergedBoxTakesModelChildren) {
 
 }  // namespace
 }  // namespace scenetest
+
+namespace scenetest {
+namespace {
+
+// A node that leaves its patch's area, or changes its activity type, is fed
+// to the tree again; a node outside the tree is left alone.
+TEST_F(NodeTest, WorldTreeMembership) {
+  auto* n = new enDummyEffect;
+  EXPECT_TRUE(hooks.feedTree(n));
+  n->WorldPatch = reinterpret_cast<enWorldPatch*>(n);  // any patch; the fake only compares x
+  hooks.patchEdge = 5;
+  n->setLocalPosition(1, 0, 0);
+  n->relocateInWorldTreeIfNeeded();
+  EXPECT_EQ(hooks.world.size(), 1u);
+  n->setLocalPosition(6, 0, 0);
+  hooks.hasWorld = false;  // no patch takes it: it becomes an outer object
+  n->relocateInWorldTreeIfNeeded();
+  EXPECT_FALSE(hooks.inWorld(n));
+  ASSERT_EQ(hooks.outer.size(), 1u);
+  EXPECT_EQ(hooks.outer[0], n);
+  hooks.hasWorld = true;
+  n->setActivityType(0);
+  EXPECT_EQ(n->ActivityType, 0);
+  EXPECT_TRUE(hooks.inWorld(n));
+  n->WorldPatch = nullptr;
+  n->setActivityType(1);
+  EXPECT_EQ(hooks.world.size(), 1u);
+  hooks.clearWorld();
+  n->Release();
+}
+
+}  // namespace
+}  // namespace scenetest
