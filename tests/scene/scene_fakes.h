@@ -225,10 +225,21 @@ class FakeHooks : public enSceneHooks {
     for (size_t i = 0; i < contacts.size() && i < 4; ++i) out[i] = contacts[i];
     return static_cast<int>(contacts.size());
   }
+  bool bonePose(enTransform*, unsigned index, D3DXMATRIX* out) override {
+    if (index != poseBone) return false;
+    D3DXMatrixTranslation(out, 0, 2, 0);
+    return true;
+  }
+  int addShadingGroup(enShadingGroup* group, int queue, int renderEffects) override {
+    queued.push_back({group, queue});
+    return 0;
+  }
   bool viewCentring() override { return centring; }
   void setFollowedNodes(enTransform* a, enTransform* b) override { followed = a; }
   bool hasDemoPlayer() override { return demo; }
 
+  unsigned poseBone = 3;
+  std::vector<std::pair<enShadingGroup*, int>> queued;
   bool hasWorld = true;
   float patchEdge = 1e30f;
   std::vector<enTransform*> world;
