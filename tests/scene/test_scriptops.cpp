@@ -121,10 +121,12 @@ TEST_F(ScriptOpsTest, KillEffectTakesTheFirstLiving) {
 
 TEST_F(ScriptOpsTest, PsEffectComesWithAReference) {
   enTransform n;
-  enEffect* e = n.lua_addPSEffect(EN_EFFECT_TYPE{kDummy});
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->mRefCount, 2u);
-  e->Release();
+  {
+    boost::intrusive_ptr<enEffect> e = n.lua_addPSEffect(EN_EFFECT_TYPE{kDummy});
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->mRefCount, 2u);
+  }
+  EXPECT_EQ(n.effects().front()->mRefCount, 1u);
   factory.refuse = true;
   EXPECT_EQ(n.lua_addPSEffect(EN_EFFECT_TYPE{kDummy}), nullptr);
 }

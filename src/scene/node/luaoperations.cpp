@@ -75,11 +75,9 @@ enAddResult enTransform::lua_addLifeIndicator(float a, float b, float c, float d
 
 enAddResult enTransform::lua_addFireArrow() { return apiAddEffect(EN_EFFECT_TYPE{106}, nullptr); }
 
-enEffect* enTransform::lua_addPSEffect(EN_EFFECT_TYPE type) {
+boost::intrusive_ptr<enEffect> enTransform::lua_addPSEffect(EN_EFFECT_TYPE type) {
   enEffectParameters p{};
-  enEffect* e = asEffect(apiAddEffect(type, &p));
-  if (e) e->AddRef();
-  return e;
+  return boost::intrusive_ptr<enEffect>(asEffect(apiAddEffect(type, &p)));
 }
 
 void enTransform::lua_killEffect(int type) {

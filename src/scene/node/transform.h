@@ -7,6 +7,8 @@
 #include <list>
 #include <set>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "engine/device/shadinggroup.h"
 #include "engine/resource/animationstate.h"
 #include "engine/resource/resource.h"
@@ -167,9 +169,8 @@ class enTransform : public enResource {
   enAddResult lua_gunRecoil(int bone, float a, float b);
   enAddResult lua_addLifeIndicator(float a, float b, float c, float d);
   enAddResult lua_addFireArrow();
-  // The result with one reference taken (null stays null); the caller
-  // releases it.
-  enEffect* lua_addPSEffect(EN_EFFECT_TYPE type);
+  // The result as a counted pointer (null when nothing was made).
+  boost::intrusive_ptr<enEffect> lua_addPSEffect(EN_EFFECT_TYPE type);
   void lua_killEffect(int type);
   enEffect* lua_findEffect(int type, int n);
   void lua_executeCommand(int type, enCommandData* c);
