@@ -14,12 +14,9 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/buffers.h"
-#include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
-#include "engine_env.h"
 #include "engine_settings_env.h"
 #include "lib/texturewriter.h"
-#include "testsupport/imagereader.h"
+#include "texture_env.h"
 
 namespace {
 
@@ -34,16 +31,10 @@ std::string imageFile(uint32_t width, uint32_t height, Tools::TextureFileFormat 
   return std::string(bytes.begin(), bytes.end());
 }
 
-class Sprites : public enginetest::DataFolderTest {
+class Sprites : public enginetest::TextureCacheTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    enginetest::startDevice(mDevice, mD3D);
-    static const enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
-    setTextureReader(&kRecording);
-    registerTextureLoaders();
-    enTexture::setTextureOptions(32, 1);
-    enTexture::InitializeUsageSpecifiers();
+    TextureCacheTest::SetUp();
     mRenderer.setDevice(&mDevice);
     setEngineRenderer(&mRenderer);
     enLogo::skippedLogosCount = 0;
@@ -53,25 +44,18 @@ class Sprites : public enginetest::DataFolderTest {
   void TearDown() override {
     held.clear();
     setEngineRenderer(nullptr);
-    setEngineResources(nullptr);
-    mCache.reset();
-    mFiles.reset();
-    setTextureReader(nullptr);
-    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN}) setResourceKindLoader(kind, nullptr);
-    enTexture::setTextureOptions(32, 1);
-    setEngineDevice(nullptr);
-    DataFolderTest::TearDown();
+    TextureCacheTest::TearDown();
   }
-  void open() {
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
+  void closeCache() {
+    setEngineResources(nullptr);
+    cache.reset();
+    files.reset();
   }
   // A sprite over a new TGA image of the given size (held by the test).
   enComplexSprite* sprite(uint32_t width, uint32_t height) {
     const std::string name = "s" + std::to_string(width) + "x" + std::to_string(height) + ".tga";
     writeData(name, imageFile(width, height, Tools::TextureFileFormat::kTga));
-    if (!mCache) open();
+    if (!cache) open();
     enComplexSprite* s = nullptr;
     EXPECT_EQ(createSpriteFromFile(name.c_str(), &s), S_OK);
     held.emplace_back(s, false);
@@ -82,13 +66,7 @@ class Sprites : public enginetest::DataFolderTest {
   }
   uint32_t overlays() const { return mRenderer.list(RENDERLIST_OVERLAY).count; }
 
-  testsupport::RecordingDevice mRecorder;
-  testsupport::RecordingDirect3D mD3D{&mRecorder};
-  enginetest::RecordingHost mHost;
-  enDevice mDevice{&mHost};
   enRenderer mRenderer;
-  std::unique_ptr<enFileSystemManager> mFiles;
-  std::unique_ptr<enResourceManager> mCache;
   std::vector<boost::intrusive_ptr<RefCounted>> held;
 };
 
@@ -239,7 +217,9 @@ TEST_F(Sprites, DrawnThroughTheDeviceWithStageOneEmpty) {
     }
   EXPECT_NE(mRecorder.textures[0], nullptr);
   for (const testsupport::Call& c : mRecorder.calls) {
-    if (c.name == "SetTexture") EXPECT_EQ(c.args[0], 0u) << "a texture set on stage " << c.args[0];
+    if (c.name == "SetTexture") {
+      EXPECT_EQ(c.args[0], 0u) << "a texture set on stage " << c.args[0];
+    }
   }
   EXPECT_EQ(mDevice.stageState(1, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_DISABLE));
   EXPECT_EQ(mRecorder.strides[0], 36u);
@@ -330,9 +310,7 @@ TEST_F(Sprites, LogoTimeline) {
       EXPECT_FLOAT_EQ(logo.totalTime(), c.total);
       mRenderer.flushScene();
     }
-    setEngineResources(nullptr);
-    mCache.reset();
-    mFiles.reset();
+    closeCache();
   }
 }
 

@@ -6,15 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "device_env.h"
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/datarchive.h"
-#include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
-#include "engine_env.h"
 #include "lib/ddswriter.h"
 #include "lib/texturewriter.h"
-#include "testsupport/imagereader.h"
+#include "texture_env.h"
 
 namespace {
 
@@ -27,32 +22,11 @@ std::string ddsImage(uint32_t width, uint32_t height) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class Textures : public enginetest::DataFolderTest {
+class Textures : public enginetest::TextureCacheTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    enginetest::startDevice(mDevice, mD3D);
-    static const enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
-    setTextureReader(&kRecording);
-    registerTextureLoaders();
-    enTexture::setTextureOptions(32, 1);
-    enTexture::InitializeUsageSpecifiers();
+    TextureCacheTest::SetUp();
     imageReads.clear();
-  }
-  void TearDown() override {
-    setEngineResources(nullptr);
-    cache.reset();
-    files.reset();
-    setTextureReader(nullptr);
-    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN}) setResourceKindLoader(kind, nullptr);
-    enTexture::setTextureOptions(32, 1);
-    setEngineDevice(nullptr);
-    DataFolderTest::TearDown();
-  }
-  void open() {
-    files = std::make_unique<enFileSystemManager>("data\\*.dat");
-    cache = std::make_unique<enResourceManager>(files.get());
-    setEngineResources(cache.get());
   }
   // The named resource from the cache (one reference kept by the test's
   // holder), with the result code.
@@ -65,12 +39,6 @@ class Textures : public enginetest::DataFolderTest {
     return dynamic_cast<T*>(r);
   }
 
-  testsupport::RecordingDevice mRecorder;
-  testsupport::RecordingDirect3D mD3D{&mRecorder};
-  enginetest::RecordingHost mHost;
-  enDevice mDevice{&mHost};
-  std::unique_ptr<enFileSystemManager> files;
-  std::unique_ptr<enResourceManager> cache;
   std::vector<boost::intrusive_ptr<enResource>> held;
 };
 
