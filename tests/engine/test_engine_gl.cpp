@@ -47,6 +47,10 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
   ASSERT_TRUE(Tools::ParseTextureDescription(text.str(), &cursor, &error)) << error;
   const Tools::Bytes bytes = Tools::TextureFileBytes(cursor);
   writeData("cursor_pointer.tga", std::string(bytes.begin(), bytes.end()));
+  Tools::TextureDescription attack;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 16 16\nfill FFFF0000\n", &attack, &error)) << error;
+  const Tools::Bytes attackBytes = Tools::TextureFileBytes(attack);
+  writeData("cursor_attack_1.tga", std::string(attackBytes.begin(), attackBytes.end()));
 
   QuitAtTenthPass toolkit;
   const int presentsBefore = testsupport::WindowHarness::get().presents;
@@ -73,6 +77,12 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
     EXPECT_EQ(engine.mQuit, 1);
     EXPECT_TRUE(engine.mCursor->quadCached());  // drawn by the frames
     EXPECT_GE(testsupport::WindowHarness::get().presents - presentsBefore, 10);
+    // A new cursor kind gives the software cursor its picture too.
+    engine.mDevice->apiSetCursor(CURSOR_ATTACK_1);
+    EXPECT_FLOAT_EQ(engine.mCursor->width(), 16);
+    EXPECT_STREQ(engine.mCursor->firstTexture()->mFileName, "cursor_attack_1.tga");
+    engine.mDevice->apiSetCursor(CURSOR_POINTER);
+    EXPECT_FLOAT_EQ(engine.mCursor->width(), 32);
     engine.grCleanup();
     EXPECT_EQ(engine.mRunning, 0);
   }
