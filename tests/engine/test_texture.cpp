@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/device/shadinggroup.h"
 #include "lib/ddswriter.h"
@@ -311,6 +312,32 @@ TEST(TextureWriter, FilesReadBackAsDescribed) {
     EXPECT_EQ(back.pixels[7], 0x80FF0000u) << path;           // top right
     EXPECT_EQ(back.pixels[3 * 8], 0x8000FF00u) << path;       // bottom left
     EXPECT_EQ(back.pixels[3 * 8 + 7], 0x80FF0000u) << path;   // bottom right
+  }
+}
+
+TEST(TextureWriter, JpegReadsBackOpaqueAndClose) {
+  Tools::TextureFileFormat format{};
+  for (const char* name : {"logo.jpg", "LOGO.JPEG"}) {
+    ASSERT_TRUE(Tools::TextureFormatForName(name, &format)) << name;
+    EXPECT_EQ(format, Tools::TextureFileFormat::kJpeg) << name;
+  }
+  Tools::TextureDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 40 30\nfill 80204080\nrect 20 0 20 30 FFE0C040\nformat jpg\n",
+                                             &d, &error)) << error;
+  EXPECT_EQ(d.format, Tools::TextureFileFormat::kJpeg);
+  const std::string path = ::testing::TempDir() + "w.jpg";
+  ASSERT_TRUE(Tools::WriteFileBytes(path, Tools::TextureFileBytes(d), &error)) << error;
+  Tools::ArgbImage back;
+  ASSERT_TRUE(Tools::ReadArgbImage(path, &back, &error)) << error;
+  ASSERT_EQ(back.width, 40u);
+  ASSERT_EQ(back.height, 30u);
+  // Alpha is dropped; the colours come back within the encoder's loss.
+  for (const auto& [x, y, want] : {std::tuple{5, 15, 0x204080u}, std::tuple{35, 15, 0xE0C040u}}) {
+    const uint32_t got = back.pixels[static_cast<size_t>(y) * 40 + x];
+    EXPECT_EQ(got >> 24, 0xFFu);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 6) << x;
   }
 }
 
