@@ -3,6 +3,7 @@
 // result lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,26 @@ TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
   EXPECT_EQ(results, "replays//ai00001.rep Twin Isles" + pad + "DRAW!\n" +
                          "replays//ai00003.rep Twin Isles" + pad + "DRAW!\n" +
                          "replays//ai00004.rep Twin Isles" + pad + "DRAW!\n");
+}
+
+// The command prints a line per game, keeps the user's settings and exits 0.
+TEST_F(AiSeries, CommandPrintsALinePerGame) {
+  ScratchDir::WriteAll("replays/ai00000.rep", {'x'});
+  ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 7));
+  const std::string command = std::string(TESSARCH_TOOL_PATH) +
+                              " aiseries --games 2 --max-turns 1 --seed 5 scenarios/twinisles.scn";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  EXPECT_EQ(pclose(out), 0) << text;
+  EXPECT_EQ(text,
+            "aigame 1 DRAW turns 1 moves 0 fires 0 setups 0\n"
+            "aigame 2 DRAW turns 1 moves 0 fires 0 setups 0\n");
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "AIvsAI_MaxTurns", 0), 7) << "the user's value stays";
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "AiSimulationTotalGames", -1), -1);
+  EXPECT_TRUE(fs::exists("replays/ai00002.rep"));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "ai/aiplan.h"
 #include "ai/aiutil.h"
 #include "ai/xai.h"
+#include "ai2/ai2seams.h"
+#include "ai2/xai2.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
@@ -20,6 +22,7 @@
 #include "rules/commands/movecmds.h"
 #include "rules/commands/phasecmds.h"
 #include "rules/commands/setupcmds.h"
+#include "rules/data/stream.h"
 
 namespace aitest {
 namespace {
@@ -288,6 +291,25 @@ TEST_F(AiTurn, CollectMemLeaksFreesWhatTheTurnLeftBehind) {
     EXPECT_EQ(aiMoveArena::Allocated(), 0);
     EXPECT_EQ(aiMoveArena::Deleted(), 0);
   }
+}
+
+TEST_F(AiTurn, SecondGenerationLoadHandsAnOldBlockToAThrowAwayPlayer) {
+  auto game = BuildGame(StripesMap(2));
+  ASSERT_TRUE(game);
+  XAI2 second(game.get());
+  XMemoryStream block;
+  ASSERT_TRUE(WriteLE(&block, int32_t{3}));
+  block.Seek(0, XSEEK_BEGIN);
+  second.Load(block);
+  EXPECT_EQ(Logged("nothing to read it"), 1) << "no reader installed";
+  XAI::InstallBlockReader();
+  block.Seek(0, XSEEK_BEGIN);
+  second.Load(block);
+  SetSkipFirstGenerationBlockHook(nullptr);
+  EXPECT_EQ(Logged("nothing to read it"), 1);
+  EXPECT_EQ(Logged("cannot be read"), 0);
+  EXPECT_EQ(aiUtil::theUtil, nullptr) << "the throw-away player is gone";
+  EXPECT_EQ(aiUnit::pData, nullptr);
 }
 
 TEST(AiTemplate, TheBaseClassDoesNothing) {
