@@ -195,15 +195,17 @@ void XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
     won = a->scenario->CheckForVictory(a->player) || b->scenario->CheckForVictory(b->player);
   }
   const bool firstWon = won && a->scenario->CheckForVictory(a->player);
-  const COLOR winner = !won ? COLOR_NONE : (firstWon ? a->player->color : b->player->color);
+  const COLOR winner = !won ? COLOR_NONE : (firstWon ? RED : GREEN);
 
   XPacket packet;
   PushInt(packet, a->script_type);
   PushText(packet, "deathmatch");
   PushText(packet, a->map_name);
   PushInt(packet, a->player->race);
+  // The replay applies the whole history again, so it starts from the
+  // countries as the game began.
   XMemoryStream startCountries;
-  a->country_list->Store(&startCountries);
+  (a->start_country_list ? a->start_country_list : a->country_list)->Store(&startCountries);
   packet.Push(&startCountries);
   XHistory* history = firstWon ? a->history : b->history;
   PushHistory(packet, history);

@@ -18,7 +18,7 @@ class XHistory;
 // What a game of a series ended with, for whoever watches the series.
 struct AIGameResult {
   int game = 0;                 // its number
-  COLOR winner = COLOR_NONE;    // RED, GREEN, or none for a draw
+  COLOR winner = COLOR_NONE;    // RED: the first state's side won, GREEN: the other; none: draw
   int turns = 0;                // turns played
   XHistory* history = nullptr;  // the history its replay holds
 };
