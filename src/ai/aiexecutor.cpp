@@ -23,9 +23,9 @@ namespace Windows {
 
 namespace {
 
-// OptimizedExecute's tables, kept between calls.
-myTable<int>* gTraces = nullptr;
-myTable<bool>* gProhibited = nullptr;
+// OptimizedExecute's tables, kept between calls and freed at exit.
+myTable<int> gTraces;
+myTable<bool> gProhibited;
 
 // The chain that ends in `last`, from the first step after the root.
 std::vector<aiMove*> Chain(const aiMove* last) {
@@ -49,10 +49,8 @@ unsigned int BaseAt(const XGameData& game, XPOS at) {
 }  // namespace
 
 void aiExecutor::FreeTables() {
-  delete gTraces;
-  gTraces = nullptr;
-  delete gProhibited;
-  gProhibited = nullptr;
+  gTraces.resize(0, 0);
+  gProhibited.resize(0, 0);
 }
 
 void aiExecutor::Execute(const myVector<aiMyUnit*>& units, const aiMove* last) const {
@@ -102,9 +100,7 @@ void aiExecutor::Execute(const myVector<aiMyUnit*>& units, const aiFire& fire) c
 void aiExecutor::OptimizedExecute(const myVector<aiMyUnit*>& units, aiFire& fire) const {
   const XLogicMap& map = *pGameData->logic_map;
   const COLOR own = pGameData->player->color;
-  if (!gTraces) gTraces = new myTable<int>;
-  if (!gProhibited) gProhibited = new myTable<bool>;
-  myTable<int>& traces = *gTraces;
+  myTable<int>& traces = gTraces;
   if (traces.GetWidth() != map.GetWidth() || traces.GetHeight() != map.GetHeight())
     traces.resize(map.GetWidth(), map.GetHeight());
   traces.fill(0);
@@ -115,7 +111,7 @@ void aiExecutor::OptimizedExecute(const myVector<aiMyUnit*>& units, aiFire& fire
   }
   const aiMove& last = *chain.back();
   for (int i = 0; i < units.size(); ++i) Trace(traces, chain, i, 1);
-  pGameData->BuildStdProhibitedTbl(*gProhibited, own);
+  pGameData->BuildStdProhibitedTbl(gProhibited, own);
 
   std::vector<bool> done(static_cast<size_t>(units.size()), false);
   for (;;) {
@@ -141,7 +137,7 @@ void aiExecutor::OptimizedExecute(const myVector<aiMyUnit*>& units, aiFire& fire
     aiMyUnit* unit = units[pick];
     const XPOS to = last.vPos[pick];
     myList<PandR> path;
-    pGameData->GetOptimalPathAndCost(path, unit->pUnit, to, COST_IMPASSABLE, *gProhibited);
+    pGameData->GetOptimalPathAndCost(path, unit->pUnit, to, COST_IMPASSABLE, gProhibited);
     const XCountry* destination = pGameData->GetCountry(to);
     bool blocked = path.empty();
     for (const PandR& p : path) {
@@ -160,7 +156,7 @@ void aiExecutor::OptimizedExecute(const myVector<aiMyUnit*>& units, aiFire& fire
       if (target && !target->IsDead()) Fire(unit, target);
       fire.vTargets[pick] = nullptr;
     }
-    pGameData->BuildStdProhibitedTbl(*gProhibited, own);
+    pGameData->BuildStdProhibitedTbl(gProhibited, own);
   }
   Execute(units, fire);
 }

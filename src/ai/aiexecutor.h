@@ -43,7 +43,8 @@ class aiExecutor {
   // One bombing per plane with a living target; dead targets are cleared.
   void BombByPlanes(const myVector<aiMyUnit*>& planes, aiFire& fire) const;
 
-  // Frees the tables OptimizedExecute keeps between calls.
+  // Frees the tables OptimizedExecute keeps between calls (they go at exit
+  // too).
   static void FreeTables();
 
  private:

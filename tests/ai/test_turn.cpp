@@ -199,7 +199,9 @@ TEST_F(AiTurn, SkillLevelIsHeldToOneToThree) {
                         Case{.stored = true, .value = -4, .level = 1},
                         Case{.stored = true, .value = 2, .level = 2},
                         Case{.stored = true, .value = 5, .level = 3}}) {
-    if (c.stored) ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AILevel", c.value));
+    if (c.stored) {
+      ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AILevel", c.value));
+    }
     auto game = BuildGame(StripesMap(2));
     ASSERT_TRUE(game);
     XAI ai(game.get());
