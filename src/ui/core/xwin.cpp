@@ -192,7 +192,7 @@ XWin* XWin::FrontExclusive() {
   while (!exclusive.empty()) {
     XWin* front = exclusive.front().get();
     if (front && front->mValid) return front;
-    XSmartLog::WriteWarning("Exclusive window %u was invalidated; dropped from the exclusive list.",
+    XSmartLog::WriteError("Exclusive window %u was invalidated; dropped from the exclusive list.",
                             front ? front->mId : 0u);
     exclusive.pop_front();
   }
