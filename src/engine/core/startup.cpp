@@ -93,6 +93,7 @@ int enEngine::Initialize() {
   XSmartLog::WriteInfo("FileSystemManager created");
   mFileSystem->OpenOverridesFile(kOverridesFile);
   mResourceManager = new enResourceManager(mFileSystem);
+  setEngineResources(mResourceManager);
   XSmartLog::WriteInfo("ResourceManager created");
 
   mDeviceHost = new EngineDeviceHost(this);
