@@ -10,9 +10,12 @@
 #include "engine/render/renderer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
+#include "engine/resource/texture.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
+#include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "platform/base/logging.h"
 #include "platform/win32/stubs.h"
 
@@ -24,6 +27,8 @@ constexpr const char* kArchivePattern = "data\\*.dat";
 constexpr const char* kOverridesFile = "data\\overrides.dat";
 constexpr const char* kWarmUpSound = "mortar_plazmaball_explode.wav";
 constexpr unsigned long kPriorityLevel = 2;
+constexpr const char* kSystemFont = "systemfont10.fnt";
+constexpr DWORD kInfoColour = 0x5000FF00;
 
 // The engine as the device wrapper sees it.
 class EngineDeviceHost : public enDeviceHost {
@@ -51,6 +56,22 @@ class EngineDeviceHost : public enDeviceHost {
 
 }  // namespace
 
+void enEngine::loadSystemFont() {
+  enResource* font = nullptr;
+  mResourceManager->GetResource(kSystemFont, &font, 0, true);
+  SAFE_RELEASE(Font10);
+  Font10 = dynamic_cast<enFont*>(font);
+  if (!Font10) {
+    SAFE_RELEASE(font);
+    return;
+  }
+  // The statistics overlay's lines.
+  for (enString*& s : Info) {
+    SAFE_RELEASE(s);
+    if (CreateResourceString(&s, Font10) >= 0) s->setColor(kInfoColour);
+  }
+}
+
 int enEngine::Initialize() {
   CoInitialize(nullptr);
   startupWindowMessages();
@@ -66,10 +87,13 @@ int enEngine::Initialize() {
   mHooks->initializeScriptSets();
   mHooks->initializeUnitDescriptions();
 
+  registerTextureLoaders();
+  registerFontLoader();
   mFileSystem = new enFileSystemManager(kArchivePattern);
   XSmartLog::WriteInfo("FileSystemManager created");
   mFileSystem->OpenOverridesFile(kOverridesFile);
   mResourceManager = new enResourceManager(mFileSystem);
+  setEngineResources(mResourceManager);
   XSmartLog::WriteInfo("ResourceManager created");
 
   mDeviceHost = new EngineDeviceHost(this);
@@ -94,6 +118,8 @@ int enEngine::Initialize() {
   mRenderer = new enRenderer;
   mRenderer->setDevice(mDevice);
   mRenderer->Initialize();
+  setEngineRenderer(mRenderer);
+  setDrawHitpointsSwitch(&mParams.DrawHitpoints);
   XSmartLog::WriteInfo("Renderer initialized");
 
   mHooks->initializeView();
@@ -122,6 +148,8 @@ int enEngine::Initialize() {
 
   enEngineParams copy = mParams;
   ApplySettings(&copy);
+
+  loadSystemFont();
 
   enResource* sound = nullptr;
   mResourceManager->GetResource(kWarmUpSound, &sound, 0, true);

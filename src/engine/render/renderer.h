@@ -58,6 +58,10 @@ class enFrameState {
   virtual enToolkitHooks* toolkit() = 0;
   // The pointer position when the cursor is drawn by the game.
   virtual bool softwareCursor(LONG* x, LONG* y) const = 0;
+  // The text strings rebuilt after a display change.
+  virtual void restoreStrings() {}
+  // The statistics overlay, once a frame.
+  virtual void drawStatistics() {}
 };
 void setFrameState(enFrameState* state);
 
@@ -138,5 +142,10 @@ class enRenderer {
   IDirect3DSurface8* mReflectionDepth = nullptr;
   D3DXMATRIX mReflectionTextureMatrix{};
 };
+
+// The engine's renderer while the engine runs; null before and after.
+// Drawables outside the render lists' owners hand their groups to it.
+enRenderer* engineRenderer();
+void setEngineRenderer(enRenderer* renderer);
 
 }  // namespace Windows
