@@ -132,6 +132,9 @@ class UiTest : public testenv::SettingsTest {
  protected:
   void SetUp() override {
     testenv::SettingsTest::SetUp();
+    // The game log down to warnings.
+    Quarn::Prefs::instance()->set("logging", "game", "3");
+    Windows::XSmartLog::logger().reset();
     drawLog().clear();
     clockNow() = 1000;
     Windows::setUiClock(&fakeClock);
@@ -182,6 +185,7 @@ class UiTest : public testenv::SettingsTest {
     Windows::enTimer::setClockSource(nullptr);
     Windows::enTimer::resetStatics();
     testenv::SettingsTest::TearDown();
+    Windows::XSmartLog::logger().reset();
   }
 
   // The application time, in seconds.
