@@ -7,6 +7,7 @@
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
@@ -62,6 +63,9 @@ class EngineFrameState final : public enFrameState {
     *y = e->mInput->mMouse.mY;
     return true;
   }
+  void drawCursor(LONG x, LONG y) override {
+    if (engine() && engine()->mCursor) engine()->mCursor->Draw(static_cast<float>(x), static_cast<float>(y));
+  }
 
  private:
   static enEngine* engine() { return enEngine::theEngine; }
@@ -81,10 +85,13 @@ enEngine::~enEngine() {
   SAFE_RELEASE(Font10);
   for (enString*& s : Info) SAFE_RELEASE(s);
   if (mProfiler) mProfiler->releaseStrings();
+  SAFE_RELEASE(mCursor);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
   safeDelete(mTimer);
+  if (engineRenderer() == mRenderer) setEngineRenderer(nullptr);
   safeDelete(mRenderer);
+  if (engineResources() == mResourceManager) setEngineResources(nullptr);
   safeDelete(mResourceManager);
   safeDelete(mFileSystem);
   if (mDevice && engineDevice() == mDevice) setEngineDevice(nullptr);

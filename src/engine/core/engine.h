@@ -15,6 +15,7 @@
 
 namespace Windows {
 
+class enComplexSprite;
 class enDevice;
 class enFont;
 class enProfiler;
@@ -166,6 +167,9 @@ class enEngine {
   int mVisiblePatches = 0;
   int mBoxes = 1;
   int mShowFrameRate = 0;
+
+  // The software cursor's picture; owned, made at start-up.
+  enComplexSprite* mCursor = nullptr;
 
   // Owned services; null until created.
   enFileSystemManager* mFileSystem = nullptr;

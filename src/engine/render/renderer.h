@@ -62,8 +62,16 @@ class enFrameState {
   virtual void restoreStrings() {}
   // The statistics overlay, once a frame.
   virtual void drawStatistics() {}
+  // Queues the engine's cursor picture at the point.
+  virtual void drawCursor(LONG x, LONG y) = 0;
 };
 void setFrameState(enFrameState* state);
+
+class enRenderer;
+// The engine's renderer while the engine runs, into which sprites and texts
+// queue their groups; null before and after.
+enRenderer* engineRenderer();
+void setEngineRenderer(enRenderer* renderer);
 
 class enRenderer {
  public:

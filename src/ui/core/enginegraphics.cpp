@@ -1,5 +1,7 @@
 #include "ui/core/enginegraphics.h"
 
+#include "engine/render/logo.h"
+#include "engine/render/sprite.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
@@ -14,6 +16,16 @@ class EngineFont : public XUiFont {
   ~EngineFont() override { mFont->Release(); }
   void setLineSpacing(int spacing) override { mFont->mLetterSpacing = spacing; }
   enFont* mFont;
+};
+
+class EngineSprite : public XUiSprite {
+ public:
+  explicit EngineSprite(enComplexSprite* s) : mSprite(s) {}
+  ~EngineSprite() override { mSprite->Release(); }
+  int width() const override { return static_cast<int>(mSprite->width()); }
+  int height() const override { return static_cast<int>(mSprite->height()); }
+  void draw(float x, float y) override { mSprite->Draw(x, y); }
+  enComplexSprite* mSprite;
 };
 
 class EngineString : public XUiString {
@@ -33,7 +45,17 @@ class EngineString : public XUiString {
 
 }  // namespace
 
-std::unique_ptr<XUiSprite> XEngineGraphics::createSprite(const char*) { return nullptr; }
+std::unique_ptr<XUiSprite> XEngineGraphics::createSprite(const char* name) {
+  enComplexSprite* s = nullptr;
+  const HRESULT hr = createSpriteFromFile(name, &s);
+  if (hr < 0 || !s) {
+    if (s) s->Release();
+    return nullptr;
+  }
+  // 2D pictures draw with alpha blending.
+  s->setMaterialType(enLogo::kPicturePreset);
+  return std::make_unique<EngineSprite>(s);
+}
 
 std::unique_ptr<XUiFont> XEngineGraphics::loadFont(const char* name) {
   enResourceManager* cache = engineResources();

@@ -1,6 +1,5 @@
-// The toolkit's graphics over the engine: fonts from the resource cache and
-// screen strings. Images wait for the engine's sprites: until then every
-// image counts as one that could not be loaded.
+// The toolkit's graphics over the engine: sprites of cached textures, fonts
+// from the resource cache and screen strings.
 #pragma once
 
 #include "ui/core/uigraphics.h"
