@@ -141,7 +141,6 @@ int enEngine::Initialize() {
   mRenderer->setDevice(mDevice);
   setEngineRenderer(mRenderer);
   mRenderer->Initialize();
-  setEngineRenderer(mRenderer);
   setDrawHitpointsSwitch(&mParams.DrawHitpoints);
   XSmartLog::WriteInfo("Renderer initialized");
 

@@ -53,9 +53,6 @@ void setFrameState(enFrameState* state) {
   gFrameState = state;
 }
 
-enRenderer* engineRenderer() { return gEngineRenderer; }
-void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
-
 int enRenderer::compareZdepth(const void* a, const void* b) {
   return order(groupAt(b)->depth, groupAt(a)->depth);
 }

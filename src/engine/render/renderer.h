@@ -151,9 +151,4 @@ class enRenderer {
   D3DXMATRIX mReflectionTextureMatrix{};
 };
 
-// The engine's renderer while the engine runs; null before and after.
-// Drawables outside the render lists' owners hand their groups to it.
-enRenderer* engineRenderer();
-void setEngineRenderer(enRenderer* renderer);
-
 }  // namespace Windows
