@@ -170,22 +170,29 @@ void XWin::Invalidate() {
   Release();  // the window's own first reference
 }
 
-XWin* XWin::GetTopWindow(XPoint* p) {
+namespace {
+
+// The last hit descendant (asked through hit) when it lies at or above the
+// window, else the window itself when the point is inside it, else that
+// descendant.
+template <class Hit>
+XWin* topWindow(XWin* w, XPoint* p, Hit hit) {
   XWin* found = nullptr;
-  for (auto& c : mChildren)
-    if (XWin* w = c->GetTopWindow(p)) found = w;
-  if (found && found->mZ >= mZ) return found;
-  if (p->x >= mLeft && p->x < mRight && p->y >= mTop && p->y < mBottom) return this;
+  for (auto& c : w->mChildren)
+    if (XWin* h = hit(c.get())) found = h;
+  if (found && found->mZ >= w->mZ) return found;
+  if (p->x >= w->mLeft && p->x < w->mRight && p->y >= w->mTop && p->y < w->mBottom) return w;
   return found;
 }
 
+}  // namespace
+
+XWin* XWin::GetTopWindow(XPoint* p) {
+  return topWindow(this, p, [p](XWin* c) { return c->GetTopWindow(p); });
+}
+
 XWin* XWin::GetTopWindowM(XPoint* p) {
-  XWin* found = nullptr;
-  for (auto& c : mChildren)
-    if (XWin* w = c->GetTopWindowM(p)) found = w;
-  if (found && found->mZ >= mZ) return found;
-  if (p->x >= mLeft && p->x < mRight && p->y >= mTop && p->y < mBottom) return this;
-  return found;
+  return topWindow(this, p, [p](XWin* c) { return c->GetTopWindowM(p); });
 }
 
 XWin* XWin::FrontExclusive() {
