@@ -98,5 +98,20 @@ add_custom_command(
           ${CMAKE_BINARY_DIR}/resources/music.ini
   DEPENDS ${PROJECT_SOURCE_DIR}/demo/music.ini
   VERBATIM)
+# The text and button tables of demo/local/, scrambled into the resources
+# folder's local/.
+file(GLOB demo_local_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/local/*.txt)
+set(demo_local_out)
+foreach(src ${demo_local_sources})
+  get_filename_component(name ${src} NAME)
+  set(out ${CMAKE_BINARY_DIR}/resources/local/${name})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources/local
+    COMMAND tessarch-tool secure encode ${src} ${out}
+    DEPENDS ${src} tessarch-tool
+    VERBATIM)
+  list(APPEND demo_local_out ${out})
+endforeach()
 add_custom_target(tessarch_demo_data ALL
-  DEPENDS ${demo_dat} ${demo_loose_out} ${CMAKE_BINARY_DIR}/resources/music.ini)
+  DEPENDS ${demo_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini)

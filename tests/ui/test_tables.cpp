@@ -141,4 +141,16 @@ TEST_F(TableTest, ButtonLines) {
   EXPECT_EQ(logged(lines, "0 (button.cpp"), 1);
 }
 
+TEST_F(TableTest, DemoTablesDecode) {
+  XWin::LoadTextTables(UI_DEMO_LOCAL);
+  for (int i = 1; i <= 5; ++i) {
+    const std::string key = "tt_0" + std::to_string(i);
+    EXPECT_NE(XWin::TestString(key.c_str()), nullptr) << key;
+  }
+  Windows::XLocalButton::button_hash_table.Restore(UI_DEMO_LOCAL "buttons.txt");
+  Windows::BUTTON_LOCAL_INFO info;
+  ASSERT_EQ(Windows::XLocalButton::GetInfoForKey("mb_change", &info), 1);
+  EXPECT_STREQ(info.image[4], "8304.tga");
+}
+
 }  // namespace
