@@ -1,6 +1,5 @@
 #include "ui/core/enginegraphics.h"
 
-#include "engine/render/logo.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
@@ -9,6 +8,10 @@
 namespace Windows {
 
 namespace {
+
+// The material preset of overlay pictures: alpha from the vertex colour, no
+// depth test.
+constexpr EN_MATERIAL_TYPE kSpritePreset = 41;
 
 class EngineFont : public XUiFont {
  public:
@@ -52,8 +55,11 @@ std::unique_ptr<XUiSprite> XEngineGraphics::createSprite(const char* name) {
     if (s) s->Release();
     return nullptr;
   }
-  // 2D pictures draw with alpha blending.
-  s->setMaterialType(enLogo::kPicturePreset);
+  // Drawn with alpha blending, in the picture's own colours.
+  s->setMaterialType(kSpritePreset);
+  D3DMATERIAL8 opaque{};
+  opaque.Emissive = {1, 1, 1, 1};
+  s->setMaterial(opaque);
   return std::make_unique<EngineSprite>(s);
 }
 
