@@ -83,9 +83,10 @@ XPoint XTextCtrlEx::Layout(const char* text, unsigned long colour, int caret, bo
   }
   auto at = [&buf](size_t k) { return k < buf.size() ? static_cast<unsigned char>(buf[k]) : 0; };
 
+  // Found by id: a label someone else took out is no longer ours.
   for (auto& r : mLines) {
-    XPtr<XWin> label(r.label);
-    if (label && label->mValid) label->Remove();
+    XPtr<XWin> label(FindInWinList(r.id));
+    if (label) label->Remove();
   }
   mLines.clear();
   mLineCount = 1;
