@@ -1,6 +1,7 @@
 // The engine object's construction and destruction.
 #include "engine/core/engine.h"
 
+#include "engine/core/profiler.h"
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
 #include "engine/device/devicehost.h"
@@ -11,11 +12,16 @@
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
+#include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "platform/win32/stubs.h"
 
 namespace Windows {
 
 enEngine* enEngine::theEngine = nullptr;
+int enEngine::ProfilerStatus = 0;
+enFont* Font10 = nullptr;
+enString* Info[kInfoStrings] = {};
 
 namespace {
 template <class T>
@@ -46,6 +52,10 @@ class EngineFrameState final : public enFrameState {
     if (engine() && engine()->mTimer) engine()->mTimer->inBeginFrame();
   }
   enToolkitHooks* toolkit() override { return engine() ? engine()->toolkit() : nullptr; }
+  void restoreStrings() override { Windows::restoreStrings(); }
+  void drawStatistics() override {
+    if (engine()) engine()->drawStats();
+  }
   bool softwareCursor(LONG* x, LONG* y) const override {
     enEngine* e = engine();
     if (!e || e->mParams.SoftwareCursor != 1 || !e->mInput) return false;
@@ -67,10 +77,14 @@ enEngine::enEngine() {
   theEngine = this;
   setPointerBounds(&pointerBounds);
   setFrameState(&gFrameState);
+  mProfiler = new enProfiler;
 }
 
 enEngine::~enEngine() {
   const bool started = mTimer != nullptr;
+  SAFE_RELEASE(Font10);
+  for (enString*& s : Info) SAFE_RELEASE(s);
+  if (mProfiler) mProfiler->releaseStrings();
   SAFE_RELEASE(mCursor);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
@@ -90,6 +104,7 @@ enEngine::~enEngine() {
   }
   safeDelete(mSoundController);
   safeDelete(mSoundManager);
+  safeDelete(mProfiler);
   if (started) {
     cleanupWindowMessages();
     CoUninitialize();

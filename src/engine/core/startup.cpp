@@ -15,6 +15,8 @@
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
+#include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "platform/base/logging.h"
 #include "platform/win32/stubs.h"
 
@@ -28,6 +30,8 @@ constexpr const char* kWarmUpSound = "mortar_plazmaball_explode.wav";
 constexpr const char* kCursorPicture = "cursor_pointer.tga";
 constexpr EN_MATERIAL_TYPE kCursorPreset = 4;
 constexpr unsigned long kPriorityLevel = 2;
+constexpr const char* kSystemFont = "systemfont10.fnt";
+constexpr DWORD kInfoColour = 0x5000FF00;
 
 // The engine as the device wrapper sees it.
 class EngineDeviceHost : public enDeviceHost {
@@ -63,6 +67,22 @@ class EngineDeviceHost : public enDeviceHost {
 
 }  // namespace
 
+void enEngine::loadSystemFont() {
+  enResource* font = nullptr;
+  mResourceManager->GetResource(kSystemFont, &font, 0, true);
+  SAFE_RELEASE(Font10);
+  Font10 = dynamic_cast<enFont*>(font);
+  if (!Font10) {
+    SAFE_RELEASE(font);
+    return;
+  }
+  // The statistics overlay's lines.
+  for (enString*& s : Info) {
+    SAFE_RELEASE(s);
+    if (CreateResourceString(&s, Font10) >= 0) s->setColor(kInfoColour);
+  }
+}
+
 int enEngine::Initialize() {
   CoInitialize(nullptr);
   startupWindowMessages();
@@ -78,6 +98,8 @@ int enEngine::Initialize() {
   mHooks->initializeScriptSets();
   mHooks->initializeUnitDescriptions();
 
+  registerTextureLoaders();
+  registerFontLoader();
   mFileSystem = new enFileSystemManager(kArchivePattern);
   XSmartLog::WriteInfo("FileSystemManager created");
   mFileSystem->OpenOverridesFile(kOverridesFile);
@@ -119,6 +141,7 @@ int enEngine::Initialize() {
   mRenderer->setDevice(mDevice);
   setEngineRenderer(mRenderer);
   mRenderer->Initialize();
+  setDrawHitpointsSwitch(&mParams.DrawHitpoints);
   XSmartLog::WriteInfo("Renderer initialized");
 
   mHooks->initializeView();
@@ -147,6 +170,8 @@ int enEngine::Initialize() {
 
   enEngineParams copy = mParams;
   ApplySettings(&copy);
+
+  loadSystemFont();
 
   enResource* sound = nullptr;
   mResourceManager->GetResource(kWarmUpSound, &sound, 0, true);

@@ -46,12 +46,12 @@ enFrameState* gFrameState = nullptr;
 enRenderer* gEngineRenderer = nullptr;
 }  // namespace
 
+enRenderer* engineRenderer() { return gEngineRenderer; }
+void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
+
 void setFrameState(enFrameState* state) {
   gFrameState = state;
 }
-
-enRenderer* engineRenderer() { return gEngineRenderer; }
-void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
 
 int enRenderer::compareZdepth(const void* a, const void* b) {
   return order(groupAt(b)->depth, groupAt(a)->depth);
@@ -74,6 +74,7 @@ enRenderer::enRenderer() {
 }
 
 enRenderer::~enRenderer() {
+  if (gEngineRenderer == this) gEngineRenderer = nullptr;
   if (mReflection) mHooks->release(mReflection);
   if (mReflectionDepth) mReflectionDepth->Release();
   releaseLighting();
@@ -368,12 +369,12 @@ void enRenderer::renderFrame() {
   enFrameState* engine = gFrameState;
   mHooks->setViewport(mDevice->viewport(), kFieldOfView, kNearPlane, kFarPlane);
   if (mHooks->gameScreen() && mHooks->hasMap()) mHooks->updateCamera();
-  if (engine && engine->takeDisplayChanged()) mHooks->restoreStrings();
+  if (engine && engine->takeDisplayChanged()) engine->restoreStrings();
   if (engine) engine->beginFrame();
   if (mDevice->apiBeginScene() < 0) return;
   mDevice->apiClear();
   if (reflections()) renderReflection();
-  mHooks->drawStatistics();
+  if (engine) engine->drawStatistics();
   if (!frozen() && engine) {
     enToolkitHooks* toolkit = engine->toolkit();
     if (XWin* main = toolkit->mainWindow()) toolkit->draw(main);

@@ -58,6 +58,10 @@ class enFrameState {
   virtual enToolkitHooks* toolkit() = 0;
   // The pointer position when the cursor is drawn by the game.
   virtual bool softwareCursor(LONG* x, LONG* y) const = 0;
+  // The text strings rebuilt after a display change.
+  virtual void restoreStrings() {}
+  // The statistics overlay, once a frame.
+  virtual void drawStatistics() {}
   // Queues the engine's cursor picture at the point.
   virtual void drawCursor(LONG x, LONG y) = 0;
 };
