@@ -457,6 +457,15 @@ TEST_F(Strings, DuplicatedTextRepeatsAndIsCut) {
   EXPECT_EQ(text->GetTextWidth(), 199u * 5u);
 }
 
+TEST_F(Strings, TextBeyondSixteenBitIndicesIsRefusedAndTheOldStays) {
+  make(1, EN_CENTERING_BEGIN);
+  ASSERT_EQ(text->SetText("aa"), S_OK);
+  EXPECT_EQ(text->SetText(std::string(0xFFFF / 6 + 1, 'a').c_str()), E_FAIL);
+  EXPECT_STREQ(text->text(), "aa");
+  EXPECT_EQ(text->mShadingGroup.primitiveCount, 4u);
+  EXPECT_EQ(text->SetText(std::string(0xFFFF / 6, 'a').c_str()), S_OK);
+}
+
 TEST_F(Strings, SetTextAcceptsItsOwnText) {
   make(1, EN_CENTERING_BEGIN);
   ASSERT_EQ(text->SetText("aaa"), S_OK);
