@@ -23,6 +23,9 @@ namespace {
 
 using namespace Windows;
 
+// A character's glyph table index.
+constexpr unsigned code(char c) { return static_cast<unsigned char>(c); }
+
 std::string asString(const Tools::Bytes& b) { return std::string(b.begin(), b.end()); }
 
 std::string repeated(const std::string& piece, int count) {
@@ -83,10 +86,10 @@ TEST(FontFile, RefusesBadFilesAndKeepsTheTable) {
                                    static_cast<unsigned long>(good.size()), &table, nullptr),
             S_OK);
   EXPECT_EQ(table.id, kFontIdFirst + 2);
-  EXPECT_EQ(table.glyphs['A'][GLYPH_ADVANCE], 7.5f);
-  EXPECT_EQ(table.glyphs['A'][GLYPH_TOPRIGHT_U], 0.25f);
-  EXPECT_EQ(table.glyphs['A'][GLYPH_BOTTOMRIGHT_V], 0.5f);
-  EXPECT_EQ(table.glyphs['B'][GLYPH_ADVANCE], 0.0f) << "glyphs the file does not give are zero";
+  EXPECT_EQ(table.glyphs[code('A')][GLYPH_ADVANCE], 7.5f);
+  EXPECT_EQ(table.glyphs[code('A')][GLYPH_TOPRIGHT_U], 0.25f);
+  EXPECT_EQ(table.glyphs[code('A')][GLYPH_BOTTOMRIGHT_V], 0.5f);
+  EXPECT_EQ(table.glyphs[code('B')][GLYPH_ADVANCE], 0.0f) << "glyphs the file does not give are zero";
   EXPECT_EQ(table.letterSpacing, 2) << "whole part of character 96's advance";
 }
 
@@ -218,11 +221,11 @@ class Strings : public ::testing::Test {
  protected:
   void SetUp() override {
     font = new enFont;
-    font->mGlyphs['a'][GLYPH_ADVANCE] = 10.0f;
-    font->mGlyphs['a'][GLYPH_HEIGHT] = 12.0f;
-    font->mGlyphs['W'][GLYPH_HEIGHT] = 8.0f;
+    font->mGlyphs[code('a')][GLYPH_ADVANCE] = 10.0f;
+    font->mGlyphs[code('a')][GLYPH_HEIGHT] = 12.0f;
+    font->mGlyphs[code('W')][GLYPH_HEIGHT] = 8.0f;
     font->mGlyphs[200][GLYPH_ADVANCE] = 7.0f;
-    font->mGlyphs['|'][GLYPH_ADVANCE] = 3.0f;
+    font->mGlyphs[code('|')][GLYPH_ADVANCE] = 3.0f;
     font->mLetterSpacing = 2;
   }
   void TearDown() override {
@@ -325,8 +328,8 @@ TEST_F(Strings, EmptyTextDrawsNothing) {
 
 TEST_F(Strings, QuadsFollowGlyphsAndSpacing) {
   make(0, EN_CENTERING_BEGIN);
-  font->mGlyphs['a'][GLYPH_TOPLEFT_U] = 0.125f;
-  font->mGlyphs['a'][GLYPH_BOTTOMRIGHT_V] = 0.75f;
+  font->mGlyphs[code('a')][GLYPH_TOPLEFT_U] = 0.125f;
+  font->mGlyphs[code('a')][GLYPH_BOTTOMRIGHT_V] = 0.75f;
   ASSERT_EQ(text->SetText("aa"), S_OK);
   // In the world one pixel is half a unit and the spacing counts whole
   // units; quads hang down from y 0.
@@ -359,8 +362,8 @@ class ScreenStrings : public enginetest::DeviceTest {
     renderer.setDevice(&mDevice);
     setEngineRenderer(&renderer);
     font = new enFont;
-    font->mGlyphs['a'][GLYPH_ADVANCE] = 20.0f;
-    font->mGlyphs['W'][GLYPH_HEIGHT] = 16.0f;
+    font->mGlyphs[code('a')][GLYPH_ADVANCE] = 20.0f;
+    font->mGlyphs[code('W')][GLYPH_HEIGHT] = 16.0f;
     font->mLetterSpacing = 5;
   }
   void TearDown() override {
