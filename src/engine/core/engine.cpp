@@ -81,6 +81,7 @@ enEngine::~enEngine() {
   SAFE_RELEASE(Font10);
   for (enString*& s : Info) SAFE_RELEASE(s);
   if (mProfiler) mProfiler->releaseStrings();
+  setDrawHitpointsSwitch(nullptr);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
   safeDelete(mTimer);
