@@ -12,6 +12,7 @@
 #include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
 #include "engine_env.h"
+#include "texture_env.h"
 #include "lib/ddswriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/imagereader.h"
@@ -27,51 +28,12 @@ std::string ddsImage(uint32_t width, uint32_t height) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class Textures : public enginetest::DataFolderTest {
+class Textures : public enginetest::TextureCacheTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    enginetest::startDevice(mDevice, mD3D);
-    static const enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
-    setTextureReader(&kRecording);
-    registerTextureLoaders();
-    enTexture::setTextureOptions(32, 1);
-    enTexture::InitializeUsageSpecifiers();
+    TextureCacheTest::SetUp();
     imageReads.clear();
   }
-  void TearDown() override {
-    setEngineResources(nullptr);
-    cache.reset();
-    files.reset();
-    setTextureReader(nullptr);
-    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN}) setResourceKindLoader(kind, nullptr);
-    enTexture::setTextureOptions(32, 1);
-    setEngineDevice(nullptr);
-    DataFolderTest::TearDown();
-  }
-  void open() {
-    files = std::make_unique<enFileSystemManager>("data\\*.dat");
-    cache = std::make_unique<enResourceManager>(files.get());
-    setEngineResources(cache.get());
-  }
-  // The named resource from the cache (one reference kept by the test's
-  // holder), with the result code.
-  template <class T>
-  T* get(const char* name, unsigned long type, HRESULT* result = nullptr) {
-    enResource* r = nullptr;
-    const HRESULT hr = cache->GetResource(name, &r, type, true);
-    if (result) *result = hr;
-    if (r) held.emplace_back(r, false);
-    return dynamic_cast<T*>(r);
-  }
-
-  testsupport::RecordingDevice mRecorder;
-  testsupport::RecordingDirect3D mD3D{&mRecorder};
-  enginetest::RecordingHost mHost;
-  enDevice mDevice{&mHost};
-  std::unique_ptr<enFileSystemManager> files;
-  std::unique_ptr<enResourceManager> cache;
-  std::vector<boost::intrusive_ptr<enResource>> held;
 };
 
 TEST_F(Textures, FormatsAreTheFirstOfEachListTheDeviceTakes) {
