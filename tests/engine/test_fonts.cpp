@@ -15,6 +15,7 @@
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "engine_env.h"
+#include "texture_env.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/imagereader.h"
@@ -22,6 +23,9 @@
 namespace {
 
 using namespace Windows;
+
+// A character's glyph table index.
+constexpr unsigned code(char c) { return static_cast<unsigned char>(c); }
 
 std::string asString(const Tools::Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -83,10 +87,10 @@ TEST(FontFile, RefusesBadFilesAndKeepsTheTable) {
                                    static_cast<unsigned long>(good.size()), &table, nullptr),
             S_OK);
   EXPECT_EQ(table.id, kFontIdFirst + 2);
-  EXPECT_EQ(table.glyphs['A'][GLYPH_ADVANCE], 7.5f);
-  EXPECT_EQ(table.glyphs['A'][GLYPH_TOPRIGHT_U], 0.25f);
-  EXPECT_EQ(table.glyphs['A'][GLYPH_BOTTOMRIGHT_V], 0.5f);
-  EXPECT_EQ(table.glyphs['B'][GLYPH_ADVANCE], 0.0f) << "glyphs the file does not give are zero";
+  EXPECT_EQ(table.glyphs[code('A')][GLYPH_ADVANCE], 7.5f);
+  EXPECT_EQ(table.glyphs[code('A')][GLYPH_TOPRIGHT_U], 0.25f);
+  EXPECT_EQ(table.glyphs[code('A')][GLYPH_BOTTOMRIGHT_V], 0.5f);
+  EXPECT_EQ(table.glyphs[code('B')][GLYPH_ADVANCE], 0.0f) << "glyphs the file does not give are zero";
   EXPECT_EQ(table.letterSpacing, 2) << "whole part of character 96's advance";
 }
 
@@ -112,26 +116,11 @@ TEST(FontFile, TextureNamesByIdFollowTheTable) {
 
 // --- Fonts through the cache, on the recording device.
 
-class Fonts : public enginetest::DataFolderTest {
+class Fonts : public enginetest::TextureCacheTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    enginetest::startDevice(mDevice, mD3D);
-    static const enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
-    setTextureReader(&kRecording);
-    registerTextureLoaders();
+    TextureCacheTest::SetUp();
     registerFontLoader();
-    enTexture::setTextureOptions(32, 1);
-    enTexture::InitializeUsageSpecifiers();
-  }
-  void TearDown() override {
-    mCache.reset();
-    mFiles.reset();
-    setTextureReader(nullptr);
-    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN, EN_FILE_FONT})
-      setResourceKindLoader(kind, nullptr);
-    setEngineDevice(nullptr);
-    DataFolderTest::TearDown();
   }
   // The tool's font of the size, written into data/.
   void writeFont(int size, bool atlas = true) {
@@ -142,28 +131,12 @@ class Fonts : public enginetest::DataFolderTest {
     writeData(name + ".fnt", asString(Tools::FontFileBytes(f.id, f.glyphs)));
     if (atlas) writeData(f.textureName, asString(Tools::TgaBytes(f.atlas)));
   }
-  void startCache() {
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-  }
-  enFont* load(const char* name) {
-    enResource* r = nullptr;
-    mCache->GetResource(name, &r, 0, true);
-    return dynamic_cast<enFont*>(r);
-  }
-
-  testsupport::RecordingDevice mRecorder;
-  testsupport::RecordingDirect3D mD3D{&mRecorder};
-  enginetest::RecordingHost mHost;
-  enDevice mDevice{&mHost};
-  std::unique_ptr<enFileSystemManager> mFiles;
-  std::unique_ptr<enResourceManager> mCache;
+  enFont* load(const char* name) { return get<enFont>(name, 0); }
 };
 
 TEST_F(Fonts, ToolFontLoadsWithItsAtlas) {
   writeFont(16);
-  startCache();
+  open();
   enFont* font = load("systemfont16.fnt");
   ASSERT_NE(font, nullptr);
   ASSERT_NE(font->mTexture, nullptr);
@@ -172,17 +145,16 @@ TEST_F(Fonts, ToolFontLoadsWithItsAtlas) {
   EXPECT_EQ(font->glyph('A')[GLYPH_ADVANCE], 10.0f);
   EXPECT_EQ(font->glyph('A')[GLYPH_HEIGHT], 16.0f);
   EXPECT_EQ(font->glyph(200)[GLYPH_ADVANCE], 0.0f);
-  font->Release();
 }
 
 TEST_F(Fonts, MissingAtlasOrBadFileLeavesNoFont) {
   writeFont(13, false);
   writeData("broken.fnt", "\x01\x90");
-  startCache();
+  open();
   EXPECT_EQ(load("systemfont13.fnt"), nullptr);
   EXPECT_EQ(load("broken.fnt"), nullptr);
-  EXPECT_EQ(mCache->sharedList().count("systemfont13.fnt"), 0u);
-  EXPECT_EQ(mCache->sharedList().count("broken.fnt"), 0u);
+  EXPECT_EQ(cache->sharedList().count("systemfont13.fnt"), 0u);
+  EXPECT_EQ(cache->sharedList().count("broken.fnt"), 0u);
   bool logged = false;
   for (const std::string& line : testenv::takeLines()) logged |= line.find("Font [broken.fnt]: file too short") != std::string::npos;
   EXPECT_TRUE(logged);
@@ -192,7 +164,7 @@ TEST_F(Fonts, CardSettingsSwitchTheCorrectionsOn) {
   writeFont(10);
   Quarn::Prefs::instance()->set("CardSettings#default", "textShiftPos", "1");
   Quarn::Prefs::instance()->set("CardSettings#default", "textShiftSize", "1");
-  startCache();
+  open();
   enFont* font = load("systemfont10.fnt");
   ASSERT_NE(font, nullptr);
   Tools::BitmapFont plain;
@@ -209,7 +181,6 @@ TEST_F(Fonts, CardSettingsSwitchTheCorrectionsOn) {
   EXPECT_FLOAT_EQ(a[GLYPH_BOTTOMLEFT_V], p[GLYPH_BOTTOMLEFT_V] + 0.0009f);
   EXPECT_FLOAT_EQ(a[GLYPH_BOTTOMRIGHT_U], p[GLYPH_BOTTOMRIGHT_U] + 0.0009f);
   EXPECT_FLOAT_EQ(a[GLYPH_BOTTOMRIGHT_V], p[GLYPH_BOTTOMRIGHT_V] + 0.0009f);
-  font->Release();
 }
 
 // --- Strings, on a hand-made font without a texture.
@@ -218,11 +189,11 @@ class Strings : public ::testing::Test {
  protected:
   void SetUp() override {
     font = new enFont;
-    font->mGlyphs['a'][GLYPH_ADVANCE] = 10.0f;
-    font->mGlyphs['a'][GLYPH_HEIGHT] = 12.0f;
-    font->mGlyphs['W'][GLYPH_HEIGHT] = 8.0f;
+    font->mGlyphs[code('a')][GLYPH_ADVANCE] = 10.0f;
+    font->mGlyphs[code('a')][GLYPH_HEIGHT] = 12.0f;
+    font->mGlyphs[code('W')][GLYPH_HEIGHT] = 8.0f;
     font->mGlyphs[200][GLYPH_ADVANCE] = 7.0f;
-    font->mGlyphs['|'][GLYPH_ADVANCE] = 3.0f;
+    font->mGlyphs[code('|')][GLYPH_ADVANCE] = 3.0f;
     font->mLetterSpacing = 2;
   }
   void TearDown() override {
@@ -325,8 +296,8 @@ TEST_F(Strings, EmptyTextDrawsNothing) {
 
 TEST_F(Strings, QuadsFollowGlyphsAndSpacing) {
   make(0, EN_CENTERING_BEGIN);
-  font->mGlyphs['a'][GLYPH_TOPLEFT_U] = 0.125f;
-  font->mGlyphs['a'][GLYPH_BOTTOMRIGHT_V] = 0.75f;
+  font->mGlyphs[code('a')][GLYPH_TOPLEFT_U] = 0.125f;
+  font->mGlyphs[code('a')][GLYPH_BOTTOMRIGHT_V] = 0.75f;
   ASSERT_EQ(text->SetText("aa"), S_OK);
   // In the world one pixel is half a unit and the spacing counts whole
   // units; quads hang down from y 0.
@@ -359,8 +330,8 @@ class ScreenStrings : public enginetest::DeviceTest {
     renderer.setDevice(&mDevice);
     setEngineRenderer(&renderer);
     font = new enFont;
-    font->mGlyphs['a'][GLYPH_ADVANCE] = 20.0f;
-    font->mGlyphs['W'][GLYPH_HEIGHT] = 16.0f;
+    font->mGlyphs[code('a')][GLYPH_ADVANCE] = 20.0f;
+    font->mGlyphs[code('W')][GLYPH_HEIGHT] = 16.0f;
     font->mLetterSpacing = 5;
   }
   void TearDown() override {
@@ -455,6 +426,15 @@ TEST_F(Strings, DuplicatedTextRepeatsAndIsCut) {
     EXPECT_EQ(text->length(), c.expected.size());
   }
   EXPECT_EQ(text->GetTextWidth(), 199u * 5u);
+}
+
+TEST_F(Strings, TextBeyondSixteenBitIndicesIsRefusedAndTheOldStays) {
+  make(1, EN_CENTERING_BEGIN);
+  ASSERT_EQ(text->SetText("aa"), S_OK);
+  EXPECT_EQ(text->SetText(std::string(0xFFFF / 6 + 1, 'a').c_str()), E_FAIL);
+  EXPECT_STREQ(text->text(), "aa");
+  EXPECT_EQ(text->mShadingGroup.primitiveCount, 4u);
+  EXPECT_EQ(text->SetText(std::string(0xFFFF / 6, 'a').c_str()), S_OK);
 }
 
 TEST_F(Strings, SetTextAcceptsItsOwnText) {

@@ -92,8 +92,11 @@ TEST_F(Profiling, DisabledMakesNoSectionsAndKeepsOld) {
 }
 
 TEST_F(Profiling, TableFullRefusesTheHundredAndFirst) {
-  for (int i = 0; i < Windows::kProfilerSections; ++i)
-    ASSERT_EQ(profiler->FindPoint(("s" + std::to_string(i)).c_str()), i);
+  for (int i = 0; i < Windows::kProfilerSections; ++i) {
+    std::string name = "s";
+    name += std::to_string(i);
+    ASSERT_EQ(profiler->FindPoint(name.c_str()), i);
+  }
   EXPECT_EQ(profiler->FindPoint("one more"), -1);
   enProfiler::Start("one more");
   enProfiler::End("one more");

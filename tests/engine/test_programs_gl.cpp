@@ -16,7 +16,7 @@
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
 #include "lib/texturewriter.h"
-#include "settings_env.h"
+#include "gl_env.h"
 #include "testsupport/glharness.h"
 
 namespace {
@@ -25,36 +25,14 @@ using namespace Windows;
 
 constexpr int kSize = 256;
 
-class GlEngine : public testenv::SettingsTest {
+class GlEngine : public enginetest::GlDeviceTest {
  protected:
-  void SetUp() override {
-    testenv::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
-    d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    engine.useDirect3D(d3d);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = kSize;
-    params.height = kSize;
-    engine.Initialize(&params);
-    ASSERT_NE(engine.device(), nullptr) << "the wrapper made no device";
-    setEngineDevice(&engine);
-    enDeviceParams p;
-    p.width = kSize;
-    p.height = kSize;
-    ASSERT_EQ(engine.Reset(&p), 0);
-    engine.SetDeviceDefaultState();
-  }
+  GlEngine() : GlDeviceTest(kSize) {}
   void TearDown() override {
     SAFE_RELEASE(texture);
     SAFE_RELEASE(vertices);
     SAFE_RELEASE(indices);
-    engine.Cleanup3DEnvironment();
-    SAFE_RELEASE(d3d);
-    setEngineDevice(nullptr);
-    testenv::SettingsTest::TearDown();
+    GlDeviceTest::TearDown();
   }
 
   // A checker texture through the engine's texture resource and the
@@ -122,8 +100,6 @@ class GlEngine : public testenv::SettingsTest {
     EXPECT_NEAR(drawnPixels(), before, before / 50);
   }
 
-  IDirect3D8* d3d = nullptr;
-  enDevice engine;
   enTexture* texture = nullptr;
   enVertexBuffer* vertices = nullptr;
   enIndexBuffer* indices = nullptr;

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dx8/d3d/direct3d.h"
 #include "engine/device/device.h"
-#include "engine/device/vertexshader.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
@@ -18,7 +16,7 @@
 #include "engine/text/textstring.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
-#include "settings_env.h"
+#include "gl_env.h"
 #include "testsupport/glharness.h"
 
 namespace {
@@ -36,30 +34,15 @@ class Camera : public enRendererHooks {
   }
 };
 
-class GlText : public testenv::SettingsTest {
+class GlText : public enginetest::GlDeviceTest {
  protected:
+  GlText() : GlDeviceTest(kSize) {}
   void SetUp() override {
-    testenv::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
-    d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    device.useDirect3D(d3d);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = kSize;
-    params.height = kSize;
-    device.Initialize(&params);
-    ASSERT_NE(device.device(), nullptr) << "the wrapper made no device";
-    setEngineDevice(&device);
-    enDeviceParams p;
-    p.width = kSize;
-    p.height = kSize;
-    ASSERT_EQ(device.Reset(&p), 0);
-    device.SetDeviceDefaultState();
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     enTexture::setTextureOptions(32, 1);
     enTexture::InitializeUsageSpecifiers();
-    renderer.setDevice(&device);
+    renderer.setDevice(&engine);
     renderer.setHooks(&camera);
     setEngineRenderer(&renderer);
   }
@@ -67,10 +50,7 @@ class GlText : public testenv::SettingsTest {
     SAFE_RELEASE(text);
     SAFE_RELEASE(font);
     setEngineRenderer(nullptr);
-    device.Cleanup3DEnvironment();
-    SAFE_RELEASE(d3d);
-    setEngineDevice(nullptr);
-    testenv::SettingsTest::TearDown();
+    GlDeviceTest::TearDown();
   }
 
   // The tool's font of the size with its atlas as the font texture.
@@ -102,8 +82,6 @@ class GlText : public testenv::SettingsTest {
     return n;
   }
 
-  IDirect3D8* d3d = nullptr;
-  enDevice device;
   Camera camera;
   enRenderer renderer;
   enFont* font = nullptr;
@@ -117,8 +95,8 @@ void GlText::drawLine() {
   text->setColor(0xFF00FF00);
   ASSERT_EQ(text->SetText("Tessarch 0123"), S_OK);
   ASSERT_EQ(text->SetPosition(8, 100, kStringDepth), S_OK);
-  device.apiBeginScene();
-  device.apiClear();
+  engine.apiBeginScene();
+  engine.apiClear();
   ASSERT_EQ(text->Draw(), S_OK);
   ASSERT_EQ(renderer.list(RENDERLIST_OVERLAY).count, 1u);
   renderer.apiDrawScene(0);
@@ -127,7 +105,7 @@ void GlText::drawLine() {
 TEST_F(GlText, LineLandsWhereItIsPlacedAsWideAsItMeasures) {
   drawLine();
   const std::vector<uint8_t> frame = testsupport::readFrame(kSize);
-  device.device()->EndScene();
+  engine.device()->EndScene();
   // Its 16 rows from y 100 (rasterised one row lower at most), nowhere else.
   EXPECT_GT(greenPixels(frame, 100, 118), 200);
   EXPECT_EQ(greenPixels(frame, 0, 100) + greenPixels(frame, 118, kSize), 0);
@@ -151,7 +129,7 @@ TEST_F(GlText, DISABLED_LineOfTextMatchesItsGolden) {
   drawLine();
   testsupport::saveFrame("text_line", kSize, kSize);
   testsupport::checkGolden(ENGINE_GOLDEN_DIR, "text_line", kSize);
-  device.device()->EndScene();
+  engine.device()->EndScene();
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <tuple>
 
 #include "engine/device/shadinggroup.h"
+#include "engine/resource/datarchive.h"
+#include "engine/resource/resourcemanager.h"
+#include "engine/resource/texture.h"
+#include "engine_env.h"
 #include "lib/ddswriter.h"
 #include "lib/texturewriter.h"
 #include "texture_env.h"
@@ -29,18 +33,6 @@ class Textures : public enginetest::TextureCacheTest {
     TextureCacheTest::SetUp();
     imageReads.clear();
   }
-  // The named resource from the cache (one reference kept by the test's
-  // holder), with the result code.
-  template <class T>
-  T* get(const char* name, unsigned long type, HRESULT* result = nullptr) {
-    enResource* r = nullptr;
-    const HRESULT hr = cache->GetResource(name, &r, type, true);
-    if (result) *result = hr;
-    if (r) held.emplace_back(r, false);
-    return dynamic_cast<T*>(r);
-  }
-
-  std::vector<boost::intrusive_ptr<enResource>> held;
 };
 
 TEST_F(Textures, FormatsAreTheFirstOfEachListTheDeviceTakes) {

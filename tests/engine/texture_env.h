@@ -1,9 +1,11 @@
-// Shared set-up of the tests that load textures through the resource cache:
-// the recording device, the recording image reader, the texture loaders and
-// a cache over the temporary data folder.
+// Shared set-up of the engine's texture and font tests: a data folder, the
+// device wrapper over the recording device, images read by the recording
+// reader, the texture makers registered and a cache over the folder.
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
 #include <memory>
+#include <vector>
 
 #include "device_env.h"
 #include "engine/resource/datarchive.h"
@@ -30,17 +32,27 @@ class TextureCacheTest : public DataFolderTest {
     cache.reset();
     files.reset();
     Windows::setTextureReader(nullptr);
-    for (int kind : {Windows::EN_FILE_TEXTURE, Windows::EN_FILE_FRAMETEXTURE, Windows::EN_FILE_SKIN})
+    for (int kind : {Windows::EN_FILE_TEXTURE, Windows::EN_FILE_FRAMETEXTURE, Windows::EN_FILE_SKIN,
+                     Windows::EN_FILE_FONT})
       Windows::setResourceKindLoader(kind, nullptr);
     Windows::enTexture::setTextureOptions(32, 1);
     Windows::setEngineDevice(nullptr);
     DataFolderTest::TearDown();
   }
-  // A cache over the data folder as it is now, installed as the engine's.
   void open() {
     files = std::make_unique<Windows::enFileSystemManager>("data\\*.dat");
     cache = std::make_unique<Windows::enResourceManager>(files.get());
     Windows::setEngineResources(cache.get());
+  }
+  // The named resource from the cache (one reference kept by the test's
+  // holder), with the result code.
+  template <class T>
+  T* get(const char* name, unsigned long type, Windows::HRESULT* result = nullptr) {
+    Windows::enResource* r = nullptr;
+    const Windows::HRESULT hr = cache->GetResource(name, &r, type, true);
+    if (result) *result = hr;
+    if (r) held.emplace_back(r, false);
+    return dynamic_cast<T*>(r);
   }
 
   testsupport::RecordingDevice mRecorder;
@@ -49,6 +61,7 @@ class TextureCacheTest : public DataFolderTest {
   Windows::enDevice mDevice{&mHost};
   std::unique_ptr<Windows::enFileSystemManager> files;
   std::unique_ptr<Windows::enResourceManager> cache;
+  std::vector<boost::intrusive_ptr<Windows::enResource>> held;
 };
 
 }  // namespace enginetest

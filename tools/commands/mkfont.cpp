@@ -1,6 +1,5 @@
 // mkfont SIZE OUT.fnt: the built-in bitmap font at a pixel size, as a ".fnt"
 // file and, beside it, the glyph atlas TGA that the font's id names.
-#include <cstdlib>
 #include <string>
 
 #include "lib/fontwriter.h"
@@ -17,10 +16,9 @@ const Tools::Command kMkfont{"mkfont", "mkfont SIZE OUT.fnt",
 
 int RunMkfont(int argc, char** argv) {
   if (argc != 3) return Tools::ToolUsage(kMkfont);
-  char* end = nullptr;
-  const long size = std::strtol(argv[1], &end, 10);
+  long size = 0;
   const std::string out = argv[2];
-  if (end == argv[1] || *end || out.size() < 4 || out.compare(out.size() - 4, 4, ".fnt") != 0)
+  if (!Tools::ParseNumber(argv[1], 1, 1000, &size) || out.size() < 4 || out.compare(out.size() - 4, 4, ".fnt") != 0)
     return Tools::ToolUsage(kMkfont);
   Tools::BitmapFont font;
   std::string error;

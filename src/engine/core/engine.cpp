@@ -86,6 +86,7 @@ enEngine::~enEngine() {
   for (enString*& s : Info) SAFE_RELEASE(s);
   if (mProfiler) mProfiler->releaseStrings();
   SAFE_RELEASE(mCursor);
+  setDrawHitpointsSwitch(nullptr);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
   safeDelete(mTimer);
