@@ -1,7 +1,8 @@
 # The demo data folder: every file under demo/data/ except loose/, and the
 # demo sounds and textures, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
-# copied beside it, where they take precedence over the archives; music.ini
-# goes to the resources folder itself.
+# copied beside it, where they take precedence over the archives, and the
+# logo pictures of demo/logos/ are made there as loose files (the logo screens
+# test that their files exist); music.ini goes to the resources folder itself.
 set(demo_data_src ${PROJECT_SOURCE_DIR}/demo/data)
 set(demo_data_dir ${CMAKE_BINARY_DIR}/resources/data)
 file(GLOB_RECURSE demo_data_files CONFIGURE_DEPENDS ${demo_data_src}/*)
@@ -39,6 +40,23 @@ endfunction()
 # Sounds (".wav" or ".ogg") and textures (".tga", ".bmp" or ".dds").
 demo_generated(sounds mksound)
 demo_generated(textures mktex)
+# The system fonts: `tessarch-tool mkfont SIZE OUT.fnt` writes the font and,
+# beside it, the glyph atlas its id names (systemfont<SIZE>.tga).
+set(demo_fonts_dir ${CMAKE_BINARY_DIR}/demo_fonts)
+set(demo_fonts)
+set(demo_fonts_names)
+foreach(size 10 13 16 18 22 24)
+  set(fnt systemfont${size}.fnt)
+  set(tga systemfont${size}.tga)
+  add_custom_command(
+    OUTPUT ${demo_fonts_dir}/${fnt} ${demo_fonts_dir}/${tga}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_fonts_dir}
+    COMMAND tessarch-tool mkfont ${size} ${demo_fonts_dir}/${fnt}
+    DEPENDS tessarch-tool
+    VERBATIM)
+  list(APPEND demo_fonts ${demo_fonts_dir}/${fnt} ${demo_fonts_dir}/${tga})
+  list(APPEND demo_fonts_names ${fnt} ${tga})
+endforeach()
 set(demo_dat ${demo_data_dir}/demo.dat)
 add_custom_command(
   OUTPUT ${demo_dat}
@@ -47,7 +65,8 @@ add_custom_command(
   COMMAND tessarch-tool dat create ${demo_dat} ${demo_data_src} ${demo_packed}
   COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_sounds ${demo_sounds_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_textures ${demo_textures_names}
-  DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} tessarch-tool
+  COMMAND tessarch-tool dat add ${demo_dat} ${demo_fonts_dir} ${demo_fonts_names}
+  DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} ${demo_fonts} tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)
 set(demo_loose_out)
@@ -61,11 +80,38 @@ foreach(f ${demo_loose_files})
     VERBATIM)
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()
+file(GLOB demo_logo_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/logos/*.txt)
+foreach(src ${demo_logo_sources})
+  get_filename_component(name ${src} NAME)
+  string(REGEX REPLACE "[.]txt$" "" name ${name})
+  add_custom_command(
+    OUTPUT ${demo_data_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
+    COMMAND tessarch-tool mktex ${src} ${demo_data_dir}/${name}
+    DEPENDS ${src} tessarch-tool
+    VERBATIM)
+  list(APPEND demo_loose_out ${demo_data_dir}/${name})
+endforeach()
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/resources/music.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/demo/music.ini
           ${CMAKE_BINARY_DIR}/resources/music.ini
   DEPENDS ${PROJECT_SOURCE_DIR}/demo/music.ini
   VERBATIM)
+# The text and button tables of demo/local/, scrambled into the resources
+# folder's local/.
+file(GLOB demo_local_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/local/*.txt)
+set(demo_local_out)
+foreach(src ${demo_local_sources})
+  get_filename_component(name ${src} NAME)
+  set(out ${CMAKE_BINARY_DIR}/resources/local/${name})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources/local
+    COMMAND tessarch-tool secure encode ${src} ${out}
+    DEPENDS ${src} tessarch-tool
+    VERBATIM)
+  list(APPEND demo_local_out ${out})
+endforeach()
 add_custom_target(tessarch_demo_data ALL
-  DEPENDS ${demo_dat} ${demo_loose_out} ${CMAKE_BINARY_DIR}/resources/music.ini)
+  DEPENDS ${demo_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini)

@@ -3,17 +3,22 @@
 // shutdown; destruction without start-up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
+#include "engine/core/profiler.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
+#include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "engine_env.h"
 #include "engine_settings_env.h"
 #include "fake_input.h"
+#include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/imagereader.h"
 
@@ -49,19 +54,27 @@ class SoundEngineStartup : public enginetest::DataFolderTest {};
 
 TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   enginetest::writeTestPrefs();
+  // Images are read by the recording device's reader.
+  static const Windows::enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
+  Windows::setTextureReader(&kRecording);
+  // The system font as the demo data has it.
+  Tools::BitmapFont font;
+  std::string error;
+  ASSERT_TRUE(Tools::BuildBitmapFont(10, &font, &error)) << error;
+  std::filesystem::create_directories("data");
+  ASSERT_TRUE(Tools::WriteFileBytes("data/systemfont10.fnt", Tools::FontFileBytes(font.id, font.glyphs), &error));
+  ASSERT_TRUE(Tools::WriteFileBytes("data/" + font.textureName, Tools::TgaBytes(font.atlas), &error));
   testsupport::RecordingDevice recorder;
   testsupport::RecordingDirect3D d3d{&recorder};
   auto* input = new enginetest::FakeDirectInput;
   StartupHooks hooks;
   PassCounter toolkit;
   std::vector<std::string> lines;
-  // The pointer image the device's resets show, read by the recording reader.
+  // The pointer image the device's resets show.
   Tools::TextureDescription cursor;
   cursor.image = Tools::ArgbImage{8, 8, std::vector<uint32_t>(64, 0xFFFFFFFFu)};
   const Tools::Bytes tga = Tools::TextureFileBytes(cursor);
   writeData("cursor_pointer.tga", std::string(tga.begin(), tga.end()));
-  static const Windows::enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
-  Windows::setTextureReader(&kRecording);
   Windows::enTexture::TextureOptions[2] = 0;
   {
     Windows::enEngine engine;
@@ -97,9 +110,28 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
     EXPECT_EQ(toolkit.sizes.front(), (std::pair<unsigned long, unsigned long>{800, 600}));
     EXPECT_EQ(Windows::enVelkorProfile::GetInt("Graphix", "TexturesColorDepth", 0), 32);  // settings applied
 
+    // The demo data's system font and the overlay's lines in it.
+    ASSERT_NE(Windows::Font10, nullptr);
+    EXPECT_NE(Windows::Font10->mTexture, nullptr);
+    for (Windows::enString* s : Windows::Info) EXPECT_NE(s, nullptr);
+
+    // Ten passes with the profiler and the frame rate on.
+    Windows::enEngine::ProfilerStatus = 1;
+    engine.mShowFrameRate = 1;
     EXPECT_EQ(engine.Run(), 0);
+    Windows::enEngine::ProfilerStatus = 0;
     EXPECT_EQ(toolkit.passes, 10);
     EXPECT_EQ(hooks.effectPasses, 10);
+    std::vector<std::string> sections;
+    for (int i = 0; i < engine.mProfiler->mCount; ++i) {
+      sections.push_back(engine.mProfiler->mSections[i].name);
+      EXPECT_NE(engine.mProfiler->mSections[i].text, nullptr) << sections.back();
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"enRenderer::MainLoop", "XWin::RunGUI", "enEngine::Render()",
+                                                  "Render():DrawStats"}));
+    EXPECT_EQ(engine.mProfiler->mSections[0].ends, 10u);
+    EXPECT_STREQ(Windows::Info[12]->text(), "RL[Private] size:0");
+    EXPECT_STREQ(Windows::Info[20]->text(), "boxes:1");
     EXPECT_EQ(engine.mQuit, 1);
     EXPECT_EQ(recorder.count("Present"), 10);
     EXPECT_EQ(engine.Run(), 0);  // a quit engine runs no pass
@@ -112,9 +144,12 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   EXPECT_EQ(Windows::engineDevice(), nullptr);
   EXPECT_EQ(Windows::engineResources(), nullptr);
   EXPECT_EQ(Windows::enEngine::theEngine, nullptr);
+  EXPECT_EQ(Windows::Font10, nullptr);
+  EXPECT_EQ(Windows::Info[0], nullptr);
   Windows::setTextureReader(nullptr);
   Windows::enTexture::setTextureOptions(32, 1);
   Windows::enSurface::SurfacesBitDepth = 1;
+  std::filesystem::remove_all("data");
   input->Release();
   std::vector<std::string> want = {"Timer initialized", "FileSystemManager created", "ResourceManager created",
                                    "Renderer initialized"};

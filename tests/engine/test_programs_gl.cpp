@@ -16,9 +16,8 @@
 #include "engine/device/vertexshader.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
+#include "gl_env.h"
 #include "lib/texturewriter.h"
-#include "settings_env.h"
-#include "testsupport/enginedevice.h"
 #include "testsupport/glharness.h"
 
 namespace {
@@ -43,24 +42,16 @@ class LitScene : public enDeviceHost {
   enSceneDescription mScene;
 };
 
-class GlEngine : public testenv::SettingsTest {
+LitScene gLitScene;
+
+class GlEngine : public enginetest::GlDeviceTest {
  protected:
-  void SetUp() override {
-    testenv::SettingsTest::SetUp();
-    REQUIRE_DISPLAY();
-    Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
-    d3d = Direct3DCreate8(220);
-    ASSERT_NE(d3d, nullptr);
-    ASSERT_TRUE(testsupport::startEngineDevice(engine, d3d, kSize, kSize));
-  }
+  GlEngine() : GlDeviceTest(kSize, &gLitScene) {}
   void TearDown() override {
     SAFE_RELEASE(texture);
     SAFE_RELEASE(vertices);
     SAFE_RELEASE(indices);
-    engine.Cleanup3DEnvironment();
-    SAFE_RELEASE(d3d);
-    setEngineDevice(nullptr);
-    testenv::SettingsTest::TearDown();
+    GlDeviceTest::TearDown();
   }
 
   // A checker texture through the engine's texture resource and the
@@ -117,9 +108,6 @@ class GlEngine : public testenv::SettingsTest {
               testsupport::kGoldenMatchingShare);
   }
 
-  IDirect3D8* d3d = nullptr;
-  LitScene host;
-  enDevice engine{&host};
   enTexture* texture = nullptr;
   enVertexBuffer* vertices = nullptr;
   enIndexBuffer* indices = nullptr;

@@ -67,8 +67,6 @@ class RecordingRendererHooks : public Windows::enRendererHooks {
     events.push_back("effect " + std::to_string(reinterpret_cast<uintptr_t>(e)));
     return reinterpret_cast<uintptr_t>(e) == 13 ? static_cast<Windows::HRESULT>(0x80004005u) : 0;
   }
-  void drawStatistics() override { events.push_back("statistics"); }
-  void drawCursor(Windows::LONG, Windows::LONG) override { events.push_back("cursor"); }
 
   bool game = false, map = false;
   float water = 0;
@@ -240,7 +238,7 @@ TEST_F(RendererTest, ReflectionPassOrder) {
   mRenderer.renderFrame();
   EXPECT_EQ(mRendererHooks.events,
             (Events{"viewport", "updateCamera", "mirror camera", "projection", "renderWorld 0", "projection",
-                    "restore camera", "statistics", "draw main", "cursor"}));
+                    "restore camera", "draw main"}));
   EXPECT_EQ(afterReflection, 0u);  // the main pass starts from empty lists
   EXPECT_EQ(mGroups[3].vertexShaderType, 14u);  // water drawn only with the clip shader
   EXPECT_EQ(mGroups[4].vertexShaderType, 0u);   // skipped
@@ -255,7 +253,7 @@ TEST_F(RendererTest, NoReflectionWithoutTheSettingOrAMap) {
   mRendererHooks.map = true;
   mToolkit.modal = true;
   mRenderer.renderFrame();
-  EXPECT_EQ(mRendererHooks.events, (Events{"viewport", "statistics", "draw main", "draw modal"}));
+  EXPECT_EQ(mRendererHooks.events, (Events{"viewport", "draw main", "draw modal"}));
 }
 
 TEST_F(RendererTest, ShadowLevelsGiveTextureSizes) {

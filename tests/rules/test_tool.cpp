@@ -264,6 +264,24 @@ TEST(Tool, MkddsWritesTheHeaderAndOneLevel) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("d.dds")));
 }
 
+TEST(Tool, MkfontWritesTheFontAndTheAtlasItsIdNames) {
+  ScratchDir dir;
+  ASSERT_EQ(RunTool(dir, {"mkfont", "18", dir.file("menu.fnt")}).status, 0);
+  const auto fnt = ScratchDir::ReadAll(dir.file("menu.fnt"));
+  // Id 0x49005, then 95 records of 44 bytes (characters 32 to 126).
+  ASSERT_EQ(fnt.size(), 4u + 95u * 44u);
+  EXPECT_EQ(fnt[0] | fnt[1] << 8 | fnt[2] << 16 | fnt[3] << 24, 0x49005);
+  EXPECT_EQ(fnt[4], 32);
+  const auto tga = ScratchDir::ReadAll(dir.file("systemfont18.tga"));
+  ASSERT_GT(tga.size(), 18u);
+  EXPECT_EQ(tga[2], 2);    // uncompressed true colour
+  EXPECT_EQ(tga[16], 32);  // with alpha
+  EXPECT_EQ(RunTool(dir, {"mkfont", "12", dir.file("x.fnt")}).status, 1);
+  EXPECT_EQ(RunTool(dir, {"mkfont", "16", dir.file("x.txt")}).status, 2);
+  EXPECT_EQ(RunTool(dir, {"mkfont", "-16", dir.file("x.fnt")}).status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.fnt")));
+}
+
 TEST(Tool, UnknownCommandsAndHelp) {
   ScratchDir dir;
   struct Case {

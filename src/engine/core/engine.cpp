@@ -1,20 +1,27 @@
 // The engine object's construction and destruction.
 #include "engine/core/engine.h"
 
+#include "engine/core/profiler.h"
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
+#include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "platform/win32/stubs.h"
 
 namespace Windows {
 
 enEngine* enEngine::theEngine = nullptr;
+int enEngine::ProfilerStatus = 0;
+enFont* Font10 = nullptr;
+enString* Info[kInfoStrings] = {};
 
 namespace {
 template <class T>
@@ -45,12 +52,19 @@ class EngineFrameState final : public enFrameState {
     if (engine() && engine()->mTimer) engine()->mTimer->inBeginFrame();
   }
   enToolkitHooks* toolkit() override { return engine() ? engine()->toolkit() : nullptr; }
+  void restoreStrings() override { Windows::restoreStrings(); }
+  void drawStatistics() override {
+    if (engine()) engine()->drawStats();
+  }
   bool softwareCursor(LONG* x, LONG* y) const override {
     enEngine* e = engine();
     if (!e || e->mParams.SoftwareCursor != 1 || !e->mInput) return false;
     *x = e->mInput->mMouse.mX;
     *y = e->mInput->mMouse.mY;
     return true;
+  }
+  void drawCursor(LONG x, LONG y) override {
+    if (engine() && engine()->mCursor) engine()->mCursor->Draw(static_cast<float>(x), static_cast<float>(y));
   }
 
  private:
@@ -63,15 +77,22 @@ enEngine::enEngine() {
   theEngine = this;
   setPointerBounds(&pointerBounds);
   setFrameState(&gFrameState);
+  mProfiler = new enProfiler;
 }
 
 enEngine::~enEngine() {
   const bool started = mTimer != nullptr;
+  SAFE_RELEASE(Font10);
+  for (enString*& s : Info) SAFE_RELEASE(s);
+  if (mProfiler) mProfiler->releaseStrings();
+  SAFE_RELEASE(mCursor);
+  setDrawHitpointsSwitch(nullptr);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
   safeDelete(mTimer);
+  if (engineRenderer() == mRenderer) setEngineRenderer(nullptr);
   safeDelete(mRenderer);
-  if (mResourceManager && engineResources() == mResourceManager) setEngineResources(nullptr);
+  if (engineResources() == mResourceManager) setEngineResources(nullptr);
   safeDelete(mResourceManager);
   safeDelete(mFileSystem);
   if (mDevice && engineDevice() == mDevice) setEngineDevice(nullptr);
@@ -84,6 +105,7 @@ enEngine::~enEngine() {
   }
   safeDelete(mSoundController);
   safeDelete(mSoundManager);
+  safeDelete(mProfiler);
   if (started) {
     cleanupWindowMessages();
     CoUninitialize();

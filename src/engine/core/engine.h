@@ -15,7 +15,11 @@
 
 namespace Windows {
 
+class enComplexSprite;
 class enDevice;
+class enFont;
+class enProfiler;
+class enString;
 struct enDeviceParams;
 class enDeviceHost;
 struct enSceneDescription;
@@ -71,6 +75,9 @@ class enEngine {
   int isPaused() const { return mRunning == 0 ? 1 : 0; }
   // One frame. Returns 0.
   int Render();
+  // The statistics overlay: the frame rate when shown, and while profiling
+  // the device, cache and scene counters and the profiler's lines.
+  void drawStats();
   // Asks every loop to end from any thread: the game thread turns the
   // request into quitRequested at its next test.
   void requestQuit() { mQuitRequest.store(true); }
@@ -127,6 +134,8 @@ class enEngine {
   enToolkitHooks* toolkit() const { return mToolkit; }
 
   static enEngine* theEngine;
+  // The profiler's switch, copied into it at every loop pass.
+  static int ProfilerStatus;
 
   // Loop state.
   std::list<bool> mLoopStack;  // break flags, innermost first
@@ -148,6 +157,19 @@ class enEngine {
   int mFreezeScene = 0;
   int mFreezeToggle = 0;
   int mDisplayChanged = 0;
+  // Frame statistics that the scene fills and the overlay prints; the
+  // bounding-box switch; the frame-rate display flag.
+  int mMeshInstances = 0;
+  int mUpdatedUnits = 0;
+  int mUpdatedEffects = 0;
+  int mEffects = 0;
+  int mUpdatedSurfs = 0;
+  int mVisiblePatches = 0;
+  int mBoxes = 1;
+  int mShowFrameRate = 0;
+
+  // The software cursor's picture; owned, made at start-up.
+  enComplexSprite* mCursor = nullptr;
 
   // Owned services; null until created.
   enFileSystemManager* mFileSystem = nullptr;
@@ -162,6 +184,7 @@ class enEngine {
   HINSTANCE mInstance = nullptr;
   enSoundManager* mSoundManager = nullptr;
   enSoundController* mSoundController = nullptr;
+  enProfiler* mProfiler = nullptr;  // made with the engine
 
  protected:
   // The operating system's time: Sleep and the platform's giveOSTime. Tests
@@ -175,6 +198,8 @@ class enEngine {
   enDeviceParams deviceParamsFromSettings() const;
   // One pass of the loop.
   void pass();
+  // Font10 from the cache and the overlay's Info lines in it.
+  void loadSystemFont();
   // Runs a step, catching and counting what it throws.
   template <class Step>
   void guarded(const char* failure, Step step);
@@ -199,6 +224,16 @@ class enEngine {
   enEngineHooks mNoHooks;
   enEngineHooks* mHooks = &mNoHooks;
 };
+
+// The system font ("systemfont10.fnt", loaded at start-up, one reference)
+// and the overlay's lines, made with it.
+inline constexpr int kInfoStrings = 30;
+extern enFont* Font10;
+extern enString* Info[kInfoStrings];
+// Allocation counters that the overlay prints.
+extern int allocCount;
+extern int allocSumm;
+extern int unknownPointers;
 
 // The engine's window procedure: MsgProc of theEngine (0 without one).
 LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

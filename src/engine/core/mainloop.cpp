@@ -7,6 +7,7 @@
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
+#include "engine/core/profiler.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
@@ -89,6 +90,8 @@ void enEngine::pass() {
     std::exit(1);
   }
   Quarn::goodSuspendPoint();
+  if (mProfiler) mProfiler->mEnabled = ProfilerStatus;
+  enProfiler::Start("enRenderer::MainLoop");
   if (mMinimised) {
     osGiveTime(1000);
     mToolkit->RunIdle();
@@ -117,14 +120,18 @@ void enEngine::pass() {
       sendWindowMessages(&WndProc);
       osGiveTime(0);
     }
+    enProfiler::Start("XWin::RunGUI");
     guarded("ERROR: Run GUI failed.", [this] {
       mToolkit->RunGUI();
       mToolkit->RunGUIOnce();
     });
+    enProfiler::End("XWin::RunGUI");
+    enProfiler::Start("enEngine::Render()");
     guarded("ERROR: Rendering failed.", [this] {
       mHooks->updateCreatedEffects();
       Render();
     });
+    enProfiler::End("enEngine::Render()");
     guarded("ERROR: Resouce manager failed.", [this] {
       if (mResourceManager) mResourceManager->RemoveUnused();
     });
@@ -133,6 +140,7 @@ void enEngine::pass() {
   }
   sendWindowMessages(&WndProc);
   ProcessQueuedMessages();
+  enProfiler::End("enRenderer::MainLoop");
 }
 
 void enEngine::BreakLoop() {

@@ -8,12 +8,15 @@
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
+#include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "platform/base/logging.h"
 #include "platform/win32/stubs.h"
 
@@ -24,7 +27,11 @@ namespace {
 constexpr const char* kArchivePattern = "data\\*.dat";
 constexpr const char* kOverridesFile = "data\\overrides.dat";
 constexpr const char* kWarmUpSound = "mortar_plazmaball_explode.wav";
+constexpr const char* kCursorPicture = "cursor_pointer.tga";
+constexpr EN_MATERIAL_TYPE kCursorPreset = 4;
 constexpr unsigned long kPriorityLevel = 2;
+constexpr const char* kSystemFont = "systemfont10.fnt";
+constexpr DWORD kInfoColour = 0x5000FF00;
 
 // The engine as the device wrapper sees it.
 class EngineDeviceHost : public enDeviceHost {
@@ -73,12 +80,36 @@ class EngineDeviceHost : public enDeviceHost {
     return surface;
   }
   const enSceneDescription* scene() override { return mEngine->mScene; }
+  void reloadSoftwareCursor(const char* file) override {
+    if (!mEngine->mCursor || !mEngine->mResourceManager) return;
+    enResource* found = nullptr;
+    if (mEngine->mResourceManager->GetResource(file, &found, 0, true) >= 0 && found &&
+        found->mKind == EN_RESOURCE_TEXTURE)
+      mEngine->mCursor->Replace1stTexture(static_cast<enTexture*>(found));
+    SAFE_RELEASE(found);
+  }
 
  private:
   enEngine* mEngine;
 };
 
 }  // namespace
+
+void enEngine::loadSystemFont() {
+  enResource* font = nullptr;
+  mResourceManager->GetResource(kSystemFont, &font, 0, true);
+  SAFE_RELEASE(Font10);
+  Font10 = dynamic_cast<enFont*>(font);
+  if (!Font10) {
+    SAFE_RELEASE(font);
+    return;
+  }
+  // The statistics overlay's lines.
+  for (enString*& s : Info) {
+    SAFE_RELEASE(s);
+    if (CreateResourceString(&s, Font10) >= 0) s->setColor(kInfoColour);
+  }
+}
 
 int enEngine::Initialize() {
   CoInitialize(nullptr);
@@ -95,12 +126,13 @@ int enEngine::Initialize() {
   mHooks->initializeScriptSets();
   mHooks->initializeUnitDescriptions();
 
+  registerTextureLoaders();
+  registerFontLoader();
   mFileSystem = new enFileSystemManager(kArchivePattern);
   XSmartLog::WriteInfo("FileSystemManager created");
   mFileSystem->OpenOverridesFile(kOverridesFile);
   mResourceManager = new enResourceManager(mFileSystem);
   setEngineResources(mResourceManager);
-  registerTextureLoaders();
   XSmartLog::WriteInfo("ResourceManager created");
 
   mDeviceHost = new EngineDeviceHost(this);
@@ -115,10 +147,20 @@ int enEngine::Initialize() {
   mDevice->Initialize(&creation);
   mToolkit->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
   mRunning = 1;
+  mCursor = new enComplexSprite;
 
   enDeviceParams d = deviceParamsFromSettings();
   mDevice->Reset(&d);
   mDevice->SetDeviceDefaultState();
+
+  // A missing picture leaves the cursor without one.
+  enResource* picture = nullptr;
+  const HRESULT loaded = mResourceManager->GetResource(kCursorPicture, &picture, 0, true);
+  enTexture* cursorTexture = loaded >= 0 && picture && picture->mKind == EN_RESOURCE_TEXTURE
+                                 ? static_cast<enTexture*>(picture) : nullptr;
+  mCursor->Initialize(cursorTexture, nullptr);
+  mCursor->setMaterialType(kCursorPreset);
+  SAFE_RELEASE(picture);
 
   mInput = new enInput;
   if (mInjectedInput) mInput->useDirectInput(mInjectedInput);
@@ -126,7 +168,9 @@ int enEngine::Initialize() {
 
   mRenderer = new enRenderer;
   mRenderer->setDevice(mDevice);
+  setEngineRenderer(mRenderer);
   mRenderer->Initialize();
+  setDrawHitpointsSwitch(&mParams.DrawHitpoints);
   XSmartLog::WriteInfo("Renderer initialized");
 
   mHooks->initializeView();
@@ -155,6 +199,8 @@ int enEngine::Initialize() {
 
   enEngineParams copy = mParams;
   ApplySettings(&copy);
+
+  loadSystemFont();
 
   enResource* sound = nullptr;
   mResourceManager->GetResource(kWarmUpSound, &sound, 0, true);

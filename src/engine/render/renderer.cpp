@@ -43,7 +43,11 @@ int order(const T& a, const T& b) {
 }
 
 enFrameState* gFrameState = nullptr;
+enRenderer* gEngineRenderer = nullptr;
 }  // namespace
+
+enRenderer* engineRenderer() { return gEngineRenderer; }
+void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
 
 void setFrameState(enFrameState* state) {
   gFrameState = state;
@@ -70,6 +74,7 @@ enRenderer::enRenderer() {
 }
 
 enRenderer::~enRenderer() {
+  if (gEngineRenderer == this) gEngineRenderer = nullptr;
   if (mReflection) mHooks->release(mReflection);
   if (mReflectionDepth) mReflectionDepth->Release();
   releaseLighting();
@@ -364,12 +369,12 @@ void enRenderer::renderFrame() {
   enFrameState* engine = gFrameState;
   mHooks->setViewport(mDevice->viewport(), kFieldOfView, kNearPlane, kFarPlane);
   if (mHooks->gameScreen() && mHooks->hasMap()) mHooks->updateCamera();
-  if (engine && engine->takeDisplayChanged()) mHooks->restoreStrings();
+  if (engine && engine->takeDisplayChanged()) engine->restoreStrings();
   if (engine) engine->beginFrame();
   if (mDevice->apiBeginScene() < 0) return;
   mDevice->apiClear();
   if (reflections()) renderReflection();
-  mHooks->drawStatistics();
+  if (engine) engine->drawStatistics();
   if (!frozen() && engine) {
     enToolkitHooks* toolkit = engine->toolkit();
     if (XWin* main = toolkit->mainWindow()) toolkit->draw(main);
@@ -380,7 +385,7 @@ void enRenderer::renderFrame() {
     }
   }
   LONG cursorX = 0, cursorY = 0;
-  if (engine && engine->softwareCursor(&cursorX, &cursorY)) mHooks->drawCursor(cursorX, cursorY);
+  if (engine && engine->softwareCursor(&cursorX, &cursorY)) engine->drawCursor(cursorX, cursorY);
   apiDrawScene(0);
   mDevice->device()->EndScene();
   mDevice->device()->Present(nullptr, nullptr, nullptr, nullptr);

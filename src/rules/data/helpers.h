@@ -478,6 +478,10 @@ void SAFE_DELETE_ARRAY(T*& p) {
     p = nullptr;
   }
 }
+// The Direct3D emulation's macro of the same name does the same; a file that
+// includes both keeps whichever comes first working.
+#pragma push_macro("SAFE_RELEASE")
+#undef SAFE_RELEASE
 template <class T>
 void SAFE_RELEASE(T*& p) {
   if (p) {
@@ -485,6 +489,7 @@ void SAFE_RELEASE(T*& p) {
     p = nullptr;
   }
 }
+#pragma pop_macro("SAFE_RELEASE")
 
 // Deletes every object the container points to; the container is left as
 // it is (the caller clears it).

@@ -1,0 +1,77 @@
+// Word wrap of the toolkit's text block: one text of 8 KB in 380 pixels
+// against twenty texts of 400 bytes (the same amount of text). main ends with
+//   ratio-wrap R
+// the long text's time over the short texts' (target 2.0 at most: the cost
+// must grow with the text, not with its square).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_util.h"
+#include "testsupport/fixedgraphics.h"
+#include "ui/controls/textctrl.h"
+#include "ui/core/xwin.h"
+
+namespace {
+
+constexpr int kWidth = 380;
+
+std::string Text(size_t bytes) {
+  const std::string words[] = {"the ", "tanks ", "cross ", "a ", "river[br]", "under ", "fire, ", "while\n"};
+  std::string out;
+  for (size_t i = 0; out.size() < bytes; ++i) out += words[(i * 7 + i / 3) % 8];
+  out.resize(bytes);
+  return out;
+}
+
+struct Toolkit {
+  Toolkit() {
+    Windows::setUiGraphics(&graphics);
+    Windows::XWin::Init();
+    block = new Windows::XTextCtrlEx("", 0, kWidth, 600, Windows::XWin::font13, 0);
+  }
+  ~Toolkit() {
+    block->Invalidate();
+    Windows::XWin::Finit();
+    Windows::setUiGraphics(nullptr);
+  }
+  testsupport::FixedGraphics graphics;
+  Windows::XTextCtrlEx* block = nullptr;
+};
+
+Toolkit& Shared() {
+  static Toolkit t;
+  return t;
+}
+
+const std::string kLong = Text(8192);
+const std::string kShort = Text(400);
+
+void WrapLong() { Shared().block->SetText(kLong.c_str(), 0, -1); }
+void WrapShort() {
+  for (int i = 0; i < 20; ++i) Shared().block->SetText(kShort.c_str(), 0, -1);
+}
+
+void BM_WrapLong(benchmark::State& state) {
+  for (auto _ : state) WrapLong();
+}
+BENCHMARK(BM_WrapLong)->Unit(benchmark::kMicrosecond);
+
+void BM_WrapShort(benchmark::State& state) {
+  for (auto _ : state) WrapShort();
+}
+BENCHMARK(BM_WrapShort)->Unit(benchmark::kMicrosecond);
+
+int PrintRatio(bool quick) {
+  const int runs = quick ? 3 : 15;
+  const double longText = benchutil::BestSeconds(runs, WrapLong);
+  const double shortTexts = benchutil::BestSeconds(runs, WrapShort);
+  std::printf("ratio-wrap %.3f\n", longText / shortTexts);
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }

@@ -1,0 +1,43 @@
+// The toolkit's side of the engine's toolkit hooks: the engine's loop, input
+// dispatch and renderer reach the window tree through it.
+#pragma once
+
+#include "engine/core/toolkithooks.h"
+
+namespace Windows {
+
+class enEngine;
+
+class XToolkitHooks : public enToolkitHooks {
+ public:
+  void RunGUI() override;
+  void RunGUIOnce() override;
+  void RunIdle() override;
+  void onChangeResolution(unsigned long width, unsigned long height) override;
+
+  XWin* mainWindow() override;
+  XWin* firstExclusive() override;
+  XWin* progressBar() override;
+  XWin* getTopWindow(XWin* root, POINT* p) override;
+  XWin* parent(XWin* w) override;
+  DWORD flags(XWin* w) override;
+  DWORD cursorKind(XWin* w) override;
+  void addRef(XWin* w) override;
+  void release(XWin* w) override;
+  XWin* focused() override;
+  void setFocused(XWin* w) override;
+  XWin* captured() override;
+  void setCaptured(XWin* w) override;
+  XWin* lastTop() override;
+  void setLastTop(XWin* w) override;
+  void screenSize(LONG* width, LONG* height) override;
+
+  void notify(XWin* w, EN_WINDOW_EVENT event, POINT* a, POINT* b) override;
+  void onChar(XWin* w, int c) override;
+  void draw(XWin* w) override;
+};
+
+// Installs the toolkit's hooks into the engine (one shared instance).
+void installToolkit(enEngine* engine);
+
+}  // namespace Windows

@@ -1,0 +1,46 @@
+#include "ui/core/uiengine.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/timer.h"
+#include "engine/input/input.h"
+#include "platform/base/timestuff.h"
+#include "ui/core/uigraphics.h"
+
+namespace Windows {
+
+namespace {
+DWORD (*gClock)() = nullptr;
+XUiGraphics* gGraphics = nullptr;
+}  // namespace
+
+void setUiGraphics(XUiGraphics* graphics) { gGraphics = graphics; }
+XUiGraphics* uiGraphics() { return gGraphics; }
+
+DWORD uiNow() { return gClock ? gClock() : timeGetTime(); }
+void setUiClock(DWORD (*clock)()) { gClock = clock; }
+
+float uiAppTime() { return enTimer::TimerCommand(TIMER_GETAPPTIME); }
+float uiFrameTime() { return enTimer::m_lastFrameTime; }
+
+bool uiKeyDown(int key) {
+  const enEngine* e = enEngine::theEngine;
+  if (!e || !e->mInput || key < 0 || key > 255) return false;
+  return e->mInput->mKeyboard.down(key);
+}
+
+bool uiLeftReleased() {
+  const enEngine* e = enEngine::theEngine;
+  if (!e || !e->mInput) return false;
+  const enMouse& m = e->mInput->mMouse;
+  return m.mPrevButtons[0] != 0 && m.mButtons[0] == 0;
+}
+
+void uiSkipFrame() {
+  if (enEngine::theEngine && enEngine::theEngine->mTimer) enEngine::theEngine->mTimer->resetHistory();
+}
+
+void uiRender() {
+  if (enEngine::theEngine) enEngine::theEngine->Render();
+}
+
+}  // namespace Windows

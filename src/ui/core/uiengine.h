@@ -1,0 +1,28 @@
+// What the toolkit reads of the engine's state: the millisecond clock, the
+// timer, the keyboard and mouse of this pass. Each read is inert while the
+// engine or its service does not exist.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+namespace Windows {
+
+// Milliseconds of timeGetTime, or of the clock set for tests (null restores
+// timeGetTime).
+DWORD uiNow();
+void setUiClock(DWORD (*clock)());
+
+// The engine timer's application time in seconds.
+float uiAppTime();
+// The time at the start of the current frame.
+float uiFrameTime();
+// The DirectInput key is held in this pass.
+bool uiKeyDown(int key);
+// The left mouse button was down in the previous pass and is up now.
+bool uiLeftReleased();
+// Asks the timer to forget the frame durations (after a long frame).
+void uiSkipFrame();
+// One whole frame at once.
+void uiRender();
+
+}  // namespace Windows

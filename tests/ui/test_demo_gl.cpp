@@ -1,0 +1,192 @@
+// A toolkit frame through the engine's sprites, strings and renderer on the
+// display's OpenGL (llvmpipe under Xvfb): a label, an image button and a
+// tooltip, read back and checked where each one stands.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "dx8/d3d/direct3d.h"
+#include "engine/device/device.h"
+#include "engine/engine_env.h"
+#include "engine/render/renderer.h"
+#include "engine/render/rendererhooks.h"
+#include "engine/resource/resourcemanager.h"
+#include "engine/resource/texture.h"
+#include "engine/text/font.h"
+#include "lib/fontwriter.h"
+#include "lib/texturewriter.h"
+#include "testsupport/glharness.h"
+#include "ui/controls/button.h"
+#include "ui/controls/textctrl.h"
+#include "ui/controls/tooltip.h"
+#include "ui/core/enginegraphics.h"
+#include "ui/core/scrdata.h"
+#include "ui/core/uiengine.h"
+
+namespace {
+
+using namespace Windows;
+
+constexpr int kSize = 256;
+
+// The first camera's projection on the square frame, which places screen
+// strings.
+class Camera : public enRendererHooks {
+ public:
+  void projectionMatrix(D3DXMATRIX* out) override {
+    D3DXMatrixPerspectiveFovLH(out, kFieldOfView, 1.0f, kNearPlane, kFarPlane);
+  }
+};
+
+DWORD gNow = 0;
+DWORD fakeClock() { return gNow; }
+
+class GlToolkit : public enginetest::DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    REQUIRE_DISPLAY();
+    Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
+    mD3D = Direct3DCreate8(220);
+    ASSERT_NE(mD3D, nullptr);
+    mDevice.useDirect3D(mD3D);
+    enEngineInitializeParams params;
+    params.fullScreen = 0;
+    params.width = kSize;
+    params.height = kSize;
+    mDevice.Initialize(&params);
+    ASSERT_NE(mDevice.device(), nullptr);
+    setEngineDevice(&mDevice);
+    enDeviceParams p;
+    p.width = kSize;
+    p.height = kSize;
+    ASSERT_EQ(mDevice.Reset(&p), 0);
+    mDevice.SetDeviceDefaultState();
+    mDevice.grRestoreDeviceState();
+    mDevice.setClearColor({0, 0, 0, 0});
+    registerTextureLoaders();
+    registerFontLoader();
+    enTexture::setTextureOptions(32, 1);
+    enTexture::InitializeUsageSpecifiers();
+    mRenderer.setDevice(&mDevice);
+    mRenderer.setHooks(&mCamera);
+    setEngineRenderer(&mRenderer);
+    setUiClock(&fakeClock);
+    setUiGraphics(&mGraphics);
+    XScrData::SetResolution(kSize, kSize);
+    mStarted = true;
+  }
+  void TearDown() override {
+    if (mStarted) {
+      XWin::focused.reset();
+      XWin::last_top.reset();
+      XWin::captured.reset();
+      if (mMain) mMain->Invalidate();
+      XWin::Finit();
+      XLocalButton::button_hash_table.Clear();
+      setUiGraphics(nullptr);
+      setUiClock(nullptr);
+      XScrData::SetResolution(800, 600);
+      setEngineRenderer(nullptr);
+      setEngineResources(nullptr);
+      mCache.reset();
+      mFiles.reset();
+      for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN, EN_FILE_FONT}) setResourceKindLoader(kind, nullptr);
+      mDevice.Cleanup3DEnvironment();
+      SAFE_RELEASE(mD3D);
+      setEngineDevice(nullptr);
+    }
+    DataFolderTest::TearDown();
+  }
+  void writeImage(const std::string& name, const std::string& description) {
+    Tools::TextureDescription d;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseTextureDescription(description, &d, &error)) << error;
+    ASSERT_TRUE(Tools::TextureFormatForName(name, &d.format));
+    const Tools::Bytes bytes = Tools::TextureFileBytes(d);
+    writeData(name, std::string(bytes.begin(), bytes.end()));
+  }
+  void writeFont(int size) {
+    Tools::BitmapFont font;
+    std::string error;
+    ASSERT_TRUE(Tools::BuildBitmapFont(size, &font, &error)) << error;
+    const Tools::Bytes fnt = Tools::FontFileBytes(font.id, font.glyphs);
+    const Tools::Bytes atlas = Tools::TgaBytes(font.atlas);
+    writeData("systemfont" + std::to_string(size) + ".fnt", std::string(fnt.begin(), fnt.end()));
+    writeData(font.textureName, std::string(atlas.begin(), atlas.end()));
+  }
+
+  IDirect3D8* mD3D = nullptr;
+  enDevice mDevice;
+  Camera mCamera;
+  enRenderer mRenderer;
+  std::unique_ptr<enFileSystemManager> mFiles;
+  std::unique_ptr<enResourceManager> mCache;
+  XEngineGraphics mGraphics;
+  XWin* mMain = nullptr;
+  bool mStarted = false;
+};
+
+struct NoClick {
+  int click() { return 0; }
+};
+
+TEST_F(GlToolkit, LabelButtonAndTooltipFrame) {
+  for (int size : {10, 13}) writeFont(size);
+  writeImage("btn_n.tga", "size 64 24\nrect 0 0 64 24 FF2040C0\n");
+  writeImage("btn_h.tga", "size 64 24\nrect 0 0 64 24 FF40C040\n");
+  writeImage("btn_p.tga", "size 64 24\nrect 0 0 64 24 FFC04040\n");
+  writeImage("850e.tga", "size 16 16\nrect 0 0 16 16 FFFFE080\n");
+  writeImage("850f.tga", "size 16 16\nrect 0 0 16 16 FFC0A040\n");
+  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+  mCache = std::make_unique<enResourceManager>(mFiles.get());
+  setEngineResources(mCache.get());
+  XWin::Init();
+  ASSERT_NE(XWin::font13, nullptr);
+  ASSERT_NE(XWin::font10, nullptr);
+
+  XRect r{0, 0, kSize, kSize};
+  mMain = new XWin(&r);
+  auto* label = new XTextCtrl("TESSARCH", 0xFFFF00, XWin::font13);  // no alpha given
+  mMain->Add(label, false);
+  label->MoveTo(16, 16);
+  ASSERT_GT(label->width(), 0);
+  XLocalButton::button_hash_table.Parse("demo 16 48 64 24 btn_n.tga btn_h.tga btn_p.tga");
+  NoClick owner;
+  XLocalButton::Create(makeFunctor(owner, &NoClick::click), "demo", mMain, false);
+  XRect tipped{120, 160, 220, 200};
+  auto* w = new XWin(&tipped);
+  mMain->Add(w, false);
+  w->SetToolTip("TIP");
+  gNow = 1000;
+  w->onMouseIn();
+  gNow = 1600;
+  w->Run();
+  ASSERT_NE(w->mToolTip, nullptr);
+
+  mDevice.apiBeginScene();
+  mDevice.apiClear();
+  mMain->onDraw();
+  mRenderer.apiDrawScene(0);
+  mDevice.device()->EndScene();
+  const std::string saved = testsupport::saveFrame("toolkit_demo", kSize, kSize);
+  SCOPED_TRACE(saved);
+  const auto rgb = [](int x, int y) {
+    const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  using Rgb = std::array<int, 3>;
+  EXPECT_EQ(rgb(40, 60), (Rgb{0x20, 0x40, 0xC0}));  // the button's normal image
+  EXPECT_EQ(rgb(124, 156), (Rgb{0xFF, 0xE0, 0x80}));  // the tooltip, 11 pixels above its window
+  EXPECT_EQ(rgb(8, 8), (Rgb{0, 0, 0}));
+  // The label's yellow letters show although the colour word has no alpha.
+  int yellow = 0;
+  for (int y = 12; y < 36; ++y)
+    for (int x = 16; x < 16 + label->width(); ++x) {
+      const Rgb c = rgb(x, y);
+      if (c[0] > 200 && c[1] > 200 && c[2] < 60) ++yellow;
+    }
+  EXPECT_GT(yellow, 20);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The text table and the button table: line and token rules, replacement by
+// later lines and files, cut keys and texts, and the look-ups.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "rules/data/securefile.h"
+#include "ui/controls/button.h"
+#include "ui_env.h"
+
+namespace {
+
+using Windows::XWin;
+using uitest::UiTest;
+
+class TableTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    XWin::text_hash_table.Clear();
+    Windows::XLocalButton::button_hash_table.Clear();
+    std::filesystem::create_directories(mRoot / "local");
+  }
+  void TearDown() override {
+    XWin::text_hash_table.Clear();
+    Windows::XLocalButton::button_hash_table.Clear();
+    UiTest::TearDown();
+  }
+  // Writes a scrambled table file into the test's "local" folder.
+  std::string table(const std::string& name, const std::string& text) {
+    Windows::XMemoryStream s;
+    s.Write(text.data(), static_cast<int>(text.size()));
+    s.Seek(0, Windows::XSEEK_BEGIN);
+    const std::string path = (mRoot / "local" / name).string();
+    EXPECT_EQ(Windows::XSecureFile::Encode(&s, path.c_str()), 1);
+    return path;
+  }
+  std::string folder() const { return (mRoot / "local").string() + "/"; }
+};
+
+TEST_F(TableTest, TextLinesTokensAndOverrides) {
+  table("misc.txt",
+        "; a comment\n"
+        "two \"Two words\"\n"
+        "one Two words\n"
+        "comma,text\n"
+        "x\n"
+        "broken \"never closed\n"
+        "Shared first\n"
+        "last no-line-feed");
+  table("misc01.txt", "SHARED second\n");
+  table("macstrings.txt", "shared \"third\"\r\n");
+  testenv::takeLines();
+  XWin::LoadTextTables(folder().c_str());
+  struct Case {
+    const char* key;
+    const char* text;  // null: missing
+  };
+  const Case cases[] = {
+      {.key = "two", .text = "Two words"}, {.key = "one", .text = "Two"},
+      {.key = "comma", .text = ""},        {.key = "x", .text = nullptr},
+      {.key = "broken", .text = nullptr},  {.key = "sHaReD", .text = "third"},
+      {.key = "last", .text = nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* got = XWin::TestString(c.key);
+    if (c.text) {
+      ASSERT_NE(got, nullptr) << c.key;
+      EXPECT_STREQ(got, c.text) << c.key;
+    } else {
+      EXPECT_EQ(got, nullptr) << c.key;
+    }
+  }
+  const auto lines = testenv::takeLines();
+  // The broken line is line 6, counted with the comment and the short line.
+  EXPECT_EQ(logged(lines, "parsing '" + folder() + "misc.txt' line [6]."), 1);
+  EXPECT_EQ(logged(lines, "parsing"), 1);
+  // The later spelling of a key is kept.
+  Windows::XQuickHash<Windows::TEXT_LOCAL_INFO>::iterator it;
+  ASSERT_TRUE(XWin::text_hash_table.FindHR("shared", it));
+  EXPECT_STREQ(it->key, "shared");
+}
+
+TEST_F(TableTest, MissingKeysAndCutFields) {
+  EXPECT_STREQ(XWin::GetString("nowhere"), "");
+  EXPECT_EQ(logged(testenv::takeLines(), "Record for 'nowhere' key not found!"), 1);
+  EXPECT_EQ(XWin::TestString("nowhere"), nullptr);
+  EXPECT_TRUE(testenv::takeLines().empty());
+
+  const std::string longKey(40, 'k');
+  const std::string longText(9000, 't');
+  ASSERT_EQ(XWin::text_hash_table.Parse((longKey + " " + longText).c_str()), 1);
+  const char* text = XWin::TestString(longKey.substr(0, 31).c_str());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), longText.substr(0, 8191));
+  // A longer spelling of the same 31 characters finds the same record.
+  EXPECT_EQ(XWin::TestString((longKey + "zz").c_str()), text);
+}
+
+TEST_F(TableTest, ButtonLines) {
+  using Windows::BUTTON_LOCAL_INFO;
+  const std::string longName(300, 'n');
+  auto& t = Windows::XLocalButton::button_hash_table;
+  struct Case {
+    std::string line;
+    int ok;
+    int width;
+    const char* image3;
+    const char* image5;
+  };
+  const Case cases[] = {
+      {.line = "five 10 20 30 40 a.tga b.tga c.tga d.tga e.tga", .ok = 1, .width = 30, .image3 = "c.tga", .image5 = "e.tga"},
+      {.line = "three 1 2 3 4 a.tga b.tga c.tga", .ok = 1, .width = 3, .image3 = "c.tga", .image5 = ""},
+      {.line = "short 1 2 3 4", .ok = 1, .width = 3, .image3 = "", .image5 = ""},
+      {.line = "nonumber 1 2 x 4 a b c", .ok = 1, .width = 0, .image3 = "c", .image5 = ""},
+      {.line = "missing 1 2 3", .ok = 0, .width = 0, .image3 = "", .image5 = ""},
+      {.line = "empty 1 2,3 4 a b c", .ok = 0, .width = 0, .image3 = "", .image5 = ""},
+      {.line = "quote 1 2 3 4 a b \"c", .ok = 0, .width = 0, .image3 = "", .image5 = ""},
+      {.line = "long 1 2 3 4 a b " + longName, .ok = 1, .width = 3, .image3 = nullptr, .image5 = ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    EXPECT_EQ(t.Parse(c.line.c_str()), c.ok);
+    if (!c.ok) continue;
+    BUTTON_LOCAL_INFO info;
+    const std::string key = c.line.substr(0, c.line.find(' '));
+    ASSERT_EQ(Windows::XLocalButton::GetInfoForKey(key.c_str(), &info), 1);
+    EXPECT_EQ(info.width, c.width);
+    EXPECT_STREQ(info.image[2], c.image3 ? c.image3 : longName.substr(0, 255).c_str());
+    EXPECT_STREQ(info.image[4], c.image5);
+  }
+  // A missing key logs, reports and leaves the record untouched.
+  BUTTON_LOCAL_INFO info;
+  info.x = 77;
+  testenv::takeLines();
+  EXPECT_EQ(Windows::XLocalButton::GetInfoForKey("absent", &info), 0);
+  EXPECT_EQ(info.x, 77);
+  const auto lines = testenv::takeLines();
+  EXPECT_EQ(logged(lines, "Record for 'absent' key not found!"), 1);
+  EXPECT_EQ(logged(lines, "0 (button.cpp"), 1);
+}
+
+TEST_F(TableTest, DemoTablesDecode) {
+  XWin::LoadTextTables(UI_DEMO_LOCAL);
+  for (int i = 1; i <= 5; ++i) {
+    const std::string key = "tt_0" + std::to_string(i);
+    EXPECT_NE(XWin::TestString(key.c_str()), nullptr) << key;
+  }
+  Windows::XLocalButton::button_hash_table.Restore(UI_DEMO_LOCAL "buttons.txt");
+  Windows::BUTTON_LOCAL_INFO info;
+  ASSERT_EQ(Windows::XLocalButton::GetInfoForKey("mb_change", &info), 1);
+  EXPECT_STREQ(info.image[4], "8304.tga");
+}
+
+}  // namespace
