@@ -324,7 +324,7 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
   // Units that left the game lose their tables, so a later unit never reads
   // them.
   for (TurnsByKey* m : {&unitTurns, &unitTurnsTrans, &unitTurnsToFire, &unitTurnsToFireTrans})
-    std::erase_if(*m, [&](const auto& e) { return !alive.contains(e.first); });
+    DropGone(*m, alive);
 }
 
 void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
