@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "ai2/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -185,11 +186,26 @@ class ai2Precalculator {
   // it can fire into this turn (0 for no country).
   void CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,
                       myVector<myList<XUnit*>>& fireMans) const;
+  // A search's cost table, kept between searches: every cell unreached
+  // (16843009) except those the running search has set.
+  struct SearchScratch {
+    myTable<int> cost;
+    std::vector<int32_t> touched;  // the first `count` are the cells set, once each
+    int count = 0;
+
+    // Sized to the map with every cell unreached; returns the cells.
+    int* Prepare(int w, int h);
+    void Set(int32_t i, int value) {
+      int* c = cost.GetData();
+      if (c[i] == kNoPathCost) touched[count++] = i;
+      c[i] = value;
+    }
+  };
   // Sizes the queue to 7 entries per hex of the current map, when it differs.
   void SizeQueue();
-  // Sizes the scratch cost table to the map, marks every hex unreached and
-  // queues the start hexes on the map at cost 0; returns the cost cells.
-  int* StartSearch(myTable<int>& scratch, const myList<XPOS>& starts);
+  // Prepares the scratch for the map and queues the start hexes on the map
+  // at cost 0; returns the cost cells.
+  int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts);
   void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
