@@ -224,6 +224,19 @@ Tools::MapDesc ThreeCountries() {
   return LineMap("............", "111122223333");
 }
 
+// Country 2 held by me beside country 3 held by the enemy with the revenue
+// given and no bank; with units, my tank stands at hex 7 and the enemy's at
+// hex 9, from where it can fire into country 2.
+void HeldBesideTheEnemy(PrecalcGame& g, int revenue, bool units) {
+  HoldFor(g.Country(2), g.Me());
+  HoldFor(g.Country(3), g.Enemy());
+  g.Country(3)->am.amTotalRevenue = revenue;
+  g.Country(3)->nBank = 0;
+  if (!units) return;
+  Tools::PlaceUnit(*g.game, U_TANK_A, Hex(7));
+  Tools::PlaceUnit(*g.game, U_TANK, Hex(9));
+}
+
 TEST_F(Ai2PrecalcTargets, RangeZeroListsByCountryState) {
   struct Case {
     const char* name;
@@ -272,40 +285,19 @@ TEST_F(Ai2PrecalcTargets, RangeZeroListsByCountryState) {
        .en1 = {7, 4},
        .en2 = {7, 4, 6, 5}},
       {.name = "my total control, enemy neighbour with money",
-       .setUp =
-           [](PrecalcGame& g) {
-             HoldFor(g.Country(2), g.Me());
-             HoldFor(g.Country(3), g.Enemy());
-             g.Country(3)->am.amTotalRevenue = 10;
-             Tools::PlaceUnit(*g.game, U_TANK_A, Hex(7));
-             Tools::PlaceUnit(*g.game, U_TANK, Hex(9));
-           },
+       .setUp = [](PrecalcGame& g) { HeldBesideTheEnemy(g, 10, true); },
        .my1 = {4, 6, 5, 7},
        .my2 = {9, 7},
        .en1 = {7, 4, 6, 5},
        .en2 = {7, 4, 6, 5}},
       {.name = "my total control, enemy neighbour without money",
-       .setUp =
-           [](PrecalcGame& g) {
-             HoldFor(g.Country(2), g.Me());
-             HoldFor(g.Country(3), g.Enemy());
-             g.Country(3)->am.amTotalRevenue = 0;
-             g.Country(3)->nBank = 0;
-             Tools::PlaceUnit(*g.game, U_TANK_A, Hex(7));
-             Tools::PlaceUnit(*g.game, U_TANK, Hex(9));
-           },
+       .setUp = [](PrecalcGame& g) { HeldBesideTheEnemy(g, 0, true); },
        .my1 = {4, 6, 5, 7},
        .my2 = {9},
        .en1 = {7, 4, 6, 5},
        .en2 = {7, 4, 6, 5}},
       {.name = "my total control, no enemy fire",
-       .setUp =
-           [](PrecalcGame& g) {
-             HoldFor(g.Country(2), g.Me());
-             HoldFor(g.Country(3), g.Enemy());
-             g.Country(3)->am.amTotalRevenue = 0;
-             g.Country(3)->nBank = 0;
-           },
+       .setUp = [](PrecalcGame& g) { HeldBesideTheEnemy(g, 0, false); },
        .my1 = {4, 6, 5, 7},
        .my2 = {},
        .en1 = {4, 6, 5, 7},
