@@ -60,29 +60,32 @@ void HoldFor(XCountry* c, COLOR color) {
 // ---- Guerrilla placement -----------------------------------------------------------
 
 TEST_F(Ai2PrecalcGuerrilla, ThreatOfALightBotInTurns) {
-  // Country 2 at hexes 6-9; the light bot stands two hexes from hex 6.
+  // A light bot at hex 4 fires at hex h from a neighbour of h, which costs
+  // 10 per hex from the bot: hex 6 from hex 5 after (10 + 19) / 10 = 2 turns,
+  // hex 9 from hex 8 (cost 40) after 5.
   struct Case {
-    bool myGuerrilla;
-    UNIT_TYPE bot;
+    const char* owners;
+    int bot;
+    int turns;
+    int best;
   };
-  for (const Case& c : {Case{.myGuerrilla = false, .bot = U_LBOT_A},
-                        Case{.myGuerrilla = true, .bot = U_LBOT}}) {
-    PrecalcGame g(LineMap("............", "......2222.."));
-    ASSERT_TRUE(Tools::PlaceUnit(*g.game, c.bot, Hex(4)));
-    ai2GuerillaExpert expert(g.game.get(), g.util.get(), g.typer.get());
-    myList<XPOS> places{Hex(0)};
-    const int turns = c.myGuerrilla ? expert.GetBestPlacesForMyGuerilla(places, g.Country(2))
-                                    : expert.GetBestPlacesForEnGuerilla(places, g.Country(2));
-    // Hex 6 is fired at from hex 5 (cost 10): (10 + 19) / 10 = 2 turns; hex
-    // 9 from hex 8 (cost 40): 5 turns.
-    EXPECT_EQ(turns, 5) << c.myGuerrilla;
-    EXPECT_EQ(Vec(places), Hexes({9})) << c.myGuerrilla;
-
-    // The bot one hex nearer: hex 9 is fired at a turn sooner.
-    g.game->GetUnit(Hex(4))->ChangePos(5, 1);
-    EXPECT_EQ(c.myGuerrilla ? expert.GetBestPlacesForMyGuerilla(places, g.Country(2))
-                            : expert.GetBestPlacesForEnGuerilla(places, g.Country(2)),
-              4);
+  const Case cases[] = {
+      {.owners = "......2.....", .bot = 4, .turns = 2, .best = 6},
+      {.owners = "......2222..", .bot = 4, .turns = 5, .best = 9},
+      {.owners = "......2222..", .bot = 5, .turns = 4, .best = 9},
+  };
+  for (const Case& c : cases) {
+    for (bool mine : {false, true}) {
+      PrecalcGame g(LineMap("............", c.owners));
+      // The threat comes from the other side than the guerrilla's.
+      ASSERT_TRUE(Tools::PlaceUnit(*g.game, mine ? U_LBOT : U_LBOT_A, Hex(c.bot)));
+      ai2GuerillaExpert expert(g.game.get(), g.util.get(), g.typer.get());
+      myList<XPOS> places{Hex(0)};
+      const int turns = mine ? expert.GetBestPlacesForMyGuerilla(places, g.Country(2))
+                             : expert.GetBestPlacesForEnGuerilla(places, g.Country(2));
+      EXPECT_EQ(turns, c.turns) << c.owners << " bot " << c.bot << " mine " << mine;
+      EXPECT_EQ(Vec(places), Hexes({c.best})) << c.owners << " bot " << c.bot;
+    }
   }
   EXPECT_EQ(Asserts(), 0);
 }
