@@ -22,8 +22,9 @@ inline constexpr int kNoPath = 16843009;
 
 // A map from full rows (every cell, the cells of wrong parity ignored):
 // terrain '.' land (2), '~' sea, '#' the wall only flying crosses, a digit
-// that terrain, 'A' to 'C' terrains 10 to 12; owners a digit country id or '.' for none. Each country's
-// capital is its first land hex in map order (x outer, y inner).
+// that terrain, 'A' to 'C' terrains 10 to 12; owners a digit country id or
+// '.' for none. Each country's capital is its first hex that is not sea, in
+// map order (x outer, y inner).
 inline Tools::MapDesc GridMap(const std::vector<std::string>& terrain,
                               const std::vector<std::string>& owners) {
   Tools::MapDesc d;

@@ -126,16 +126,31 @@ TEST_F(Ai2PrecalcGuerrilla, BorderOfAHeldNeighbourWithRevenue) {
     bool zero;
   };
   const Case cases[] = {
-      {.myGuerrilla = false, .heldByGuerrillaSide = true, .revenue = 5,
-       .places = Hexes({6, 9}), .zero = true},
-      {.myGuerrilla = false, .heldByGuerrillaSide = true, .revenue = 0,
-       .places = Hexes({6}), .zero = false},
-      {.myGuerrilla = false, .heldByGuerrillaSide = false, .revenue = 5,
-       .places = Hexes({6}), .zero = false},
-      {.myGuerrilla = true, .heldByGuerrillaSide = true, .revenue = 5,
-       .places = Hexes({6, 9}), .zero = true},
-      {.myGuerrilla = true, .heldByGuerrillaSide = true, .revenue = 0,
-       .places = Hexes({6}), .zero = false},
+      {.myGuerrilla = false,
+       .heldByGuerrillaSide = true,
+       .revenue = 5,
+       .places = Hexes({6, 9}),
+       .zero = true},
+      {.myGuerrilla = false,
+       .heldByGuerrillaSide = true,
+       .revenue = 0,
+       .places = Hexes({6}),
+       .zero = false},
+      {.myGuerrilla = false,
+       .heldByGuerrillaSide = false,
+       .revenue = 5,
+       .places = Hexes({6}),
+       .zero = false},
+      {.myGuerrilla = true,
+       .heldByGuerrillaSide = true,
+       .revenue = 5,
+       .places = Hexes({6, 9}),
+       .zero = true},
+      {.myGuerrilla = true,
+       .heldByGuerrillaSide = true,
+       .revenue = 0,
+       .places = Hexes({6}),
+       .zero = false},
   };
   for (const Case& c : cases) {
     PrecalcGame g(LineMap("............", "......222233"));
@@ -346,9 +361,9 @@ TEST_F(Ai2PrecalcTargets, WiderRangesAndRepeatedHexes) {
     int k;
     std::set<int> my1;
   };
-  for (const Case& c : {Case{.k = 1, .my1 = {3, 4, 5, 6, 7}},
-                        Case{.k = 2, .my1 = {2, 3, 4, 5, 6, 7, 8}},
-                        Case{.k = 6, .my1 = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}}) {
+  for (const Case& c :
+       {Case{.k = 1, .my1 = {3, 4, 5, 6, 7}}, Case{.k = 2, .my1 = {2, 3, 4, 5, 6, 7, 8}},
+        Case{.k = 6, .my1 = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}}) {
     const std::vector<int> l = Line(g.pre->Get1LstTo(two, c.k, true));
     EXPECT_EQ(std::set<int>(l.begin(), l.end()), c.my1) << c.k;
     // The first holder's reach comes first.
@@ -556,8 +571,7 @@ TEST_F(Ai2PrecalcBases, HopsBetweenCapitals) {
     for (unsigned int id : c.bases) g.Country(id)->colCapitalColor = g.Me();
     g.pre->PrecalculateMyTurnsBetweenBases();
     for (const auto& [pair, value] : c.cells)
-      EXPECT_EQ(g.pre->GetMyTurnsBetweenBases(g.Country(pair.first), g.Country(pair.second)),
-                value)
+      EXPECT_EQ(g.pre->GetMyTurnsBetweenBases(g.Country(pair.first), g.Country(pair.second)), value)
           << c.bases.size() << ": " << pair.first << "-" << pair.second;
     EXPECT_EQ(Asserts(), 0);
   }
@@ -587,8 +601,7 @@ TEST_F(Ai2PrecalcBases, BomberTargetsAroundTheCapital) {
   XUnit* mine = Tools::PlaceUnit(*g.game, U_TANK_A, Hex(3));
   ASSERT_TRUE(onCapital && atRange && beyond && mine);
   g.pre->PrecalculateBomdersPotentialTargets();
-  EXPECT_EQ(g.pre->GetMyBomderPotentialTargets(g.Country(1)),
-            (myList<XUnit*>{onCapital, atRange}));
+  EXPECT_EQ(g.pre->GetMyBomderPotentialTargets(g.Country(1)), (myList<XUnit*>{onCapital, atRange}));
   // Country 2's capital is hex 6: all three enemy tanks, ring by ring.
   EXPECT_EQ(g.pre->GetMyBomderPotentialTargets(g.Country(2)),
             (myList<XUnit*>{atRange, beyond, onCapital}));
