@@ -128,7 +128,8 @@ void PrintTblTurnsRatio(bool quick) {
   myTable<double> turns;
   myTable<int> flood;
   myTable<bool> none(map.GetWidth(), map.GetHeight());
-  const int runs = quick ? 5 : 30;
+  // Many short runs: the best of them is the least disturbed by other load.
+  const int runs = quick ? 5 : 300;
   const double ours = benchutil::BestSeconds(
       runs, [&] { p.pre.GetSelfTblTurns(turns, p.centre, UA_HEAVY, 20, p.free, 0.0); });
   const double theirs = benchutil::BestSeconds(runs, [&] {

@@ -3,6 +3,7 @@
 #include "ai2/ai2precalculator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -292,9 +293,18 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
     return allowance == 0 ? static_cast<double>(v) + offset
                           : static_cast<double>(v) / allowance + offset;
   };
+  // Kept while the allowance and offset stay the same.
   static std::vector<double> lookup;
-  lookup.resize(static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon);
-  for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
+  static int lookupAllowance = 0;
+  static double lookupOffset = 0.0;
+  const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
+  if (lookup.size() != lookupSize || lookupAllowance != allowance ||
+      std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
+    lookup.resize(lookupSize);
+    for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
+    lookupAllowance = allowance;
+    lookupOffset = offset;
+  }
   double* const turns = out.GetData();
   std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
   for (int n = 0; n < count; ++n) {
