@@ -134,6 +134,8 @@ void checkGolden(const std::string& folder, const char* name, int size) {
   const std::vector<uint8_t> frame = readFrame(size);
   const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
   if (regenerate && std::string(regenerate) == "1") {
+    // saveFrame turns the writer's flip on for the whole process.
+    stbi_flip_vertically_on_write(0);
     ASSERT_NE(stbi_write_png(path.c_str(), size, size, 4, frame.data(), size * 4), 0) << path;
     return;
   }

@@ -1,7 +1,8 @@
 # The demo data folder: every file under demo/data/ except loose/, and the
 # demo sounds and textures, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
-# copied beside it, where they take precedence over the archives; music.ini
-# goes to the resources folder itself.
+# copied beside it, where they take precedence over the archives, and the
+# logo pictures of demo/logos/ are made there as loose files (the logo screens
+# test that their files exist); music.ini goes to the resources folder itself.
 set(demo_data_src ${PROJECT_SOURCE_DIR}/demo/data)
 set(demo_data_dir ${CMAKE_BINARY_DIR}/resources/data)
 file(GLOB_RECURSE demo_data_files CONFIGURE_DEPENDS ${demo_data_src}/*)
@@ -58,6 +59,18 @@ foreach(f ${demo_loose_files})
     COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
     COMMAND ${CMAKE_COMMAND} -E copy ${f} ${demo_data_dir}/${name}
     DEPENDS ${f}
+    VERBATIM)
+  list(APPEND demo_loose_out ${demo_data_dir}/${name})
+endforeach()
+file(GLOB demo_logo_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/logos/*.txt)
+foreach(src ${demo_logo_sources})
+  get_filename_component(name ${src} NAME)
+  string(REGEX REPLACE "[.]txt$" "" name ${name})
+  add_custom_command(
+    OUTPUT ${demo_data_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
+    COMMAND tessarch-tool mktex ${src} ${demo_data_dir}/${name}
+    DEPENDS ${src} tessarch-tool
     VERBATIM)
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()

@@ -5,7 +5,7 @@
 file(GLOB tools_lib_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lib/*.cpp)
 add_library(tessarch_tools STATIC ${tools_lib_srcs})
 target_include_directories(tessarch_tools PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tessarch_tools PUBLIC tessarch_ai2 tessarch_rules tessarch_platform tessarch_dx8)
+target_link_libraries(tessarch_tools PUBLIC tessarch_ai tessarch_ai2 tessarch_rules tessarch_platform tessarch_dx8)
 
 file(GLOB tools_command_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp)
 add_executable(tessarch-tool ${CMAKE_CURRENT_SOURCE_DIR}/tessarch_tool.cpp ${tools_command_srcs})

@@ -3,6 +3,9 @@
 // enter, the secret-ally estimate and which unit kinds the game allows.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "ai/aitypes.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
@@ -30,7 +33,7 @@ class aiUtil {
 
   // Empty until built; a null country reads as id 0.
   const myList<XCountry*>& GetNeighborsOf(const XCountry* c) const;
-  const myList<XPOS>& GetBoundary(const XCountry* a, const XCountry* b) const;
+  std::span<const XPOS> GetBoundary(const XCountry* a, const XCountry* b) const;
   // Some neighbour has been disclosed or attacked and is not under the
   // side's total control.
   bool HasEnemiesInNeighborhood(const XCountry* c) const;
@@ -53,7 +56,10 @@ class aiUtil {
  private:
   XGameData* pGameData = nullptr;
   myVector<myList<XCountry*>> mNeighbors;
-  myTable<myList<XPOS>> mBoundaries;
+  // The hexes of every list [a][b], one list after the other; list [a][b]
+  // runs from mBoundaryStart[a * COUNTRY_SLOTS + b] to the next start.
+  std::vector<XPOS> mBoundaryHexes;
+  std::vector<int> mBoundaryStart;
 };
 
 }  // namespace Windows

@@ -68,7 +68,6 @@ class RecordingRendererHooks : public Windows::enRendererHooks {
     return reinterpret_cast<uintptr_t>(e) == 13 ? static_cast<Windows::HRESULT>(0x80004005u) : 0;
   }
   void drawStatistics() override { events.push_back("statistics"); }
-  void drawCursor(Windows::LONG, Windows::LONG) override { events.push_back("cursor"); }
 
   bool game = false, map = false;
   float water = 0;
@@ -240,7 +239,7 @@ TEST_F(RendererTest, ReflectionPassOrder) {
   mRenderer.renderFrame();
   EXPECT_EQ(mRendererHooks.events,
             (Events{"viewport", "updateCamera", "mirror camera", "projection", "renderWorld 0", "projection",
-                    "restore camera", "statistics", "draw main", "cursor"}));
+                    "restore camera", "statistics", "draw main"}));
   EXPECT_EQ(afterReflection, 0u);  // the main pass starts from empty lists
   EXPECT_EQ(mGroups[3].vertexShaderType, 14u);  // water drawn only with the clip shader
   EXPECT_EQ(mGroups[4].vertexShaderType, 0u);   // skipped

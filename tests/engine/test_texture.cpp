@@ -5,16 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
-#include "device_env.h"
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/datarchive.h"
-#include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
-#include "engine_env.h"
 #include "lib/ddswriter.h"
 #include "lib/texturewriter.h"
-#include "testsupport/imagereader.h"
+#include "texture_env.h"
 
 namespace {
 
@@ -27,32 +23,11 @@ std::string ddsImage(uint32_t width, uint32_t height) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class Textures : public enginetest::DataFolderTest {
+class Textures : public enginetest::TextureCacheTest {
  protected:
   void SetUp() override {
-    DataFolderTest::SetUp();
-    enginetest::startDevice(mDevice, mD3D);
-    static const enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
-    setTextureReader(&kRecording);
-    registerTextureLoaders();
-    enTexture::setTextureOptions(32, 1);
-    enTexture::InitializeUsageSpecifiers();
+    TextureCacheTest::SetUp();
     imageReads.clear();
-  }
-  void TearDown() override {
-    setEngineResources(nullptr);
-    cache.reset();
-    files.reset();
-    setTextureReader(nullptr);
-    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN}) setResourceKindLoader(kind, nullptr);
-    enTexture::setTextureOptions(32, 1);
-    setEngineDevice(nullptr);
-    DataFolderTest::TearDown();
-  }
-  void open() {
-    files = std::make_unique<enFileSystemManager>("data\\*.dat");
-    cache = std::make_unique<enResourceManager>(files.get());
-    setEngineResources(cache.get());
   }
   // The named resource from the cache (one reference kept by the test's
   // holder), with the result code.
@@ -65,12 +40,6 @@ class Textures : public enginetest::DataFolderTest {
     return dynamic_cast<T*>(r);
   }
 
-  testsupport::RecordingDevice mRecorder;
-  testsupport::RecordingDirect3D mD3D{&mRecorder};
-  enginetest::RecordingHost mHost;
-  enDevice mDevice{&mHost};
-  std::unique_ptr<enFileSystemManager> files;
-  std::unique_ptr<enResourceManager> cache;
   std::vector<boost::intrusive_ptr<enResource>> held;
 };
 
@@ -343,6 +312,32 @@ TEST(TextureWriter, FilesReadBackAsDescribed) {
     EXPECT_EQ(back.pixels[7], 0x80FF0000u) << path;           // top right
     EXPECT_EQ(back.pixels[3 * 8], 0x8000FF00u) << path;       // bottom left
     EXPECT_EQ(back.pixels[3 * 8 + 7], 0x80FF0000u) << path;   // bottom right
+  }
+}
+
+TEST(TextureWriter, JpegReadsBackOpaqueAndClose) {
+  Tools::TextureFileFormat format{};
+  for (const char* name : {"logo.jpg", "LOGO.JPEG"}) {
+    ASSERT_TRUE(Tools::TextureFormatForName(name, &format)) << name;
+    EXPECT_EQ(format, Tools::TextureFileFormat::kJpeg) << name;
+  }
+  Tools::TextureDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 40 30\nfill 80204080\nrect 20 0 20 30 FFE0C040\nformat jpg\n",
+                                             &d, &error)) << error;
+  EXPECT_EQ(d.format, Tools::TextureFileFormat::kJpeg);
+  const std::string path = ::testing::TempDir() + "w.jpg";
+  ASSERT_TRUE(Tools::WriteFileBytes(path, Tools::TextureFileBytes(d), &error)) << error;
+  Tools::ArgbImage back;
+  ASSERT_TRUE(Tools::ReadArgbImage(path, &back, &error)) << error;
+  ASSERT_EQ(back.width, 40u);
+  ASSERT_EQ(back.height, 30u);
+  // Alpha is dropped; the colours come back within the encoder's loss.
+  for (const auto& [x, y, want] : {std::tuple{5, 15, 0x204080u}, std::tuple{35, 15, 0xE0C040u}}) {
+    const uint32_t got = back.pixels[static_cast<size_t>(y) * 40 + x];
+    EXPECT_EQ(got >> 24, 0xFFu);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 6) << x;
   }
 }
 

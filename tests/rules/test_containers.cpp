@@ -9,6 +9,7 @@
 #include "platform/settings_env.h"
 #include "rules/units/country.h"
 #include "rules/data/helpers.h"
+#include "logcapture.h"
 
 using Windows::myHeap;
 using Windows::myRevertHeap;
@@ -16,25 +17,6 @@ using Windows::myTable;
 using Windows::myVector;
 
 namespace {
-
-// Captures the console lines (the assertion log among them).
-struct LogCapture {
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  LogCapture() {
-    Lines().clear();
-    Quarn::assertLogger().reset();
-    Quarn::setLogSink([](const char* line) { Lines().push_back(line); });
-  }
-  ~LogCapture() { Quarn::setLogSink(nullptr); }
-  bool Has(const std::string& text) const {
-    for (const auto& l : Lines())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
 
 // A heap element: the key orders, the tag tells equal keys apart.
 struct Keyed {

@@ -1,4 +1,4 @@
-// mktex DESCRIPTION.txt OUT.(tga|bmp|dds): a texture image from a plain-text
+// mktex DESCRIPTION.txt OUT.(tga|bmp|dds|jpg): a texture image from a plain-text
 // description (lib/texturewriter.h lists the instructions).
 #include <string>
 
@@ -9,8 +9,8 @@ namespace {
 
 int RunMktex(int argc, char** argv);
 
-const Tools::Command kMktex{"mktex", "mktex DESCRIPTION.txt OUT.tga|OUT.bmp|OUT.dds",
-                            "write a TGA, BMP or DDS texture from a plain-text description",
+const Tools::Command kMktex{"mktex", "mktex DESCRIPTION.txt OUT.tga|OUT.bmp|OUT.dds|OUT.jpg",
+                            "write a TGA, BMP, DDS or JPEG texture from a plain-text description",
                             RunMktex};
 
 int RunMktex(int argc, char** argv) {
@@ -30,7 +30,9 @@ int RunMktex(int argc, char** argv) {
   if (dds != (byName == Tools::TextureFileFormat::kDdsArgb) ||
       (!dds && description.format != byName))
     return Tools::ToolError("mktex", "the format does not match the name " + out);
-  if (!Tools::WriteFileBytes(out, Tools::TextureFileBytes(description), &error))
+  const Tools::Bytes bytes = Tools::TextureFileBytes(description);
+  if (bytes.empty()) return Tools::ToolError("mktex", "the image could not be encoded");
+  if (!Tools::WriteFileBytes(out, bytes, &error))
     return Tools::ToolError("mktex", error);
   return 0;
 }

@@ -4,10 +4,9 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "lib/privatesettings.h"
 #include "lib/selfplay.h"
 #include "lib/toolcommand.h"
 #include "platform/settings/profile.h"
@@ -21,25 +20,6 @@ const Tools::Command kSelfplay{
     "selfplay [--seed N] [--size WxH] [--countries N] [--land PERCENT] [--units N] [--turns N] "
     "[--transports 0|1] [--deathmatch]",
     "two computer players play a generated game; exit 0 when the run was clean", RunSelfplay};
-
-// The settings of the run live in a folder of their own, so that the user's
-// settings neither change nor steer the run.
-class PrivateSettings {
- public:
-  PrivateSettings() {
-    char tmpl[] = "/tmp/tessarch-selfplay-XXXXXX";
-    if (mkdtemp(tmpl)) mDir = tmpl;
-    setenv("XDG_CONFIG_HOME", mDir.c_str(), 1);
-  }
-  ~PrivateSettings() {
-    std::error_code ec;
-    if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
-  }
-  bool Ok() const { return !mDir.empty(); }
-
- private:
-  std::string mDir;
-};
 
 const char* SideName(Windows::COLOR c) {
   return c == Windows::RED ? "RED" : "GREEN";
@@ -77,7 +57,8 @@ int RunSelfplay(int argc, char** argv) {
     }
   }
 
-  PrivateSettings settings;
+  // The run's settings neither change nor are steered by the user's.
+  Tools::PrivateSettings settings(false);
   if (!settings.Ok()) return Tools::ToolError("selfplay", "no folder for the run's settings");
   Windows::enVelkorProfile::WriteInt("misc", "AI2UseTransports", params.transports ? 1 : 0);
 

@@ -4,6 +4,14 @@
 #include <algorithm>
 #include <sstream>
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
 namespace Tools {
 
 namespace {
@@ -14,6 +22,7 @@ constexpr uint8_t kTgaAlphaBits = 8;
 constexpr size_t kTgaHeaderSize = 18;
 constexpr size_t kBmpFileHeaderSize = 14;
 constexpr size_t kBmpInfoHeaderSize = 40;
+constexpr int kJpegQuality = 95;
 
 void put16(Bytes& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -57,6 +66,7 @@ bool TextureFormatForName(const std::string& name, TextureFileFormat* format) {
   if (ext == ".tga") *format = TextureFileFormat::kTga;
   else if (ext == ".bmp") *format = TextureFileFormat::kBmp;
   else if (ext == ".dds") *format = TextureFileFormat::kDdsArgb;
+  else if (ext == ".jpg" || ext == ".jpeg") *format = TextureFileFormat::kJpeg;
   else return false;
   return true;
 }
@@ -95,7 +105,8 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
       else if (f == "bmp") out->format = TextureFileFormat::kBmp;
       else if (f == "argb") out->format = TextureFileFormat::kDdsArgb;
       else if (f == "dxt1") out->format = TextureFileFormat::kDdsDxt1;
-      else return fail("format is tga, bmp, argb or dxt1");
+      else if (f == "jpg") out->format = TextureFileFormat::kJpeg;
+      else return fail("format is tga, bmp, argb, dxt1 or jpg");
       out->formatGiven = true;
       continue;
     }
@@ -206,12 +217,32 @@ Bytes BmpBytes(const ArgbImage& image) {
   return out;
 }
 
+Bytes JpegBytes(const ArgbImage& image) {
+  std::vector<uint8_t> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (uint32_t p : image.pixels) {
+    rgb.push_back(static_cast<uint8_t>(p >> 16));
+    rgb.push_back(static_cast<uint8_t>(p >> 8));
+    rgb.push_back(static_cast<uint8_t>(p));
+  }
+  Bytes out;
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_jpg_to_func(append, &out, static_cast<int>(image.width), static_cast<int>(image.height), 3,
+                              rgb.data(), kJpegQuality))
+    out.clear();
+  return out;
+}
+
 Bytes TextureFileBytes(const TextureDescription& d) {
   switch (d.format) {
     case TextureFileFormat::kTga: return TgaBytes(d.image);
     case TextureFileFormat::kBmp: return BmpBytes(d.image);
     case TextureFileFormat::kDdsArgb: return DdsBytes(d.image, DdsFormat::kARGB, d.mips, false);
     case TextureFileFormat::kDdsDxt1: return DdsBytes(d.image, DdsFormat::kDXT1, d.mips, false);
+    case TextureFileFormat::kJpeg: return JpegBytes(d.image);
   }
   return {};
 }

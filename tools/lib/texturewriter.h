@@ -1,5 +1,6 @@
-// Texture images from a plain-text description, written as TGA, BMP or DDS
-// (32-bit pixels or DXT1): the demo textures and the texture fixtures.
+// Texture images from a plain-text description, written as TGA, BMP, DDS
+// (32-bit pixels or DXT1) or JPEG (no alpha): the demo textures and logos
+// and the texture fixtures.
 //
 // One instruction a line, "#" starts a comment; colours are AARRGGBB hex:
 //   size W H                     the image size (first; at most 4096 x 4096)
@@ -10,7 +11,7 @@
 //   alpha VALUE                  every pixel's alpha (0..255)
 //   frames COLUMNS ROWS          an atlas grid: each cell is tinted by its
 //                                number and framed by a one-pixel line
-//   format tga|bmp|argb|dxt1     the file format (default: by the extension)
+//   format tga|bmp|argb|dxt1|jpg the file format (default: by the extension)
 //   mips                         a DDS file with its mip chain
 #pragma once
 
@@ -21,7 +22,7 @@
 
 namespace Tools {
 
-enum class TextureFileFormat { kTga, kBmp, kDdsArgb, kDdsDxt1 };
+enum class TextureFileFormat { kTga, kBmp, kDdsArgb, kDdsDxt1, kJpeg };
 
 struct TextureDescription {
   ArgbImage image;
@@ -35,13 +36,16 @@ constexpr uint32_t kMaxTextureSide = 4096;
 // Runs the description's instructions; false with a message naming the line
 // for a bad one.
 bool ParseTextureDescription(const std::string& text, TextureDescription* out, std::string* error);
-// The format an output file name asks for: ".tga", ".bmp" or ".dds" (argb).
+// The format an output file name asks for: ".tga", ".bmp", ".dds" (argb),
+// ".jpg" or ".jpeg".
 bool TextureFormatForName(const std::string& name, TextureFileFormat* format);
 
 // Uncompressed 32-bit TGA, rows top first (image type 2, descriptor bit 5).
 Bytes TgaBytes(const ArgbImage& image);
 // 32-bit BMP with a BITMAPINFOHEADER, rows bottom first.
 Bytes BmpBytes(const ArgbImage& image);
+// Baseline JPEG of the colours (alpha dropped); empty if it cannot be made.
+Bytes JpegBytes(const ArgbImage& image);
 // The file in the description's format.
 Bytes TextureFileBytes(const TextureDescription& description);
 

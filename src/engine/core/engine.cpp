@@ -6,6 +6,7 @@
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
@@ -52,6 +53,9 @@ class EngineFrameState final : public enFrameState {
     *y = e->mInput->mMouse.mY;
     return true;
   }
+  void drawCursor(LONG x, LONG y) override {
+    if (engine() && engine()->mCursor) engine()->mCursor->Draw(static_cast<float>(x), static_cast<float>(y));
+  }
 
  private:
   static enEngine* engine() { return enEngine::theEngine; }
@@ -67,10 +71,13 @@ enEngine::enEngine() {
 
 enEngine::~enEngine() {
   const bool started = mTimer != nullptr;
+  SAFE_RELEASE(mCursor);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);
   safeDelete(mTimer);
+  if (engineRenderer() == mRenderer) setEngineRenderer(nullptr);
   safeDelete(mRenderer);
+  if (engineResources() == mResourceManager) setEngineResources(nullptr);
   safeDelete(mResourceManager);
   safeDelete(mFileSystem);
   if (mDevice && engineDevice() == mDevice) setEngineDevice(nullptr);

@@ -15,6 +15,7 @@
 
 namespace Windows {
 
+class enComplexSprite;
 class enDevice;
 struct enDeviceParams;
 class enDeviceHost;
@@ -148,6 +149,9 @@ class enEngine {
   int mFreezeScene = 0;
   int mFreezeToggle = 0;
   int mDisplayChanged = 0;
+
+  // The software cursor's picture; owned, made at start-up.
+  enComplexSprite* mCursor = nullptr;
 
   // Owned services; null until created.
   enFileSystemManager* mFileSystem = nullptr;

@@ -8,8 +8,10 @@
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
+#include "engine/resource/texture.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr const char* kArchivePattern = "data\\*.dat";
 constexpr const char* kOverridesFile = "data\\overrides.dat";
 constexpr const char* kWarmUpSound = "mortar_plazmaball_explode.wav";
+constexpr const char* kCursorPicture = "cursor_pointer.tga";
+constexpr EN_MATERIAL_TYPE kCursorPreset = 4;
 constexpr unsigned long kPriorityLevel = 2;
 
 // The engine as the device wrapper sees it.
@@ -44,6 +48,14 @@ class EngineDeviceHost : public enDeviceHost {
   void acquireInput() override { mEngine->SetAcquire(1); }
   void quitRequested() override { mEngine->quitRequested(); }
   const enSceneDescription* scene() override { return mEngine->mScene; }
+  void reloadSoftwareCursor(const char* file) override {
+    if (!mEngine->mCursor || !mEngine->mResourceManager) return;
+    enResource* found = nullptr;
+    if (mEngine->mResourceManager->GetResource(file, &found, 0, true) >= 0 && found &&
+        found->mKind == EN_RESOURCE_TEXTURE)
+      mEngine->mCursor->Replace1stTexture(static_cast<enTexture*>(found));
+    SAFE_RELEASE(found);
+  }
 
  private:
   enEngine* mEngine;
@@ -69,7 +81,9 @@ int enEngine::Initialize() {
   mFileSystem = new enFileSystemManager(kArchivePattern);
   XSmartLog::WriteInfo("FileSystemManager created");
   mFileSystem->OpenOverridesFile(kOverridesFile);
+  registerTextureLoaders();
   mResourceManager = new enResourceManager(mFileSystem);
+  setEngineResources(mResourceManager);
   XSmartLog::WriteInfo("ResourceManager created");
 
   mDeviceHost = new EngineDeviceHost(this);
@@ -82,10 +96,20 @@ int enEngine::Initialize() {
   setEngineDevice(mDevice);
   mToolkit->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
   mRunning = 1;
+  mCursor = new enComplexSprite;
 
   enDeviceParams d = deviceParamsFromSettings();
   mDevice->Reset(&d);
   mDevice->SetDeviceDefaultState();
+
+  // A missing picture leaves the cursor without one.
+  enResource* picture = nullptr;
+  const HRESULT loaded = mResourceManager->GetResource(kCursorPicture, &picture, 0, true);
+  enTexture* cursorTexture = loaded >= 0 && picture && picture->mKind == EN_RESOURCE_TEXTURE
+                                 ? static_cast<enTexture*>(picture) : nullptr;
+  mCursor->Initialize(cursorTexture, nullptr);
+  mCursor->setMaterialType(kCursorPreset);
+  SAFE_RELEASE(picture);
 
   mInput = new enInput;
   if (mInjectedInput) mInput->useDirectInput(mInjectedInput);
@@ -93,6 +117,7 @@ int enEngine::Initialize() {
 
   mRenderer = new enRenderer;
   mRenderer->setDevice(mDevice);
+  setEngineRenderer(mRenderer);
   mRenderer->Initialize();
   XSmartLog::WriteInfo("Renderer initialized");
 

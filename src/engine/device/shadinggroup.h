@@ -29,6 +29,9 @@ using EN_PRIM_TYPE = uint32_t;
 class enShadingGroup {
  public:
   enShadingGroup();
+
+  // The scene node that owns the group, when one does.
+  void* owner = nullptr;
   enShadingGroup(const enShadingGroup& other) = default;
   // Copies every field; the effects list holds the same effect pointers.
   enShadingGroup& operator=(const enShadingGroup& other) = default;
@@ -64,6 +67,8 @@ class enShadingGroup {
   float shaderParameter[4] = {0, 0, 0, 0};
   int32_t patchX = 0;
   int32_t patchY = 0;
+  // The owning node's draw scale (x, y, z).
+  float scale[3] = {1, 1, 1};
 };
 
 // Ambient, diffuse and emissive colours with alpha 1; specular and power stay.

@@ -43,11 +43,15 @@ int order(const T& a, const T& b) {
 }
 
 enFrameState* gFrameState = nullptr;
+enRenderer* gEngineRenderer = nullptr;
 }  // namespace
 
 void setFrameState(enFrameState* state) {
   gFrameState = state;
 }
+
+enRenderer* engineRenderer() { return gEngineRenderer; }
+void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
 
 int enRenderer::compareZdepth(const void* a, const void* b) {
   return order(groupAt(b)->depth, groupAt(a)->depth);
@@ -380,7 +384,7 @@ void enRenderer::renderFrame() {
     }
   }
   LONG cursorX = 0, cursorY = 0;
-  if (engine && engine->softwareCursor(&cursorX, &cursorY)) mHooks->drawCursor(cursorX, cursorY);
+  if (engine && engine->softwareCursor(&cursorX, &cursorY)) engine->drawCursor(cursorX, cursorY);
   apiDrawScene(0);
   mDevice->device()->EndScene();
   mDevice->device()->Present(nullptr, nullptr, nullptr, nullptr);

@@ -58,8 +58,16 @@ class enFrameState {
   virtual enToolkitHooks* toolkit() = 0;
   // The pointer position when the cursor is drawn by the game.
   virtual bool softwareCursor(LONG* x, LONG* y) const = 0;
+  // Queues the engine's cursor picture at the point.
+  virtual void drawCursor(LONG x, LONG y) = 0;
 };
 void setFrameState(enFrameState* state);
+
+class enRenderer;
+// The engine's renderer while the engine runs, into which sprites and texts
+// queue their groups; null before and after.
+enRenderer* engineRenderer();
+void setEngineRenderer(enRenderer* renderer);
 
 class enRenderer {
  public:

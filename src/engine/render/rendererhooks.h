@@ -1,8 +1,8 @@
 // What the frame renderer asks of the services that come after it: the 3D
 // game view and its map, the first camera, land lighting, render-target
-// textures, effects, the statistics overlay and the software cursor. Each
-// service installs its part as it lands; every call has an inert default
-// (no map, identity camera, no textures), so frames draw without them.
+// textures, effects and the statistics overlay. Each service installs its
+// part as it lands; every call has an inert default (no map, identity
+// camera, no textures), so frames draw without them.
 #pragma once
 
 #include "dx8/d3d/d3d8.h"
@@ -57,7 +57,6 @@ class enRendererHooks {
   // --- Drawing beside the lists.
   virtual HRESULT renderEffect(enEffect*) { return 0; }
   virtual void drawStatistics() {}
-  virtual void drawCursor(LONG x, LONG y) {}
   // The resource cache restores its text strings after a display change.
   virtual void restoreStrings() {}
 };

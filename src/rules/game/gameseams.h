@@ -50,11 +50,12 @@ void SeamUnselectAviation(bool flag);
 // A computer player; both opponent generations implement it. MakeMove takes
 // the person's turn through ReciveTurn of the computer side's own game
 // state, plays the computer side's whole turn, and calls SendTurn and then
-// EndTurn on that state before it returns.
+// EndTurn on that state before it returns. The base versions do nothing:
+// a player that overrides none of them never moves.
 class XAITemplate {
  public:
   virtual ~XAITemplate() = default;
-  virtual void MakeMove() = 0;
+  virtual void MakeMove() {}
   // Debug output of the player's thinking.
   virtual void ShowInfo() const {}
   // Reads the player's block of a saved game from the stream's position.

@@ -1,0 +1,104 @@
+// Bounding boxes: corners, world boxes and point tests.
+#include "scene/node/boundingbox.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/node/scenehooks.h"
+
+namespace Windows {
+
+enBoundingBox::enBoundingBox() { setClassID(ENCLASS_BOUNDINGBOX); }
+
+void enBoundingBox::setCorners(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum) {
+  Minimum = minimum;
+  Maximum = maximum;
+  updateCentre();
+}
+
+void enBoundingBox::updateCentre() {
+  Centre = (Minimum + Maximum) * 0.5f;
+  const D3DXVECTOR3 half = Maximum - Centre;
+  Radius = D3DXVec3Length(&half);
+}
+
+D3DXVECTOR3* enBoundingBox::getPoint(D3DXVECTOR3* out, unsigned long i) const {
+  *out = D3DXVECTOR3((i & 1) ? Maximum.x : Minimum.x, (i & 2) ? Maximum.y : Minimum.y,
+                     (i & 4) ? Maximum.z : Minimum.z);
+  return out;
+}
+
+int enBoundingBox::IsVisible(int exact) {
+  D3DXMATRIX world;
+  getWorldTransform(&world);
+  D3DXVECTOR3 centre, corners[8];
+  D3DXVec3TransformCoord(&centre, &Centre, &world);
+  for (unsigned i = 0; i < 8; ++i) {
+    D3DXVECTOR3 p;
+    getPoint(&p, i);
+    D3DXVec3TransformCoord(&corners[i], &p, &world);
+  }
+  return sceneHooks()->isBoxVisible(centre, Radius, corners, exact) ? 1 : 0;
+}
+
+void enBoundingBox::buildWorldBoxFromLocalBox(enBoundingBox* local) {
+  D3DXMATRIX world;
+  local->getWorldTransform(&world);
+  D3DXVECTOR3 lo, hi;
+  for (unsigned i = 0; i < 8; ++i) {
+    D3DXVECTOR3 p, w;
+    local->getPoint(&p, i);
+    D3DXVec3TransformCoord(&w, &p, &world);
+    if (i == 0) {
+      lo = hi = w;
+      continue;
+    }
+    lo = D3DXVECTOR3(std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z));
+    hi = D3DXVECTOR3(std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z));
+  }
+  setCorners(lo, hi);
+}
+
+void enBoundingBox::uniteWithWorldBox(const enBoundingBox* o) {
+  setCorners(D3DXVECTOR3(std::min(Minimum.x, o->Minimum.x), std::min(Minimum.y, o->Minimum.y),
+                         std::min(Minimum.z, o->Minimum.z)),
+             D3DXVECTOR3(std::max(Maximum.x, o->Maximum.x), std::max(Maximum.y, o->Maximum.y),
+                         std::max(Maximum.z, o->Maximum.z)));
+}
+
+void enBoundingBox::mergeBoxes(const enBoundingBox* a, const enBoundingBox* b) {
+  setCorners(a->Minimum, a->Maximum);
+  uniteWithWorldBox(b);
+}
+
+D3DXVECTOR3* enBoundingBox::getPositionByLocalPositionTypeWorld(D3DXVECTOR3* out,
+                                                                EN_LOCALPOSITION_TYPE,
+                                                                const D3DXVECTOR3* offset) {
+  D3DXVECTOR3 local = Centre;
+  if (offset) local += *offset;
+  D3DXMATRIX world;
+  getWorldTransform(&world);
+  D3DXVec3TransformCoord(out, &local, &world);
+  return out;
+}
+
+int enBoundingBox::IsPointInside_Box(const D3DXVECTOR3* p) const {
+  return p->x >= Minimum.x && p->x <= Maximum.x && p->y >= Minimum.y && p->y <= Maximum.y &&
+         p->z >= Minimum.z && p->z <= Maximum.z;
+}
+
+int enBoundingBox::IsPointInside_BoxXZ(const D3DXVECTOR3* p) const {
+  return p->x >= Minimum.x && p->x <= Maximum.x && p->z >= Minimum.z && p->z <= Maximum.z;
+}
+
+int enBoundingBox::IsSphereIntersected(const D3DXVECTOR3* origin,
+                                       const D3DXVECTOR3* direction) const {
+  const D3DXVECTOR3 toCentre = Centre - *origin;
+  const float lengthSq = D3DXVec3LengthSq(direction);
+  if (lengthSq <= 0) return D3DXVec3LengthSq(&toCentre) <= Radius * Radius;
+  const float t = std::max(0.0f, D3DXVec3Dot(&toCentre, direction) / lengthSq);
+  const D3DXVECTOR3 nearest = *origin + *direction * t - Centre;
+  return D3DXVec3LengthSq(&nearest) <= Radius * Radius;
+}
+
+}  // namespace Windows

@@ -1,0 +1,87 @@
+// The effects factory as the scene sees it: effects are requested by type or
+// made from a description. The effects library installs the real factory;
+// without one nothing is created.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/node/effectparameters.h"
+#include "scene/node/interpolator.h"
+
+namespace Windows {
+
+class enTransform;
+class enEffect;
+
+// One interpolator curve of a description and the member it drives.
+struct InterpolatorInfo_tag {
+  enInterpolator curve;
+  unsigned long member = 0;
+};
+
+// An effect description, as far as the scene reads it.
+struct enEffectsCreationParameters {
+  std::string resourceName;
+  int32_t soundFirst = 0;   // enSoundEffect::Initialize's second argument
+  int32_t soundSecond = 0;  // and its third
+  int32_t scriptSetIndex = 0;
+  int32_t orientationMode = 0;
+  int32_t loadedWeaponEffect = 0;
+  int32_t role6WeaponEffect = 0;
+  int32_t role3ScriptSet = 0;
+  int32_t role4ScriptSet = 0;
+  int32_t otherBoneScriptSet = 0;
+  int32_t damageFireEffect = 0;
+  int32_t picking = 0;
+  int32_t arrowDirection = 0;
+  float arrowLength = 0;
+  float arrowValue = 0;
+  D3DXVECTOR3 arrowStart;
+  std::vector<InterpolatorInfo_tag> interpolators;
+};
+
+// Usage types of descriptions.
+constexpr int32_t kUsageOrdinary = 0;
+constexpr int32_t kUsageBullet = 1;
+constexpr int32_t kUsageVegetation = 2;
+
+class enEffectsFactory {
+ public:
+  virtual ~enEffectsFactory() = default;
+
+  // Creates an effect of type. With an owner it goes to the front of the
+  // child list of the owner's effect host (the list takes the creation
+  // reference); without one the caller holds it. Null when none is made.
+  virtual enEffect* apiAddEffect(EN_EFFECT_TYPE type, enTransform* owner, enEffectParameters* p) {
+    return nullptr;
+  }
+  // Creates an effect from a description (one reference, the caller's).
+  virtual enEffect* CreateEffect(enEffectsCreationParameters* d, enTransform* owner,
+                                 enEffectParameters* p) {
+    return nullptr;
+  }
+  // Copies the description of a type; false for an unknown type.
+  virtual bool getEffectDescription(EN_EFFECT_TYPE type, enEffectsCreationParameters* out) {
+    return false;
+  }
+  virtual int32_t getEffectClassType(EN_EFFECT_TYPE type) { return 0; }
+  virtual int32_t getEffectUsageType(EN_EFFECT_TYPE type) { return kUsageOrdinary; }
+  // Adds an instance of each curve of e's description to e.
+  virtual void AddInterpolantsToEffect(float startTime, enEffect* e) {}
+  // Finishes the effects created since the last main-loop pass.
+  virtual void updateCreatedEffects() {}
+};
+
+// The installed factory; never null (an inert one without any).
+enEffectsFactory* effectsFactory();
+// Installs a factory (null restores the inert one). The caller keeps it.
+void setEffectsFactory(enEffectsFactory* factory);
+
+// Adds an instance of every curve of a description to a node (what a
+// factory's AddInterpolantsToEffect does with the description it found).
+void addInterpolantsFromDescription(const enEffectsCreationParameters& d, float startTime,
+                                    enTransform* node);
+
+}  // namespace Windows

@@ -1,0 +1,237 @@
+// Game creation: which player index the person gets, and the series of
+// computer-against-computer games with its replays, per-turn saves and
+// result lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/xgamemaker.h"
+#include "platform/settings/profile.h"
+#include "platform/settings_env.h"
+#include "rules/data/packet.h"
+#include "rules/game/gamedata.h"
+#include "rules/turn_fixture.h"
+
+namespace aitest {
+namespace {
+
+using namespace Windows;
+namespace fs = std::filesystem;
+
+// The items of a packet file: type and bytes of each.
+struct Item {
+  PACKET_TYPES type;
+  std::vector<BYTE> bytes;
+};
+std::vector<Item> ReadPacket(const std::string& path) {
+  XFileStream file;
+  EXPECT_EQ(file.Open(path.c_str(), 0), 1) << path;
+  XPacket packet;
+  EXPECT_EQ(packet.UnpackFromStream(&file), 1) << path;
+  std::vector<Item> items;
+  PACKET_TYPES type{};
+  std::vector<BYTE> buffer(1 << 20);
+  while (packet.GetTopDataType(&type)) {
+    int size = 0;
+    if (!packet.UnpackData(type, buffer.data(), static_cast<int>(buffer.size()), &size)) break;
+    items.push_back({type, std::vector<BYTE>(buffer.begin(), buffer.begin() + size)});
+  }
+  return items;
+}
+
+std::string Text(const Item& item) {
+  return std::string(item.bytes.begin(), item.bytes.end() - (item.bytes.empty() ? 0 : 1));
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(AiSeriesNames, ReplayNamesAndResultLines) {
+  EXPECT_EQ(XGameMaker::ReplayName(42), "replays//ai00042.rep");
+  EXPECT_EQ(XGameMaker::ReplayName(123456), "replays//ai123456.rep");
+  struct Case {
+    const char* title;
+    COLOR winner;
+    int turns;
+    std::string line;
+  };
+  const std::string name = "replays//ai00007.rep";  // 20 characters
+  for (const Case& c : {
+           Case{.title = "Duel", .winner = RED, .turns = 10,
+                .line = name + " Duel" + std::string(20, ' ') + "RED   10\n"},
+           Case{.title = "Duel", .winner = GREEN, .turns = 3,
+                .line = name + " Duel" + std::string(20, ' ') + "GREEN 3\n"},
+           Case{.title = "Duel", .winner = COLOR_NONE, .turns = 100,
+                .line = name + " Duel" + std::string(20, ' ') + "DRAW!\n"},
+           Case{.title = "A title long enough to pass the column", .winner = RED, .turns = 1,
+                .line = name + " A title long enough to pass the columnRED   1\n"},
+       }) {
+    EXPECT_EQ(XGameMaker::ResultLine(name.c_str(), c.title, c.winner, c.turns), c.line) << c.title;
+  }
+}
+
+class AiCreateGame : public testenv::SettingsTest {};
+
+// The person's player index: the script's second player decides, else the
+// race chosen.
+TEST_F(AiCreateGame, PersonsIndexFromTheScriptOrTheRace) {
+  turntest::ResourcesDir dir;
+  const std::string duel = turntest::DuelScript();
+  std::string secondPerson = duel;
+  secondPerson.replace(secondPerson.find("PLAYER, 2, AI"), 13, "PLAYER, 2, PLAYER");
+  std::string noPlayers;
+  std::istringstream lines(duel);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("PLAYER", 0) != 0 && l.rfind("VICTORY", 0) != 0) noPlayers += l + "\n";
+  dir.Script("ai.scn", duel);
+  dir.Script("person.scn", secondPerson);
+  dir.Script("none.scn", noPlayers);
+
+  struct Case {
+    const char* script;
+    RACE race;
+    int personIndex;
+  };
+  for (const Case& c : {Case{.script = "ai.scn", .race = HUMANS, .personIndex = 0},
+                        Case{.script = "ai.scn", .race = ALIENS, .personIndex = 0},
+                        Case{.script = "person.scn", .race = ALIENS, .personIndex = 1},
+                        Case{.script = "none.scn", .race = ALIENS, .personIndex = 0},
+                        Case{.script = "none.scn", .race = HUMANS, .personIndex = 1}}) {
+    XGameData* person = nullptr;
+    XGameData* computer = nullptr;
+    XGameMaker::CreateGame(person, computer, GT_SCENARIO, c.script, c.race, true, nullptr);
+    ASSERT_TRUE(person && computer) << c.script;
+    XGameData byIndex(c.personIndex, c.script, GT_SCENARIO, 0, PT_HUMAN, nullptr, true, true);
+    EXPECT_EQ(person->player->color, byIndex.player->color) << c.script << " race " << c.race;
+    EXPECT_NE(person->player->color, computer->player->color) << c.script;
+    EXPECT_EQ(person->player->player_type, PT_HUMAN);
+    EXPECT_EQ(computer->player->player_type, PT_AI);
+    EXPECT_EQ(person->initialized, 1);
+    EXPECT_EQ(computer->initialized, 1);
+    delete person;
+    delete computer;
+  }
+
+  XGameData* person = nullptr;
+  XGameData* computer = nullptr;
+  testenv::takeLines();
+  XGameMaker::CreateGame(person, computer, GT_SCENARIO, "missing.scn", HUMANS, true, nullptr);
+  EXPECT_EQ(person, nullptr);
+  EXPECT_EQ(computer, nullptr);
+  bool reported = false;
+  for (const std::string& l : testenv::takeLines()) reported |= l.find("[assert]") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+class AiSeries : public testenv::SettingsTest {
+ protected:
+  void SetUp() override {
+    testenv::SettingsTest::SetUp();
+    mOld = fs::current_path();
+    fs::copy(TESSARCH_RESOURCES_DIR, mDir.path(), fs::copy_options::recursive);
+    fs::current_path(mDir.path());
+    fs::create_directories("replays");
+    fs::create_directories("savegame");
+  }
+  void TearDown() override {
+    XGameData::ai_simulation = 0;
+    XGameMaker::onGameEnd = nullptr;
+    fs::current_path(mOld);
+    testenv::SettingsTest::TearDown();
+  }
+  ScratchDir mDir;
+  fs::path mOld;
+};
+
+TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
+  ScratchDir::WriteAll("replays/ai00000.rep", {'x'});
+  ScratchDir::WriteAll("replays/ai00002.rep", {'y'});
+  ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AiSimulationTotalGames", 3));
+  ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 2));
+  std::vector<int> played;
+  XGameMaker::onGameEnd = [&](const AIGameResult& r) {
+    played.push_back(r.game);
+    EXPECT_EQ(r.winner, COLOR_NONE);
+    EXPECT_EQ(r.turns, 2);
+  };
+  XGameData::ai_simulation = 1;
+  XGameData sentinel;
+  XGameData* first = &sentinel;
+  XGameData* second = &sentinel;
+  XGameMaker::CreateGame(first, second, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true,
+                         nullptr);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(played, (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(ScratchDir::ReadAll("replays/ai00000.rep"), std::vector<unsigned char>{'x'});
+  EXPECT_EQ(ScratchDir::ReadAll("replays/ai00002.rep"), std::vector<unsigned char>{'y'});
+
+  for (int n : {1, 3, 4}) {
+    const std::vector<Item> replay = ReadPacket(XGameMaker::ReplayName(n));
+    ASSERT_EQ(replay.size(), 6u) << n;
+    EXPECT_EQ(replay[0].type, PT_INT);
+    EXPECT_EQ(Text(replay[1]), "deathmatch");
+    EXPECT_EQ(Text(replay[2]), "twinisles.map");
+    EXPECT_EQ(replay[3].type, PT_INT);
+    EXPECT_EQ(replay[4].type, PT_DATA);
+    EXPECT_EQ(replay[5].type, PT_DATA);
+    for (const char* side : {"g", "r"}) {
+      for (int t : {0, 1}) {
+        const std::string save =
+            "savegame/AIvsAI_" + std::to_string(n) + "/" + std::to_string(t) + side + ".svg";
+        const std::vector<Item> items = ReadPacket(save);
+        ASSERT_EQ(items.size(), 12u) << save;
+        ASSERT_EQ(items[0].bytes.size(), 64u);
+        uint32_t camera = 0;
+        std::memcpy(&camera, items[0].bytes.data(), 4);
+        EXPECT_EQ(camera, 0x3DCEDE62u);
+        EXPECT_TRUE(std::all_of(items[0].bytes.begin() + 4, items[0].bytes.end(),
+                                [](BYTE b) { return b == 0; }));
+        EXPECT_EQ(Text(items[1]), "scenarios/twinisles.scn");
+        EXPECT_EQ(items[3].bytes.size(), 4u);
+        EXPECT_EQ(items[8].type, PT_INT);
+        EXPECT_EQ(items[8].bytes, (std::vector<BYTE>{7, 0, 0, 0}));
+        EXPECT_EQ(items[9].bytes, (std::vector<BYTE>{6, 0, 0, 0}));
+        EXPECT_EQ(Text(items[10]), "");
+      }
+    }
+  }
+  const std::string results = ReadText("aires.txt");
+  const std::string pad(45 - std::strlen("replays//ai00001.rep Twin Isles"), ' ');
+  EXPECT_EQ(results, "replays//ai00001.rep Twin Isles" + pad + "DRAW!\n" +
+                         "replays//ai00003.rep Twin Isles" + pad + "DRAW!\n" +
+                         "replays//ai00004.rep Twin Isles" + pad + "DRAW!\n");
+}
+
+// The command prints a line per game, keeps the user's settings and exits 0.
+TEST_F(AiSeries, CommandPrintsALinePerGame) {
+  ScratchDir::WriteAll("replays/ai00000.rep", {'x'});
+  ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 7));
+  const std::string command = std::string(TESSARCH_TOOL_PATH) +
+                              " aiseries --games 2 --max-turns 1 --seed 5 scenarios/twinisles.scn";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  EXPECT_EQ(pclose(out), 0) << text;
+  EXPECT_EQ(text,
+            "aigame 1 DRAW turns 1 moves 0 fires 0 setups 0\n"
+            "aigame 2 DRAW turns 1 moves 0 fires 0 setups 0\n");
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "AIvsAI_MaxTurns", 0), 7) << "the user's value stays";
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "AiSimulationTotalGames", -1), -1);
+  EXPECT_TRUE(fs::exists("replays/ai00002.rep"));
+}
+
+}  // namespace
+}  // namespace aitest
