@@ -103,6 +103,19 @@ void BM_Ai2TblTurns(benchmark::State& state) {
 }
 BENCHMARK(BM_Ai2TblTurns)->Unit(benchmark::kMicrosecond);
 
+// The reference of the ratio: the map's table flood of the same reach.
+void BM_Ai2TblTurnsFlood(benchmark::State& state) {
+  static Precalc p;
+  const XLogicMap& map = *p.game.red->logic_map;
+  myTable<int> flood;
+  myTable<bool> none(map.GetWidth(), map.GetHeight());
+  for (auto _ : state) {
+    map.GetNearestAreas(flood, UA_HEAVY, p.centre, 20, 400, false, none, COST_IMPASSABLE);
+    benchmark::DoNotOptimize(flood.GetData());
+  }
+}
+BENCHMARK(BM_Ai2TblTurnsFlood)->Unit(benchmark::kMicrosecond);
+
 void BM_Ai2TurnsForUnits(benchmark::State& state) {
   static Precalc p;
   for (auto _ : state) p.pre.PrecalculateTurnsForUnits();
@@ -115,7 +128,8 @@ void PrintTblTurnsRatio(bool quick) {
   myTable<double> turns;
   myTable<int> flood;
   myTable<bool> none(map.GetWidth(), map.GetHeight());
-  const int runs = quick ? 5 : 30;
+  // Many short runs: the best of them is the least disturbed by other load.
+  const int runs = quick ? 5 : 300;
   const double ours = benchutil::BestSeconds(
       runs, [&] { p.pre.GetSelfTblTurns(turns, p.centre, UA_HEAVY, 20, p.free, 0.0); });
   const double theirs = benchutil::BestSeconds(runs, [&] {

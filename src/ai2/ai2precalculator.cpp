@@ -3,7 +3,9 @@
 #include "ai2/ai2precalculator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
@@ -16,22 +18,9 @@ namespace {
 
 constexpr int kQueuePerHex = 7;
 
-// Entry costs of the terrains for one ability; a terrain outside the table
-// (or an ability outside it) asks the map, which reports it.
-struct CostColumn {
-  int32_t cost[T_COUNT] = {};
-  bool known = false;
-  UNIT_ABILITY ability = UA_LIGHT;
-
-  explicit CostColumn(UNIT_ABILITY ua) : known(static_cast<uint32_t>(ua) < UA_COUNT), ability(ua) {
-    if (known)
-      for (uint32_t t = 0; t < T_COUNT; ++t) cost[t] = XLogicMap::std_terrains[t][ua];
-  }
-  int Cost(const XLogicMap& map, XPOS hex, TERRAIN terrain) const {
-    if (known && terrain < T_COUNT) return cost[terrain];
-    return map.GetCostOfMovingNOVALIDCHECK(hex, ability);
-  }
-};
+// Costs past the horizon that the turn tables convert through their lookup
+// table: more than any single step.
+constexpr int kLookupBeyondHorizon = 64;
 
 template <class T>
 const T& EmptyOf() {
@@ -170,76 +159,159 @@ int ai2Precalculator::GetMyTurnsBetweenBases(const XCountry* first, const XCount
   return myTurnsBetweenBases(static_cast<int>(Key(first)), static_cast<int>(Key(second)));
 }
 
-int* ai2Precalculator::StartSearch(myTable<int>& scratch, const myList<XPOS>& starts) {
+int* ai2Precalculator::StartSearch(SearchScratch& scratch, const myList<XPOS>& starts) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
-  const int h = map.GetHeight();
-  if (scratch.GetWidth() != w || scratch.GetHeight() != h) scratch.resize(w, h);
-  int* cost = scratch.GetData();
-  std::fill_n(cost, static_cast<size_t>(w) * h, kNoPathCost);
+  int* cost = scratch.Prepare(w, map.GetHeight());
   SizeQueue();
   for (const XPOS& s : starts) {
     if (!map.IsValid(s)) continue;
-    cost[s.x + w * s.y] = 0;
+    scratch.Set(s.x + w * s.y, 0);
     searchQueue.Put(PandR(s, 0));
   }
   return cost;
 }
 
+int* ai2Precalculator::SearchScratch::Prepare(int w, int h) {
+  const size_t cells = static_cast<size_t>(w) * h;
+  if (cost.GetWidth() != w || cost.GetHeight() != h) {
+    cost.resize(w, h);
+    std::fill_n(cost.GetData(), cells, kNoPathCost);
+    touched.assign(cells, 0);
+  } else {
+    int* c = cost.GetData();
+    for (int n = 0; n < count; ++n) c[touched[n]] = kNoPathCost;
+  }
+  count = 0;
+  return cost.GetData();
+}
+
 // ---- Turn tables --------------------------------------------------------------
+
+namespace {
+
+// Step costs of the terrains for one ability, once for a step from land and
+// once for a step from water: a sea hex the ability cannot enter costs 10
+// from land and seaStep from water. An ability outside the table has no
+// columns: every step asks the map.
+struct StepColumns {
+  int32_t cost[2][T_COUNT] = {};
+  uint32_t terrains = 0;  // terrains below this are in the columns
+
+  StepColumns(UNIT_ABILITY ability, int seaStep) {
+    if (static_cast<uint32_t>(ability) >= static_cast<uint32_t>(UA_COUNT)) return;
+    terrains = T_COUNT;
+    for (uint32_t t = 0; t < T_COUNT; ++t)
+      cost[0][t] = cost[1][t] = XLogicMap::std_terrains[t][ability];
+    if (cost[0][T_SEA] == kNoPathCost) {
+      cost[0][T_SEA] = 10;
+      cost[1][T_SEA] = seaStep;
+    }
+  }
+};
+
+}  // namespace
 
 void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& starts,
                                    UNIT_ABILITY ability, int allowance,
                                    const myTable<unsigned int>& limited, double offset,
                                    int seaStep) {
   // One scratch table for every precalculator; it follows the map's size.
-  static myTable<int> tblShortest;
+  static SearchScratch tblShortest;
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
   const int limit = static_cast<int>(allowance * dMaxTurns);
   const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
+  // No step costs less than nothing, and no sum overflows.
+  seaStep = std::clamp(seaStep, 0, kNoPathCost);
 
-  int* cost = StartSearch(tblShortest, starts);
-  const HEX* cells = &map.GetCellNOVALIDCHECK(0, 0);
-  const CostColumn column(ability);
-  const unsigned int* lim = hasLimits ? limited.GetData() : nullptr;
+  int* const cost = StartSearch(tblShortest, starts);
+  int32_t* const touched = tblShortest.touched.data();
+  int count = tblShortest.count;
+  const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
+  const StepColumns columns(ability, seaStep);
+  const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
+  int32_t di[6];
+  for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
+  myHeap<PandR>& queue = searchQueue;
 
-  while (!searchQueue.IsEmpty()) {
-    const PandR top = searchQueue.Get();
+  while (!queue.IsEmpty()) {
+    const PandR top = queue.Get();
     const int c = top.cost;
     if (c > limit) break;
-    const XPOS p = top.pos;
+    const int x = top.pos.x;
+    const int y = top.pos.y;
+    const int32_t i = x + w * y;
     // A hex improved since it was queued has been expanded with its better
     // cost already; this entry can improve nothing.
-    if (c > cost[p.x + w * p.y]) continue;
-    const unsigned int here = lim ? lim[p.x + w * p.y] : 0;
-    const bool fromWater = cells[p.x + w * p.y].terrain == T_SEA;
-    for (int side = 0; side < 6; ++side) {
-      const XPOS n = p + XLogicMap::pShifts[side];
-      if (!map.IsValid(n)) continue;
-      if (c > 0 && here != 0 && here != lim[n.x + w * n.y]) continue;
-      const TERRAIN terrain = cells[n.x + w * n.y].terrain;
-      int s = column.Cost(map, n, terrain);
-      if (s == kNoPathCost && terrain == T_SEA) s = fromWater ? seaStep : 10;
-      const int d = c + s;
-      int& stored = cost[n.x + w * n.y];
-      if (d < stored) {
-        stored = d;
-        searchQueue.Put(PandR(n, d));
+    if (c > cost[i]) continue;
+    // A path that entered a limited country stays in it; a start may leave.
+    const unsigned int here = lim && c > 0 ? lim[i] : 0;
+    const bool fromWater = cells[i].terrain == T_SEA;
+    const int32_t* const column = columns.cost[fromWater];
+
+    auto visit = [&](int side) __attribute__((always_inline)) {
+      const int32_t ni = i + di[side];
+      if (here != 0 && here != lim[ni]) return;
+      const uint32_t terrain = cells[ni].terrain;
+      int step;
+      if (terrain < columns.terrains) {
+        step = column[terrain];
+      } else {
+        // Not in the table: the map reports it.
+        step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
+        if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
       }
+      const int d = c + step;
+      if (d < cost[ni]) {
+        if (cost[ni] == kNoPathCost) touched[count++] = ni;
+        cost[ni] = d;
+        queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+      }
+    };
+    if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+      // Away from the edges every neighbour is a hex of the map.
+      visit(0);
+      visit(1);
+      visit(2);
+      visit(3);
+      visit(4);
+      visit(5);
+    } else {
+      for (int side = 0; side < 6; ++side)
+        if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
     }
   }
-  searchQueue.Clear();
+  queue.Clear();
+  tblShortest.count = count;
 
+  // Unreached hexes share one value; the reached ones are converted once
+  // each, through a table for the costs up to a little past the horizon.
   if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
-  // Every hex; the order of the writes changes nothing.
-  double* turns = out.GetData();
-  for (int y = 0; y < h; ++y)
-    for (int x = y & 1; x < w; x += 2) {
-      const double v = cost[x + w * y];
-      turns[x + w * y] = allowance == 0 ? v + offset : v / allowance + offset;
-    }
+  auto turnsOf = [&](int v) {
+    return allowance == 0 ? static_cast<double>(v) + offset
+                          : static_cast<double>(v) / allowance + offset;
+  };
+  // Kept while the allowance and offset stay the same.
+  static std::vector<double> lookup;
+  static int lookupAllowance = 0;
+  static double lookupOffset = 0.0;
+  const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
+  if (lookup.size() != lookupSize || lookupAllowance != allowance ||
+      std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
+    lookup.resize(lookupSize);
+    for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
+    lookupAllowance = allowance;
+    lookupOffset = offset;
+  }
+  double* const turns = out.GetData();
+  std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
+  for (int n = 0; n < count; ++n) {
+    const int32_t i = touched[n];
+    const int v = cost[i];
+    turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
+  }
 }
 
 void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,
@@ -324,7 +396,7 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
   // Units that left the game lose their tables, so a later unit never reads
   // them.
   for (TurnsByKey* m : {&unitTurns, &unitTurnsTrans, &unitTurnsToFire, &unitTurnsToFireTrans})
-    std::erase_if(*m, [&](const auto& e) { return !alive.contains(e.first); });
+    DropGone(*m, alive);
 }
 
 void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
@@ -406,7 +478,7 @@ void ai2Precalculator::FillPossibleBorderViolations(myTable<bool>& table,
                                                     UNIT_ABILITY ability, int allowance,
                                                     const myTable<unsigned int>& control) {
   // Its own scratch table, apart from the turn tables' one.
-  static myTable<int> tblShortest;
+  static SearchScratch tblShortest;
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
@@ -426,9 +498,8 @@ void ai2Precalculator::FillPossibleBorderViolations(myTable<bool>& table,
       if (!map.IsValid(n)) continue;
       if (here != 0 && here == ctl[n.x + w * n.y]) continue;
       const int d = c + map.GetCostOfMovingNOVALIDCHECK(n, ability);
-      int& stored = cost[n.x + w * n.y];
-      if (d < stored) {
-        stored = d;
+      if (d < cost[n.x + w * n.y]) {
+        tblShortest.Set(n.x + w * n.y, d);
         searchQueue.Put(PandR(n, d));
       }
     }

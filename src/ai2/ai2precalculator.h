@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "ai2/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -123,6 +125,35 @@ class ai2Precalculator {
                                     UNIT_ABILITY ability, int allowance,
                                     const myTable<unsigned int>& control);
 
+  // ---- Targets, holders and fire men of countries.
+  // Rebuilds the holders and fire men of every country, and for every
+  // enabled country and range 0..6 its four target sets (table and list).
+  // Reads the best guerrilla places, so those come first.
+  void PrecalculateTargetsForCountries();
+
+  // ---- Enemy fire and movement points for loading.
+  // Fire power the enemy brings onto each hex after moving this turn, and
+  // without moving; guerrillas it is due to set up count too. Own units and
+  // the planned units' hexes block its movement.
+  void PrecalculateEnemyFire(const myList<ai2MyVirtualUnit*>& plannedUnits);
+  // For every movable own unit: the movement points to step onto each hex
+  // next to its reach (its own hex 10). Entries of gone units are dropped.
+  void PrecalculateMPsToLoadForMyUnits();
+  // For every own transport: the movement points it has used, on its own
+  // hex; every other hex unreachable. Entries of gone units are dropped.
+  void PrecalculateMPsForMyTransports();
+
+  // ---- Guerrilla places, turns between bases, bomber targets.
+  // Both sides' best guerrilla places in every enabled country with
+  // guerrilla money; other countries keep their entries.
+  void PrecalculateBestGuerillaPosesForCountries();
+  // Least hops of an aircraft between the capitals of two own countries,
+  // every hop ending at an own capital; 16843009 where there is no way.
+  void PrecalculateMyTurnsBetweenBases();
+  // Per enabled country: the enemy units within aircraft weapon range of its
+  // capital, ring by ring from the capital.
+  void PrecalculateBomdersPotentialTargets();
+
   // The limited-countries tables the searches of each side use; 0 for a free
   // hex, else the id of a country its units may enter but not cross.
   myTable<unsigned int> myLimitedCountries;
@@ -146,11 +177,35 @@ class ai2Precalculator {
   const myList<XUnit*>& Holders(const myVector<myList<XUnit*>>& v, const XCountry* c) const;
   template <class T>
   const T& Targets(const myTable<T>& table, const XCountry* country, int range) const;
+  // Drops the entries of `map` whose unit is not in `alive`.
+  template <class Map>
+  static void DropGone(Map& map, const std::set<uint32_t>& alive) {
+    std::erase_if(map, [&](const auto& e) { return !alive.contains(e.first); });
+  }
+  // The fire men of one side: each unit once under the id of every country
+  // it can fire into this turn (0 for no country).
+  void CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,
+                      myVector<myList<XUnit*>>& fireMans) const;
+  // A search's cost table, kept between searches: every cell unreached
+  // (16843009) except those the running search has set.
+  struct SearchScratch {
+    myTable<int> cost;
+    std::vector<int32_t> touched;  // the first `count` are the cells set, once each
+    int count = 0;
+
+    // Sized to the map with every cell unreached; returns the cells.
+    int* Prepare(int w, int h);
+    void Set(int32_t i, int value) {
+      int* c = cost.GetData();
+      if (c[i] == kNoPathCost) touched[count++] = i;
+      c[i] = value;
+    }
+  };
   // Sizes the queue to 7 entries per hex of the current map, when it differs.
   void SizeQueue();
-  // Sizes the scratch cost table to the map, marks every hex unreached and
-  // queues the start hexes on the map at cost 0; returns the cost cells.
-  int* StartSearch(myTable<int>& scratch, const myList<XPOS>& starts);
+  // Prepares the scratch for the map and queues the start hexes on the map
+  // at cost 0; returns the cost cells.
+  int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts);
   void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);

@@ -6,95 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ai2/ai2defs.h"
-#include "ai2/ai2precalculator.h"
-#include "ai2/ai2util.h"
 #include "ai2/xai2.h"
-#include "ai2_fixture.h"
-#include "platform/settings_env.h"
+#include "lib/selfplaygame.h"
+#include "precalc_fixture.h"
 
 namespace ai2test {
 namespace {
-
-constexpr double kFar = 16843009.0;
-
-// A map from full rows (every cell, the cells of wrong parity ignored):
-// terrain '.' land, '~' sea, '#' the wall only flying crosses; owners a
-// digit country id or '.' for none. Each country's capital is its first
-// land hex in map order.
-Tools::MapDesc GridMap(const std::vector<std::string>& terrain,
-                       const std::vector<std::string>& owners) {
-  Tools::MapDesc d;
-  d.height = static_cast<int>(terrain.size());
-  d.width = static_cast<int>(terrain[0].size());
-  d.terrain.assign(static_cast<size_t>(d.width) * d.height, 1);
-  d.country.assign(static_cast<size_t>(d.width) * d.height, 0);
-  for (int x = 0; x < d.width; ++x)
-    for (int y = 0; y < d.height; ++y) {
-      if ((x + y) % 2) continue;
-      const char t = terrain[y][x];
-      d.Terrain(x, y) = t == '~' ? 1 : t == '#' ? 5 : 2;
-      const char o = owners[y][x];
-      if (o == '.') continue;
-      const uint32_t id = static_cast<uint32_t>(o - '0');
-      d.Country(x, y) = id;
-      bool known = false;
-      for (const auto& c : d.countries) known |= c.id == id;
-      if (!known && t == '.')
-        d.countries.push_back(
-            {.id = id, .name = "Land" + std::to_string(id), .econ = 1, .capital = {{x, y}}});
-    }
-  return d;
-}
-
-// Land of country 1 at x 0-3, open sea (no country) to the east.
-Tools::MapDesc CoastMap() {
-  const std::vector<std::string> t(6, std::string("....~~~~~~~~~~"));
-  const std::vector<std::string> o(6, std::string("1111.........."));
-  return GridMap(t, o);
-}
-
-// Country 1 west, a neutral 2 in the middle (rows 0-7) with a corridor of
-// country 1 below it, country 3 east. With `wall`, the neutral is the wall.
-Tools::MapDesc NeutralMap(bool wall) {
-  std::vector<std::string> t, o;
-  for (int y = 0; y < 10; ++y) {
-    const bool band = y < 8;
-    t.push_back(band && wall ? "....####...." : "............");
-    o.push_back(!band ? "111111113333" : wall ? "1111....3333" : "111122223333");
-  }
-  return GridMap(t, o);
-}
-
-struct PrecalcGame {
-  explicit PrecalcGame(const Tools::MapDesc& map) : game(BuildGame(map)) {
-    util = std::make_unique<ai2Util>(game.get());
-    typer = std::make_unique<ai2Typer>(game->player->race);
-    pre = std::make_unique<ai2Precalculator>(game.get(), util.get(), typer.get());
-  }
-  std::unique_ptr<XGameData> game;
-  std::unique_ptr<ai2Util> util;
-  std::unique_ptr<ai2Typer> typer;
-  std::unique_ptr<ai2Precalculator> pre;
-  myTable<unsigned int> free;  // no limited country
-};
-
-class Ai2PrecalcTest : public testenv::SettingsTest {
- protected:
-  void SetUp() override {
-    testenv::SettingsTest::SetUp();
-    bUseTransports = 0;
-  }
-  void TearDown() override {
-    bUseTransports = 0;
-    testenv::SettingsTest::TearDown();
-  }
-  int Asserts() {
-    int n = 0;
-    for (const std::string& l : testenv::takeLines()) n += l.find("[assert]") != std::string::npos;
-    return n;
-  }
-};
 
 // ---- Object and accessors -------------------------------------------------------
 
@@ -511,33 +428,92 @@ TEST_F(Ai2PrecalcTest, HeldCountryIsNotEnteredDeeper) {
     EXPECT_EQ(t[c.hex], c.marked) << c.hex.x << "," << c.hex.y;
 }
 
-// Every table this file fills, on a generated map; the country tables of
-// each country, in id order.
-std::vector<myTable<double>> RefreshAll(int width, int height) {
-  Tools::MapGenParams params;
-  params.width = width;
-  params.height = height;
+// Every value the precalculator holds after a whole refresh in the
+// manager's order, on a generated game with units, transports and planned
+// units, flattened in a fixed order.
+std::vector<double> RefreshAll(int width, int height) {
+  Tools::SelfPlayParams params;
+  params.map.width = width;
+  params.map.height = height;
+  params.map.countries = 10;
+  params.map.seed = 3;
+  params.units = 30;
+  params.transports = true;
+  Tools::SelfPlayGame built;
   std::string error;
-  auto game = Tools::GameBuilder()
-                  .GeneratedMap(params)
-                  .Side(ALIENS, PT_AI)
-                  .Phase(GPH_GUERILLA)
-                  .Build(&error);
-  EXPECT_TRUE(game) << error;
-  if (!game) return {};
-  ai2Util util(game.get());
-  ai2Typer typer(ALIENS);
-  ai2Precalculator pre(game.get(), &util, &typer);
+  EXPECT_TRUE(Tools::BuildSelfPlayGame(params, &built, &error)) << error;
+  if (!built.red) return {};
+  XGameData* game = built.red.get();
+  game->game_phase = GPH_GUERILLA;
+  ai2Util util(game);
+  ai2Typer typer(game->player->race);
+  ai2Precalculator pre(game, &util, &typer);
+  ai2Factory factory(&typer);
+  const XCountry* home = game->GetCountry(built.redHome);
+  std::unique_ptr<ai2MyVirtualUnit> planned(
+      factory.CreateMyVirtualUnit(UK_TANK, home, AMP_DEPLOYMENT, 0));
+  planned->pos = home->land_hexes.back();
+  const myList<ai2MyVirtualUnit*> plans{planned.get()};
+
+  pre.ForgetVUnits();
+  pre.PrecalculateBestGuerillaPosesForCountries();
+  pre.PrecalculateTargetsForCountries();
   pre.BuildTblsLimitedCountries({});
   pre.PrecalculateTurnsForCountries();
   pre.PrecalculateTurnsForUnits();
+  pre.PrecalculateMyTurnsBetweenBases();
+  pre.PrecalculateBomdersPotentialTargets();
+  pre.BuildTblsLimitedCountries({});
   pre.PrecalculatePossibleBorderViolationsTbl({});
-  std::vector<myTable<double>> out;
-  for (unsigned int id = 1; id <= 254; ++id)
-    if (const XCountry* c = game->GetCountry(id)) {
-      out.push_back(pre.GetTblMyTurnsToGet(c, true));
-      out.push_back(pre.GetTblEnNavalTurnsToGet(c));
+  pre.PrecalculateTurnsForVUnits(plans);
+  pre.PrecalculateEnemyFire(plans);
+  pre.PrecalculateTurnsForVUnits(plans);
+  pre.PrecalculateMPsForMyTransports();
+  pre.PrecalculateMPsToLoadForMyUnits();
+
+  std::vector<double> out;
+  auto table = [&](const auto& t) {
+    out.push_back(t.GetWidth());
+    out.insert(out.end(), t.GetData(), t.GetData() + t.GetWidth() * t.GetHeight());
+  };
+  auto hexes = [&](const myList<XPOS>& l) {
+    out.push_back(static_cast<double>(l.size()));
+    for (const XPOS& h : l) out.insert(out.end(), {double(h.x), double(h.y)});
+  };
+  auto units = [&](const myList<XUnit*>& l) {
+    out.push_back(static_cast<double>(l.size()));
+    for (const XUnit* u : l) out.push_back(u->id);
+  };
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = game->GetCountry(id);
+    if (!c) continue;
+    table(pre.GetTblMyTurnsToGet(c, true));
+    table(pre.GetTblEnNavalTurnsToGet(c));
+    hexes(pre.GetMyBestGuerillaPoses(c));
+    out.push_back(pre.GetTurnToEnBestGuerilla(c));
+    for (int k = 0; k < 7; ++k) {
+      hexes(pre.Get1LstTo(c, k, true));
+      hexes(pre.Get2LstTo(c, k, false));
     }
+    units(pre.GetMyHolders(c));
+    units(pre.GetEnFireMans(c));
+    units(pre.GetMyBomderPotentialTargets(c));
+    for (unsigned int other = 1; other <= 254; ++other)
+      if (const XCountry* o = game->GetCountry(other))
+        out.push_back(pre.GetMyTurnsBetweenBases(c, o));
+  }
+  myList<XUnit*> all;
+  game->GetMyUnits(all);
+  game->GetEnUnits(all);
+  for (const XUnit* u : all) {
+    table(pre.GetTblTurnsToGet(u, true));
+    table(pre.GetTblMPsToLoad(u));
+    table(pre.GetTblMPs(u));
+  }
+  table(pre.GetTblTurnsToGet(planned.get(), true));
+  table(pre.GetPossibleBorderViolationsTbl());
+  table(pre.GetEnFireTbl());
+  table(pre.GetDirectEnFireTbl());
   return out;
 }
 
@@ -545,11 +521,13 @@ TEST_F(Ai2PrecalcTest, RefreshOnMapsOfTwoSizes) {
   bUseTransports = 1;
   const auto first = RefreshAll(96, 64);
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first[0].GetWidth(), 96);
+  EXPECT_EQ(first[0], 96);
   EXPECT_FALSE(RefreshAll(64, 64).empty());
   const auto again = RefreshAll(96, 64);
   ASSERT_EQ(again.size(), first.size());
-  for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(SameTable(first[i], again[i])) << i;
+  size_t differ = 0;
+  for (size_t i = 0; i < first.size(); ++i) differ += first[i] != again[i];
+  EXPECT_EQ(differ, 0u);
   EXPECT_EQ(Asserts(), 0);
 }
 

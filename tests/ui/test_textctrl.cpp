@@ -127,7 +127,7 @@ TEST_F(TextTest, NoCharacterLostInLongTexts) {
       for (char ch : l)
         if (ch != ' ') shown += ch;
     std::string marked = text;
-    for (size_t k; (k = marked.find("[br]")) != std::string::npos;) marked.replace(k, 4, "\n");
+    for (size_t k; (k = marked.find("[br]")) != std::string::npos;) marked.replace(k, 4, 1, '\n');
     for (char ch : marked)
       if (ch > ' ') expected += ch;
     EXPECT_EQ(shown, expected) << text;
