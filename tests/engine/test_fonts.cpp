@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_env.h"
+#include "dx8/gl/cardsettings.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/resourcemanager.h"
@@ -162,8 +163,10 @@ TEST_F(Fonts, MissingAtlasOrBadFileLeavesNoFont) {
 
 TEST_F(Fonts, CardSettingsSwitchTheCorrectionsOn) {
   writeFont(10);
-  Quarn::Prefs::instance()->set("CardSettings#default", "textShiftPos", "1");
-  Quarn::Prefs::instance()->set("CardSettings#default", "textShiftSize", "1");
+  // The section of the card in use (another after a GL test of the run).
+  const std::string card = Quarn::sharedCardSettings().section();
+  Quarn::Prefs::instance()->set(card.c_str(), "textShiftPos", "1");
+  Quarn::Prefs::instance()->set(card.c_str(), "textShiftSize", "1");
   open();
   enFont* font = load("systemfont10.fnt");
   ASSERT_NE(font, nullptr);
