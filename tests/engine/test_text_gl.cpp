@@ -121,11 +121,7 @@ TEST_F(GlText, LineLandsWhereItIsPlacedAsWideAsItMeasures) {
   EXPECT_NEAR(right, 8 + static_cast<int>(text->GetTextWidth()) - 3, 2);
 }
 
-// Not yet repeatable: drawn through the device wrapper the glyph atlas is
-// not sampled on the emulation (each glyph comes out as a solid box, as the
-// wrapper's other goldens come out untextured). Enable and write the PNG with
-// TESSARCH_REGENERATE_GOLDEN=1 once fixed.
-TEST_F(GlText, DISABLED_LineOfTextMatchesItsGolden) {
+TEST_F(GlText, LineOfTextMatchesItsGolden) {
   drawLine();
   testsupport::saveFrame("text_line", kSize, kSize);
   testsupport::checkGolden(ENGINE_GOLDEN_DIR, "text_line", kSize);
