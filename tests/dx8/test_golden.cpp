@@ -1,9 +1,11 @@
 // Scenes drawn through the device at 256x256 and compared with the PNGs in
 // tests/dx8/golden/: a lit cube, fog with alpha test, a two-stage combine,
-// points of every vertex format row and a DXT1 texture on a quad. TESSARCH_REGENERATE_GOLDEN=1 writes the
-// PNGs anew instead of comparing.
+// points of every vertex format row and a DXT1 texture on a quad (and an
+// 800 x 600 picture checked by probes). TESSARCH_REGENERATE_GOLDEN=1 writes
+// the PNGs anew instead of comparing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +14,9 @@
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "dx8/d3dx/d3dx8tex.h"
-#include "lib/ddswriter.h"
 #include "dx8_env.h"
+#include "lib/ddswriter.h"
+#include "lib/texturewriter.h"
 #include "test_texture.h"
 
 namespace {
@@ -319,6 +322,48 @@ TEST_F(GlGoldenTexture, Dxt1TextureOnAQuad) {
     }
   EXPECT_GE(near, kSize * kSize * 98 / 100);
   checkGolden("dxt1_quad");
+  device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+  texture->Release();
+}
+
+TEST_F(GlGoldenTexture, NonPowerOfTwoPictureFillsTheWholeQuad) {
+  // An 800 x 600 picture in four coloured quarters, loaded as the engine
+  // loads its pictures (size from the file, triangle filter).
+  Tools::ArgbImage picture{800, 600, {}};
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x)
+      picture.pixels.push_back(y < 300 ? (x < 400 ? 0xFFE00000u : 0xFF00E000u)
+                                       : (x < 400 ? 0xFF0000E0u : 0xFFE0E000u));
+  const Tools::Bytes file = Tools::TgaBytes(picture);
+  IDirect3DTexture8* texture = nullptr;
+  D3DXIMAGE_INFO info;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                device, file.data(), static_cast<UINT>(file.size()), 0, 0, 0, 0, D3DFMT_UNKNOWN,
+                D3DPOOL{}, D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX, 0, &info, nullptr, &texture),
+            0);
+  EXPECT_EQ(info.Width, 800u);
+  EXPECT_EQ(info.Height, 600u);
+  drawTexturedQuad(texture, 1.0f);
+  testsupport::saveFrame("non_power_of_two_picture", kSize, kSize);
+  // Texture coordinates 0..1 cover the whole picture: each quarter of the
+  // frame shows one quarter of it, up to the frame's edges.
+  struct Probe {
+    int x, y;
+    std::array<uint8_t, 3> rgb;
+  };
+  const Probe probes[] = {
+      {.x = 2, .y = 2, .rgb = {0xE0, 0, 0}},        {.x = 120, .y = 120, .rgb = {0xE0, 0, 0}},
+      {.x = 136, .y = 2, .rgb = {0, 0xE0, 0}},      {.x = 253, .y = 120, .rgb = {0, 0xE0, 0}},
+      {.x = 2, .y = 136, .rgb = {0, 0, 0xE0}},      {.x = 120, .y = 253, .rgb = {0, 0, 0xE0}},
+      {.x = 136, .y = 136, .rgb = {0xE0, 0xE0, 0}}, {.x = 253, .y = 253, .rgb = {0xE0, 0xE0, 0}},
+  };
+  for (const Probe& probe : probes) {
+    // The frame is read bottom row first.
+    const auto pixel = testsupport::readPixel(probe.x, kSize - 1 - probe.y);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(pixel[static_cast<size_t>(c)], probe.rgb[static_cast<size_t>(c)], 8)
+          << probe.x << "," << probe.y << " channel " << c;
+  }
   device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
   texture->Release();
 }

@@ -18,6 +18,7 @@
 #include "dx8/texture/texture.h"
 #include "dx8_env.h"
 #include "lib/ddswriter.h"
+#include "lib/texturewriter.h"
 #include "platform/settings/prefs.h"
 
 namespace {
@@ -272,11 +273,12 @@ class GlTextures : public dx8test::GlTest {
   }
 
   ID3DXStandardTextureImp* load(const Tools::Bytes& file, unsigned width = 0, unsigned height = 0,
-                                Windows::D3DXIMAGE_INFO* info = nullptr) {
+                                Windows::D3DXIMAGE_INFO* info = nullptr,
+                                Windows::DWORD filter = 0) {
     Windows::IDirect3DTexture8* texture = nullptr;
     const Windows::HRESULT result = Windows::D3DXCreateTextureFromFileInMemoryEx(
         device, file.data(), static_cast<Windows::UINT>(file.size()), width, height, 0, 0,
-        Windows::D3DFMT_UNKNOWN, Windows::D3DPOOL{}, 0, 0, 0, info, nullptr, &texture);
+        Windows::D3DFMT_UNKNOWN, Windows::D3DPOOL{}, filter, 0, 0, info, nullptr, &texture);
     if (result != 0) {
       EXPECT_EQ(result, Quarn::kDxFail);
       EXPECT_EQ(texture, nullptr);
@@ -345,6 +347,94 @@ TEST_F(GlTextures, JpegSitsInThePowerOfTwoTextureAndRescales) {
   EXPECT_EQ(texture->description().Width, 100u);
   const auto* scaled = reinterpret_cast<const uint32_t*>(texture->mip(0, 0).data);
   EXPECT_NEAR(static_cast<int>(scaled[5 * 64 + 5] & 0xFF), 200, 3);
+  texture->Release();
+}
+
+TEST_F(GlTextures, FilteredPictureIsStretchedOverThePowerOfTwoTexture) {
+  // Left half dark, right half light, 100 x 60.
+  Tools::ArgbImage image{100, 60, {}};
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) image.pixels.push_back(x < 50 ? 0xFF101010u : 0xFFF0F0F0u);
+  const Tools::Bytes tga = Tools::TgaBytes(image);
+  struct Case {
+    Windows::DWORD filter;
+    bool stretched;
+  };
+  for (const Case& c : {Case{.filter = Windows::D3DX_FILTER_NONE, .stretched = false},
+                        Case{.filter = Windows::D3DX_FILTER_TRIANGLE, .stretched = true},
+                        Case{.filter = Windows::D3DX_FILTER_POINT, .stretched = true},
+                        Case{.filter = 0xFFFFFFFFu, .stretched = true}}) {
+    SCOPED_TRACE(c.filter);
+    Windows::D3DXIMAGE_INFO info;
+    ID3DXStandardTextureImp* texture = load(tga, 0, 0, &info, c.filter);
+    ASSERT_NE(texture, nullptr);
+    const ID3DXStandardTextureImp::MipRecord& top = texture->mip(0, 0);
+    EXPECT_EQ(top.width, 128u);
+    EXPECT_EQ(top.height, 64u);
+    EXPECT_EQ(info.Width, 100u);
+    EXPECT_EQ(texture->description().Height, 60u);
+    EXPECT_EQ(texture->scaleS(), 1.0f);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(top.data);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 128 + x]; };
+    if (c.stretched) {
+      // The halves meet at the texture's middle; the last row and column
+      // hold the picture's edge.
+      EXPECT_EQ(at(60, 30), 0xFF101010u);
+      EXPECT_EQ(at(68, 30), 0xFFF0F0F0u);
+      EXPECT_EQ(at(127, 63), 0xFFF0F0F0u);
+      EXPECT_EQ(at(0, 63), 0xFF101010u);
+    } else {
+      EXPECT_EQ(at(49, 59), 0xFF101010u);
+      EXPECT_EQ(at(99, 59), 0xFFF0F0F0u);
+      EXPECT_EQ(at(100, 10), 0u);
+      EXPECT_EQ(at(10, 60), 0u);
+    }
+    texture->Release();
+  }
+}
+
+TEST_F(GlTextures, SurfaceOfARescaledTextureShowsOnlyItsLevel) {
+  // A 32 x 32 pointer loaded at half size (a texture resolution setting),
+  // then made the cursor: the surface describes the 16 x 16 level it
+  // points at, and the cursor reads nothing beyond it.
+  Tools::ArgbImage image{32, 32, std::vector<uint32_t>(32 * 32, 0xFF40C040u)};
+  ID3DXStandardTextureImp* texture = load(Tools::TgaBytes(image), 16, 16);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_EQ(texture->mip(0, 0).width, 16u);
+  Windows::D3DSURFACE_DESC desc;
+  ASSERT_EQ(texture->GetLevelDesc(0, &desc), 0);
+  EXPECT_EQ(desc.Width, 32u);
+  Windows::IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), 0);
+  ASSERT_EQ(surface->GetDesc(&desc), 0);
+  EXPECT_EQ(desc.Width, 16u);
+  EXPECT_EQ(desc.Height, 16u);
+  EXPECT_EQ(desc.Size, 16u * 16 * 4);
+  const int before = dx8test::WindowHarness::get().cursors;
+  EXPECT_EQ(device->SetCursorProperties(0, 0, surface), 0);
+  EXPECT_EQ(dx8test::WindowHarness::get().cursors, before + 1);
+  surface->Release();
+  texture->Release();
+
+  // A 16-bit picture keeps 2 bytes a pixel: too short rows for a cursor.
+  Tools::Bytes tga(18, 0);
+  tga[2] = 2;
+  tga[12] = 4;
+  tga[14] = 4;
+  tga[16] = 16;
+  tga[17] = 0x20;
+  tga.resize(18 + 4 * 4 * 2, 0xFF);
+  texture = load(tga);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), 0);
+  testenv::takeLines();
+  EXPECT_EQ(device->SetCursorProperties(0, 0, surface), Quarn::kDxFail);
+  bool logged = false;
+  for (const std::string& line : testenv::takeLines())
+    logged = logged || line.find("failed getting surface data") != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_EQ(static_cast<Quarn::IDirect3DSurfaceImp*>(surface)->lockCount(), 0);
+  surface->Release();
   texture->Release();
 }
 

@@ -70,6 +70,11 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   StartupHooks hooks;
   PassCounter toolkit;
   std::vector<std::string> lines;
+  // The pointer image the device's resets show.
+  Tools::TextureDescription cursor;
+  cursor.image = Tools::ArgbImage{8, 8, std::vector<uint32_t>(64, 0xFFFFFFFFu)};
+  const Tools::Bytes tga = Tools::TextureFileBytes(cursor);
+  writeData("cursor_pointer.tga", std::string(tga.begin(), tga.end()));
   Windows::enTexture::TextureOptions[2] = 0;
   {
     Windows::enEngine engine;
@@ -92,10 +97,14 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
     EXPECT_EQ(Windows::engineDevice(), engine.mDevice);
     // The device's start-up steps: texture loaders and the cache for frame
     // lists and skins, texture tables from the device, the texture options
-    // of the settings ("TexturesResolution" 4).
+    // of the settings ("TexturesResolution" 4), the pointer from the cache.
     EXPECT_EQ(Windows::engineResources(), engine.mResourceManager);
     EXPECT_EQ(Windows::enTexture::TextureOptions[2], 1);
     EXPECT_EQ(Windows::enTexture::TextureOptions[1], 4);
+    uint64_t cursorSurface = 0;
+    for (const auto& c : recorder.calls)
+      if (c.name == "SetCursorProperties") cursorSurface = c.args[2];
+    EXPECT_NE(cursorSurface, 0u);
     EXPECT_EQ(hooks.order, (std::vector<std::string>{"scripts", "units", "view", "effects", "camera 1", "camera 2"}));
     ASSERT_FALSE(toolkit.sizes.empty());
     EXPECT_EQ(toolkit.sizes.front(), (std::pair<unsigned long, unsigned long>{800, 600}));

@@ -54,6 +54,7 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
 
   QuitAtTenthPass toolkit;
   const int presentsBefore = testsupport::WindowHarness::get().presents;
+  const int cursorsBefore = testsupport::WindowHarness::get().cursors;
   {
     enEngine engine;
     engine.setToolkit(&toolkit);
@@ -67,6 +68,10 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
     EXPECT_FLOAT_EQ(engine.mCursor->width(), 32);
     EXPECT_EQ(engine.mCursor->shadingGroup().materialType, 4u);
     EXPECT_EQ(engine.mActive, 1);
+    // The system's cursor from the cached pointer (shrunk by the texture
+    // resolution setting).
+    const int cursorsStarted = testsupport::WindowHarness::get().cursors;
+    EXPECT_GT(cursorsStarted, cursorsBefore);
     // The applied settings choose the system's cursor on a current system;
     // the frames draw the engine's own once it is switched on.
     EXPECT_EQ(engine.mParams.SoftwareCursor, 0);
@@ -79,6 +84,7 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
     EXPECT_GE(testsupport::WindowHarness::get().presents - presentsBefore, 10);
     // A new cursor kind gives the software cursor its picture too.
     engine.mDevice->apiSetCursor(CURSOR_ATTACK_1);
+    EXPECT_EQ(testsupport::WindowHarness::get().cursors, cursorsStarted + 1);
     EXPECT_FLOAT_EQ(engine.mCursor->width(), 16);
     EXPECT_STREQ(engine.mCursor->firstTexture()->mFileName, "cursor_attack_1.tga");
     engine.mDevice->apiSetCursor(CURSOR_POINTER);

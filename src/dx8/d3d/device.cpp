@@ -149,6 +149,12 @@ Windows::HRESULT IDirect3DDeviceImp::SetCursorProperties(Windows::UINT x, Window
       bitmap->UnlockRect();
       QN_THROW("failed getting surface data", 0);
     }
+    // Read no further than the rows the surface holds.
+    const auto pitch = static_cast<uint64_t>(locked.Pitch > 0 ? locked.Pitch : 0);
+    if (pitch < uint64_t{desc.Width} * 4 || uint64_t{desc.Size} < pitch * desc.Height) {
+      bitmap->UnlockRect();
+      QN_THROW("failed getting surface data", 0);
+    }
     for (uint32_t row = 0; row < desc.Height; ++row) {
       const auto* src = reinterpret_cast<const uint32_t*>(
           static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch);

@@ -8,7 +8,10 @@
 namespace Windows {
 
 // A standard texture loaded from the file image; Width and Height (when both
-// positive) shrink it, MipFilter -2 reads only the size. 0 with the texture
+// positive) shrink it, MipFilter -2 reads only the size. A picture whose
+// sides are not powers of two is stretched over the power-of-two texture,
+// unless the filter is 0 or D3DX_FILTER_NONE: then it sits in the top-left
+// corner. 0 with the texture
 // (one reference) in *texture and srcInfo filled when given; -2020 with
 // *texture null for data that cannot be read.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size,

@@ -1,9 +1,17 @@
-// The D3DX record that describes the image a texture was loaded from.
+// The D3DX filters of image loading and the record that describes the image a
+// texture was loaded from.
 #pragma once
 
 #include "dx8/d3d/d3d8types.h"
 
 namespace Windows {
+
+// Filters of the D3DX calls (the low byte of a filter word).
+constexpr DWORD D3DX_FILTER_NONE = 1;
+constexpr DWORD D3DX_FILTER_POINT = 2;
+constexpr DWORD D3DX_FILTER_LINEAR = 3;
+constexpr DWORD D3DX_FILTER_TRIANGLE = 4;
+constexpr DWORD D3DX_FILTER_BOX = 5;
 
 enum D3DXIMAGE_FILEFORMAT : DWORD {
   D3DXIFF_BMP = 0,

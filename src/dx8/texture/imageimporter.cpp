@@ -8,6 +8,7 @@
 
 #include "dx8/texture/imageimporter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quarn {
@@ -66,17 +67,61 @@ bool ImageImporter::open(const uint8_t* data, size_t size, const char* hint) {
 }
 
 void ImageImporter::draw(uint8_t* destination, size_t rowBytes, int bytesPerPixel) const {
-  for (int y = 0; y < mHeight; ++y) {
-    const uint8_t* from = &mRGBA[static_cast<size_t>(y) * mWidth * 4];
+  draw(destination, rowBytes, bytesPerPixel, mWidth, mHeight);
+}
+
+void ImageImporter::draw(uint8_t* destination, size_t rowBytes, int bytesPerPixel, int width,
+                         int height) const {
+  if (width <= 0 || height <= 0 || mWidth <= 0 || mHeight <= 0) return;
+  const bool natural = width == mWidth && height == mHeight;
+  // Where a destination pixel's centre falls in the image: the two pixels
+  // around it and the weight of the second.
+  struct Tap {
+    int first = 0;
+    int second = 0;
+    float weight = 0;
+  };
+  auto taps = [natural](int to, int from) {
+    std::vector<Tap> out(static_cast<size_t>(to));
+    for (int i = 0; i < to; ++i) {
+      if (natural) {
+        out[static_cast<size_t>(i)] = Tap{i, i, 0};
+        continue;
+      }
+      const float at = std::clamp(
+          (static_cast<float>(i) + 0.5f) * static_cast<float>(from) / static_cast<float>(to) - 0.5f,
+          0.0f, static_cast<float>(from - 1));
+      const int first = static_cast<int>(at);
+      out[static_cast<size_t>(i)] =
+          Tap{first, std::min(first + 1, from - 1), at - static_cast<float>(first)};
+    }
+    return out;
+  };
+  const std::vector<Tap> columns = taps(width, mWidth);
+  const std::vector<Tap> rows = taps(height, mHeight);
+  auto texel = [this](int x, int y) { return &mRGBA[(static_cast<size_t>(y) * mWidth + x) * 4]; };
+  for (int y = 0; y < height; ++y) {
+    const Tap& ty = rows[static_cast<size_t>(y)];
     uint8_t* row = destination + static_cast<size_t>(y) * rowBytes;
-    for (int x = 0; x < mWidth; ++x, from += 4) {
-      const uint32_t r = from[0], g = from[1], b = from[2], a = from[3];
+    for (int x = 0; x < width; ++x) {
+      const Tap& tx = columns[static_cast<size_t>(x)];
+      const uint8_t* a = texel(tx.first, ty.first);
+      const uint8_t* b = texel(tx.second, ty.first);
+      const uint8_t* c = texel(tx.first, ty.second);
+      const uint8_t* d = texel(tx.second, ty.second);
+      uint32_t channel[4];
+      for (int k = 0; k < 4; ++k) {
+        const float top = a[k] + (b[k] - a[k]) * tx.weight;
+        const float bottom = c[k] + (d[k] - c[k]) * tx.weight;
+        channel[k] = static_cast<uint32_t>(top + (bottom - top) * ty.weight + 0.5f);
+      }
+      const uint32_t r = channel[0], g = channel[1], bl = channel[2], al = channel[3];
       if (bytesPerPixel == 2) {
-        const uint16_t word = static_cast<uint16_t>((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 |
-                                                    (g >> 3) << 5 | (b >> 3));
+        const uint16_t word = static_cast<uint16_t>((al >= 128 ? 0x8000 : 0) | (r >> 3) << 10 |
+                                                    (g >> 3) << 5 | (bl >> 3));
         std::memcpy(row + x * 2, &word, 2);
       } else {
-        const uint32_t word = a << 24 | r << 16 | g << 8 | b;
+        const uint32_t word = al << 24 | r << 16 | g << 8 | bl;
         std::memcpy(row + x * 4, &word, 4);
       }
     }

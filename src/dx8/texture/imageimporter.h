@@ -32,6 +32,9 @@ class ImageImporter {
   // whole image) as 4-byte ARGB words, or 2-byte 1-5-5-5 words when
   // bytesPerPixel is 2; the alpha is written as it is, nothing is blended.
   void draw(uint8_t* destination, size_t rowBytes, int bytesPerPixel) const;
+  // The same, stretched over width x height pixels with bilinear filtering
+  // (an exact copy at the image's own size). Nothing for an empty size.
+  void draw(uint8_t* destination, size_t rowBytes, int bytesPerPixel, int width, int height) const;
 
  private:
   std::vector<uint8_t> mRGBA;

@@ -34,6 +34,13 @@ struct SystemChecks {
 };
 SystemChecks gChecks;
 
+// Whether a file's picture is stretched over its power-of-two texture: any
+// filter but none (0 counts as none).
+bool stretchesToPowerOfTwo(Windows::DWORD filter) {
+  const Windows::DWORD kind = filter & 0xFF;
+  return kind != 0 && kind != Windows::D3DX_FILTER_NONE;
+}
+
 constexpr GLenum kUnpackClientStorage = 0x85B2;  // GL_UNPACK_CLIENT_STORAGE_APPLE
 constexpr GLenum kTextureStorageHint = 0x85BC;   // GL_TEXTURE_STORAGE_HINT_APPLE
 constexpr GLenum kStorageShared = 0x85BF;        // GL_STORAGE_SHARED_APPLE
@@ -326,7 +333,11 @@ void ID3DXStandardTextureImp::SetupFromMemory(IDirect3DDeviceImp* device, const 
       const auto h2 = static_cast<uint32_t>(CalcPowerTwoSize(importer.height()));
       AllocRawData(bytesPerPixel, w2, h2, false, 1);
       std::memset(mRawData, 0, mRawSize);
-      importer.draw(mFaces[0][0].data, mFaces[0][0].rowBytes, bytesPerPixel);
+      if (stretchesToPowerOfTwo(setupData.Filter))
+        importer.draw(mFaces[0][0].data, mFaces[0][0].rowBytes, bytesPerPixel, static_cast<int>(w2),
+                      static_cast<int>(h2));
+      else
+        importer.draw(mFaces[0][0].data, mFaces[0][0].rowBytes, bytesPerPixel);
       mFaces[0][0].present = 1;
     }
   }
@@ -365,6 +376,7 @@ void ID3DXStandardTextureImp::ScaleDownExistingMips(int width, int height) {
     for (int level = mLevelCount - drop; level < mLevelCount; ++level) records[level] = MipRecord{};
   }
   mLevelCount -= drop;
+  pointSurfaceAtLevel0();
 }
 
 void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
@@ -414,6 +426,7 @@ void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
   }
   mFaces[0][0].present = 1;
   std::free(oldRaw);
+  pointSurfaceAtLevel0();
 }
 
 int ID3DXStandardTextureImp::uploadMipsToGL(MipRecord* records, GLenum target, bool isNew) {
@@ -499,15 +512,21 @@ void ID3DXStandardTextureImp::PrepareForUse() {
   mModified = 0;
 }
 
+void ID3DXStandardTextureImp::pointSurfaceAtLevel0() {
+  // A rescaled level is smaller than the description, and its pixels move.
+  if (!mSurface || !mFaces[0] || mSurface->lockCount() != 0) return;
+  const MipRecord& top = mFaces[0][0];
+  mSurface->SetFormat(mDesc.Format);
+  mSurface->setStore(top.data, static_cast<int32_t>(top.rowBytes));
+  mSurface->SetByteSize(mCompressed ? top.rowBytes : top.rowBytes * top.height);
+  mSurface->SetSize(top.width, top.height);
+}
+
 Windows::HRESULT ID3DXStandardTextureImp::GetSurfaceLevel(Windows::UINT level,
                                                           Windows::IDirect3DSurface8** surface) {
   if (mFaces[0]) mDesc.Size = mFaces[0][0].rowBytes * mDesc.Height;
-  const bool first = mSurface == nullptr;
   const Windows::HRESULT result = ID3DXTextureImp::GetSurfaceLevel(level, surface);
-  if (result == 0 && first && mFaces[0]) {
-    mSurface->SetFormat(mDesc.Format);
-    mSurface->setStore(mFaces[0][0].data, static_cast<int32_t>(mFaces[0][0].rowBytes));
-  }
+  if (result == 0) pointSurfaceAtLevel0();
   return result;
 }
 

@@ -136,6 +136,8 @@ class ID3DXStandardTextureImp : public ID3DXTextureImp {
   // Sends the face's levels; the highest level sent or found sent, -1 for
   // none.
   int uploadMipsToGL(MipRecord* records, GLenum target, bool isNew);
+  // The base operation, with the surface over level 0's own pixels and size
+  // (smaller than the description once rescaled).
   Windows::HRESULT GetSurfaceLevel(Windows::UINT level, Windows::IDirect3DSurface8** surface) override;
   void flagModified() { mModified = 1; }
   void surfaceUnlocked() override { flagModified(); }
@@ -174,6 +176,9 @@ class ID3DXStandardTextureImp : public ID3DXTextureImp {
  protected:
   friend class ID3DXUpdatedTextureImp;
   void freeRawData();
+  // The level-0 surface, when there is one and it is not locked, shows level
+  // 0 as it is now: its pixels, row bytes, width, height and size.
+  void pointSurfaceAtLevel0();
   int faceCount() const { return mTarget == GL_TEXTURE_CUBE_MAP ? kMaxFaces : 1; }
   void sendFaces(bool isNew, int* highest);
 

@@ -61,6 +61,24 @@ class EngineDeviceHost : public enDeviceHost {
     enSurface::SurfacesBitDepth = depth == 16 ? 0 : 1;
     if (mEngine->mResourceManager) mEngine->mResourceManager->resizeTextures();
   }
+  // The top level of the cursor image from the cache, with a reference of
+  // its own; the cache keeps the texture.
+  IDirect3DSurface8* cursorSurface(const char* file) override {
+    if (!mEngine->mResourceManager) return nullptr;
+    enResource* resource = nullptr;
+    const HRESULT hr = mEngine->mResourceManager->GetResource(file, &resource, 0, true);
+    IDirect3DSurface8* surface = nullptr;
+    // A missing image keeps the cursor as it is (not the placeholder).
+    if (hr == S_OK && resource && resource->mKind == EN_RESOURCE_TEXTURE) {
+      auto* texture = static_cast<enTexture*>(resource);
+      // Only a two-dimensional texture has a top surface to show.
+      if (texture->mTexture && texture->mType < EN_TEXTURE_TYPE_COUNT &&
+          enTexture::UsageSpecifiers[texture->mType].kind == 0)
+        static_cast<IDirect3DTexture8*>(texture->mTexture)->GetSurfaceLevel(0, &surface);
+    }
+    if (resource) resource->Release();
+    return surface;
+  }
   const enSceneDescription* scene() override { return mEngine->mScene; }
   void reloadSoftwareCursor(const char* file) override {
     if (!mEngine->mCursor || !mEngine->mResourceManager) return;

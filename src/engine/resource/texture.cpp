@@ -16,8 +16,6 @@ namespace Windows {
 
 namespace {
 
-constexpr DWORD kFilterTriangle = 4;  // D3DX_FILTER_TRIANGLE
-constexpr DWORD kFilterBox = 5;       // D3DX_FILTER_BOX
 constexpr UINT kSizeOnly = 0xFFFFFFFEu;
 
 const enTextureReader kD3DXReader{};
@@ -163,16 +161,16 @@ HRESULT enTexture::CreateFromMemory(unsigned char** cursor, unsigned long size, 
     if (cube) {
       IDirect3DCubeTexture8* made = nullptr;
       const HRESULT hr = gReader.cubeTexture(dev, *cursor, static_cast<UINT>(size), width, mips,
-                                             row.usage, format, row.pool, kFilterTriangle, kFilterBox,
-                                             row.colourKey, info, nullptr, &made);
+                                             row.usage, format, row.pool, D3DX_FILTER_TRIANGLE,
+                                             D3DX_FILTER_BOX, row.colourKey, info, nullptr, &made);
       // The emulation's cube texture is its 2D texture object.
       mTexture = reinterpret_cast<IDirect3DTexture8*>(made);
       return hr;
     }
     IDirect3DTexture8* made = nullptr;
     const HRESULT hr = gReader.texture(dev, *cursor, static_cast<UINT>(size), width, height, mips,
-                                       row.usage, format, row.pool, kFilterTriangle, kFilterBox,
-                                       row.colourKey, info, nullptr, &made);
+                                       row.usage, format, row.pool, D3DX_FILTER_TRIANGLE,
+                                       D3DX_FILTER_BOX, row.colourKey, info, nullptr, &made);
     mTexture = made;
     return hr;
   };
