@@ -297,5 +297,189 @@ TEST_F(Ai2PlansObject, SupportNeedEdges) {
   }
 }
 
+// ---- Efficiency and usability -------------------------------------------------------
+
+myTable<double> Uniform(const PlanGame& g, double t) {
+  myTable<double> out(g.game->logic_map->GetWidth(), g.game->logic_map->GetHeight());
+  out.fill(t);
+  return out;
+}
+
+TEST_F(Ai2PlansEfficiency, ProbabilityOfTransporting) {
+  struct Case {
+    double x, p;
+  };
+  for (const Case& c : {Case{.x = 0.0, .p = 0.0}, Case{.x = 0.5, .p = 0.25},
+                        Case{.x = 0.999, .p = 0.4995}, Case{.x = 1.0, .p = 0.0},
+                        Case{.x = 7.0, .p = 0.0}})
+    EXPECT_DOUBLE_EQ(GetProbabilityOfTransporting(c.x), c.p) << c.x;
+  EXPECT_DOUBLE_EQ(dTransK, 0.4);
+}
+
+TEST_F(Ai2PlansEfficiency, WeightOfTheTwoLists) {
+  // Untouched target, hold balance 0.5: the enemy has only list 2.
+  {
+    PlanGame g;
+    g.Precalculate();
+    auto plan = g.Plan(2);
+    ASSERT_DOUBLE_EQ(plan->GetTargetWeight(), 0.5);
+    ASSERT_TRUE(plan->Get1LstTo(UK_TANK, false).empty());
+    EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 2.0)),
+                     0.5 * _GetEfficiency(2.0));
+    // A table that covers nothing reaches nothing.
+    EXPECT_EQ(plan->GetEfficiencyOf(UK_TANK, false, myTable<double>()), 0.0);
+  }
+  // My total control, w = 0.75: my list 1 alone counts a quarter, the
+  // enemy's two lists (the same hexes) count whole.
+  {
+    PlanGame g;
+    gametest::HoldFor(*g.game, 2, g.Me());
+    g.Precalculate();
+    auto plan = g.Plan(2);
+    ASSERT_TRUE(plan->Get2LstTo(UK_TANK, true).empty());
+    EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, true, Uniform(g, 2.0)),
+                     0.25 * _GetEfficiency(2.0));
+    EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 2.0)),
+                     _GetEfficiency(2.0));
+  }
+}
+
+TEST_F(Ai2PlansEfficiency, LimitedCountriesDoNotCount) {
+  PlanGame g;
+  g.Country(2)->colAttackedBy = g.Me();
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_TANK, Hex(5)));
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_TANK_A, Hex(2)));
+  g.Precalculate();
+  auto plan = g.Plan(2);
+  // The artillery's target hexes reach into the virgin countries 1 and 3;
+  // only those are near.
+  myTable<double> turns = Uniform(g, 1000.0);
+  int outside = 0;
+  for (const XPOS& h : plan->Get1LstTo(UK_ARTILLERY, true))
+    if (g.game->logic_map->GetCountry(h.x, h.y) != 2) {
+      turns[h] = 1.0;
+      ++outside;
+    }
+  ASSERT_GT(outside, 0);
+  EXPECT_EQ(plan->GetEfficiencyOf(UK_ARTILLERY, true, turns), 0.0);
+  g.pre->myLimitedCountries.fill(0);
+  EXPECT_GT(plan->GetEfficiencyOf(UK_ARTILLERY, true, turns), 0.0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PlansEfficiency, UsabilityOfUnits) {
+  PlanGame g;
+  gametest::HoldFor(*g.game, 1, g.Me());
+  XUnit* transport = Tools::PlaceUnit(*g.game, U_LTRANSP_A, Hex(1));
+  XUnit* tank = Tools::PlaceUnit(*g.game, U_TANK_A, Hex(3));
+  XUnit* free = Tools::PlaceUnit(*g.game, U_TANK_A, Hex(2));
+  XUnit* tower = Tools::PlaceUnit(*g.game, U_GTOWER_A, Hex(0));
+  ASSERT_TRUE(transport && tank && free && tower);
+  ASSERT_TRUE(Tools::Board(*g.game, transport, tank));
+  g.Precalculate();
+  auto plan = g.Plan(2);
+  // Near with a transport, far on their own feet.
+  for (XUnit* u : {tank, free, tower}) {
+    g.pre->GetTblTurnsToGet(u, true) = Uniform(g, 1.0);
+    g.pre->GetTblTurnsToGet(u, false) = Uniform(g, 4.0);
+  }
+  const double p = plan->GetMyPriority();
+  const double e1 = plan->GetEfficiency(free, true);
+  const double e0 = plan->GetEfficiency(free, false);
+  ASSERT_GT(e1, e0);
+  EXPECT_DOUBLE_EQ(plan->GetUsability(tank), p * e1);   // carried already
+  EXPECT_DOUBLE_EQ(plan->GetUsability(tower), p * plan->GetEfficiency(tower, false));
+  tower->inside = transport->id;  // immobile wins over inside
+  EXPECT_DOUBLE_EQ(plan->GetUsability(tower), p * plan->GetEfficiency(tower, false));
+  tower->inside = 0;
+  const double u = plan->GetUsability(free);
+  EXPECT_GT(u, p * e0);
+  EXPECT_LT(u, p * e1);
+  // An enemy unit is valued with the enemy's lists and priority.
+  XUnit* theirs = Tools::PlaceUnit(*g.game, U_TANK, Hex(10));
+  ASSERT_TRUE(theirs);
+  g.pre->GetTblTurnsToGet(theirs, true) = Uniform(g, 1.0);
+  g.pre->GetTblTurnsToGet(theirs, false) = Uniform(g, 1.0);
+  EXPECT_DOUBLE_EQ(plan->GetUsability(theirs), plan->GetEnPriority() *
+                                                   plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 1.0)));
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PlansEfficiency, PlannedUnitsSwapTheRoles) {
+  // A planned tank with the tables of a real tank exchanged is worth the
+  // same: its own efficiency plays the part the transported one plays for
+  // the real unit.
+  PlanGame g;
+  XUnit* tank = Tools::PlaceUnit(*g.game, U_TANK_A, Hex(2));
+  ASSERT_TRUE(tank);
+  ASSERT_EQ(Price(U_TANK_A), g.typer->GetValue(UK_TANK));
+  g.Precalculate();
+  auto plan = g.Plan(2);
+  auto* v = g.Planned(UK_TANK);
+  plan->Add(v);
+  g.pre->GetTblTurnsToGet(tank, true) = Uniform(g, 1.0);
+  g.pre->GetTblTurnsToGet(tank, false) = Uniform(g, 5.0);
+  g.pre->GetTblTurnsToGet(v, false) = Uniform(g, 1.0);
+  g.pre->GetTblTurnsToGet(v, true) = Uniform(g, 5.0);
+  EXPECT_DOUBLE_EQ(plan->GetUsability(v), plan->GetUsability(tank));
+  EXPECT_DOUBLE_EQ(plan->GetEfficiency(v, false), plan->GetEfficiency(tank, true));
+}
+
+TEST_F(Ai2PlansEfficiency, UsabilityOfMoney) {
+  PlanGame g;
+  g.Precalculate();
+  auto plan = g.Plan(2);
+  struct Case {
+    COLOR color;
+    unsigned int country;
+    int nTurn;
+    bool worth;
+  };
+  for (const Case& c : {Case{.color = RED, .country = 1, .nTurn = -1, .worth = false},
+                        Case{.color = RED, .country = 2, .nTurn = -1, .worth = true},
+                        Case{.color = GREEN, .country = 3, .nTurn = -1, .worth = false},
+                        Case{.color = RED, .country = 1, .nTurn = 0, .worth = true},
+                        Case{.color = GREEN, .country = 3, .nTurn = 2, .worth = true}}) {
+    const ai2Resource res{.color = c.color, .pCountry = g.Country(c.country), .nTurn = c.nTurn};
+    const double u = plan->GetUsability(&res);
+    const std::string label = std::to_string(c.color) + "/" + std::to_string(c.country) + "/" +
+                              std::to_string(c.nTurn);
+    if (c.worth) {
+      EXPECT_GT(u, 0.0) << label;
+      EXPECT_LE(u, plan->GetPriority(c.color)) << label;
+    } else {
+      EXPECT_EQ(u, 0.0) << label;
+    }
+  }
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PlansEfficiency, MovementTablesToTarget) {
+  PlanGame g;
+  g.Precalculate();
+  auto plan = g.Plan(2);
+  plan->BuildTblsMPsToTarget();
+  const myTable<int>& tower = plan->GetTblMPsToTarget(UK_GTOWER);
+  const myTable<int>& tank = plan->GetTblMPsToTarget(UK_TANK);
+  ASSERT_EQ(tower.GetWidth(), g.game->logic_map->GetWidth());
+  // A kind that cannot move never gets there.
+  for (int x = 0; x < tower.GetWidth(); ++x)
+    for (int y = 0; y < tower.GetHeight(); ++y) EXPECT_EQ(tower(x, y), kNoPath);
+  // The tank's points grow with the distance from the target's hexes.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GT(tank[Hex(i)], tank[Hex(i + 1)]) << i;
+    EXPECT_LT(tank[Hex(i)], kNoPath) << i;
+  }
+  EXPECT_EQ(tank[Hex(4)], tank[Hex(5)]);
+  XUnit* u = Tools::PlaceUnit(*g.game, U_TANK_A, Hex(0));
+  ASSERT_TRUE(u);
+  EXPECT_EQ(&plan->GetTblMPsToTarget(u), &tank);
+  // Rebuilding gives the same tables.
+  const myTable<int> before = tank;
+  plan->BuildTblsMPsToTarget();
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(tank[Hex(i)], before[Hex(i)]) << i;
+  EXPECT_EQ(Asserts(), 0);
+}
+
 }  // namespace
 }  // namespace ai2test
