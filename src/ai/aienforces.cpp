@@ -29,6 +29,12 @@ aiEnUnit* aiEnGroup::Add(XUnit* unit) {
   return wrapper;
 }
 
+int aiEnGroup::GetValue() const {
+  int sum = 0;
+  for (const aiEnUnit* u : mMembers) sum += u->GetValue();
+  return sum;
+}
+
 void aiEnGroup::RemoveDead() {
   for (auto it = mMembers.begin(); it != mMembers.end();) {
     if ((*it)->IsDead()) {
