@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "ai/aienforces.h"
-#include "ai/aiplan.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"
@@ -58,7 +57,9 @@ aiMyGroup::~aiMyGroup() {
   for (aiMyUnit* u : mMembers) delete u;
 }
 
-void aiMyGroup::Add(XUnit* unit) { Add(new aiMyUnit(unit)); }
+void aiMyGroup::Add(XUnit* unit) {
+  Add(new aiMyUnit(unit));
+}
 
 void aiMyGroup::Add(aiMyUnit* unit) {
   if (unit->GetGroup()) QN_assert_failed("! pUnit->GetGroup()", __FILE__, __LINE__);
@@ -119,7 +120,9 @@ void aiMyGroup::ApplyAbility(UNIT_ABILITY ability) {
   }
 }
 
-const XCountry* aiMyGroup::GetTarget() const { return mTarget ? mTarget : CountryAt(GetCenter()); }
+const XCountry* aiMyGroup::GetTarget() const {
+  return mTarget ? mTarget : CountryAt(GetCenter());
+}
 
 void aiMyGroup::SetTurnsToTarget(double turns) {
   mPrevTurnsToTarget = mTurnsToTarget;
@@ -352,9 +355,9 @@ double aiMyGroup::GetTurnsTo(const myTable<bool>& target, const myTable<bool>& p
   double sum = 0.0;
   myList<PandR> path;
   for (const aiMyUnit* u : mMembers) {
-    int cost = pData ? pData->GetOptimalPathAndCost(path, u->pUnit, target, u->GetMP(100),
-                                                    prohibited)
-                     : COST_IMPASSABLE;
+    int cost = pData
+                   ? pData->GetOptimalPathAndCost(path, u->pUnit, target, u->GetMP(100), prohibited)
+                   : COST_IMPASSABLE;
     int a = cost - 10 * u->GetMaxWR() + 10;
     if (a < 0) a = 0;
     sum += u->GetValue() * u->GetTurnsNeeded(a);
@@ -399,10 +402,14 @@ int aiMyVirtualGroup::GetValue() const {
   const XCountry* base = GetBase();
   if (!base) return 0;
   switch (mType) {
-    case VGT_GUERILLA: return base->am.amGuerilla;
-    case VGT_TREASURE: return base->nBank;
-    case VGT_DISCLOSURE: return base->am.amDisclosure;
-    default: return 0;
+    case VGT_GUERILLA:
+      return base->am.amGuerilla;
+    case VGT_TREASURE:
+      return base->nBank;
+    case VGT_DISCLOSURE:
+      return base->am.amDisclosure;
+    default:
+      return 0;
   }
 }
 
@@ -421,9 +428,9 @@ double aiMyVirtualGroup::GetTurnsTo(const myTable<bool>& target,
   }
   myList<PandR> path;
   const int mp = typer->GetMP(kind);
-  const int cost = pData->logic_map->GetOptimalPathAndCost(
-      path, typer->GetAbility(kind), starts, target, mp, COST_IMPASSABLE, prohibited, false,
-      COST_IMPASSABLE);
+  const int cost =
+      pData->logic_map->GetOptimalPathAndCost(path, typer->GetAbility(kind), starts, target, mp,
+                                              COST_IMPASSABLE, prohibited, false, COST_IMPASSABLE);
   int a = cost - 10 * typer->GetMaxWR(kind) + 10;
   if (a < 0) a = 0;
   return static_cast<double>(a) / static_cast<double>(mp);
@@ -431,11 +438,13 @@ double aiMyVirtualGroup::GetTurnsTo(const myTable<bool>& target,
 
 // ---- aiMyForces
 
-aiMyForces::aiMyForces() { aiPlan::myForces = this; }
+aiMyForces::aiMyForces() {
+  aiPlanLink::myForces = this;
+}
 
 aiMyForces::~aiMyForces() {
   for (aiMyGroup* g : mGroups) delete g;
-  if (aiPlan::myForces == this) aiPlan::myForces = nullptr;
+  if (aiPlanLink::myForces == this) aiPlanLink::myForces = nullptr;
 }
 
 void aiMyForces::Group(const myList<XUnit*>& units) {
@@ -489,10 +498,17 @@ void aiMyForces::CreateVirtualGroups(AI_VIRTUAL_GROUP_TYPE type) {
     if (!c || c->bDisabled) continue;
     bool make = false;
     switch (type) {
-      case VGT_GUERILLA: make = c->am.amGuerilla != 0 && c->isMustSetupGuerilla(own); break;
-      case VGT_DISCLOSURE: make = pData->IsHiddenAlly(c) != 0; break;
-      case VGT_TREASURE: make = pData->IsMyTotalControl(c) && c->nBank != 0; break;
-      default: break;
+      case VGT_GUERILLA:
+        make = c->am.amGuerilla != 0 && c->isMustSetupGuerilla(own);
+        break;
+      case VGT_DISCLOSURE:
+        make = pData->IsHiddenAlly(c) != 0;
+        break;
+      case VGT_TREASURE:
+        make = pData->IsMyTotalControl(c) && c->nBank != 0;
+        break;
+      default:
+        break;
     }
     if (make) Append(new aiMyVirtualGroup(type, c, c));
   }
@@ -528,7 +544,7 @@ void aiMyForces::GetVirtualGroups(myList<aiMyGroup*>& list, AI_VIRTUAL_GROUP_TYP
 }
 
 aiMyVirtualGroup* aiMyForces::GetFreeVirtualGroup(const XCountry* country,
-                                                  const aiPlan* plan) const {
+                                                  const aiPlanLink* plan) const {
   for (aiMyGroup* g : mGroups) {
     if (g->GetVirtualType() == VGT_NONE) continue;
     auto* v = static_cast<aiMyVirtualGroup*>(g);
@@ -543,7 +559,7 @@ aiMyVirtualGroup* aiMyForces::SeparateGroup(aiMyVirtualGroup* from, int value) {
   if (!(from->GetValue() > value))
     QN_assert_failed("pBaseGroup->GetValue() > nValue", __FILE__, __LINE__);
   auto* part = new aiMyVirtualGroup(from->GetVirtualType(), from->GetBase(), from->GetBase());
-  if (aiPlan* plan = from->GetPlan()) {
+  if (aiPlanLink* plan = from->GetPlan()) {
     plan->Add(part);
     part->SetTurnsToTarget(from->GetTurnsToTarget());
   }
@@ -581,7 +597,7 @@ void aiMyForces::RemoveDead() {
 void aiMyForces::RemoveDegenerateGroups() {
   for (auto it = mGroups.begin(); it != mGroups.end();) {
     if ((*it)->IsDegenerate()) {
-      if (aiPlan* plan = (*it)->GetPlan()) plan->Remove(*it);
+      if (aiPlanLink* plan = (*it)->GetPlan()) plan->Remove(*it);
       delete *it;
       it = mGroups.erase(it);
     } else {
@@ -604,7 +620,7 @@ void aiMyForces::RemoveNotUsedVirtualGroups() {
 void aiMyForces::RemoveVirtualGroups(AI_VIRTUAL_GROUP_TYPE type) {
   for (auto it = mGroups.begin(); it != mGroups.end();) {
     if ((*it)->GetVirtualType() == type) {
-      if (aiPlan* plan = (*it)->GetPlan()) {
+      if (aiPlanLink* plan = (*it)->GetPlan()) {
         QN_assert_failed("! pGroup->GetPlan()", __FILE__, __LINE__);
         // The plan must not keep a pointer to the deleted group.
         plan->Remove(*it);
@@ -635,7 +651,7 @@ void aiMyForces::DismissGroups() {
       one->SetBase(CountryAt(one->GetCenter()));
       made.push_back(one);
     }
-    if (aiPlan* plan = group->GetPlan())
+    if (aiPlanLink* plan = group->GetPlan())
       for (aiMyGroup* one : made) plan->Add(one);
   }
 }

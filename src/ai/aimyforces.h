@@ -2,6 +2,7 @@
 // countries they work on, and the forces that own every group.
 #pragma once
 
+#include "ai/aiplanlink.h"
 #include "ai/aiunit.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
@@ -12,18 +13,20 @@ class XCountry;
 class XGameData;
 class XUnit;
 class aiEnGroup;
-class aiPlan;
+class aiEnForces;
+class aiMyForces;
+class aiMyGroup;
 
 // Task of a group (the label ShowTask shows).
 enum AI_TASK : int32_t {
-  TSK_COMBAT = 0,     // "cmb": enemy groups in contact
-  TSK_INVASION = 1,   // "inv": moves on its target's capital
-  TSK_PURSUE = 2,     // "prs": attacks its victim
-  TSK_AVOID = 3,      // "avd": holds a country
-  TSK_MOBILE = 4,     // "mbl": a transport group; never changes
-  TSK_MOVE = 5,       // "mov": moves toward its victim
-  TSK_READY = 6,      // "rdy": idle
-  TSK_ANY = 7,        // wildcard of the queries
+  TSK_COMBAT = 0,    // "cmb": enemy groups in contact
+  TSK_INVASION = 1,  // "inv": moves on its target's capital
+  TSK_PURSUE = 2,    // "prs": attacks its victim
+  TSK_AVOID = 3,     // "avd": holds a country
+  TSK_MOBILE = 4,    // "mbl": a transport group; never changes
+  TSK_MOVE = 5,      // "mov": moves toward its victim
+  TSK_READY = 6,     // "rdy": idle
+  TSK_ANY = 7,       // wildcard of the queries
 };
 
 enum AI_DUTY : int32_t { DT_NONE = 0, DT_AMPH = 1, DT_LAND = 2, DT_NAVAL = 3, DT_ANY = 4 };
@@ -89,8 +92,8 @@ class aiMyGroup {
   // The target country, or the country at the centre when there is none.
   const XCountry* GetTarget() const;
   void SetTarget(const XCountry* target) { mTarget = target; }
-  aiPlan* GetPlan() const { return pPlan; }
-  void SetPlan(aiPlan* plan) { pPlan = plan; }
+  aiPlanLink* GetPlan() const { return pPlan; }
+  void SetPlan(aiPlanLink* plan) { pPlan = plan; }
   aiEnGroup* GetVictim() const { return pVictim; }
   void SetVictim(aiEnGroup* victim) { pVictim = victim; }
   XPOS GetPosition() const { return mPosition; }
@@ -165,7 +168,7 @@ class aiMyGroup {
   const XCountry* mBase = nullptr;
   myList<aiEnGroup*> mEnemies;
   aiEnGroup* pVictim = nullptr;
-  aiPlan* pPlan = nullptr;
+  aiPlanLink* pPlan = nullptr;
   XPOS mPosition;
   myList<aiMyUnit*> mMembers;
   double mTurnsToTarget = NO_TURNS;
@@ -232,7 +235,7 @@ class aiMyForces {
                  const XCountry* target, AI_TASK task, AI_VIRTUAL_GROUP_TYPE type,
                  AI_DUTY duty) const;
   void GetVirtualGroups(myList<aiMyGroup*>& list, AI_VIRTUAL_GROUP_TYPE type) const;
-  aiMyVirtualGroup* GetFreeVirtualGroup(const XCountry* country, const aiPlan* plan) const;
+  aiMyVirtualGroup* GetFreeVirtualGroup(const XCountry* country, const aiPlanLink* plan) const;
   // Splits the money: from keeps value, the new group (appended) the rest.
   aiMyVirtualGroup* SeparateGroup(aiMyVirtualGroup* from, int value);
   // Moves from's members into `into` and deletes from.

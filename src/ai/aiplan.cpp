@@ -1,4 +1,5 @@
-// Plans of the first opponent: group membership.
+// Plans of the first opponent: group membership, and the plans' process-wide
+// pointers.
 #include "ai/aiplan.h"
 
 #include "ai/aimyforces.h"
@@ -7,9 +8,9 @@
 
 namespace Windows {
 
-XGameData* aiPlan::pData = nullptr;
-aiMyForces* aiPlan::myForces = nullptr;
-aiEnForces* aiPlan::enForces = nullptr;
+XGameData* aiPlanLink::pData = nullptr;
+aiMyForces* aiPlanLink::myForces = nullptr;
+aiEnForces* aiPlanLink::enForces = nullptr;
 
 namespace {
 
@@ -19,9 +20,13 @@ const XCountry* CountryAtCenter(const aiMyGroup* g) {
 
 }  // namespace
 
-aiPlan::~aiPlan() { RemoveAllGroups(); }
+aiPlan::~aiPlan() {
+  RemoveAllGroups();
+}
 
-int aiPlan::GetID() const { return mTarget ? mTarget->id : 0; }
+int aiPlan::GetID() const {
+  return mTarget ? mTarget->id : 0;
+}
 
 void aiPlan::Add(aiMyGroup* group) {
   if (group->GetPlan()) QN_assert_failed("! pMyGroup->GetPlan()", __FILE__, __LINE__);
