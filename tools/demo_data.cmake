@@ -57,6 +57,15 @@ foreach(size 10 13 16 18 22 24)
   list(APPEND demo_fonts ${demo_fonts_dir}/${fnt} ${demo_fonts_dir}/${tga})
   list(APPEND demo_fonts_names ${fnt} ${tga})
 endforeach()
+# A picture <dir>/<name> made by `tessarch-tool mktex` from a description.
+function(demo_picture description dir name)
+  add_custom_command(
+    OUTPUT ${dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND tessarch-tool mktex ${description} ${dir}/${name}
+    DEPENDS ${description} tessarch-tool
+    VERBATIM)
+endfunction()
 # Interface images: each line of demo/interface.txt (name, width, height,
 # colour AARRGGBB) becomes a solid-colour picture made by `tessarch-tool mktex`
 # from a description written at configure time, packed with the rest.
@@ -79,12 +88,7 @@ foreach(line ${demo_interface_lines})
   list(GET fields 3 colour)
   set(desc ${demo_interface_src}/${name}.txt)
   file(CONFIGURE OUTPUT ${desc} CONTENT "size ${width} ${height}\nfill ${colour}\n" @ONLY)
-  add_custom_command(
-    OUTPUT ${demo_interface_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_interface_dir}
-    COMMAND tessarch-tool mktex ${desc} ${demo_interface_dir}/${name}
-    DEPENDS ${desc} tessarch-tool
-    VERBATIM)
+  demo_picture(${desc} ${demo_interface_dir} ${name})
   list(APPEND demo_interface ${demo_interface_dir}/${name})
   list(APPEND demo_interface_names ${name})
 endforeach()
@@ -117,12 +121,7 @@ file(GLOB demo_logo_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/logos/*
 foreach(src ${demo_logo_sources})
   get_filename_component(name ${src} NAME)
   string(REGEX REPLACE "[.]txt$" "" name ${name})
-  add_custom_command(
-    OUTPUT ${demo_data_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
-    COMMAND tessarch-tool mktex ${src} ${demo_data_dir}/${name}
-    DEPENDS ${src} tessarch-tool
-    VERBATIM)
+  demo_picture(${src} ${demo_data_dir} ${name})
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()
 add_custom_command(
