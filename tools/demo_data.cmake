@@ -57,6 +57,41 @@ foreach(size 10 13 16 18 22 24)
   list(APPEND demo_fonts ${demo_fonts_dir}/${fnt} ${demo_fonts_dir}/${tga})
   list(APPEND demo_fonts_names ${fnt} ${tga})
 endforeach()
+# A picture <dir>/<name> made by `tessarch-tool mktex` from a description.
+function(demo_picture description dir name)
+  add_custom_command(
+    OUTPUT ${dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND tessarch-tool mktex ${description} ${dir}/${name}
+    DEPENDS ${description} tessarch-tool
+    VERBATIM)
+endfunction()
+# Interface images: each line of demo/interface.txt (name, width, height,
+# colour AARRGGBB) becomes a solid-colour picture made by `tessarch-tool mktex`
+# from a description written at configure time, packed with the rest.
+set(demo_interface_list ${PROJECT_SOURCE_DIR}/demo/interface.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_interface_list})
+set(demo_interface_dir ${CMAKE_BINARY_DIR}/demo_interface)
+set(demo_interface_src ${CMAKE_BINARY_DIR}/demo_interface_src)
+set(demo_interface)
+set(demo_interface_names)
+file(STRINGS ${demo_interface_list} demo_interface_lines REGEX "^[^#]")
+foreach(line ${demo_interface_lines})
+  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+  list(LENGTH fields count)
+  if(NOT count EQUAL 4)
+    message(FATAL_ERROR "demo/interface.txt: '${line}' is not name, width, height, colour")
+  endif()
+  list(GET fields 0 name)
+  list(GET fields 1 width)
+  list(GET fields 2 height)
+  list(GET fields 3 colour)
+  set(desc ${demo_interface_src}/${name}.txt)
+  file(CONFIGURE OUTPUT ${desc} CONTENT "size ${width} ${height}\nfill ${colour}\n" @ONLY)
+  demo_picture(${desc} ${demo_interface_dir} ${name})
+  list(APPEND demo_interface ${demo_interface_dir}/${name})
+  list(APPEND demo_interface_names ${name})
+endforeach()
 set(demo_dat ${demo_data_dir}/demo.dat)
 add_custom_command(
   OUTPUT ${demo_dat}
@@ -66,7 +101,9 @@ add_custom_command(
   COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_sounds ${demo_sounds_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_textures ${demo_textures_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_fonts_dir} ${demo_fonts_names}
-  DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} ${demo_fonts} tessarch-tool
+  COMMAND tessarch-tool dat add ${demo_dat} ${demo_interface_dir} ${demo_interface_names}
+  DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} ${demo_fonts} ${demo_interface}
+          tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)
 set(demo_loose_out)
@@ -84,12 +121,7 @@ file(GLOB demo_logo_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/logos/*
 foreach(src ${demo_logo_sources})
   get_filename_component(name ${src} NAME)
   string(REGEX REPLACE "[.]txt$" "" name ${name})
-  add_custom_command(
-    OUTPUT ${demo_data_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
-    COMMAND tessarch-tool mktex ${src} ${demo_data_dir}/${name}
-    DEPENDS ${src} tessarch-tool
-    VERBATIM)
+  demo_picture(${src} ${demo_data_dir} ${name})
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()
 add_custom_command(

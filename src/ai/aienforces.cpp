@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "ai/aiplan.h"
+#include "ai/aiplanlink.h"
 #include "rules/units/unit.h"
 
 namespace Windows {
@@ -29,6 +29,12 @@ aiEnUnit* aiEnGroup::Add(XUnit* unit) {
   return wrapper;
 }
 
+int aiEnGroup::GetValue() const {
+  int sum = 0;
+  for (const aiEnUnit* u : mMembers) sum += u->GetValue();
+  return sum;
+}
+
 void aiEnGroup::RemoveDead() {
   for (auto it = mMembers.begin(); it != mMembers.end();) {
     if ((*it)->IsDead()) {
@@ -49,12 +55,14 @@ void aiEnGroup::ShowTask() const {
   for (aiEnUnit* u : mMembers) u->pUnit->ChangeThoughts(text, true);
 }
 
-aiEnForces::aiEnForces() { aiPlan::enForces = this; }
+aiEnForces::aiEnForces() {
+  aiPlanLink::enForces = this;
+}
 
 aiEnForces::~aiEnForces() {
   for (aiEnGroup* g : mGroups) delete g;
   for (aiEnGroup* g : mDropped) delete g;
-  if (aiPlan::enForces == this) aiPlan::enForces = nullptr;
+  if (aiPlanLink::enForces == this) aiPlanLink::enForces = nullptr;
 }
 
 aiEnGroup* aiEnForces::CreateGroup(AI_ENGROUP_TYPE kind, XCountry* home, XCountry* target) {

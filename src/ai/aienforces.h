@@ -42,6 +42,11 @@ class aiEnGroup {
 
   int GetID() const { return mId; }
   AI_ENGROUP_TYPE GetKind() const { return mKind; }
+  void SetKind(AI_ENGROUP_TYPE kind) { mKind = kind; }
+  XCountry* GetHome() const { return mHome; }
+  XCountry* GetTarget() const { return mTarget; }
+  // Sum of the members' values.
+  int GetValue() const;
   bool IsAlive() const { return mAlive != 0; }
   const myList<aiEnUnit*>& GetMembers() const { return mMembers; }
 

@@ -2,9 +2,12 @@
 // later lines and files, cut keys and texts, and the look-ups.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "engine/resource/datarchive.h"
 #include "rules/data/securefile.h"
 #include "ui/controls/button.h"
 #include "ui_env.h"
@@ -141,16 +144,81 @@ TEST_F(TableTest, ButtonLines) {
   EXPECT_EQ(logged(lines, "0 (button.cpp"), 1);
 }
 
+// The conversions of a format text in order ("%d%%" gives "d").
+std::string conversions(const char* text) {
+  std::string out;
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == 0) break;
+    if (*p != '%') out += *p;
+  }
+  return out;
+}
+
+// The TGA header's width and height of a picture in the demo archive.
+std::pair<int, int> archivedSize(Windows::enFileSystemManager& archive, const char* name) {
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  if (archive.FindResourceA(name, &bytes, &size) != 0 || bytes == nullptr) return {-1, -1};
+  std::pair<int, int> wh{-1, -1};
+  if (size >= 18) wh = {bytes[12] | bytes[13] << 8, bytes[14] | bytes[15] << 8};
+  delete[] bytes;
+  return wh;
+}
+
 TEST_F(TableTest, DemoTablesDecode) {
   XWin::LoadTextTables(UI_DEMO_LOCAL);
-  for (int i = 1; i <= 5; ++i) {
-    const std::string key = "tt_0" + std::to_string(i);
-    EXPECT_NE(XWin::TestString(key.c_str()), nullptr) << key;
+  // Texts of both halves of the game, with the conversions their callers
+  // pass arguments for.
+  struct Case {
+    const char* key;
+    const char* conversions;
+  };
+  const Case texts[] = {
+      {.key = "tt_01", .conversions = ""},         {.key = "tt_05", .conversions = ""},
+      {.key = "g_040", .conversions = "sd"},       {.key = "g_063", .conversions = ""},
+      {.key = "tip_003", .conversions = "s"},      {.key = "tip_024", .conversions = "sd"},
+      {.key = "tip_031", .conversions = "dd"},     {.key = "tip_043", .conversions = "dd"},
+      {.key = "warning_014", .conversions = "dd"}, {.key = "warning_056", .conversions = "ss"},
+      {.key = "ni_057", .conversions = "dds"},     {.key = "ni_001", .conversions = "ddd"},
+      {.key = "dd_00", .conversions = "sss"},      {.key = "warning_050", .conversions = "dd"},
+      {.key = "ne_012", .conversions = "s"},       {.key = "ni_lan_msg02", .conversions = "d"},
+      {.key = "Marshal", .conversions = ""},       {.key = "story_line_1", .conversions = ""},
+      {.key = "nc_021", .conversions = ""},        {.key = "bhelp_029", .conversions = ""},
+  };
+  for (const Case& c : texts) {
+    const char* text = XWin::TestString(c.key);
+    ASSERT_NE(text, nullptr) << c.key;
+    EXPECT_NE(text[0], 0) << c.key;
+    EXPECT_EQ(conversions(text), c.conversions) << c.key << ": " << text;
   }
   Windows::XLocalButton::button_hash_table.Restore(UI_DEMO_LOCAL "buttons.txt");
   Windows::BUTTON_LOCAL_INFO info;
   ASSERT_EQ(Windows::XLocalButton::GetInfoForKey("mb_change", &info), 1);
   EXPECT_STREQ(info.image[4], "8304.tga");
+
+  // Buttons of both halves, and their pictures in the demo archive at the
+  // size of the record.
+  std::filesystem::current_path(UI_DEMO_LOCAL "..");
+  Windows::enFileSystemManager archive("data\\*.dat");
+  ASSERT_GT(archive.archiveCount(), 0);
+  for (const char* key : {"mb_ok", "mt_OK", "mt_cancel", "scroll_up", "slider", "end_phase_button", "igm_return",
+                          "mm_single", "ps_play", "chb_back", "lan_remove", "mb_std_item", "lan_std_item"}) {
+    Windows::BUTTON_LOCAL_INFO b;
+    ASSERT_EQ(Windows::XLocalButton::GetInfoForKey(key, &b), 1) << key;
+    for (const auto& image : b.image) {
+      EXPECT_NE(image[0], 0) << key;
+      EXPECT_EQ(archivedSize(archive, image), (std::pair<int, int>{b.width, b.height})) << key << " " << image;
+    }
+  }
+  // Pictures the screens name themselves, and one a text record names,
+  // at the size its sibling record gives.
+  for (const char* name : {"8401.tga", "8024.tga", "Indemnity.tga", "8050.tga", "disabled_logo.tga", "8200.tga"})
+    EXPECT_NE(archivedSize(archive, name).first, -1) << name;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(XWin::GetString("right_panel_size"), "%d %d", &width, &height), 2);
+  EXPECT_EQ(archivedSize(archive, XWin::GetString("panel_background")), (std::pair<int, int>{width, height}));
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ TEST_F(TextTest, WordWrapCases) {
       {.text = "one two   three", .width = 52, .lines = {"one two", "three"}, .lineCount = 2},
       {.text = "ab\n\ncd", .width = 100, .lines = {"ab", "cd"}, .lineCount = 3},
       {.text = "wide", .width = 5, .lines = {"", "", "", ""}, .lineCount = 5},
+      // A control character inside the word that moves on is skipped, not
+      // the end of the word.
+      {.text = "ab c\x01" "d", .width = 28, .lines = {"ab", "cd"}, .lineCount = 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

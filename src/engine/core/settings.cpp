@@ -359,8 +359,9 @@ void enEngine::getConfigString(char* out) {
                 "{OS: %s} {CPU type: %s} {CPU rate: %.2f} {System Memory: %d} {Videocard: %s} {Video Memory: %d}",
                 f.osVersion, CPUstring, static_cast<double>(rate), f.memoryMegs,
                 mDevice ? mDevice->description() : "", f.videoMegs);
-  std::strncpy(out, text, 254);
-  out[254] = 0;
+  const size_t n = strnlen(text, 254);
+  std::memcpy(out, text, n);
+  out[n] = 0;
 }
 
 }  // namespace Windows

@@ -117,8 +117,10 @@ XPoint XTextCtrlEx::Layout(const char* text, unsigned long colour, int caret, bo
               i = k;
             } else if (const size_t blank = line.rfind(' '); blank != std::string::npos) {
               line.resize(blank);
+              // Back over the word, with any control characters skipped
+              // inside it, then over the blanks before it.
               size_t k = i - 1;
-              while (k > 0 && at(k - 1) > 32) --k;
+              while (k > 0 && at(k - 1) != ' ') --k;
               while (k > 0 && at(k - 1) == ' ') --k;
               i = k;
             } else {
