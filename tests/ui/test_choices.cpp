@@ -100,10 +100,10 @@ TEST_F(ChoiceTest, CheckBoxTogglesAndDrawsByState) {
 
 TEST_F(ChoiceTest, SelectBoxKeysAndClicks) {
   struct Case {
-    const char* name;
+    const char* name = "";
     int selected = -1;  // state added with selected true
-    std::vector<int> keys;
-    std::vector<int> clicks;  // state boxes clicked
+    std::vector<int> keys = {};
+    std::vector<int> clicks = {};  // state boxes clicked
     int current = 0;
     int callbacks = 0;
   };

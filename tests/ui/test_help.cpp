@@ -45,7 +45,9 @@ TEST(TextProc, WordsAndCommands) {
     XTextProc proc(c.text.c_str(), Windows::TEXT_PROC_TEXT);
     char buffer[XTextProc::WORD_SIZE];
     EXPECT_EQ(proc.GetWord(c.pos, buffer), c.next);
-    if (c.next != -1 || c.word.empty()) EXPECT_EQ(std::string(buffer), c.word);
+    if (c.next != -1 || c.word.empty()) {
+      EXPECT_EQ(std::string(buffer), c.word);
+    }
   }
   struct Arg {
     const char* command;

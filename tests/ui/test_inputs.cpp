@@ -45,13 +45,13 @@ class InputTest : public UiTest {
 
 TEST_F(InputTest, OneLineTypingLimitsAndKeys) {
   struct Case {
-    const char* name;
+    const char* name = "";
     int limit = 20;
-    std::string typed;
-    std::vector<int> keys;  // pressed after typing
-    std::string more;       // typed after the keys
-    std::string text;
-    int caret;
+    std::string typed = {};
+    std::vector<int> keys = {};  // pressed after typing
+    std::string more = {};       // typed after the keys
+    std::string text = {};
+    int caret = 0;
   };
   const Case cases[] = {
       {.name = "limit", .typed = std::string(21, 'a'), .text = std::string(20, 'a'), .caret = 20},

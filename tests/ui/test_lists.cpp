@@ -386,7 +386,7 @@ TEST_F(ListTest, DropDownOpensPicksAndCloses) {
 
   // Picking with the mouse: label, closed, one callback, no selection left.
   button->mCallback();
-  XCtrlItem* beta = *std::next(sel->mList->mItems.begin());
+  XCtrlItem* beta = std::next(sel->mList->mItems.begin())->get();
   const int x = beta->mLeft + 5, y = beta->mTop + 5;
   mouse(x, y, false);
   mouse(x, y, true);
