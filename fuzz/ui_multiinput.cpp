@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   XRect r{0, 0, 40 + data[0], 16 + data[1]};
   auto* box = new Windows::XMultiTextInputCtrl(&r, data[2]);
   Windows::XWin::focused = box;
-  BYTE* keys = toolkit.engine.mInput->mKeyboard.mKeys;
+  Windows::BYTE* keys = toolkit.engine.mInput->mKeyboard.mKeys;
   Check(box);
   for (size_t i = 3; i + 1 < size; i += 2) {
     const uint8_t op = data[i], arg = data[i + 1];

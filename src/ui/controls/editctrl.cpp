@@ -306,10 +306,10 @@ void XMultiTextInputCtrl::Paste() {
   std::string text;
   for (char ch : clipboardText())
     if (ch != '\r' && ch != '\t') text += ch;
-  if (static_cast<int>(text.size()) > mLimit) text.resize(static_cast<size_t>(std::max(mLimit - 1, 0)));
+  if (static_cast<int>(text.size()) > mLimit) text.erase(static_cast<size_t>(std::max(mLimit - 1, 0)));
   while (!InsertText(text.c_str()) && !text.empty()) {
     const size_t n = text.size();
-    text.resize(n - std::min(n, n / 10 + 1));
+    text.erase(n - std::min(n, n / 10 + 1));
   }
 }
 
