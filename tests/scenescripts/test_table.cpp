@@ -256,6 +256,7 @@ TEST_F(Table, StaticChecksOverEveryEntry) {
         const enSimpleScriptInstruction& step = s->Instructions[i];
         EXPECT_TRUE(effectOk(step.Type));
         EXPECT_TRUE(step.Wait == 0 || step.Wait == 1);
+        EXPECT_NE(step.Type, 214);  // a unit-model operation that no script uses
         // The never-ending trajectories must not be waited on.
         if (step.Type == 217 || step.Type == 393 || step.Type == 413) {
           EXPECT_EQ(step.Wait, 0);
