@@ -8,43 +8,6 @@ namespace Windows::ScriptTable {
 
 namespace {
 
-struct FieldInfo {
-  const char* name;
-  FieldKind kind;
-};
-
-// Indexed by BlockField.
-constexpr FieldInfo kFields[] = {
-    {"time", FieldKind::Float},
-    {"colorRed", FieldKind::Float},
-    {"colorGreen", FieldKind::Float},
-    {"colorBlue", FieldKind::Float},
-    {"index", FieldKind::Unsigned},
-    {"stepSkip", FieldKind::Signed},
-    {"emitterEffectType", FieldKind::EffectType},
-    {"addEffectType", FieldKind::EffectType},
-    {"targetEffectType", FieldKind::EffectType},
-    {"spotEffectType", FieldKind::EffectType},
-    {"bySurface", FieldKind::Signed},
-    {"bySurface", FieldKind::Signed},
-    {"bySurface", FieldKind::Signed},
-    {"animation", FieldKind::Signed},
-    {"nextAnimation", FieldKind::Signed},
-    {"animationTime", FieldKind::Float},
-    {"animationRepeat", FieldKind::Unsigned},
-    {"speed", FieldKind::Float},
-    {"step", FieldKind::Float},
-    {"acceleration", FieldKind::Float},
-    {"divisor", FieldKind::Unsigned},
-    {"commandType", FieldKind::CommandType},
-    {"timeSpread", FieldKind::Float},
-    {"boneType", FieldKind::Signed},
-    {"radius", FieldKind::Float},
-    {"interpolatorTime", FieldKind::Float},
-    {"emissiveAlpha", FieldKind::Float},
-};
-static_assert(sizeof(kFields) / sizeof(kFields[0]) == static_cast<size_t>(BlockField::emissiveAlpha) + 1);
-
 void* fieldAddress(enEffectParameters& b, BlockField f) {
   switch (f) {
     case BlockField::time: return &b.time;
@@ -116,10 +79,21 @@ const BlockItem kItems[] = {
     {"emissiveAlpha", FieldKind::Float, 1, [](const enEffectParameters& b) { return word(b.emissiveAlpha); }},
 };
 
+// The item that holds a field: the one whose words include its address.
+const BlockItem& itemOf(BlockField field) {
+  enEffectParameters probe{};
+  const auto at = reinterpret_cast<uintptr_t>(fieldAddress(probe, field));
+  for (const BlockItem& item : kItems) {
+    const auto first = reinterpret_cast<uintptr_t>(item.first(probe));
+    if (at >= first && at < first + sizeof(uint32_t) * static_cast<size_t>(item.elements)) return item;
+  }
+  return kItems[0];  // every field is in an item (checked by the tests)
+}
+
 }  // namespace
 
-FieldKind fieldKind(BlockField field) { return kFields[static_cast<size_t>(field)].kind; }
-const char* fieldName(BlockField field) { return kFields[static_cast<size_t>(field)].name; }
+FieldKind fieldKind(BlockField field) { return itemOf(field).kind; }
+const char* fieldName(BlockField field) { return itemOf(field).name; }
 
 bool applyChange(enEffectParameters& block, const BlockChange& change) {
   void* at = fieldAddress(block, change.field);

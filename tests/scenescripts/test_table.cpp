@@ -393,6 +393,38 @@ TEST_F(Table, EngineHooksBuildTheTable) {
   EXPECT_NE(summaryText(none).find("table entries 409 "), std::string::npos);
 }
 
+TEST(BlockFields, NamesKindsAndStores) {
+  struct Case {
+    BlockField field;
+    const char* name;
+    FieldKind kind;
+  };
+  const Case cases[] = {
+      {F::time, "time", FieldKind::Float},
+      {F::index, "index", FieldKind::Unsigned},
+      {F::emitterEffectType, "emitterEffectType", FieldKind::EffectType},
+      {F::bySurface0, "bySurface", FieldKind::Signed},
+      {F::bySurface2, "bySurface", FieldKind::Signed},
+      {F::animationRepeat, "animationRepeat", FieldKind::Unsigned},
+      {F::divisor, "divisor", FieldKind::Unsigned},
+      {F::commandType, "commandType", FieldKind::CommandType},
+      {F::emissiveAlpha, "emissiveAlpha", FieldKind::Float},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(fieldName(c.field), c.name);
+    EXPECT_EQ(fieldKind(c.field), c.kind) << c.name;
+  }
+  enEffectParameters b{};
+  EXPECT_TRUE(applyChange(b, {F::bySurface1, 3}));
+  EXPECT_TRUE(applyChange(b, {F::speed, 100}));  // a whole number for a float field
+  EXPECT_FALSE(applyChange(b, {F::index, 1.5f}));
+  EXPECT_FALSE(applyChange(b, {F::divisor, -1}));
+  EXPECT_EQ(b.bySurface[1], 3);
+  EXPECT_EQ(b.speed, 100.0f);
+  EXPECT_EQ(b.index, 0u);
+  EXPECT_EQ(blockText(&b), "`bySurface` 0, 3, 0; `speed` 100");
+}
+
 // The notation on a small table: none and zero apart, several-element
 // fields, shortest floats, the end pause not a row.
 TEST(TableText, Notation) {
