@@ -13,23 +13,13 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "testsupport/fixedgraphics.h"
+#include "testsupport/uitoolkit.h"
 #include "ui/controls/helpctrl.h"
 #include "ui/core/xwin.h"
 
 namespace {
 
-struct Toolkit {
-  Toolkit() {
-    Windows::setUiGraphics(&graphics);
-    Windows::XWin::Init();
-    auto& t = Windows::XLocalButton::button_hash_table;
-    t.Parse("scroll_up 0 0 20 20 u.tga u.tga u.tga");
-    t.Parse("scroll_down 0 0 20 20 d.tga d.tga d.tga");
-    t.Parse("slider 0 0 18 30 s.tga s.tga s.tga");
-  }
-  testsupport::FixedGraphics graphics;
-};
+using Toolkit = testsupport::FixedToolkit;
 
 Toolkit& Shared() {
   static Toolkit t;

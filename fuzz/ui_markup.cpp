@@ -8,28 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport/fixedgraphics.h"
+#include "testsupport/uitoolkit.h"
 #include "ui/controls/helpctrl.h"
 #include "ui/core/xwin.h"
 
-namespace {
-
-struct Toolkit {
-  Toolkit() {
-    Windows::setUiGraphics(&graphics);
-    Windows::XWin::Init();
-    auto& t = Windows::XLocalButton::button_hash_table;
-    t.Parse("scroll_up 0 0 20 20 u.tga u.tga u.tga");
-    t.Parse("scroll_down 0 0 20 20 d.tga d.tga d.tga");
-    t.Parse("slider 0 0 18 30 s.tga s.tga s.tga");
-  }
-  testsupport::FixedGraphics graphics;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Toolkit toolkit;
+  static testsupport::FixedToolkit toolkit;
   if (size < 1 || size > 8192) return 0;
   const size_t nameLength = std::min<size_t>(data[0] % 8, size - 1);
   const std::string chapter(reinterpret_cast<const char*>(data + 1), nameLength);
