@@ -1,8 +1,0 @@
-// Fillers still to be written.
-#include "effects/table/effecttable.h"
-
-namespace Windows {
-
-void enEffectDescriptionTable::InitializeParticleSystemCreationParameters() {}
-
-}  // namespace Windows
