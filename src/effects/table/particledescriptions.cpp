@@ -16,11 +16,10 @@ namespace Windows {
 
 namespace {
 
-using Track = std::vector<enTimedBehaviorKey>;
+using tablebuild::vec;
+using tablebuild::Vec3;
 
-struct Vec3 {
-  float x = 0, y = 0, z = 0;
-};
+using Track = std::vector<enTimedBehaviorKey>;
 
 // One sub-emitter; a row names only its non-zero fields and every track.
 struct SubEmitterRow {
@@ -1261,16 +1260,6 @@ const ParticleTypeRow kParticleTypes[] = {
     {.type = 411, .activityType = 0},
 };
 
-D3DXVECTOR3 vec(const Vec3& v) {
-  return D3DXVECTOR3(v.x, v.y, v.z);
-}
-
-void setTrack(enTimedBehaviorKey (&track)[enParticleSubEmitter::kTrackKeys], const Track& keys) {
-  uint32_t n = 0;
-  for (; n < keys.size() && n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = keys[n];
-  for (; n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = {};
-}
-
 void fillSubEmitter(enParticleSubEmitter& s, const SubEmitterRow& row) {
   s = enParticleSubEmitter{};
   s.coordinateMode = row.coordinateMode;
@@ -1301,15 +1290,15 @@ void fillSubEmitter(enParticleSubEmitter& s, const SubEmitterRow& row) {
   s.emitterCenter = vec(row.emitterCenter);
   s.emitterExtent = vec(row.emitterExtent);
   s.emittingSurface = row.emittingSurface;
-  setTrack(s.sizeTrack, row.sizeTrack);
-  setTrack(s.speed1Track, row.speed1Track);
-  setTrack(s.speed2Track, row.speed2Track);
-  setTrack(s.liftTrack, row.liftTrack);
-  setTrack(s.spinTrack, row.spinTrack);
-  setTrack(s.redTrack, row.redTrack);
-  setTrack(s.greenTrack, row.greenTrack);
-  setTrack(s.blueTrack, row.blueTrack);
-  setTrack(s.alphaTrack, row.alphaTrack);
+  tablebuild::setTrack(s.sizeTrack, row.sizeTrack);
+  tablebuild::setTrack(s.speed1Track, row.speed1Track);
+  tablebuild::setTrack(s.speed2Track, row.speed2Track);
+  tablebuild::setTrack(s.liftTrack, row.liftTrack);
+  tablebuild::setTrack(s.spinTrack, row.spinTrack);
+  tablebuild::setTrack(s.redTrack, row.redTrack);
+  tablebuild::setTrack(s.greenTrack, row.greenTrack);
+  tablebuild::setTrack(s.blueTrack, row.blueTrack);
+  tablebuild::setTrack(s.alphaTrack, row.alphaTrack);
 }
 
 }  // namespace
