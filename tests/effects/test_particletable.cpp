@@ -235,7 +235,9 @@ TEST(ParticleTable, ModesAndSurfaces) {
 TEST(ParticleTable, ShapesAndSpeedsTheParticleSystemCanUse) {
   for (const Sub& sub : allSubs()) {
     const enParticleSubEmitter& s = *sub.s;
-    if (s.speed2FollowsSpeed1 == 1) EXPECT_NE(s.speed1, 0.0f) << sub.type;
+    if (s.speed2FollowsSpeed1 == 1) {
+      EXPECT_NE(s.speed1, 0.0f) << sub.type;
+    }
     switch (s.emittingSurface) {
       case 2:  // ball and sphere surface: radius e.x
       case 3:
