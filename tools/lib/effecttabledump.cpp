@@ -229,7 +229,8 @@ bool DescribeEffectType(const enEffectDescriptionTable& table, long type, std::s
   for (uint32_t i = 0;
        i < r.stepAnimationTimeCount && i < enEffectsCreationParameters::kMaxStepAnimationTimes;
        ++i) {
-    times += (i ? " " : "") + num(r.stepAnimationTimes[i]);
+    if (i) times += ' ';
+    times += num(r.stepAnimationTimes[i]);
   }
   l.add("stepAnimationTimes", times);
   l.add("stepAnimationTimeCount", int64_t{r.stepAnimationTimeCount});
