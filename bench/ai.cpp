@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "ai/aiutil.h"
+#include "ai/core/aiutil.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings_env.h"
 

@@ -2,9 +2,9 @@
 // and the forces' queries.
 #include <cmath>
 
-#include "ai/aienforces.h"
-#include "ai/aimyforces.h"
-#include "ai/aiplan.h"
+#include "ai/forces/aienforces.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"

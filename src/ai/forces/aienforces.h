@@ -2,7 +2,7 @@
 // together, and the forces that own them.
 #pragma once
 
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {

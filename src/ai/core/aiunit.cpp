@@ -1,5 +1,5 @@
 // Unit wrappers of the first-generation opponent.
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // on one target country.
 #pragma once
 
-#include "ai/aiplanlink.h"
+#include "ai/core/aiplanlink.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {

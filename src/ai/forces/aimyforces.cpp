@@ -1,11 +1,11 @@
 // Own groups and forces of the first opponent.
-#include "ai/aimyforces.h"
+#include "ai/forces/aimyforces.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "ai/aienforces.h"
+#include "ai/forces/aienforces.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"

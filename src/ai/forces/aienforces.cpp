@@ -1,9 +1,9 @@
 // Enemy groups and forces of the first opponent.
-#include "ai/aienforces.h"
+#include "ai/forces/aienforces.h"
 
 #include <cstdio>
 
-#include "ai/aiplanlink.h"
+#include "ai/core/aiplanlink.h"
 #include "rules/units/unit.h"
 
 namespace Windows {

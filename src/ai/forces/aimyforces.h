@@ -2,8 +2,8 @@
 // countries they work on, and the forces that own every group.
 #pragma once
 
-#include "ai/aiplanlink.h"
-#include "ai/aiunit.h"
+#include "ai/core/aiplanlink.h"
+#include "ai/core/aiunit.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
 

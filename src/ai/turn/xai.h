@@ -3,7 +3,7 @@
 // which may fail on its own, and hands the turn back.
 #pragma once
 
-#include "ai/aimyforces.h"
+#include "ai/forces/aimyforces.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/player.h"
 

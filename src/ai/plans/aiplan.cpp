@@ -1,8 +1,8 @@
 // Plans of the first opponent: group membership, and the plans' process-wide
 // pointers.
-#include "ai/aiplan.h"
+#include "ai/plans/aiplan.h"
 
-#include "ai/aimyforces.h"
+#include "ai/forces/aimyforces.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ai/aitypes.h"
+#include "ai/core/aitypes.h"
 #include "rules/map/xpos.h"
 
 namespace Windows {
