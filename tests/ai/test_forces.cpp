@@ -191,7 +191,7 @@ TEST_F(AiForces, MoneyGroupsSplitAndTheirPlans) {
   EXPECT_EQ(forces.GetFreeVirtualGroup(C(1), nullptr), money);
   EXPECT_EQ(forces.GetFreeVirtualGroup(C(2), nullptr), nullptr);
 
-  aiPlan plan(C(2));
+  aiPlan plan(PLN_OFFENSIVE, C(2));
   plan.Add(money);
   money->SetTurnsToTarget(3.0);
   aiMyVirtualGroup* rest = forces.SeparateGroup(money, 20);
@@ -218,7 +218,7 @@ TEST_F(AiForces, MoneyGroupsSplitAndTheirPlans) {
 
 TEST_F(AiForces, DismissalSplitsPlannedGroups) {
   aiMyForces forces;
-  aiPlan plan(C(2));
+  aiPlan plan(PLN_OFFENSIVE, C(2));
   aiMyGroup* planned = forces.CreateGroup(TSK_READY, C(2), C(1));
   for (XPOS p : {XPOS{1, 1}, XPOS{1, 3}, XPOS{0, 4}}) planned->Add(Place(U_TANK_A, p));
   plan.Add(planned);
@@ -246,7 +246,7 @@ TEST_F(AiForces, DismissalSplitsPlannedGroups) {
 
 TEST_F(AiForces, JoinRemoveAndQueries) {
   aiMyForces forces;
-  aiPlan plan(C(1));
+  aiPlan plan(PLN_OFFENSIVE, C(1));
   aiMyGroup* a = forces.CreateGroup(TSK_READY, C(1), C(1));
   a->Add(Place(U_LBOT_A, {1, 1}));
   aiMyGroup* b = forces.CreateGroup(TSK_READY, C(1), C(2));

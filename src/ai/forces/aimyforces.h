@@ -85,6 +85,11 @@ class aiMyGroup {
   AI_DUTY GetDuty() const { return mDuty; }
   AI_DUTY GetPrevDuty() const { return mPrevDuty; }
   void SetDuty(AI_DUTY duty) { mDuty = duty; }
+  // The duty becomes the previous one, then the given duty is set.
+  void ChangeDuty(AI_DUTY duty) {
+    mPrevDuty = mDuty;
+    mDuty = duty;
+  }
   // The previous duty becomes the duty; ability 2 makes it DT_AMPH, 3 DT_NAVAL.
   void ApplyAbility(UNIT_ABILITY ability);
   const XCountry* GetBase() const { return mBase; }
