@@ -75,8 +75,11 @@ TEST_F(AiEnemy, ClusteringByFireWithinOneCountry) {
   XUnit* b = Enemy({1, 3});  // in reach of a, same country
   XUnit* c = Enemy({2, 2});  // in reach of b, but in country 2
   XUnit* d = Enemy({4, 4});  // alone in country 3
+  XUnit* city = ai2test::AddCity(*game, 3, GREEN);  // no kind: left out
   aiEnForces forces;
   Regroup(forces);
+  EXPECT_EQ(forces.GetGroupFor(city), nullptr);
+  EXPECT_EQ(Assertions("[assert]"), 0);
   ASSERT_EQ(forces.GetGroups().size(), 3u);
   EXPECT_EQ(Members(forces), (std::vector<std::vector<uint32_t>>{
                                  {a->id, b->id}, {c->id}, {d->id}}));

@@ -45,6 +45,11 @@ int aiUnit::GetMinWR() const { return Type().wr_min; }
 int aiUnit::GetMaxWR() const { return pUnit->GetMaxWR(); }
 int aiUnit::GetWD() const { return Type().wd; }
 
+bool aiUnit::HasKind(const XUnit* unit) {
+  const int t = unit ? unit->GetType() : -1;
+  return t >= 0 && t < U_REPAIRER;
+}
+
 AI_UNIT_KIND aiUnit::GetKind() const {
   const int t = Type().type;
   if (t < 0 || t >= U_REPAIRER) {

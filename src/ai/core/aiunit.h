@@ -23,6 +23,9 @@ class aiUnit {
 
   // Fills tblUK. Aircraft types keep kind 0.
   static void Init();
+  // The unit is of one of the two races' kinds (cities and the repairer
+  // are not); groups take only such units.
+  static bool HasKind(const XUnit* unit);
 
   uint32_t GetID() const;
   virtual XPOS GetPos() const;

@@ -238,7 +238,7 @@ void aiEnForces::UpdateGroups(const aiManager* manager, const myList<XUnit*>& en
 
   myList<aiEnUnit*> pool;
   for (XUnit* unit : enemyUnits)
-    if (unit && !GetUnit(unit)) pool.push_back(new aiEnUnit(unit));
+    if (aiUnit::HasKind(unit) && !GetUnit(unit)) pool.push_back(new aiEnUnit(unit));
   for (aiEnGroup* g : mGroups)
     for (aiEnUnit* u : g->GetMembers()) pool.push_back(u);
   mDropped.splice(mDropped.end(), mGroups);

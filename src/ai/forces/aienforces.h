@@ -144,9 +144,10 @@ class aiEnForces {
   const myList<aiEnGroup*>& GetGroups() const { return mGroups; }
   const myList<aiEnGroup*>& GetDropped() const { return mDropped; }
 
-  // Regroups every enemy unit from scratch; a live group that maps one to
-  // one onto a new group keeps its id, kind and opponents. Deletes the
-  // groups dropped before; own groups must have forgotten them.
+  // Regroups the enemy units with a kind (no cities) from scratch; a live
+  // group that maps one to one onto a new group keeps its id, kind and
+  // opponents. Deletes the groups dropped before; own groups must have
+  // forgotten them.
   void UpdateGroups(const aiManager* manager, const myList<XUnit*>& enemyUnits);
   // Sets every member's carrier to the wrapper of its unit's host, then
   // frees the wrappers of dead members.

@@ -451,7 +451,8 @@ void aiMyForces::Group(const myList<XUnit*>& units) {
   myTable<bool> soft;
   if (pData && pData->player) pData->BuildSoftProhibitedTbl(soft, pData->player->color);
   myList<aiMyUnit*> pool;
-  for (XUnit* u : units) pool.push_back(new aiMyUnit(u));
+  for (XUnit* u : units)
+    if (aiUnit::HasKind(u)) pool.push_back(new aiMyUnit(u));
   for (aiMyGroup* g : mGroups) delete g;
   mGroups.clear();
   while (!pool.empty()) {

@@ -224,8 +224,9 @@ class aiMyForces {
   aiMyForces(const aiMyForces&) = delete;
   aiMyForces& operator=(const aiMyForces&) = delete;
 
-  // Groups every own unit around the first free one, by contact within one
-  // country; transports alone, amphibious and naval groups pure.
+  // Groups every own unit with a kind (no cities) around the first free
+  // one, by contact within one country; transports alone, amphibious and
+  // naval groups pure.
   void Group(const myList<XUnit*>& units);
   // A new group, appended.
   aiMyGroup* CreateGroup(AI_TASK task, const XCountry* target, const XCountry* base);

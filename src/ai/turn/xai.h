@@ -59,6 +59,11 @@ class XAI : public XAITemplate {
   void MoveAndFire() {}
   void AirManeuvers() {}
 
+  // The parts; null in simulation before the first turn.
+  const aiMyForces* GetMyForces() const { return pMyForces; }
+  const aiEnForces* GetEnForces() const { return pEnForces; }
+  const aiManager* GetManager() const { return pManager; }
+
   // "AILevel" of section "misc" (default 3) held to 1..3.
   static int ReadLevel();
   // Installs the reader of this player's blocks into the second-generation
