@@ -359,6 +359,78 @@ TEST_F(AiPlans, JoiningAndSplittingOversizedGroups) {
   }
 }
 
+TEST_F(AiPlans, HuntSplitSendsPursuersAfterFarSaboteurs) {
+  for (bool strong : {true, false}) {
+    aiMyForces forces;
+    aiEnForces enemies;
+    aiPlan plan(PLN_HUNT, C(3));
+    aiMyGroup* main = forces.CreateGroup(TSK_READY, nullptr, nullptr);
+    for (XPOS p : {XPOS(0, 0), XPOS(1, 1), XPOS(0, 2)}) main->Add(Place(U_TANK_A, p));
+    plan.Add(main);
+    const int tank = main->GetMembers().front()->GetValue();
+    aiEnGroup* saboteur = enemies.CreateGroup(EGT_SABOTEUR, C(3));
+    aiEnUnit* s = saboteur->Add(Place(U_LBOT, {5, 5}));
+    s->nValueBonus = (strong ? tank / 2 : 4 * tank) - (s->GetValue() - s->nValueBonus);
+    aiEnGroup* active = enemies.CreateGroup(EGT_ACTIVE, C(3));
+    active->Add(Place(U_TANK, {4, 4}));
+    myList<aiEnGroup*> list{saboteur, active};
+    plan.UpdateEnemies(list);
+    EXPECT_EQ(plan.GetFreeFarestEnGroup(), saboteur);
+    EXPECT_NE(plan.GetFreeNearestUnit(saboteur), nullptr);
+    plan.HuntSplit();
+    if (strong) {
+      // One tank is worth twice the saboteur: it hunts, the rest stays.
+      ASSERT_EQ(plan.GetGroups().size(), 2u);
+      aiMyGroup* hunter = plan.GetGroups().back();
+      EXPECT_EQ(hunter->GetTask(), TSK_PURSUE);
+      EXPECT_EQ(hunter->GetDuty(), DT_NONE);
+      EXPECT_EQ(hunter->GetVictim(), saboteur);
+      EXPECT_EQ(hunter->GetMembers().size(), 1u);
+      EXPECT_EQ(main->GetMembers().size(), 2u);
+      EXPECT_EQ(saboteur->GetKind(), EGT_TARGET);
+      EXPECT_EQ(plan.GetFreeFarestEnGroup(), nullptr) << "no free saboteur left";
+    } else {
+      // Every tank together is too weak: the hunter goes back.
+      ASSERT_EQ(plan.GetGroups().size(), 1u);
+      EXPECT_EQ(main->GetMembers().size(), 3u);
+      EXPECT_EQ(saboteur->GetKind(), EGT_DEFENDER);
+      EXPECT_EQ(forces.GetGroups().size(), 1u);
+    }
+    plan.RemoveAllGroups();
+    for (const aiMyGroup* g : forces.GetGroups())
+      for (const aiMyUnit* u : g->GetMembers()) {
+        game->logic_map->SetUnit(u->pUnit->pos.x, u->pUnit->pos.y, nullptr);
+        delete game->all_units->Remove(u->pUnit->id);
+      }
+    for (aiEnGroup* g : {saboteur, active})
+      for (const aiEnUnit* u : g->GetMembers()) {
+        game->logic_map->SetUnit(u->pUnit->pos.x, u->pUnit->pos.y, nullptr);
+        delete game->all_units->Remove(u->pUnit->id);
+      }
+  }
+}
+
+TEST_F(AiPlans, GoalTableAndSuspiciousTargets) {
+  aiPlan plan(PLN_OFFENSIVE, C(3));
+  myTable<bool> none(game->logic_map->GetWidth(), game->logic_map->GetHeight());
+  myTable<bool> to;
+  myList<aiEnGroup*> enemies{EnemyGroup(3, {1, 1}, C(1))};
+  plan.UpdateEnemies(enemies);
+  plan.BuildToTbl(to, none);
+  ASSERT_EQ(to.GetWidth(), game->logic_map->GetWidth());
+  EXPECT_TRUE(to(4, 2)) << "the target";
+  EXPECT_TRUE(to(3, 3)) << "the ring around it";
+  EXPECT_FALSE(to(1, 5)) << "two hexes away";
+  EXPECT_TRUE(to(0, 2)) << "next to a defender";
+  EXPECT_FALSE(to(0, 4));
+
+  EXPECT_FALSE(plan.IsTargetSuspiciousVirgin()) << "virgin neighbours";
+  C(2)->colAttackedBy = GREEN;
+  EXPECT_TRUE(plan.IsTargetSuspiciousVirgin()) << "an attacked neighbour not ours";
+  C(3)->colAttackedBy = GREEN;
+  EXPECT_FALSE(plan.IsTargetSuspiciousVirgin()) << "not virgin";
+}
+
 TEST_F(AiPlans, StatusLineAndDisplayOrder) {
   aiPlan plan(PLN_OFFENSIVE, C(2));
   aiMyGroup* g = my.CreateGroup(TSK_READY, nullptr, nullptr);

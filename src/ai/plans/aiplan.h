@@ -123,6 +123,11 @@ class aiPlan : public aiPlanLink {
   void SetPlanType(AI_PLAN type) { mType = type; }
   // Turns, type, then the tasks and victims of the groups.
   void Update();
+  // The hunt of a plan of type PLN_HUNT (which no estimate gives): while the
+  // main group stays twice as strong as its enemies, the farthest free
+  // saboteur group gets a pursuing group of twice its value made of the
+  // nearest land units; the last one formed goes back into the main group.
+  void HuntSplit();
   // "P <id> : G.. vs G.." as one debug line.
   void ShowStatusQuo() const;
   // A display order (code 164) over the target's city with the plan's text.
@@ -174,7 +179,6 @@ class aiPlan : public aiPlanLink {
   aiMyUnit* GetFreeNearestUnit(const aiEnGroup* enemy) const;
 
  private:
-  void HuntSplit();
   void Release(aiMyGroup* group);
 
   AI_PLAN mType = PLN_OFFENSIVE;
