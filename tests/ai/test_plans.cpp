@@ -12,6 +12,7 @@
 #include "ai/plans/aimanager.h"
 #include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
+#include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"
 #include "rules/game_fixture.h"
 #include "rules/units/country.h"
@@ -584,6 +585,12 @@ TEST_F(AiPlans, ManagerLifeCycleAndDisplay) {
   EXPECT_TRUE(manager.GetPlans().empty()) << "the target is won";
   EXPECT_EQ(g->GetPlan(), nullptr);
   EXPECT_EQ(g->GetTask(), TSK_READY);
+
+  // A plane at an own capital makes the aviation plan live.
+  Tools::PlacePlane(*game, XCountryList::GetCityID(2u), 0);
+  EXPECT_TRUE(manager.HasAviation());
+  C(2)->colCapitalColor = GREEN;
+  EXPECT_FALSE(manager.HasAviation()) << "the capital is lost";
 }
 
 TEST_F(AiPlans, ManageRefreshesEnemiesAndDropsPlansWithLostBases) {
