@@ -553,21 +553,25 @@ void aiPlan::JoinGroups(const myTable<bool>& prohibited, aiMyGroup* except, bool
            AreVeryClose(a, b, prohibited) ||
            (!strict && virgin && !a->HasEnemies() && !b->HasEnemies());
   };
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (auto i = mGroups.begin(); i != mGroups.end() && !joined; ++i)
-      for (auto j = std::next(i); j != mGroups.end() && !joined; ++j) {
-        aiMyGroup *a = *i, *b = *j;
-        if (!joinable(a, b)) continue;
-        const bool aSurvives = a->GetTask() < b->GetTask() ||
-                               (a->GetTask() == b->GetTask() && a->GetValue() > b->GetValue());
-        aiMyGroup* survivor = aSurvives ? a : b;
-        aiMyGroup* other = aSurvives ? b : a;
-        Remove(other);
-        myForces->Join(survivor, other);
-        survivor->SetBase(CountryAtCenter(survivor));
-        joined = true;
-      }
+  // The first joinable pair in list order; each join starts the scan again.
+  auto findPair = [&](aiMyGroup*& a, aiMyGroup*& b) {
+    for (auto i = mGroups.begin(); i != mGroups.end(); ++i)
+      for (auto j = std::next(i); j != mGroups.end(); ++j)
+        if (joinable(*i, *j)) {
+          a = *i;
+          b = *j;
+          return true;
+        }
+    return false;
+  };
+  for (aiMyGroup *a = nullptr, *b = nullptr; findPair(a, b);) {
+    const bool aSurvives = a->GetTask() < b->GetTask() ||
+                           (a->GetTask() == b->GetTask() && a->GetValue() > b->GetValue());
+    aiMyGroup* survivor = aSurvives ? a : b;
+    aiMyGroup* other = aSurvives ? b : a;
+    Remove(other);
+    myForces->Join(survivor, other);
+    survivor->SetBase(CountryAtCenter(survivor));
   }
 
   const myList<aiMyGroup*> copy = mGroups;
