@@ -20,19 +20,8 @@ namespace {
 
 // The enemy-cluster fixture: three two-column countries (1: x 0-1, 2: x 2-3,
 // 3: x 4-5) with sea east of them; the computer plays RED, the enemy GREEN.
-class AiEnemy : public AiGame {
+class AiEnemy : public AiForcesGame {
  protected:
-  void SetUp() override {
-    AiGame::SetUp();
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();
-    aiEnGroup::pData = aiEnForces::pData = game.get();
-  }
-  void TearDown() override {
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = nullptr;
-    aiEnGroup::pData = aiEnForces::pData = nullptr;
-    AiGame::TearDown();
-  }
-  XCountry* C(unsigned id) const { return game->GetCountry(id); }
   XUnit* Enemy(XPOS p, UNIT_TYPE t = U_TANK) { return Place(t, p); }
   void Move(XUnit* unit, XPOS to) {
     game->logic_map->SetUnit(unit->pos.x, unit->pos.y, nullptr);

@@ -15,19 +15,8 @@ namespace {
 // The assertion of a group or enemy looked for and not found.
 constexpr const char* kNotFound = " 0 (aimyforces.cpp";
 
-class AiForces : public AiGame {
+class AiForces : public AiForcesGame {
  protected:
-  void SetUp() override {
-    AiGame::SetUp();
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();
-    aiEnGroup::pData = aiEnForces::pData = game.get();
-  }
-  void TearDown() override {
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = nullptr;
-    aiEnGroup::pData = aiEnForces::pData = nullptr;
-    AiGame::TearDown();
-  }
-  XCountry* C(unsigned id) const { return game->GetCountry(id); }
   // Takes a unit off the map.
   void Lift(XUnit* unit) { delete game->all_units->Remove(unit->id); }
   static std::vector<XPOS> Positions(const aiMyGroup* g) {

@@ -27,12 +27,10 @@ constexpr double kInf = HUGE_VAL;
 
 // Three two-column countries (1: x 0-1, 2: x 2-3, 3: x 4-5), sea east of
 // them; the computer plays RED, the enemy GREEN. The country graph is built.
-class AiPlans : public AiGame {
+class AiPlans : public AiForcesGame {
  protected:
   void SetUp() override {
-    AiGame::SetUp();
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();
-    aiEnGroup::pData = aiEnForces::pData = game.get();
+    AiForcesGame::SetUp();
     util = std::make_unique<aiUtil>(game.get());
     util->BuildNeigborsVector();
     aiUtil::theUtil = util.get();
@@ -43,11 +41,8 @@ class AiPlans : public AiGame {
   }
   void TearDown() override {
     aiUtil::theUtil = nullptr;
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = nullptr;
-    aiEnGroup::pData = aiEnForces::pData = nullptr;
-    AiGame::TearDown();
+    AiForcesGame::TearDown();
   }
-  XCountry* C(unsigned id) const { return game->GetCountry(id); }
   // A money group of exactly `value`, `turns` from the target.
   aiMyVirtualGroup* Money(int value, AI_DUTY duty = DT_LAND, double turns = 0.0) {
     auto* g = new aiMyVirtualGroup(VGT_TREASURE, nullptr, C(1));
@@ -63,6 +58,15 @@ class AiPlans : public AiGame {
     aiEnUnit* u = g->Add(Place(U_TANK, at));
     u->nValueBonus = value - (u->GetValue() - u->nValueBonus);
     return g;
+  }
+
+  // Takes the units off the map.
+  template <class U>
+  void Lift(const myList<U*>& units) {
+    for (const U* u : units) {
+      game->logic_map->SetUnit(u->pUnit->pos.x, u->pUnit->pos.y, nullptr);
+      delete game->all_units->Remove(u->pUnit->id);
+    }
   }
 
   std::unique_ptr<aiUtil> util;
@@ -398,16 +402,8 @@ TEST_F(AiPlans, HuntSplitSendsPursuersAfterFarSaboteurs) {
       EXPECT_EQ(forces.GetGroups().size(), 1u);
     }
     plan.RemoveAllGroups();
-    for (const aiMyGroup* g : forces.GetGroups())
-      for (const aiMyUnit* u : g->GetMembers()) {
-        game->logic_map->SetUnit(u->pUnit->pos.x, u->pUnit->pos.y, nullptr);
-        delete game->all_units->Remove(u->pUnit->id);
-      }
-    for (aiEnGroup* g : {saboteur, active})
-      for (const aiEnUnit* u : g->GetMembers()) {
-        game->logic_map->SetUnit(u->pUnit->pos.x, u->pUnit->pos.y, nullptr);
-        delete game->all_units->Remove(u->pUnit->id);
-      }
+    for (const aiMyGroup* g : forces.GetGroups()) Lift(g->GetMembers());
+    for (aiEnGroup* g : {saboteur, active}) Lift(g->GetMembers());
   }
 }
 

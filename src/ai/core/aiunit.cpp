@@ -2,6 +2,7 @@
 #include "ai/core/aiunit.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ai2/ai2unit.h"
 #include "platform/settings/profile.h"
@@ -44,6 +45,12 @@ bool aiUnit::IsInside() const { return pUnit->IsInside(); }
 int aiUnit::GetMinWR() const { return Type().wr_min; }
 int aiUnit::GetMaxWR() const { return pUnit->GetMaxWR(); }
 int aiUnit::GetWD() const { return Type().wd; }
+
+int HexDistance(const XPOS& a, const XPOS& b) {
+  const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
+  const int64_t dy = std::llabs(static_cast<int64_t>(a.y) - b.y);
+  return static_cast<int>(dx > dy ? dx : (dx + dy) / 2);
+}
 
 bool aiUnit::HasKind(const XUnit* unit) {
   const int t = unit ? unit->GetType() : -1;

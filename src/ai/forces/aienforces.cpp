@@ -21,20 +21,8 @@ XGameData* aiEnForces::pData = nullptr;
 
 namespace {
 
-int HexDist(const XPOS& a, const XPOS& b) {
-  const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
-  const int64_t dy = std::llabs(static_cast<int64_t>(a.y) - b.y);
-  return static_cast<int>(dx > dy ? dx : (dx + dy) / 2);
-}
-
 bool SameCountry(const XCountry* a, const XCountry* b) {
   return (a ? a->id : 0) == (b ? b->id : 0);
-}
-
-// Resizes a function's static table to the map.
-void FitToMap(myTable<bool>& t, const XGameData* data) {
-  const int w = data->logic_map->GetWidth(), h = data->logic_map->GetHeight();
-  if (t.GetWidth() != w || t.GetHeight() != h) t.resize(w, h);
 }
 
 }  // namespace
@@ -135,17 +123,7 @@ XPOS aiEnGroup::GetCenter() const {
     sy += u->GetPos().y;
   }
   const auto n = static_cast<int64_t>(mMembers.size());
-  const XPOS mean(static_cast<int32_t>(sx / n), static_cast<int32_t>(sy / n));
-  XPOS best(0, 0);
-  int bestDistance = HexDist(best, mean);
-  for (const aiEnUnit* u : mMembers) {
-    const int d = HexDist(u->GetPos(), mean);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = u->GetPos();
-    }
-  }
-  return best;
+  return NearestMember(mMembers, XPOS(static_cast<int32_t>(sx / n), static_cast<int32_t>(sy / n)));
 }
 
 bool aiEnGroup::CanBeDamaged(const aiEnUnit* unit, aiFireCache& fire) const {
@@ -367,7 +345,6 @@ void aiGrouper::SelectGroups(myList<aiEnUnit*>& pool) {
     pool.clear();
     return;
   }
-  FitToMap(prohibited, pData);
   pData->BuildSoftProhibitedTbl(prohibited, pData->GetOpponentColor());
   aiFireCache fire(pData, prohibited);
   while (!pool.empty()) {

@@ -13,15 +13,6 @@
 
 namespace Windows {
 
-namespace {
-
-void FitToMap(myTable<bool>& t, const XGameData* data) {
-  const int w = data->logic_map->GetWidth(), h = data->logic_map->GetHeight();
-  if (t.GetWidth() != w || t.GetHeight() != h) t.resize(w, h);
-}
-
-}  // namespace
-
 bool aiGrouper::IsPlanned(const XCountry* country) const {
   return country && pManager && pManager->GetPlanForCountry(country);
 }
@@ -37,7 +28,6 @@ void aiGrouper::MarkActiveAndSaboteurGroups() {
 void aiGrouper::MarkBorderGroups() {
   if (!pData || !pData->logic_map) return;
   static myTable<bool> prohibited;
-  FitToMap(prohibited, pData);
   pData->BuildStdProhibitedTbl(prohibited, pData->GetOpponentColor());
   const XLogicMap* map = pData->logic_map;
   std::array<bool, XCountryList::SLOTS> planned{};
@@ -67,7 +57,6 @@ void aiGrouper::MarkBorderGroups() {
 void aiGrouper::MarkCombatGroups() {
   if (!pData || !pData->logic_map || !pData->player || !pMyForces) return;
   static myTable<bool> prohibited;
-  FitToMap(prohibited, pData);
   pData->BuildSoftProhibitedTbl(prohibited, pData->player->color);
   for (aiEnGroup* e : pEnForces->GetGroups())
     for (aiMyGroup* m : pMyForces->GetGroups()) {

@@ -39,12 +39,6 @@ int ReachTurns() {
 
 }  // namespace
 
-int HexDistance(const XPOS& a, const XPOS& b) {
-  const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
-  const int64_t dy = std::llabs(static_cast<int64_t>(a.y) - b.y);
-  return static_cast<int>(dx > dy ? dx : (dx + dy) / 2);
-}
-
 // ---- aiMyGroup
 
 aiMyGroup::aiMyGroup(AI_TASK task, const XCountry* target, const XCountry* base)
@@ -139,17 +133,7 @@ XPOS aiMyGroup::GetCenter() const {
     sy += static_cast<int64_t>(p.y) * v;
   }
   if (value == 0) return mPosition;
-  const XPOS c(static_cast<int32_t>(sx / value), static_cast<int32_t>(sy / value));
-  XPOS best(0, 0);
-  int bestDistance = HexDistance(best, c);
-  for (const aiMyUnit* u : mMembers) {
-    const int d = HexDistance(u->GetPos(), c);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = u->GetPos();
-    }
-  }
-  return best;
+  return NearestMember(mMembers, XPOS(static_cast<int32_t>(sx / value), static_cast<int32_t>(sy / value)));
 }
 
 void aiMyGroup::Stand(bool stand) {

@@ -39,9 +39,6 @@ enum AI_VIRTUAL_GROUP_TYPE : int32_t {
   VGT_ANY = 4,
 };
 
-// Hex distance on the map's coordinates (neighbours differ by (1, 1) or (0, 2)).
-int HexDistance(const XPOS& a, const XPOS& b);
-
 // A group of own units. Members stand in descending order of value
 // (transports aside), a new unit after members of equal value.
 class aiMyGroup {
