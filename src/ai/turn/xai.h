@@ -3,7 +3,7 @@
 // which may fail on its own, and hands the turn back.
 #pragma once
 
-#include "ai/aimyforces.h"
+#include "ai/forces/aimyforces.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/player.h"
 
@@ -58,6 +58,11 @@ class XAI : public XAITemplate {
   void DragAndDrop() {}
   void MoveAndFire() {}
   void AirManeuvers() {}
+
+  // The parts; null in simulation before the first turn.
+  const aiMyForces* GetMyForces() const { return pMyForces; }
+  const aiEnForces* GetEnForces() const { return pEnForces; }
+  const aiManager* GetManager() const { return pManager; }
 
   // "AILevel" of section "misc" (default 3) held to 1..3.
   static int ReadLevel();

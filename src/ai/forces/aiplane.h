@@ -2,7 +2,7 @@
 // capital where it is based.
 #pragma once
 
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
 
 namespace Windows {
 

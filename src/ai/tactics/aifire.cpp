@@ -1,5 +1,5 @@
 // Fire plans of the first opponent.
-#include "ai/aifire.h"
+#include "ai/tactics/aifire.h"
 
 namespace Windows {
 

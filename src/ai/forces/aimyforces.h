@@ -2,8 +2,8 @@
 // countries they work on, and the forces that own every group.
 #pragma once
 
-#include "ai/aiplanlink.h"
-#include "ai/aiunit.h"
+#include "ai/core/aiplanlink.h"
+#include "ai/core/aiunit.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
 
@@ -38,9 +38,6 @@ enum AI_VIRTUAL_GROUP_TYPE : int32_t {
   VGT_DISCLOSURE = 3,  // money of a hidden ally
   VGT_ANY = 4,
 };
-
-// Hex distance on the map's coordinates (neighbours differ by (1, 1) or (0, 2)).
-int HexDistance(const XPOS& a, const XPOS& b);
 
 // A group of own units. Members stand in descending order of value
 // (transports aside), a new unit after members of equal value.
@@ -85,6 +82,11 @@ class aiMyGroup {
   AI_DUTY GetDuty() const { return mDuty; }
   AI_DUTY GetPrevDuty() const { return mPrevDuty; }
   void SetDuty(AI_DUTY duty) { mDuty = duty; }
+  // The duty becomes the previous one, then the given duty is set.
+  void ChangeDuty(AI_DUTY duty) {
+    mPrevDuty = mDuty;
+    mDuty = duty;
+  }
   // The previous duty becomes the duty; ability 2 makes it DT_AMPH, 3 DT_NAVAL.
   void ApplyAbility(UNIT_ABILITY ability);
   const XCountry* GetBase() const { return mBase; }
@@ -219,8 +221,9 @@ class aiMyForces {
   aiMyForces(const aiMyForces&) = delete;
   aiMyForces& operator=(const aiMyForces&) = delete;
 
-  // Groups every own unit around the first free one, by contact within one
-  // country; transports alone, amphibious and naval groups pure.
+  // Groups every own unit with a kind (no cities) around the first free
+  // one, by contact within one country; transports alone, amphibious and
+  // naval groups pure.
   void Group(const myList<XUnit*>& units);
   // A new group, appended.
   aiMyGroup* CreateGroup(AI_TASK task, const XCountry* target, const XCountry* base);

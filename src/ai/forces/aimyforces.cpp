@@ -1,11 +1,11 @@
 // Own groups and forces of the first opponent.
-#include "ai/aimyforces.h"
+#include "ai/forces/aimyforces.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "ai/aienforces.h"
+#include "ai/forces/aienforces.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"
@@ -38,12 +38,6 @@ int ReachTurns() {
 }
 
 }  // namespace
-
-int HexDistance(const XPOS& a, const XPOS& b) {
-  const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
-  const int64_t dy = std::llabs(static_cast<int64_t>(a.y) - b.y);
-  return static_cast<int>(dx > dy ? dx : (dx + dy) / 2);
-}
 
 // ---- aiMyGroup
 
@@ -139,17 +133,7 @@ XPOS aiMyGroup::GetCenter() const {
     sy += static_cast<int64_t>(p.y) * v;
   }
   if (value == 0) return mPosition;
-  const XPOS c(static_cast<int32_t>(sx / value), static_cast<int32_t>(sy / value));
-  XPOS best(0, 0);
-  int bestDistance = HexDistance(best, c);
-  for (const aiMyUnit* u : mMembers) {
-    const int d = HexDistance(u->GetPos(), c);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = u->GetPos();
-    }
-  }
-  return best;
+  return NearestMember(mMembers, XPOS(static_cast<int32_t>(sx / value), static_cast<int32_t>(sy / value)));
 }
 
 void aiMyGroup::Stand(bool stand) {
@@ -451,7 +435,8 @@ void aiMyForces::Group(const myList<XUnit*>& units) {
   myTable<bool> soft;
   if (pData && pData->player) pData->BuildSoftProhibitedTbl(soft, pData->player->color);
   myList<aiMyUnit*> pool;
-  for (XUnit* u : units) pool.push_back(new aiMyUnit(u));
+  for (XUnit* u : units)
+    if (aiUnit::HasKind(u)) pool.push_back(new aiMyUnit(u));
   for (aiMyGroup* g : mGroups) delete g;
   mGroups.clear();
   while (!pool.empty()) {

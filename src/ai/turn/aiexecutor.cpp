@@ -1,13 +1,13 @@
 // Commands of the first opponent's decisions.
-#include "ai/aiexecutor.h"
+#include "ai/turn/aiexecutor.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "ai/aifire.h"
-#include "ai/aimove.h"
-#include "ai/aimyforces.h"
-#include "ai/aiplane.h"
+#include "ai/tactics/aifire.h"
+#include "ai/tactics/aimove.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/forces/aiplane.h"
 #include "platform/base/logging.h"
 #include "rules/commands/firecmds.h"
 #include "rules/commands/history.h"

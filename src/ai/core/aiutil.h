@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "ai/aitypes.h"
+#include "ai/core/aitypes.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
 

@@ -2,7 +2,7 @@
 // has made the plan's chain of moves.
 #pragma once
 
-#include "ai/aimove.h"
+#include "ai/tactics/aimove.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "ai/aitypes.h"
+#include "ai/core/aitypes.h"
+#include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
 
 namespace Windows {
@@ -23,6 +24,9 @@ class aiUnit {
 
   // Fills tblUK. Aircraft types keep kind 0.
   static void Init();
+  // The unit is of one of the two races' kinds (cities and the repairer
+  // are not); groups take only such units.
+  static bool HasKind(const XUnit* unit);
 
   uint32_t GetID() const;
   virtual XPOS GetPos() const;
@@ -69,6 +73,26 @@ class aiUnit {
  private:
   const UNIT& Type() const;
 };
+
+// Hex distance on the map's coordinates (neighbours differ by (1, 1) or (0, 2)).
+int HexDistance(const XPOS& a, const XPOS& b);
+
+// The position of the member nearest c, the earliest of equally near ones.
+// The search starts at (0, 0), which stays the result when no member is
+// strictly nearer.
+template <class U>
+XPOS NearestMember(const myList<U*>& members, const XPOS& c) {
+  XPOS best(0, 0);
+  int bestDistance = HexDistance(best, c);
+  for (const U* u : members) {
+    const int d = HexDistance(u->GetPos(), c);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = u->GetPos();
+    }
+  }
+  return best;
+}
 
 // The value an own unit loses by `damage` hit points: the drop of its value
 // when it survives, its whole value when it does not.

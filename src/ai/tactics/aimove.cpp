@@ -1,7 +1,7 @@
 // Candidate moves, their per-turn arena and the move storage of a search.
-#include "ai/aimove.h"
+#include "ai/tactics/aimove.h"
 
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
 
 namespace Windows {
 

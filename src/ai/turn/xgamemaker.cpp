@@ -1,12 +1,12 @@
 // Game creation and the computer-against-computer series.
-#include "ai/xgamemaker.h"
+#include "ai/turn/xgamemaker.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "ai/airandom.h"
-#include "ai/xai.h"
+#include "ai/core/airandom.h"
+#include "ai/turn/xai.h"
 #include "ai2/xai2.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"

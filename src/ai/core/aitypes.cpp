@@ -1,5 +1,5 @@
 // Unit kinds per race and the scenario restrictions.
-#include "ai/aitypes.h"
+#include "ai/core/aitypes.h"
 
 #include <cerrno>
 #include <cstdlib>

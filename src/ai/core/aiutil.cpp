@@ -1,5 +1,5 @@
 // Country graph, border hexes and prohibition tables of the first opponent.
-#include "ai/aiutil.h"
+#include "ai/core/aiutil.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,8 @@
 // Unit wrappers of the first-generation opponent.
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ai2/ai2unit.h"
 #include "platform/settings/profile.h"
@@ -44,6 +45,17 @@ bool aiUnit::IsInside() const { return pUnit->IsInside(); }
 int aiUnit::GetMinWR() const { return Type().wr_min; }
 int aiUnit::GetMaxWR() const { return pUnit->GetMaxWR(); }
 int aiUnit::GetWD() const { return Type().wd; }
+
+int HexDistance(const XPOS& a, const XPOS& b) {
+  const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
+  const int64_t dy = std::llabs(static_cast<int64_t>(a.y) - b.y);
+  return static_cast<int>(dx > dy ? dx : (dx + dy) / 2);
+}
+
+bool aiUnit::HasKind(const XUnit* unit) {
+  const int t = unit ? unit->GetType() : -1;
+  return t >= 0 && t < U_REPAIRER;
+}
 
 AI_UNIT_KIND aiUnit::GetKind() const {
   const int t = Type().type;

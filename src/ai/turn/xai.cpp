@@ -1,17 +1,17 @@
 // The first-generation computer player's turn, its parts and its phases.
-#include "ai/xai.h"
+#include "ai/turn/xai.h"
 
 #include <iterator>
 
-#include "ai/aienforces.h"
-#include "ai/aiexecutor.h"
-#include "ai/aimanager.h"
-#include "ai/aimove.h"
-#include "ai/aimyforces.h"
-#include "ai/aiplan.h"
-#include "ai/aitypes.h"
-#include "ai/aiunit.h"
-#include "ai/aiutil.h"
+#include "ai/forces/aienforces.h"
+#include "ai/turn/aiexecutor.h"
+#include "ai/plans/aimanager.h"
+#include "ai/tactics/aimove.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/plans/aiplan.h"
+#include "ai/core/aitypes.h"
+#include "ai/core/aiunit.h"
+#include "ai/core/aiutil.h"
 #include "ai2/ai2seams.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
