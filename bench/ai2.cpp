@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "ai2/ai2defs.h"
-#include "ai2/ai2precalculator.h"
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2defs.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/core/ai2util.h"
 #include "ai2/xai2.h"
 #include "bench_util.h"
 #include "lib/selfplay.h"

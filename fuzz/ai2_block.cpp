@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ai2/ai2manager.h"
-#include "ai2/ai2seams.h"
+#include "ai2/strategy/ai2manager.h"
+#include "ai2/core/ai2seams.h"
 #include "ai2/xai2.h"
 #include "lib/gamebuilder.h"
 #include "stream_input.h"

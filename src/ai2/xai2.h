@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/player.h"
 

@@ -13,7 +13,7 @@
 #include "ai/aiplan.h"
 #include "ai/aiutil.h"
 #include "ai/xai.h"
-#include "ai2/ai2seams.h"
+#include "ai2/core/ai2seams.h"
 #include "ai2/xai2.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"

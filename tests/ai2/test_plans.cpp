@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ai2/ai2plan.h"
-#include "ai2/ai2resource.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
 #include "precalc_fixture.h"
 
 namespace ai2test {

@@ -1,5 +1,5 @@
 // The installed progress bar and first-generation block hook.
-#include "ai2/ai2seams.h"
+#include "ai2/core/ai2seams.h"
 
 namespace Windows {
 

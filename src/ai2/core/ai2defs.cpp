@@ -1,5 +1,5 @@
 // Unit kinds, money phases, planned units and the planning curves.
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The strategic manager's frame: its plans, their saved block and the pass.
-#include "ai2/ai2manager.h"
+#include "ai2/strategy/ai2manager.h"
 
-#include "ai2/ai2plan.h"
+#include "ai2/strategy/ai2plan.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 

@@ -1,5 +1,5 @@
 // Unit view and valuation.
-#include "ai2/ai2unit.h"
+#include "ai2/core/ai2unit.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // targets.
 #include <algorithm>
 
-#include "ai2/ai2guerillaexpert.h"
-#include "ai2/ai2precalculator.h"
-#include "ai2/ai2util.h"
+#include "ai2/precalc/ai2guerillaexpert.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"

@@ -2,7 +2,7 @@
 // units and transports for loading.
 #include <algorithm>
 
-#include "ai2/ai2precalculator.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
 #include "rules/units/unit.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
 #include "rules/map/logicmap.h"
 #include "rules/map/xpos.h"

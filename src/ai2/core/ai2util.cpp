@@ -1,5 +1,5 @@
 // Country relations and prohibition tables.
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2util.h"
 
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "rules/map/xpos.h"
 #include "rules/units/unittype.h"
 

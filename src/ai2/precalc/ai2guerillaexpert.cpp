@@ -1,11 +1,11 @@
 // Guerrilla placement: the threat of the other side's units and of the
 // units it could buy, in whole turns until it can fire at each land hex.
-#include "ai2/ai2guerillaexpert.h"
+#include "ai2/precalc/ai2guerillaexpert.h"
 
 #include <algorithm>
 
-#include "ai2/ai2defs.h"
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2util.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"

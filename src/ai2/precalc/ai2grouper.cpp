@@ -1,11 +1,11 @@
 // Grouping of enemy combat ships by their turns-to-fire tables.
-#include "ai2/ai2grouper.h"
+#include "ai2/precalc/ai2grouper.h"
 
 #include <deque>
 #include <vector>
 
-#include "ai2/ai2defs.h"
-#include "ai2/ai2precalculator.h"
+#include "ai2/core/ai2defs.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "rules/units/unit.h"
 
 namespace Windows {

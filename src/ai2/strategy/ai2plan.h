@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
 

@@ -1,12 +1,12 @@
 // A land plan: construction, priorities, force estimates and support need,
 // members, efficiency and usability, movement tables to the target.
-#include "ai2/ai2plan.h"
+#include "ai2/strategy/ai2plan.h"
 
 #include <algorithm>
 
-#include "ai2/ai2precalculator.h"
-#include "ai2/ai2resource.h"
-#include "ai2/ai2util.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/strategy/ai2resource.h"
+#include "ai2/core/ai2util.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"

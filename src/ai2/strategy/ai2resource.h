@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "rules/units/seams.h"
 
 namespace Windows {

@@ -1,6 +1,6 @@
 // The precalculator's object, its accessors, the turn-table search and the
 // turn tables of countries, units and planned units.
-#include "ai2/ai2precalculator.h"
+#include "ai2/precalc/ai2precalculator.h"
 
 #include <algorithm>
 #include <cstring>
