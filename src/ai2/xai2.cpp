@@ -161,8 +161,4 @@ void XAI2::Load(XStream& stream) {
   report("Loaded");
 }
 
-void ai2ExecuteCommand(COMMAND_DATA* data) {
-  if (SeamShowAI()) SeamExecuteCommand(data);
-}
-
 }  // namespace Windows

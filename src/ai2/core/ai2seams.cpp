@@ -1,5 +1,8 @@
-// The installed progress bar and first-generation block hook.
+// The installed progress bar and first-generation block hook, and display
+// records passed on to the game screen.
 #include "ai2/core/ai2seams.h"
+
+#include "rules/units/seams.h"
 
 namespace Windows {
 
@@ -20,6 +23,10 @@ void SetSkipFirstGenerationBlockHook(SkipFirstGenerationBlockHook hook) {
 }
 SkipFirstGenerationBlockHook GetSkipFirstGenerationBlockHook() {
   return gSkipFirstGenerationBlock;
+}
+
+void ai2ExecuteCommand(COMMAND_DATA* data) {
+  if (SeamShowAI()) SeamExecuteCommand(data);
 }
 
 }  // namespace Windows

@@ -9,6 +9,10 @@ namespace Windows {
 
 class XGameData;
 class XStream;
+struct COMMAND_DATA;
+
+// Passes a display record to the game screen while its show-AI flag is on.
+void ai2ExecuteCommand(COMMAND_DATA* data);
 
 // The toolkit's progress bar.
 class XAI2ProgressBar {

@@ -7,6 +7,8 @@
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2resource.h"
 #include "ai2/core/ai2util.h"
+#include "platform/base/logging.h"
+#include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"
@@ -109,6 +111,129 @@ void ai2Plan::Add(ai2Resource* res) {
 void ai2Plan::Add(ai2MyVirtualUnit* vunit) {
   lstMyVUnits.push_back(vunit);
   dEstMyForces += pTyper->GetValue(vunit->kind);
+}
+
+void ai2Plan::Remove(ai2MyVirtualUnit* vunit) {
+  const auto it = std::find(lstMyVUnits.begin(), lstMyVUnits.end(), vunit);
+  if (it == lstMyVUnits.end()) {
+    QN_assert_failed("0", __FILE__, __LINE__);
+    return;
+  }
+  lstMyVUnits.erase(it);
+  dEstMyForces -= pTyper->GetValue(vunit->kind);
+}
+
+void ai2Plan::Remove(ai2Resource* res) {
+  auto it = std::find(lstMyResources.begin(), lstMyResources.end(), res);
+  if (it != lstMyResources.end()) {
+    lstMyResources.erase(it);
+    dEstMyForces -= 1.0;
+    return;
+  }
+  it = std::find(lstEnResources.begin(), lstEnResources.end(), res);
+  if (it != lstEnResources.end()) {
+    lstEnResources.erase(it);
+    dEstEnForces -= 1.0;
+    return;
+  }
+  QN_assert_failed("0", __FILE__, __LINE__);
+}
+
+int ai2Plan::GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const {
+  int n = 0;
+  for (const ai2Resource* r : lstMyResources)
+    n += AreSameID(r->pCountry, country) && r->phase == phase && r->nTurn <= nTurn;
+  return n;
+}
+
+void ai2Plan::SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
+                             AI2_MONEY_PHASE phase) {
+  dEstMyForces -= nSpending;
+  for (auto it = lstMyResources.begin(); it != lstMyResources.end() && nSpending > 0;) {
+    ai2Resource* r = *it;
+    if (!(AreSameID(r->pCountry, country) && r->phase == phase && r->nTurn <= nTurn)) {
+      ++it;
+      continue;
+    }
+    --nSpending;
+    it = lstMyResources.erase(it);
+    if (r->nTurn >= 0 && r->nTurn < 4)
+      ++spent[r->nTurn];
+    else
+      QN_assert_failed("res->nTurn >= 0 && res->nTurn < 4", __FILE__, __LINE__);
+    delete r;
+  }
+  if (nSpending != 0) QN_assert_failed("nSpending == 0", __FILE__, __LINE__);
+}
+
+void ai2Plan::GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase) const {
+  for (ai2MyVirtualUnit* v : lstMyVUnits)
+    if (phase == AMP_ALL || v->phase == phase) list.push_back(v);
+}
+
+void ai2Plan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
+  for (auto it = lstMyVUnits.begin(); it != lstMyVUnits.end();) {
+    if ((*it)->phase != phase) {
+      ++it;
+      continue;
+    }
+    dEstMyForces -= pTyper->GetValue((*it)->kind);
+    it = lstMyVUnits.erase(it);
+  }
+}
+
+double ai2Plan::GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country,
+                                       int nTurn, AI2_MONEY_PHASE phase) const {
+  vunit = nullptr;
+  double best = 10000.0;
+  for (ai2MyVirtualUnit* v : lstMyVUnits) {
+    if (pTyper->GetMaxWR(v->kind) == 0 || !AreSameID(v->pCountry, country) || v->phase != phase)
+      continue;
+    const double u = GetGuaranteedAbsUsability(v);
+    bool paid = false;
+    for (int t = 0; t <= nTurn && t < 4; ++t) paid |= v->spent[t] != 0;
+    if (paid && u < best) {
+      vunit = v;
+      best = u;
+    }
+  }
+  return best;
+}
+
+bool ai2Plan::Save(XStream& stream) const {
+  for (const myList<XUnit*>* list : {&lstMyUnits, &lstEnUnits}) {
+    if (!WriteLE(&stream, static_cast<int32_t>(list->size()))) return false;
+    for (const XUnit* u : *list)
+      if (!WriteLE(&stream, static_cast<int32_t>(u->id))) return false;
+  }
+  return true;
+}
+
+bool ai2Plan::Load(XStream& stream, const char** error) {
+  const auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  for (int side = 0; side < 2; ++side) {
+    myList<XUnit*>& list = side == 0 ? lstMyUnits : lstEnUnits;
+    int32_t count = 0;
+    if (!ReadLE(&stream, &count)) return fail("a member count is cut short");
+    if (count < 0) return fail("a member count is negative");
+    // A count the bytes cannot hold ends in a short read; nothing is
+    // reserved for it.
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t id = 0;
+      if (!ReadLE(&stream, &id)) return fail("the member ids are cut short");
+      XUnit* unit = pGameData->GetUnit(static_cast<unsigned int>(id));
+      if (!unit) {
+        if (side == 1) QN_assert_failed("pUnit", __FILE__, __LINE__);
+        continue;
+      }
+      if (side == 0 && unit->color != MyColor()) continue;
+      if (std::find(list.begin(), list.end(), unit) == list.end()) list.push_back(unit);
+    }
+  }
+  return true;
 }
 
 // ---- Priorities ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -15,6 +16,7 @@ namespace Windows {
 
 class XCountry;
 class XGameData;
+class XStream;
 class XUnit;
 class ai2Precalculator;
 class ai2Typer;
@@ -26,6 +28,12 @@ extern const double dTransK;
 
 // x / 2 below 1.0, else 0.0.
 double GetProbabilityOfTransporting(double x);
+
+// A member transport and the units the plan has it carry.
+struct ai2TransportGroup {
+  XUnit* pTransport = nullptr;
+  myList<XUnit*> lstPassengers;
+};
 
 class ai2Plan {
  public:
@@ -56,6 +64,44 @@ class ai2Plan {
   void Add(ai2MyVirtualUnit* vunit);
   const myList<XUnit*>& GetMyUnits() const { return lstMyUnits; }
   const myList<XUnit*>& GetEnUnits() const { return lstEnUnits; }
+  const myList<ai2Resource*>& GetMyResourceList() const { return lstMyResources; }
+  const myList<ai2Resource*>& GetEnResourceList() const { return lstEnResources; }
+  const myList<ai2MyVirtualUnit*>& GetMyVUnitList() const { return lstMyVUnits; }
+  // Takes the planned unit out (the first entry equal to it) and lowers my
+  // estimate by its value; the caller owns it. Not there: an assertion, no
+  // change.
+  void Remove(ai2MyVirtualUnit* vunit);
+  // Takes the record out of my money, else the enemy's, lowering that
+  // side's estimate by 1.0; the caller owns it. In neither: an assertion.
+  void Remove(ai2Resource* res);
+  // My money records of the country (by id) for the phase with nTurn at
+  // most `nTurn`.
+  int GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const;
+  // Pays nSpending of the country's records (in list order, nTurn at most
+  // `nTurn`, the phase): each is deleted and counted in spent[its nTurn].
+  // My estimate drops by nSpending first. Too little money: an assertion,
+  // what was found stays spent. A record whose nTurn is outside 0..3 is
+  // paid without a counter (an assertion).
+  void SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
+                      AI2_MONEY_PHASE phase);
+  // Appends the planned units of the phase (all of them with AMP_ALL), in
+  // plan order; the plan keeps them.
+  void GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase) const;
+  // Takes the planned units of the phase out (not deleted; the caller listed
+  // them first and owns them now).
+  void RemoveMyVUnits(AI2_MONEY_PHASE phase);
+  // The least guaranteed usability among planned combat units of the country
+  // and phase paid at some turn offset 0..nTurn; 10000.0 and null when none.
+  double GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country, int nTurn,
+                                AI2_MONEY_PHASE phase) const;
+  // The members' block: own count and ids, enemy count and ids (32-bit
+  // little-endian). False when a write fails.
+  bool Save(XStream& stream) const;
+  // Reads Save's block. Unknown ids and own ids naming a unit of the other
+  // colour are skipped, an id repeated in one list is taken once. False
+  // (`error` set, members as read so far) for a negative count, a count the
+  // remaining bytes cannot hold, or a short read.
+  bool Load(XStream& stream, const char** error);
 
   // ---- Priorities: what the target is worth to each side.
   double GetMyPriority() const { return dMyPriority; }
@@ -108,6 +154,68 @@ class ai2Plan {
   void BuildTblsMPsToTarget();
   const myTable<int>& GetTblMPsToTarget(AI_UNIT_KIND kind) const;
   const myTable<int>& GetTblMPsToTarget(const XUnit* unit) const;
+  // Turns each passenger needs to the target when the transport carries
+  // them (the estimator's answer plus 0.5); planned passengers come out as
+  // 16843009.
+  myList<double> GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
+                                    const myList<ai2MyVirtualUnit*>& vpassengers) const;
+  // The same for a planned transport set up on one of its free candidate
+  // hexes; `start` gets the hex (NO_XPOS when none).
+  myList<double> GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
+                                    const myList<XUnit*>& passengers,
+                                    const myList<ai2MyVirtualUnit*>& vpassengers,
+                                    XPOS& start) const;
+  myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables, const XUnit* transport,
+                              const myList<XUnit*>& passengers,
+                              const myList<ai2MyVirtualUnit*>& vpassengers) const;
+  myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables,
+                              const ai2MyVirtualUnit* vtransport,
+                              const myList<XUnit*>& passengers,
+                              const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start) const;
+
+  // ---- Transports and invasion.
+  // Priority x price x E(turns).
+  double GetMyAbsUsability(const XUnit* unit, double turns) const;
+  double GetMyAbsUsability(const ai2MyVirtualUnit* vunit, double turns) const;
+  // The recorded guarantee; a unit without one gets 0.0 recorded.
+  double GetGuaranteedAbsUsability(XUnit* unit) const;
+  double GetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit) const;
+  void SetGuaranteedAbsUsability(XUnit* unit, double value);
+  void SetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit, double value);
+  // Forgets the transport assignments; every member is guaranteed what it
+  // reaches on its own, at least arriving ten turns later than now.
+  void UpdateGuaranteedAbsUsabilityWithoutTransports();
+  // My members with fire power, not inside a transport; planned ones with
+  // fire power.
+  void GetMyCombatUnits(myList<XUnit*>& units) const;
+  void GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const;
+  // The passengers the transport should carry (its present ones first) and
+  // their total absolute usability. `vpassengers` stays empty.
+  double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
+                           const XUnit* transport) const;
+  double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
+                           const ai2MyVirtualUnit* vtransport) const;
+  // The gain of the transport: its best passengers' total minus their
+  // guarantees. Any sign.
+  double GetMyTransportUsability(const XUnit* transport) const;
+  double GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) const;
+  // Registers a transport the plan received: its best passengers get their
+  // new guarantees and are assigned to it; a planned one gets its hex.
+  void UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport);
+  void UpdateGuaranteedAbsUsabilityForBestPassangers(ai2MyVirtualUnit* vtransport);
+  // One group per member transport, passengers ordered by unit id.
+  void GetMyTransportGroups(myList<ai2TransportGroup>& groups) const;
+  void UpdateTransportAcceptance();
+  void UpdateInvasionPermission();
+  bool GetTransportAcceptance() const { return bTransportAcceptance; }
+  bool GetInvasionPermission() const { return bInvasionPermission; }
+  double GetMyRealizationRatio() const { return dMyRealizationRatio; }
+  double GetEnRealizationRatio() const { return dEnRealizationRatio; }
+  // Written by the preliminary distribution only.
+  void SetRealizationRatios(double my, double en) {
+    dMyRealizationRatio = my;
+    dEnRealizationRatio = en;
+  }
 
  private:
   double CountPrices(const myList<XUnit*>& units) const;
@@ -116,6 +224,14 @@ class ai2Plan {
   // Minimum 15 for a country named in either side's victory list.
   double VictoryFloor(double p) const;
   double SupportCurve(double r, double lo, double hi) const;
+  // The efficiency of the unit's kind with its own turns.
+  double OwnEfficiency(const XUnit* unit) const;
+  // My soft-prohibited hexes plus the countries my units must not invade.
+  void BuildForbidden(myTable<bool>& tbl) const;
+  // Movement tables of the passengers' kinds, real ones first.
+  myList<const myTable<int>*> PassengerTables(const myList<XUnit*>& passengers,
+                                              const myList<ai2MyVirtualUnit*>& vpassengers) const;
+  double SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const;
   COLOR MyColor() const;
   COLOR EnColor() const;
   int Guerrilla() const;
@@ -142,10 +258,13 @@ class ai2Plan {
   double dEstEnForces = 0.0001;
   double dEstMyHolders = 0.0001;
   double dEstEnHolders = 0.0001;
-  std::map<XUnit*, double> mapGuaranteedAbsUsability;
-  std::map<ai2MyVirtualUnit*, double> mapVGuaranteedAbsUsability;
-  std::map<XUnit*, XUnit*> mapUnitTransport;
-  std::map<XUnit*, ai2MyVirtualUnit*> mapUnitVTransport;
+  // Keyed by unit id (planned units by address), so no order depends on
+  // where a unit lies in memory.
+  mutable std::map<uint32_t, double> mapGuaranteedAbsUsability;
+  mutable std::map<const ai2MyVirtualUnit*, double> mapVGuaranteedAbsUsability;
+  // Passenger id -> (passenger, transport).
+  std::map<uint32_t, std::pair<XUnit*, XUnit*>> mapUnitTransport;
+  std::map<uint32_t, ai2MyVirtualUnit*> mapUnitVTransport;
   myTable<int> tblMPsToTarget[AI_UNIT_KINDS];
 };
 
