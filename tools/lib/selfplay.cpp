@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,8 +52,34 @@ bool ListRecordTypes(XStream& stream, std::vector<uint32_t>* types) {
   }
 }
 
+namespace {
+
+const char* SideName(COLOR c) {
+  return c == RED ? "RED" : "GREEN";
+}
+
+// The player's saved block.
+std::vector<BYTE> SavedBlock(XAI2& ai) {
+  XMemoryStream s;
+  ai.Save(s);
+  std::vector<BYTE> bytes(static_cast<size_t>(s.Size()));
+  s.Seek(0, XSEEK_BEGIN);
+  if (!bytes.empty()) s.Read(bytes.data(), static_cast<int>(bytes.size()));
+  return bytes;
+}
+
+bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
 void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
-                 const std::function<void(const SelfPlayTurn&)>& onTurn) {
+                 const std::function<void(const SelfPlayTurn&)>& onTurn,
+                 const SelfPlayOptions& options) {
   Watch watch;
   watch.report = report;
   gWatch = &watch;
@@ -63,10 +90,14 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
 
   // A new game: no turn waits in the stream (another game may have left one).
   XGameData::pBuffer->Clear();
-  XAI2 red(game.red.get()), green(game.green.get());
+  std::unique_ptr<XAI2> players[2] = {std::make_unique<XAI2>(game.red.get()),
+                                      std::make_unique<XAI2>(game.green.get())};
+  XGameData* states[2] = {game.red.get(), game.green.get()};
   uLong crc = crc32(0L, Z_NULL, 0);
   for (int t = 1; t <= turns; ++t) {
-    for (auto [ai, state] : {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
+    for (int side = 0; side < 2; ++side) {
+      XAI2* ai = players[side].get();
+      XGameData* state = states[side];
       watch.receiver = state;
       const auto start = std::chrono::steady_clock::now();
       ai->MakeMove();
@@ -92,7 +123,29 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
       report->turns.push_back(turn);
       if (turn.ms > report->maxMs) report->maxMs = turn.ms;
       watch.senderDump = DumpGame(*state, false);
+      if (!options.saveBlocks.empty()) {
+        std::string path = options.saveBlocks;
+        path += "/turn";
+        path += std::to_string(t);
+        path += '_';
+        path += SideName(state->player->color);
+        path += ".ai2";
+        if (!WriteFile(path, SavedBlock(*ai)) && report->error.empty())
+          report->error = "cannot write " + path;
+      }
       if (onTurn) onTurn(turn);
+    }
+    if (options.reloadEvery > 0 && t % options.reloadEvery == 0) {
+      for (int side = 0; side < 2; ++side) {
+        const std::vector<BYTE> block = SavedBlock(*players[side]);
+        players[side].reset();
+        players[side] = std::make_unique<XAI2>(states[side]);
+        XMemoryStream s;
+        if (!block.empty()) s.Write(block.data(), static_cast<int>(block.size()));
+        s.Seek(0, XSEEK_BEGIN);
+        players[side]->Load(s);
+        ++report->reloads;
+      }
     }
   }
   report->digest = static_cast<uint32_t>(crc);

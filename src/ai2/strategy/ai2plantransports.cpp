@@ -2,6 +2,7 @@
 // guarantees of its units, the choice of passengers, transport groups, and
 // whether the plan accepts transports and may invade.
 #include <algorithm>
+#include <memory>
 
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
@@ -47,6 +48,30 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
 
 namespace {
 
+// One estimator for the plans' queries, rebuilt when the map, its size or
+// the side changes: it keeps no answer between queries, only its storage.
+ai2TransportEstimator& PlanEstimator(const XLogicMap* map, const ai2Typer* typer,
+                                     ai2Precalculator* precalc) {
+  struct Cache {
+    std::unique_ptr<ai2TransportEstimator> estimator;
+    const XLogicMap* map = nullptr;
+    const ai2Typer* typer = nullptr;
+    ai2Precalculator* precalc = nullptr;
+    int width = 0, height = 0;
+  };
+  static thread_local Cache cache;
+  if (!cache.estimator || cache.map != map || cache.typer != typer || cache.precalc != precalc ||
+      cache.width != map->GetWidth() || cache.height != map->GetHeight()) {
+    cache.estimator = std::make_unique<ai2TransportEstimator>(map, typer, precalc, true);
+    cache.map = map;
+    cache.typer = typer;
+    cache.precalc = precalc;
+    cache.width = map->GetWidth();
+    cache.height = map->GetHeight();
+  }
+  return *cache.estimator;
+}
+
 // Half a turn more for every real passenger; planned ones never arrive.
 void Finish(myList<double>& turns, size_t planned) {
   for (double& t : turns) t += 0.5;
@@ -58,7 +83,7 @@ void Finish(myList<double>& turns, size_t planned) {
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const XUnit* transport, const myList<XUnit*>& passengers,
                                      const myList<ai2MyVirtualUnit*>& vpassengers) const {
-  ai2TransportEstimator estimator(pGameData->logic_map, pTyper, pPrecalculator, true);
+  ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
   static myTable<bool> tblIsMySoftProhibited;
   BuildForbidden(tblIsMySoftProhibited);
   myList<XUnit*> enemies;
@@ -75,7 +100,7 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const myList<XUnit*>& passengers,
                                      const myList<ai2MyVirtualUnit*>& vpassengers,
                                      XPOS& start) const {
-  ai2TransportEstimator estimator(pGameData->logic_map, pTyper, pPrecalculator, true);
+  ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
   myList<XUnit*> enemies;
   pGameData->GetEnUnits(enemies);
   static myTable<bool> tblIsMySoftProhibited;

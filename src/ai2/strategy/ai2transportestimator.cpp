@@ -140,10 +140,13 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   _numelements = 1;
 
   // 3. Unloading hexes: every passenger walks on to the target from there.
-  myTable<int> arrival, count;
-  myTable<XPOS> unloadAt(width, height);
+  myTable<int>& arrival = tblArrival;
+  myTable<int>& count = tblCount;
+  myTable<XPOS>& unloadAt = tblUnloading;
   SizeAndFill(arrival, map, kNoPathCost);
   SizeAndFill(count, map, 0);
+  if (unloadAt.GetWidth() != width || unloadAt.GetHeight() != height)
+    unloadAt.resize(width, height);
   unloadAt.fill(NO_XPOS);
   const double mpK = pTyper->GetMP(S.kind[4]);
   for (int x = 0; x < width; ++x)
@@ -162,7 +165,9 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // Each hex is expanded once at its final cost and pushes at most six
   // items, so the queue never fills.
   {
-    myHeap<PandR> queue(7 * width * height + 2);
+    myHeap<PandR>& queue = costQueue;
+    if (queue.GetCapacity() != 7 * width * height + 2) queue.resize(7 * width * height + 2);
+    queue.Clear();
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2)
         if (arrival(x, y) != kNoPathCost) {
@@ -187,14 +192,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     }
   }
 
-  // 5. Every state sits in the heap from the start.
+  // 5. Every state sits in the heap from the start. Cells of hexes the
+  // transport cannot enter hold no state and are never read.
   const int masks = 1 << n;
-  for (int m = 0; m < masks; ++m) {
+  for (int m = 0; m < masks; ++m)
     if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height)
       tblTrans[m].resize(width, height);
-    std::memset(static_cast<void*>(tblTrans[m].GetData()), 1,
-                sizeof(ai2TransTab) * static_cast<size_t>(width) * height);
-  }
   ai2TransTab tmpl;
   std::memset(static_cast<void*>(&tmpl), 1, sizeof tmpl);
   for (int i = 0; i < kEstimatorPassengers; ++i) {

@@ -8,6 +8,7 @@
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
+#include "rules/map/logicmap.h"
 #include "rules/map/xpos.h"
 
 namespace Windows {
@@ -125,6 +126,13 @@ class ai2TransportEstimator {
   ai2Precalculator* pPrecalc = nullptr;
   ai2TransStruc* pHeap = nullptr;
   myTable<ai2TransTab> tblTrans[kEstimatorMasks];
+  // Scratch of one query, kept for its storage: the cost-to-go, the count
+  // of passengers that can walk on from each hex, the unloading hex for
+  // each hex, and the cost-to-go flood's queue.
+  myTable<int> tblArrival;
+  myTable<int> tblCount;
+  myTable<XPOS> tblUnloading;
+  myHeap<PandR> costQueue;
   int _numelements = 1;
   int _size = 0;
 };
