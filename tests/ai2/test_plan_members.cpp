@@ -330,7 +330,8 @@ TEST_F(Ai2PlansTransports, AcceptanceAndInvasion) {
     if (c.disclosedAlly) HoldFor(*g.game, 2, g.Me());
     if (!c.virgin && !c.disclosedAlly) t->colAttackedBy = g.Me();
     std::vector<XUnit*> near;
-    for (int i = 0; i < c.nearHp / 4; ++i) near.push_back(Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(3 - i)));
+    // Next to the target and on its land (own units block each other).
+    for (int i = 0; i < c.nearHp / 4; ++i) near.push_back(Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(3 + i)));
     g.Precalculate();
     auto plan = g.Plan(2);
     g.Money(*plan, g.Enemy(), 4);
