@@ -199,7 +199,9 @@ TEST_F(Ai2PlansMembers, SaveAndLoadMembers) {
     auto p = g.Plan(2);
     const char* why = nullptr;
     EXPECT_EQ(p->Load(in, &why), k.ok) << k.name;
-    if (!k.ok) EXPECT_NE(why, nullptr) << k.name;
+    if (!k.ok) {
+      EXPECT_NE(why, nullptr) << k.name;
+    }
     EXPECT_EQ(p->GetMyUnits(), k.mine) << k.name;
     EXPECT_EQ(Asserts(), k.asserts) << k.name;
   }

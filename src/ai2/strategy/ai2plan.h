@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -156,7 +157,9 @@ class ai2Plan {
   const myTable<int>& GetTblMPsToTarget(const XUnit* unit) const;
   // Turns each passenger needs to the target when the transport carries
   // them (the estimator's answer plus 0.5); planned passengers come out as
-  // 16843009.
+  // 16843009. Answers for a real transport are remembered until the next
+  // BuildTblsMPsToTarget or UpdateGuaranteedAbsUsabilityWithoutTransports
+  // (the game must not change in between).
   myList<double> GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
                                     const myList<ai2MyVirtualUnit*>& vpassengers) const;
   // The same for a planned transport set up on one of its free candidate
@@ -266,6 +269,9 @@ class ai2Plan {
   std::map<uint32_t, std::pair<XUnit*, XUnit*>> mapUnitTransport;
   std::map<uint32_t, ai2MyVirtualUnit*> mapUnitVTransport;
   myTable<int> tblMPsToTarget[AI_UNIT_KINDS];
+  // Real transport's turn answers: transport id, planned count, passenger
+  // ids, planned kinds -> turns.
+  mutable std::map<std::vector<uint32_t>, myList<double>> mTurnsMemo;
 };
 
 }  // namespace Windows

@@ -3,6 +3,7 @@
 // whether the plan accepts transports and may invade.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
@@ -34,8 +35,17 @@ myList<const myTable<int>*> ai2Plan::PassengerTables(
 myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
                                            const myList<XUnit*>& passengers,
                                            const myList<ai2MyVirtualUnit*>& vpassengers) const {
-  return GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers,
-                      vpassengers);
+  // The answer depends only on the transport, the passengers in order and
+  // tables that stay as they are until the next update.
+  std::vector<uint32_t> key{transport->id, static_cast<uint32_t>(vpassengers.size())};
+  for (const XUnit* p : passengers) key.push_back(p->id);
+  for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
+  const auto known = mTurnsMemo.find(key);
+  if (known != mTurnsMemo.end()) return known->second;
+  myList<double> turns =
+      GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers, vpassengers);
+  mTurnsMemo.emplace(std::move(key), turns);
+  return turns;
 }
 
 myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
@@ -153,6 +163,7 @@ double ai2Plan::OwnEfficiency(const XUnit* unit) const {
 }
 
 void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
+  mTurnsMemo.clear();
   mapUnitTransport.clear();
   mapGuaranteedAbsUsability.clear();
   mapVGuaranteedAbsUsability.clear();

@@ -3,7 +3,6 @@
 #include "ai2/strategy/ai2transportestimator.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "ai2/precalc/ai2precalculator.h"
 #include "platform/base/logging.h"
@@ -18,11 +17,13 @@ bool OnMap(const XLogicMap& map, int x, int y) {
   return x >= 0 && y >= 0 && x < map.GetWidth() && y < map.GetHeight() && ((x + y) & 1) == 0;
 }
 
-// A table of the map's size with every cell `value`.
-void SizeAndFill(myTable<int>& t, const XLogicMap& map, int value) {
+// A table of the map's size with every cell `value` (filled in memory
+// order).
+template <class T>
+void SizeAndFill(myTable<T>& t, const XLogicMap& map, const T& value) {
   if (t.GetWidth() != map.GetWidth() || t.GetHeight() != map.GetHeight())
     t.resize(map.GetWidth(), map.GetHeight());
-  t.fill(value);
+  std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), value);
 }
 
 }  // namespace
@@ -102,6 +103,23 @@ void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
     SiftDown(item, pos);
 }
 
+ai2TransTab& ai2TransportEstimator::State(int m, XPOS h) {
+  uint32_t& stamp = tblStamp[m][h];
+  ai2TransTab& cell = tblTrans[m][h];
+  if (stamp != generation) {
+    stamp = generation;
+    cell = mFresh;
+  }
+  return cell;
+}
+
+void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
+  if (at == 0)
+    HeapPut(item);
+  else
+    HeapPutAt(item, at);
+}
+
 // ---- The search ----------------------------------------------------------------------
 
 void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_KIND K,
@@ -145,9 +163,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   myTable<XPOS>& unloadAt = tblUnloading;
   SizeAndFill(arrival, map, kNoPathCost);
   SizeAndFill(count, map, 0);
-  if (unloadAt.GetWidth() != width || unloadAt.GetHeight() != height)
-    unloadAt.resize(width, height);
-  unloadAt.fill(NO_XPOS);
+  SizeAndFill(unloadAt, map, NO_XPOS);
   const double mpK = pTyper->GetMP(S.kind[4]);
   for (int x = 0; x < width; ++x)
     for (int y = (x & 1); y < height; y += 2) {
@@ -192,31 +208,33 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     }
   }
 
-  // 5. Every state sits in the heap from the start. Cells of hexes the
-  // transport cannot enter hold no state and are never read.
+  // 5. States enter the heap when first reached; until then a state costs
+  // 16843009 and is in no heap slot.
   const int masks = 1 << n;
   for (int m = 0; m < masks; ++m)
-    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height)
+    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height) {
       tblTrans[m].resize(width, height);
+      tblStamp[m].resize(width, height);
+    }
+  if (++generation == 0) {  // wrapped: every stamp is stale again
+    for (myTable<uint32_t>& t : tblStamp)
+      std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), 0u);
+    generation = 1;
+  }
   ai2TransTab tmpl;
-  std::memset(static_cast<void*>(&tmpl), 1, sizeof tmpl);
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
     tmpl.posLoad[i] = NO_XPOS;
     tmpl.nOrder[i] = -1;
   }
+  tmpl.posLoad[4] = NO_XPOS;
   tmpl.nLoaded = 0;
   tmpl.nCost = kNoPathCost;
+  tmpl.nHeapPos = 0;
+  mFresh = tmpl;
   const auto enterable = [&](int x, int y) {
     return free(x, y) && map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability) < kNoPathCost;
   };
-  for (int m = 0; m < masks; ++m)
-    for (int x = 0; x < width; ++x)
-      for (int y = (x & 1); y < height; y += 2)
-        if (enterable(x, y)) {
-          tblTrans[m](x, y) = tmpl;
-          HeapPut({m, kNoPathCost, XPOS(x, y)});
-        }
 
   // 6. Passengers aboard from the start board at the transport's last hex.
   const myTable<int>& own = *S.pTblMPsToLoad[4];
@@ -240,13 +258,13 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       const int w = own(x, y);
       if (!free(x, y) || w >= kNoPathCost || !enterable(x, y)) continue;
       started = true;
-      ai2TransTab& cell = tblTrans[m0](x, y);
+      ai2TransTab& cell = State(m0, XPOS(x, y));
       tmpl.posLoad[4] = XPOS(x, y);
       tmpl.nCost = w;
       const int at = cell.nHeapPos;
       cell = tmpl;
       cell.nHeapPos = at;
-      HeapPutAt({m0, w, XPOS(x, y)}, at);
+      Push({m0, w, XPOS(x, y)}, at);
     }
   if (!started || IsHeapEmpty()) return;
 
@@ -295,7 +313,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       const int nm = m | (1 << i);
       const int ti = (L - 1) / mp[i];
       const int cost = ti > tc ? ti * mpT : c;
-      ai2TransTab& old = tblTrans[nm][h];
+      ai2TransTab& old = State(nm, h);
       if (cost < old.nCost || (cost == old.nCost && L < old.nLoadMP[i])) {
         ai2TransTab next = cur;
         next.nLoadMP[i] = L;
@@ -305,7 +323,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         next.nCost = cost;
         next.nHeapPos = old.nHeapPos;
         old = next;
-        HeapPutAt({nm, cost, h}, next.nHeapPos);
+        Push({nm, cost, h}, next.nHeapPos);
       }
     }
     // Moves.
@@ -314,7 +332,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
       const int d = map.GetCostOfMovingNOVALIDCHECK(g, ability);
       if (d >= kNoPathCost) continue;
-      ai2TransTab& next = tblTrans[m][g];
+      ai2TransTab& next = State(m, g);
       int nc = c + d;
       if (nc > next.nCost) continue;
       if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
@@ -323,7 +341,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         next = cur;
         next.nHeapPos = at;
         next.nCost = nc;
-        HeapPutAt({m, nc, g}, at);
+        Push({m, nc, g}, at);
       }
     }
   }

@@ -38,7 +38,8 @@ struct ai2TransStruc {
   XPOS pos = NO_XPOS;
 };
 
-// One search state (passengers aboard at a hex).
+// One search state (passengers aboard at a hex). nHeapPos: its heap slot, 0
+// before it is reached, -1 once taken out.
 struct ai2TransTab {
   int32_t nHeapPos = -1;
   int32_t nCost = 0;
@@ -113,6 +114,10 @@ class ai2TransportEstimator {
   void Place(const ai2TransStruc& item, int k);
   void SiftUp(ai2TransStruc item, int k);
   void SiftDown(ai2TransStruc item, int k);
+  // The state, made fresh when this query has not reached it yet.
+  ai2TransTab& State(int m, XPOS h);
+  // Into the heap, or moved within it when already there.
+  void Push(const ai2TransStruc& item, int at);
   // Fills S's passenger entries from real units; false when one cannot move.
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
                const XUnit* transport, const myList<XUnit*>& passengers,
@@ -126,6 +131,11 @@ class ai2TransportEstimator {
   ai2Precalculator* pPrecalc = nullptr;
   ai2TransStruc* pHeap = nullptr;
   myTable<ai2TransTab> tblTrans[kEstimatorMasks];
+  // A state whose stamp is not the query's generation has not been reached
+  // in this query: it costs 16843009 and is in no heap slot (nHeapPos 0).
+  myTable<uint32_t> tblStamp[kEstimatorMasks];
+  uint32_t generation = 0;
+  ai2TransTab mFresh;
   // Scratch of one query, kept for its storage: the cost-to-go, the count
   // of passengers that can walk on from each hex, the unloading hex for
   // each hex, and the cost-to-go flood's queue.
