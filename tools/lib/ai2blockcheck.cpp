@@ -38,34 +38,34 @@ XGameData& Game() {
   return *game;
 }
 
-std::vector<BYTE> Saved(XAI2& ai) {
+}  // namespace
+
+std::vector<uint8_t> SaveAi2Block(XAI2& ai) {
   XMemoryStream s;
   ai.Save(s);
-  std::vector<BYTE> bytes(static_cast<size_t>(s.Size()));
+  std::vector<uint8_t> bytes(static_cast<size_t>(s.Size()));
   s.Seek(0, XSEEK_BEGIN);
   if (!bytes.empty()) s.Read(bytes.data(), static_cast<int>(bytes.size()));
   return bytes;
 }
 
-void Load(XAI2& ai, const BYTE* data, size_t size) {
+void LoadAi2Block(XAI2& ai, const uint8_t* data, size_t size) {
   XMemoryStream in;
   if (size) in.Write(data, static_cast<int>(size));
   in.Seek(0, XSEEK_BEGIN);
   ai.Load(in);
 }
 
-}  // namespace
-
 Ai2BlockCheck CheckAi2Block(const uint8_t* data, size_t size) {
   Ai2BlockCheck out;
   XAI2 ai(&Game());
-  Load(ai, data, size);
+  LoadAi2Block(ai, data, size);
   out.tookPlans = !ai.GetManager()->GetPlans().empty();
   if (!out.tookPlans) return out;
-  const std::vector<BYTE> first = Saved(ai);
+  const std::vector<uint8_t> first = SaveAi2Block(ai);
   XAI2 again(&Game());
-  Load(again, first.data(), first.size());
-  out.stable = Saved(again) == first;
+  LoadAi2Block(again, first.data(), first.size());
+  out.stable = SaveAi2Block(again) == first;
   return out;
 }
 

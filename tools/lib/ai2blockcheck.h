@@ -6,8 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+namespace Windows {
+class XAI2;
+}
 
 namespace Tools {
+
+// The player's block as Save writes it.
+std::vector<uint8_t> SaveAi2Block(Windows::XAI2& ai);
+// Gives the bytes to the player's Load.
+void LoadAi2Block(Windows::XAI2& ai, const uint8_t* data, size_t size);
 
 struct Ai2BlockCheck {
   bool tookPlans = false;  // the player kept plans from the bytes

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ai2/xai2.h"
+#include "lib/ai2blockcheck.h"
 #include "lib/gamedump.h"
 #include "platform/base/logging.h"
 #include "rules/commands/command.h"
@@ -58,17 +59,7 @@ const char* SideName(COLOR c) {
   return c == RED ? "RED" : "GREEN";
 }
 
-// The player's saved block.
-std::vector<BYTE> SavedBlock(XAI2& ai) {
-  XMemoryStream s;
-  ai.Save(s);
-  std::vector<BYTE> bytes(static_cast<size_t>(s.Size()));
-  s.Seek(0, XSEEK_BEGIN);
-  if (!bytes.empty()) s.Read(bytes.data(), static_cast<int>(bytes.size()));
-  return bytes;
-}
-
-bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
@@ -130,20 +121,17 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
         path += '_';
         path += SideName(state->player->color);
         path += ".ai2";
-        if (!WriteFile(path, SavedBlock(*ai)) && report->error.empty())
+        if (!WriteFile(path, SaveAi2Block(*ai)) && report->error.empty())
           report->error = "cannot write " + path;
       }
       if (onTurn) onTurn(turn);
     }
     if (options.reloadEvery > 0 && t % options.reloadEvery == 0) {
       for (int side = 0; side < 2; ++side) {
-        const std::vector<BYTE> block = SavedBlock(*players[side]);
+        const std::vector<uint8_t> block = SaveAi2Block(*players[side]);
         players[side].reset();
         players[side] = std::make_unique<XAI2>(states[side]);
-        XMemoryStream s;
-        if (!block.empty()) s.Write(block.data(), static_cast<int>(block.size()));
-        s.Seek(0, XSEEK_BEGIN);
-        players[side]->Load(s);
+        LoadAi2Block(*players[side], block.data(), block.size());
         ++report->reloads;
       }
     }

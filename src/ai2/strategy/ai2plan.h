@@ -235,6 +235,9 @@ class ai2Plan {
   myList<const myTable<int>*> PassengerTables(const myList<XUnit*>& passengers,
                                               const myList<ai2MyVirtualUnit*>& vpassengers) const;
   double SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const;
+  // Best passengers' total minus their guarantees.
+  template <class Transport>
+  double TransportGain(const Transport* transport) const;
   COLOR MyColor() const;
   COLOR EnColor() const;
   int Guerrilla() const;

@@ -275,7 +275,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   return total;
 }
 
-double ai2Plan::GetMyTransportUsability(const XUnit* transport) const {
+template <class Transport>
+double ai2Plan::TransportGain(const Transport* transport) const {
   myList<XUnit*> passengers;
   myList<ai2MyVirtualUnit*> vpassengers;
   double gain = GetBestPassangers(passengers, vpassengers, transport);
@@ -283,12 +284,12 @@ double ai2Plan::GetMyTransportUsability(const XUnit* transport) const {
   return gain;
 }
 
+double ai2Plan::GetMyTransportUsability(const XUnit* transport) const {
+  return TransportGain(transport);
+}
+
 double ai2Plan::GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) const {
-  myList<XUnit*> passengers;
-  myList<ai2MyVirtualUnit*> vpassengers;
-  double gain = GetBestPassangers(passengers, vpassengers, vtransport);
-  for (XUnit* p : passengers) gain -= GetGuaranteedAbsUsability(p);
-  return gain;
+  return TransportGain(vtransport);
 }
 
 void ai2Plan::UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport) {
