@@ -224,7 +224,10 @@ void BM_Ai2TransportEstimate(benchmark::State& state) {
     state.SkipWithError("no land transport");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(plan->GetMyTurnsToTarget(transport, bots, {}));
+  // The worker, not GetMyTurnsToTarget, which remembers its answers.
+  myList<const myTable<int>*> tables;
+  for (const XUnit* u : bots) tables.push_back(&plan->GetTblMPsToTarget(u));
+  for (auto _ : state) benchmark::DoNotOptimize(plan->GetMyTurnsTo(tables, transport, bots, {}));
 }
 BENCHMARK(BM_Ai2TransportEstimate)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
