@@ -61,9 +61,8 @@ void ai2Manager::GetMyVUnits(myList<ai2MyVirtualUnit*>& out) const {
 
 void ai2Manager::Proceed() {
   ai2Precalculator& P = *pPrecalculator;
-  // 1. Memory of membership.
-  for (const ai2Plan* plan : plans)
-    for (const XUnit* u : plan->GetMyUnits()) unitPlans[u->id] = plan->GetID();
+  // 1. The memory of membership was taken when the plans were made (or
+  // loaded): members may have died since, and a dead unit is not read.
   // 2-3. The old plans go, with the tables of their planned units.
   Clear();
   P.ForgetVUnits();
@@ -123,6 +122,12 @@ void ai2Manager::Proceed() {
   // 18-19.
   for (ai2Plan* plan : plans) plan->UpdateInvasionPermission();
   ShowInfo();
+  RememberMembers();
+}
+
+void ai2Manager::RememberMembers() {
+  for (const ai2Plan* plan : plans)
+    for (const XUnit* u : plan->GetMyUnits()) unitPlans[u->id] = plan->GetID();
 }
 
 void ai2Manager::BuildEnProhibitionTable(myTable<bool>& tbl) const {
@@ -180,6 +185,7 @@ bool ai2Manager::Load(XStream& stream, const char** error) {
     plans.push_back(plan);
     if (!plan->Load(stream, error)) return fail(error ? *error : "a plan cannot be read");
   }
+  RememberMembers();
   return true;
 }
 

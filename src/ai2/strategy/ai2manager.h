@@ -84,6 +84,9 @@ class ai2Manager {
   // Unit id -> id of the plan it served when a pass began; by id, so that
   // the order never depends on addresses.
   std::map<uint32_t, uint32_t> unitPlans;
+  // unitPlans[member] = plan id for my members of every plan; taken when the
+  // plans are complete, while every member is alive.
+  void RememberMembers();
   XGameData* pGameData = nullptr;
   ai2Util* pUtil = nullptr;
   ai2Typer* pTyper = nullptr;
