@@ -7,7 +7,9 @@
 //   ratio-ai2-tblturns R
 // the time of one turn-table search (ability 1, allowance 20, from a hex near
 // the centre) over the time of the map's table flood of the same reach (step
-// 20, maximum 400), best of several runs.
+// 20, maximum 400), best of several runs. Also measured: the first
+// distribution with 50 plans and 1,000 items, and a plan's transport
+// estimate for 1 to 4 passengers (for tuning).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,16 +17,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
-#include "ai2/ai2defs.h"
-#include "ai2/ai2precalculator.h"
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2defs.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/core/ai2util.h"
+#include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
 #include "ai2/xai2.h"
 #include "bench_util.h"
 #include "lib/selfplay.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+#include "rules/units/unitlist.h"
 
 namespace {
 
@@ -121,6 +130,106 @@ void BM_Ai2TurnsForUnits(benchmark::State& state) {
   for (auto _ : state) p.pre.PrecalculateTurnsForUnits();
 }
 BENCHMARK(BM_Ai2TurnsForUnits)->Unit(benchmark::kMillisecond);
+
+// RED's strategy on a game of 50 countries and 100 units a side, its tables
+// refreshed as a pass does before plans are made.
+struct Strategy {
+  Tools::SelfPlayGame game = [] {
+    Tools::SelfPlayParams p = Params();
+    p.map.countries = 50;
+    Tools::SelfPlayGame g;
+    std::string error;
+    if (!Tools::BuildSelfPlayGame(p, &g, &error)) {
+      std::fprintf(stderr, "ai2 bench: %s\n", error.c_str());
+      std::abort();
+    }
+    return g;
+  }();
+  XGameData& red = *game.red;
+  ai2Util util{&red};
+  ai2Typer typer{red.player->race};
+  ai2Precalculator pre{&red, &util, &typer};
+  ai2Manager manager{&red, &util, &typer, &pre};
+  Strategy() {
+    red.game_phase = GPH_GUERILLA;
+    pre.PrecalculateBestGuerillaPosesForCountries();
+    pre.PrecalculateTargetsForCountries();
+    pre.BuildTblsLimitedCountries({});
+    pre.PrecalculateTurnsForCountries();
+    pre.PrecalculateTurnsForUnits();
+    pre.PrecalculateMPsForMyTransports();
+    pre.PrecalculateMPsToLoadForMyUnits();
+  }
+};
+
+// The first distribution: 50 plans, the side's 200 units and money records
+// up to 1,000 items.
+void BM_Ai2PreliminaryDistribute(benchmark::State& state) {
+  static Strategy s;
+  myList<XUnit*> units;
+  s.red.all_units->GetUnits(units, RED);
+  s.red.all_units->GetUnits(units, GREEN);
+  myList<XCountry*> countries;
+  s.red.country_list->GetCountries(countries);
+  for (auto _ : state) {
+    state.PauseTiming();
+    myList<ai2Plan*> plans;
+    s.manager.CreatePlans(plans);
+    myList<ai2Resource*> money;
+    auto country = countries.begin();
+    for (size_t i = units.size(); i < 1000; ++i) {
+      money.push_back(new ai2Resource{.color = i % 2 ? RED : GREEN,
+                                      .pCountry = *country,
+                                      .nTurn = static_cast<int32_t>(i % 4)});
+      if (++country == countries.end()) country = countries.begin();
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(s.manager.PreliminaryDistributeResources(plans, money, {}));
+    state.PauseTiming();
+    std::set<const ai2Resource*> held;
+    for (const ai2Plan* p : plans) {
+      held.insert(p->GetMyResourceList().begin(), p->GetMyResourceList().end());
+      held.insert(p->GetEnResourceList().begin(), p->GetEnResourceList().end());
+    }
+    for (ai2Resource* r : money)
+      if (!held.contains(r)) delete r;
+    delete_all_from_stlc(plans);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Ai2PreliminaryDistribute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A land plan's turns to its target for 1 to 4 passengers of a transport.
+void BM_Ai2TransportEstimate(benchmark::State& state) {
+  static Strategy s;
+  static ai2Plan* plan = [] {
+    myList<ai2Plan*> plans;
+    s.manager.CreatePlans(plans);
+    ai2Plan* last = plans.back();
+    plans.pop_back();
+    delete_all_from_stlc(plans);
+    last->BuildTblsMPsToTarget();
+    return last;
+  }();
+  myList<XUnit*> mine, bots;
+  s.red.all_units->GetUnits(mine, RED);
+  const XUnit* transport = nullptr;
+  for (XUnit* u : mine) {
+    if (u->m_info->slots > 0 && u->m_info->ability != UA_NAVAL && !transport) transport = u;
+    if (u->m_info->slots == 0 && u->m_info->mp > 0 && !u->IsInside() &&
+        static_cast<int64_t>(bots.size()) < state.range(0))
+      bots.push_back(u);
+  }
+  if (!transport) {
+    state.SkipWithError("no land transport");
+    return;
+  }
+  // The worker, not GetMyTurnsToTarget, which remembers its answers.
+  myList<const myTable<int>*> tables;
+  for (const XUnit* u : bots) tables.push_back(&plan->GetTblMPsToTarget(u));
+  for (auto _ : state) benchmark::DoNotOptimize(plan->GetMyTurnsTo(tables, transport, bots, {}));
+}
+BENCHMARK(BM_Ai2TransportEstimate)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 void PrintTblTurnsRatio(bool quick) {
   Precalc p;

@@ -4,13 +4,13 @@
 
 #include <iterator>
 
-#include "ai2/ai2defs.h"
-#include "ai2/ai2manager.h"
-#include "ai2/ai2plan.h"
-#include "ai2/ai2precalculator.h"
-#include "ai2/ai2seams.h"
-#include "ai2/ai2tactic.h"
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2defs.h"
+#include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/core/ai2seams.h"
+#include "ai2/tactic/ai2tactic.h"
+#include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "rules/commands/history.h"
@@ -159,10 +159,6 @@ void XAI2::Load(XStream& stream) {
       sLog.error("Computer player block: the first-generation block cannot be read");
   }
   report("Loaded");
-}
-
-void ai2ExecuteCommand(COMMAND_DATA* data) {
-  if (SeamShowAI()) SeamExecuteCommand(data);
 }
 
 }  // namespace Windows

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2seams.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/player.h"
 
@@ -13,7 +14,6 @@ namespace Windows {
 
 class XGameData;
 class XStream;
-struct COMMAND_DATA;
 class ai2Manager;
 class ai2Precalculator;
 class ai2Typer;
@@ -36,8 +36,8 @@ class XAI2 : public XAITemplate {
   void MakeMove() override;
   // The manager's debug labels.
   void ShowInfo() const override;
-  // The block: the marker -200, the plan count, per plan its id; every word
-  // 32-bit little-endian.
+  // The block: the marker -200, the plan count, per plan its id and its
+  // members' ids; every word 32-bit little-endian.
   void Save(XStream& stream) override;
   // Reads a block of Save. A block with any other first word is a
   // first-generation player's: it goes to the installed hook and this
@@ -72,8 +72,5 @@ class XAI2 : public XAITemplate {
   // Index in the game history of the first command of that turn; -1 none.
   int mHeldBackFrom = -1;
 };
-
-// Passes a display record to the game screen while its show-AI flag is on.
-void ai2ExecuteCommand(COMMAND_DATA* data);
 
 }  // namespace Windows

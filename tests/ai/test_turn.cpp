@@ -13,7 +13,7 @@
 #include "ai/plans/aiplan.h"
 #include "ai/core/aiutil.h"
 #include "ai/turn/xai.h"
-#include "ai2/ai2seams.h"
+#include "ai2/core/ai2seams.h"
 #include "ai2/xai2.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"

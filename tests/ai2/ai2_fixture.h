@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ai2/ai2seams.h"
+#include "ai2/core/ai2seams.h"
 #include "lib/gamebuilder.h"
 #include "rules/game_fixture.h"
 #include "rules/game/gamedata.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ai2/ai2manager.h"
+#include "ai2/strategy/ai2manager.h"
 #include "ai2/xai2.h"
 #include "ai2_fixture.h"
 #include "platform/settings/profile.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "ai2_fixture.h"
 #include "platform/settings_env.h"
 

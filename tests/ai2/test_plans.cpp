@@ -8,57 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "ai2/ai2plan.h"
-#include "ai2/ai2resource.h"
-#include "precalc_fixture.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
+#include "plan_fixture.h"
 
 namespace ai2test {
 namespace {
 
 class Ai2PlansObject : public Ai2PrecalcTest {};
 class Ai2PlansEfficiency : public Ai2PrecalcTest {};
-
-// Country 1 west, the target 2 in the middle, country 3 east.
-Tools::MapDesc ThreeCountries() {
-  return LineMap("............", "111122223333");
-}
-
-// A country with no money at all: nothing but what a case gives it counts.
-void Poor(XCountry* c) {
-  c->am = MONEY{};
-  c->nBank = 0;
-}
-
-struct PlanGame : PrecalcGame {
-  explicit PlanGame(const Tools::MapDesc& map = ThreeCountries()) : PrecalcGame(map) {
-    for (unsigned int id = 1; id <= 3; ++id) Poor(Country(id));
-  }
-  // The precalculated tables a pass has before plans are made.
-  void Precalculate() {
-    pre->PrecalculateTargetsForCountries();
-    pre->BuildTblsLimitedCountries({});
-    pre->PrecalculateTurnsForCountries();
-    pre->PrecalculateTurnsForUnits();
-  }
-  std::unique_ptr<ai2Plan> Plan(unsigned int id) {
-    return std::make_unique<ai2Plan>(Country(id), game.get(), util.get(), typer.get(), pre.get());
-  }
-  // n money records of the colour in the country, turn 0.
-  void Money(ai2Plan& plan, COLOR color, int n, unsigned int country = 2) {
-    for (int i = 0; i < n; ++i)
-      plan.Add(new ai2Resource{.color = color, .pCountry = Country(country), .nTurn = 0});
-  }
-  ai2MyVirtualUnit* Planned(AI_UNIT_KIND kind) {
-    auto* v = new ai2MyVirtualUnit;
-    v->kind = kind;
-    v->pCountry = Country(1);
-    return v;
-  }
-};
-
-int Price(UNIT_TYPE t) {
-  return XUnit::Get(t)->price;
-}
 
 // ---- Object, estimates --------------------------------------------------------------
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ai2/ai2grouper.h"
-#include "ai2/ai2guerillaexpert.h"
+#include "ai2/precalc/ai2grouper.h"
+#include "ai2/precalc/ai2guerillaexpert.h"
 #include "precalc_fixture.h"
 
 namespace ai2test {

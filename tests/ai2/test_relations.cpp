@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2util.h"
 #include "ai2_fixture.h"
 
 namespace ai2test {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "ai2_fixture.h"
 #include "rules/commands/command.h"
 #include "lib/gamedump.h"

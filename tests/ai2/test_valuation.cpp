@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "ai2/ai2unit.h"
+#include "ai2/core/ai2unit.h"
 #include "ai2_fixture.h"
 
 namespace ai2test {

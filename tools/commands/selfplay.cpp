@@ -18,7 +18,7 @@ int RunSelfplay(int argc, char** argv);
 const Tools::Command kSelfplay{
     "selfplay",
     "selfplay [--seed N] [--size WxH] [--countries N] [--land PERCENT] [--units N] [--turns N] "
-    "[--transports 0|1] [--deathmatch]",
+    "[--transports 0|1] [--deathmatch] [--save-blocks DIR] [--reload-every K]",
     "two computer players play a generated game; exit 0 when the run was clean", RunSelfplay};
 
 const char* SideName(Windows::COLOR c) {
@@ -29,6 +29,7 @@ int RunSelfplay(int argc, char** argv) {
   Tools::SelfPlayParams params;
   params.map.seed = 1;
   int turns = 6;
+  Tools::SelfPlayOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -50,6 +51,12 @@ int RunSelfplay(int argc, char** argv) {
       if (!Tools::ParseNumber(argv[++i], 0, 1, &v))
         return Tools::ToolError("selfplay", "--transports takes 0 or 1");
       params.transports = v != 0;
+    } else if (a == "--save-blocks" && hasValue) {
+      options.saveBlocks = argv[++i];
+    } else if (a == "--reload-every" && hasValue) {
+      if (!Tools::ParseNumber(argv[++i], 1, 1000, &v))
+        return Tools::ToolError("selfplay", "--reload-every takes 1 to 1000");
+      options.reloadEvery = static_cast<int>(v);
     } else if (a == "--deathmatch") {
       params.deathmatch = true;
     } else {
@@ -67,10 +74,14 @@ int RunSelfplay(int argc, char** argv) {
   if (!Tools::BuildSelfPlayGame(params, &game, &error)) return Tools::ToolError("selfplay", error);
 
   Tools::SelfPlayReport report;
-  Tools::RunSelfPlay(game, turns, &report, [](const Tools::SelfPlayTurn& t) {
-    std::printf("turn %d %s ms %u commands %d\n", t.turn, SideName(t.side), t.ms, t.commands);
-    std::fflush(stdout);
-  });
+  Tools::RunSelfPlay(
+      game, turns, &report,
+      [](const Tools::SelfPlayTurn& t) {
+        std::printf("turn %d %s ms %u commands %d\n", t.turn, SideName(t.side), t.ms, t.commands);
+        std::fflush(stdout);
+      },
+      options);
+  if (!report.error.empty()) return Tools::ToolError("selfplay", report.error);
 
   std::printf("commands");
   for (uint32_t type : {1u, 2u, 3u, 16u, 17u, 32u, 33u, 34u, 64u}) {
@@ -80,9 +91,11 @@ int RunSelfplay(int argc, char** argv) {
   std::printf("\n");
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("selfplay turns %d max-ms %u refused %d asserts %d diverged %d digest %08x rss-kb %ld\n",
-              turns, report.maxMs, report.refused, report.asserts, report.diverged, report.digest,
-              usage.ru_maxrss);
+  std::printf(
+      "selfplay turns %d max-ms %u refused %d asserts %d diverged %d reloads %d digest %08x "
+      "rss-kb %ld\n",
+      turns, report.maxMs, report.refused, report.asserts, report.diverged, report.reloads,
+      report.digest, usage.ru_maxrss);
   return report.refused == 0 && report.asserts == 0 && report.diverged == 0 ? 0 : 1;
 }
 

@@ -3,11 +3,13 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "ai2/xai2.h"
+#include "lib/ai2blockcheck.h"
 #include "lib/gamedump.h"
 #include "platform/base/logging.h"
 #include "rules/commands/command.h"
@@ -51,8 +53,24 @@ bool ListRecordTypes(XStream& stream, std::vector<uint32_t>* types) {
   }
 }
 
+namespace {
+
+const char* SideName(COLOR c) {
+  return c == RED ? "RED" : "GREEN";
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, f) == 1;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
 void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
-                 const std::function<void(const SelfPlayTurn&)>& onTurn) {
+                 const std::function<void(const SelfPlayTurn&)>& onTurn,
+                 const SelfPlayOptions& options) {
   Watch watch;
   watch.report = report;
   gWatch = &watch;
@@ -63,10 +81,14 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
 
   // A new game: no turn waits in the stream (another game may have left one).
   XGameData::pBuffer->Clear();
-  XAI2 red(game.red.get()), green(game.green.get());
+  std::unique_ptr<XAI2> players[2] = {std::make_unique<XAI2>(game.red.get()),
+                                      std::make_unique<XAI2>(game.green.get())};
+  XGameData* states[2] = {game.red.get(), game.green.get()};
   uLong crc = crc32(0L, Z_NULL, 0);
   for (int t = 1; t <= turns; ++t) {
-    for (auto [ai, state] : {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
+    for (int side = 0; side < 2; ++side) {
+      XAI2* ai = players[side].get();
+      XGameData* state = states[side];
       watch.receiver = state;
       const auto start = std::chrono::steady_clock::now();
       ai->MakeMove();
@@ -92,7 +114,26 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
       report->turns.push_back(turn);
       if (turn.ms > report->maxMs) report->maxMs = turn.ms;
       watch.senderDump = DumpGame(*state, false);
+      if (!options.saveBlocks.empty()) {
+        std::string path = options.saveBlocks;
+        path += "/turn";
+        path += std::to_string(t);
+        path += '_';
+        path += SideName(state->player->color);
+        path += ".ai2";
+        if (!WriteFile(path, SaveAi2Block(*ai)) && report->error.empty())
+          report->error = "cannot write " + path;
+      }
       if (onTurn) onTurn(turn);
+    }
+    if (options.reloadEvery > 0 && t % options.reloadEvery == 0) {
+      for (int side = 0; side < 2; ++side) {
+        const std::vector<uint8_t> block = SaveAi2Block(*players[side]);
+        players[side].reset();
+        players[side] = std::make_unique<XAI2>(states[side]);
+        LoadAi2Block(*players[side], block.data(), block.size());
+        ++report->reloads;
+      }
     }
   }
   report->digest = static_cast<uint32_t>(crc);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "lib/selfplaygame.h"
@@ -28,6 +29,18 @@ struct SelfPlayReport {
   int asserts = 0;   // assertion log lines
   int diverged = 0;  // hand-overs after which the two states differ
   uint32_t digest = 0;  // CRC-32 of every record sent, in order
+  int reloads = 0;      // computer players rebuilt from their blocks
+  std::string error;    // a block file that could not be written
+};
+
+// What a run does besides playing.
+struct SelfPlayOptions {
+  // When not empty: each side's saved block after each of its turns goes to
+  // this folder as "turn<T>_<RED|GREEN>.ai2".
+  std::string saveBlocks;
+  // When above 0: after every K-th turn each side's computer player is
+  // saved, destroyed, rebuilt on its state and loaded from its block.
+  int reloadEvery = 0;
 };
 
 // Plays `turns` turns a side. The states are compared each time a side has
@@ -36,7 +49,9 @@ struct SelfPlayReport {
 // of every turn as it ends. Log lines are counted, not printed, while it
 // runs.
 void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
-                 const std::function<void(const SelfPlayTurn&)>& onTurn = {});
+                 const std::function<void(const SelfPlayTurn&)>& onTurn = {},
+                 const SelfPlayOptions& options = {});
+
 
 // The type codes of a stream of command records from its start; false when
 // a record is cut short.

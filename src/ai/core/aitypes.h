@@ -2,7 +2,7 @@
 // and the scenario restrictions it obeys.
 #pragma once
 
-#include "ai2/ai2defs.h"
+#include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
 #include "rules/units/unittype.h"
 

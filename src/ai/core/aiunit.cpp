@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ai2/ai2unit.h"
+#include "ai2/core/ai2unit.h"
 #include "platform/settings/profile.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ai2/ai2util.h"
+#include "ai2/core/ai2util.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"

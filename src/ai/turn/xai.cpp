@@ -12,7 +12,7 @@
 #include "ai/core/aitypes.h"
 #include "ai/core/aiunit.h"
 #include "ai/core/aiutil.h"
-#include "ai2/ai2seams.h"
+#include "ai2/core/ai2seams.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "rules/commands/history.h"

@@ -1,4 +1,0 @@
-if(TARGET tessarch_tools)
-  tessarch_fuzz(ai2_block SOURCES ${CMAKE_CURRENT_LIST_DIR}/ai2_block.cpp
-                LIBS tessarch_ai2 tessarch_tools)
-endif()

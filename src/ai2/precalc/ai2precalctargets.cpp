@@ -1,0 +1,264 @@
+// The precalculator's country tables: holders, fire men and target sets of
+// every country; best guerrilla places; turns between own bases; bomber
+// targets.
+#include <algorithm>
+
+#include "ai2/precalc/ai2guerillaexpert.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/core/ai2util.h"
+#include "platform/base/logging.h"
+#include "rules/game/gamedata.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+namespace {
+
+// Passes of the relaxation between bases; a stable table needs at most one
+// pass per base and one to see it is stable.
+constexpr int kBasePassCap = kPrecalcCountrySlots + 1;
+
+// One target set of one country and range: flags for membership tests and
+// the same hexes as a list, in the order added.
+struct TargetSet {
+  myTable<bool>& tbl;
+  myList<XPOS>& lst;
+
+  // Map-sized, empty.
+  void Reset(int w, int h) {
+    if (tbl.GetWidth() != w || tbl.GetHeight() != h) tbl.resize(w, h);
+    std::fill_n(tbl.GetData(), static_cast<size_t>(w) * h, false);
+    lst.clear();
+  }
+  void Add(const XPOS& hex) {
+    if (!tbl.IsValid(hex.x, hex.y) || tbl[hex]) return;
+    tbl[hex] = true;
+    lst.push_back(hex);
+  }
+  void Add(const myList<XPOS>& hexes) {
+    for (const XPOS& hex : hexes) Add(hex);
+  }
+  // Both already map-sized.
+  void CopyFrom(const TargetSet& other) {
+    std::copy_n(other.tbl.GetData(), static_cast<size_t>(tbl.GetWidth()) * tbl.GetHeight(),
+                tbl.GetData());
+    lst = other.lst;
+  }
+};
+
+// Money the country has or will yield.
+int Money(const XCountry& c) {
+  return c.nBank + c.am.amTotalRevenue;
+}
+
+}  // namespace
+
+// ---- Targets, holders and fire men --------------------------------------------
+
+void ai2Precalculator::CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,
+                                      myVector<myList<XUnit*>>& fireMans) const {
+  const XLogicMap& map = *pGameData->logic_map;
+  myList<XPOS> hexes;
+  for (XUnit* u : units) {
+    bool seen[kPrecalcCountrySlots] = {};
+    hexes.clear();
+    pGameData->GetAvailFire(hexes, u, prohibited, 0, false);
+    for (const XPOS& hex : hexes) {
+      const uint32_t id = map.GetCountry(hex.x, hex.y);
+      if (id >= kPrecalcCountrySlots || seen[id]) continue;
+      seen[id] = true;
+      fireMans[static_cast<int>(id)].push_back(u);
+    }
+  }
+}
+
+void ai2Precalculator::PrecalculateTargetsForCountries() {
+  // Kept between calls; they follow the map's size.
+  static myTable<bool> tblIsNoProhibited;
+  static myTable<bool> tblIsMySoftProhibited;
+  static myTable<bool> tblIsEnSoftProhibited;
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  const COLOR me = pGameData->player->color;
+  const COLOR enemy = pGameData->opponent->color;
+
+  myHolders.resize(kPrecalcCountrySlots);
+  enHolders.resize(kPrecalcCountrySlots);
+  if (tblIsNoProhibited.GetWidth() != w || tblIsNoProhibited.GetHeight() != h)
+    tblIsNoProhibited.resize(w, h);
+  tblIsNoProhibited.fill(false);
+  pGameData->BuildSoftProhibitedTbl(tblIsMySoftProhibited, me);
+  pGameData->BuildSoftProhibitedTbl(tblIsEnSoftProhibited, enemy);
+
+  myList<XUnit*> theirs, mine;
+  GetEnKindUnits(*pGameData, theirs);
+  GetMyKindUnits(*pGameData, mine);
+  myFireMans.resize(kPrecalcCountrySlots);
+  enFireMans.resize(kPrecalcCountrySlots);
+  CollectFireMen(mine, tblIsMySoftProhibited, myFireMans);
+  CollectFireMen(theirs, tblIsEnSoftProhibited, enFireMans);
+
+  for (TargetTables* t : {&my1Tbl, &my2Tbl, &en1Tbl, &en2Tbl})
+    if (t->GetWidth() != kPrecalcRanges || t->GetHeight() != kPrecalcCountrySlots)
+      t->resize(kPrecalcRanges, kPrecalcCountrySlots);
+  for (TargetLists* t : {&my1Lst, &my2Lst, &en1Lst, &en2Lst})
+    if (t->GetWidth() != kPrecalcRanges || t->GetHeight() != kPrecalcCountrySlots)
+      t->resize(kPrecalcRanges, kPrecalcCountrySlots);
+
+  // Every hex within k steps of the starts, the starts included.
+  myList<XPOS> reach;
+  auto addReach = [&](TargetSet& set, const myList<XPOS>& starts, int k) {
+    map.GetNearestAreas(reach, UA_FLY, starts, 10, 10 * k, true, tblIsNoProhibited, true, false);
+    set.Add(reach);
+  };
+  myList<XPOS> one;
+  one.push_back(NO_XPOS);
+  auto addUnitsReach = [&](TargetSet& set, const myList<XUnit*>& units, int k) {
+    for (const XUnit* u : units) {
+      one.front() = u->GetPos();
+      addReach(set, one, k);
+    }
+  };
+  // The boundary towards every neighbour that `held` holds and that has
+  // money.
+  auto addBoundaries = [&](TargetSet& set, const XCountry* c, auto held) {
+    for (const XCountry* n : pUtil->GetNeighborsOf(c))
+      if (held(n) && Money(*n) > 0) set.Add(pUtil->GetBoundary(c, n));
+  };
+  auto heldByMe = [&](const XCountry* n) { return pGameData->IsMyTotalControl(n) != 0; };
+  auto heldByEnemy = [&](const XCountry* n) { return pGameData->IsEnemyTotalControl(n) != 0; };
+
+  for (int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(static_cast<unsigned int>(id));
+    if (!c || c->bDisabled == 1) continue;
+    for (XUnit* u : theirs)
+      if (map.GetCountry(u->GetPos().x, u->GetPos().y) == static_cast<uint32_t>(id))
+        enHolders[id].push_back(u);
+    for (XUnit* u : mine)
+      if (map.GetCountry(u->GetPos().x, u->GetPos().y) == static_cast<uint32_t>(id))
+        myHolders[id].push_back(u);
+
+    const bool virgin = c->isVirgin();
+    const bool myControl = !virgin && pGameData->IsMyTotalControl(c);
+    const bool enControl = !virgin && !myControl && pGameData->IsEnemyTotalControl(c);
+    const XPOS cap = c->capital.capital_position[0];
+    for (int k = 0; k < kPrecalcRanges; ++k) {
+      TargetSet my1{my1Tbl(k, id), my1Lst(k, id)}, my2{my2Tbl(k, id), my2Lst(k, id)};
+      TargetSet en1{en1Tbl(k, id), en1Lst(k, id)}, en2{en2Tbl(k, id), en2Lst(k, id)};
+      for (TargetSet* s : {&en1, &en2, &my2, &my1}) s->Reset(w, h);
+      if (virgin) {
+        addReach(en1, GetMyBestGuerillaPoses(c), k);
+        en2.Add(c->land_hexes);
+        addReach(my2, GetEnBestGuerillaPoses(c), k);
+        my1.Add(c->land_hexes);
+      } else if (myControl) {
+        addUnitsReach(en1, myHolders[id], k);
+        en1.Add(c->land_hexes);
+        en2.CopyFrom(en1);
+        addUnitsReach(my2, enFireMans[id], k);
+        addBoundaries(my2, c, heldByEnemy);
+        my1.Add(c->land_hexes);
+      } else if (enControl) {
+        addUnitsReach(en1, myFireMans[id], k);
+        addBoundaries(en1, c, heldByMe);
+        en2.Add(c->land_hexes);
+        addUnitsReach(my2, enHolders[id], k);
+        my2.Add(c->land_hexes);
+        my1.CopyFrom(my2);
+      } else {
+        addUnitsReach(en1, myHolders[id], k);
+        if (c->colCapitalColor != enemy) en1.Add(cap);
+        addUnitsReach(en2, myHolders[id], k);
+        en2.Add(c->land_hexes);
+        addUnitsReach(my2, enHolders[id], k);
+        if (c->colCapitalColor != me) my2.Add(cap);
+        addUnitsReach(my1, enHolders[id], k);
+        my1.Add(c->land_hexes);
+      }
+    }
+  }
+}
+
+// ---- Guerrilla places, bases, bomber targets -------------------------------------
+
+void ai2Precalculator::PrecalculateBestGuerillaPosesForCountries() {
+  const ai2GuerillaExpert expert(pGameData, pUtil, pTyper);
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1 || c->am.amGuerilla <= 0) continue;
+    turnToMyBestGuerilla[id] = expert.GetBestPlacesForMyGuerilla(myBestGuerillaPoses[id], c);
+    turnToEnBestGuerilla[id] = expert.GetBestPlacesForEnGuerilla(enBestGuerillaPoses[id], c);
+  }
+}
+
+void ai2Precalculator::PrecalculateMyTurnsBetweenBases() {
+  static myTable<bool> tblAreConnected;
+  constexpr int n = kPrecalcCountrySlots;
+  if (tblAreConnected.GetWidth() != n || tblAreConnected.GetHeight() != n)
+    tblAreConnected.resize(n, n);
+  tblAreConnected.fill(false);
+  if (myTurnsBetweenBases.GetWidth() != n || myTurnsBetweenBases.GetHeight() != n)
+    myTurnsBetweenBases.resize(n, n);
+  myTurnsBetweenBases.fill(kNoPathCost);
+
+  const COLOR me = pGameData->player->color;
+  const int hop = pTyper->GetMP(UK_AVIA) / 10;
+  const XCountry* bases[n] = {};
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (c && c->bDisabled != 1 && c->colCapitalColor == me) bases[id] = c;
+  }
+  for (int a = 1; a <= 254; ++a) {
+    if (!bases[a]) continue;
+    myTurnsBetweenBases(a, a) = 0;
+    const XPOS pa = bases[a]->capital.capital_position[0];
+    for (int b = 1; b <= 254; ++b)
+      if (bases[b])
+        tblAreConnected(a, b) =
+            XLogicMap::GetDistance(pa, bases[b]->capital.capital_position[0]) <= hop;
+  }
+
+  // Relax until stable. Only bases have finite cells, so rows and columns of
+  // other ids change nothing and are passed over.
+  bool changed = true;
+  int passes = 0;
+  while (changed && passes < kBasePassCap) {
+    changed = false;
+    ++passes;
+    for (int a = 1; a < n; ++a) {
+      if (!bases[a]) continue;
+      for (int b = 1; b < n; ++b) {
+        if (!bases[b]) continue;
+        const int via = myTurnsBetweenBases(a, b) + 1;
+        for (int c = 1; c < n; ++c) {
+          if (!tblAreConnected(b, c) || via >= myTurnsBetweenBases(a, c)) continue;
+          myTurnsBetweenBases(a, c) = via;
+          myTurnsBetweenBases(c, a) = via;
+          changed = true;
+        }
+      }
+    }
+  }
+  if (changed) QN_assert_failed("turns between bases stable", __FILE__, __LINE__);
+}
+
+void ai2Precalculator::PrecalculateBomdersPotentialTargets() {
+  bomderPotentialTargets.resize(kPrecalcCountrySlots);
+  const XLogicMap& map = *pGameData->logic_map;
+  const int range = pTyper->GetMaxWR(UK_AVIA);
+  myList<XPOS> hexes;
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    hexes.clear();
+    map.GetCircumferenceHexes(c->capital.capital_position[0], 0, range, hexes);
+    for (const XPOS& hex : hexes) {
+      XUnit* u = pGameData->GetUnit(hex);
+      if (u && pGameData->IsEnemy(u)) bomderPotentialTargets[static_cast<int>(id)].push_back(u);
+    }
+  }
+}
+
+}  // namespace Windows

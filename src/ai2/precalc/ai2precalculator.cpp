@@ -1,0 +1,512 @@
+// The precalculator's object, its accessors, the turn-table search and the
+// turn tables of countries, units and planned units.
+#include "ai2/precalc/ai2precalculator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "platform/base/logging.h"
+#include "rules/game/gamedata.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+namespace {
+
+constexpr int kQueuePerHex = 7;
+
+// Costs past the horizon that the turn tables convert through their lookup
+// table: more than any single step.
+constexpr int kLookupBeyondHorizon = 64;
+
+template <class T>
+const T& EmptyOf() {
+  static const T empty{};
+  return empty;
+}
+
+}  // namespace
+
+ai2Precalculator::ai2Precalculator(XGameData* gameData, ai2Util* util, ai2Typer* typer)
+    : pGameData(gameData), pTyper(typer), pUtil(util) {
+  enHolders.resize(kPrecalcCountrySlots);
+  myHolders.resize(kPrecalcCountrySlots);
+  SizeQueue();
+}
+
+void ai2Precalculator::SizeQueue() {
+  const XLogicMap* map = pGameData->logic_map;
+  const int cells = map ? map->GetWidth() * map->GetHeight() : 0;
+  // The heap counts from 1: one more slot than entries.
+  const int capacity = kQueuePerHex * cells + 1;
+  if (searchQueue.GetCapacity() != capacity) searchQueue.resize(capacity);
+  searchQueue.Clear();
+}
+
+uint32_t ai2Precalculator::Key(const XUnit* unit) {
+  return unit ? unit->id : 0;
+}
+uint32_t ai2Precalculator::Key(const XCountry* country) {
+  return country ? static_cast<uint32_t>(country->id) : 0;
+}
+
+int ai2Precalculator::CheckedId(const XCountry* country) {
+  if (country && country->id >= 1 && country->id <= 254) return country->id;
+  QN_assert_failed("country && country->id >= 1 && country->id <= 254", __FILE__, __LINE__);
+  return -1;
+}
+
+// ---- Map accessors ----------------------------------------------------------
+
+myTable<double>& ai2Precalculator::GetTblTurnsToGet(const XUnit* unit, bool withTransports) {
+  return (withTransports ? unitTurnsTrans : unitTurns)[Key(unit)];
+}
+myTable<double>& ai2Precalculator::GetTblTurnsToGet(const ai2MyVirtualUnit* unit,
+                                                    bool withTransports) {
+  return (withTransports ? vunitTurnsTrans : vunitTurns)[unit];
+}
+myTable<double>& ai2Precalculator::GetTblTurnsToFire(const XUnit* unit, bool withTransports) {
+  return (withTransports ? unitTurnsToFireTrans : unitTurnsToFire)[Key(unit)];
+}
+myTable<double>& ai2Precalculator::GetTblMyTurnsToGet(const XCountry* country,
+                                                      bool withTransports) {
+  return (withTransports ? myCountryTurnsTrans : myCountryTurns)[Key(country)];
+}
+myTable<double>& ai2Precalculator::GetTblEnTurnsToGet(const XCountry* country,
+                                                      bool withTransports) {
+  return (withTransports ? enCountryTurnsTrans : enCountryTurns)[Key(country)];
+}
+myTable<double>& ai2Precalculator::GetTblMyNavalTurnsToGet(const XCountry* country) {
+  return myNavalCountryTurns[Key(country)];
+}
+myTable<double>& ai2Precalculator::GetTblEnNavalTurnsToGet(const XCountry* country) {
+  return enNavalCountryTurns[Key(country)];
+}
+myList<XPOS>& ai2Precalculator::GetMyBestGuerillaPoses(const XCountry* country) const {
+  return myBestGuerillaPoses[Key(country)];
+}
+myList<XPOS>& ai2Precalculator::GetEnBestGuerillaPoses(const XCountry* country) const {
+  return enBestGuerillaPoses[Key(country)];
+}
+int ai2Precalculator::GetTurnToMyBestGuerilla(const XCountry* country) const {
+  return turnToMyBestGuerilla[Key(country)];
+}
+int ai2Precalculator::GetTurnToEnBestGuerilla(const XCountry* country) const {
+  return turnToEnBestGuerilla[Key(country)];
+}
+myTable<int>& ai2Precalculator::GetTblMPsToLoad(const XUnit* unit) {
+  return mpsToLoad[Key(unit)];
+}
+myTable<int>& ai2Precalculator::GetTblMPs(const XUnit* unit) {
+  return mpsOfTransports[Key(unit)];
+}
+
+// ---- Table accessors --------------------------------------------------------
+
+template <class T>
+const T& ai2Precalculator::Targets(const myTable<T>& table, const XCountry* country,
+                                   int range) const {
+  const int id = CheckedId(country);
+  if (id < 0) return EmptyOf<T>();
+  if (range < 0 || range >= kPrecalcRanges) {
+    QN_assert_failed("range >= 0 && range < 7", __FILE__, __LINE__);
+    return EmptyOf<T>();
+  }
+  // Not yet sized: nothing computed.
+  if (!table.IsValid(range, id)) return EmptyOf<T>();
+  return table(range, id);
+}
+
+const myTable<bool>& ai2Precalculator::Get1TblTo(const XCountry* c, int range, bool mine) const {
+  return Targets(mine ? my1Tbl : en1Tbl, c, range);
+}
+const myTable<bool>& ai2Precalculator::Get2TblTo(const XCountry* c, int range, bool mine) const {
+  return Targets(mine ? my2Tbl : en2Tbl, c, range);
+}
+const myList<XPOS>& ai2Precalculator::Get1LstTo(const XCountry* c, int range, bool mine) const {
+  return Targets(mine ? my1Lst : en1Lst, c, range);
+}
+const myList<XPOS>& ai2Precalculator::Get2LstTo(const XCountry* c, int range, bool mine) const {
+  return Targets(mine ? my2Lst : en2Lst, c, range);
+}
+
+const myList<XUnit*>& ai2Precalculator::Holders(const myVector<myList<XUnit*>>& v,
+                                                const XCountry* c) const {
+  const int id = CheckedId(c);
+  if (id < 0) return EmptyOf<myList<XUnit*>>();
+  return v[id];  // the vector's own check reports an unsized vector
+}
+const myList<XUnit*>& ai2Precalculator::GetEnHolders(const XCountry* c) const {
+  return Holders(enHolders, c);
+}
+const myList<XUnit*>& ai2Precalculator::GetMyHolders(const XCountry* c) const {
+  return Holders(myHolders, c);
+}
+const myList<XUnit*>& ai2Precalculator::GetMyFireMans(const XCountry* c) const {
+  return Holders(myFireMans, c);
+}
+const myList<XUnit*>& ai2Precalculator::GetEnFireMans(const XCountry* c) const {
+  return Holders(enFireMans, c);
+}
+const myList<XUnit*>& ai2Precalculator::GetMyBomderPotentialTargets(const XCountry* c) const {
+  return Holders(bomderPotentialTargets, c);
+}
+
+int ai2Precalculator::GetMyTurnsBetweenBases(const XCountry* first, const XCountry* second) const {
+  return myTurnsBetweenBases(static_cast<int>(Key(first)), static_cast<int>(Key(second)));
+}
+
+int* ai2Precalculator::StartSearch(SearchScratch& scratch, const myList<XPOS>& starts) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  int* cost = scratch.Prepare(w, map.GetHeight());
+  SizeQueue();
+  for (const XPOS& s : starts) {
+    if (!map.IsValid(s)) continue;
+    scratch.Set(s.x + w * s.y, 0);
+    searchQueue.Put(PandR(s, 0));
+  }
+  return cost;
+}
+
+int* ai2Precalculator::SearchScratch::Prepare(int w, int h) {
+  const size_t cells = static_cast<size_t>(w) * h;
+  if (cost.GetWidth() != w || cost.GetHeight() != h) {
+    cost.resize(w, h);
+    std::fill_n(cost.GetData(), cells, kNoPathCost);
+    touched.assign(cells, 0);
+  } else {
+    int* c = cost.GetData();
+    for (int n = 0; n < count; ++n) c[touched[n]] = kNoPathCost;
+  }
+  count = 0;
+  return cost.GetData();
+}
+
+// ---- Turn tables --------------------------------------------------------------
+
+namespace {
+
+// Step costs of the terrains for one ability, once for a step from land and
+// once for a step from water: a sea hex the ability cannot enter costs 10
+// from land and seaStep from water. An ability outside the table has no
+// columns: every step asks the map.
+struct StepColumns {
+  int32_t cost[2][T_COUNT] = {};
+  uint32_t terrains = 0;  // terrains below this are in the columns
+
+  StepColumns(UNIT_ABILITY ability, int seaStep) {
+    if (static_cast<uint32_t>(ability) >= static_cast<uint32_t>(UA_COUNT)) return;
+    terrains = T_COUNT;
+    for (uint32_t t = 0; t < T_COUNT; ++t)
+      cost[0][t] = cost[1][t] = XLogicMap::std_terrains[t][ability];
+    if (cost[0][T_SEA] == kNoPathCost) {
+      cost[0][T_SEA] = 10;
+      cost[1][T_SEA] = seaStep;
+    }
+  }
+};
+
+}  // namespace
+
+void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& starts,
+                                   UNIT_ABILITY ability, int allowance,
+                                   const myTable<unsigned int>& limited, double offset,
+                                   int seaStep) {
+  // One scratch table for every precalculator; it follows the map's size.
+  static SearchScratch tblShortest;
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  const int limit = static_cast<int>(allowance * dMaxTurns);
+  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
+  // No step costs less than nothing, and no sum overflows.
+  seaStep = std::clamp(seaStep, 0, kNoPathCost);
+
+  int* const cost = StartSearch(tblShortest, starts);
+  int32_t* const touched = tblShortest.touched.data();
+  int count = tblShortest.count;
+  const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
+  const StepColumns columns(ability, seaStep);
+  const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
+  int32_t di[6];
+  for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
+  myHeap<PandR>& queue = searchQueue;
+
+  while (!queue.IsEmpty()) {
+    const PandR top = queue.Get();
+    const int c = top.cost;
+    if (c > limit) break;
+    const int x = top.pos.x;
+    const int y = top.pos.y;
+    const int32_t i = x + w * y;
+    // A hex improved since it was queued has been expanded with its better
+    // cost already; this entry can improve nothing.
+    if (c > cost[i]) continue;
+    // A path that entered a limited country stays in it; a start may leave.
+    const unsigned int here = lim && c > 0 ? lim[i] : 0;
+    const bool fromWater = cells[i].terrain == T_SEA;
+    const int32_t* const column = columns.cost[fromWater];
+
+    auto visit = [&](int side) __attribute__((always_inline)) {
+      const int32_t ni = i + di[side];
+      if (here != 0 && here != lim[ni]) return;
+      const uint32_t terrain = cells[ni].terrain;
+      int step;
+      if (terrain < columns.terrains) {
+        step = column[terrain];
+      } else {
+        // Not in the table: the map reports it.
+        step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
+        if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
+      }
+      const int d = c + step;
+      if (d < cost[ni]) {
+        if (cost[ni] == kNoPathCost) touched[count++] = ni;
+        cost[ni] = d;
+        queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+      }
+    };
+    if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+      // Away from the edges every neighbour is a hex of the map.
+      visit(0);
+      visit(1);
+      visit(2);
+      visit(3);
+      visit(4);
+      visit(5);
+    } else {
+      for (int side = 0; side < 6; ++side)
+        if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
+    }
+  }
+  queue.Clear();
+  tblShortest.count = count;
+
+  // Unreached hexes share one value; the reached ones are converted once
+  // each, through a table for the costs up to a little past the horizon.
+  if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
+  auto turnsOf = [&](int v) {
+    return allowance == 0 ? static_cast<double>(v) + offset
+                          : static_cast<double>(v) / allowance + offset;
+  };
+  // Kept while the allowance and offset stay the same.
+  static std::vector<double> lookup;
+  static int lookupAllowance = 0;
+  static double lookupOffset = 0.0;
+  const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
+  if (lookup.size() != lookupSize || lookupAllowance != allowance ||
+      std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
+    lookup.resize(lookupSize);
+    for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
+    lookupAllowance = allowance;
+    lookupOffset = offset;
+  }
+  double* const turns = out.GetData();
+  std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
+  for (int n = 0; n < count; ++n) {
+    const int32_t i = touched[n];
+    const int v = cost[i];
+    turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
+  }
+}
+
+void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,
+                                       UNIT_ABILITY ability, int allowance,
+                                       const myTable<unsigned int>& limited, double offset) {
+  GetTblTurns(out, starts, ability, allowance, limited, offset, kNoPathCost);
+}
+
+void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>& starts,
+                                        UNIT_ABILITY ability, int allowance,
+                                        const myTable<unsigned int>& limited, double offset) {
+  if (allowance == 0) {
+    GetSelfTblTurns(out, starts, ability, allowance, limited, offset);
+    return;
+  }
+  myTable<double> byLand;
+  GetTblTurns(byLand, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
+              offset, kNoPathCost);
+  const int naval = pTyper->GetMP(UK_NTRANSP);
+  const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
+  myTable<double> bySea;
+  GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
+  out = byLand;
+  const int n = out.GetWidth() * out.GetHeight();
+  double* o = out.GetData();
+  const double* b = bySea.GetData();
+  for (int i = 0; i < n; ++i) o[i] = std::min(o[i], b[i]);
+}
+
+void ai2Precalculator::BuildTurnsToFire(myTable<double>&, const myTable<double>&, int, bool) {}
+
+// ---- Precalculated turns ------------------------------------------------------
+
+void ai2Precalculator::TurnsFor(myTable<double>& self, myTable<double>& trans,
+                                const myList<XPOS>& starts, UNIT_ABILITY ability, int allowance,
+                                const myTable<unsigned int>& limited, double offset) {
+  GetSelfTblTurns(self, starts, ability, allowance, limited, offset);
+  if (bUseTransports)
+    GetTransTblTurns(trans, starts, ability, allowance, limited, offset);
+  else
+    trans = self;
+}
+
+void ai2Precalculator::PrecalculateTurnsForCountries() {
+  const UNIT_ABILITY tankAbility = pTyper->GetAbility(UK_TANK);
+  const int tankMP = pTyper->GetMP(UK_TANK);
+  const UNIT_ABILITY shipAbility = pTyper->GetAbility(UK_DESTROYER);
+  const int shipMP = pTyper->GetMP(UK_DESTROYER);
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    TurnsFor(myCountryTurns[id], myCountryTurnsTrans[id], c->land_hexes, tankAbility, tankMP,
+             myLimitedCountries, 0.0);
+    TurnsFor(enCountryTurns[id], enCountryTurnsTrans[id], c->land_hexes, tankAbility, tankMP,
+             enLimitedCountries, 0.0);
+    GetSelfTblTurns(myNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, myLimitedCountries,
+                    0.0);
+    GetSelfTblTurns(enNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, enLimitedCountries,
+                    0.0);
+  }
+}
+
+void ai2Precalculator::PrecalculateTurnsForUnits() {
+  myList<XUnit*> mine, theirs;
+  GetMyKindUnits(*pGameData, mine);
+  GetEnKindUnits(*pGameData, theirs);
+  const double ownOffset = pGameData->game_phase > GPH_COMBAT ? 1.0 : 0.0;
+
+  std::set<uint32_t> alive;
+  auto run = [&](const XUnit* u, bool enemy) {
+    const uint32_t key = Key(u);
+    alive.insert(key);
+    myList<XPOS> starts{u->GetPos()};
+    TurnsFor(unitTurns[key], unitTurnsTrans[key], starts, u->m_info->ability, u->m_info->mp,
+             enemy ? enLimitedCountries : myLimitedCountries, enemy ? 0.5 : ownOffset);
+    unitTurnsToFire[key];
+    unitTurnsToFireTrans[key];
+  };
+  for (const XUnit* u : mine) run(u, false);
+  for (const XUnit* u : theirs) run(u, true);
+
+  // Units that left the game lose their tables, so a later unit never reads
+  // them.
+  for (TurnsByKey* m : {&unitTurns, &unitTurnsTrans, &unitTurnsToFire, &unitTurnsToFireTrans})
+    DropGone(*m, alive);
+}
+
+void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
+  for (const ai2MyVirtualUnit* v : plannedUnits) {
+    if (!v) continue;
+    if (!pGameData->logic_map->IsValid(v->pos)) {
+      QN_assert_failed("v->pos is a hex of the map", __FILE__, __LINE__);
+      continue;
+    }
+    myList<XPOS> starts{v->pos};
+    TurnsFor(vunitTurns[v], vunitTurnsTrans[v], starts, pTyper->GetAbility(v->kind),
+             pTyper->GetMP(v->kind), myLimitedCountries, static_cast<double>(v->nTurnReady));
+  }
+}
+
+void ai2Precalculator::ForgetVUnits() {
+  vunitTurns.clear();
+  vunitTurnsTrans.clear();
+}
+
+// ---- Limited countries and border violations ------------------------------------
+
+void ai2Precalculator::BuildTblsLimitedCountries(const myList<XCountry*>& toDisclose) {
+  bool disclosing[kPrecalcCountrySlots] = {};
+  for (const XCountry* c : toDisclose)
+    if (c && c->id >= 1 && c->id <= 254) disclosing[c->id] = true;
+  const XLogicMap& map = *pGameData->logic_map;
+  for (myTable<unsigned int>* t : {&myLimitedCountries, &enLimitedCountries}) {
+    if (t->GetWidth() != map.GetWidth() || t->GetHeight() != map.GetHeight())
+      t->resize(map.GetWidth(), map.GetHeight());
+    t->fill(0);
+  }
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1 || c->WasAttacked()) continue;
+    const bool mine = !pGameData->IsDisclosedAlly(c) && !disclosing[id];
+    const bool theirs = !pGameData->IsDisclosedEnemy(c);
+    for (const XPOS& hex : c->land_hexes) {
+      if (mine) myLimitedCountries[hex] = id;
+      if (theirs) enLimitedCountries[hex] = id;
+    }
+  }
+}
+
+void ai2Precalculator::PrecalculatePossibleBorderViolationsTbl(const myList<XCountry*>&) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  myTable<unsigned int> control(w, h);
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    unsigned int mark = 0;
+    if (c->isVirgin())
+      mark = ~0u;
+    else if (pGameData->IsMyTotalControl(c))
+      mark = id;
+    if (mark == 0) continue;
+    for (const XPOS& hex : c->land_hexes) control[hex] = mark;
+  }
+  if (possibleBorderViolations.GetWidth() != w || possibleBorderViolations.GetHeight() != h)
+    possibleBorderViolations.resize(w, h);
+  possibleBorderViolations.fill(false);
+
+  myList<XUnit*> theirs;
+  GetEnKindUnits(*pGameData, theirs);
+  for (int k = UK_LBOT; k <= UK_BSHIP; ++k) {
+    const auto kind = static_cast<AI_UNIT_KIND>(k);
+    myList<XPOS> starts;
+    for (const XUnit* u : theirs)
+      if (pTyper->GetKind(u->GetType()) == kind) starts.push_back(u->GetPos());
+    FillPossibleBorderViolations(possibleBorderViolations, starts, pTyper->GetAbility(kind),
+                                 pTyper->GetMP(kind), control);
+  }
+}
+
+void ai2Precalculator::FillPossibleBorderViolations(myTable<bool>& table,
+                                                    const myList<XPOS>& starts,
+                                                    UNIT_ABILITY ability, int allowance,
+                                                    const myTable<unsigned int>& control) {
+  // Its own scratch table, apart from the turn tables' one.
+  static SearchScratch tblShortest;
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  int* cost = StartSearch(tblShortest, starts);
+  const bool hasControl = control.GetWidth() == w && control.GetHeight() == h;
+  const unsigned int* ctl = hasControl ? control.GetData() : nullptr;
+
+  myList<XPOS> reached;
+  while (!searchQueue.IsEmpty()) {
+    const PandR top = searchQueue.Get();
+    const int c = top.cost;
+    if (c > allowance) break;
+    const XPOS p = top.pos;
+    const unsigned int here = ctl ? ctl[p.x + w * p.y] : 0;
+    for (int side = 0; side < 6 && here != ~0u; ++side) {
+      const XPOS n = p + XLogicMap::pShifts[side];
+      if (!map.IsValid(n)) continue;
+      if (here != 0 && here == ctl[n.x + w * n.y]) continue;
+      const int d = c + map.GetCostOfMovingNOVALIDCHECK(n, ability);
+      if (d < cost[n.x + w * n.y]) {
+        tblShortest.Set(n.x + w * n.y, d);
+        searchQueue.Put(PandR(n, d));
+      }
+    }
+    reached.push_back(p);
+  }
+  searchQueue.Clear();
+  for (const XPOS& hex : reached) table[hex] = true;
+}
+
+}  // namespace Windows

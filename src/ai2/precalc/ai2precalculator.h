@@ -1,0 +1,240 @@
+// The precalculator: map-sized tables the opponent computes once per money
+// phase (turns to every hex for countries, units and planned units, limited
+// countries, targets, enemy fire ...) and reads through accessors that never
+// compute anything.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ai2/core/ai2defs.h"
+#include "rules/data/helpers.h"
+#include "rules/map/logicmap.h"
+#include "rules/map/xpos.h"
+
+namespace Windows {
+
+class XCountry;
+class XGameData;
+class XUnit;
+class ai2Typer;
+class ai2Util;
+
+// Search horizon of the turn tables, in turns.
+inline constexpr double dMaxTurns = 20.0;
+
+// Cost of a hex without a known path; also the terrain table's cost of a hex
+// an ability cannot enter.
+inline constexpr int kNoPathCost = 16843009;
+
+// Largest weapon range the target tables are kept for, and the size of the
+// tables by country id.
+inline constexpr int kPrecalcRanges = 7;
+inline constexpr int kPrecalcCountrySlots = 256;
+
+class ai2Precalculator {
+ public:
+  // Keeps the three pointers (not owned); every table empty, the two holder
+  // vectors 256 empty lists each, the search queue 7 entries per hex.
+  ai2Precalculator(XGameData* pGameData, ai2Util* pUtil, ai2Typer* pTyper);
+  ai2Precalculator(const ai2Precalculator&) = delete;
+  ai2Precalculator& operator=(const ai2Precalculator&) = delete;
+
+  // ---- Map accessors: a missing key first gets an empty entry (empty table,
+  // empty list or 0); the reference stays valid while other keys are added.
+  // Units are keyed by id, countries by id, planned units by address.
+  myTable<double>& GetTblTurnsToGet(const XUnit* unit, bool withTransports);
+  myTable<double>& GetTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports);
+  myTable<double>& GetTblTurnsToFire(const XUnit* unit, bool withTransports);
+  myTable<double>& GetTblMyTurnsToGet(const XCountry* country, bool withTransports);
+  myTable<double>& GetTblEnTurnsToGet(const XCountry* country, bool withTransports);
+  myTable<double>& GetTblMyNavalTurnsToGet(const XCountry* country);
+  myTable<double>& GetTblEnNavalTurnsToGet(const XCountry* country);
+  myList<XPOS>& GetMyBestGuerillaPoses(const XCountry* country) const;
+  myList<XPOS>& GetEnBestGuerillaPoses(const XCountry* country) const;
+  int GetTurnToMyBestGuerilla(const XCountry* country) const;
+  int GetTurnToEnBestGuerilla(const XCountry* country) const;
+  myTable<int>& GetTblMPsToLoad(const XUnit* unit);
+  myTable<int>& GetTblMPs(const XUnit* unit);
+
+  // ---- Table accessors (insert nothing). A range outside 0..6 or a country
+  // id outside 1..254 reports an assertion and gives an empty value; so does
+  // a table that nothing has sized yet.
+  const myTable<bool>& Get1TblTo(const XCountry* country, int range, bool mine) const;
+  const myTable<bool>& Get2TblTo(const XCountry* country, int range, bool mine) const;
+  const myList<XPOS>& Get1LstTo(const XCountry* country, int range, bool mine) const;
+  const myList<XPOS>& Get2LstTo(const XCountry* country, int range, bool mine) const;
+  const myList<XUnit*>& GetEnHolders(const XCountry* country) const;
+  const myList<XUnit*>& GetMyHolders(const XCountry* country) const;
+  const myList<XUnit*>& GetMyFireMans(const XCountry* country) const;
+  const myList<XUnit*>& GetEnFireMans(const XCountry* country) const;
+  const myList<XUnit*>& GetMyBomderPotentialTargets(const XCountry* country) const;
+  const myTable<bool>& GetPossibleBorderViolationsTbl() const { return possibleBorderViolations; }
+  const myTable<int>& GetEnFireTbl() const { return enFireTbl; }
+  const myTable<int>& GetDirectEnFireTbl() const { return directEnFireTbl; }
+  // 0 (after an assertion) for ids outside the table.
+  int GetMyTurnsBetweenBases(const XCountry* first, const XCountry* second) const;
+
+  // ---- Turn tables.
+  // Cheapest-path flood from the start hexes: every hex gets cost / allowance
+  // + offset (raw cost + offset for allowance 0); unreached hexes hold
+  // 16843009 / allowance + offset. The search stops at allowance * dMaxTurns;
+  // a path never leaves a limited country it entered; a step from water to
+  // water costs seaStep for an ability that cannot enter water (the first
+  // step from land onto water costs 10). Start hexes off the map are skipped.
+  void GetTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                   int allowance, const myTable<unsigned int>& limited, double offset, int seaStep);
+  // On its own feet: seaStep 16843009 (one step onto water, no further).
+  void GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                       int allowance, const myTable<unsigned int>& limited, double offset);
+  // The cheaper, cell by cell, of a land transport from the same hexes and
+  // the unit itself carried over water by a naval transport.
+  void GetTransTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                        int allowance, const myTable<unsigned int>& limited, double offset);
+  // Tables of turns to fire are not computed: `out` keeps what it held.
+  void BuildTurnsToFire(myTable<double>& out, const myTable<double>& turnsToGet, int maxRange,
+                        bool mine);
+
+  // ---- Precalculated turns.
+  // For every enabled country: the tank from its land hexes (own and enemy
+  // view, with and without transports) and the destroyer from its water.
+  void PrecalculateTurnsForCountries();
+  // For every own and enemy unit; entries of units no longer in the game are
+  // dropped.
+  void PrecalculateTurnsForUnits();
+  // For every planned unit with a hex on the map; one without gets no table.
+  void PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits);
+  // Drops the tables of every planned unit (they die with their plans).
+  void ForgetVUnits();
+
+  // ---- Limited countries and border violations.
+  // Each side's limited countries: never attacked, enabled, and not its
+  // disclosed ally; for the own side the countries to disclose count as
+  // allies already.
+  void BuildTblsLimitedCountries(const myList<XCountry*>& toDisclose);
+  // Hexes the enemy's units (every kind but carriers and planes) reach
+  // within one turn.
+  void PrecalculatePossibleBorderViolationsTbl(const myList<XCountry*>& toDisclose);
+  // Marks in `table` every hex a unit of the ability and allowance reaches
+  // from the starts within one turn; other cells keep their value. A unit
+  // that entered a virgin country (control all ones) stops there; one inside
+  // a country the own side holds (control its id) does not go deeper.
+  void FillPossibleBorderViolations(myTable<bool>& table, const myList<XPOS>& starts,
+                                    UNIT_ABILITY ability, int allowance,
+                                    const myTable<unsigned int>& control);
+
+  // ---- Targets, holders and fire men of countries.
+  // Rebuilds the holders and fire men of every country, and for every
+  // enabled country and range 0..6 its four target sets (table and list).
+  // Reads the best guerrilla places, so those come first.
+  void PrecalculateTargetsForCountries();
+
+  // ---- Enemy fire and movement points for loading.
+  // Fire power the enemy brings onto each hex after moving this turn, and
+  // without moving; guerrillas it is due to set up count too. Own units and
+  // the planned units' hexes block its movement.
+  void PrecalculateEnemyFire(const myList<ai2MyVirtualUnit*>& plannedUnits);
+  // For every movable own unit: the movement points to step onto each hex
+  // next to its reach (its own hex 10). Entries of gone units are dropped.
+  void PrecalculateMPsToLoadForMyUnits();
+  // For every own transport: the movement points it has used, on its own
+  // hex; every other hex unreachable. Entries of gone units are dropped.
+  void PrecalculateMPsForMyTransports();
+
+  // ---- Guerrilla places, turns between bases, bomber targets.
+  // Both sides' best guerrilla places in every enabled country with
+  // guerrilla money; other countries keep their entries.
+  void PrecalculateBestGuerillaPosesForCountries();
+  // Least hops of an aircraft between the capitals of two own countries,
+  // every hop ending at an own capital; 16843009 where there is no way.
+  void PrecalculateMyTurnsBetweenBases();
+  // Per enabled country: the enemy units within aircraft weapon range of its
+  // capital, ring by ring from the capital.
+  void PrecalculateBomdersPotentialTargets();
+
+  // The limited-countries tables the searches of each side use; 0 for a free
+  // hex, else the id of a country its units may enter but not cross.
+  myTable<unsigned int> myLimitedCountries;
+  myTable<unsigned int> enLimitedCountries;
+
+  // Number of entries the search queue holds (tests).
+  int GetSearchQueueCapacity() const { return searchQueue.GetCapacity() - 1; }
+  int GetSearchQueueCount() const { return searchQueue.GetCount(); }
+
+ private:
+  using TurnsByKey = std::map<uint32_t, myTable<double>>;
+  using TurnsByPlan = std::map<const ai2MyVirtualUnit*, myTable<double>>;
+  using PosesByCountry = std::map<uint32_t, myList<XPOS>>;
+  using TargetTables = myTable<myTable<bool>>;  // range x country id
+  using TargetLists = myTable<myList<XPOS>>;    // range x country id
+
+  static uint32_t Key(const XUnit* unit);
+  static uint32_t Key(const XCountry* country);
+  // The country's id when it is 1..254; else reports and gives -1.
+  static int CheckedId(const XCountry* country);
+  const myList<XUnit*>& Holders(const myVector<myList<XUnit*>>& v, const XCountry* c) const;
+  template <class T>
+  const T& Targets(const myTable<T>& table, const XCountry* country, int range) const;
+  // Drops the entries of `map` whose unit is not in `alive`.
+  template <class Map>
+  static void DropGone(Map& map, const std::set<uint32_t>& alive) {
+    std::erase_if(map, [&](const auto& e) { return !alive.contains(e.first); });
+  }
+  // The fire men of one side: each unit once under the id of every country
+  // it can fire into this turn (0 for no country).
+  void CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,
+                      myVector<myList<XUnit*>>& fireMans) const;
+  // A search's cost table, kept between searches: every cell unreached
+  // (16843009) except those the running search has set.
+  struct SearchScratch {
+    myTable<int> cost;
+    std::vector<int32_t> touched;  // the first `count` are the cells set, once each
+    int count = 0;
+
+    // Sized to the map with every cell unreached; returns the cells.
+    int* Prepare(int w, int h);
+    void Set(int32_t i, int value) {
+      int* c = cost.GetData();
+      if (c[i] == kNoPathCost) touched[count++] = i;
+      c[i] = value;
+    }
+  };
+  // Sizes the queue to 7 entries per hex of the current map, when it differs.
+  void SizeQueue();
+  // Prepares the scratch for the map and queues the start hexes on the map
+  // at cost 0; returns the cost cells.
+  int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts);
+  void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
+                UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
+                double offset);
+
+  XGameData* pGameData = nullptr;
+  ai2Typer* pTyper = nullptr;
+  ai2Util* pUtil = nullptr;
+
+  TargetTables my1Tbl, my2Tbl, en1Tbl, en2Tbl;
+  TargetLists my1Lst, my2Lst, en1Lst, en2Lst;
+  myVector<myList<XUnit*>> enHolders;
+  myVector<myList<XUnit*>> myHolders;
+  myVector<myList<XUnit*>> myFireMans;
+  myVector<myList<XUnit*>> enFireMans;
+  myVector<myList<XUnit*>> bomderPotentialTargets;
+
+  TurnsByKey unitTurnsTrans, unitTurns, unitTurnsToFireTrans, unitTurnsToFire;
+  TurnsByKey myCountryTurnsTrans, myCountryTurns, enCountryTurnsTrans, enCountryTurns;
+  TurnsByKey myNavalCountryTurns, enNavalCountryTurns;
+  TurnsByPlan vunitTurnsTrans, vunitTurns;
+  mutable PosesByCountry myBestGuerillaPoses, enBestGuerillaPoses;
+  mutable std::map<uint32_t, int> turnToMyBestGuerilla, turnToEnBestGuerilla;
+  std::map<uint32_t, myTable<int>> mpsToLoad, mpsOfTransports;
+
+  myTable<bool> possibleBorderViolations;
+  myTable<int> enFireTbl;
+  myTable<int> directEnFireTbl;
+  myTable<int> myTurnsBetweenBases;  // country id x country id
+  myHeap<PandR> searchQueue;
+};
+
+}  // namespace Windows

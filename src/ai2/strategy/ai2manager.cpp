@@ -1,0 +1,236 @@
+// The strategic manager: the pass in its fixed order, the plans' creation,
+// the enemy's prohibited hexes, the saved block and the debug labels.
+#include "ai2/strategy/ai2manager.h"
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "ai2/core/ai2seams.h"
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
+#include "platform/base/logging.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/seams.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+namespace {
+
+// Country ids a plan may target; more plans than that cannot be saved.
+constexpr int kMaxPlanId = 254;
+
+}  // namespace
+
+ai2Manager::ai2Manager(XGameData* game, ai2Util* util, ai2Typer* typer,
+                       ai2Precalculator* precalculator)
+    : pGameData(game), pUtil(util), pTyper(typer), pPrecalculator(precalculator) {
+  tblVUnits.resize(game->logic_map->GetWidth(), game->logic_map->GetHeight());
+}
+
+ai2Manager::~ai2Manager() {
+  Clear();
+}
+
+void ai2Manager::Clear() {
+  delete_all_from_stlc(plans);
+  plans.clear();
+}
+
+uint32_t ai2Manager::GetRememberedPlan(uint32_t unitId) const {
+  const auto it = unitPlans.find(unitId);
+  return it == unitPlans.end() ? 0 : it->second;
+}
+
+void ai2Manager::CreatePlans(myList<ai2Plan*>& out) const {
+  for (unsigned int id = 1; id <= kMaxPlanId; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    out.push_back(new ai2Plan(c, pGameData, pUtil, pTyper, pPrecalculator));
+  }
+}
+
+void ai2Manager::GetMyVUnits(myList<ai2MyVirtualUnit*>& out) const {
+  for (const ai2Plan* plan : plans) plan->GetMyVUnits(out, AMP_ALL);
+}
+
+void ai2Manager::Proceed() {
+  ai2Precalculator& P = *pPrecalculator;
+  // 1. The memory of membership was taken when the plans were made (or
+  // loaded): members may have died since, and a dead unit is not read.
+  // 2-3. The old plans go, with the tables of their planned units.
+  Clear();
+  P.ForgetVUnits();
+  tblVUnits.fill(nullptr);
+  // 4. Tables.
+  P.PrecalculateBestGuerillaPosesForCountries();
+  P.PrecalculateTargetsForCountries();
+  P.BuildTblsLimitedCountries({});
+  P.PrecalculateTurnsForCountries();
+  P.PrecalculateTurnsForUnits();
+  P.PrecalculateMyTurnsBetweenBases();
+  P.PrecalculateBomdersPotentialTargets();
+  // 5. Plans.
+  CreatePlans(plans);
+  // 6. Countries to disclose: none are chosen yet.
+  const myList<XCountry*> toDisclose;
+  P.BuildTblsLimitedCountries(toDisclose);
+  // 7. Money of both sides.
+  myList<ai2Resource*> resources;
+  GetAllResources(resources, toDisclose);
+  // 8.
+  P.PrecalculatePossibleBorderViolationsTbl(toDisclose);
+  // 9-11. Border cover plans nothing yet: every record stays for the plans.
+  const myList<ai2MyVirtualUnit*> borderUnits;
+  P.PrecalculateTurnsForVUnits(borderUnits);
+  // 12. Distribution; what no plan took is freed.
+  PreliminaryDistributeResources(plans, resources, borderUnits);
+  report("PreliminaryDistributeResources Is Done");
+  std::set<const ai2Resource*> owned;
+  for (const ai2Plan* plan : plans) {
+    owned.insert(plan->GetMyResourceList().begin(), plan->GetMyResourceList().end());
+    owned.insert(plan->GetEnResourceList().begin(), plan->GetEnResourceList().end());
+  }
+  for (ai2Resource* r : resources)
+    if (!owned.contains(r)) delete r;
+  resources.clear();
+  // 13-15. Purchase scheduling plans nothing yet.
+  myList<ai2MyVirtualUnit*> planned;
+  GetMyVUnits(planned);
+  P.PrecalculateEnemyFire(planned);
+  report("Scheduling Purchases Is Done");
+  // 16.
+  for (ai2Plan* plan : plans) plan->BuildTblsMPsToTarget();
+  for (ai2Plan* plan : plans) plan->UpdateTransportAcceptance();
+  // 17.
+  if (bUseTransports) {
+    planned.clear();
+    GetMyVUnits(planned);
+    P.PrecalculateTurnsForVUnits(planned);
+    P.PrecalculateMPsForMyTransports();
+    P.PrecalculateMPsToLoadForMyUnits();
+    for (ai2Plan* plan : plans) plan->UpdateGuaranteedAbsUsabilityWithoutTransports();
+    DistributeTransports();
+    report("Distributing Transports Is Done");
+    report("Distributing New Transports Is Done");
+  }
+  // 18-19.
+  for (ai2Plan* plan : plans) plan->UpdateInvasionPermission();
+  ShowInfo();
+  RememberMembers();
+}
+
+void ai2Manager::RememberMembers() {
+  for (const ai2Plan* plan : plans)
+    for (const XUnit* u : plan->GetMyUnits()) unitPlans[u->id] = plan->GetID();
+}
+
+void ai2Manager::BuildEnProhibitionTable(myTable<bool>& tbl) const {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int width = map.GetWidth();
+  const int height = map.GetHeight();
+  if (tbl.GetWidth() != width || tbl.GetHeight() != height) tbl.resize(width, height);
+  tbl.fill(false);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+      const XUnit* u = pGameData->GetUnit(XPOS(x, y));
+      if (u && pGameData->IsEnemy(u) && u->m_info->mp == 0) tbl(x, y) = true;
+      const XCountry* c = map.IsValid(x, y) ? pGameData->GetCountry(XPOS(x, y)) : nullptr;
+      if (c && (c->bDisabled == 1 || c->isVirgin())) tbl(x, y) = true;
+    }
+}
+
+void ai2Manager::DisableBusyHexes(ai2MyVirtualUnit* unit) const {
+  unit->places.remove_if([&](const XPOS& h) {
+    if (!tblVUnits.IsValid(h.x, h.y)) return false;
+    const ai2MyVirtualUnit* other = tblVUnits[h];
+    return other && other->nTurn <= unit->nTurn;
+  });
+}
+
+// ---- Saved block ---------------------------------------------------------------------
+
+bool ai2Manager::Save(XStream& stream) const {
+  if (!WriteLE(&stream, static_cast<int32_t>(plans.size()))) return false;
+  for (const ai2Plan* plan : plans) {
+    if (!WriteLE(&stream, static_cast<int32_t>(plan->GetID()))) return false;
+    if (!plan->Save(stream)) return false;
+  }
+  return true;
+}
+
+bool ai2Manager::Load(XStream& stream, const char** error) {
+  Clear();
+  const auto fail = [&](const char* why) {
+    if (error) *error = why;
+    Clear();
+    return false;
+  };
+  int32_t count = 0;
+  if (!ReadLE(&stream, &count)) return fail("the plan count is cut short");
+  if (count < 0) return fail("the plan count is negative");
+  if (count > kMaxPlanId) return fail("more plans than countries");
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t id = 0;
+    if (!ReadLE(&stream, &id)) return fail("a plan id is cut short");
+    if (id < 1 || id > kMaxPlanId) return fail("a plan id is out of range");
+    const XCountry* c = pGameData->GetCountry(static_cast<unsigned int>(id));
+    if (!c || c->bDisabled == 1) return fail("a plan names no country in play");
+    auto* plan = new ai2Plan(c, pGameData, pUtil, pTyper, pPrecalculator);
+    plans.push_back(plan);
+    if (!plan->Load(stream, error)) return fail(error ? *error : "a plan cannot be read");
+  }
+  RememberMembers();
+  return true;
+}
+
+// ---- Debug labels --------------------------------------------------------------------
+
+void ai2Manager::ShowInfo() const {
+  if (XGameData::ai_simulation != 0) return;
+  char text[256];
+  for (const ai2Plan* plan : plans) {
+    const int id = static_cast<int>(plan->GetID());
+    const int mp = static_cast<int>(plan->GetMyPriority());
+    const int ep = static_cast<int>(plan->GetEnPriority());
+    const double r = plan->GetMyRealizationRatio();
+    const int mf = static_cast<int>(plan->GetEstMyForces());
+    const int ef = static_cast<int>(plan->GetEstEnForces());
+    if (mf + ef == 0)
+      std::snprintf(text, sizeof text, "C%d(%d-%d) %f", id, mp, ep, r);
+    else
+      std::snprintf(text, sizeof text, "C%d(%d-%d) %f : %d vs %d", id, mp, ep, r, mf, ef);
+    report(text);
+    COMMAND_DATA thought;
+    thought.code = 164;
+    thought.id = XCountryList::GetCityID(static_cast<unsigned int>(id));
+    thought.id2 = 1;
+    thought.amount = 1.0f;
+    std::snprintf(thought.text, sizeof thought.text, "%s", text);
+    ai2ExecuteCommand(&thought);
+
+    std::snprintf(text, sizeof text, "%d", id);
+    for (XUnit* u : plan->GetEnUnits())
+      if (!u->IsInside()) u->ChangeThoughts(text, false);
+    for (XUnit* u : plan->GetMyUnits())
+      if (!u->IsInside()) u->ChangeThoughts(text, true);
+    myList<ai2TransportGroup> groups;
+    plan->GetMyTransportGroups(groups);
+    for (const ai2TransportGroup& g : groups) {
+      std::string label = std::to_string(id);
+      label += " :";
+      for (const XUnit* p : g.lstPassengers) {
+        label += ' ';
+        label += std::to_string(p->id);
+      }
+      g.pTransport->ChangeThoughts(label.c_str(), true);
+    }
+  }
+}
+
+}  // namespace Windows

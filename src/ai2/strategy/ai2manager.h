@@ -1,0 +1,97 @@
+// The strategic manager: owns the land plans, runs the strategic pass of a
+// money phase and keeps the plans in the computer player's saved block.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "ai2/core/ai2defs.h"
+#include "rules/data/helpers.h"
+
+namespace Windows {
+
+class XCountry;
+class XGameData;
+class XStream;
+class XUnit;
+class ai2Plan;
+struct ai2Resource;
+class ai2Precalculator;
+class ai2Typer;
+class ai2Util;
+
+class ai2Manager {
+ public:
+  ai2Manager(XGameData* pGameData, ai2Util* pUtil, ai2Typer* pTyper,
+             ai2Precalculator* pPrecalculator);
+  ~ai2Manager();
+  ai2Manager(const ai2Manager&) = delete;
+  ai2Manager& operator=(const ai2Manager&) = delete;
+
+  // One strategic pass (the guerrilla and the deployment phase): refreshes
+  // the precalculated tables, rebuilds the plans, gathers and hands out
+  // units and money, builds the plans' movement tables, distributes
+  // transports when they are used and decides invasion permission.
+  void Proceed();
+  // Debug lines and thoughts of the plans; nothing in a simulation.
+  void ShowInfo() const;
+
+  // A new plan (owned by the caller) for every enabled country, ascending
+  // ids, appended to `out`.
+  void CreatePlans(myList<ai2Plan*>& out) const;
+  // Appends every plan's planned units, plan by plan (not owned).
+  void GetMyVUnits(myList<ai2MyVirtualUnit*>& out) const;
+  // Sized to the map, true where the enemy cannot enter: its immobile units'
+  // hexes, and disabled or virgin countries.
+  void BuildEnProhibitionTable(myTable<bool>& tbl) const;
+
+  // Appends one money record per unit of money both sides can spend this
+  // turn and in the next three (the caller owns them); the countries to
+  // disclose bring their money to my side.
+  void GetAllResources(myList<ai2Resource*>& out, const myList<XCountry*>& toDisclose) const;
+  // Hands units, money and planned units, one plan each, to the plans that
+  // gain most over the next best; sets the plans' realization ratios.
+  // Returns the total value of my assignments. Records and planned units
+  // handed out belong to their plans; the others stay the caller's.
+  double PreliminaryDistributeResources(const myList<ai2Plan*>& plans,
+                                        const myList<ai2Resource*>& resources,
+                                        const myList<ai2MyVirtualUnit*>& vunits) const;
+  // Gives every empty own transport to the plan that gains most over the
+  // next best; the rest to the first plan.
+  void DistributeTransports();
+  // Erases from the planned unit's candidates the hexes a planned unit of
+  // the same or an earlier turn is set up on.
+  void DisableBusyHexes(ai2MyVirtualUnit* unit) const;
+
+  // Writes the number of land plans and, per plan, its id and its block
+  // (32-bit little-endian). False when a write fails.
+  bool Save(XStream& stream) const;
+  // Reads what Save wrote. A count of 0 is an empty block. A negative
+  // count, more than 254 plans, a plan id outside 1..254 or naming no
+  // country or a disabled one, or a short read refuses the block whole:
+  // false, `error` set, the manager left empty.
+  bool Load(XStream& stream, const char** error);
+  // Destroys every plan.
+  void Clear();
+
+  const myList<ai2Plan*>& GetPlans() const { return plans; }
+  // The plan a unit served when the last pass began; 0 when none.
+  uint32_t GetRememberedPlan(uint32_t unitId) const;
+  const myTable<ai2MyVirtualUnit*>& GetTblVUnits() const { return tblVUnits; }
+
+ private:
+  myList<ai2Plan*> plans;  // one per target country, ascending ids; owned
+  // Unit id -> id of the plan it served when a pass began; by id, so that
+  // the order never depends on addresses.
+  std::map<uint32_t, uint32_t> unitPlans;
+  // unitPlans[member] = plan id for my members of every plan; taken when the
+  // plans are complete, while every member is alive.
+  void RememberMembers();
+  XGameData* pGameData = nullptr;
+  ai2Util* pUtil = nullptr;
+  ai2Typer* pTyper = nullptr;
+  ai2Precalculator* pPrecalculator = nullptr;
+  myTable<ai2MyVirtualUnit*> tblVUnits;  // planned unit set up on each hex in this pass
+};
+
+}  // namespace Windows

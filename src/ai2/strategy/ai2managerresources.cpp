@@ -1,0 +1,322 @@
+// The manager's money and its first distribution: the money records of both
+// sides, and units, money and planned units handed to the plans by regret.
+#include <algorithm>
+#include <vector>
+
+#include "ai2/core/ai2util.h"
+#include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+namespace {
+
+// Appends k records (none when k <= 0).
+void Records(myList<ai2Resource*>& out, long long k, COLOR color, const XCountry* c,
+             AI2_MONEY_PHASE phase, int delay, int turn) {
+  for (long long i = 0; i < k; ++i)
+    out.push_back(new ai2Resource{
+        .color = color, .pCountry = c, .phase = phase, .nDelay = delay, .nTurn = turn});
+}
+
+// A unit whose type moves on water and carries nobody.
+bool IsNavalCombatShip(const XUnit* u) {
+  return u->m_info->ability == UA_NAVAL && u->m_info->slots == 0;
+}
+
+}  // namespace
+
+void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
+                                 const myList<XCountry*>& toDisclose) const {
+  const COLOR own = pGameData->player->color;
+  const COLOR enemy = pGameData->opponent->color;
+  const AI2_MONEY_PHASE now = GetGamePhase(pGameData->game_phase);
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    const long long R = c->am.amTotalRevenue;
+    const long long V = c->am.amRevenueDoze;
+    const long long G = c->am.amGuerilla;
+    const long long D = c->am.amDisclosure;
+    const long long B = c->nBank;
+    if (now == AMP_GUERILLA && c->isMustSetupGuerilla(own))
+      Records(out, G, own, c, AMP_GUERILLA, 0, 0);
+    if (pGameData->IsMyTotalControl(c)) {
+      Records(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT, 1, 0);
+      for (int t = 1; t <= 3; ++t)
+        Records(out, std::min(R - t * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
+    }
+    if (c->isMustSetupGuerilla(enemy)) Records(out, G, enemy, c, AMP_GUERILLA, 0, 0);
+    if (pGameData->IsEnemyTotalControl(c)) {
+      Records(out, B, enemy, c, AMP_DEPLOYMENT, 1, 0);
+      for (int t = 0; t <= 3; ++t)
+        Records(out, std::min(R - t * V, V), enemy, c, AMP_DEPLOYMENT, t + 1, t);
+    }
+    const double q = pUtil->GetProbabilityToBeEnSecretAlly(c);
+    Records(out, static_cast<long long>(q * D + 0.5), enemy, c, AMP_DISCLOSE, 1, 0);
+    if (c->isVirgin()) {
+      double a = 0.0;
+      for (int t = 1; t <= 3; ++t) {
+        a += q * static_cast<double>(std::min(R - (t - 1) * V, V));
+        const long long k = static_cast<long long>(a + 0.5);
+        Records(out, k, enemy, c, AMP_DEPLOYMENT, t + 1, t);
+        a -= static_cast<double>(k);
+      }
+    }
+  }
+  for (const XCountry* c : toDisclose) {
+    Records(out, c->am.amDisclosure, own, c, AMP_DISCLOSE, 1, 0);
+    if (!c->isVirgin()) continue;
+    const long long R = c->am.amTotalRevenue;
+    const long long V = c->am.amRevenueDoze;
+    for (int t = 1; t <= 3; ++t)
+      Records(out, std::min(R - (t - 1) * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
+  }
+}
+
+double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
+                                                  const myList<ai2Resource*>& resourceList,
+                                                  const myList<ai2MyVirtualUnit*>& vunitList) const {
+  const COLOR own = pGameData->player->color;
+  const XLogicMap& map = *pGameData->logic_map;
+
+  // Land units: mine, then the enemy's, without naval combat ships.
+  std::vector<XUnit*> units;
+  {
+    myList<XUnit*> mine, theirs;
+    GetMyKindUnits(*pGameData, mine);
+    GetEnKindUnits(*pGameData, theirs);
+    for (XUnit* u : mine)
+      if (!IsNavalCombatShip(u)) units.push_back(u);
+    for (XUnit* u : theirs)
+      if (!IsNavalCombatShip(u)) units.push_back(u);
+  }
+  const std::vector<ai2Plan*> plans(planList.begin(), planList.end());
+  const std::vector<ai2Resource*> res(resourceList.begin(), resourceList.end());
+  const std::vector<ai2MyVirtualUnit*> vunits(vunitList.begin(), vunitList.end());
+  const size_t P = plans.size();
+  std::vector<double> U(units.size() * P), R(res.size() * P), W(vunits.size() * P);
+  std::vector<char> unitTaken(units.size()), resTaken(res.size()), vTaken(vunits.size());
+  std::vector<char> ownParity(P), enParity(P);
+  std::vector<double> guerrilla(P);
+
+  // 1. Values and realization ratios.
+  for (size_t j = 0; j < P; ++j) {
+    ai2Plan& plan = *plans[j];
+    const XCountry* t = plan.GetCountry();
+    const double g = t->am.amGuerilla;
+    guerrilla[j] = g;
+    const double m = plan.GetMyPriority();
+    const double e = plan.GetEnPriority();
+    const double h = plan.GetHoldBalance();
+    double sOwn = 0.0, sEn = 0.0;
+    for (size_t i = 0; i < units.size(); ++i) {
+      XUnit* u = units[i];
+      double& v = U[i * P + j];
+      if (u->IsInside()) {
+        v = 0.0;
+        unitTaken[i] = 1;
+        continue;
+      }
+      if (u->m_info->slots == 0) {
+        v = plan.GetUsability(u);
+      } else {
+        myList<XUnit*> carried;
+        pGameData->GetPassangers(carried, u);
+        v = 0.0;
+        for (const XUnit* p : carried) v += plan.GetUsability(p);
+      }
+      const bool enemy = pGameData->IsEnemy(u) != 0;
+      if (enemy)
+        sEn += v * u->m_info->price / e;
+      else
+        sOwn += v * u->m_info->price / m;
+      if (GetRememberedPlan(u->id) == plan.GetID()) v *= 1.3;
+      if (enemy && h > 0.5 && map.IsValid(u->pos) &&
+          map.GetCountry(u->pos.x, u->pos.y) == plan.GetID())
+        v += (h - 0.5) * 6.0 * v;
+    }
+    for (size_t k = 0; k < res.size(); ++k) {
+      double& v = R[k * P + j];
+      v = plan.GetUsability(res[k]);
+      if (res[k]->color == own)
+        sOwn += v / m;
+      else
+        sEn += v / e;
+    }
+    for (size_t k = 0; k < vunits.size(); ++k) {
+      double& v = W[k * P + j];
+      v = plan.GetUsability(vunits[k]);
+      sOwn += v * pTyper->GetValue(vunits[k]->kind) / m;
+    }
+    if (pGameData->IsDisclosedEnemy(t)) sEn += g;
+    if (pGameData->IsDisclosedAlly(t)) sOwn += g;
+    const double r = (sOwn + 0.001) / (sEn + 0.001);
+    const bool virgin = t->isVirgin();
+    if (virgin && !t->isHiddenAlly(own)) sEn += GetMTransform(r) * g;
+    if (virgin) sOwn += (1.0 - GetMTransform(r)) * g;
+    const double r2 = (sOwn + 0.001) / (sEn + 0.001);
+
+    const bool myTotal = pGameData->IsMyTotalControl(t) != 0;
+    const bool enTotal = pGameData->IsEnemyTotalControl(t) != 0;
+    double kc = 2.0;
+    if ((enTotal || myTotal) && !t->WasAttacked()) kc = 3.0;
+    if (!enTotal && !myTotal && virgin) kc = 2.5;
+    double a, b;
+    if (r2 < 1.0) {
+      a = kc + (1.0 - kc) * r2 * r2;
+      b = 1.0 / a;
+    } else {
+      b = kc + (1.0 - kc) / (r2 * r2);
+      a = 1.0 / b;
+    }
+    plan.SetRealizationRatios(b, a);
+
+    double fOwn = b, fEn = a;
+    if (myTotal) {
+      fEn = std::min(fEn, 1.0);
+      fOwn = 1.0;
+    } else if (!virgin && !enTotal) {
+      fOwn = 1.0;
+    }
+    if (virgin && pGameData->GetTurnNumber() > 0) {
+      if (fOwn < 1.0) {
+        fOwn = 1.0;
+        ownParity[j] = 1;
+      }
+      if (fEn < 1.0) {
+        fEn = 1.0;
+        enParity[j] = 1;
+      }
+    }
+    if (enTotal) {
+      fOwn = std::min(fOwn, 1.0);
+      fEn = 1.0;
+    } else if (!virgin && !myTotal) {
+      fEn = 1.0;
+    }
+    for (size_t i = 0; i < units.size(); ++i)
+      U[i * P + j] *= pGameData->IsEnemy(units[i]) ? fEn : fOwn;
+    for (size_t k = 0; k < res.size(); ++k) {
+      R[k * P + j] *= res[k]->color == own ? fOwn : fEn;
+      if (res[k]->phase == AMP_GUERILLA && AreSameID(res[k]->pCountry, t)) R[k * P + j] *= 2.0;
+    }
+    for (size_t k = 0; k < vunits.size(); ++k) {
+      W[k * P + j] *= fOwn;
+      if (vunits[k]->phase == AMP_GUERILLA && AreSameID(vunits[k]->pCountry, t))
+        W[k * P + j] *= 2.0;
+    }
+  }
+
+  // 4-5. Passes: the item whose best plan beats its second best most.
+  double total = 0.0;
+  std::vector<double> needMy(P), needEn(P);
+  std::vector<char> ownZero(P), enZero(P), enOwnZero(P);
+  enum { kNone, kUnit, kRes, kVUnit } kind = kNone;
+  for (;;) {
+    for (size_t j = 0; j < P; ++j) {
+      const ai2Plan& plan = *plans[j];
+      needMy[j] = plan.GetMySupportNeed();
+      needEn[j] = plan.GetEnSupportNeed();
+      const double my = plan.GetEstMyForces();
+      const double en = plan.GetEstEnForces();
+      enZero[j] = enParity[j] && en + guerrilla[j] >= my;
+      ownZero[j] = ownParity[j] && my + guerrilla[j] >= en;
+      enOwnZero[j] = en + guerrilla[j] >= my;
+    }
+    double bestScore = -1.0, bestB1 = 0.0;
+    size_t bestItem = 0, bestPlan = 0;
+    kind = kNone;
+    // Scores one item from its per-plan values.
+    const auto consider = [&](auto value, int itemKind, size_t item) {
+      double b1 = 0.0, b2 = 0.0;
+      size_t at = 0;
+      for (size_t j = 0; j < P; ++j) {
+        const double x = value(j);
+        if (x > b1) {
+          b2 = b1;
+          b1 = x;
+          at = j;
+        } else if (x > b2) {
+          b2 = x;
+        }
+      }
+      const double score = 1.1 * b1 - b2;
+      if (b1 > 0.0 && score > bestScore) {
+        bestScore = score;
+        bestB1 = b1;
+        bestItem = item;
+        bestPlan = at;
+        kind = static_cast<decltype(kind)>(itemKind);
+      }
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (unitTaken[i]) continue;
+      const bool enemy = pGameData->IsEnemy(units[i]) != 0;
+      consider(
+          [&](size_t j) {
+            if (enemy ? enZero[j] : ownZero[j]) return 0.0;
+            return (enemy ? needEn[j] : needMy[j]) * U[i * P + j];
+          },
+          kUnit, i);
+    }
+    for (size_t k = 0; k < res.size(); ++k) {
+      if (resTaken[k]) continue;
+      const ai2Resource* r = res[k];
+      const bool enemy = r->color != own;
+      const bool guarded = enemy && (r->phase == AMP_DISCLOSE || r->pCountry->isVirgin());
+      consider(
+          [&](size_t j) {
+            if (enemy ? enZero[j] : ownZero[j]) return 0.0;
+            if (guarded && AreSameID(r->pCountry, plans[j]->GetCountry()) && enOwnZero[j])
+              return 0.0;
+            return (enemy ? needEn[j] : needMy[j]) * R[k * P + j];
+          },
+          kRes, k);
+    }
+    for (size_t k = 0; k < vunits.size(); ++k) {
+      if (vTaken[k]) continue;
+      consider([&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit,
+               k);
+    }
+    if (kind == kNone) break;
+    ai2Plan& plan = *plans[bestPlan];
+    if (kind == kUnit) {
+      XUnit* u = units[bestItem];
+      plan.Add(u);
+      unitTaken[bestItem] = 1;
+      const bool mine = !pGameData->IsEnemy(u);
+      if (mine) total += bestB1;
+      if (u->m_info->slots > 0) {
+        myList<XUnit*> carried;
+        pGameData->GetPassangers(carried, u);
+        for (XUnit* p : carried) {
+          plan.Add(p);
+          if (!pGameData->IsEnemy(p)) total += bestB1;
+        }
+      }
+    } else if (kind == kRes) {
+      plan.Add(res[bestItem]);
+      resTaken[bestItem] = 1;
+      if (res[bestItem]->color == own) total += bestB1;
+    } else {
+      plan.Add(vunits[bestItem]);
+      vTaken[bestItem] = 1;
+      total += bestB1;
+    }
+  }
+
+  // 6. My land units nobody chose go to the first plan.
+  if (P > 0)
+    for (size_t i = 0; i < units.size(); ++i)
+      if (!unitTaken[i] && !pGameData->IsEnemy(units[i]) && units[i]->m_info->slots == 0)
+        plans[0]->Add(units[i]);
+  return total;
+}
+
+}  // namespace Windows

@@ -1,0 +1,462 @@
+// A land plan: construction, priorities, force estimates and support need,
+// members, efficiency and usability, movement tables to the target.
+#include "ai2/strategy/ai2plan.h"
+
+#include <algorithm>
+
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/strategy/ai2resource.h"
+#include "ai2/core/ai2util.h"
+#include "platform/base/logging.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+const double dTransK = 0.4;
+
+double GetProbabilityOfTransporting(double x) {
+  return x < 1.0 ? x / 2.0 : 0.0;
+}
+
+ai2Plan::ai2Plan(const XCountry* target, XGameData* game, ai2Util* util, ai2Typer* typer,
+                 ai2Precalculator* precalculator)
+    : pGameData(game), pUtil(util), pTyper(typer), pPrecalculator(precalculator),
+      pCountry(target) {
+  const int g = Guerrilla();
+  const COLOR me = MyColor();
+  const COLOR en = EnColor();
+
+  const myList<XUnit*>& enHolders = pPrecalculator->GetEnHolders(pCountry);
+  const myList<XUnit*>& myHolders = pPrecalculator->GetMyHolders(pCountry);
+  dEstEnHolders = 0.0001 + CountPrices(enHolders);
+  if (pGameData->IsDisclosedEnemy(pCountry) || pCountry->WasAttackedBy(me)) dEstEnHolders += 1.3 * g;
+  if (pCountry->colCapitalColor == en) dEstEnHolders += 1.0;
+  dEstMyHolders = 0.0001 + CountPrices(myHolders);
+  if (pGameData->IsAlly(pCountry) || pCountry->WasAttackedBy(en)) dEstMyHolders += 1.3 * g;
+  if (pCountry->colCapitalColor == me) dEstMyHolders += 1.0;
+
+  dMyPriority = CalculateMyPriority(false);
+  dEnPriority = CalculateEnPriority(false);
+
+  const int enHP = HolderHP(enHolders, en);
+  const int myHP = HolderHP(myHolders, me);
+  dHoldBalance = GetMTransform(static_cast<double>(myHP) / static_cast<double>(enHP));
+  if (pGameData->IsMyTotalControl(pCountry))
+    dTargetWeight = 0.75;
+  else if (pGameData->IsEnemyTotalControl(pCountry))
+    dTargetWeight = 0.25;
+  else
+    dTargetWeight = dHoldBalance;
+}
+
+ai2Plan::~ai2Plan() {
+  delete_all_from_stlc(lstMyResources);
+  delete_all_from_stlc(lstEnResources);
+  delete_all_from_stlc(lstMyVUnits);
+}
+
+uint32_t ai2Plan::GetID() const {
+  return pCountry ? static_cast<uint32_t>(pCountry->id) : 0;
+}
+
+COLOR ai2Plan::MyColor() const {
+  return pGameData->player->color;
+}
+COLOR ai2Plan::EnColor() const {
+  return pGameData->opponent->color;
+}
+int ai2Plan::Guerrilla() const {
+  return pCountry->am.amGuerilla;
+}
+
+double ai2Plan::CountPrices(const myList<XUnit*>& units) const {
+  double sum = 0.0;
+  for (const XUnit* u : units) sum += u->m_info->price;
+  return sum;
+}
+
+int ai2Plan::HolderHP(const myList<XUnit*>& holders, COLOR color) const {
+  int hp = 1;
+  for (const XUnit* u : holders) hp += u->hp;
+  if (pCountry->isMustSetupGuerilla(color)) hp += pTyper->GetHP(UK_LBOT) * Guerrilla();
+  return hp;
+}
+
+// ---- Members -------------------------------------------------------------------------
+
+void ai2Plan::Add(XUnit* unit) {
+  if (unit->color == MyColor()) {
+    lstMyUnits.push_back(unit);
+    dEstMyForces += unit->m_info->price;
+  } else {
+    lstEnUnits.push_back(unit);
+    dEstEnForces += unit->m_info->price;
+  }
+}
+
+void ai2Plan::Add(ai2Resource* res) {
+  if (res->color == MyColor()) {
+    lstMyResources.push_back(res);
+    dEstMyForces += 1.0;
+  } else {
+    lstEnResources.push_back(res);
+    dEstEnForces += 1.0;
+  }
+}
+
+void ai2Plan::Add(ai2MyVirtualUnit* vunit) {
+  lstMyVUnits.push_back(vunit);
+  dEstMyForces += pTyper->GetValue(vunit->kind);
+}
+
+void ai2Plan::Remove(ai2MyVirtualUnit* vunit) {
+  const auto it = std::find(lstMyVUnits.begin(), lstMyVUnits.end(), vunit);
+  if (it == lstMyVUnits.end()) {
+    QN_assert_failed("0", __FILE__, __LINE__);
+    return;
+  }
+  lstMyVUnits.erase(it);
+  dEstMyForces -= pTyper->GetValue(vunit->kind);
+}
+
+void ai2Plan::Remove(ai2Resource* res) {
+  auto it = std::find(lstMyResources.begin(), lstMyResources.end(), res);
+  if (it != lstMyResources.end()) {
+    lstMyResources.erase(it);
+    dEstMyForces -= 1.0;
+    return;
+  }
+  it = std::find(lstEnResources.begin(), lstEnResources.end(), res);
+  if (it != lstEnResources.end()) {
+    lstEnResources.erase(it);
+    dEstEnForces -= 1.0;
+    return;
+  }
+  QN_assert_failed("0", __FILE__, __LINE__);
+}
+
+int ai2Plan::GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const {
+  int n = 0;
+  for (const ai2Resource* r : lstMyResources)
+    n += AreSameID(r->pCountry, country) && r->phase == phase && r->nTurn <= nTurn;
+  return n;
+}
+
+void ai2Plan::SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
+                             AI2_MONEY_PHASE phase) {
+  dEstMyForces -= nSpending;
+  for (auto it = lstMyResources.begin(); it != lstMyResources.end() && nSpending > 0;) {
+    ai2Resource* r = *it;
+    if (!(AreSameID(r->pCountry, country) && r->phase == phase && r->nTurn <= nTurn)) {
+      ++it;
+      continue;
+    }
+    --nSpending;
+    it = lstMyResources.erase(it);
+    if (r->nTurn >= 0 && r->nTurn < 4)
+      ++spent[r->nTurn];
+    else
+      QN_assert_failed("res->nTurn >= 0 && res->nTurn < 4", __FILE__, __LINE__);
+    delete r;
+  }
+  if (nSpending != 0) QN_assert_failed("nSpending == 0", __FILE__, __LINE__);
+}
+
+void ai2Plan::GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase) const {
+  for (ai2MyVirtualUnit* v : lstMyVUnits)
+    if (phase == AMP_ALL || v->phase == phase) list.push_back(v);
+}
+
+void ai2Plan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
+  for (auto it = lstMyVUnits.begin(); it != lstMyVUnits.end();) {
+    if ((*it)->phase != phase) {
+      ++it;
+      continue;
+    }
+    dEstMyForces -= pTyper->GetValue((*it)->kind);
+    it = lstMyVUnits.erase(it);
+  }
+}
+
+double ai2Plan::GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country,
+                                       int nTurn, AI2_MONEY_PHASE phase) const {
+  vunit = nullptr;
+  double best = 10000.0;
+  for (ai2MyVirtualUnit* v : lstMyVUnits) {
+    if (pTyper->GetMaxWR(v->kind) == 0 || !AreSameID(v->pCountry, country) || v->phase != phase)
+      continue;
+    const double u = GetGuaranteedAbsUsability(v);
+    bool paid = false;
+    for (int t = 0; t <= nTurn && t < 4; ++t) paid |= v->spent[t] != 0;
+    if (paid && u < best) {
+      vunit = v;
+      best = u;
+    }
+  }
+  return best;
+}
+
+bool ai2Plan::Save(XStream& stream) const {
+  for (const myList<XUnit*>* list : {&lstMyUnits, &lstEnUnits}) {
+    if (!WriteLE(&stream, static_cast<int32_t>(list->size()))) return false;
+    for (const XUnit* u : *list)
+      if (!WriteLE(&stream, static_cast<int32_t>(u->id))) return false;
+  }
+  return true;
+}
+
+bool ai2Plan::Load(XStream& stream, const char** error) {
+  const auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  for (int side = 0; side < 2; ++side) {
+    myList<XUnit*>& list = side == 0 ? lstMyUnits : lstEnUnits;
+    int32_t count = 0;
+    if (!ReadLE(&stream, &count)) return fail("a member count is cut short");
+    if (count < 0) return fail("a member count is negative");
+    // A count the bytes cannot hold ends in a short read; nothing is
+    // reserved for it.
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t id = 0;
+      if (!ReadLE(&stream, &id)) return fail("the member ids are cut short");
+      XUnit* unit = pGameData->GetUnit(static_cast<unsigned int>(id));
+      if (!unit) {
+        if (side == 1) QN_assert_failed("pUnit", __FILE__, __LINE__);
+        continue;
+      }
+      if (side == 0 && unit->color != MyColor()) continue;
+      if (std::find(list.begin(), list.end(), unit) == list.end()) list.push_back(unit);
+    }
+  }
+  return true;
+}
+
+// ---- Priorities ----------------------------------------------------------------------
+
+double ai2Plan::GetPriority(COLOR color) const {
+  return color == MyColor() ? dMyPriority : dEnPriority;
+}
+
+double ai2Plan::VictoryFloor(double p) const {
+  const auto named = [&](const XPlayer* player) {
+    const auto& l = player->victory_list;
+    return std::find(l.begin(), l.end(), static_cast<unsigned int>(pCountry->id)) != l.end();
+  };
+  if ((named(pGameData->player) || named(pGameData->opponent)) && p < 15.0) return 15.0;
+  return p;
+}
+
+double ai2Plan::CalculateMyPriority(bool bDisclosed) const {
+  const XCountry& c = *pCountry;
+  if (!bDisclosed && pGameData->IsHiddenAlly(pCountry) && c.isVirgin()) return 1e-11;
+  const double contribution = c.am.amContribution;
+  double p = bDisclosed || c.isDisclosed() ? 1.5 * contribution : 0.0;
+  double r = c.am.amTotalRevenue;
+  if (pGameData->IsEnemyTotalControl(pCountry) || pGameData->IsMyTotalControl(pCountry)) r *= 1.5;
+  p += r;
+  const double secret = pUtil->GetProbabilityToBeEnSecretAlly(pCountry);
+  if (!c.WasAttacked()) {
+    const double g = Guerrilla();
+    p -= c.isVirgin() ? (2.0 - secret) * g : g;
+  }
+  if (!c.isDisclosed()) p += secret * 1.5 * contribution;
+  if (p <= 1.0) p = 1.0;
+  return VictoryFloor(p);
+}
+
+double ai2Plan::CalculateEnPriority(bool bDisclosed) const {
+  const XCountry& c = *pCountry;
+  double p = bDisclosed || c.isDisclosed() ? 1.5 * c.am.amContribution : 0.0;
+  double r = c.am.amTotalRevenue;
+  if (pGameData->IsEnemyTotalControl(pCountry) || pGameData->IsMyTotalControl(pCountry)) r *= 1.5;
+  p += r;
+  if (!c.WasAttacked()) p -= c.isVirgin() ? 2 * Guerrilla() : Guerrilla();
+  if (p <= 1.0) p = 1.0;
+  return VictoryFloor(p);
+}
+
+void ai2Plan::TargetWillBeDisclosed() {
+  dMyPriority = CalculateMyPriority(true);
+  dEnPriority = CalculateEnPriority(true);
+  dTargetWeight = 0.75;
+}
+
+// ---- Estimates and support need ------------------------------------------------------
+
+double ai2Plan::GetEstMyForces(AI_UNIT_KIND kind) const {
+  double sum = 0.0001;
+  for (const XUnit* u : lstMyUnits)
+    if (pTyper->GetKind(u->GetType()) == kind) sum += u->m_info->price;
+  for (const ai2MyVirtualUnit* v : lstMyVUnits)
+    if (v->kind == kind) sum += pTyper->GetValue(kind);
+  return sum;
+}
+
+double ai2Plan::SupportCurve(double r, double lo, double hi) const {
+  if (r < lo) return pGameData->IsMixedControl(pCountry) ? 2.0 - r / lo : 1.0;
+  if (r < hi) return 1.0 - 0.7 * (r - lo) / (hi - lo);
+  return 0.3 * hi / r;
+}
+
+double ai2Plan::GetMySupportNeed() const {
+  double e = std::max(GetEstEnForces(), GetEstEnHolders());
+  double m = GetEstMyForces();
+  const double g = Guerrilla();
+  if (!pCountry->WasAttacked()) {
+    if (pCountry->isAlly(MyColor())) {
+      m += g;
+    } else {
+      const double t = GetMTransform(m / e);
+      e += t * g;
+      m += (1.0 - t) * g;
+    }
+  }
+  if (e < 1.0) return 0.0;
+  const double a = 1.0 / (0.03 * e + 0.5);
+  double lo = a + 1.0;
+  double hi = a + 1.5;
+  if (pGameData->IsMyTotalControl(pCountry)) {
+    lo = 1.0;
+    hi = 1.01;
+  }
+  return SupportCurve(m / e, lo, hi);
+}
+
+double ai2Plan::GetEnSupportNeed() const {
+  double d = std::max(GetEstMyForces(), GetEstMyHolders());
+  double a = GetEstEnForces();
+  const double g = Guerrilla();
+  if (!pCountry->WasAttacked() && !pCountry->isAlly(MyColor())) {
+    const double t = GetMTransform(d / a);
+    a += t * g;
+    d += (1.0 - t) * g;
+  }
+  if (d < 1.0) return 0.0;
+  const double k = 1.0 / (0.03 * d + 0.5);
+  return SupportCurve(a / d, k + 1.0, k + 1.5);
+}
+
+double ai2Plan::GetSupportNeed(COLOR color) const {
+  return color == MyColor() ? GetMySupportNeed() : GetEnSupportNeed();
+}
+
+// ---- Efficiency and usability --------------------------------------------------------
+
+const myList<XPOS>& ai2Plan::Get1LstTo(AI_UNIT_KIND kind, bool bMy) const {
+  return pPrecalculator->Get1LstTo(pCountry, pTyper->GetMaxWR(kind), bMy);
+}
+const myList<XPOS>& ai2Plan::Get2LstTo(AI_UNIT_KIND kind, bool bMy) const {
+  return pPrecalculator->Get2LstTo(pCountry, pTyper->GetMaxWR(kind), bMy);
+}
+
+double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<double>& turns) const {
+  const myTable<unsigned int>& limited =
+      bMy ? pPrecalculator->myLimitedCountries : pPrecalculator->enLimitedCountries;
+  const XLogicMap& map = *pGameData->logic_map;
+  const auto least = [&](const myList<XPOS>& hexes) {
+    double t = 1000.0;
+    for (const XPOS& h : hexes) {
+      const bool counts = limited[h] == 0 ||
+                          map.GetCountry(h.x, h.y) == static_cast<uint32_t>(pCountry->id);
+      if (counts && turns.IsValid(h.x, h.y)) t = std::min(t, turns[h]);
+    }
+    return t;
+  };
+  const double t1 = least(Get1LstTo(kind, bMy));
+  const double t2 = least(Get2LstTo(kind, bMy));
+  return _GetEfficiency(t2) * dTargetWeight + _GetEfficiency(t1) * (1.0 - dTargetWeight);
+}
+
+double ai2Plan::GetEfficiency(const XUnit* unit, bool bTrans) const {
+  return GetEfficiencyOf(pTyper->GetKind(unit->GetType()), !pGameData->IsEnemy(unit),
+                         pPrecalculator->GetTblTurnsToGet(unit, bTrans));
+}
+
+double ai2Plan::GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const {
+  return GetEfficiencyOf(vunit->kind, true, pPrecalculator->GetTblTurnsToGet(vunit, bTrans));
+}
+
+double ai2Plan::GetUsability(const XUnit* unit) const {
+  const bool mine = !pGameData->IsEnemy(unit);
+  const AI_UNIT_KIND kind = pTyper->GetKind(unit->GetType());
+  const double e1 = GetEfficiencyOf(kind, mine, pPrecalculator->GetTblTurnsToGet(unit, true));
+  const double e0 = GetEfficiencyOf(kind, mine, pPrecalculator->GetTblTurnsToGet(unit, false));
+  double p = GetProbabilityOfTransporting(dTransK * unit->m_info->price * e1);
+  if (unit->IsInside()) p = 1.0;
+  if (unit->m_info->mp == 0) p = 0.0;
+  return GetPriority(unit->color) * ((1.0 - p) * e0 + p * e1);
+}
+
+double ai2Plan::GetUsability(const ai2Resource* res) const {
+  if (res->nTurn == -1 && !AreSameID(res->pCountry, pCountry)) return 0.0;
+  const bool mine = res->color == MyColor();
+  const auto& trans = mine ? pPrecalculator->GetTblMyTurnsToGet(res->pCountry, true)
+                           : pPrecalculator->GetTblEnTurnsToGet(res->pCountry, true);
+  const auto& own = mine ? pPrecalculator->GetTblMyTurnsToGet(res->pCountry, false)
+                         : pPrecalculator->GetTblEnTurnsToGet(res->pCountry, false);
+  const double e1 = GetEfficiencyOf(UK_TANK, mine, trans);
+  const double e0 = GetEfficiencyOf(UK_TANK, mine, own);
+  const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(UK_TANK) * e1);
+  return GetPriority(res->color) * ((1.0 - p) * e0 + p * e1);
+}
+
+// A planned unit weighs its two efficiencies the other way round from a real
+// unit: the own one decides the probability and takes its share.
+double ai2Plan::GetUsability(const ai2MyVirtualUnit* vunit) const {
+  const double e0 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->GetTblTurnsToGet(vunit, false));
+  const double e1 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->GetTblTurnsToGet(vunit, true));
+  const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(vunit->kind) * e0);
+  return GetPriority(MyColor()) * ((1.0 - p) * e1 + p * e0);
+}
+
+// ---- Movement points to the target ---------------------------------------------------
+
+void ai2Plan::BuildTblsMPsToTarget() {
+  mTurnsMemo.clear();
+  static myTable<bool> tblIsMySoftProhibited;
+  pGameData->BuildSoftProhibitedTbl(tblIsMySoftProhibited, MyColor());
+  pUtil->FillMyInvasionProhibitedTbl(tblIsMySoftProhibited, pCountry);
+
+  const XLogicMap& map = *pGameData->logic_map;
+  const int width = map.GetWidth();
+  const int height = map.GetHeight();
+  const double w = dTargetWeight;
+  myTable<int> a, b;
+  for (int k = 0; k < AI_UNIT_KINDS; ++k) {
+    const auto kind = static_cast<AI_UNIT_KIND>(k);
+    myTable<int>& out = tblMPsToTarget[k];
+    if (out.GetWidth() != width || out.GetHeight() != height) out.resize(width, height);
+    const int mp = pTyper->GetMP(kind);
+    if (mp <= 0) {  // cannot move: the target is out of reach from everywhere
+      out.fill(kNoPathCost);
+      continue;
+    }
+    const UNIT_ABILITY ability = pTyper->GetAbility(kind);
+    map.GetNearestAreas(a, ability, Get1LstTo(kind, true), mp, kNoPathCost, true,
+                        tblIsMySoftProhibited, kNoPathCost);
+    map.GetNearestAreas(b, ability, Get2LstTo(kind, true), mp, kNoPathCost, true,
+                        tblIsMySoftProhibited, kNoPathCost);
+    const double dmp = mp;
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2) {
+        const double e = _GetEfficiency(a(x, y) / dmp) * (1.0 - w) + _GetEfficiency(b(x, y) / dmp) * w;
+        out(x, y) = static_cast<int>(dmp * _GetTurns(e));
+      }
+  }
+}
+
+const myTable<int>& ai2Plan::GetTblMPsToTarget(AI_UNIT_KIND kind) const {
+  if (kind < 0 || kind >= AI_UNIT_KINDS) kind = UK_LBOT;
+  return tblMPsToTarget[kind];
+}
+
+const myTable<int>& ai2Plan::GetTblMPsToTarget(const XUnit* unit) const {
+  return GetTblMPsToTarget(pTyper->GetKind(unit->GetType()));
+}
+
+}  // namespace Windows

@@ -1,0 +1,280 @@
+// A land plan: the opponent's campaign for one target country. It rates the
+// target for both sides, estimates their strength there and how much more
+// each needs, and rates units, planned units and money by how soon they can
+// reach the fight.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "ai2/core/ai2defs.h"
+#include "rules/data/helpers.h"
+#include "rules/map/xpos.h"
+
+namespace Windows {
+
+class XCountry;
+class XGameData;
+class XStream;
+class XUnit;
+class ai2Precalculator;
+class ai2Typer;
+class ai2Util;
+struct ai2Resource;
+
+// Weight of a unit's price in its probability of being transported.
+extern const double dTransK;
+
+// x / 2 below 1.0, else 0.0.
+double GetProbabilityOfTransporting(double x);
+
+// A member transport and the units the plan has it carry.
+struct ai2TransportGroup {
+  XUnit* pTransport = nullptr;
+  myList<XUnit*> lstPassengers;
+};
+
+class ai2Plan {
+ public:
+  // Builds the plan for the target: holder estimates, priorities, hold
+  // balance and target weight from the game state and the precalculator's
+  // holder lists as they stand. Nothing is owned but what is added later.
+  ai2Plan(const XCountry* target, XGameData* pGameData, ai2Util* pUtil, ai2Typer* pTyper,
+          ai2Precalculator* pPrecalculator);
+  // Deletes the money records and planned units the plan holds.
+  ~ai2Plan();
+  ai2Plan(const ai2Plan&) = delete;
+  ai2Plan& operator=(const ai2Plan&) = delete;
+
+  // The target country's id (0 without a target).
+  uint32_t GetID() const;
+  const XCountry* GetCountry() const { return pCountry; }
+  // True while the plan has no unit of my side.
+  bool IsDegenerative() const { return lstMyUnits.empty(); }
+
+  // ---- Members. Adding never checks for a duplicate.
+  // A unit of my colour joins my units, any other the enemy's; its price
+  // goes to that side's force estimate.
+  void Add(XUnit* unit);
+  // Takes ownership; my colour's records count 1.0 for me, others for the
+  // enemy.
+  void Add(ai2Resource* res);
+  // Takes ownership; my force estimate grows by the kind's value.
+  void Add(ai2MyVirtualUnit* vunit);
+  const myList<XUnit*>& GetMyUnits() const { return lstMyUnits; }
+  const myList<XUnit*>& GetEnUnits() const { return lstEnUnits; }
+  const myList<ai2Resource*>& GetMyResourceList() const { return lstMyResources; }
+  const myList<ai2Resource*>& GetEnResourceList() const { return lstEnResources; }
+  const myList<ai2MyVirtualUnit*>& GetMyVUnitList() const { return lstMyVUnits; }
+  // Takes the planned unit out (the first entry equal to it) and lowers my
+  // estimate by its value; the caller owns it. Not there: an assertion, no
+  // change.
+  void Remove(ai2MyVirtualUnit* vunit);
+  // Takes the record out of my money, else the enemy's, lowering that
+  // side's estimate by 1.0; the caller owns it. In neither: an assertion.
+  void Remove(ai2Resource* res);
+  // My money records of the country (by id) for the phase with nTurn at
+  // most `nTurn`.
+  int GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const;
+  // Pays nSpending of the country's records (in list order, nTurn at most
+  // `nTurn`, the phase): each is deleted and counted in spent[its nTurn].
+  // My estimate drops by nSpending first. Too little money: an assertion,
+  // what was found stays spent. A record whose nTurn is outside 0..3 is
+  // paid without a counter (an assertion).
+  void SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
+                      AI2_MONEY_PHASE phase);
+  // Appends the planned units of the phase (all of them with AMP_ALL), in
+  // plan order; the plan keeps them.
+  void GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase) const;
+  // Takes the planned units of the phase out (not deleted; the caller listed
+  // them first and owns them now).
+  void RemoveMyVUnits(AI2_MONEY_PHASE phase);
+  // The least guaranteed usability among planned combat units of the country
+  // and phase paid at some turn offset 0..nTurn; 10000.0 and null when none.
+  double GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country, int nTurn,
+                                AI2_MONEY_PHASE phase) const;
+  // The members' block: own count and ids, enemy count and ids (32-bit
+  // little-endian). False when a write fails.
+  bool Save(XStream& stream) const;
+  // Reads Save's block. Unknown ids and own ids naming a unit of the other
+  // colour are skipped, an id repeated in one list is taken once. False
+  // (`error` set, members as read so far) for a negative count, a count the
+  // remaining bytes cannot hold, or a short read.
+  bool Load(XStream& stream, const char** error);
+
+  // ---- Priorities: what the target is worth to each side.
+  double GetMyPriority() const { return dMyPriority; }
+  double GetEnPriority() const { return dEnPriority; }
+  double GetPriority(COLOR color) const;
+  // From the target's current state; bDisclosed values it as if disclosed.
+  double CalculateMyPriority(bool bDisclosed) const;
+  double CalculateEnPriority(bool bDisclosed) const;
+  // My side is about to disclose the target: both priorities as disclosed,
+  // target weight 0.75.
+  void TargetWillBeDisclosed();
+  double GetHoldBalance() const { return dHoldBalance; }
+  double GetTargetWeight() const { return dTargetWeight; }
+
+  // ---- Estimates and support need.
+  double GetEstMyForces() const { return dEstMyForces; }
+  double GetEstEnForces() const { return dEstEnForces; }
+  double GetEstMyHolders() const { return dEstMyHolders; }
+  double GetEstEnHolders() const { return dEstEnHolders; }
+  // My units and planned units of the kind (money does not count), from 0.0001.
+  double GetEstMyForces(AI_UNIT_KIND kind) const;
+  // How much more strength a side needs at the target: 0 when the other
+  // side has nothing there, 1 (up to 2 under mixed control) while it is too
+  // weak, falling to 0.3 at comfortable superiority and decaying beyond.
+  double GetMySupportNeed() const;
+  double GetEnSupportNeed() const;
+  double GetSupportNeed(COLOR color) const;
+
+  // ---- Efficiency and usability.
+  // The precalculator's target lists of the target for the kind's weapon
+  // range and the side.
+  const myList<XPOS>& Get1LstTo(AI_UNIT_KIND kind, bool bMy) const;
+  const myList<XPOS>& Get2LstTo(AI_UNIT_KIND kind, bool bMy) const;
+  // In [0, 1]: how soon a unit of the kind with these turns to every hex
+  // reaches the target's lists, hexes of the side's limited countries other
+  // than the target not counting. Hexes outside `turns` are not reached.
+  double GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<double>& turns) const;
+  // With the precalculator's turn tables of the unit (with transports or on
+  // its own).
+  double GetEfficiency(const XUnit* unit, bool bTrans) const;
+  double GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const;
+  // Priority of the item's side times its expected efficiency.
+  double GetUsability(const XUnit* unit) const;
+  double GetUsability(const ai2Resource* res) const;
+  double GetUsability(const ai2MyVirtualUnit* vunit) const;
+
+  // ---- Movement points to the target, per kind.
+  // Rebuilds the 13 tables (valid hexes only); a kind that cannot move gets
+  // 16843009 everywhere.
+  void BuildTblsMPsToTarget();
+  const myTable<int>& GetTblMPsToTarget(AI_UNIT_KIND kind) const;
+  const myTable<int>& GetTblMPsToTarget(const XUnit* unit) const;
+  // Turns each passenger needs to the target when the transport carries
+  // them (the estimator's answer plus 0.5); planned passengers come out as
+  // 16843009. Answers for a real transport are remembered until the next
+  // BuildTblsMPsToTarget or UpdateGuaranteedAbsUsabilityWithoutTransports
+  // (the game must not change in between).
+  myList<double> GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
+                                    const myList<ai2MyVirtualUnit*>& vpassengers) const;
+  // The same for a planned transport set up on one of its free candidate
+  // hexes; `start` gets the hex (NO_XPOS when none).
+  myList<double> GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
+                                    const myList<XUnit*>& passengers,
+                                    const myList<ai2MyVirtualUnit*>& vpassengers,
+                                    XPOS& start) const;
+  myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables, const XUnit* transport,
+                              const myList<XUnit*>& passengers,
+                              const myList<ai2MyVirtualUnit*>& vpassengers) const;
+  myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables,
+                              const ai2MyVirtualUnit* vtransport,
+                              const myList<XUnit*>& passengers,
+                              const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start) const;
+
+  // ---- Transports and invasion.
+  // Priority x price x E(turns).
+  double GetMyAbsUsability(const XUnit* unit, double turns) const;
+  double GetMyAbsUsability(const ai2MyVirtualUnit* vunit, double turns) const;
+  // The recorded guarantee; a unit without one gets 0.0 recorded.
+  double GetGuaranteedAbsUsability(XUnit* unit) const;
+  double GetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit) const;
+  void SetGuaranteedAbsUsability(XUnit* unit, double value);
+  void SetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit, double value);
+  // Forgets the transport assignments; every member is guaranteed what it
+  // reaches on its own, at least arriving ten turns later than now.
+  void UpdateGuaranteedAbsUsabilityWithoutTransports();
+  // My members with fire power, not inside a transport; planned ones with
+  // fire power.
+  void GetMyCombatUnits(myList<XUnit*>& units) const;
+  void GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const;
+  // The passengers the transport should carry (its present ones first) and
+  // their total absolute usability. `vpassengers` stays empty.
+  double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
+                           const XUnit* transport) const;
+  double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
+                           const ai2MyVirtualUnit* vtransport) const;
+  // The gain of the transport: its best passengers' total minus their
+  // guarantees. Any sign.
+  double GetMyTransportUsability(const XUnit* transport) const;
+  double GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) const;
+  // Registers a transport the plan received: its best passengers get their
+  // new guarantees and are assigned to it; a planned one gets its hex.
+  void UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport);
+  void UpdateGuaranteedAbsUsabilityForBestPassangers(ai2MyVirtualUnit* vtransport);
+  // One group per member transport, passengers ordered by unit id.
+  void GetMyTransportGroups(myList<ai2TransportGroup>& groups) const;
+  void UpdateTransportAcceptance();
+  void UpdateInvasionPermission();
+  bool GetTransportAcceptance() const { return bTransportAcceptance; }
+  bool GetInvasionPermission() const { return bInvasionPermission; }
+  double GetMyRealizationRatio() const { return dMyRealizationRatio; }
+  double GetEnRealizationRatio() const { return dEnRealizationRatio; }
+  // Written by the preliminary distribution only.
+  void SetRealizationRatios(double my, double en) {
+    dMyRealizationRatio = my;
+    dEnRealizationRatio = en;
+  }
+
+ private:
+  double CountPrices(const myList<XUnit*>& units) const;
+  // Hit points of the holders, plus the guerrillas the side must set up.
+  int HolderHP(const myList<XUnit*>& holders, COLOR color) const;
+  // Minimum 15 for a country named in either side's victory list.
+  double VictoryFloor(double p) const;
+  double SupportCurve(double r, double lo, double hi) const;
+  // The efficiency of the unit's kind with its own turns.
+  double OwnEfficiency(const XUnit* unit) const;
+  // My soft-prohibited hexes plus the countries my units must not invade.
+  void BuildForbidden(myTable<bool>& tbl) const;
+  // Movement tables of the passengers' kinds, real ones first.
+  myList<const myTable<int>*> PassengerTables(const myList<XUnit*>& passengers,
+                                              const myList<ai2MyVirtualUnit*>& vpassengers) const;
+  double SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const;
+  // Best passengers' total minus their guarantees.
+  template <class Transport>
+  double TransportGain(const Transport* transport) const;
+  COLOR MyColor() const;
+  COLOR EnColor() const;
+  int Guerrilla() const;
+
+  XGameData* pGameData = nullptr;
+  ai2Util* pUtil = nullptr;
+  ai2Typer* pTyper = nullptr;
+  ai2Precalculator* pPrecalculator = nullptr;
+  const XCountry* pCountry = nullptr;
+  myList<XUnit*> lstMyUnits;
+  myList<XUnit*> lstEnUnits;
+  myList<ai2Resource*> lstMyResources;  // owned
+  myList<ai2Resource*> lstEnResources;  // owned
+  myList<ai2MyVirtualUnit*> lstMyVUnits;  // owned
+  double dMyPriority = 0.0;
+  double dEnPriority = 0.0;
+  double dHoldBalance = 0.0;
+  double dTargetWeight = 0.0;
+  double dMyRealizationRatio = 0.0;
+  double dEnRealizationRatio = 0.0;
+  bool bInvasionPermission = false;
+  bool bTransportAcceptance = false;
+  double dEstMyForces = 0.0001;
+  double dEstEnForces = 0.0001;
+  double dEstMyHolders = 0.0001;
+  double dEstEnHolders = 0.0001;
+  // Keyed by unit id (planned units by address), so no order depends on
+  // where a unit lies in memory.
+  mutable std::map<uint32_t, double> mapGuaranteedAbsUsability;
+  mutable std::map<const ai2MyVirtualUnit*, double> mapVGuaranteedAbsUsability;
+  // Passenger id -> (passenger, transport).
+  std::map<uint32_t, std::pair<XUnit*, XUnit*>> mapUnitTransport;
+  std::map<uint32_t, ai2MyVirtualUnit*> mapUnitVTransport;
+  myTable<int> tblMPsToTarget[AI_UNIT_KINDS];
+  // Real transport's turn answers: transport id, planned count, passenger
+  // ids, planned kinds -> turns.
+  mutable std::map<std::vector<uint32_t>, myList<double>> mTurnsMemo;
+};
+
+}  // namespace Windows

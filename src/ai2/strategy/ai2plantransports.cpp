@@ -1,0 +1,374 @@
+// A land plan's transports: turns to the target aboard a transport, the
+// guarantees of its units, the choice of passengers, transport groups, and
+// whether the plan accepts transports and may invade.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/core/ai2util.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2transportestimator.h"
+#include "platform/base/logging.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+// ---- Turns to the target aboard a transport -------------------------------------------
+
+void ai2Plan::BuildForbidden(myTable<bool>& tbl) const {
+  pGameData->BuildSoftProhibitedTbl(tbl, MyColor());
+  pUtil->FillMyInvasionProhibitedTbl(tbl, pCountry);
+}
+
+myList<const myTable<int>*> ai2Plan::PassengerTables(
+    const myList<XUnit*>& passengers, const myList<ai2MyVirtualUnit*>& vpassengers) const {
+  myList<const myTable<int>*> tables;
+  for (const XUnit* u : passengers) tables.push_back(&GetTblMPsToTarget(u));
+  for (const ai2MyVirtualUnit* v : vpassengers) tables.push_back(&GetTblMPsToTarget(v->kind));
+  return tables;
+}
+
+myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
+                                           const myList<XUnit*>& passengers,
+                                           const myList<ai2MyVirtualUnit*>& vpassengers) const {
+  // The answer depends only on the transport, the passengers in order and
+  // tables that stay as they are until the next update.
+  std::vector<uint32_t> key{transport->id, static_cast<uint32_t>(vpassengers.size())};
+  for (const XUnit* p : passengers) key.push_back(p->id);
+  for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
+  const auto known = mTurnsMemo.find(key);
+  if (known != mTurnsMemo.end()) return known->second;
+  myList<double> turns =
+      GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers, vpassengers);
+  mTurnsMemo.emplace(std::move(key), turns);
+  return turns;
+}
+
+myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
+                                           const myList<XUnit*>& passengers,
+                                           const myList<ai2MyVirtualUnit*>& vpassengers,
+                                           XPOS& start) const {
+  return GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport, passengers,
+                      vpassengers, start);
+}
+
+namespace {
+
+// One estimator for the plans' queries, rebuilt when the map, its size or
+// the side changes: it keeps no answer between queries, only its storage.
+ai2TransportEstimator& PlanEstimator(const XLogicMap* map, const ai2Typer* typer,
+                                     ai2Precalculator* precalc) {
+  struct Cache {
+    std::unique_ptr<ai2TransportEstimator> estimator;
+    const XLogicMap* map = nullptr;
+    const ai2Typer* typer = nullptr;
+    ai2Precalculator* precalc = nullptr;
+    int width = 0, height = 0;
+  };
+  static thread_local Cache cache;
+  if (!cache.estimator || cache.map != map || cache.typer != typer || cache.precalc != precalc ||
+      cache.width != map->GetWidth() || cache.height != map->GetHeight()) {
+    cache.estimator = std::make_unique<ai2TransportEstimator>(map, typer, precalc, true);
+    cache.map = map;
+    cache.typer = typer;
+    cache.precalc = precalc;
+    cache.width = map->GetWidth();
+    cache.height = map->GetHeight();
+  }
+  return *cache.estimator;
+}
+
+// Half a turn more for every real passenger; planned ones never arrive.
+void Finish(myList<double>& turns, size_t planned) {
+  for (double& t : turns) t += 0.5;
+  turns.insert(turns.end(), planned, static_cast<double>(kNoPathCost));
+}
+
+}  // namespace
+
+myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
+                                     const XUnit* transport, const myList<XUnit*>& passengers,
+                                     const myList<ai2MyVirtualUnit*>& vpassengers) const {
+  ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
+  static myTable<bool> tblIsMySoftProhibited;
+  BuildForbidden(tblIsMySoftProhibited);
+  myList<XUnit*> enemies;
+  pGameData->GetEnUnits(enemies);
+  myList<double> turns;
+  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers,
+                                      tblIsMySoftProhibited, enemies);
+  Finish(turns, vpassengers.size());
+  return turns;
+}
+
+myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
+                                     const ai2MyVirtualUnit* vtransport,
+                                     const myList<XUnit*>& passengers,
+                                     const myList<ai2MyVirtualUnit*>& vpassengers,
+                                     XPOS& start) const {
+  ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
+  myList<XUnit*> enemies;
+  pGameData->GetEnUnits(enemies);
+  static myTable<bool> tblIsMySoftProhibited;
+  pGameData->BuildSoftProhibitedTbl(tblIsMySoftProhibited, MyColor());
+  myVector<bool> allowed(255);
+  allowed[static_cast<int>(GetID())] = true;
+  if (vtransport->pCountry) allowed[vtransport->pCountry->id] = true;
+  pUtil->FillMyInvasionProhibitedTbl(tblIsMySoftProhibited, allowed);
+
+  const XLogicMap& map = *pGameData->logic_map;
+  myTable<int> starts(map.GetWidth(), map.GetHeight());
+  starts.fill(kNoPathCost);
+  const int mp = pTyper->GetMP(vtransport->kind);
+  for (const XPOS& h : vtransport->places)
+    if (starts.IsValid(h.x, h.y) && !pGameData->GetUnit(h)) starts[h] = vtransport->nTurnReady * mp;
+
+  myList<double> turns;
+  start = estimator.GetTurnsToTargetRealUnitsVirtTrans(turns, tables, vtransport->kind, &starts,
+                                                       passengers, tblIsMySoftProhibited, enemies);
+  Finish(turns, vpassengers.size());
+  return turns;
+}
+
+// ---- Guarantees ----------------------------------------------------------------------
+
+double ai2Plan::GetMyAbsUsability(const XUnit* unit, double turns) const {
+  return dMyPriority * unit->m_info->price * _GetEfficiency(turns);
+}
+
+double ai2Plan::GetMyAbsUsability(const ai2MyVirtualUnit* vunit, double turns) const {
+  return dMyPriority * pTyper->GetValue(vunit->kind) * _GetEfficiency(turns);
+}
+
+double ai2Plan::GetGuaranteedAbsUsability(XUnit* unit) const {
+  return mapGuaranteedAbsUsability[unit->id];
+}
+double ai2Plan::GetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit) const {
+  return mapVGuaranteedAbsUsability[vunit];
+}
+void ai2Plan::SetGuaranteedAbsUsability(XUnit* unit, double value) {
+  mapGuaranteedAbsUsability[unit->id] = value;
+}
+void ai2Plan::SetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit, double value) {
+  mapVGuaranteedAbsUsability[vunit] = value;
+}
+
+double ai2Plan::OwnEfficiency(const XUnit* unit) const {
+  return GetEfficiencyOf(pTyper->GetKind(unit->GetType()), !pGameData->IsEnemy(unit),
+                         pPrecalculator->GetTblTurnsToGet(unit, false));
+}
+
+void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
+  mTurnsMemo.clear();
+  mapUnitTransport.clear();
+  mapGuaranteedAbsUsability.clear();
+  mapVGuaranteedAbsUsability.clear();
+  const double d = pGameData->game_phase < 3 ? 0.0 : 1.0;
+  const double floor = _GetEfficiency(d + 10.0);
+  for (XUnit* u : lstMyUnits) {
+    const double e = std::max(OwnEfficiency(u), floor);
+    SetGuaranteedAbsUsability(u, dMyPriority * u->m_info->price * e);
+  }
+  for (ai2MyVirtualUnit* v : lstMyVUnits) {
+    double e = GetEfficiencyOf(v->kind, true, pPrecalculator->GetTblTurnsToGet(v, false));
+    e = std::max(e, _GetEfficiency(v->nTurnReady + 10.0));
+    SetGuaranteedAbsUsability(v, dMyPriority * pTyper->GetValue(v->kind) * e);
+  }
+}
+
+// ---- Passengers ----------------------------------------------------------------------
+
+void ai2Plan::GetMyCombatUnits(myList<XUnit*>& units) const {
+  for (XUnit* u : lstMyUnits)
+    if (u->m_info->wd != 0 && !u->IsInside()) units.push_back(u);
+}
+
+void ai2Plan::GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const {
+  for (ai2MyVirtualUnit* v : lstMyVUnits)
+    if (pTyper->GetWD(v->kind) != 0) vunits.push_back(v);
+}
+
+double ai2Plan::SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const {
+  double sum = 0.0;
+  auto t = turns.begin();
+  for (const XUnit* u : units) {
+    if (t == turns.end()) break;
+    sum += GetMyAbsUsability(u, *t++);
+  }
+  return sum;
+}
+
+double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
+                                  myList<ai2MyVirtualUnit*>& vpassengers,
+                                  const XUnit* transport) const {
+  myList<XUnit*> candidates;
+  GetMyCombatUnits(candidates);
+  pGameData->GetPassangers(passengers, transport);
+  double total = SumAbsUsability(passengers, GetMyTurnsToTarget(transport, passengers, vpassengers));
+  const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
+  const double e0 = _GetEfficiency(g0);
+  const size_t places = static_cast<size_t>(std::max(0, transport->m_info->slots));
+  while (passengers.size() + vpassengers.size() < places) {
+    XUnit* best = nullptr;
+    for (auto it = candidates.begin(); it != candidates.end();) {
+      XUnit* c = *it;
+      if (c->m_info->mp == 0 || OwnEfficiency(c) >= e0) {
+        ++it;
+        continue;
+      }
+      myList<XUnit*> trial(passengers);
+      trial.push_back(c);
+      const myList<double> t = GetMyTurnsToTarget(transport, trial, vpassengers);
+      const double u = GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back());
+      const double guarantee = GetGuaranteedAbsUsability(c);
+      if (guarantee < u) {
+        const double gain = SumAbsUsability(trial, t) - guarantee;
+        if (gain > total) {
+          best = c;
+          total = gain;
+        }
+        ++it;
+      } else {
+        it = candidates.erase(it);  // gains nothing from this transport
+      }
+    }
+    if (!best) break;
+    passengers.push_back(best);
+    total += GetGuaranteedAbsUsability(best);
+    candidates.remove(best);
+  }
+  return total;
+}
+
+double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
+                                  myList<ai2MyVirtualUnit*>& vpassengers,
+                                  const ai2MyVirtualUnit* vtransport) const {
+  myList<XUnit*> candidates;
+  GetMyCombatUnits(candidates);
+  double total = 0.0;
+  const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
+  const double e0 = _GetEfficiency(g0);
+  const size_t places = static_cast<size_t>(std::max(0, pTyper->GetTransportCapacity(vtransport->kind)));
+  while (passengers.size() + vpassengers.size() < places) {
+    XUnit* best = nullptr;
+    for (XUnit* c : candidates) {
+      if (c->m_info->mp == 0 || OwnEfficiency(c) >= e0) continue;
+      myList<XUnit*> trial(passengers);
+      trial.push_back(c);
+      XPOS start;
+      const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
+      const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(c);
+      if (gain > total) {
+        best = c;
+        total = gain;
+      }
+    }
+    if (!best) break;
+    passengers.push_back(best);
+    total += GetGuaranteedAbsUsability(best);
+    candidates.remove(best);
+  }
+  return total;
+}
+
+template <class Transport>
+double ai2Plan::TransportGain(const Transport* transport) const {
+  myList<XUnit*> passengers;
+  myList<ai2MyVirtualUnit*> vpassengers;
+  double gain = GetBestPassangers(passengers, vpassengers, transport);
+  for (XUnit* p : passengers) gain -= GetGuaranteedAbsUsability(p);
+  return gain;
+}
+
+double ai2Plan::GetMyTransportUsability(const XUnit* transport) const {
+  return TransportGain(transport);
+}
+
+double ai2Plan::GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) const {
+  return TransportGain(vtransport);
+}
+
+void ai2Plan::UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport) {
+  myList<XUnit*> passengers;
+  myList<ai2MyVirtualUnit*> vpassengers;
+  GetBestPassangers(passengers, vpassengers, transport);
+  const myList<double> turns = GetMyTurnsToTarget(transport, passengers, vpassengers);
+  auto t = turns.begin();
+  for (XUnit* p : passengers) {
+    if (t == turns.end()) break;
+    SetGuaranteedAbsUsability(p, GetMyAbsUsability(p, *t++));
+    mapUnitTransport[p->id] = {p, transport};
+  }
+}
+
+void ai2Plan::UpdateGuaranteedAbsUsabilityForBestPassangers(ai2MyVirtualUnit* vtransport) {
+  myList<XUnit*> passengers;
+  myList<ai2MyVirtualUnit*> vpassengers;
+  const double total = GetBestPassangers(passengers, vpassengers, vtransport);
+  if (!(total <= 10000.0 && !passengers.empty() && vpassengers.empty())) {
+    QN_assert_failed("0", __FILE__, __LINE__);
+    passengers.clear();
+    GetBestPassangers(passengers, vpassengers, vtransport);
+  }
+  XPOS start = NO_XPOS;
+  const myList<double> turns = GetMyTurnsToTarget(vtransport, passengers, vpassengers, start);
+  vtransport->pos = start;
+  auto t = turns.begin();
+  for (XUnit* p : passengers) {
+    if (t == turns.end()) break;
+    SetGuaranteedAbsUsability(p, GetMyAbsUsability(p, *t++));
+    mapUnitVTransport[p->id] = vtransport;
+  }
+}
+
+void ai2Plan::GetMyTransportGroups(myList<ai2TransportGroup>& groups) const {
+  for (XUnit* t : lstMyUnits) {
+    if (t->m_info->slots <= 0) continue;
+    ai2TransportGroup group;
+    group.pTransport = t;
+    for (const auto& [id, link] : mapUnitTransport)
+      if (link.second->id == t->id) group.lstPassengers.push_back(link.first);
+    groups.push_back(std::move(group));
+  }
+}
+
+// ---- Acceptance and invasion ---------------------------------------------------------
+
+void ai2Plan::UpdateTransportAcceptance() {
+  const double g = Guerrilla();
+  if (pGameData->IsDisclosedAlly(pCountry))
+    bTransportAcceptance = false;
+  else if (pCountry->isVirgin() && dEstMyForces < (dEstEnForces + g) * 1.5)
+    bTransportAcceptance = false;
+  else
+    bTransportAcceptance = true;
+}
+
+void ai2Plan::UpdateInvasionPermission() {
+  const double g = Guerrilla();
+  if (g > dEstMyForces) {
+    bInvasionPermission = false;
+  } else if (!pCountry->isVirgin()) {
+    bInvasionPermission = true;
+  } else if ((dEstEnForces + g) * 1.5 > dEstMyForces) {
+    bInvasionPermission = false;
+  } else {
+    int near = 0;
+    int reach = 0;
+    for (XUnit* u : lstMyUnits) {
+      const myTable<double>& own = pPrecalculator->GetTblTurnsToGet(u, false);
+      double t = 1000.0;
+      for (const XPOS& h : pCountry->land_hexes)
+        if (own.IsValid(h.x, h.y)) t = std::min(t, own[h]);
+      if (t <= 1.0) near += u->hp;
+      if (t <= 2.0) reach += u->m_info->price;
+    }
+    bInvasionPermission = g * 1.5 < near && g <= reach;
+  }
+}
+
+}  // namespace Windows

@@ -1,0 +1,477 @@
+// The transport estimator: the cost-to-go flood, the state search and the
+// wrappers for real and planned transports.
+#include "ai2/strategy/ai2transportestimator.h"
+
+#include <algorithm>
+
+#include "ai2/precalc/ai2precalculator.h"
+#include "platform/base/logging.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+namespace {
+
+bool OnMap(const XLogicMap& map, int x, int y) {
+  return x >= 0 && y >= 0 && x < map.GetWidth() && y < map.GetHeight() && ((x + y) & 1) == 0;
+}
+
+// A table of the map's size with every cell `value` (filled in memory
+// order).
+template <class T>
+void SizeAndFill(myTable<T>& t, const XLogicMap& map, const T& value) {
+  if (t.GetWidth() != map.GetWidth() || t.GetHeight() != map.GetHeight())
+    t.resize(map.GetWidth(), map.GetHeight());
+  std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), value);
+}
+
+}  // namespace
+
+ai2TransportEstimator::ai2TransportEstimator(const XLogicMap* map, const ai2Typer* typer,
+                                             ai2Precalculator* precalc, bool usePrecalculated)
+    : pMap(map), bUsePrecalculated(usePrecalculated), pTyper(typer), pPrecalc(precalc) {
+  _size = 17 * map->GetWidth() * map->GetHeight() + 1;
+  pHeap = new ai2TransStruc[static_cast<size_t>(_size)];
+}
+
+ai2TransportEstimator::~ai2TransportEstimator() {
+  delete[] pHeap;
+}
+
+// ---- The state heap ------------------------------------------------------------------
+
+void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
+  pHeap[k] = item;
+  tblTrans[item.nMask][item.pos].nHeapPos = k;
+}
+
+void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
+  while (k >= 2 && Less(item, pHeap[k / 2])) {
+    Place(pHeap[k / 2], k);
+    k /= 2;
+  }
+  Place(item, k);
+}
+
+void ai2TransportEstimator::SiftDown(ai2TransStruc item, int k) {
+  for (;;) {
+    int child = 2 * k;
+    if (child >= _numelements) break;
+    if (child + 1 < _numelements && Less(pHeap[child + 1], pHeap[child])) ++child;
+    if (!Less(pHeap[child], item)) break;
+    Place(pHeap[child], k);
+    k = child;
+  }
+  Place(item, k);
+}
+
+void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
+  if (!(_numelements < _size)) {
+    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"",
+                     __FILE__, __LINE__);
+    return;
+  }
+  SiftUp(item, _numelements++);
+}
+
+ai2TransStruc ai2TransportEstimator::HeapGet() {
+  if (_numelements < 2) {
+    QN_assert_failed("j<_numelements", __FILE__, __LINE__);
+    return ai2TransStruc{};
+  }
+  const ai2TransStruc top = pHeap[1];
+  tblTrans[top.nMask][top.pos].nHeapPos = -1;
+  --_numelements;
+  if (_numelements > 1) SiftDown(pHeap[_numelements], 1);
+  return top;
+}
+
+void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
+  if (!(pos < _numelements)) {
+    QN_assert_failed("pos<_numelements", __FILE__, __LINE__);
+    return;
+  }
+  if (!(pos >= 1)) {
+    QN_assert_failed("pos>=1", __FILE__, __LINE__);
+    return;
+  }
+  const ai2TransStruc old = pHeap[pos];
+  if (!Less(old, item))
+    SiftUp(item, pos);
+  else
+    SiftDown(item, pos);
+}
+
+ai2TransTab& ai2TransportEstimator::State(int m, XPOS h) {
+  uint32_t& stamp = tblStamp[m][h];
+  ai2TransTab& cell = tblTrans[m][h];
+  if (stamp != generation) {
+    stamp = generation;
+    cell = mFresh;
+  }
+  return cell;
+}
+
+void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
+  if (at == 0)
+    HeapPut(item);
+  else
+    HeapPutAt(item, at);
+}
+
+// ---- The search ----------------------------------------------------------------------
+
+void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_KIND K,
+                                             const myTable<bool>& forbidden,
+                                             myList<XUnit*> /*units*/) {
+  const int n = S.nUnits;
+  if (n > kEstimatorPassengers || n <= 0) return;
+  int mp[kEstimatorPassengers];
+  for (int i = 0; i < n; ++i) {
+    mp[i] = pTyper->GetMP(S.kind[i]);
+    if (mp[i] == 0) {
+      for (int j = 0; j < n; ++j) S.dTurns[j] = kEstimatorUnreached;
+      return;
+    }
+  }
+  const int mpT = pTyper->GetMP(K);
+  if (mpT <= 0) return;  // a transport that cannot move starts nowhere
+  const XLogicMap& map = *pMap;
+  const int width = map.GetWidth();
+  const int height = map.GetHeight();
+  const UNIT_ABILITY ability = pTyper->GetAbility(K);
+  const auto free = [&](int x, int y) { return !forbidden(x, y); };
+
+  // 2. Best so far.
+  double turns[kEstimatorPassengers];
+  XPOS board[kEstimatorPassengers];
+  int order[kEstimatorPassengers];
+  for (int i = 0; i < n; ++i) {
+    turns[i] = kEstimatorUnreached;
+    board[i] = NO_XPOS;
+    order[i] = -1;
+  }
+  XPOS unloading = NO_XPOS;
+  XPOS start = NO_XPOS;
+  int best = kEstimatorCostLimit;
+  _numelements = 1;
+
+  // 3. Unloading hexes: every passenger walks on to the target from there.
+  myTable<int>& arrival = tblArrival;
+  myTable<int>& count = tblCount;
+  myTable<XPOS>& unloadAt = tblUnloading;
+  SizeAndFill(arrival, map, kNoPathCost);
+  SizeAndFill(count, map, 0);
+  SizeAndFill(unloadAt, map, NO_XPOS);
+  const double mpK = pTyper->GetMP(S.kind[4]);
+  for (int x = 0; x < width; ++x)
+    for (int y = (x & 1); y < height; y += 2) {
+      int latest = 0;
+      for (int i = 0; i < n; ++i) {
+        const int t = (*S.pTblToTarget[i])(x, y);
+        if (t > kEstimatorNoWay) continue;
+        ++count(x, y);
+        latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
+      }
+      if (count(x, y) == n) arrival(x, y) = latest;
+    }
+
+  // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
+  // Each hex is expanded once at its final cost and pushes at most six
+  // items, so the queue never fills.
+  {
+    myHeap<PandR>& queue = costQueue;
+    if (queue.GetCapacity() != 7 * width * height + 2) queue.resize(7 * width * height + 2);
+    queue.Clear();
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2)
+        if (arrival(x, y) != kNoPathCost) {
+          unloadAt(x, y) = XPOS(x, y);
+          queue.Put(PandR(XPOS(x, y), arrival(x, y)));
+        }
+    while (!queue.IsEmpty()) {
+      const PandR top = queue.Get();
+      const int R = top.cost;
+      if (R > arrival[top.pos]) continue;
+      for (int s = 0; s < 6; ++s) {
+        const XPOS g = XLogicMap::Neighbor(top.pos, s);
+        if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
+        const int c = map.GetCostOfMovingNOVALIDCHECK(g, ability);
+        if (c >= kNoPathCost) continue;
+        if (R + c < arrival[g]) {
+          arrival[g] = R + c;
+          unloadAt[g] = unloadAt[top.pos];
+          queue.Put(PandR(g, R + c));
+        }
+      }
+    }
+  }
+
+  // 5. States enter the heap when first reached; until then a state costs
+  // 16843009 and is in no heap slot.
+  const int masks = 1 << n;
+  for (int m = 0; m < masks; ++m)
+    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height) {
+      tblTrans[m].resize(width, height);
+      tblStamp[m].resize(width, height);
+    }
+  if (++generation == 0) {  // wrapped: every stamp is stale again
+    for (myTable<uint32_t>& t : tblStamp)
+      std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), 0u);
+    generation = 1;
+  }
+  ai2TransTab tmpl;
+  for (int i = 0; i < kEstimatorPassengers; ++i) {
+    tmpl.nLoadMP[i] = kEstimatorNoWay;
+    tmpl.posLoad[i] = NO_XPOS;
+    tmpl.nOrder[i] = -1;
+  }
+  tmpl.posLoad[4] = NO_XPOS;
+  tmpl.nLoaded = 0;
+  tmpl.nCost = kNoPathCost;
+  tmpl.nHeapPos = 0;
+  mFresh = tmpl;
+  const auto enterable = [&](int x, int y) {
+    return free(x, y) && map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability) < kNoPathCost;
+  };
+
+  // 6. Passengers aboard from the start board at the transport's last hex.
+  const myTable<int>& own = *S.pTblMPsToLoad[4];
+  XPOS q = NO_XPOS;
+  for (int x = 0; x < width; ++x)
+    for (int y = (x & 1); y < height; y += 2)
+      if (free(x, y) && own(x, y) < kNoPathCost) q = XPOS(x, y);
+  int m0 = 0;
+  for (int i = 0; i < n; ++i)
+    if (S.bInside[i]) {
+      tmpl.nLoadMP[i] = -1;
+      tmpl.posLoad[i] = q;
+      tmpl.nOrder[i] = -2 - i;
+      m0 |= 1 << i;
+    }
+
+  // 7. Start states; a hex the transport cannot enter has no state.
+  bool started = false;
+  for (int x = 0; x < width; ++x)
+    for (int y = (x & 1); y < height; y += 2) {
+      const int w = own(x, y);
+      if (!free(x, y) || w >= kNoPathCost || !enterable(x, y)) continue;
+      started = true;
+      ai2TransTab& cell = State(m0, XPOS(x, y));
+      tmpl.posLoad[4] = XPOS(x, y);
+      tmpl.nCost = w;
+      const int at = cell.nHeapPos;
+      cell = tmpl;
+      cell.nHeapPos = at;
+      Push({m0, w, XPOS(x, y)}, at);
+    }
+  if (!started || IsHeapEmpty()) return;
+
+  // 9. The search.
+  const int full = masks - 1;
+  while (!IsHeapEmpty()) {
+    const ai2TransStruc item = HeapGet();
+    const int m = item.nMask;
+    const int c = item.nCost;
+    const XPOS h = item.pos;
+    if (c >= kEstimatorCostLimit) break;
+    if (c > tblTrans[m][h].nCost) continue;
+    if (c >= best) break;
+    const ai2TransTab cur = tblTrans[m][h];
+    if (m == full) {
+      const int a = arrival[h];
+      if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
+        unloading = h;
+        start = cur.posLoad[4];
+        for (int i = 0; i < n; ++i) {
+          turns[i] = kEstimatorStranded;
+          board[i] = cur.posLoad[i];
+          order[i] = cur.nOrder[i];
+        }
+      }
+      if (c + a < best) {
+        best = c + a;
+        unloading = unloadAt[h];
+        start = cur.posLoad[4];
+        const int tu = (best - 1) / mpT;
+        for (int i = 0; i < n; ++i) {
+          int t = std::max((cur.nLoadMP[i] - 1) / mp[i], (c - 1) / mpT) + (a - 1) / mpT;
+          turns[i] = std::max(t, tu);
+          board[i] = cur.posLoad[i];
+          order[i] = cur.nOrder[i];
+        }
+      }
+      continue;
+    }
+    // Pickups.
+    const int tc = (c - 1) / mpT;
+    for (int i = 0; i < n; ++i) {
+      if (m & (1 << i)) continue;
+      const int L = (*S.pTblMPsToLoad[i])[h];
+      if (L > kEstimatorLoadLimit) continue;
+      const int nm = m | (1 << i);
+      const int ti = (L - 1) / mp[i];
+      const int cost = ti > tc ? ti * mpT : c;
+      ai2TransTab& old = State(nm, h);
+      if (cost < old.nCost || (cost == old.nCost && L < old.nLoadMP[i])) {
+        ai2TransTab next = cur;
+        next.nLoadMP[i] = L;
+        next.posLoad[i] = h;
+        next.nLoaded += 1;
+        next.nOrder[i] = next.nLoaded;
+        next.nCost = cost;
+        next.nHeapPos = old.nHeapPos;
+        old = next;
+        Push({nm, cost, h}, next.nHeapPos);
+      }
+    }
+    // Moves.
+    for (int s = 0; s < 6; ++s) {
+      const XPOS g = XLogicMap::Neighbor(h, s);
+      if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
+      const int d = map.GetCostOfMovingNOVALIDCHECK(g, ability);
+      if (d >= kNoPathCost) continue;
+      ai2TransTab& next = State(m, g);
+      int nc = c + d;
+      if (nc > next.nCost) continue;
+      if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
+      if (nc < next.nCost) {
+        const int at = next.nHeapPos;
+        next = cur;
+        next.nHeapPos = at;
+        next.nCost = nc;
+        Push({m, nc, g}, at);
+      }
+    }
+  }
+
+  // 10. The answer.
+  for (int i = 0; i < n; ++i) {
+    S.posLoad[i] = board[i];
+    S.dTurns[i] = turns[i];
+    S.nOrder[i] = order[i];
+  }
+  S.posLoad[4] = unloading;
+  S.posStart[4] = start;
+}
+
+// ---- Wrappers ------------------------------------------------------------------------
+
+void ai2TransportEstimator::BuildLoadTable(myTable<int>& out, const XUnit* passenger,
+                                           const myTable<bool>& forbidden) const {
+  const XLogicMap& map = *pMap;
+  SizeAndFill(out, map, kNoPathCost);
+  out[passenger->pos] = 10;
+  const int mv = passenger->m_info->mp;
+  myList<PandR> reached;
+  map.GetNearestAreas(reached, static_cast<UNIT_ABILITY>(passenger->m_info->ability),
+                      myList<XPOS>{passenger->pos}, mv, kEstimatorCostLimit, false, forbidden,
+                      true, false);
+  for (const PandR& p : reached) {
+    int R = p.cost;
+    if ((R + 9) / mv > (R - 1) / mv) R = ((R - 1) / mv + 1) * mv;  // loading spills into the next turn
+    for (int s = 0; s < 6; ++s) {
+      const XPOS g = XLogicMap::Neighbor(p.pos, s);
+      if (!OnMap(map, g.x, g.y) || forbidden[g]) continue;
+      out[g] = std::min(out[g], R + 10);
+    }
+  }
+}
+
+bool ai2TransportEstimator::Prepare(ai2TransportUnitStruc& S,
+                                    const myList<const myTable<int>*>& tables,
+                                    const XUnit* transport, const myList<XUnit*>& passengers,
+                                    const myTable<bool>& forbidden, myList<myTable<int>>& built) {
+  S.nUnits = static_cast<int>(passengers.size());
+  for (const XUnit* p : passengers)
+    if (p->m_info->mp == 0) return false;
+  auto table = tables.begin();
+  int i = 0;
+  for (const XUnit* p : passengers) {
+    S.kind[i] = pTyper->GetKind(p->GetType());
+    S.bInside[i] = transport && p->IsInside() && p->host == transport->id ? 1 : 0;
+    S.dTurns[i] = kEstimatorNoStart;
+    S.pTblToTarget[i] = *table++;
+    if (bUsePrecalculated) {
+      S.pTblMPsToLoad[i] = &pPrecalc->GetTblMPsToLoad(p);
+    } else {
+      built.emplace_back();
+      BuildLoadTable(built.back(), p, forbidden);
+      S.pTblMPsToLoad[i] = &built.back();
+    }
+    ++i;
+  }
+  return true;
+}
+
+namespace {
+
+// The wrappers take at most four passengers and one table each.
+bool CheckedCounts(const myList<const myTable<int>*>& tables, const myList<XUnit*>& passengers) {
+  if (passengers.size() <= static_cast<size_t>(kEstimatorPassengers) &&
+      tables.size() >= passengers.size())
+    return true;
+  QN_assert_failed("passengers.size()<=4 && tables.size()>=passengers.size()", __FILE__,
+                   __LINE__);
+  return false;
+}
+
+}  // namespace
+
+void ai2TransportEstimator::GetTurnsToTargetRealUnits(myList<double>& result,
+                                                      myList<const myTable<int>*> tables,
+                                                      const XUnit* transport,
+                                                      const myList<XUnit*>& passengers,
+                                                      const myTable<bool>& forbidden,
+                                                      myList<XUnit*> units) {
+  const size_t n = passengers.size();
+  if (!CheckedCounts(tables, passengers)) {
+    result.insert(result.end(), n, kEstimatorUnreached);
+    return;
+  }
+  ai2TransportUnitStruc S;
+  myList<myTable<int>> built;
+  if (!Prepare(S, tables, transport, passengers, forbidden, built)) {
+    result.insert(result.end(), n, 0.0);
+    return;
+  }
+  S.kind[4] = pTyper->GetKind(transport->GetType());
+  S.bInside[4] = 0;
+  if (bUsePrecalculated) {
+    S.pTblMPsToLoad[4] = &pPrecalc->GetTblMPs(transport);
+  } else {
+    built.emplace_back();
+    SizeAndFill(built.back(), *pMap, kNoPathCost);
+    built.back()[transport->pos] = transport->m_info->mp - transport->GetMP(0);
+    S.pTblMPsToLoad[4] = &built.back();
+  }
+  GetTurnsToTarget(S, S.kind[4], forbidden, std::move(units));
+  for (size_t i = 0; i < n; ++i) result.push_back(S.dTurns[i]);
+}
+
+XPOS ai2TransportEstimator::GetTurnsToTargetRealUnitsVirtTrans(
+    myList<double>& result, myList<const myTable<int>*> tables, AI_UNIT_KIND transportKind,
+    const myTable<int>* transportTable, const myList<XUnit*>& passengers,
+    const myTable<bool>& forbidden, myList<XUnit*> units) {
+  const size_t n = passengers.size();
+  if (!CheckedCounts(tables, passengers)) {
+    result.insert(result.end(), n, kEstimatorUnreached);
+    return NO_XPOS;
+  }
+  ai2TransportUnitStruc S;
+  myList<myTable<int>> built;
+  if (!Prepare(S, tables, nullptr, passengers, forbidden, built)) {
+    result.insert(result.end(), n, 0.0);
+    return NO_XPOS;
+  }
+  S.kind[4] = transportKind;
+  S.bInside[4] = 0;
+  S.pTblMPsToLoad[4] = transportTable;
+  S.posStart[4] = NO_XPOS;
+  GetTurnsToTarget(S, transportKind, forbidden, std::move(units));
+  for (size_t i = 0; i < n; ++i) result.push_back(S.dTurns[i]);
+  return S.posStart[4];
+}
+
+}  // namespace Windows

@@ -1,0 +1,150 @@
+// The transport estimator: how many turns each of up to four passengers needs
+// to reach a target when one transport collects, carries and unloads them.
+// A cheapest-path search over (passengers aboard, transport hex) in the
+// transport's movement points.
+#pragma once
+
+#include <cstdint>
+
+#include "ai2/core/ai2defs.h"
+#include "rules/data/helpers.h"
+#include "rules/map/logicmap.h"
+#include "rules/map/xpos.h"
+
+namespace Windows {
+
+class XLogicMap;
+class XUnit;
+class ai2Precalculator;
+class ai2Typer;
+
+// Passengers the estimator handles at most; entry 4 of the arrays is the
+// transport.
+inline constexpr int kEstimatorPassengers = 4;
+inline constexpr int kEstimatorMasks = 1 << kEstimatorPassengers;
+
+// Answers of the estimator and of its wrappers.
+inline constexpr double kEstimatorUnreached = 1e6;      // no complete plan
+inline constexpr double kEstimatorStranded = 10000.0;   // all aboard, nowhere to unload
+inline constexpr double kEstimatorNoStart = 168430.0;   // the wrappers' value when no search ran
+inline constexpr int kEstimatorNoWay = 100000;          // a passenger's cost to target above this: no way
+inline constexpr int kEstimatorLoadLimit = 1000000;     // a loading cost above this: cannot load
+inline constexpr int kEstimatorCostLimit = 10000000;    // search costs from here on: stop
+
+// One heap item: a state and its cost.
+struct ai2TransStruc {
+  int32_t nMask = 0;
+  int32_t nCost = 0;
+  XPOS pos = NO_XPOS;
+};
+
+// One search state (passengers aboard at a hex). nHeapPos: its heap slot, 0
+// before it is reached, -1 once taken out.
+struct ai2TransTab {
+  int32_t nHeapPos = -1;
+  int32_t nCost = 0;
+  int32_t nLoadMP[kEstimatorPassengers + 1] = {};
+  XPOS posLoad[kEstimatorPassengers + 1] = {};
+  int32_t nOrder[kEstimatorPassengers + 1] = {};
+  int32_t nLoaded = 0;
+};
+
+// The question (entries 0..nUnits-1 the passengers, 4 the transport) and the
+// answer (dTurns, posLoad, posStart[4], nOrder).
+struct ai2TransportUnitStruc {
+  int32_t nUnits = 0;
+  int32_t bInside[kEstimatorPassengers + 1] = {};
+  double dTurns[kEstimatorPassengers + 1] = {};
+  const myTable<int>* pTblToTarget[kEstimatorPassengers + 1] = {};
+  const myTable<int>* pTblMPsToLoad[kEstimatorPassengers + 1] = {};
+  AI_UNIT_KIND kind[kEstimatorPassengers + 1] = {};
+  XPOS posLoad[kEstimatorPassengers + 1] = {};
+  XPOS posStart[kEstimatorPassengers + 1] = {};
+  int32_t nOrder[kEstimatorPassengers + 1] = {};
+};
+
+class ai2TransportEstimator {
+ public:
+  // Keeps the map, typer and precalculator (not owned). With usePrecalculated
+  // the wrappers read the precalculator's loading and transport tables;
+  // otherwise they build them from the units' positions.
+  ai2TransportEstimator(const XLogicMap* map, const ai2Typer* typer, ai2Precalculator* precalc,
+                        bool usePrecalculated);
+  ai2TransportEstimator(const ai2TransportEstimator&) = delete;
+  ai2TransportEstimator& operator=(const ai2TransportEstimator&) = delete;
+  ~ai2TransportEstimator();
+
+  // The search. Fills S.dTurns/posLoad/nOrder of the passengers, posLoad[4]
+  // (unloading hex) and posStart[4]; 1e6 turns when no plan exists, 10000
+  // when everybody is aboard with nowhere to unload. More than four or no
+  // passengers: S unchanged. A passenger kind that cannot move: 1e6 turns
+  // for all and nothing else written. No start: S unchanged. `units` is not
+  // used.
+  void GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_KIND transportKind,
+                        const myTable<bool>& forbidden, myList<XUnit*> units);
+  // For a real transport and real passengers (at most four), with one
+  // cost-to-target table per passenger: appends one turn count per
+  // passenger (0.0 for all when any cannot move; 168430 when the transport
+  // has no start).
+  void GetTurnsToTargetRealUnits(myList<double>& result, myList<const myTable<int>*> tables,
+                                 const XUnit* transport, const myList<XUnit*>& passengers,
+                                 const myTable<bool>& forbidden, myList<XUnit*> units);
+  // The same for a planned transport of the kind whose possible start costs
+  // are `transportTable`; returns the start hex found, NO_XPOS when none.
+  XPOS GetTurnsToTargetRealUnitsVirtTrans(myList<double>& result,
+                                          myList<const myTable<int>*> tables,
+                                          AI_UNIT_KIND transportKind,
+                                          const myTable<int>* transportTable,
+                                          const myList<XUnit*>& passengers,
+                                          const myTable<bool>& forbidden, myList<XUnit*> units);
+
+  // The state heap: ordered by cost, then mask; every placement writes the
+  // index into the state's nHeapPos.
+  void HeapPut(const ai2TransStruc& item);
+  ai2TransStruc HeapGet();
+  void HeapPutAt(const ai2TransStruc& item, int pos);
+  bool IsHeapEmpty() const { return _numelements < 2; }
+  ai2TransStruc* HeapGetAt(int i) { return &pHeap[i]; }
+  int GetHeapCapacity() const { return _size; }
+
+ private:
+  static bool Less(const ai2TransStruc& a, const ai2TransStruc& b) {
+    return a.nCost != b.nCost ? a.nCost < b.nCost : a.nMask < b.nMask;
+  }
+  void Place(const ai2TransStruc& item, int k);
+  void SiftUp(ai2TransStruc item, int k);
+  void SiftDown(ai2TransStruc item, int k);
+  // The state, made fresh when this query has not reached it yet.
+  ai2TransTab& State(int m, XPOS h);
+  // Into the heap, or moved within it when already there.
+  void Push(const ai2TransStruc& item, int at);
+  // Fills S's passenger entries from real units; false when one cannot move.
+  bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
+               const XUnit* transport, const myList<XUnit*>& passengers,
+               const myTable<bool>& forbidden, myList<myTable<int>>& built);
+  // A passenger's loading table from its current hex.
+  void BuildLoadTable(myTable<int>& out, const XUnit* passenger, const myTable<bool>& forbidden) const;
+
+  const XLogicMap* pMap = nullptr;
+  bool bUsePrecalculated = false;
+  const ai2Typer* pTyper = nullptr;
+  ai2Precalculator* pPrecalc = nullptr;
+  ai2TransStruc* pHeap = nullptr;
+  myTable<ai2TransTab> tblTrans[kEstimatorMasks];
+  // A state whose stamp is not the query's generation has not been reached
+  // in this query: it costs 16843009 and is in no heap slot (nHeapPos 0).
+  myTable<uint32_t> tblStamp[kEstimatorMasks];
+  uint32_t generation = 0;
+  ai2TransTab mFresh;
+  // Scratch of one query, kept for its storage: the cost-to-go, the count
+  // of passengers that can walk on from each hex, the unloading hex for
+  // each hex, and the cost-to-go flood's queue.
+  myTable<int> tblArrival;
+  myTable<int> tblCount;
+  myTable<XPOS> tblUnloading;
+  myHeap<PandR> costQueue;
+  int _numelements = 1;
+  int _size = 0;
+};
+
+}  // namespace Windows

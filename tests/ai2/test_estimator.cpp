@@ -1,0 +1,194 @@
+// The transport estimator on a line of twelve plain hexes: a land transport
+// (50 points a turn, 10 a hex) and light bots (10 a turn).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ai2/strategy/ai2transportestimator.h"
+#include "plan_fixture.h"
+#include "rules/units/unitlist.h"
+
+namespace ai2test {
+namespace {
+
+class Ai2PlansEstimator : public Ai2PrecalcTest {};
+
+constexpr int kHexes = 12;
+
+struct Line {
+  PlanGame g;
+  myTable<bool> forbidden{g.game->logic_map->GetWidth(), g.game->logic_map->GetHeight()};
+  ai2TransportEstimator est{g.game->logic_map, g.typer.get(), g.pre.get(), false};
+
+  // A map table with `value` on every hex and the given hexes overridden.
+  myTable<int> Table(int value, std::vector<std::pair<int, int>> cells = {}) const {
+    myTable<int> t(forbidden.GetWidth(), forbidden.GetHeight());
+    t.fill(value);
+    for (auto [hex, v] : cells) t[Hex(hex)] = v;
+    return t;
+  }
+  // 10 points a hex to walk to hex 11.
+  myTable<int> ToEnd() const {
+    myTable<int> t = Table(kNoPath);
+    for (int i = 0; i < kHexes; ++i) t[Hex(i)] = 10 * (kHexes - 1 - i);
+    return t;
+  }
+};
+
+TEST_F(Ai2PlansEstimator, PassengersAboardFromTheStart) {
+  Line l;
+  const myTable<int> toEnd = l.ToEnd();
+  const myTable<int> nowhere = l.Table(200000);
+  const myTable<int> load = l.Table(kNoPath);
+  const myTable<int> transport = l.Table(kNoPath, {{2, 0}});
+  struct Case {
+    const char* name;
+    const myTable<int>* toTarget;
+    double turns;
+    XPOS unloading;
+  };
+  // Carried to hex 11 (90 points, one turn and a bit); with nowhere to
+  // unload, 10000 turns at the transport's own hex.
+  for (const Case& c : {Case{.name = "reachable", .toTarget = &toEnd, .turns = 89 / 50, .unloading = Hex(11)},
+                        Case{.name = "stranded", .toTarget = &nowhere, .turns = 10000.0, .unloading = Hex(2)}}) {
+    ai2TransportUnitStruc S;
+    S.nUnits = 1;
+    S.bInside[0] = 1;
+    S.kind[0] = UK_LBOT;
+    S.pTblToTarget[0] = c.toTarget;
+    S.pTblMPsToLoad[0] = &load;
+    S.kind[4] = UK_LTRANSP;
+    S.pTblMPsToLoad[4] = &transport;
+    l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
+    EXPECT_DOUBLE_EQ(S.dTurns[0], c.turns) << c.name;
+    EXPECT_EQ(S.nOrder[0], -2) << c.name;
+    EXPECT_EQ(S.posLoad[0], Hex(2)) << c.name;
+    EXPECT_EQ(S.posLoad[4], c.unloading) << c.name;
+    EXPECT_EQ(S.posStart[4], Hex(2)) << c.name;
+  }
+  EXPECT_EQ(Asserts(), 0);
+}
+
+TEST_F(Ai2PlansEstimator, NoPlanAndImmobilePassengers) {
+  Line l;
+  const myTable<int> nowhere = l.Table(200000);
+  const myTable<int> toEnd = l.ToEnd();
+  const myTable<int> loadAt3 = l.Table(kNoPath, {{3, 10}});
+  const myTable<int> transport = l.Table(kNoPath, {{0, 0}});
+  auto ask = [&](AI_UNIT_KIND kind, const myTable<int>& toTarget) {
+    ai2TransportUnitStruc S;
+    S.nUnits = 1;
+    S.kind[0] = kind;
+    S.pTblToTarget[0] = &toTarget;
+    S.pTblMPsToLoad[0] = &loadAt3;
+    S.kind[4] = UK_LTRANSP;
+    S.pTblMPsToLoad[4] = &transport;
+    S.dTurns[0] = -1.0;
+    l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
+    return S;
+  };
+  // No hex from which the passenger walks on: no plan.
+  ai2TransportUnitStruc S = ask(UK_LBOT, nowhere);
+  EXPECT_DOUBLE_EQ(S.dTurns[0], kEstimatorUnreached);
+  EXPECT_EQ(S.posLoad[0], NO_XPOS);
+  EXPECT_EQ(S.nOrder[0], -1);
+  // A passenger kind that cannot move: 1e6 and nothing else written.
+  S = ask(UK_GTOWER, toEnd);
+  EXPECT_DOUBLE_EQ(S.dTurns[0], kEstimatorUnreached);
+  // Picked up at hex 3 (30 points), carried on to hex 11 (80 more).
+  S = ask(UK_LBOT, toEnd);
+  EXPECT_DOUBLE_EQ(S.dTurns[0], 109 / 50);
+  EXPECT_EQ(S.posLoad[0], Hex(3));
+  EXPECT_EQ(S.nOrder[0], 1);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// Through the wrappers, with loading tables built from the units' hexes.
+TEST_F(Ai2PlansEstimator, WrappersPickUpInOrder) {
+  Line l;
+  XGameData& game = *l.g.game;
+  XUnit* a = Tools::PlaceUnit(game, U_LBOT_A, Hex(4));
+  XUnit* b = Tools::PlaceUnit(game, U_LBOT_A, Hex(6));
+  XUnit* tower = Tools::PlaceUnit(game, U_GTOWER_A, Hex(8));
+  XUnit* truck = Tools::PlaceUnit(game, U_LTRANSP_A, Hex(0));
+  ASSERT_TRUE(a && b && tower && truck);
+  const myTable<int> toEnd = l.ToEnd();
+
+  myList<double> turns;
+  l.est.GetTurnsToTargetRealUnits(turns, {&toEnd, &toEnd}, truck, {b, a}, l.forbidden, {});
+  ASSERT_EQ(turns.size(), 2u);
+  for (double t : turns) {
+    EXPECT_GT(t, 0.0);
+    EXPECT_LT(t, 10.0);
+  }
+  // The direct search shows the ranks: a (nearer) first, boarding next to
+  // its hex.
+  ai2TransportUnitStruc S;
+  const myTable<int> loadA = l.Table(kNoPath, {{3, 10}});
+  const myTable<int> loadB = l.Table(kNoPath, {{6, 10}});
+  const myTable<int> start = l.Table(kNoPath, {{0, 0}});
+  S.nUnits = 2;
+  S.kind[0] = S.kind[1] = UK_LBOT;
+  S.pTblToTarget[0] = S.pTblToTarget[1] = &toEnd;
+  S.pTblMPsToLoad[0] = &loadB;
+  S.pTblMPsToLoad[1] = &loadA;
+  S.kind[4] = UK_LTRANSP;
+  S.pTblMPsToLoad[4] = &start;
+  l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
+  EXPECT_EQ(S.nOrder[1], 1);
+  EXPECT_EQ(S.nOrder[0], 2);
+  EXPECT_EQ(S.posLoad[1], Hex(3));
+  EXPECT_EQ(S.posLoad[0], Hex(6));
+
+  // An immobile passenger: 0.0 for everybody through the wrappers.
+  turns.clear();
+  l.est.GetTurnsToTargetRealUnits(turns, {&toEnd, &toEnd}, truck, {a, tower}, l.forbidden, {});
+  EXPECT_EQ(turns, (myList<double>{0.0, 0.0}));
+  // A planned transport with no start: 168430 and no hex.
+  turns.clear();
+  const myTable<int> none = l.Table(kNoPath);
+  const XPOS at = l.est.GetTurnsToTargetRealUnitsVirtTrans(turns, {&toEnd}, UK_LTRANSP, &none,
+                                                           {a}, l.forbidden, {});
+  EXPECT_EQ(at, NO_XPOS);
+  EXPECT_EQ(turns, myList<double>{kEstimatorNoStart});
+  // Its candidates: the cheaper start wins.
+  turns.clear();
+  const myTable<int> two = l.Table(kNoPath, {{0, 0}, {10, 50}});
+  EXPECT_EQ(l.est.GetTurnsToTargetRealUnitsVirtTrans(turns, {&toEnd}, UK_LTRANSP, &two, {a},
+                                                     l.forbidden, {}),
+            Hex(0));
+  // More than four passengers are refused, not read past the arrays.
+  turns.clear();
+  l.est.GetTurnsToTargetRealUnits(turns, {&toEnd, &toEnd, &toEnd, &toEnd, &toEnd}, truck,
+                                  {a, b, a, b, a}, l.forbidden, {});
+  EXPECT_EQ(turns.size(), 5u);
+  EXPECT_EQ(Asserts(), 1);
+}
+
+// The state heap holds every state once, at most 16 per hex.
+TEST_F(Ai2PlansEstimator, HeapKeepsEveryStateOnce) {
+  Line l;
+  EXPECT_EQ(l.est.GetHeapCapacity(), 17 * l.forbidden.GetWidth() * l.forbidden.GetHeight() + 1);
+  const myTable<int> toEnd = l.ToEnd();
+  const myTable<int> load = l.Table(10);
+  const myTable<int> start = l.Table(kNoPath, {{0, 0}});
+  ai2TransportUnitStruc S;
+  S.nUnits = 4;
+  for (int i = 0; i < 4; ++i) {
+    S.kind[i] = UK_LBOT;
+    S.pTblToTarget[i] = &toEnd;
+    S.pTblMPsToLoad[i] = &load;
+  }
+  S.kind[4] = UK_LTRANSP;
+  S.pTblMPsToLoad[4] = &start;
+  l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
+  // Everybody boards at the start at no cost; carried 110 points.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(S.dTurns[i], 109 / 50) << i;
+    EXPECT_EQ(S.nOrder[i], i + 1) << i;
+  }
+  EXPECT_EQ(Asserts(), 0);
+}
+
+}  // namespace
+}  // namespace ai2test
