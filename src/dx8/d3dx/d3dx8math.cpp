@@ -489,10 +489,10 @@ BOOL D3DXSphereBoundProbe(const D3DXVECTOR3* centre, float radius, const D3DXVEC
                           const D3DXVECTOR3* rayDirection) {
   const D3DXVECTOR3 offset = *rayPosition - *centre;
   const float c = D3DXVec3LengthSq(&offset) - radius * radius;
-  if (c < 0) return TRUE;
+  if (c < 0) return 1;
   const float b = D3DXVec3Dot(&offset, rayDirection);
-  if (b >= 0) return FALSE;
-  return b * b - D3DXVec3LengthSq(rayDirection) * c >= 0 ? TRUE : FALSE;
+  if (b >= 0) return 0;
+  return b * b - D3DXVec3LengthSq(rayDirection) * c >= 0 ? 1 : 0;
 }
 
 }  // namespace Windows
