@@ -214,4 +214,22 @@ TEST_F(FactoryTest, LookupsReadAndWriteTheTable) {
             factory.table().GetEffectDescription(EN_EFFECT_TYPE{curved})->interpolators.size());
 }
 
+TEST_F(FactoryTest, NodesReachTheInstalledFactory) {
+  enTableEffectsFactory* factory = createEffectsFactory();
+  EXPECT_EQ(createEffectsFactory(), factory);
+  EXPECT_EQ(effectsFactory(), factory);
+  factory->setClassBuilder(factory->getEffectClassType(EN_EFFECT_TYPE{383}), recorder());
+  {
+    enTransform node;
+    const enAddResult made = node.apiAddEffect(EN_EFFECT_TYPE{383}, nullptr);
+    ASSERT_EQ(node.effects().size(), 1u);
+    EXPECT_EQ(made, reinterpret_cast<enAddResult>(node.effects().front()));
+  }
+  deleteEffectsFactory();
+  EXPECT_NE(effectsFactory(), factory);
+  enTransform node;
+  node.apiAddEffect(EN_EFFECT_TYPE{383}, nullptr);
+  EXPECT_TRUE(node.effects().empty());
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The effects factory: lookups, creation by type and attachment.
 #include "effects/factory/effectsfactory.h"
 
+#include <memory>
+
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "scene/node/effect.h"
@@ -10,6 +12,8 @@ namespace Windows {
 
 namespace {
 QN_FILE_LOGGER(sLog);
+
+std::unique_ptr<enTableEffectsFactory> gFactory;
 
 bool inTable(EN_EFFECT_TYPE type) {
   const int32_t t = static_cast<int32_t>(type);
@@ -137,6 +141,19 @@ void enTableEffectsFactory::setClassBuilder(int32_t effectClass, enEffectBuilder
 void enTableEffectsFactory::setTypeBuilder(EN_EFFECT_TYPE type, enEffectBuilder builder) {
   if (!inTable(type)) return;
   mTypeBuilders[static_cast<size_t>(static_cast<int32_t>(type))] = std::move(builder);
+}
+
+enTableEffectsFactory* createEffectsFactory() {
+  if (!gFactory) {
+    gFactory = std::make_unique<enTableEffectsFactory>();
+    setEffectsFactory(gFactory.get());
+  }
+  return gFactory.get();
+}
+
+void deleteEffectsFactory() {
+  if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
+  gFactory.reset();
 }
 
 }  // namespace Windows

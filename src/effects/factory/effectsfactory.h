@@ -79,4 +79,10 @@ class enTableEffectsFactory : public enEffectsFactory {
   int mShowAI = -1;  // -1 until the first request reads the setting
 };
 
+// The engine's one factory: made at engine start-up and installed behind the
+// scene's factory interface (a second call returns the first);
+// deleteEffectsFactory uninstalls and frees it.
+enTableEffectsFactory* createEffectsFactory();
+void deleteEffectsFactory();
+
 }  // namespace Windows
