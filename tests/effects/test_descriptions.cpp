@@ -30,9 +30,11 @@ bool sameMaterial(const D3DMATERIAL8& a, const D3DMATERIAL8& b) {
 TEST(Descriptions, NamedTypesHaveTheClassTheirUserExpects) {
   // Child effects: a trajectory, two shock-wave sprites, the hand-built text
   // label (no description) and the trees' sway trajectory.
-  const std::map<int32_t, int32_t> childClass{
-      {234, kEffectClassTrajectory}, {278, kEffectClassOrientedSprite},
-      {388, kEffectClassOrientedSprite}, {228, kEffectClassNone}, {412, kEffectClassTrajectory}};
+  const std::map<int32_t, int32_t> childClass{{234, kEffectClassTrajectory},
+                                              {278, kEffectClassOrientedSprite},
+                                              {388, kEffectClassOrientedSprite},
+                                              {228, kEffectClassNone},
+                                              {412, kEffectClassTrajectory}};
   int children = 0;
   for (int32_t t = 0; t < kEffectTypeCount; ++t) {
     const enEffectsCreationParameters& r = rec(t);
@@ -95,8 +97,7 @@ TEST(SpriteDescriptions, CurvesAndLook) {
     ASSERT_EQ(r.interpolators.size(), 3u) << t;
     EXPECT_EQ(r.interpolators[0].targetMember, kMemberScaleX) << t;
     EXPECT_EQ(r.interpolators[1].targetMember, kMemberScaleY) << t;
-    EXPECT_EQ(r.interpolators[2].targetMember,
-              t == 293 ? kMemberAmbientAlpha : kMemberTransparency)
+    EXPECT_EQ(r.interpolators[2].targetMember, t == 293 ? kMemberAmbientAlpha : kMemberTransparency)
         << t;
     for (size_t i = 0; i < 3; ++i) {
       const enInterpolator& c = r.interpolators[i].curve;

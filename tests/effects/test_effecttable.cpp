@@ -98,7 +98,7 @@ TEST(EffectTable, CountsPerClass) {
     EXPECT_TRUE(t >= 2 && t <= 778) << t;
   }
   EXPECT_EQ(typed, 621);
-  const std::map<int32_t, int> expected{{3, 67}, {1, 29}, {4, 23}, {5, 43},
+  const std::map<int32_t, int> expected{{3, 67},  {1, 29},  {4, 23}, {5, 43},
                                         {2, 133}, {8, 320}, {9, 6}};
   EXPECT_EQ(counts, expected);
 }

@@ -86,10 +86,10 @@ TEST(ParticleTable, Placement) {
     D3DXVECTOR3 localPosition{};
   };
   const Case exceptions[] = {
-      {.type = 4, .localPositionType = 9},   {.type = 67, .localPositionType = 9},
-      {.type = 130, .localPositionType = 9}, {.type = 111, .localPositionType = 20},
-      {.type = 197, .localPositionType = 14}, {.type = 267, .localPositionType = 25},
-      {.type = 416, .localPositionType = 23}, {.type = 382, .localPosition = {0, 5, 0}},
+      {.type = 4, .localPositionType = 9},       {.type = 67, .localPositionType = 9},
+      {.type = 130, .localPositionType = 9},     {.type = 111, .localPositionType = 20},
+      {.type = 197, .localPositionType = 14},    {.type = 267, .localPositionType = 25},
+      {.type = 416, .localPositionType = 23},    {.type = 382, .localPosition = {0, 5, 0}},
       {.type = 398, .localPosition = {0, 5, 0}}, {.type = 399, .localPosition = {0, 5, 0}},
       {.type = 400, .localPosition = {0, 5, 0}}, {.type = 272, .localPosition = {0, 15, 0}},
   };
@@ -133,9 +133,11 @@ TEST(ParticleTable, RangesOfTheValues) {
     float lo, hi;
   };
   const Case cases[] = {
-      {"emissionRate (continuous)", [](const enParticleSubEmitter& s) {
+      {"emissionRate (continuous)",
+       [](const enParticleSubEmitter& s) {
          return s.emissionRate > 0.001f ? s.emissionRate : 5.0f;
-       }, 5, 2000},
+       },
+       5, 2000},
       {"burstCount", [](const enParticleSubEmitter& s) { return float(s.burstCount); }, 0, 400},
       {"lifeTime", [](const enParticleSubEmitter& s) { return s.lifeTime; }, 0.025f, 100},
       {"size", [](const enParticleSubEmitter& s) { return s.size; }, 0.5f, 40},
@@ -159,14 +161,15 @@ TEST(ParticleTable, VariationsAnglesAndSpin) {
   const std::set<float> angles{0, 1, 1.5707964f, 2, 3.14f, 3.1415f, 3.1415927f};
   for (const Sub& sub : allSubs()) {
     const enParticleSubEmitter& s = *sub.s;
-    for (float v : {s.lifeTimeVariation, s.startAngleVariation, s.sizeVariation,
-                    s.speed1Variation, s.speed2Variation, s.spinVariation}) {
+    for (float v : {s.lifeTimeVariation, s.startAngleVariation, s.sizeVariation, s.speed1Variation,
+                    s.speed2Variation, s.spinVariation}) {
       EXPECT_TRUE(steps.count(v)) << sub.type << " " << v;
     }
     EXPECT_TRUE(angles.count(s.startAngle)) << sub.type << " " << s.startAngle;
     EXPECT_TRUE(s.randomSpinSign == 0 || s.randomSpinSign == 1) << sub.type;
   }
-  const auto lifeVariations = tally([](const enParticleSubEmitter& s) { return s.lifeTimeVariation; });
+  const auto lifeVariations =
+      tally([](const enParticleSubEmitter& s) { return s.lifeTimeVariation; });
   EXPECT_EQ(lifeVariations.at(0.2f), 65);
   EXPECT_EQ(lifeVariations.at(0.0f), 46);
   EXPECT_EQ(tally([](const enParticleSubEmitter& s) { return s.randomSpinSign; }),

@@ -25,9 +25,13 @@ std::string num(float v) {
   }
   return buf;
 }
-std::string num(int64_t v) { return std::to_string(v); }
+std::string num(int64_t v) {
+  return std::to_string(v);
+}
 
-std::string vec(const D3DXVECTOR3& v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); }
+std::string vec(const D3DXVECTOR3& v) {
+  return num(v.x) + " " + num(v.y) + " " + num(v.z);
+}
 std::string color(const D3DCOLORVALUE& c) {
   return num(c.r) + " " + num(c.g) + " " + num(c.b) + " " + num(c.a);
 }

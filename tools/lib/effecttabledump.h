@@ -13,7 +13,7 @@ std::string EffectTableSummary(const Windows::enEffectDescriptionTable& table);
 
 // The record of a type, one "field value" line per field (sub-emitters in
 // use only); false with an error for a type outside the table.
-bool DescribeEffectType(const Windows::enEffectDescriptionTable& table, long type,
-                        std::string* out, std::string* error);
+bool DescribeEffectType(const Windows::enEffectDescriptionTable& table, long type, std::string* out,
+                        std::string* error);
 
 }  // namespace Tools

@@ -88,8 +88,8 @@ void enEffectDescriptionTable::InitializeDefaultEffectsCreationParameters() {
 }
 
 void enEffectDescriptionTable::initializeEffectUsageTypes() {
-  for (int32_t t : {5, 6, 52, 95, 103, 108, 109, 114, 120, 150, 152, 155, 158, 159, 166, 184, 193,
-                    200, 208, 221, 222, 223, 233, 240, 245, 260, 264, 270}) {
+  for (int32_t t : {5,   6,   52,  95,  103, 108, 109, 114, 120, 150, 152, 155, 158, 159,
+                    166, 184, 193, 200, 208, 221, 222, 223, 233, 240, 245, 260, 264, 270}) {
     at(t).usageType = 1;
   }
   at(229).usageType = 2;
@@ -106,8 +106,8 @@ size_t enEffectDescriptionTable::memorySize() const {
     if (r.textureSkinName.capacity() > 15) n += r.textureSkinName.capacity() + 1;
     return n;
   };
-  size_t total = sizeof(*this) + mRecords.capacity() * sizeof(enEffectsCreationParameters) +
-                 heap(mDefault);
+  size_t total =
+      sizeof(*this) + mRecords.capacity() * sizeof(enEffectsCreationParameters) + heap(mDefault);
   for (const enEffectsCreationParameters& r : mRecords) total += heap(r);
   return total;
 }

@@ -16,6 +16,7 @@ struct SoundRow {
 
 // Every type from 458 to 778 but 755.
 const SoundRow kSounds[] = {
+    // clang-format off
     {458, "smallrobot_move.wav", 0, 1, 1},
     {459, "smallrobot_fire.wav", 0, 0, 0},
     {460, "smallrobot_start.wav", 0, 0, 1},
@@ -336,6 +337,7 @@ const SoundRow kSounds[] = {
     {776, "gui_button_click.wav", 1, 0, 0},
     {777, "help_changed_mind.wav", 1, 0, 1},
     {778, "duzozirizir.ogg", 2, 1, 1},
+    // clang-format on
 };
 
 }  // namespace

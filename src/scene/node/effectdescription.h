@@ -38,8 +38,8 @@ struct enParticleSubEmitter {
   int32_t sortBias = 0;
   EN_MATERIAL_TYPE materialType = 0;
   char textureName[kTextureNameSize] = {};  // zero-terminated
-  float emissionRate = 0;  // particles per second at intensity 1
-  uint32_t burstCount = 0;  // particles emitted at once on the first update
+  float emissionRate = 0;                   // particles per second at intensity 1
+  uint32_t burstCount = 0;                  // particles emitted at once on the first update
   float lifeTime = 0;
   float size = 0;
   float speed1 = 0;
@@ -102,8 +102,8 @@ struct enOrientedSpriteEffectCreationParameters {
   int32_t orientMode = 0;  // 0 camera-facing, 1 orient axis passed, 2 both axes
   float width = 0;
   float height = 0;
-  int32_t centering = 0;      // EN_CENTERING_TYPE
-  int32_t bindToTarget = 0;   // stretched to a point of the target's box
+  int32_t centering = 0;          // EN_CENTERING_TYPE
+  int32_t bindToTarget = 0;       // stretched to a point of the target's box
   int32_t localPositionType = 0;  // which point of the target's box
   int32_t followOwnerRotation = 0;
 };
@@ -136,8 +136,12 @@ struct InterpolatorInfo_tag {
 struct enEffectsCreationParameters {
   void setLocalPosition(float x, float y, float z) { localPosition = D3DXVECTOR3(x, y, z); }
   // The colour setters take the alpha first; colours are stored r, g, b, a.
-  void setMaterialDiffuseColor(float a, float r, float g, float b) { material.Diffuse = {r, g, b, a}; }
-  void setMaterialAmbientColor(float a, float r, float g, float b) { material.Ambient = {r, g, b, a}; }
+  void setMaterialDiffuseColor(float a, float r, float g, float b) {
+    material.Diffuse = {r, g, b, a};
+  }
+  void setMaterialAmbientColor(float a, float r, float g, float b) {
+    material.Ambient = {r, g, b, a};
+  }
   void setMaterialEmissiveColor(float a, float r, float g, float b) {
     material.Emissive = {r, g, b, a};
   }
