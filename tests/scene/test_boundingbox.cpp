@@ -36,22 +36,26 @@ class FakeBoxGeometry : public enBoxGeometryHooks {
  public:
   FakeBoxGeometry() { setBoxGeometryHooks(this); }
   ~FakeBoxGeometry() override { setBoxGeometryHooks(nullptr); }
-  enEffect* createBoxGeometry(const D3DXVECTOR3& lo, const D3DXVECTOR3& hi) override {
+  enTransform* createBoxGeometry(const D3DXVECTOR3& lo, const D3DXVECTOR3& hi) override {
     ++created;
     size = hi - lo;
     return new RecordingEffect;
   }
-  void changeBox(enEffect*, const D3DXVECTOR3& lo, const D3DXVECTOR3& hi) override {
+  void changeBox(enTransform*, const D3DXVECTOR3& lo, const D3DXVECTOR3& hi) override {
     ++changed;
     size = hi - lo;
   }
-  int staticMeshIntersection(enEffect* g, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+  int renderBoxGeometry(enTransform* g) override {
+    ++rendered;
+    return dynamic_cast<enEffect*>(g)->apiRenderEffect() - 7;
+  }
+  int staticMeshIntersection(enTransform* g, D3DXVECTOR3* out, const D3DXVECTOR3& a,
                              const D3DXVECTOR3& b) override {
     segment = {a, b};
     *out = hit;
     return 1;
   }
-  int created = 0, changed = 0;
+  int created = 0, changed = 0, rendered = 0;
   D3DXVECTOR3 size, hit{0.5f, 0.5f, 0.5f};
   std::pair<D3DXVECTOR3, D3DXVECTOR3> segment;
 };
@@ -429,7 +433,8 @@ TEST_F(BoundingBoxTest, DebugGeometryFollowsTheCorners) {
     box.setCorners({0, 0, 0}, {4, 4, 4});
     EXPECT_EQ(geometry.changed, 1);
     expectNear(geometry.size, {4, 4, 4});
-    EXPECT_EQ(box.apiRenderEffect(), 0);
+    EXPECT_EQ(box.apiRenderEffect(), -7);  // the geometry's own result
+    EXPECT_EQ(geometry.rendered, 1);
     EXPECT_EQ(LiveCounter::live, before + 1);
   }
   EXPECT_EQ(LiveCounter::live, before);

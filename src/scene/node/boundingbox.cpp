@@ -6,7 +6,6 @@
 
 #include "platform/base/logging.h"
 #include "scene/base/random.h"
-#include "scene/node/effect.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {
@@ -346,7 +345,7 @@ int enBoundingBox::getPolygonIntersectionPointLocal(D3DXVECTOR3* out, const D3DX
     case ENCLASS_MESHINSTANCE:
       return sceneHooks()->modelIntersection(owner, out, a, b);
     case ENCLASS_GEOMETRY:
-      return boxGeometryHooks()->staticMeshIntersection(static_cast<enEffect*>(owner), out, a, b);
+      return boxGeometryHooks()->staticMeshIntersection(owner, out, a, b);
     default:
       return 0;
   }
@@ -385,7 +384,7 @@ void enBoundingBox::makeVisuable() {
 }
 
 int enBoundingBox::apiRenderEffect() {
-  return DebugGeometry ? DebugGeometry->apiRenderEffect() : 0;
+  return DebugGeometry ? boxGeometryHooks()->renderBoxGeometry(DebugGeometry) : 0;
 }
 
 int intersect_RayTriangle3(const D3DXVECTOR3* p, const D3DXVECTOR3* q, const D3DXVECTOR3* a,

@@ -30,15 +30,18 @@ class enBoxGeometryHooks {
  public:
   virtual ~enBoxGeometryHooks() = default;
   // A new geometry effect shaped as the box (one reference), or null.
-  virtual enEffect* createBoxGeometry(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum) {
+  virtual enTransform* createBoxGeometry(const D3DXVECTOR3& minimum,
+                                         const D3DXVECTOR3& maximum) {
     return nullptr;
   }
   // Resizes a geometry that createBoxGeometry made.
-  virtual void changeBox(enEffect* geometry, const D3DXVECTOR3& minimum,
+  virtual void changeBox(enTransform* geometry, const D3DXVECTOR3& minimum,
                          const D3DXVECTOR3& maximum) {}
+  // Draws it (its apiRenderEffect).
+  virtual int renderBoxGeometry(enTransform* geometry) { return 0; }
   // The hit of the segment from a to b (the geometry's coordinates) on a
   // geometry effect's static mesh, written to out; 0 when none.
-  virtual int staticMeshIntersection(enEffect* geometry, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+  virtual int staticMeshIntersection(enTransform* geometry, D3DXVECTOR3* out, const D3DXVECTOR3& a,
                                      const D3DXVECTOR3& b) {
     return 0;
   }
@@ -118,7 +121,7 @@ class enBoundingBox : public enTransform {
   D3DXVECTOR3 Maximum;
   D3DXVECTOR3 Centre;
   float Radius = 0;
-  enEffect* DebugGeometry = nullptr;  // one reference
+  enTransform* DebugGeometry = nullptr;  // a geometry effect; one reference
 
  private:
   // The local point of a type; false when out was left alone.
