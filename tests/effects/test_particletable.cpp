@@ -231,6 +231,32 @@ TEST(ParticleTable, ModesAndSurfaces) {
             nonZero);
 }
 
+// Values the particle system divides by or draws sizes from.
+TEST(ParticleTable, ShapesAndSpeedsTheParticleSystemCanUse) {
+  for (const Sub& sub : allSubs()) {
+    const enParticleSubEmitter& s = *sub.s;
+    if (s.speed2FollowsSpeed1 == 1) {
+      EXPECT_NE(s.speed1, 0.0f) << sub.type;
+    }
+    switch (s.emittingSurface) {
+      case 2:  // ball and sphere surface: radius e.x
+      case 3:
+        EXPECT_GT(s.emitterExtent.x, 0.0f) << sub.type;
+        break;
+      case 4:  // helix: a turn every e.z
+        EXPECT_NE(s.emitterExtent.z, 0.0f) << sub.type;
+        break;
+      case 5:  // line: the particle's size from e.x to e.y
+        EXPECT_GT(s.emitterExtent.x, 0.0f) << sub.type;
+        EXPECT_GT(s.emitterExtent.y, 0.0f) << sub.type;
+        break;
+      default:
+        break;
+    }
+    EXPECT_GT(s.lifeTime, 0.0f) << sub.type;
+  }
+}
+
 TEST(ParticleTable, TracksEndAtTime1) {
   for (const Sub& sub : allSubs()) {
     const enParticleSubEmitter& s = *sub.s;

@@ -18,9 +18,8 @@ const enEffectsCreationParameters* enEffectDescriptionTable::GetEffectDescriptio
 }
 
 enEffectsCreationParameters* enEffectDescriptionTable::GetEffectDescription(EN_EFFECT_TYPE type) {
-  const int32_t t = static_cast<int32_t>(type);
-  if (t < 0 || t >= kEffectTypeCount) return nullptr;
-  return &mRecords[static_cast<size_t>(t)];
+  const auto* self = this;
+  return const_cast<enEffectsCreationParameters*>(self->GetEffectDescription(type));
 }
 
 void enEffectDescriptionTable::InitializeEffectsDescriptions() {

@@ -2,14 +2,13 @@
 // shadows, frame-animated and static meshes, vegetation, selection rings,
 // invisible anchors and track emitters.
 #include "effects/table/effecttable.h"
+#include "effects/table/tablebuild.h"
 
 namespace Windows {
 
 namespace {
 
-struct Color {
-  float r = 0, g = 0, b = 0, a = 0;
-};
+using tablebuild::Color;
 
 // One geometry description; a row names only what differs from these
 // defaults.

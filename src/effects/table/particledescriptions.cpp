@@ -16,11 +16,10 @@ namespace Windows {
 
 namespace {
 
-using Track = std::vector<enTimedBehaviorKey>;
+using tablebuild::vec;
+using tablebuild::Vec3;
 
-struct Vec3 {
-  float x = 0, y = 0, z = 0;
-};
+using Track = std::vector<enTimedBehaviorKey>;
 
 // One sub-emitter; a row names only its non-zero fields and every track.
 struct SubEmitterRow {
@@ -768,7 +767,8 @@ const SubEmitterRow kSubEmitters[] = {
      .alphaTrack = {{0, 1}, {0.7f, 1}, {1, 0}}},
     {.type = 241, .texture = "laser_beam_blue.tga", .coordinateMode = 1, .sortBias = 1,
      .materialType = 18, .emissionRate = 200, .lifeTime = 0.1f, .size = 5, .sizeVariation = 0.1f,
-     .direction1 = {0, 0, -1}, .emitterExtent = {1, 1, 1}, .emittingSurface = 4,
+     .direction1 = {0, 0, -1}, .emitterCenter = {0, 0, -100}, .emitterExtent = {200, 2, 20},
+     .emittingSurface = 4,
      .sizeTrack = {{0, 1}, {1, 1}}, .speed1Track = {{0, 1}, {1, 1}},
      .speed2Track = {{0, 1}, {1, 1}}, .liftTrack = {{0, 0}, {1, 0}}, .spinTrack = {{0, 1}, {1, 1}},
      .redTrack = {{0, 0.3f}, {1, 0.1f}}, .greenTrack = {{0, 0.5f}, {1, 0.2f}},
@@ -828,7 +828,7 @@ const SubEmitterRow kSubEmitters[] = {
     {.type = 256, .texture = "tankshot3.tga", .sortBias = 2, .materialType = 18,
      .emissionRate = 0.001f, .burstCount = 1, .lifeTime = 0.1f, .size = 6, .startAngle = 1,
      .startAngleVariation = 1, .sizeVariation = 0.2f, .randomSpinSign = 1, .direction1 = {0, 0, -1},
-     .emitterExtent = {2, 2, 2}, .emittingSurface = 5,
+     .emitterExtent = {3, 6, -10}, .emittingSurface = 5,
      .sizeTrack = {{0, 0.5f}, {0.5f, 1.5f}, {1, 1}}, .speed1Track = {{0, 1}, {1, 1}},
      .speed2Track = {{0, 1}, {1, 1}}, .liftTrack = {{0, 0}, {1, 0}}, .spinTrack = {{0, 1}, {1, 1}},
      .redTrack = {{0, 1}, {1, 1}}, .greenTrack = {{0, 1}, {1, 1}}, .blueTrack = {{0, 1}, {1, 1}},
@@ -845,7 +845,7 @@ const SubEmitterRow kSubEmitters[] = {
      .burstCount = 10, .lifeTime = 2.5f, .size = 5, .speed1 = 3, .spin = 0.3f,
      .lifeTimeVariation = 0.2f, .startAngleVariation = 0.5f, .sizeVariation = 0.2f,
      .speed1Variation = 0.3f, .spinVariation = 0.5f, .randomSpinSign = 1, .directionMode = 1,
-     .direction1 = {0, 1, 0}, .emitterExtent = {3, 3, 3}, .emittingSurface = 5,
+     .direction1 = {0, 1, 0}, .emitterExtent = {4, 8, -15}, .emittingSurface = 5,
      .sizeTrack = {{0, 1}, {1, 3}}, .speed1Track = {{0, 1}, {1, 0.3f}},
      .speed2Track = {{0, 1}, {1, 1}}, .liftTrack = {{0, 0}, {1, 0}}, .spinTrack = {{0, 1}, {1, 1}},
      .redTrack = {{0, 0.5f}, {1, 0.3f}}, .greenTrack = {{0, 0.5f}, {1, 0.3f}},
@@ -1261,16 +1261,6 @@ const ParticleTypeRow kParticleTypes[] = {
     {.type = 411, .activityType = 0},
 };
 
-D3DXVECTOR3 vec(const Vec3& v) {
-  return D3DXVECTOR3(v.x, v.y, v.z);
-}
-
-void setTrack(enTimedBehaviorKey (&track)[enParticleSubEmitter::kTrackKeys], const Track& keys) {
-  uint32_t n = 0;
-  for (; n < keys.size() && n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = keys[n];
-  for (; n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = {};
-}
-
 void fillSubEmitter(enParticleSubEmitter& s, const SubEmitterRow& row) {
   s = enParticleSubEmitter{};
   s.coordinateMode = row.coordinateMode;
@@ -1301,15 +1291,15 @@ void fillSubEmitter(enParticleSubEmitter& s, const SubEmitterRow& row) {
   s.emitterCenter = vec(row.emitterCenter);
   s.emitterExtent = vec(row.emitterExtent);
   s.emittingSurface = row.emittingSurface;
-  setTrack(s.sizeTrack, row.sizeTrack);
-  setTrack(s.speed1Track, row.speed1Track);
-  setTrack(s.speed2Track, row.speed2Track);
-  setTrack(s.liftTrack, row.liftTrack);
-  setTrack(s.spinTrack, row.spinTrack);
-  setTrack(s.redTrack, row.redTrack);
-  setTrack(s.greenTrack, row.greenTrack);
-  setTrack(s.blueTrack, row.blueTrack);
-  setTrack(s.alphaTrack, row.alphaTrack);
+  tablebuild::setTrack(s.sizeTrack, row.sizeTrack);
+  tablebuild::setTrack(s.speed1Track, row.speed1Track);
+  tablebuild::setTrack(s.speed2Track, row.speed2Track);
+  tablebuild::setTrack(s.liftTrack, row.liftTrack);
+  tablebuild::setTrack(s.spinTrack, row.spinTrack);
+  tablebuild::setTrack(s.redTrack, row.redTrack);
+  tablebuild::setTrack(s.greenTrack, row.greenTrack);
+  tablebuild::setTrack(s.blueTrack, row.blueTrack);
+  tablebuild::setTrack(s.alphaTrack, row.alphaTrack);
 }
 
 }  // namespace

@@ -10,12 +10,8 @@ namespace Windows {
 
 namespace {
 
-struct Vec3 {
-  float x = 0, y = 0, z = 0;
-};
-struct Color {
-  float r = 0, g = 0, b = 0, a = 0;
-};
+using tablebuild::Color;
+using tablebuild::Vec3;
 
 struct SpriteRow {
   int32_t type = 0;

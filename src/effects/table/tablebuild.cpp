@@ -18,6 +18,13 @@ enInterpolator curveOf(const enTimedBehaviorKey* keys, size_t count, int32_t abs
   return c;
 }
 
+void trackOf(enTimedBehaviorKey (&track)[enParticleSubEmitter::kTrackKeys],
+             const enTimedBehaviorKey* keys, size_t count) {
+  uint32_t n = 0;
+  for (; n < count && n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = keys[n];
+  for (; n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = {};
+}
+
 }  // namespace
 
 enInterpolator makeCurve(std::initializer_list<enTimedBehaviorKey> keys, int32_t absolute,
@@ -32,12 +39,12 @@ enInterpolator makeCurve(const std::vector<enTimedBehaviorKey>& keys, int32_t ab
 
 void setTrack(enTimedBehaviorKey (&track)[enParticleSubEmitter::kTrackKeys],
               std::initializer_list<enTimedBehaviorKey> keys) {
-  uint32_t n = 0;
-  for (const enTimedBehaviorKey& k : keys) {
-    if (n == enParticleSubEmitter::kTrackKeys) break;
-    track[n++] = k;
-  }
-  for (; n < enParticleSubEmitter::kTrackKeys; ++n) track[n] = {};
+  trackOf(track, keys.begin(), keys.size());
+}
+
+void setTrack(enTimedBehaviorKey (&track)[enParticleSubEmitter::kTrackKeys],
+              const std::vector<enTimedBehaviorKey>& keys) {
+  trackOf(track, keys.data(), keys.size());
 }
 
 void setTextureName(enParticleSubEmitter& s, const char* name) {
