@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/base/random.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
@@ -234,6 +235,17 @@ class FakeHooks : public enSceneHooks {
     queued.push_back({group, queue});
     return 0;
   }
+  bool currentCameraView(enCameraView* out) override {
+    if (!hasCamera) return false;
+    *out = view;
+    return true;
+  }
+  int modelIntersection(enTransform* model, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+                        const D3DXVECTOR3& b) override {
+    modelSegment = {a, b};
+    *out = modelHit;
+    return modelHits;
+  }
   bool viewCentring() override { return centring; }
   void setFollowedNodes(enTransform* a, enTransform* b) override { followed = a; }
   bool hasDemoPlayer() override { return demo; }
@@ -259,6 +271,27 @@ class FakeHooks : public enSceneHooks {
   bool centring = false;
   enTransform* followed = nullptr;
   bool demo = false;
+  bool hasCamera = false;
+  enCameraView view;
+  std::pair<D3DXVECTOR3, D3DXVECTOR3> modelSegment;
+  D3DXVECTOR3 modelHit;
+  int modelHits = 0;
+};
+
+// Plays back scripted draws (0 once they run out) and counts every draw;
+// installed for its lifetime.
+class ScriptedRandom : public enRandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<int32_t> values = {}) : values(std::move(values)) {
+    setSceneRandomSource(this);
+  }
+  ~ScriptedRandom() override { setSceneRandomSource(nullptr); }
+  int32_t next() override {
+    const size_t i = draws++;
+    return i < values.size() ? values[i] : 0;
+  }
+  std::vector<int32_t> values;
+  size_t draws = 0;
 };
 
 // One script step.

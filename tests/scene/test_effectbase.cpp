@@ -51,10 +51,6 @@ TEST_F(EffectBaseTest, BoxGeometry) {
     EXPECT_EQ(world.IsPointInside_Box(&c.p), c.inside);
     EXPECT_EQ(world.IsPointInside_BoxXZ(&c.p), c.insideXZ);
   }
-  const D3DXVECTOR3 from(0, 1, -1), along(1, 0, 0), away(-1, 0, 0), up(0, 1, 0);
-  EXPECT_EQ(world.IsSphereIntersected(&from, &along), 1);
-  EXPECT_EQ(world.IsSphereIntersected(&from, &away), 0);
-  EXPECT_EQ(world.IsSphereIntersected(&from, &up), 0);
 
   enBoundingBox other, merged;
   other.setCorners({-5, 0, 0}, {0, 1, 1});

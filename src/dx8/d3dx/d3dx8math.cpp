@@ -485,6 +485,16 @@ D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane, co
   return out;
 }
 
+BOOL D3DXSphereBoundProbe(const D3DXVECTOR3* centre, float radius, const D3DXVECTOR3* rayPosition,
+                          const D3DXVECTOR3* rayDirection) {
+  const D3DXVECTOR3 offset = *rayPosition - *centre;
+  const float c = D3DXVec3LengthSq(&offset) - radius * radius;
+  if (c < 0) return 1;
+  const float b = D3DXVec3Dot(&offset, rayDirection);
+  if (b >= 0) return 0;
+  return b * b - D3DXVec3LengthSq(rayDirection) * c >= 0 ? 1 : 0;
+}
+
 }  // namespace Windows
 
 float CatmullRom1d(float s, float p0, float p1, float p2, float p3) {

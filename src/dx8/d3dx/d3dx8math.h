@@ -159,6 +159,10 @@ D3DXPLANE* D3DXPlaneFromPoints(D3DXPLANE* out, const D3DXVECTOR3* p1, const D3DX
 // Null (out untouched) when the line is parallel to the plane.
 D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* plane, const D3DXVECTOR3* p1,
                                     const D3DXVECTOR3* p2);
+// TRUE when the ray from position along direction meets the sphere: always
+// from inside, never when the ray points away from the centre.
+BOOL D3DXSphereBoundProbe(const D3DXVECTOR3* centre, float radius, const D3DXVECTOR3* rayPosition,
+                          const D3DXVECTOR3* rayDirection);
 
 }  // namespace Windows
 

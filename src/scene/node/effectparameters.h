@@ -1,8 +1,7 @@
-// The scene's shared numbers and the 212-byte effect parameter block: class
-// ids, the dead and animation-wait results, and the fields the node reads.
+// The scene's shared numbers and the effect parameter block: class ids, the
+// dead and animation-wait results, and the fields effects and nodes read.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "dx8/d3dx/d3dx8math.h"
@@ -14,12 +13,16 @@ namespace Windows {
 using EN_CLASS_ID = uint32_t;
 constexpr EN_CLASS_ID ENCLASS_TRANSFORM = 1;
 constexpr EN_CLASS_ID ENCLASS_MESHINSTANCE = 2;
-constexpr EN_CLASS_ID ENCLASS_SKY = 5;
+constexpr EN_CLASS_ID ENCLASS_LIGHTSOURCE = 3;
+constexpr EN_CLASS_ID ENCLASS_ANIMATEDGEOMETRY = 4;
+constexpr EN_CLASS_ID ENCLASS_GEOMETRY = 5;  // geometry effects, the sky among them
 constexpr EN_CLASS_ID ENCLASS_DUMMYEFFECT = 6;
 constexpr EN_CLASS_ID ENCLASS_DYNAMICGEOMETRY = 8;
+constexpr EN_CLASS_ID ENCLASS_STRING = 9;
 constexpr EN_CLASS_ID ENCLASS_BOUNDINGBOX = 11;
 constexpr EN_CLASS_ID ENCLASS_PARTICLESYSTEM = 13;
 constexpr EN_CLASS_ID ENCLASS_CAMERA = 14;
+constexpr EN_CLASS_ID ENCLASS_ORIENTEDSPRITE = 15;
 constexpr EN_CLASS_ID ENCLASS_WATERSURFACE = 17;
 constexpr EN_CLASS_ID ENCLASS_ANY = 21;
 
@@ -47,58 +50,38 @@ constexpr enAddResult kWaitTargetBullet = 3;
 constexpr enAddResult kWaitAnimation = 0xAAAAAAAAu;
 
 // The parameter block handed with an effect type; all zero when the caller
-// has nothing to say. Fields sit at fixed byte offsets (checked below); the
-// reserved words belong to effect classes that fill them in place.
+// has nothing to say. One record of 32-bit fields; every reader takes only the
+// fields its type uses, so one block can serve several steps.
 struct enEffectParameters {
-  uint32_t reserved0 = 0;
-  float time = 0;                  // 4: duration in seconds
-  uint32_t reserved8[15] = {};     // 8..67
-  float colorRed = 0;              // 68
-  float colorGreen = 0;            // 72
-  float colorBlue = 0;             // 76
-  float lifeValue = 0;             // 80
-  uint32_t reserved84[2] = {};     // 84..91
-  uint32_t index = 0;              // 92: bone or fire spot
-  uint32_t reserved96 = 0;         // 96
-  int32_t stepSkip = 0;            // 100
-  int32_t emitterEffectType = 0;   // 104
-  int32_t addEffectType = 0;       // 108
-  int32_t targetEffectType = 0;    // 112
-  int32_t spotEffectType = 0;      // 116
-  int32_t bySurface[3] = {};       // 120: by surface kind 0, 1 land, 2 water
-  int32_t animation = 0;           // 132
-  int32_t nextAnimation = 0;       // 136: the default animation
-  float animationTime = 0;         // 140
-  uint32_t animationRepeat = 0;    // 144
-  float speed = 0;                 // 148
-  float step = 0;                  // 152
-  float acceleration = 0;          // 156
-  uint32_t reserved160[3] = {};    // 160..171
-  D3DXVECTOR3 position;            // 172
-  uint32_t divisor = 0;            // 184
-  int32_t commandType = 0;         // 188
-  float timeSpread = 0;            // 192
-  int32_t boneType = 0;            // 196
-  float radius = 0;                // 200
-  float interpolatorTime = 0;      // 204
-  float emissiveAlpha = 0;         // 208
+  float time = 0;                  // seconds: a timer's base duration
+  int32_t timerTag = 0;            // copied into a type-11 timer
+  int32_t repeatCount = 0;         // a type-11 timer's periods; 0 never ends
+  float colorRed = 0;              // a label's colour, 0 to 1
+  float colorGreen = 0;
+  float colorBlue = 0;
+  float colorAlpha = 0;            // stored with the colour, read by nobody
+  uint32_t index = 0;              // which one of several, from 0: bone, fire spot
+  int32_t stepSkip = 0;            // script steps skipped
+  int32_t emitterEffectType = 0;   // the particle effect whose emission stops
+  int32_t addEffectType = 0;       // found or added without a block
+  int32_t targetEffectType = 0;    // the effect an operation acts on
+  int32_t spotEffectType = 0;      // added at fire spots; 0: the description's
+  int32_t bySurface[3] = {};       // by surface kind: 0 none yet, 1 land, 2 water
+  int32_t animation = 0;
+  int32_t nextAnimation = 0;       // the animation that follows
+  float animationTime = 0;
+  uint32_t animationRepeat = 0;    // 0xFFFFFF repeats without end
+  float speed = 0;                 // first trajectory value
+  float step = 0;                  // second trajectory value
+  float acceleration = 0;          // third trajectory value
+  D3DXVECTOR3 position;            // placement for local position type 16
+  uint32_t divisor = 0;            // divides the node's command amount
+  int32_t commandType = 0;         // the command an operation sends
+  float timeSpread = 0;            // a timer's extra duration
+  int32_t boneType = 0;
+  float radius = 0;                // ring radius; scatter radius
+  float interpolatorTime = 0;      // start time of a sprite's curves
+  float emissiveAlpha = 0;         // written into a material's emissive alpha
 };
-
-constexpr size_t kEffectParametersSize = 212;
-static_assert(sizeof(enEffectParameters) == kEffectParametersSize);
-static_assert(offsetof(enEffectParameters, time) == 4);
-static_assert(offsetof(enEffectParameters, colorRed) == 68);
-static_assert(offsetof(enEffectParameters, lifeValue) == 80);
-static_assert(offsetof(enEffectParameters, index) == 92);
-static_assert(offsetof(enEffectParameters, stepSkip) == 100);
-static_assert(offsetof(enEffectParameters, targetEffectType) == 112);
-static_assert(offsetof(enEffectParameters, bySurface) == 120);
-static_assert(offsetof(enEffectParameters, animation) == 132);
-static_assert(offsetof(enEffectParameters, speed) == 148);
-static_assert(offsetof(enEffectParameters, divisor) == 184);
-static_assert(offsetof(enEffectParameters, commandType) == 188);
-static_assert(offsetof(enEffectParameters, boneType) == 196);
-static_assert(offsetof(enEffectParameters, radius) == 200);
-static_assert(offsetof(enEffectParameters, emissiveAlpha) == 208);
 
 }  // namespace Windows

@@ -66,7 +66,7 @@ enAddResult enTransform::lua_gunRecoil(int bone, float a, float b) {
 
 enAddResult enTransform::lua_addLifeIndicator(float a, float b, float c, float d) {
   enEffectParameters p{};
-  p.lifeValue = a;
+  p.colorAlpha = a;
   p.colorRed = b;
   p.colorGreen = c;
   p.colorBlue = d;

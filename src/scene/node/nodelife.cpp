@@ -81,7 +81,7 @@ void enTransform::recalculateMergedBBox() {
   for (enEffect* child : ShadingGroup.effects) {
     const EN_CLASS_ID id = child->getClassID();
     if (!child->MergedBoundingBox || child->RenderType == 1) continue;
-    if (id == ENCLASS_MESHINSTANCE || id == ENCLASS_SKY || id == ENCLASS_DYNAMICGEOMETRY ||
+    if (id == ENCLASS_MESHINSTANCE || id == ENCLASS_GEOMETRY || id == ENCLASS_DYNAMICGEOMETRY ||
         id == ENCLASS_PARTICLESYSTEM)
       MergedBoundingBox->uniteWithWorldBox(child->MergedBoundingBox);
   }

@@ -16,6 +16,15 @@ class enEffect;
 class enShadingGroup;
 class enWorldPatch;
 
+// What box tests read of the engine's current camera.
+struct enCameraView {
+  D3DXPLANE sides[4];        // side planes; positive distance lies outside
+  D3DXVECTOR3 eye;           // world position
+  D3DXVECTOR3 corners[4];    // unit directions through the viewport corners, in order round it
+  float width = 0;           // viewport in pixels
+  float height = 0;
+};
+
 class enSceneHooks {
  public:
   virtual ~enSceneHooks() = default;
@@ -46,12 +55,6 @@ class enSceneHooks {
   // The nodes of a class within distance of a point.
   virtual void findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at,
                                                   float distance, std::vector<enTransform*>* out) {}
-  // Whether the world box is within the first camera's view pyramid.
-  virtual bool isBoxVisible(const D3DXVECTOR3& centre, float radius, const D3DXVECTOR3 corners[8],
-                            int exact) {
-    return true;
-  }
-
   // --- The map.
   virtual float fallLevel(float x, float z) { return 0.0f; }
   virtual D3DXVECTOR3 landNormal(float x, float z) { return {0, 1, 0}; }
@@ -59,6 +62,8 @@ class enSceneHooks {
   virtual float mapWaterLevel() { return 0.0f; }
 
   // --- Cameras.
+  // The current camera's view for box tests; false without a camera.
+  virtual bool currentCameraView(enCameraView* out) { return false; }
   // The engine's active camera, a scene node; null without one.
   virtual enTransform* activeCamera() { return nullptr; }
   virtual void viewMatrix(D3DXMATRIX* out) { D3DXMatrixIdentity(out); }
@@ -79,6 +84,12 @@ class enSceneHooks {
   virtual enTransform* findFreeFireSpot(enTransform* model) { return nullptr; }
   virtual enTransform* getBone(enTransform* model, int kind, int index) { return nullptr; }
   virtual int contactPoints(enTransform* model, D3DXVECTOR3 out[4]) { return 0; }
+  // The hit of the segment from a to b (model coordinates) on a unit model's
+  // mesh in its current pose, written to out; 0 when none.
+  virtual int modelIntersection(enTransform* model, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+                                const D3DXVECTOR3& b) {
+    return 0;
+  }
   // A bone's pose matrix in its model (false when the model has no such bone).
   virtual bool bonePose(enTransform* model, unsigned index, D3DXMATRIX* out) { return false; }
 
