@@ -79,6 +79,12 @@ class enSceneHooks {
   virtual enTransform* findFreeFireSpot(enTransform* model) { return nullptr; }
   virtual enTransform* getBone(enTransform* model, int kind, int index) { return nullptr; }
   virtual int contactPoints(enTransform* model, D3DXVECTOR3 out[4]) { return 0; }
+  // The hit of the segment from a to b (the model's coordinates) on the
+  // model's mesh; false when it misses or the node has no mesh.
+  virtual bool meshIntersection(enTransform* model, const D3DXVECTOR3& a, const D3DXVECTOR3& b,
+                                D3DXVECTOR3* out) {
+    return false;
+  }
   // A bone's pose matrix in its model (false when the model has no such bone).
   virtual bool bonePose(enTransform* model, unsigned index, D3DXMATRIX* out) { return false; }
 
