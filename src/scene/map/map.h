@@ -22,6 +22,7 @@ class MyFileStream;
 class enMapPatch;
 class enTexture;
 class enMeshInstance;
+class enMapSectionReader;
 
 // ---- The physical section (every word little-endian) ------------------------
 // Head: grid width, grid height (u32), column spacing, row spacing, sea level
@@ -103,8 +104,9 @@ class enMap {
   void GetBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX, float fromZ,
                 float toX, float toZ, EN_MOVE_TYPE mode) const;
   // Marches from origin by 20 x direction until at or below the land, or
-  // outside x in [-2000, 6000], z in [-6000, 2000]. A zero or upward
-  // direction from above the land ends at once (out = origin).
+  // outside x in [-2000, 6000], z in [-6000, 2000]. A direction without x or
+  // z motion that does not descend ends at once (out = origin); no march
+  // takes more than 2^20 steps.
   void apiGetIntersectionPoint(D3DXVECTOR3* out, const D3DXVECTOR3* direction,
                                const D3DXVECTOR3* origin) const;
   // The world centre of a hex, at the land level.
@@ -145,6 +147,24 @@ class enMap {
   enMapPatch* patch(int x, int y) const {
     return mPatches.IsValid(x, y) ? mPatches.GetData()[x + mPatches.GetWidth() * y] : nullptr;
   }
+
+ private:
+  // The height field at a world point (0 without one).
+  float heightAt(float x, float z) const;
+  // Empties the map as the destructor does.
+  void clear();
+  // Exchanges every field; patches follow their new map.
+  void swap(enMap& other);
+  // The section's head into the grid fields; the patch counts out.
+  bool readHead(enMapSectionReader& r, uint32_t* columns, uint32_t* rows);
+  // The whole section into this (empty) map.
+  bool readSection(enMapSectionReader& r);
+  // The parameter block, the vegetation block, and a block of lines.
+  bool LoadParams(enMapSectionReader& r);
+  bool LoadForest(enMapSectionReader& r);
+  bool LoadSeaCoast(enMapSectionReader& r, std::list<enMapLine>* into);
+  // One pass of reLoad: checks only, or rebuilds the textures.
+  bool walkReload(enMapSectionReader& r, bool apply);
 };
 
 // The world's collision probe for getFallLevel: the collidable object nearest

@@ -49,6 +49,7 @@ class enMapPatch : public enTransform {
   enIndexBuffer* indexBuffer() const { return mIndexBuffer; }
   const std::vector<enTexture*>& textures() const { return mTextures; }
   enMap* map() const { return mMap; }
+  void setMap(enMap* map) { mMap = map; }
 
  private:
   enVertexBuffer* mVertexBuffer = nullptr;
