@@ -374,4 +374,31 @@ enIndexBuffer* CreateResourceIB(EN_IB_TYPE type, uint32_t count, HRESULT* result
   return createResource<enIndexBuffer>(type, count, result);
 }
 
+namespace {
+
+template <class Buffer>
+Buffer* createResourceFromMemory(unsigned char** cursor, unsigned long size, uint32_t type,
+                                 HRESULT* result) {
+  auto* buffer = new Buffer;
+  HRESULT hr = buffer->CreateFromMemory(cursor, size, type);
+  if (result) *result = hr;
+  if (hr < 0) {
+    buffer->Release();
+    return nullptr;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+enVertexBuffer* CreateResourceVBFromMemory(unsigned char** cursor, unsigned long size,
+                                           HRESULT* result) {
+  return createResourceFromMemory<enVertexBuffer>(cursor, size, 1, result);
+}
+
+enIndexBuffer* CreateResourceIBFromMemory(unsigned char** cursor, unsigned long size,
+                                          HRESULT* result) {
+  return createResourceFromMemory<enIndexBuffer>(cursor, size, 0, result);
+}
+
 }  // namespace Windows
