@@ -93,11 +93,16 @@ int enBoundingBox::IsPointInside_BoxXZ(const D3DXVECTOR3* p) const {
 
 int enBoundingBox::IsSphereIntersected(const D3DXVECTOR3* origin,
                                        const D3DXVECTOR3* direction) const {
-  const D3DXVECTOR3 toCentre = Centre - *origin;
+  // The centre in world space: a node's own box moves with the node.
+  D3DXMATRIX world;
+  const_cast<enBoundingBox*>(this)->getWorldTransform(&world);
+  D3DXVECTOR3 centre;
+  D3DXVec3TransformCoord(&centre, &Centre, &world);
+  const D3DXVECTOR3 toCentre = centre - *origin;
   const float lengthSq = D3DXVec3LengthSq(direction);
   if (lengthSq <= 0) return D3DXVec3LengthSq(&toCentre) <= Radius * Radius;
   const float t = std::max(0.0f, D3DXVec3Dot(&toCentre, direction) / lengthSq);
-  const D3DXVECTOR3 nearest = *origin + *direction * t - Centre;
+  const D3DXVECTOR3 nearest = *origin + *direction * t - centre;
   return D3DXVec3LengthSq(&nearest) <= Radius * Radius;
 }
 

@@ -125,8 +125,11 @@ void enWorldPatch::findNeighbours() {
   const float w = mAreaBox->Maximum.x - mAreaBox->Minimum.x;
   const float h = mAreaBox->Maximum.z - mAreaBox->Minimum.z;
   const D3DXVECTOR3 m = (mAreaBox->Minimum + mAreaBox->Maximum) * 0.5f;
-  const float offsets[8][2] = {{0, h},  {w, h},   {w, 0},  {w, -h},
-                               {0, -h}, {-w, -h}, {-w, 0}, {-w, h}};
+  // Just past the area's sides: the areas at the map's edges are wider than
+  // their land, so a whole width would skip the next patch.
+  const float sx = w * 0.5f + 1.0f, sz = h * 0.5f + 1.0f;
+  const float offsets[8][2] = {{0, sz},  {sx, sz},   {sx, 0},  {sx, -sz},
+                               {0, -sz}, {-sx, -sz}, {-sx, 0}, {-sx, sz}};
   dummy->BoundingBox->setCorners(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 0));
   enWorldPatch* top = root();
   const unsigned long d = depth();
