@@ -97,6 +97,8 @@ class Land {
     return t < Windows::T_COUNT ? t : Windows::T_SEA;
   }
   bool IsLand(int x, int y) const { return TerrainOf(x, y) != Windows::T_SEA; }
+  int width() const { return mDesc.width; }
+  int height() const { return mDesc.height; }
   Windows::D3DXVECTOR3 Centre(int x, int y) const {
     Windows::D3DXVECTOR3 c;
     mGeometry.LogicToWorld(c, XPOS(x, y));
@@ -142,6 +144,22 @@ std::vector<float> Heights(const Land& land) {
   }
   for (size_t k = 0; k < h.size(); ++k)
     h[k] = isLand[k] ? std::max(h[k], kLandFloor) : std::min(h[k], kSeaCeiling);
+  // The four samples around each hex centre take the hex's side of the sea
+  // level, so the land level there tells land from sea (no two centres
+  // share a sample: they lie more than a sample cell apart).
+  for (int y = 0; y < land.height(); ++y)
+    for (int x = y & 1; x < land.width(); x += 2) {
+      const Windows::D3DXVECTOR3 c = land.Centre(x, y);
+      const int i0 = static_cast<int>(c.x / land.extentX() * n);
+      const int j0 = static_cast<int>(-c.z / land.extentZ() * n);
+      const bool onLand = land.IsLand(x, y);
+      for (int j = j0; j <= j0 + 1; ++j)
+        for (int i = i0; i <= i0 + 1; ++i) {
+          float& v = h[std::clamp(i, 0, static_cast<int>(n) - 1) +
+                       size_t{n} * std::clamp(j, 0, static_cast<int>(n) - 1)];
+          v = onLand ? std::max(v, kLandFloor) : std::min(v, kSeaCeiling);
+        }
+    }
   return h;
 }
 
