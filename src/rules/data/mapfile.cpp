@@ -64,8 +64,8 @@ int XMap::Assign(const char* name) {
   return 1;
 }
 
-XFileStream* XMap::OpenAt(DWORD offset) const {
-  auto* stream = new XFileStream();
+MyFileStream* XMap::OpenAt(DWORD offset) const {
+  auto* stream = new MyFileStream();
   if (!stream->Open(path, XFileStream::OPEN_READ)) {
     sLog.error("Map \"%s\" cannot be opened", path);
     return stream;
@@ -78,7 +78,7 @@ XFileStream* XMap::GetLogicMapStream() const {
   return OpenAt(header[H_LOGIC]);
 }
 
-XFileStream* XMap::GetPhysicMapStream() const {
+MyFileStream* XMap::GetPhysicMapStream() const {
   return OpenAt(header[H_PHYSIC]);
 }
 

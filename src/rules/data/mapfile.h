@@ -61,15 +61,15 @@ struct XMap {
   // owns it. When the file cannot be opened the stream is closed and every
   // read fails.
   XFileStream* GetLogicMapStream() const;
-  // The same, positioned at the 3D part.
-  XFileStream* GetPhysicMapStream() const;
+  // The same, positioned at the 3D part (the stream the 3D map reads).
+  MyFileStream* GetPhysicMapStream() const;
   // The file name: the path behind its last "/" or "\".
   const char* GetFileName() const;
   // Releases the preview texture and sprite (each one reference).
   void Release();
 
  private:
-  XFileStream* OpenAt(DWORD offset) const;
+  MyFileStream* OpenAt(DWORD offset) const;
 };
 
 // Every map file of ".\maps\", in the order the file search gives them;
