@@ -103,7 +103,8 @@ int enWorld::feedTree(enTransform* node) { return mRoot ? mRoot->feedTree(node) 
 int enWorld::feedWater(enTransform* node) { return mRoot ? mRoot->feedWater(node) : 0; }
 
 void enWorld::removeTransform(enTransform* node) {
-  if (mRoot) mRoot->removeTransform(node);
+  // A listed node names its patch; only that patch holds it.
+  if (mRoot && node && node->WorldPatch) node->WorldPatch->removeTransform(node);
 }
 
 void enWorld::removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type) {

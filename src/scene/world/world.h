@@ -207,6 +207,8 @@ class enWorld {
   // Insertion from the root; 0 when no patch takes the node (or no tree).
   int feedTree(enTransform* node);
   int feedWater(enTransform* node);
+  // Takes a node out of the patch it names (a node without one is in no
+  // patch).
   void removeTransform(enTransform* node);
 
   void removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type);

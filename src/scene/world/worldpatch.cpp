@@ -113,11 +113,14 @@ void enWorldPatch::initializeTree(enWorldView* view, enWorldPatch* parent, unsig
   const unsigned long my = y0 + (y1 - y0) / 2;
   const unsigned long ranges[4][4] = {
       {x0, y0, mx, my}, {mx, y0, x1, my}, {mx, my, x1, y1}, {x0, my, mx, y1}};
+  // Hung in only when all four are built: nodes destroyed while building
+  // search the tree from the root.
+  enWorldPatch* children[4];
   for (int c = 0; c < 4; ++c) {
-    mChildren[c] = new enWorldPatch;
-    mChildren[c]->initializeTree(view, this, ranges[c][0], ranges[c][1], ranges[c][2],
-                                 ranges[c][3]);
+    children[c] = new enWorldPatch;
+    children[c]->initializeTree(view, this, ranges[c][0], ranges[c][1], ranges[c][2], ranges[c][3]);
   }
+  std::copy(children, children + 4, mChildren);
 }
 
 void enWorldPatch::findNeighbours() {
