@@ -43,8 +43,9 @@ void enRenderer::PrepareLandLightingRendering(unsigned long index) {
   static_cast<IDirect3DTexture8*>(texture->apiGetTexture())->GetSurfaceLevel(0, &gLightingSurface);
   mDevice->apiSetRenderTarget(gLightingSurface, nullptr);
   mDevice->apiSetVertexShaderLegacy(kLandMarkFormat);
-  const D3DCOLOR clear = texture->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[texture->mType].colourKey
-                             ? enTexture::UsageSpecifiers[texture->mType].colourKey
+  // The render-target rows give their clear colour in their eighth word.
+  const D3DCOLOR clear = texture->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[texture->mType].word8
+                             ? enTexture::UsageSpecifiers[texture->mType].word8
                              : kLandLightingClear;
   d->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
 }

@@ -253,13 +253,12 @@ void enWaterSurface::apiFillShadingGroup() {
 
 int enWaterSurface::Draw() {
   if (!BoundingBox || !BoundingBox->IsVisible(1)) return 0;
-  D3DXMATRIX m, t;
+  // The device transposes the group's matrices into the shader registers.
+  D3DXMATRIX m;
   getVisualizationTransform(&m, 0, 0, 0, 0, 0);
-  D3DXMatrixTranspose(&t, &m);
-  ShadingGroup.projectionMatrix = t;
+  ShadingGroup.projectionMatrix = m;
   getWorldTransform(&m);
-  D3DXMatrixTranspose(&t, &m);
-  ShadingGroup.worldMatrix = t;
+  ShadingGroup.worldMatrix = m;
   const float now = enTimer::m_lastFrameTime;
   if (mFirst) mFirst->FillAnimationInfo(&ShadingGroup, 0, now);
   if (mSecond) mSecond->FillAnimationInfo(&ShadingGroup, 3, now);
