@@ -20,6 +20,8 @@ namespace Tools {
 namespace {
 
 constexpr uint32_t kPreviewMaxSide = 256;
+// Pixels per world unit of a small map's preview.
+constexpr float kPreviewPerUnit = 0.25f;
 constexpr uint32_t kSideTextureSize = 64;
 constexpr uint32_t kSmoothingPasses = 2;
 // Land stays above the sea and the sea below it at the hexes' own samples.
@@ -396,7 +398,7 @@ Bytes BuildPreviewImage(const MapDesc& d) {
   // The picture covers the hexes, not the padding.
   const float w = (static_cast<float>(d.width) + 1) * kMapColumnSpacing;
   const float h = (static_cast<float>(d.height) + 2) * kMapRowSpacing;
-  const float scale = static_cast<float>(kPreviewMaxSide) / std::max(w, h);
+  const float scale = std::min(static_cast<float>(kPreviewMaxSide) / std::max(w, h), kPreviewPerUnit);
   const uint32_t pw = std::max(1u, static_cast<uint32_t>(w * scale));
   const uint32_t ph = std::max(1u, static_cast<uint32_t>(h * scale));
   ArgbImage image{pw, ph, std::vector<uint32_t>(size_t{pw} * ph)};

@@ -30,7 +30,8 @@ constexpr uint32_t kVegetationTypes = 26;
 // The base height of a terrain (the sea and unknown hexes lie below the sea).
 float TerrainHeight(uint32_t terrain);
 
-// A TGA picture of the map seen from above, at most 256 pixels a side.
+// A TGA picture of the map seen from above: a pixel per 4 world units, at
+// most 256 pixels a side.
 Bytes BuildPreviewImage(const MapDesc& desc);
 // The physical section.
 bool BuildPhysicPart(const MapDesc& desc, Bytes* out, std::string* error);
