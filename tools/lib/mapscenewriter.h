@@ -16,7 +16,7 @@ namespace Tools {
 // The hex geometry and sizes the writer uses.
 constexpr float kMapColumnSpacing = 30.0f;
 constexpr float kMapRowSpacing = 26.0f;
-constexpr float kMapSeaLevel = 0.0f;
+constexpr float kMapSeaLevel = 30.0f;
 constexpr uint32_t kHexStepsPerPatch = 8;
 // Height samples per hex step, and the most samples along a side (so that the
 // height field fits the reader's buffer).
