@@ -105,6 +105,36 @@ TEST_F(MapTest, GeneratedMapLoadsThroughTheContainer) {
       EXPECT_GT(p->ShadingGroup.primitiveCount, 0u);
     }
 
+  // Every patch is one strip whose triangles are either degenerate (the row
+  // joins) or clockwise seen from above, and together cover the patch once.
+  const float patchArea = map.extentX() / 32 * map.extentZ() / 32;
+  for (int x : {0, 13, 31})
+    for (int y : {0, 7, 31}) {
+      enMapPatch* p = map.patch(x, y);
+      unsigned char* vertices = nullptr;
+      unsigned char* indices = nullptr;
+      ASSERT_EQ(p->vertexBuffer()->apiLock(&vertices), S_OK);
+      ASSERT_EQ(p->indexBuffer()->apiLock(&indices), S_OK);
+      auto corner = [&](uint32_t k) {
+        uint16_t i;
+        std::memcpy(&i, indices + 2 * k, 2);
+        EXPECT_LT(i, p->vertexBuffer()->vertexCount());
+        float xyz[3];
+        std::memcpy(xyz, vertices + 24 * size_t{i}, sizeof xyz);
+        return D3DXVECTOR3(xyz[0], xyz[1], xyz[2]);
+      };
+      double area = 0;
+      for (uint32_t t = 0; t < p->ShadingGroup.primitiveCount; ++t) {
+        D3DXVECTOR3 a = corner(t), b = corner(t + 1), c = corner(t + 2);
+        if (t & 1) std::swap(a, b);  // a strip's odd triangles run the other way
+        // Seen from above (x right, z up), clockwise is a negative cross.
+        const double cross = double(b.x - a.x) * (c.z - a.z) - double(b.z - a.z) * (c.x - a.x);
+        EXPECT_LE(cross, 1e-3) << "patch " << x << "," << y << " triangle " << t;
+        area += -cross / 2;
+      }
+      EXPECT_NEAR(area, patchArea, patchArea * 1e-4);
+    }
+
   // The land stands above the sea at every land hex, the sea hexes lie
   // under it, and every hex is found again from its centre.
   int forest = 0;
@@ -324,7 +354,9 @@ TEST_F(MapDeviceTest, BadSectionsAreRefusedAndChangeNothing) {
     EXPECT_EQ(map.mHeightField, field);
     EXPECT_EQ(map.mGridWidth, 40u);
     EXPECT_EQ(map.mSeaCoast.size(), 1u);
-    if (c.reloadFails) EXPECT_FALSE(reload(map, c.bytes));
+    if (c.reloadFails) {
+      EXPECT_FALSE(reload(map, c.bytes));
+    }
   }
   // Cut anywhere, the section is refused; nothing is read past the bytes.
   LogCapture quiet;
@@ -421,11 +453,12 @@ TEST_F(MapDeviceTest, PatchDrawQueuesTheLandList) {
   // Column by column.
   EXPECT_EQ(hooks.queued[1].group, &map.patch(0, 1)->ShadingGroup);
   EXPECT_EQ(hooks.queued[2].group, &map.patch(1, 0)->ShadingGroup);
-  D3DXMATRIX view, projection, product, expected;
+  // View times projection, untransposed: the device transposes the group's
+  // matrices into the constants.
+  D3DXMATRIX view, projection, expected;
   hooks.viewMatrix(&view);
   hooks.projectionMatrix(&projection);
-  D3DXMatrixMultiply(&product, &view, &projection);
-  D3DXMatrixTranspose(&expected, &product);
+  D3DXMatrixMultiply(&expected, &view, &projection);
   for (const auto& q : hooks.queued) {
     EXPECT_EQ(q.queue, kLandRenderList);
     EXPECT_EQ(q.effects, 0);

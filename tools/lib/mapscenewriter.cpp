@@ -20,14 +20,18 @@ namespace Tools {
 namespace {
 
 constexpr uint32_t kPreviewMaxSide = 256;
+// Pixels per world unit of a small map's preview.
+constexpr float kPreviewPerUnit = 0.25f;
 constexpr uint32_t kSideTextureSize = 64;
 constexpr uint32_t kSmoothingPasses = 2;
 // Land stays above the sea and the sea below it at the hexes' own samples.
 constexpr float kLandFloor = kMapSeaLevel + 2.0f;
 constexpr float kSeaCeiling = kMapSeaLevel - 2.0f;
 
-// Base heights and colours of terrains 0..12.
-constexpr float kHeights[Windows::T_COUNT] = {3, -25, 8, 10, 6, 80, 12, 14, 30, 40, 4, 60, 18};
+// Base heights and colours of terrains 0..12. The land shader fades the land
+// out below 30 and draws it whole from 70: the sea floor lies in the faded
+// band, the land above it.
+constexpr float kHeights[Windows::T_COUNT] = {72, 10, 78, 80, 76, 150, 82, 84, 100, 110, 74, 130, 88};
 constexpr uint32_t kColours[Windows::T_COUNT] = {
     0xFFD8C890, 0xFF1E4A7A, 0xFF5E9A3A, 0xFF7FA050, 0xFF9CB060, 0xFF8A8580, 0xFF2F6A2A,
     0xFF6E8A40, 0xFF8C8050, 0xFF7A6A48, 0xFF4A6A50, 0xFFDCDCE0, 0xFF3A5A30};
@@ -198,16 +202,17 @@ void PatchChunks(const Land& land, const std::vector<float>& h, uint32_t px, uin
       PutF32(*vb, normal.y);
       PutF32(*vb, normal.z);
     }
-  // One strip, rows joined by two repeated indices.
+  // One strip, clockwise seen from above (the front faces), rows joined by
+  // repeating the last index of a row and the first of the next.
   std::vector<uint16_t> indices;
   for (uint32_t r = 0; r < per; ++r) {
     if (r > 0) {
-      indices.push_back(static_cast<uint16_t>(r * side + per));
-      indices.push_back(static_cast<uint16_t>(r * side));
+      indices.push_back(static_cast<uint16_t>((r - 1) * side + per));
+      indices.push_back(static_cast<uint16_t>((r + 1) * side));
     }
     for (uint32_t c = 0; c < side; ++c) {
-      indices.push_back(static_cast<uint16_t>(r * side + c));
       indices.push_back(static_cast<uint16_t>((r + 1) * side + c));
+      indices.push_back(static_cast<uint16_t>(r * side + c));
     }
   }
   ib->assign(Windows::IBtag, Windows::IBtag + 4);
@@ -279,7 +284,8 @@ Bytes ParameterBlock() {
   PutF32(out, -1.0f);
   PutF32(out, 0.35f);
   PutMaterial(out, {0.9f, 0.9f, 0.85f}, {0.35f, 0.35f, 0.4f}, {0.5f, 0.5f, 0.5f}, 20);  // light
-  PutMaterial(out, {1, 1, 1}, {0.55f, 0.55f, 0.6f}, {0, 0, 0}, 0);                     // land
+  // The land modulates its texture twice over: half the light is neutral.
+  PutMaterial(out, {0.35f, 0.35f, 0.35f}, {0.12f, 0.12f, 0.13f}, {0, 0, 0}, 0);  // land
   PutMaterial(out, {0.6f, 0.7f, 0.8f}, {0.2f, 0.25f, 0.3f}, {0.9f, 0.9f, 0.85f}, 40);  // water
   PutColour(out, 0.05f, 0.08f, 0.15f, 1.0f);  // background
   return out;
@@ -396,7 +402,7 @@ Bytes BuildPreviewImage(const MapDesc& d) {
   // The picture covers the hexes, not the padding.
   const float w = (static_cast<float>(d.width) + 1) * kMapColumnSpacing;
   const float h = (static_cast<float>(d.height) + 2) * kMapRowSpacing;
-  const float scale = static_cast<float>(kPreviewMaxSide) / std::max(w, h);
+  const float scale = std::min(static_cast<float>(kPreviewMaxSide) / std::max(w, h), kPreviewPerUnit);
   const uint32_t pw = std::max(1u, static_cast<uint32_t>(w * scale));
   const uint32_t ph = std::max(1u, static_cast<uint32_t>(h * scale));
   ArgbImage image{pw, ph, std::vector<uint32_t>(size_t{pw} * ph)};

@@ -16,7 +16,7 @@ namespace Tools {
 // The hex geometry and sizes the writer uses.
 constexpr float kMapColumnSpacing = 30.0f;
 constexpr float kMapRowSpacing = 26.0f;
-constexpr float kMapSeaLevel = 0.0f;
+constexpr float kMapSeaLevel = 30.0f;
 constexpr uint32_t kHexStepsPerPatch = 8;
 // Height samples per hex step, and the most samples along a side (so that the
 // height field fits the reader's buffer).
@@ -30,7 +30,8 @@ constexpr uint32_t kVegetationTypes = 26;
 // The base height of a terrain (the sea and unknown hexes lie below the sea).
 float TerrainHeight(uint32_t terrain);
 
-// A TGA picture of the map seen from above, at most 256 pixels a side.
+// A TGA picture of the map seen from above: a pixel per 4 world units, at
+// most 256 pixels a side.
 Bytes BuildPreviewImage(const MapDesc& desc);
 // The physical section.
 bool BuildPhysicPart(const MapDesc& desc, Bytes* out, std::string* error);

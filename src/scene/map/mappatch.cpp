@@ -67,14 +67,14 @@ void enMapPatch::apiFillShadingGroup() {
 
 int enMapPatch::Draw() {
   if (enEngine::theEngine) ++enEngine::theEngine->mVisiblePatches;
-  D3DXMATRIX view, projection, identity, viewProjection, product;
+  // The group keeps its matrices as they are; the device transposes them
+  // into the shader constants.
+  D3DXMATRIX view, projection, product;
   sceneHooks()->viewMatrix(&view);
   sceneHooks()->projectionMatrix(&projection);
-  D3DXMatrixIdentity(&identity);
-  D3DXMatrixMultiply(&viewProjection, &identity, &view);
-  D3DXMatrixMultiply(&product, &viewProjection, &projection);
-  D3DXMatrixTranspose(reinterpret_cast<D3DXMATRIX*>(&ShadingGroup.projectionMatrix), &product);
-  D3DXMatrixIdentity(reinterpret_cast<D3DXMATRIX*>(&ShadingGroup.worldMatrix));
+  D3DXMatrixMultiply(&product, &view, &projection);
+  ShadingGroup.projectionMatrix = product;
+  D3DXMatrixIdentity(static_cast<D3DXMATRIX*>(&ShadingGroup.worldMatrix));
   sceneHooks()->addShadingGroup(&ShadingGroup, kLandRenderList, 0);
   return 0;
 }
