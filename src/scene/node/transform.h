@@ -204,6 +204,19 @@ class enTransform : public enResource {
 
   // The built-in script sets, filled once at start-up.
   static enScriptSet ScriptSets[kScriptSetCount];
+  // The table's builders (defined by the scene-script library): the root
+  // builder registers the common scripts and then calls _1, _3 ... _9, _2.
+  // Engine start-up reaches it through its initializeScriptSets hook.
+  static void InitializeScriptSets();
+  static void InitializeScriptSets_1();
+  static void InitializeScriptSets_2();
+  static void InitializeScriptSets_3();
+  static void InitializeScriptSets_4();
+  static void InitializeScriptSets_5();
+  static void InitializeScriptSets_6();
+  static void InitializeScriptSets_7();
+  static void InitializeScriptSets_8();
+  static void InitializeScriptSets_9();
 
   // --- Fields.
   int32_t Collidable = 0;

@@ -1,0 +1,17 @@
+// The builders whose scripts are not in the table yet: each runs its frame
+// with no scripts, so the root builder's order and the summary stand.
+#include "scenescripts/builder.h"
+#include "scene/node/transform.h"
+
+namespace Windows {
+
+void enTransform::InitializeScriptSets_2() { ScriptTable::runBuilder(2, {}); }
+void enTransform::InitializeScriptSets_3() { ScriptTable::runBuilder(3, {}); }
+void enTransform::InitializeScriptSets_4() { ScriptTable::runBuilder(4, {}); }
+void enTransform::InitializeScriptSets_5() { ScriptTable::runBuilder(5, {}); }
+void enTransform::InitializeScriptSets_6() { ScriptTable::runBuilder(6, {}); }
+void enTransform::InitializeScriptSets_7() { ScriptTable::runBuilder(7, {}); }
+void enTransform::InitializeScriptSets_8() { ScriptTable::runBuilder(8, {}); }
+void enTransform::InitializeScriptSets_9() { ScriptTable::runBuilder(9, {}); }
+
+}  // namespace Windows
