@@ -38,6 +38,19 @@ class enBoundingBox : public enTransform {
   int IsPointInside_BoxXZ(const D3DXVECTOR3* p) const;
   // Whether the ray from origin along direction meets the box's sphere.
   int IsSphereIntersected(const D3DXVECTOR3* origin, const D3DXVECTOR3* direction) const;
+  // Where the ray from start toward a second point enters the box (the face
+  // where it leaves when it starts inside), in box coordinates or in world
+  // space; 0 on a miss, out unchanged.
+  int getBBoxIntersectionPointLocal(D3DXVECTOR3* out, const D3DXVECTOR3* start,
+                                    const D3DXVECTOR3* toward);
+  int getBBoxIntersectionPointWorld(D3DXVECTOR3* out, const D3DXVECTOR3* start,
+                                    const D3DXVECTOR3* toward);
+  // The hit of the segment on the measured node's mesh (asked of the scene
+  // hooks), in box coordinates or in world space; 0 without one.
+  int getPolygonIntersectionPointLocal(D3DXVECTOR3* out, const D3DXVECTOR3* start,
+                                       const D3DXVECTOR3* toward);
+  int getPolygonIntersectionPointWorld(D3DXVECTOR3* out, const D3DXVECTOR3* start,
+                                       const D3DXVECTOR3* toward);
 
   D3DXVECTOR3 Minimum;
   D3DXVECTOR3 Maximum;

@@ -57,6 +57,12 @@ class enSceneHooks {
   virtual D3DXVECTOR3 landNormal(float x, float z) { return {0, 1, 0}; }
   virtual float landGeometryLevel(float x, float z) { return 0.0f; }
   virtual float mapWaterLevel() { return 0.0f; }
+  // The land level (the sea level over water); 0 without a map.
+  virtual float landLevel(float x, float z) { return 0.0f; }
+  // The land's extent along x and along -z; false without a map.
+  virtual bool landExtent(float* x, float* z) { return false; }
+  // One land patch's width along x and depth along -z; false without a map.
+  virtual bool landPatchSize(float* width, float* depth) { return false; }
 
   // --- Cameras.
   // The engine's active camera, a scene node; null without one.
@@ -79,6 +85,12 @@ class enSceneHooks {
   virtual enTransform* findFreeFireSpot(enTransform* model) { return nullptr; }
   virtual enTransform* getBone(enTransform* model, int kind, int index) { return nullptr; }
   virtual int contactPoints(enTransform* model, D3DXVECTOR3 out[4]) { return 0; }
+  // The hit of the segment from a to b (the model's coordinates) on the
+  // model's mesh; false when it misses or the node has no mesh.
+  virtual bool meshIntersection(enTransform* model, const D3DXVECTOR3& a, const D3DXVECTOR3& b,
+                                D3DXVECTOR3* out) {
+    return false;
+  }
   // A bone's pose matrix in its model (false when the model has no such bone).
   virtual bool bonePose(enTransform* model, unsigned index, D3DXMATRIX* out) { return false; }
 
