@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/device/device.h"
 #include "engine/resource/texture.h"
-#include "rules/data/stream.h"
+#include "recording_engine.h"
 #include "scene/map/map.h"
+#include "stream_input.h"
 #include "testsupport/imagereader.h"
-#include "testsupport/recordingdevice.h"
 
 namespace {
 
@@ -19,22 +18,14 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  static testsupport::RecordingDevice recorder;
-  static testsupport::RecordingDirect3D d3d(&recorder);
-  auto* device = new Windows::enDevice;
-  device->useDirect3D(&d3d);
-  Windows::enEngineInitializeParams params;
-  params.fullScreen = 0;
-  device->Initialize(&params);
-  Windows::setEngineDevice(device);
+  fuzzing::RecordingEngineDevice();
   static const Windows::enTextureReader reader{testsupport::readImage, testsupport::readCubeImage};
   Windows::setTextureReader(&reader);
 }
 
 bool loadInto(Windows::enMap& map, const uint8_t* data, size_t size, bool again) {
   Windows::XMemoryStream s;
-  s.Write(data, static_cast<int>(size));
-  s.Seek(0, Windows::XSEEK_BEGIN);
+  fuzzing::LoadInput(s, data, size);
   return again ? map.reLoadFrom(&s, s.Size()) : map.LoadFrom(&s, s.Size());
 }
 

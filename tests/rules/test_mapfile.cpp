@@ -25,20 +25,6 @@ using namespace Windows;
 
 namespace {
 
-// Runs with the scratch folder as the working directory (the resources
-// folder, which holds "maps/").
-class InFolder {
- public:
-  explicit InFolder(const std::string& dir) : mOld(std::filesystem::current_path()) {
-    std::filesystem::create_directories(dir + "/maps");
-    std::filesystem::current_path(dir);
-  }
-  ~InFolder() { std::filesystem::current_path(mOld); }
-
- private:
-  std::filesystem::path mOld;
-};
-
 const char kSmallMap[] = R"(# two countries on an island
 size 8 6
 country A 1 "Arcadia" econ 0 capital 2 2 3 3

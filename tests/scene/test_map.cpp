@@ -32,19 +32,6 @@ using maptest::Section;
 
 namespace {
 
-// Runs with a scratch folder (holding "maps/") as the working directory.
-class InFolder {
- public:
-  explicit InFolder(const std::string& dir) : mOld(std::filesystem::current_path()) {
-    std::filesystem::create_directories(dir + "/maps");
-    std::filesystem::current_path(dir);
-  }
-  ~InFolder() { std::filesystem::current_path(mOld); }
-
- private:
-  std::filesystem::path mOld;
-};
-
 class MapTest : public MapDeviceTest {
  protected:
   void SetUp() override {

@@ -210,24 +210,34 @@ void enMap::swap(enMap& o) {
   }
 }
 
+namespace {
+
+// The bytes an open file stream holds from its position; -1 without a file.
+long bytesLeft(MyFileStream* stream) {
+  if (!stream || !stream->IsOpen()) return -1;
+  const long at = stream->Tell();
+  const long size = stream->Size();
+  return at >= 0 && size > at ? size - at : 0;
+}
+
+}  // namespace
+
 bool enMap::Load(MyFileStream* stream) {
-  if (!stream || !stream->IsOpen()) {
+  const long left = bytesLeft(stream);
+  if (left < 0) {
     XSmartLog::WriteError("Map: the 3D part is refused: no stream");
     return false;
   }
-  const long at = stream->Tell();
-  const long size = stream->Size();
-  return LoadFrom(stream, at >= 0 && size > at ? size - at : 0);
+  return LoadFrom(stream, left);
 }
 
 bool enMap::reLoad(MyFileStream* stream) {
-  if (!stream || !stream->IsOpen()) {
+  const long left = bytesLeft(stream);
+  if (left < 0) {
     XSmartLog::WriteError("Map: the 3D part is not reloaded: no stream");
     return false;
   }
-  const long at = stream->Tell();
-  const long size = stream->Size();
-  return reLoadFrom(stream, at >= 0 && size > at ? size - at : 0);
+  return reLoadFrom(stream, left);
 }
 
 bool enMap::readHead(enMapSectionReader& r, uint32_t* columns, uint32_t* rows) {
