@@ -10,24 +10,12 @@
 
 #include "engine/device/device.h"
 #include "engine/resource/buffers.h"
-#include "testsupport/recordingdevice.h"
+#include "recording_engine.h"
 
 namespace {
 
 Windows::enDevice& device() {
-  static testsupport::RecordingDevice recorder;
-  static testsupport::RecordingDirect3D d3d(&recorder);
-  static Windows::enDevice* d = [] {
-    auto* dev = new Windows::enDevice;
-    dev->useDirect3D(&d3d);
-    Windows::enEngineInitializeParams params;
-    params.fullScreen = 0;
-    dev->Initialize(&params);
-    Windows::setEngineDevice(dev);
-    return dev;
-  }();
-  recorder.clearCalls();
-  return *d;
+  return fuzzing::RecordingEngineDevice();
 }
 
 template <class Buffer>

@@ -19,7 +19,7 @@
 #include "lib/ddswriter.h"
 #include "lib/writers.h"
 #include "testsupport/imagereader.h"
-#include "testsupport/recordingdevice.h"
+#include "recording_engine.h"
 
 namespace {
 
@@ -43,14 +43,7 @@ void setUp() {
   const Tools::Bytes dds = Tools::DdsBytes(image, Tools::DdsFormat::kARGB, false, false);
   writeFile("data/a.dds", dds.data(), dds.size());
   writeFile("data/b.dds", dds.data(), dds.size());
-  static testsupport::RecordingDevice recorder;
-  static testsupport::RecordingDirect3D d3d(&recorder);
-  auto* device = new Windows::enDevice;
-  device->useDirect3D(&d3d);
-  Windows::enEngineInitializeParams params;
-  params.fullScreen = 0;
-  device->Initialize(&params);
-  Windows::setEngineDevice(device);
+  fuzzing::RecordingEngineDevice();
   static const Windows::enTextureReader reader{testsupport::readImage, testsupport::readCubeImage};
   Windows::setTextureReader(&reader);
   Windows::registerTextureLoaders();

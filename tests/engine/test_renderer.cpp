@@ -315,3 +315,79 @@ TEST_F(RendererTest, MissingReflectionTargetsWarn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Patches of 100 x 100 with the land at 0 (geometry) and the sea at 5 over
+// x beyond 1000; the camera where the test puts it.
+class LightingSource : public Windows::enLandLightingSource {
+ public:
+  bool patchSize(float* w, float* d) override {
+    *w = *d = 100;
+    return true;
+  }
+  float landLevel(float x, float) override { return x > 1000 ? 5.2f : 0.2f; }
+  float landGeometryLevel(float, float) override { return 0.2f; }
+  Windows::D3DXVECTOR3 cameraPosition() override { return camera; }
+  Windows::D3DXVECTOR3 camera{50, 0.2f, -50};
+};
+
+TEST_F(RendererTest, LightingTextureByDistanceFromTheCamera) {
+  LightingSource source;
+  mRenderer.setLandLightingSource(&source);
+  mRenderer.setShadowsLevel(1, 4);  // six textures
+  ASSERT_EQ(mRenderer.landLightingCount(), 6);
+  struct Case {
+    float distance;
+    int index;
+  };
+  for (const Case& c : {Case{.distance = 499, .index = 0}, Case{.distance = 500, .index = 1},
+                        Case{.distance = 2499, .index = 4}, Case{.distance = 2500, .index = 5},
+                        Case{.distance = 90000, .index = 5}}) {
+    source.camera = Windows::D3DXVECTOR3(50 + c.distance, 0.2f, -50);
+    EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), mRenderer.landLighting(c.index)) << c.distance;
+  }
+  mRenderer.setLandLightingSource(nullptr);
+  EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), nullptr);
+}
+
+TEST_F(RendererTest, MarksAreLitByTheirHeightOnlyOnTheirPatch) {
+  LightingSource source;
+  mRenderer.setLandLightingSource(&source);
+  mRenderer.setShadowsLevel(1, 4);
+  struct Case {
+    float x;
+    float height;
+    int onLand;
+    Windows::EN_MATERIAL_TYPE material = 19;  // a preset of list 1
+    int patchX = 0;
+    float emissive;  // -1: not drawn
+  };
+  const Case cases[] = {
+      {.x = 50, .height = 10, .onLand = 1, .emissive = 0.35f},      // dry land
+      {.x = 1050, .height = 10.2f, .onLand = 1, .patchX = 10, .emissive = 0.35f},  // 0.2 raised
+      {.x = 1050, .height = 20.2f, .onLand = 1, .patchX = 10, .emissive = 0.4f},
+      {.x = 1050, .height = 25.2f, .onLand = 1, .patchX = 10, .emissive = -1},   // 0.5
+      {.x = 1050, .height = 1, .onLand = 0, .patchX = 10, .emissive = 0},
+      {.x = 50, .height = 10, .onLand = 1, .material = 9, .emissive = 0.75f},   // own colour
+      {.x = 50, .height = 10, .onLand = 1, .patchX = 3, .emissive = -1},        // another patch
+  };
+  for (const Case& c : cases) {
+    enShadingGroup mark;
+    mark.materialType = c.material;
+    mark.primitiveCount = 2;
+    mark.patchX = c.patchX;
+    mark.patchY = 0;
+    mark.worldMatrix._14 = c.x;
+    mark.worldMatrix._24 = c.height;
+    mark.worldMatrix._34 = -50;
+    mark.material.Emissive.r = c.material == 9 ? 0.75f : -1;
+    ASSERT_EQ(mRenderer.apiAddShadingGroup(&mark, 1, 0), 0);
+    ASSERT_EQ(mRenderer.list(Windows::RENDERLIST_LAND_LIGHTING).count, 1u);
+    mRenderer.PrepareLightingForPatch(c.x > 1000 ? 10 : 0, 0, c.onLand);
+    EXPECT_FLOAT_EQ(mark.material.Emissive.r, c.emissive) << c.x << " " << c.height;
+    mRenderer.flushScene();
+  }
+}
+
+}  // namespace

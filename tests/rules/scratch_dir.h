@@ -1,4 +1,5 @@
-// A temporary folder for tests that touch files; removed with its content.
+// A temporary folder for tests that touch files, removed with its content;
+// and a scope that runs in such a folder.
 #pragma once
 
 #include <cstdlib>
@@ -37,3 +38,20 @@ class ScratchDir {
  private:
   std::string mPath;
 };
+
+// Runs with a folder (given "maps/") as the working directory, as the game
+// runs in its resources folder.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& dir) : mOld(std::filesystem::current_path()) {
+    std::filesystem::create_directories(dir + "/maps");
+    std::filesystem::current_path(dir);
+  }
+  ~InFolder() { std::filesystem::current_path(mOld); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path mOld;
+};
+

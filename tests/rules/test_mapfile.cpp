@@ -25,20 +25,6 @@ using namespace Windows;
 
 namespace {
 
-// Runs with the scratch folder as the working directory (the resources
-// folder, which holds "maps/").
-class InFolder {
- public:
-  explicit InFolder(const std::string& dir) : mOld(std::filesystem::current_path()) {
-    std::filesystem::create_directories(dir + "/maps");
-    std::filesystem::current_path(dir);
-  }
-  ~InFolder() { std::filesystem::current_path(mOld); }
-
- private:
-  std::filesystem::path mOld;
-};
-
 const char kSmallMap[] = R"(# two countries on an island
 size 8 6
 country A 1 "Arcadia" econ 0 capital 2 2 3 3
@@ -297,14 +283,19 @@ TEST(MapFile, MkmapWritesAMapThatLoads) {
   EXPECT_EQ(run({"--generate", "--countries", "70", dir.file("maps/x.map")}), 1);
   EXPECT_EQ(run({}), 2);
 
-  // The file: header, then the logic part, then the country list.
+  // The file: header, the preview image (a TGA), the logic part with the
+  // country list, then the 3D part up to the end.
   const auto bytes = ScratchDir::ReadAll(dir.file("maps/small.map"));
-  ASSERT_EQ(bytes.size(), 16u + 8 + 8 * 6 * 8 + 255 * 4 + 2 * 165);
-  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + 4), 16u);  // preview: empty
-  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + 8), 16u);  // logic part
-  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + 12), static_cast<uint32_t>(bytes.size()));  // 3D part
-  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + 16), 6u);  // height first
-  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + 20), 8u);  // then width
+  const uint32_t preview = GetLE<uint32_t>(bytes.data() + 4);
+  const uint32_t logic = GetLE<uint32_t>(bytes.data() + 8);
+  const uint32_t physic = GetLE<uint32_t>(bytes.data() + 12);
+  EXPECT_EQ(preview, 16u);
+  ASSERT_GT(logic, preview + 18);
+  EXPECT_EQ(bytes[preview + 2], 2);  // an uncompressed true-colour TGA
+  EXPECT_EQ(physic - logic, 8u + 8 * 6 * 8 + 255 * 4 + 2 * 165);
+  ASSERT_LT(physic, bytes.size());
+  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + logic), 6u);      // height first
+  EXPECT_EQ(GetLE<uint32_t>(bytes.data() + logic + 4), 8u);  // then width
 
   InFolder in(dir.path());
   XLogicMap map(1, 1);

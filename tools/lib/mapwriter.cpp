@@ -10,6 +10,7 @@
 #include "rules/map/logicmap.h"
 #include "rules/data/mapfile.h"
 #include "rules/data/stream.h"
+#include "lib/mapscenewriter.h"
 
 namespace Tools {
 
@@ -348,26 +349,32 @@ bool BuildLogicPart(const MapDesc& d, Bytes* out, std::string* error) {
   return true;
 }
 
-bool BuildMapFile(const MapDesc& d, Bytes* out, std::string* error) {
+bool BuildMapFile(const MapDesc& d, Bytes* out, std::string* error, bool withScene) {
   using Windows::XMap;
-  Bytes logic;
+  Bytes logic, preview, physic;
   if (!BuildLogicPart(d, &logic, error)) return false;
-  // The preview image is empty: the logic part starts where it would.
-  const uint32_t logicAt = XMap::HEADER_SIZE;
+  if (withScene) {
+    preview = BuildPreviewImage(d);
+    if (!BuildPhysicPart(d, &physic, error)) return false;
+  }
+  const uint64_t total = uint64_t{XMap::HEADER_SIZE} + preview.size() + logic.size() + physic.size();
+  if (total > 0x7FFFFFFFu) return Fail(error, "the map file would pass 2 GiB");
   uint32_t header[XMap::HEADER_WORDS] = {};
   header[XMap::H_FIRST] = 0;
-  header[XMap::H_PREVIEW] = logicAt;
-  header[XMap::H_LOGIC] = logicAt;
-  header[XMap::H_PHYSIC] = logicAt + static_cast<uint32_t>(logic.size());
+  header[XMap::H_PREVIEW] = XMap::HEADER_SIZE;
+  header[XMap::H_LOGIC] = header[XMap::H_PREVIEW] + static_cast<uint32_t>(preview.size());
+  header[XMap::H_PHYSIC] = header[XMap::H_LOGIC] + static_cast<uint32_t>(logic.size());
   out->assign(XMap::HEADER_SIZE, 0);
   for (int i = 0; i < XMap::HEADER_WORDS; ++i) Windows::PutLE(out->data() + 4 * i, header[i]);
+  out->insert(out->end(), preview.begin(), preview.end());
   out->insert(out->end(), logic.begin(), logic.end());
+  out->insert(out->end(), physic.begin(), physic.end());
   return true;
 }
 
-bool WriteMapFile(const MapDesc& d, const std::string& path, std::string* error) {
+bool WriteMapFile(const MapDesc& d, const std::string& path, std::string* error, bool withScene) {
   Bytes bytes;
-  if (!BuildMapFile(d, &bytes, error)) return false;
+  if (!BuildMapFile(d, &bytes, error, withScene)) return false;
   return WriteFileBytes(path, bytes, error);
 }
 
@@ -378,7 +385,7 @@ bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::str
   std::string why;
   if (!ParseMapText(std::string(text.begin(), text.end()), &d, &why))
     return Fail(error, in + ": " + why);
-  return WriteMapFile(d, out, error);
+  return WriteMapFile(d, out, error, true);
 }
 
 }  // namespace Tools

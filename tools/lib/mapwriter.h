@@ -1,6 +1,7 @@
 // Map descriptions and the ".map" writer: the file header, the logic part
 // (height, width, then terrain and country of every cell) and the stored
-// country list behind it. The preview image and the 3D part are left empty.
+// country list behind it; with the scene, also the preview image and the 3D
+// part (lib/mapscenewriter.h).
 //
 // Plain-text description (lines; "#" starts a comment):
 //
@@ -58,11 +59,13 @@ bool FormatMapText(const MapDesc& desc, std::string* out, std::string* error);
 
 // Only the logic part and the stored country list (what follows the header).
 bool BuildLogicPart(const MapDesc& desc, Bytes* out, std::string* error);
-// The whole ".map" file.
-bool BuildMapFile(const MapDesc& desc, Bytes* out, std::string* error);
-bool WriteMapFile(const MapDesc& desc, const std::string& path, std::string* error);
+// The whole ".map" file. Without the scene the preview image and the 3D part
+// are empty (what the rules' tests and the computer players' games need).
+bool BuildMapFile(const MapDesc& desc, Bytes* out, std::string* error, bool withScene = false);
+bool WriteMapFile(const MapDesc& desc, const std::string& path, std::string* error,
+                  bool withScene = false);
 
-// Reads a text description file and writes the ".map" file.
+// Reads a text description file and writes the complete ".map" file.
 bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::string* error);
 
 }  // namespace Tools

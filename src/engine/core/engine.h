@@ -158,7 +158,8 @@ class enEngine {
   int mFreezeToggle = 0;
   int mDisplayChanged = 0;
   // Frame statistics that the scene fills and the overlay prints; the
-  // bounding-box switch; the frame-rate display flag.
+  // bounding-box switch; the world's draw-everything switch (nodes drawn
+  // without their visibility test); the frame-rate display flag.
   int mMeshInstances = 0;
   int mUpdatedUnits = 0;
   int mUpdatedEffects = 0;
@@ -166,6 +167,7 @@ class enEngine {
   int mUpdatedSurfs = 0;
   int mVisiblePatches = 0;
   int mBoxes = 1;
+  int mDrawEverything = 0;
   int mShowFrameRate = 0;
 
   // The software cursor's picture; owned, made at start-up.

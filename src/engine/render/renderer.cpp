@@ -149,7 +149,7 @@ void enRenderer::drawLand() {
   const DWORD textures = mDevice->currentDevice().caps.MaxSimultaneousTextures;
   for (uint32_t i = 0; i < l.count; ++i) {
     enShadingGroup* g = l.groups[i];
-    enTexture* lighting = mLandLighting ? mHooks->prepareLightingForPatch(g->patchX, g->patchY, 1) : nullptr;
+    enTexture* lighting = mLandLighting ? PrepareLightingForPatch(g->patchX, g->patchY, 1) : nullptr;
     mDevice->apiSetShader(g);
     const float x = static_cast<float>(-g->patchX), y = static_cast<float>(-g->patchY);
     const float scale[4] = {scaleX, scaleY, x, y};
@@ -186,15 +186,15 @@ void enRenderer::drawWater(int index) {
       }
       if (mLandLighting) {
         if (!first && mLightingCount > 0) {
-          mHooks->prepareLandLightingRendering(mLightingCount - 1);
-          mHooks->finishLandLightingRendering();
+          PrepareLandLightingRendering(mLightingCount - 1);
+          FinishLandLightingRendering();
         }
         for (uint32_t i = 0; i < l.count; ++i) {
           enShadingGroup* g = l.groups[i];
           g->vertexShaderType = kWaterLightingShader;
           g->materialType = kWaterLightingPreset;
           mDevice->apiSetShader(g);
-          enTexture* light = first ? mHooks->prepareLightingForPatch(g->patchX, g->patchY, 0)
+          enTexture* light = first ? PrepareLightingForPatch(g->patchX, g->patchY, 0)
                                    : (mLightingCount > 0 ? mLighting[mLightingCount - 1] : nullptr);
           mDevice->apiSetTexture(0, light);
           mDevice->apiDrawShadingGroup(g);

@@ -8,6 +8,7 @@
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/device/shadinggroup.h"
+#include "engine/render/landlighting.h"
 #include "engine/render/rendererhooks.h"
 
 namespace Windows {
@@ -106,6 +107,23 @@ class enRenderer {
   void flushScene();
   void initializeWaterSolver() {}
 
+  // --- Land lighting. The source must outlive the renderer; null removes it.
+  void setLandLightingSource(enLandLightingSource* source) { mLightingSource = source; }
+  enLandLightingSource* landLightingSource() const { return mLightingSource; }
+  // Makes the top level of lighting texture index the render target (no
+  // depth), the mark format current, and clears it to the texture type's
+  // clear colour. The previous target and depth are kept for Finish.
+  void PrepareLandLightingRendering(unsigned long index);
+  // Restores the kept target and depth surface.
+  void FinishLandLightingRendering();
+  // Draws the marks of list 1 lying on patch (x, y) into the lighting
+  // texture chosen by the patch's distance from the camera (one step per
+  // 500 units) and returns it; on water (onLand 0) only marks over ground
+  // below the sea are drawn. Null without lighting textures.
+  enTexture* PrepareLightingForPatch(int x, int y, int onLand);
+  // The lighting texture index for a distance from the camera.
+  int lightingIndexFor(float distance) const;
+
   // Comparison of two queued groups for sorting: negative when the first
   // goes first, 0 for equal keys.
   static int compareZdepth(const void* a, const void* b);    // deepest first
@@ -149,6 +167,7 @@ class enRenderer {
   float mReflectionWidth = 512.0f, mReflectionHeight = 512.0f;
   IDirect3DSurface8* mReflectionDepth = nullptr;
   D3DXMATRIX mReflectionTextureMatrix{};
+  enLandLightingSource* mLightingSource = nullptr;
 };
 
 }  // namespace Windows

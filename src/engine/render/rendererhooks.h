@@ -1,5 +1,5 @@
 // What the frame renderer asks of the services that come after it: the 3D
-// game view and its map, the first camera, land lighting, render-target
+// game view and its map, the first camera, render-target
 // textures and effects. Each service installs its part as it lands; every
 // call has an inert default (no map, identity camera, no textures), so frames
 // draw without them.
@@ -38,12 +38,6 @@ class enRendererHooks {
   // pure: only the matrix (the mirrored camera); else the normal setter.
   virtual void setLocalTransform(const D3DXMATRIX&, bool pure) {}
   virtual void updateClipPlanes() {}
-
-  // --- Land lighting.
-  // The lighting texture of a patch, drawn first when draw is set.
-  virtual enTexture* prepareLightingForPatch(int x, int y, int draw) { return nullptr; }
-  virtual void prepareLandLightingRendering(int) {}
-  virtual void finishLandLightingRendering() {}
 
   // --- Textures of the resource cache.
   // A render-target texture side x side with one reference; null on failure.

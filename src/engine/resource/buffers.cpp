@@ -352,10 +352,11 @@ HRESULT enVertexBuffer::CreateCopy(enResource** copy) {
 
 namespace {
 
-template <class Buffer>
-Buffer* createResource(uint32_t type, uint32_t count, HRESULT* result) {
+// A new buffer set up by make(buffer), or null (destroyed) when that fails.
+template <class Buffer, class Make>
+Buffer* createResource(HRESULT* result, Make make) {
   auto* buffer = new Buffer;
-  HRESULT hr = buffer->Create(type, count);
+  const HRESULT hr = make(buffer);
   if (result) *result = hr;
   if (hr < 0) {
     buffer->Release();
@@ -367,11 +368,23 @@ Buffer* createResource(uint32_t type, uint32_t count, HRESULT* result) {
 }  // namespace
 
 enVertexBuffer* CreateResourceVB(EN_VB_TYPE type, uint32_t count, HRESULT* result) {
-  return createResource<enVertexBuffer>(type, count, result);
+  return createResource<enVertexBuffer>(result, [&](auto* b) { return b->Create(type, count); });
 }
 
 enIndexBuffer* CreateResourceIB(EN_IB_TYPE type, uint32_t count, HRESULT* result) {
-  return createResource<enIndexBuffer>(type, count, result);
+  return createResource<enIndexBuffer>(result, [&](auto* b) { return b->Create(type, count); });
+}
+
+enVertexBuffer* CreateResourceVBFromMemory(unsigned char** cursor, unsigned long size,
+                                           HRESULT* result) {
+  return createResource<enVertexBuffer>(
+      result, [&](auto* b) { return b->CreateFromMemory(cursor, size, 1); });
+}
+
+enIndexBuffer* CreateResourceIBFromMemory(unsigned char** cursor, unsigned long size,
+                                          HRESULT* result) {
+  return createResource<enIndexBuffer>(
+      result, [&](auto* b) { return b->CreateFromMemory(cursor, size, 0); });
 }
 
 }  // namespace Windows

@@ -126,5 +126,11 @@ class enIndexBuffer
 // failure (the code in *result when given).
 enVertexBuffer* CreateResourceVB(EN_VB_TYPE type, uint32_t count, HRESULT* result = nullptr);
 enIndexBuffer* CreateResourceIB(EN_IB_TYPE type, uint32_t count, HRESULT* result = nullptr);
+// Buffers outside the cache read from one chunk of at most size bytes at the
+// cursor (which moves past it); null on failure.
+enVertexBuffer* CreateResourceVBFromMemory(unsigned char** cursor, unsigned long size,
+                                           HRESULT* result = nullptr);
+enIndexBuffer* CreateResourceIBFromMemory(unsigned char** cursor, unsigned long size,
+                                          HRESULT* result = nullptr);
 
 }  // namespace Windows

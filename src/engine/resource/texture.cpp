@@ -522,4 +522,18 @@ void registerTextureLoaders() {
   setResourceKindLoader(EN_FILE_SKIN, &kSkin);
 }
 
+enTexture* CreateResourceTextureFromMemory(EN_TEXTURE_TYPE type, unsigned char** cursor,
+                                           unsigned long size, HRESULT* result) {
+  auto* texture = new enTexture;
+  texture->mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
+  unsigned char* at = cursor ? *cursor : nullptr;
+  const HRESULT hr = texture->CreateFromMemory(&at, size, type);
+  if (result) *result = hr;
+  if (hr < 0) {
+    texture->Release();
+    return nullptr;
+  }
+  return texture;
+}
+
 }  // namespace Windows

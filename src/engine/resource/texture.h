@@ -235,4 +235,9 @@ class enTextureSkin2 : public enResource {
 // Installs the cache's makers of textures, frame lists and skins.
 void registerTextureLoaders();
 
+// A texture outside the cache with its type set, read from an image file of
+// size bytes at the cursor (which does not move); null on failure.
+enTexture* CreateResourceTextureFromMemory(EN_TEXTURE_TYPE type, unsigned char** cursor,
+                                           unsigned long size, HRESULT* result = nullptr);
+
 }  // namespace Windows

@@ -5,15 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 
 #include "platform/win32/wintypes.h"
+#include "rules/data/stream.h"
 
 namespace Windows {
 
-class XStream;
-class XFileStream;
+class XLogicMap;
 class enTexture;
 class enComplexSprite;
+class enMap;
+
+// The stream the 3D map readers take: a file stream and nothing more.
+class MyFileStream : public XFileStream {
+ public:
+  ~MyFileStream() override;
+};
 
 // A plain record, empty when made; holders call Release when done with it.
 struct XMap {
@@ -24,6 +32,8 @@ struct XMap {
   static constexpr int H_PREVIEW = 1;
   static constexpr int H_LOGIC = 2;
   static constexpr int H_PHYSIC = 3;
+  // The largest preview image that is read.
+  static constexpr DWORD MAX_PREVIEW_SIZE = 4000000;
 
   DWORD header[HEADER_WORDS] = {};
   char path[MAX_PATH] = {};
@@ -31,28 +41,66 @@ struct XMap {
   enTexture* pTexture = nullptr;
   enComplexSprite* pSprite = nullptr;
 
-  // Forms ".\maps\<name>", opens it and reads the header; 1 on success. A
-  // name that is not a plain file name, or a file without a full header,
-  // gives 0 and leaves the header as it was.
+  // Forms ".\maps\<name>", opens it read-only and reads the header; 1 on
+  // success. A name that is not a plain file name, or a file without a full
+  // header, gives 0 and leaves the header as it was.
   int Assign(const char* name);
+  // The preview image as a texture, made on the first call (the record
+  // keeps the reference; the caller gets none). Null when the image is
+  // empty, larger than MAX_PREVIEW_SIZE, cannot be read or made, or no
+  // scene is installed.
+  enTexture* GetTexture();
+  // The preview as a sprite with material type 4 over GetTexture(), made on
+  // the first call (kept by the record). Null without a texture.
+  enComplexSprite* GetSprite();
+  // Reads the logic part into logic and the 3D part into map through one
+  // stream of its own. False when the file cannot be opened or either part
+  // is refused (a refused 3D part leaves the map as it was).
+  bool Load(XLogicMap* logic, enMap* map);
   // A new file stream on the file, positioned at the logic part. The caller
   // owns it. When the file cannot be opened the stream is closed and every
   // read fails.
   XFileStream* GetLogicMapStream() const;
-  // The same, positioned at the 3D part.
-  XFileStream* GetPhysicMapStream() const;
+  // The same, positioned at the 3D part (the stream the 3D map reads).
+  MyFileStream* GetPhysicMapStream() const;
   // The file name: the path behind its last "/" or "\".
   const char* GetFileName() const;
   // Releases the preview texture and sprite (each one reference).
   void Release();
 
  private:
-  XFileStream* OpenAt(DWORD offset) const;
+  MyFileStream* OpenAt(DWORD offset) const;
 };
 
-// Releases one reference of a preview resource. The 3D view installs the
-// real release at start-up; without one the pointers are only cleared.
-using MapResourceReleaseHook = void (*)(void* resource);
-void SetMapResourceReleaseHook(MapResourceReleaseHook hook);
+// Every map file of ".\maps\", in the order the file search gives them;
+// a file that cannot be opened keeps a zero header.
+class XMapList {
+ public:
+  XMapList();
+  // Releases each record's preview and deletes it.
+  ~XMapList();
+  XMapList(const XMapList&) = delete;
+  XMapList& operator=(const XMapList&) = delete;
+
+  std::list<XMap*> maps;  // owned
+};
+
+// What the container asks of the scene: the preview texture and sprite,
+// their release, and the 3D part's reader. The scene installs them at
+// start-up; without them there is no preview, releasing only clears the
+// pointers and Load refuses the 3D part.
+struct XMapSceneHooks {
+  // A texture (one reference) from an image file in memory; null on failure.
+  enTexture* (*makeTexture)(const BYTE* image, DWORD size) = nullptr;
+  // A sprite (one reference) over the texture; null on failure.
+  enComplexSprite* (*makeSprite)(enTexture* texture) = nullptr;
+  // Drops one reference of a texture or sprite made above.
+  void (*releaseTexture)(enTexture* texture) = nullptr;
+  void (*releaseSprite)(enComplexSprite* sprite) = nullptr;
+  // Reads the 3D part from the stream's position.
+  bool (*loadPhysic)(enMap* map, MyFileStream* stream) = nullptr;
+};
+// Null restores the inert hooks; the hooks must outlive their use.
+void SetMapSceneHooks(const XMapSceneHooks* hooks);
 
 }  // namespace Windows

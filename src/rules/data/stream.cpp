@@ -43,6 +43,8 @@ int XFileStream::Open(const char* name, int flags) {
   } else if (flags & OPEN_APPEND) {
     mode = "ab";
     writing = true;
+  } else if (flags & OPEN_READ) {
+    mode = "rb";
   } else {
     mode = "r+b";
   }

@@ -49,6 +49,7 @@ class XFileStream : public XStream {
   // Open flags; the first matching bit, tested in this order, picks the mode.
   enum : int {
     OPEN_READ_UPDATE = 1,  // "r+b" (also taken when no bit below is set)
+    OPEN_READ = 2,         // "rb"
     OPEN_CREATE = 4,       // "wb"
     OPEN_APPEND = 8,       // "ab"
     OPEN_TEXT = 16,        // "rt"

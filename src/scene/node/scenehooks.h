@@ -60,6 +60,12 @@ class enSceneHooks {
   virtual D3DXVECTOR3 landNormal(float x, float z) { return {0, 1, 0}; }
   virtual float landGeometryLevel(float x, float z) { return 0.0f; }
   virtual float mapWaterLevel() { return 0.0f; }
+  // The land level (the sea level over water); 0 without a map.
+  virtual float landLevel(float x, float z) { return 0.0f; }
+  // The land's extent along x and along -z; false without a map.
+  virtual bool landExtent(float* x, float* z) { return false; }
+  // One land patch's width along x and depth along -z; false without a map.
+  virtual bool landPatchSize(float* width, float* depth) { return false; }
 
   // --- Cameras.
   // The current camera's view for box tests; false without a camera.

@@ -1,0 +1,141 @@
+// The planet's scene seams over one map, camera and world tree.
+#include "scene/world/mapscene.h"
+
+#include "engine/core/engine.h"
+#include "engine/render/renderer.h"
+#include "scene/camera/camera.h"
+#include "scene/map/map.h"
+#include "scene/map/mappatch.h"
+#include "scene/node/boundingbox.h"
+
+namespace Windows {
+
+bool enMapScene::boundingBoxesOn() { return !enEngine::theEngine || enEngine::theEngine->mBoxes != 0; }
+
+int enMapScene::addShadingGroup(enShadingGroup* group, int queue, int renderEffects) {
+  enRenderer* renderer = engineRenderer();
+  return renderer ? renderer->apiAddShadingGroup(group, queue, renderEffects) : 0;
+}
+
+bool enMapScene::removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type) {
+  if (!mWorld || !mWorld->root()) return false;
+  mWorld->removeEffectsOfParent(parent, type);
+  return true;
+}
+
+bool enMapScene::isInsidePatch(enWorldPatch* patch, const D3DXVECTOR3& p) {
+  return !patch || patch->mAreaBox->IsPointInside_BoxXZ(&p);
+}
+
+void enMapScene::removeTransform(enTransform* node) {
+  if (mWorld) mWorld->removeTransform(node);
+}
+
+bool enMapScene::feedTree(enTransform* node) { return mWorld && mWorld->feedTree(node); }
+
+void enMapScene::addOuterObject(enTransform* node) {
+  if (mWorld) mWorld->addOuterObject(node);
+}
+
+enEffect* enMapScene::findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE type) {
+  if (!mWorld || !mWorld->root()) return nullptr;
+  unsigned long n = 0;
+  return dynamic_cast<enEffect*>(mWorld->root()->findEffectOfParent(parent, type, &n));
+}
+
+void enMapScene::findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at,
+                                                    float distance, std::vector<enTransform*>* out) {
+  if (!mWorld || !mWorld->root()) return;
+  std::list<enTransform*> found;
+  mWorld->root()->findEffectsByClassID(&found, id);
+  for (enTransform* t : found) {
+    D3DXVECTOR3 p;
+    t->getWorldPosition(&p);
+    const D3DXVECTOR3 d = p - at;
+    if (D3DXVec3LengthSq(&d) <= distance * distance) out->push_back(t);
+  }
+}
+
+bool enMapScene::currentCameraView(enCameraView* out) {
+  if (!mCulling || !mCamera) return false;
+  for (int i = 0; i < 4; ++i) {
+    out->sides[i] = mCamera->mPlanes[i];
+    out->corners[i] = mCamera->mCornerRays[i];
+  }
+  mCamera->getWorldPosition(&out->eye);
+  out->width = static_cast<float>(mCamera->viewport().Width);
+  out->height = static_cast<float>(mCamera->viewport().Height);
+  return true;
+}
+
+float enMapScene::fallLevel(float x, float z) { return mMap ? mMap->getLandLevel(x, z) : 0.0f; }
+
+D3DXVECTOR3 enMapScene::landNormal(float x, float z) {
+  D3DXVECTOR3 n(0, 1, 0);
+  if (mMap) mMap->GetNormal(&n, x, z);
+  return n;
+}
+
+float enMapScene::landGeometryLevel(float x, float z) {
+  return mMap ? mMap->getLandGeometryLevel(x, z) : 0.0f;
+}
+
+float enMapScene::mapWaterLevel() { return mMap ? mMap->mSeaLevel : 0.0f; }
+
+float enMapScene::landLevel(float x, float z) { return mMap ? mMap->getLandLevel(x, z) : 0.0f; }
+
+bool enMapScene::landExtent(float* x, float* z) {
+  if (!mMap) return false;
+  *x = mMap->extentX();
+  *z = mMap->extentZ();
+  return true;
+}
+
+bool enMapScene::landPatchSize(float* width, float* depth) {
+  if (!mMap || mMap->patchColumns() <= 0 || mMap->patchRows() <= 0) return false;
+  *width = mMap->extentX() / static_cast<float>(mMap->patchColumns());
+  *depth = mMap->extentZ() / static_cast<float>(mMap->patchRows());
+  return true;
+}
+
+enTransform* enMapScene::activeCamera() { return mCamera; }
+
+void enMapScene::viewMatrix(D3DXMATRIX* out) {
+  if (mCamera)
+    *out = mCamera->viewMatrix();
+  else
+    D3DXMatrixIdentity(out);
+}
+
+void enMapScene::projectionMatrix(D3DXMATRIX* out) {
+  if (mCamera)
+    *out = mCamera->projectionMatrix();
+  else
+    D3DXMatrixIdentity(out);
+}
+
+void enMapScene::shakeCamera(float strength, float duration) {
+  if (mCamera) mCamera->shake(duration, strength);
+}
+
+unsigned long enMapScene::patchColumns() { return mMap ? static_cast<unsigned long>(mMap->patchColumns()) : 0; }
+
+unsigned long enMapScene::patchRows() { return mMap ? static_cast<unsigned long>(mMap->patchRows()) : 0; }
+
+enTransform* enMapScene::landPatch(unsigned long x, unsigned long y) {
+  return mMap ? mMap->patch(static_cast<int>(x), static_cast<int>(y)) : nullptr;
+}
+
+XPOS enMapScene::worldToLogic(const D3DXVECTOR3& p) {
+  XPOS hex = NO_XPOS;
+  if (mMap) mMap->WorldToLogic(hex, p);
+  return hex;
+}
+
+D3DXVECTOR3 enMapScene::cameraPosition() {
+  D3DXVECTOR3 p(0, 0, 0);
+  if (mCamera) mCamera->getWorldPosition(&p);
+  return p;
+}
+
+}  // namespace Windows

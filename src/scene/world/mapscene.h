@@ -1,0 +1,67 @@
+// The seams of a planet's scene in one place: the scene hooks, the world
+// tree's view and the land-lighting source, all answered from one 3D map,
+// one camera and one world tree. The 3D game view installs it once a map is
+// loaded; the benchmark and the drawing test use it as it stands.
+#pragma once
+
+#include "engine/render/landlighting.h"
+#include "scene/node/scenehooks.h"
+#include "scene/world/world.h"
+
+namespace Windows {
+
+class enMap;
+class enCamera;
+
+class enMapScene : public enSceneHooks, public enWorldView, public enLandLightingSource {
+ public:
+  // All three must outlive the scene; any may be null (inert answers).
+  enMapScene(enMap* map, enCamera* camera, enWorld* world)
+      : mMap(map), mCamera(camera), mWorld(world) {}
+
+  // --- enSceneHooks
+  bool boundingBoxesOn() override;
+  int addShadingGroup(enShadingGroup* group, int queue, int renderEffects) override;
+  bool removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type) override;
+  bool isInsidePatch(enWorldPatch* patch, const D3DXVECTOR3& p) override;
+  void removeTransform(enTransform* node) override;
+  bool feedTree(enTransform* node) override;
+  void addOuterObject(enTransform* node) override;
+  enEffect* findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE type) override;
+  void findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at, float distance,
+                                          std::vector<enTransform*>* out) override;
+  // The camera's view pyramid; none (every box visible) with culling off.
+  bool currentCameraView(enCameraView* out) override;
+  float fallLevel(float x, float z) override;
+  D3DXVECTOR3 landNormal(float x, float z) override;
+  float landGeometryLevel(float x, float z) override;
+  float mapWaterLevel() override;
+  float landLevel(float x, float z) override;
+  bool landExtent(float* x, float* z) override;
+  bool landPatchSize(float* width, float* depth) override;
+  enTransform* activeCamera() override;
+  void viewMatrix(D3DXMATRIX* out) override;
+  void projectionMatrix(D3DXMATRIX* out) override;
+  void shakeCamera(float strength, float duration) override;
+
+  // --- enWorldView
+  unsigned long patchColumns() override;
+  unsigned long patchRows() override;
+  enTransform* landPatch(unsigned long x, unsigned long y) override;
+  XPOS worldToLogic(const D3DXVECTOR3& p) override;
+
+  // --- enLandLightingSource
+  // (landLevel and landGeometryLevel serve both interfaces.)
+  bool patchSize(float* width, float* depth) override { return landPatchSize(width, depth); }
+  D3DXVECTOR3 cameraPosition() override;
+
+  // Culling by the camera's pyramid; off draws and updates everything.
+  bool mCulling = true;
+
+ private:
+  enMap* mMap;
+  enCamera* mCamera;
+  enWorld* mWorld;
+};
+
+}  // namespace Windows

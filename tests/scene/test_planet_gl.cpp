@@ -1,0 +1,157 @@
+// A generated planet drawn on the display's OpenGL (llvmpipe under Xvfb):
+// land patches with land lighting into render-target textures, water
+// surfaces over the sea, the world tree culling by the camera's pyramid; the
+// frame matches tests/scene/golden/planet.png (TESSARCH_REGENERATE_GOLDEN=1
+// writes it anew).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "dx8/d3d/direct3d.h"
+#include "engine/core/timer.h"
+#include "engine/device/device.h"
+#include "engine/device/shaderprograms.h"
+#include "engine/gl_env.h"
+#include "engine/render/renderer.h"
+#include "engine/resource/texture.h"
+#include "lib/mapgen.h"
+#include "lib/mapscenewriter.h"
+#include "rules/data/stream.h"
+#include "scene/camera/camera.h"
+#include "scene/map/map.h"
+#include "scene/water/water.h"
+#include "scene/world/mapscene.h"
+#include "scene/world/world.h"
+#include "testsupport/glharness.h"
+
+namespace {
+
+using namespace Windows;
+
+constexpr int kSize = 256;
+constexpr EN_TEXTURE_TYPE kRenderTargetTexture = 8;
+
+// The map's light for the device's land shading.
+class PlanetHost : public enDeviceHost {
+ public:
+  const enSceneDescription* scene() override { return &description; }
+  enSceneDescription description;
+};
+PlanetHost gHost;
+
+class PlanetHooks : public enRendererHooks {
+ public:
+  bool hasMap() override { return true; }
+  void patchScale(float* x, float* y) override {
+    *x = width > 0 ? 1.0f / width : 1.0f;
+    *y = depth > 0 ? 1.0f / depth : 1.0f;
+  }
+  enTexture* createRenderTarget(unsigned side) override {
+    auto* t = new enTexture;
+    if (t->Create(kRenderTargetTexture, side, side) < 0) {
+      t->Release();
+      return nullptr;
+    }
+    return t;
+  }
+  void release(enTexture* t) override { t->Release(); }
+  float width = 0, depth = 0;
+};
+
+class GlPlanet : public enginetest::GlDeviceTest {
+ protected:
+  GlPlanet() : GlDeviceTest(kSize, &gHost) {}
+  void TearDown() override {
+    world.CleanUp();
+    setSceneHooks(nullptr);
+    setEngineRenderer(nullptr);
+    renderer.reset();
+    scene.reset();
+    map.reset();
+    camera.reset();
+    GlDeviceTest::TearDown();
+  }
+
+  std::unique_ptr<enMap> map = std::make_unique<enMap>();
+  boost::intrusive_ptr<enCamera> camera;
+  enWorld world;
+  std::unique_ptr<enMapScene> scene;
+  PlanetHooks hooks;
+  std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
+};
+
+TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
+  initShaderPrograms();
+  enTexture::setTextureOptions(32, 1);
+  enTexture::InitializeUsageSpecifiers();
+
+  Tools::MapGenParams params;
+  params.width = params.height = 32;
+  params.seed = 7;
+  Tools::MapDesc desc;
+  std::string error;
+  Tools::Bytes section;
+  ASSERT_TRUE(Tools::GenerateMap(params, &desc, &error)) << error;
+  ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;
+  XMemoryStream s;
+  s.Write(section.data(), static_cast<int>(section.size()));
+  s.Seek(0, XSEEK_BEGIN);
+  ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
+  const float* d = map->mLightDirection;
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = d[i] / length;
+  gHost.description.landMaterial = map->mLightColours;
+  for (int i = 0; i < 4; ++i) gHost.description.colour[i] = map->mLightColour[i];
+
+  renderer->setDevice(&engine);
+  renderer->setHooks(&hooks);
+  setEngineRenderer(renderer.get());
+  camera.reset(new enCamera, false);
+  scene = std::make_unique<enMapScene>(map.get(), camera.get(), &world);
+  setSceneHooks(scene.get());
+  renderer->setLandLightingSource(scene.get());
+  scene->landPatchSize(&hooks.width, &hooks.depth);
+  renderer->setShadowsLevel(1, 4);
+  ASSERT_GT(renderer->landLightingCount(), 0);
+  world.initializeTree(scene.get());
+  ASSERT_NE(world.root(), nullptr);
+  for (int y = 0; y < map->patchRows(); ++y)
+    for (int x = 0; x < map->patchColumns(); ++x) {
+      auto* w = new enWaterSurface(map.get());
+      w->Initialize(map->mSeaLevel, hooks.width, hooks.depth, x, y, map->mWaterTexture);
+      EXPECT_EQ(world.feedWater(w), 1);
+      w->Release();
+    }
+
+  // Over the land's south-west quarter, looking north-east and down.
+  D3DXMATRIX pose;
+  D3DXMatrixRotationYawPitchRoll(&pose, 0.6f, 0.7f, 0);
+  pose._41 = map->extentX() * 0.2f;
+  pose._42 = 700;
+  pose._43 = -map->extentZ() * 0.9f;
+  camera->setLocalTransform(&pose);
+  enTimer::m_lastFrameTime = 1.0f;
+  enTimer::m_lastFrameDelta = 0.05f;
+  camera->apiUpdate(0);
+
+  engine.apiBeginScene();
+  engine.apiClear();
+  world.Draw(1);
+  EXPECT_GT(renderer->list(RENDERLIST_LAND).count, 0u);
+  EXPECT_GT(renderer->list(RENDERLIST_WATER1).count, 0u);
+  // The camera's pyramid leaves some of the land out.
+  EXPECT_LT(renderer->list(RENDERLIST_LAND).count,
+            static_cast<uint32_t>(map->patchColumns() * map->patchRows()));
+  const uint32_t landGroups = renderer->list(RENDERLIST_LAND).count;
+  const uint32_t drawsBefore = engine.statistics().indexedDraws;
+  renderer->apiDrawScene(0);
+  engine.device()->EndScene();
+  // Every land patch and water surface queued was drawn, the lists emptied.
+  EXPECT_GE(engine.statistics().indexedDraws - drawsBefore, 2 * landGroups);
+  EXPECT_EQ(renderer->list(RENDERLIST_LAND).count, 0u);
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "planet", kSize);
+}
+
+}  // namespace
