@@ -1,8 +1,11 @@
 // The first computer player's country graph (neighbours and border hexes)
 // on a generated 200 x 120 map of 100 countries, against a reference pass
-// that reads every hex and its six neighbours once. main ends with
+// that reads every hex and its six neighbours once; and its regrouping of
+// 400 enemy units on that map, against a reference that searches each unit's
+// fire table once. main ends with
 //   ratio-ai-graph R
-// the graph's time over the reference's (target 3.0 at most).
+//   ratio-ai-grouping R
+// each time over its reference's (targets 3.0 and 2.0 at most).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,11 +13,15 @@
 #include <memory>
 #include <string>
 
-#include "ai/aiutil.h"
+#include "ai/core/aitypes.h"
+#include "ai/core/aiunit.h"
+#include "ai/core/aiutil.h"
+#include "ai/forces/aienforces.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
+#include "rules/units/unit.h"
 
 namespace {
 
@@ -91,11 +98,76 @@ void BM_AiGraphReference(benchmark::State& state) {
 }
 BENCHMARK(BM_AiGraphReference)->Unit(benchmark::kMillisecond);
 
+// ---- Enemy grouping
+
+// 400 enemy units, four per country: three close together, one apart, of
+// four land types.
+const myList<XUnit*>& EnemyUnits() {
+  static myList<XUnit*> units = [] {
+    myList<XUnit*> out;
+    XGameData& game = Game();
+    aiTyper::Init();
+    aiUnit::Init();
+    aiUnit::pData = aiEnForces::pData = aiEnGroup::pData = &game;
+    static constexpr int kOffsets[4][2] = {{2, 2}, {3, 3}, {4, 2}, {10, 8}};
+    static constexpr UNIT_TYPE kTypes[4] = {U_TANK, U_LBOT, U_HBOT, U_ARTILLERY};
+    for (int c = 0; c < 100; ++c)
+      for (int k = 0; k < 4; ++k) {
+        const XPOS p(20 * (c % 10) + kOffsets[k][0], 12 * (c / 10) + kOffsets[k][1]);
+        XUnit* u = Tools::PlaceUnit(game, kTypes[k], p);
+        if (!u) {
+          std::fprintf(stderr, "ai bench: no unit at (%d, %d)\n", p.x, p.y);
+          std::abort();
+        }
+        out.push_back(u);
+      }
+    return out;
+  }();
+  return units;
+}
+
+aiEnForces& Forces() {
+  static aiEnForces forces;
+  return forces;
+}
+
+void Regroup() {
+  Forces().UpdateGroups(nullptr, EnemyUnits());
+  benchmark::DoNotOptimize(Forces().GetGroups().size());
+}
+
+// Each unit's fire table searched once.
+void FireTables() {
+  static myTable<bool> prohibited;
+  static myTable<int> fire;
+  XGameData& game = Game();
+  game.BuildSoftProhibitedTbl(prohibited, game.GetOpponentColor());
+  for (XUnit* u : EnemyUnits()) game.GetAvailFire(fire, u, prohibited, 0, false);
+  benchmark::DoNotOptimize(fire(0, 0));
+}
+
+void BM_AiGrouping(benchmark::State& state) {
+  EnemyUnits();
+  for (auto _ : state) Regroup();
+}
+BENCHMARK(BM_AiGrouping)->Unit(benchmark::kMillisecond);
+
+void BM_AiGroupingReference(benchmark::State& state) {
+  EnemyUnits();
+  for (auto _ : state) FireTables();
+}
+BENCHMARK(BM_AiGroupingReference)->Unit(benchmark::kMillisecond);
+
 int PrintRatio(bool quick) {
   const int runs = quick ? 3 : 15;
   const double graph = benchutil::BestSeconds(runs, BuildGraph);
   const double reference = benchutil::BestSeconds(runs, Reference);
   std::printf("ratio-ai-graph %.3f\n", graph / reference);
+  EnemyUnits();
+  Regroup();
+  const double grouping = benchutil::BestSeconds(runs, Regroup);
+  const double tables = benchutil::BestSeconds(runs, FireTables);
+  std::printf("ratio-ai-grouping %.3f\n", grouping / tables);
   std::fflush(stdout);
   return 0;
 }

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ai/aiunit.h"
+#include "ai/core/aiunit.h"
+#include "ai/forces/aienforces.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/plans/aiplan.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings_env.h"
 
@@ -52,6 +55,22 @@ class AiGame : public testenv::SettingsTest {
   }
 
   std::unique_ptr<XGameData> game;
+};
+
+// The same game with the groups', forces' and plans' game state set.
+class AiForcesGame : public AiGame {
+ protected:
+  void SetUp() override {
+    AiGame::SetUp();
+    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();
+    aiEnGroup::pData = aiEnForces::pData = game.get();
+  }
+  void TearDown() override {
+    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = nullptr;
+    aiEnGroup::pData = aiEnForces::pData = nullptr;
+    AiGame::TearDown();
+  }
+  XCountry* C(unsigned id) const { return game->GetCountry(id); }
 };
 
 }  // namespace aitest

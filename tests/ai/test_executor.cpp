@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "ai/aiexecutor.h"
-#include "ai/aifire.h"
-#include "ai/aimove.h"
-#include "ai/aimyforces.h"
-#include "ai/aiplane.h"
+#include "ai/turn/aiexecutor.h"
+#include "ai/tactics/aifire.h"
+#include "ai/tactics/aimove.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/forces/aiplane.h"
 #include "ai_fixture.h"
 #include "rules/commands/firecmds.h"
 #include "rules/commands/history.h"

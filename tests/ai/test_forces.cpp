@@ -2,9 +2,9 @@
 // and the forces' queries.
 #include <cmath>
 
-#include "ai/aienforces.h"
-#include "ai/aimyforces.h"
-#include "ai/aiplan.h"
+#include "ai/forces/aienforces.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
@@ -15,19 +15,8 @@ namespace {
 // The assertion of a group or enemy looked for and not found.
 constexpr const char* kNotFound = " 0 (aimyforces.cpp";
 
-class AiForces : public AiGame {
+class AiForces : public AiForcesGame {
  protected:
-  void SetUp() override {
-    AiGame::SetUp();
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();
-    aiEnGroup::pData = aiEnForces::pData = game.get();
-  }
-  void TearDown() override {
-    aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = nullptr;
-    aiEnGroup::pData = aiEnForces::pData = nullptr;
-    AiGame::TearDown();
-  }
-  XCountry* C(unsigned id) const { return game->GetCountry(id); }
   // Takes a unit off the map.
   void Lift(XUnit* unit) { delete game->all_units->Remove(unit->id); }
   static std::vector<XPOS> Positions(const aiMyGroup* g) {
@@ -191,7 +180,7 @@ TEST_F(AiForces, MoneyGroupsSplitAndTheirPlans) {
   EXPECT_EQ(forces.GetFreeVirtualGroup(C(1), nullptr), money);
   EXPECT_EQ(forces.GetFreeVirtualGroup(C(2), nullptr), nullptr);
 
-  aiPlan plan(C(2));
+  aiPlan plan(PLN_OFFENSIVE, C(2));
   plan.Add(money);
   money->SetTurnsToTarget(3.0);
   aiMyVirtualGroup* rest = forces.SeparateGroup(money, 20);
@@ -218,7 +207,7 @@ TEST_F(AiForces, MoneyGroupsSplitAndTheirPlans) {
 
 TEST_F(AiForces, DismissalSplitsPlannedGroups) {
   aiMyForces forces;
-  aiPlan plan(C(2));
+  aiPlan plan(PLN_OFFENSIVE, C(2));
   aiMyGroup* planned = forces.CreateGroup(TSK_READY, C(2), C(1));
   for (XPOS p : {XPOS{1, 1}, XPOS{1, 3}, XPOS{0, 4}}) planned->Add(Place(U_TANK_A, p));
   plan.Add(planned);
@@ -246,7 +235,7 @@ TEST_F(AiForces, DismissalSplitsPlannedGroups) {
 
 TEST_F(AiForces, JoinRemoveAndQueries) {
   aiMyForces forces;
-  aiPlan plan(C(1));
+  aiPlan plan(PLN_OFFENSIVE, C(1));
   aiMyGroup* a = forces.CreateGroup(TSK_READY, C(1), C(1));
   a->Add(Place(U_LBOT_A, {1, 1}));
   aiMyGroup* b = forces.CreateGroup(TSK_READY, C(1), C(2));

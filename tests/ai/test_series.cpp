@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/xgamemaker.h"
+#include "ai/turn/xgamemaker.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
 #include "rules/data/packet.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ai/aienforces.h"
-#include "ai/aimove.h"
-#include "ai/aimyforces.h"
-#include "ai/aiplan.h"
-#include "ai/aiutil.h"
-#include "ai/xai.h"
+#include "ai/forces/aienforces.h"
+#include "ai/tactics/aimove.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/plans/aiplan.h"
+#include "ai/core/aiutil.h"
+#include "ai/turn/xai.h"
 #include "ai2/ai2seams.h"
 #include "ai2/xai2.h"
 #include "ai2/ai2_fixture.h"

@@ -1,7 +1,7 @@
 // Unit kinds per race, unit wrappers, their values and the risk settings.
 #include <cmath>
 
-#include "ai/aitypes.h"
+#include "ai/core/aitypes.h"
 #include "ai_fixture.h"
 #include "platform/settings/profile.h"
 

@@ -1,6 +1,6 @@
 // The country graph: neighbours, border hexes, prohibition tables, the
 // secret-ally estimate and the kinds a game allows.
-#include "ai/aiutil.h"
+#include "ai/core/aiutil.h"
 #include "ai_fixture.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"

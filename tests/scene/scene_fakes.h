@@ -129,7 +129,7 @@ class FakeFactory : public enEffectsFactory {
       info.curve.mAbsolute = 1;
       info.curve.mKeyCount = 2;
       info.curve.mKeys[1] = {1.0f, 0.5f};
-      info.member = kMemberTransparency;
+      info.targetMember = kMemberTransparency;
       out->interpolators.push_back(info);
     }
     return true;

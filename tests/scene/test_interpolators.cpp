@@ -65,6 +65,19 @@ TEST_F(InterpolatorTest, DestroyingTheNodeRestoresEveryMember) {
   EXPECT_FLOAT_EQ(value, 3);
 }
 
+TEST_F(InterpolatorTest, AmbientAlphaIsAMemberOfEveryNode) {
+  enTransform n;
+  n.ShadingGroup.material.Ambient.a = 0.5f;
+  n.ShadingGroup.material.Emissive.a = 1;
+  enInterpolator c = curve({{0, 1}, {2, 0}}, 0);
+  n.AddInterpolatorInstance(&c, kMemberAmbientAlpha, 0);
+  n.apiUpdate(1);
+  EXPECT_FLOAT_EQ(n.ShadingGroup.material.Ambient.a, 0.25f);
+  EXPECT_FLOAT_EQ(n.ShadingGroup.material.Emissive.a, 1);
+  n.destroyInterpolators();
+  EXPECT_FLOAT_EQ(n.ShadingGroup.material.Ambient.a, 0.5f);
+}
+
 TEST_F(InterpolatorTest, FactoryCurvesAreAddedWithTheEffect) {
   enTransform n;
   n.lua_addSimpleEffect(kCurved);

@@ -136,8 +136,8 @@ TEST_F(ScriptOpsTest, SoundFromDescription777) {
   enEffect* e = n.lua_play3DSound("boom.wav", 3, 8);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(factory.lastDescription.resourceName, "boom.wav");
-  EXPECT_EQ(factory.lastDescription.soundFirst, 8);
-  EXPECT_EQ(factory.lastDescription.soundSecond, 3);
+  EXPECT_EQ(factory.lastDescription.soundStopWithEffect, 8);
+  EXPECT_EQ(factory.lastDescription.soundLooped, 3);
   EXPECT_EQ(n.isEffectPresent(e), 1);
   EXPECT_EQ(e->mRefCount, 1u);
 }

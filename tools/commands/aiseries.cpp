@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/xgamemaker.h"
+#include "ai/turn/xgamemaker.h"
 #include "lib/privatesettings.h"
 #include "lib/selfplay.h"
 #include "lib/toolcommand.h"

@@ -600,7 +600,7 @@ bool XScriptParser::TreatArgument(KEYWORD kw, int index, const Arg& arg) {
         mStepNumber = v;
       } else {
         if (!IsSafeName(arg.text)) return false;
-        mStages.push_back(arg.text);
+        if (!arg.text.empty()) mStages.Add(arg.text.c_str());
       }
       break;
     case KW_SAVE:
@@ -695,7 +695,7 @@ int XScriptParser::Parse() {
   XSmartLog::WriteInfo("SCRIPT: Parsing script %s", mName.c_str());
   mHasDescription = mHasCongrats = mHasWallpaper = mHasStages = false;
   mMob.clear();
-  mStages.clear();
+  mStages.Clear();
   int number = 0;
   for (const STRING_INFO& line : mLines) {
     ++number;
@@ -979,15 +979,12 @@ int XScriptParser::GetScenariosInMission() {
 
 int XScriptParser::MakeScenariosNameTable() {
   if (!IsMission()) return 0;
-  mStages.clear();
+  mStages.Clear();
   if (ParseKeyword(KW_STEP, "Error parsing KW_STEP command in the script !!!") < 0) return 0;
-  return static_cast<int>(mStages.size());
+  return mStages.Count();
 }
 
-const char* XScriptParser::GetStageName(int i) const {
-  return i >= 0 && i < static_cast<int>(mStages.size()) ? mStages[static_cast<size_t>(i)].c_str()
-                                                        : nullptr;
-}
+const char* XScriptParser::GetStageName(int i) { return mStages.Get(i); }
 
 int XScriptParser::GetDifficulty() {
   mDifficulty = 0;

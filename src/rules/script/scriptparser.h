@@ -11,6 +11,7 @@
 
 #include "rules/data/stream.h"
 #include "rules/game/player.h"
+#include "rules/script/stringstorage.h"
 
 namespace Windows {
 
@@ -162,8 +163,9 @@ class XScriptParser {
   const char* GetPictureName();
   int GetScenariosInMission();
   int MakeScenariosNameTable();
-  // Stage i's scenario name (0-based), null past the end.
-  const char* GetStageName(int i) const;
+  // Stage i's scenario name (0-based), null past the end; valid until the
+  // next call.
+  const char* GetStageName(int i);
   int GetDifficulty();
   int GetDuration();
   int GetDisabledUnits(std::list<int>* list);
@@ -255,7 +257,7 @@ class XScriptParser {
   std::string mSaveFile;
   int nMissionScenariosTotal = 0;
   int mStepNumber = 0;
-  std::vector<std::string> mStages;
+  XStringStorage mStages;  // empty names are not stored
   int mScriptType = SCT_NONE;
   int mSecretAllies[3] = {};
   int mDifficulty = 0, mDuration = 0;

@@ -17,7 +17,7 @@ void addInterpolantsFromDescription(const enEffectsCreationParameters& d, float 
                                     enTransform* node) {
   for (const InterpolatorInfo_tag& info : d.interpolators) {
     enInterpolator curve = info.curve;
-    node->AddInterpolatorInstance(&curve, info.member, startTime);
+    node->AddInterpolatorInstance(&curve, info.targetMember, startTime);
   }
 }
 

@@ -4,43 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "scene/node/effectdescription.h"
 #include "scene/node/effectparameters.h"
-#include "scene/node/interpolator.h"
 
 namespace Windows {
 
 class enTransform;
 class enEffect;
-
-// One interpolator curve of a description and the member it drives.
-struct InterpolatorInfo_tag {
-  enInterpolator curve;
-  unsigned long member = 0;
-};
-
-// An effect description, as far as the scene reads it.
-struct enEffectsCreationParameters {
-  std::string resourceName;
-  int32_t soundFirst = 0;   // enSoundEffect::Initialize's second argument
-  int32_t soundSecond = 0;  // and its third
-  int32_t scriptSetIndex = 0;
-  int32_t orientationMode = 0;
-  int32_t loadedWeaponEffect = 0;
-  int32_t role6WeaponEffect = 0;
-  int32_t role3ScriptSet = 0;
-  int32_t role4ScriptSet = 0;
-  int32_t otherBoneScriptSet = 0;
-  int32_t damageFireEffect = 0;
-  int32_t picking = 0;
-  int32_t arrowDirection = 0;
-  float arrowLength = 0;
-  float arrowValue = 0;
-  D3DXVECTOR3 arrowStart;
-  std::vector<InterpolatorInfo_tag> interpolators;
-};
 
 // Usage types of descriptions.
 constexpr int32_t kUsageOrdinary = 0;

@@ -176,8 +176,8 @@ enEffect* enTransform::lua_play3DSound(const char* file, int a, int b) {
   enEffectsCreationParameters d;
   if (!factory->getEffectDescription(EN_EFFECT_TYPE{777}, &d)) return nullptr;
   d.resourceName = file ? file : "";
-  d.soundFirst = b;
-  d.soundSecond = a;
+  d.soundStopWithEffect = b;
+  d.soundLooped = a;
   enEffect* e = factory->CreateEffect(&d, this, nullptr);
   if (!e) return nullptr;
   apiAddEffect(e);

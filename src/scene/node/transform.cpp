@@ -246,6 +246,8 @@ float* enTransform::interpolatedMember(unsigned long member) {
     case kMemberScaleY:
     case kMemberScaleZ:
       return &ShadingGroup.scale[member - kMemberScaleX];
+    case kMemberAmbientAlpha:
+      return &ShadingGroup.material.Ambient.a;
     default:
       return nullptr;
   }

@@ -35,12 +35,15 @@ constexpr float kNeverDies = 1.0e10f;
 // The animation repeat counts that play until replaced.
 constexpr int32_t kRepeatsAtConstruction = 0x0FFFFFFF;
 constexpr int32_t kRepeatsUntilReplaced = 0xFFFFFF;
-// Interpolator member selectors every node knows: its transparency and its
-// draw scale.
+// Interpolator member selectors every node knows: its transparency (the
+// emissive alpha), its draw scale and its ambient alpha.
 constexpr unsigned long kMemberTransparency = 0;
 constexpr unsigned long kMemberScaleX = 1;
 constexpr unsigned long kMemberScaleY = 2;
 constexpr unsigned long kMemberScaleZ = 3;
+constexpr unsigned long kMemberAmbientAlpha = 4;
+// A trajectory's speed; trajectories resolve it themselves.
+constexpr unsigned long kMemberTrajectorySpeed = 5;
 
 class enTransform : public enResource {
  public:

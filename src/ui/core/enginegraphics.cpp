@@ -28,6 +28,10 @@ class EngineSprite : public XUiSprite {
   int width() const override { return static_cast<int>(mSprite->width()); }
   int height() const override { return static_cast<int>(mSprite->height()); }
   void draw(float x, float y) override { mSprite->Draw(x, y); }
+  void tile(int left, int top, int right, int bottom) override {
+    mSprite->Tile(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                  static_cast<float>(bottom));
+  }
   enComplexSprite* mSprite;
 };
 

@@ -35,6 +35,29 @@ bool uiLeftReleased() {
   return m.mPrevButtons[0] != 0 && m.mButtons[0] == 0;
 }
 
+bool uiLeftHeld() {
+  const enEngine* e = enEngine::theEngine;
+  return e && e->mInput && e->mInput->mMouse.mButtons[0] != 0;
+}
+
+XPoint uiMousePosition() {
+  const enEngine* e = enEngine::theEngine;
+  if (!e || !e->mInput) return XPoint{};
+  return XPoint{e->mInput->mMouse.mX, e->mInput->mMouse.mY};
+}
+
+int uiMouseWheel() {
+  const enEngine* e = enEngine::theEngine;
+  return e && e->mInput ? e->mInput->mMouse.mWheel : 0;
+}
+
+float uiFrameStep() {
+  const float step = enTimer::m_lastFrameDelta * enTimer::TimeScale;
+  const enEngine* e = enEngine::theEngine;
+  const float limit = e && e->mTimer ? e->mTimer->mStepLimit : 0.2f;
+  return step < limit ? step : limit;
+}
+
 void uiSkipFrame() {
   if (enEngine::theEngine && enEngine::theEngine->mTimer) enEngine::theEngine->mTimer->resetHistory();
 }

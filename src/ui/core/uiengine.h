@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/wintypes.h"
+#include "ui/core/geometry.h"
 
 namespace Windows {
 
@@ -20,6 +21,14 @@ float uiFrameTime();
 bool uiKeyDown(int key);
 // The left mouse button was down in the previous pass and is up now.
 bool uiLeftReleased();
+// The left mouse button is held in this pass.
+bool uiLeftHeld();
+// The mouse pointer's screen position and wheel movement of this pass.
+XPoint uiMousePosition();
+int uiMouseWheel();
+// What moving things advance by this frame: the frame's time step times the
+// time scale, at most the timer's largest step (seconds).
+float uiFrameStep();
 // Asks the timer to forget the frame durations (after a long frame).
 void uiSkipFrame();
 // One whole frame at once.

@@ -18,6 +18,13 @@ class XUiSprite {
   virtual int height() const = 0;
   // Top-left corner at the screen point.
   virtual void draw(float x, float y) = 0;
+  // Repeats the image over [left, right) x [top, bottom), row by row.
+  virtual void tile(int left, int top, int right, int bottom) {
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) return;
+    for (int y = top; y < bottom; y += h)
+      for (int x = left; x < right; x += w) draw(static_cast<float>(x), static_cast<float>(y));
+  }
 };
 
 class XUiFont {

@@ -119,6 +119,8 @@ class XWin : public RefCounted {
   void PrevFocused();
   // The key is held; Return is also held while the numeric-pad Enter is.
   static bool isKeyDown(int key);
+  // Focus to win: onLostFocus to the old window, onGetFocus to the new one.
+  static void SetFocus(XWin* win);
 
   // --- Per-frame passes and the modal loop.
   // Run() on every window registered at the start of the pass.
@@ -204,8 +206,6 @@ class XWin : public RefCounted {
   void Register();
   // Inserts at the front or the back of the children.
   void AddChild(XWin* win, bool keep, bool front);
-  // Focus to win: onLostFocus to the old window, onGetFocus to the new one.
-  static void SetFocus(XWin* win);
   void CycleFocus(bool forward);
 };
 

@@ -1,0 +1,2 @@
+tessarch_fuzz(ui_markup SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_markup.cpp LIBS tessarch_ui)
+target_include_directories(ui_markup PRIVATE ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,100 @@
+// The first-generation computer player: it takes the opponent's turn into
+// its own game state, plays its whole turn there in five blocks, each of
+// which may fail on its own, and hands the turn back.
+#pragma once
+
+#include "ai/forces/aimyforces.h"
+#include "rules/game/gameseams.h"
+#include "rules/game/player.h"
+
+namespace Windows {
+
+class XGameData;
+class XStream;
+class aiEnForces;
+class aiExecutor;
+class aiManager;
+class aiMyForces;
+class aiScripter;
+class aiTyper;
+class aiUtil;
+
+// Skill level 1..3 of the current turn; 0 before the first.
+extern int ailevel;
+
+class XAI : public XAITemplate {
+ public:
+  // Works on the game state of the computer's side (not owned). Builds its
+  // parts and publishes them in the process-wide pointers; in simulation
+  // only the kind table, and the first turn builds the parts.
+  explicit XAI(XGameData* game);
+  // Frees the parts and clears the process-wide pointers that point at them.
+  ~XAI() override;
+  XAI(const XAI&) = delete;
+  XAI& operator=(const XAI&) = delete;
+
+  // Plays the side's whole turn: phases 7, 1, 2, 5, 4, 6 with their
+  // end-phase commands and the end-of-turn command, then hands the turn
+  // back. A failing block is logged and the turn goes on; a failure in the
+  // last block still ends the turn and hands it back once.
+  void MakeMove() override;
+  // The groups' tasks over their units and the manager's plans, drawn while
+  // the game screen shows the computer's thinking.
+  void ShowInfo() const override;
+
+  // Takes the opponent's turn from the turn stream, replays it (in a
+  // deathmatch's first turn only just before this turn is sent) and moves
+  // it into the game history.
+  void PlayTurn();
+  // Records the end of the current phase and enters `next`; phase 6 also
+  // ends the turn.
+  void GoToNextPhase(GAME_PHASE next);
+  // Frees the candidate moves the turn left behind; their number.
+  int CollectMemLeaks();
+
+  // Steps of the turn filled by the guerrilla, purchase and combat drivers.
+  void SetupGuerilla() {}
+  void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {}
+  void DragAndDrop() {}
+  void MoveAndFire() {}
+  void AirManeuvers() {}
+
+  // The parts; null in simulation before the first turn.
+  const aiMyForces* GetMyForces() const { return pMyForces; }
+  const aiEnForces* GetEnForces() const { return pEnForces; }
+  const aiManager* GetManager() const { return pManager; }
+
+  // "AILevel" of section "misc" (default 3) held to 1..3.
+  static int ReadLevel();
+  // Installs the reader of this player's blocks into the second-generation
+  // player's loading of a saved game.
+  static void InstallBlockReader();
+
+ protected:
+  // Called before each step of a block, with the block's and the step's
+  // name ("END", "SendTurn"); a derived player may fail there.
+  virtual void OnStep(const char* block, const char* step) {}
+
+ private:
+  void BuildParts();
+  void FreeParts();
+  void Publish();
+  void EndBlock(bool simulation);
+  // Applies the opponent's turn that PlayTurn kept back.
+  void ApplyHeldBackTurn();
+
+  XGameData* pGameData = nullptr;
+  aiManager* pManager = nullptr;
+  aiScripter* pScripter = nullptr;
+  aiUtil* pUtil = nullptr;
+  aiExecutor* pExecutor = nullptr;
+  aiTyper* pTyper = nullptr;
+  aiMyForces* pMyForces = nullptr;
+  aiEnForces* pEnForces = nullptr;
+
+  // Index in the game history of the first held-back command; -1 none.
+  int mHeldBackFrom = -1;
+  bool mTurnEnded = false;
+};
+
+}  // namespace Windows

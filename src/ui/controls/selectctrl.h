@@ -1,0 +1,54 @@
+// The drop-down selector: a face showing the chosen entry, a button that
+// opens a list of text entries under it, and a callback told the pick.
+#pragma once
+
+#include <memory>
+
+#include "ui/controls/listctrl.h"
+
+namespace Windows {
+
+class XTextCtrl;
+
+class XSelectCtrl : public XWin {
+ public:
+  // At the origin, as large as the "mb_std_item" face, closed.
+  XSelectCtrl();
+  ~XSelectCtrl() override;
+  const char* GetWindowClassName() override { return "XSelectCtrl"; }
+  // Also ends the face and the list.
+  void Invalidate() override;
+  int onDraw() override;
+  // Closes the list.
+  int onLostFocus() override;
+
+  // Opens the list under the face (taking the focus) or closes it.
+  int onSelectButton();
+  // Into the list; quiet adds without laying the list out. Either way a
+  // click on the entry reaches onSelectedItem.
+  void AddItem(XCtrlItem* item, bool quiet);
+  // A text entry of the key "mb_std_item", label at the left.
+  void AddItem(const char* text, bool quiet);
+  // Shows the entry, closes the list, tells the owner and clears the list's
+  // selection.
+  int onSelectedItem(XCtrlItem* item);
+  // The labels take the entry's text.
+  int Select(XCtrlItem* item);
+  // Every entry whose text is exactly text, in order (so the last wins).
+  void Select(const char* text);
+  int onDummy(XCtrlItem*) { return 0; }
+  bool isOpen() const { return mList && mList->mParent; }
+  // The chosen text (empty before the first choice).
+  const char* GetText() const;
+
+  XPtr<XLocalTextCtrlItem> mFace;
+  XPtr<XSimpleListCtrl> mList;
+  ItemCallback mCallback = makeFunctor(*this, &XSelectCtrl::onDummy);
+  std::unique_ptr<XUiSprite> mBackground;
+  XTextCtrl* mLabel = nullptr;
+
+ private:
+  void Close();
+};
+
+}  // namespace Windows
