@@ -1,9 +1,11 @@
 // A generated planet drawn on the display's OpenGL (llvmpipe under Xvfb):
 // land patches with land lighting into render-target textures, water
-// surfaces over the sea, the world tree culling by the camera's pyramid. The
-// frame is saved as planet.png in the temporary folder for looking at.
+// surfaces over the sea, the world tree culling by the camera's pyramid; the
+// frame matches tests/scene/golden/planet.png (TESSARCH_REGENERATE_GOLDEN=1
+// writes it anew).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -80,7 +82,7 @@ class GlPlanet : public enginetest::GlDeviceTest {
   std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
 };
 
-TEST_F(GlPlanet, GeneratedMapFromAFixedCameraIsCulledAndDrawn) {
+TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
   initShaderPrograms();
   enTexture::setTextureOptions(32, 1);
   enTexture::InitializeUsageSpecifiers();
@@ -97,8 +99,11 @@ TEST_F(GlPlanet, GeneratedMapFromAFixedCameraIsCulledAndDrawn) {
   s.Write(section.data(), static_cast<int>(section.size()));
   s.Seek(0, XSEEK_BEGIN);
   ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
-  for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = map->mLightDirection[i];
-  gHost.description.landMaterial = map->mLandMaterial;
+  const float* d = map->mLightDirection;
+  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = d[i] / length;
+  gHost.description.landMaterial = map->mLightColours;
+  for (int i = 0; i < 4; ++i) gHost.description.colour[i] = map->mLightColour[i];
 
   renderer->setDevice(&engine);
   renderer->setHooks(&hooks);
@@ -146,7 +151,7 @@ TEST_F(GlPlanet, GeneratedMapFromAFixedCameraIsCulledAndDrawn) {
   // Every land patch and water surface queued was drawn, the lists emptied.
   EXPECT_GE(engine.statistics().indexedDraws - drawsBefore, 2 * landGroups);
   EXPECT_EQ(renderer->list(RENDERLIST_LAND).count, 0u);
-  testsupport::saveFrame("planet", kSize, kSize);
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "planet", kSize);
 }
 
 }  // namespace

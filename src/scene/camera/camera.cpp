@@ -184,22 +184,22 @@ void enCamera::apiRotateCameraX(float amount, int steps) {
   setLocalTransform(&m);
 }
 
+void enCamera::moveFlat(float dx, float dz, float distance) {
+  const D3DXVECTOR3 direction = normalised(D3DXVECTOR3(dx, 0, dz));
+  const D3DXVECTOR3 p = D3DXVECTOR3(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43) + direction * distance;
+  setLocalPosition(&p);
+}
+
 void enCamera::apiMoveCamera(float amount, int steps) {
   D3DXMATRIX world;
   getWorldTransform(&world);
-  const D3DXVECTOR3 forward = normalised(D3DXVECTOR3(world._31, 0, world._33));
-  const D3DXVECTOR3 p = D3DXVECTOR3(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43) +
-                        forward * (amount * static_cast<float>(steps));
-  setLocalPosition(&p);
+  moveFlat(world._31, world._33, amount * static_cast<float>(steps));
 }
 
 void enCamera::apiStrafeCamera(float amount, int steps) {
   D3DXMATRIX world;
   getWorldTransform(&world);
-  const D3DXVECTOR3 right = normalised(D3DXVECTOR3(world._11, 0, world._13));
-  const D3DXVECTOR3 p = D3DXVECTOR3(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43) +
-                        right * (amount * static_cast<float>(steps));
-  setLocalPosition(&p);
+  moveFlat(world._11, world._13, amount * static_cast<float>(steps));
 }
 
 void enCamera::apiFlyCamera(float amount, int steps) {

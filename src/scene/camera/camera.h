@@ -128,6 +128,8 @@ class enCamera : public enTransform {
 
  private:
   void updateView();
+  // Moves the eye by distance along a direction flattened to the ground.
+  void moveFlat(float dx, float dz, float distance);
   void setProjection(const D3DXMATRIX& m);
   void setActor(enTransform* node);
   void setLookAt(enTransform* node);

@@ -172,6 +172,8 @@ class enWorldPatch {
   enWorldPatch* root();
   // The patch's area from two land patches, widened at the map's edges.
   void buildArea(unsigned long x0, unsigned long y0, unsigned long x1, unsigned long y1);
+  // Feeding: water always goes down to a leaf.
+  int feed(enTransform* node, bool water);
   // Stores node in this patch (feeding step 1).
   void store(enTransform* node, const char* outsideAssertion);
   // Empties entry i of list l, clearing the node's patch first.

@@ -197,40 +197,28 @@ void enWorldPatch::store(enTransform* node, const char* outsideAssertion) {
   if (mParent) mParent->uniteMergedBBoxWithChildBox(mMergedBox);
 }
 
-int enWorldPatch::feedTree(enTransform* node) {
+int enWorldPatch::feed(enTransform* node, bool water) {
   if (!node) {
     QN_assert_failed("t != NULL", __FILE__, __LINE__);
     return 0;
   }
   const float radius = node->BoundingBox ? node->BoundingBox->Radius : 0.0f;
-  if (isLeaf() || radius > mAreaBox->Radius * 0.5f) {
-    store(node,
-          "getBoundingBox()->IsPointInside_BoxXZ(Effect->getBoundingBox()->"
-          "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE");
+  if (isLeaf() || (!water && radius > mAreaBox->Radius * 0.5f)) {
+    store(node, water ? "getBoundingBox()->IsPointInside_BoxXZ(Water->getBoundingBox()->"
+                        "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE"
+                      : "getBoundingBox()->IsPointInside_BoxXZ(Effect->getBoundingBox()->"
+                        "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE");
     return node->WorldPatch == this ? 1 : 0;
   }
   const D3DXVECTOR3 m = middleOf(node);
   for (enWorldPatch* c : mChildren)
-    if (c->mAreaBox->IsPointInside_BoxXZ(&m) && c->feedTree(node)) return 1;
+    if (c->mAreaBox->IsPointInside_BoxXZ(&m) && c->feed(node, water)) return 1;
   return 0;
 }
 
-int enWorldPatch::feedWater(enTransform* node) {
-  if (!node) {
-    QN_assert_failed("t != NULL", __FILE__, __LINE__);
-    return 0;
-  }
-  if (isLeaf()) {
-    store(node,
-          "getBoundingBox()->IsPointInside_BoxXZ(Water->getBoundingBox()->"
-          "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE");
-    return node->WorldPatch == this ? 1 : 0;
-  }
-  const D3DXVECTOR3 m = middleOf(node);
-  for (enWorldPatch* c : mChildren)
-    if (c->mAreaBox->IsPointInside_BoxXZ(&m) && c->feedWater(node)) return 1;
-  return 0;
-}
+int enWorldPatch::feedTree(enTransform* node) { return feed(node, false); }
+
+int enWorldPatch::feedWater(enTransform* node) { return feed(node, true); }
 
 void enWorldPatch::removeEntry(int l, uint32_t i, bool clearPatch, bool kill) {
   enNodeList& list = mLists[l];
