@@ -43,6 +43,12 @@ HRESULT make(IDirect3DDevice8* device, const void* data, UINT size, UINT width, 
   imageReads.push_back({width, height, levels, usage, format, pool, filter, mipFilter, colourKey, cube});
   UINT fileWidth = 0, fileHeight = 0;
   if (!data || !imageSize(data, size, &fileWidth, &fileHeight)) return kUnreadable;
+  // No device makes a texture larger than this; a header claiming more is
+  // refused before the fake device allocates it.
+  constexpr UINT kLargestSide = 8192;
+  if (fileWidth > kLargestSide || fileHeight > kLargestSide || width > kLargestSide ||
+      height > kLargestSide)
+    return kUnreadable;
   if (info) {
     *info = D3DXIMAGE_INFO{};
     info->Width = fileWidth;

@@ -59,6 +59,13 @@ void PutU16(Bytes& out, uint16_t v) {
 void PutF32(Bytes& out, float f) {
   PutU32(out, std::bit_cast<uint32_t>(f));
 }
+// A count word before its items.
+Bytes Counted(uint32_t count, const Bytes& items) {
+  Bytes out(4 + items.size());
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(count >> (8 * i));
+  std::copy(items.begin(), items.end(), out.begin() + 4);
+  return out;
+}
 void PutBlob(Bytes& out, const Bytes& blob) {
   PutU32(out, static_cast<uint32_t>(blob.size()));
   out.insert(out.end(), blob.begin(), blob.end());
@@ -316,10 +323,7 @@ Bytes Vegetation(const Land& land, const MapDesc& d, const std::vector<float>& h
         ++count;
       }
     }
-  Bytes out;
-  PutU32(out, count);
-  out.insert(out.end(), records.begin(), records.end());
-  return out;
+  return Counted(count, records);
 }
 
 // The corner offsets of a hex (corner 0 to 5) and the neighbour across the
@@ -385,10 +389,7 @@ Bytes SeaCoast(const Land& land, const MapDesc& d) {
     }
     ++lineCount;
   }
-  Bytes out;
-  PutU32(out, lineCount);
-  out.insert(out.end(), lines.begin(), lines.end());
-  return out;
+  return Counted(lineCount, lines);
 }
 
 }  // namespace
