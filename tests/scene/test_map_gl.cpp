@@ -51,6 +51,14 @@ class GlMap : public enginetest::GlDeviceTest {
  protected:
   // The device makes its shaders from the program texts when it starts.
   GlMap() : GlDeviceTest(kSize, &gLight) { initShaderPrograms(); }
+  // The texture formats are chosen on this device, not left over from
+  // whichever test last chose them.
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    enTexture::setTextureOptions(32, 1);
+    enTexture::InitializeUsageSpecifiers();
+  }
 };
 
 TEST_F(GlMap, DemoLandFromAFixedCameraMatchesItsGolden) {
