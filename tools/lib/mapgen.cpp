@@ -156,9 +156,12 @@ bool GenerateMap(const MapGenParams& p, MapDesc* out, std::string* error) {
   // Regions with their terrain mixes (nearest of a few region centres).
   const int regions = 4 + rng.Below(8);
   std::vector<std::pair<XPOS, int>> centres;
-  for (int i = 0; i < regions; ++i)
-    centres.emplace_back(hexes[rng.Below(static_cast<int>(hexes.size()))],
-                         rng.Below(static_cast<int>(std::size(kMixes))));
+  for (int i = 0; i < regions; ++i) {
+    // One draw after the other: the order of a call's arguments is the compiler's.
+    const int mix = rng.Below(static_cast<int>(std::size(kMixes)));
+    const XPOS& centre = hexes[rng.Below(static_cast<int>(hexes.size()))];
+    centres.emplace_back(centre, mix);
+  }
   for (const XPOS& h : hexes) {
     if (!land[g.Index(h)]) continue;
     int best = 0;
