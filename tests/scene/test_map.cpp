@@ -532,18 +532,21 @@ TEST_F(MapTest, MapListAndLoadWithoutTheScene) {
   writeMap("maps/two.map", image, static_cast<uint32_t>(image.size()));
   ScratchDir::WriteAll(dir.file("maps/short.map"), Bytes(5, 1));
   ScratchDir::WriteAll(dir.file("maps/notes.txt"), Bytes(20, 1));
-  XMapList list;
-  ASSERT_EQ(list.maps.size(), 3u);
-  std::set<std::string> names;
-  for (XMap* m : list.maps) {
-    names.insert(m->GetFileName());
-    if (std::string(m->GetFileName()) == "short.map")
-      EXPECT_EQ(m->header[XMap::H_LOGIC], 0u);
-    else
-      EXPECT_EQ(m->header[XMap::H_LOGIC], 16u + image.size());
-    m->GetTexture();
+  {
+    // The list releases its previews through the scene's hooks: end it first.
+    XMapList list;
+    ASSERT_EQ(list.maps.size(), 3u);
+    std::set<std::string> names;
+    for (XMap* m : list.maps) {
+      names.insert(m->GetFileName());
+      if (std::string(m->GetFileName()) == "short.map")
+        EXPECT_EQ(m->header[XMap::H_LOGIC], 0u);
+      else
+        EXPECT_EQ(m->header[XMap::H_LOGIC], 16u + image.size());
+      m->GetTexture();
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"one.map", "two.map", "short.map"}));
   }
-  EXPECT_EQ(names, (std::set<std::string>{"one.map", "two.map", "short.map"}));
 
   // Without the scene there is no preview and no 3D part.
   SetMapSceneHooks(nullptr);
