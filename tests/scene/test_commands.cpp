@@ -41,7 +41,8 @@ TEST(ScriptRecords, CommandCopiesOwnTheirData) {
   EXPECT_FLOAT_EQ(copy.Parameters->speed, 3);
   EXPECT_STREQ(copy.Text, "abc");
   EXPECT_EQ(copy.TextLength, 3u);
-  copy = copy;
+  auto& self = copy;
+  copy = self;
   EXPECT_STREQ(copy.Text, "abc");
 }
 

@@ -154,7 +154,8 @@ TEST_F(Records, CopiesAreDeepAndIndependent) {
   testSet().Scripts[5]->Instructions[0].Params->speed = 6;
   EXPECT_EQ(copy.Instructions[0].Params->speed, 0);
   // Assigning to itself changes nothing; an empty source empties the target.
-  copy = copy;
+  auto& self = copy;
+  copy = self;
   ASSERT_EQ(copy.Count, 1u);
   EXPECT_EQ(copy.Instructions[0].Params->time, 1);
   copy = enSimpleScript{};

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "platform/base/logging.h"
+#include "scene/base/variation.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {
@@ -49,29 +50,7 @@ void setRows(D3DXMATRIX* m, const D3DXVECTOR3& r0, const D3DXVECTOR3& r1, const 
   m->_44 = 1;
 }
 
-// A random point of the box from (-k, -k, -k) to (k, k, k).
-D3DXVECTOR3 positionRand(float k) {
-  auto r = [k] { return (static_cast<float>(std::rand()) / RAND_MAX * 2.0f - 1.0f) * k; };
-  const float x = r(), y = r(), z = r();
-  return D3DXVECTOR3(x, y, z);
-}
-
 }  // namespace
-
-D3DXQUATERNION* RotationArc(D3DXQUATERNION* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
-  const D3DXVECTOR3 c = cross(*a, *b);
-  const float d = D3DXVec3Dot(a, b);
-  const float s = std::sqrt(std::max(0.0f, (1.0f + d) * 2.0f));
-  if (s < 1e-6f) {
-    // Opposite directions: half a turn about any axis square to a.
-    D3DXVECTOR3 axis = normalised(cross(*a, D3DXVECTOR3(0, 1, 0)));
-    if (D3DXVec3LengthSq(&axis) == 0) axis = normalised(cross(*a, D3DXVECTOR3(1, 0, 0)));
-    *out = D3DXQUATERNION(axis.x, axis.y, axis.z, 0);
-    return out;
-  }
-  *out = D3DXQUATERNION(c.x / s, c.y / s, c.z / s, s * 0.5f);
-  return out;
-}
 
 enCamera::enCamera() {
   setClassID(ENCLASS_CAMERA);
@@ -351,7 +330,8 @@ void enCamera::processShake(float dt) {
   mShakeLeft -= dt;
   if (!(mShakeLeft > 0)) return;
   const float k = mShakeDuration > 0 ? mShakeAmplitude * (mShakeLeft / mShakeDuration) : 0.0f;
-  mShakeOffset = positionRand(k);
+  const D3DXVECTOR3 low(-k, -k, -k), high(k, k, k);
+  position_rand(&mShakeOffset, &low, &high);
   const D3DXVECTOR3 at = p + mShakeOffset;
   setLocalPosition(&at);
 }
@@ -424,8 +404,7 @@ void enCamera::trackLookAt() {
   D3DXMatrixInverse(&inverse, nullptr, &look);
   const D3DXVECTOR3 wanted = normalised(D3DXVECTOR3(inverse._31, inverse._32, inverse._33));
   const D3DXVECTOR3 old = prevCamForward;
-  D3DXQUATERNION q, identity, tenth;
-  RotationArc(&q, &old, &wanted);
+  D3DXQUATERNION q = RotationArc(old, wanted), identity, tenth;
   D3DXQuaternionIdentity(&identity);
   D3DXQuaternionSlerp(&tenth, &identity, &q, 0.1f);
   D3DXMATRIX turn;

@@ -141,7 +141,4 @@ class enCamera : public enTransform {
   enTransform* mLookAt = nullptr;  // one reference
 };
 
-// The shortest-arc rotation turning direction a into direction b.
-D3DXQUATERNION* RotationArc(D3DXQUATERNION* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-
 }  // namespace Windows
