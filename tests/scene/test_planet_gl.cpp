@@ -1,11 +1,13 @@
 // A generated planet drawn on the display's OpenGL (llvmpipe under Xvfb):
 // land patches with land lighting into render-target textures, water
-// surfaces over the sea, the world tree culling by the camera's pyramid; the
-// frame matches tests/scene/golden/planet.png (TESSARCH_REGENERATE_GOLDEN=1
+// surfaces over the sea with the demo's animated water texture from the
+// resource cache, the world tree culling by the camera's pyramid; the frame
+// matches tests/scene/golden/planet.png (TESSARCH_REGENERATE_GOLDEN=1
 // writes it anew).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,9 +17,12 @@
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
 #include "engine/render/renderer.h"
+#include "engine/resource/datarchive.h"
+#include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
+#include "lib/texturewriter.h"
 #include "rules/data/stream.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
@@ -65,6 +70,10 @@ class GlPlanet : public enginetest::GlDeviceTest {
   GlPlanet() : GlDeviceTest(kSize, &gHost) {}
   void TearDown() override {
     world.CleanUp();
+    setEngineResources(nullptr);
+    cache.reset();
+    files.reset();
+    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE}) setResourceKindLoader(kind, nullptr);
     setSceneHooks(nullptr);
     setEngineRenderer(nullptr);
     renderer.reset();
@@ -74,6 +83,35 @@ class GlPlanet : public enginetest::GlDeviceTest {
     GlDeviceTest::TearDown();
   }
 
+  // The demo's water frame list and its frames, made from the demo sources
+  // by the tool's writer into a data folder, and a cache over it.
+  void openDemoWater() {
+    const std::filesystem::path demo = TESSARCH_DEMO_DIR;
+    const std::filesystem::path data = mRoot / "work" / "data";
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(demo / "data" / kWaterTextureName, data / kWaterTextureName);
+    const std::string list = testenv::readFile(data / kWaterTextureName);
+    const auto frames = frameListNames(reinterpret_cast<const unsigned char*>(list.data()), list.size());
+    ASSERT_FALSE(frames.empty());
+    for (const std::string& name : frames) {
+      Tools::TextureDescription d;
+      std::string error;
+      ASSERT_TRUE(Tools::ParseTextureDescription(testenv::readFile(demo / "textures" / (name + ".txt")), &d,
+                                                 &error))
+          << name << ": " << error;
+      ASSERT_TRUE(Tools::TextureFormatForName(name, &d.format)) << name;
+      const Tools::Bytes bytes = Tools::TextureFileBytes(d);
+      testenv::writeFile(data / name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::filesystem::current_path(mRoot / "work");
+    registerTextureLoaders();
+    files = std::make_unique<enFileSystemManager>("data\\*.dat");
+    cache = std::make_unique<enResourceManager>(files.get());
+    setEngineResources(cache.get());
+  }
+
+  std::unique_ptr<enFileSystemManager> files;
+  std::unique_ptr<enResourceManager> cache;
   std::unique_ptr<enMap> map = std::make_unique<enMap>();
   boost::intrusive_ptr<enCamera> camera;
   enWorld world;
@@ -86,6 +124,7 @@ TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
   initShaderPrograms();
   enTexture::setTextureOptions(32, 1);
   enTexture::InitializeUsageSpecifiers();
+  ASSERT_NO_FATAL_FAILURE(openDemoWater());
 
   Tools::MapGenParams params;
   params.width = params.height = 32;
@@ -101,7 +140,8 @@ TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
   ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
   const float* d = map->mLightDirection;
   const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = d[i] / length;
+  // The map gives the way the light shines; the device wants the way to it.
+  for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = -d[i] / length;
   gHost.description.landMaterial = map->mLightColours;
   for (int i = 0; i < 4; ++i) gHost.description.colour[i] = map->mLightColour[i];
 
@@ -117,10 +157,17 @@ TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
   ASSERT_GT(renderer->landLightingCount(), 0);
   world.initializeTree(scene.get());
   ASSERT_NE(world.root(), nullptr);
+  // The sea's texture is the demo's frame list.
+  enResource* water = nullptr;
+  ASSERT_GE(cache->GetResource(kWaterTextureName, &water, 0, true), 0);
+  const boost::intrusive_ptr<enResource> held(water, false);
+  auto* frames = dynamic_cast<enFrameAnimatedTexture*>(water);
+  ASSERT_NE(frames, nullptr);
+  EXPECT_GT(frames->mFrames, 1u);
   for (int y = 0; y < map->patchRows(); ++y)
     for (int x = 0; x < map->patchColumns(); ++x) {
       auto* w = new enWaterSurface(map.get());
-      w->Initialize(map->mSeaLevel, hooks.width, hooks.depth, x, y, map->mWaterTexture);
+      w->Initialize(map->mSeaLevel, hooks.width, hooks.depth, x, y, kWaterTextureName);
       EXPECT_EQ(world.feedWater(w), 1);
       w->Release();
     }
