@@ -10,6 +10,7 @@
 #include "ai/tactics/aifire.h"
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
+#include "platform/settings/prefs.h"
 #include "rules/units/unit.h"
 
 namespace aitest {
@@ -20,6 +21,8 @@ class AiFireSearch : public AiGame {
   void SetUp() override {
     AiGame::SetUp();
     ailevel = 3;
+    // The search's report lines are debug lines of the stubs' logger.
+    ASSERT_EQ(Quarn::Prefs::instance()->set("logging", "stubs.cpp", "1"), 1);
     testenv::takeLines();
   }
   void TearDown() override {
@@ -166,8 +169,8 @@ TEST_F(AiFireSearch, EqualEstimatesKeepTheFirstFound) {
 
 TEST_F(AiFireSearch, LimitsStopOneAssignmentAfterTheirCount) {
   // Eight robots in range of every plane at (0, 0): 8^k assignments.
-  for (XPOS p : {XPOS{2, 0}, XPOS{4, 0}, XPOS{1, 1}, XPOS{3, 1}, XPOS{5, 1}, XPOS{0, 2},
-                 XPOS{2, 2}, XPOS{4, 2}})
+  for (XPOS p : {XPOS{2, 0}, XPOS{4, 0}, XPOS{1, 1}, XPOS{3, 1}, XPOS{5, 1}, XPOS{0, 2}, XPOS{2, 2},
+                 XPOS{4, 2}})
     Theirs(U_LBOT, p);
   for (int i = 0; i < 6; ++i) Plane({0, 0});
   {
@@ -240,8 +243,10 @@ ModelResult Model(const myVector<aiMyUnit*>& units, const myVector<aiEnUnit*>& e
     }
     more = false;
     for (int i = 0; i < n && !more; ++i) {
-      if (++pick[i] < static_cast<int>(lists[i].size())) more = true;
-      else pick[i] = 0;
+      if (++pick[i] < static_cast<int>(lists[i].size()))
+        more = true;
+      else
+        pick[i] = 0;
     }
   }
   return r;

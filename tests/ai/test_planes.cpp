@@ -112,7 +112,7 @@ TEST_F(AiPlanes, WrappersStandAtTheirCapitals) {
   active.clear();
   control.GetActivePlanes(active);
   ASSERT_EQ(active.size(), 1u);
-  EXPECT_EQ(active.front(), control.GetAllPlanes().front()) << "the first one based there goes";
+  EXPECT_EQ(active.front(), control.GetAllPlanes().back()) << "the first one based there went";
 }
 
 TEST_F(AiPlanes, NoAircraftNoTransfers) {

@@ -12,12 +12,13 @@ namespace Windows {
 
 namespace {
 
-XPOS CapitalOf(const XCountry* c) { return c->capital.capital_position[0]; }
+XPOS CapitalOf(const XCountry* c) {
+  return c->capital.capital_position[0];
+}
 
 }  // namespace
 
-aiPlaneController::aiPlaneController(const XGameData* game)
-    : pGame(game), mPlanes(COUNTRIES) {
+aiPlaneController::aiPlaneController(const XGameData* game) : pGame(game), mPlanes(COUNTRIES) {
   for (int id = 0; id < COUNTRIES; ++id) {
     const XCountry* c = pGame ? pGame->GetCountry(static_cast<unsigned>(id)) : nullptr;
     if (!Ours(c)) continue;
@@ -27,7 +28,9 @@ aiPlaneController::aiPlaneController(const XGameData* game)
   mActive = mAll;
 }
 
-aiPlaneController::~aiPlaneController() { delete_all_from_stlc(mAll); }
+aiPlaneController::~aiPlaneController() {
+  delete_all_from_stlc(mAll);
+}
 
 bool aiPlaneController::Ours(const XCountry* country) const {
   return country && pGame && pGame->player && country->colCapitalColor == pGame->player->color;
@@ -132,8 +135,7 @@ int aiPlaneController::GetPlanesAt(const XCountry* country) const {
   return mPlanes[country ? country->id : -1];
 }
 
-void aiPlaneController::GetNearestAirFields(myList<XCountry*>& out,
-                                            const XCountry* country) const {
+void aiPlaneController::GetNearestAirFields(myList<XCountry*>& out, const XCountry* country) const {
   if (!pGame || !country) return;
   const int reach = XGameData::GetPlaneTransferRange();
   for (int id = 0; id < COUNTRIES; ++id) {
@@ -146,7 +148,8 @@ XCountry* aiPlaneController::GetBestSafeAirField(const XCountry* country) const 
   if (!country) return nullptr;
   myList<XCountry*> fields;
   GetNearestAirFields(fields, country);
-  XCountry* best = mDanger[country->id] ? nullptr : pGame->GetCountry(static_cast<unsigned>(country->id));
+  XCountry* best =
+      mDanger[country->id] ? nullptr : pGame->GetCountry(static_cast<unsigned>(country->id));
   for (XCountry* f : fields) {
     if (mDanger[f->id] || mPlanes[f->id] >= PLANES_PER_FIELD) continue;
     if (!best || mDesirability[f->id] > mDesirability[best->id]) best = f;

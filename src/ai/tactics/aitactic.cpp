@@ -14,7 +14,9 @@ namespace Windows {
 
 namespace {
 
-double SumOf(const aiMove* m) { return m->dNegative + m->dPositive; }
+double SumOf(const aiMove* m) {
+  return m->dNegative + m->dPositive;
+}
 
 void AdvanceProgress() {
   if (XAI2ProgressBar* bar = GetAI2ProgressBar()) bar->Inc();
@@ -37,9 +39,7 @@ void EnemiesOf(const aiMyGroup* group, myVector<aiEnUnit*>& out) {
       for (aiEnUnit* u : victim->GetMembers()) list.push_back(u);
   }
   list.remove_if([](const aiEnUnit* u) { return !u || u->IsDead(); });
-  out.resize(static_cast<int>(list.size()));
-  int j = 0;
-  for (aiEnUnit* u : list) out[j++] = u;
+  ListToVector(out, list);
 }
 
 // The plan's move chain, copied move by move back to the root.
@@ -84,8 +84,8 @@ void GetBestRootMoves(myList<aiMove*>& out, const myList<aiMove*>& in, int n) {
   GetBestMoves(out, roots, n, true);
 }
 
-aiFire* aiTactic::GetOptimal(const aiMyGroup* group, double capitalBonus,
-                             const myTable<bool>& soft, const myTable<bool>& prohibited,
+aiFire* aiTactic::GetOptimal(const aiMyGroup* group, double capitalBonus, const myTable<bool>& soft,
+                             const myTable<bool>& prohibited,
                              const myTable<bool>& prohibitedForEnemy) const {
   static int sLastGroup = 0;
   const bool fresh = group->GetID() != sLastGroup;
@@ -131,12 +131,8 @@ aiFire* aiTactic::GetSubOptimal(const aiMyGroup* group, const myVector<bool>& ma
                                 const myTable<bool>& prohibited,
                                 const myTable<bool>& prohibitedForEnemy) const {
   report("Tactics for G%d:", group->GetID());
-  const myList<aiMyUnit*>& members = group->GetMembers();
-  myVector<aiMyUnit*> units(static_cast<int>(members.size()));
-  {
-    int i = 0;
-    for (aiMyUnit* u : members) units[i++] = u;
-  }
+  myVector<aiMyUnit*> units;
+  ListToVector(units, group->GetMembers());
   myVector<aiEnUnit*> enemies;
   EnemiesOf(group, enemies);
   const int m = enemies.size();

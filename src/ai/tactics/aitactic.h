@@ -31,7 +31,8 @@ class aiTactic {
   // plans destroy different units, a third plan fearing all decides. A group
   // other than the last one asked for advances the progress bar three steps.
   aiFire* GetOptimal(const aiMyGroup* group, double capitalBonus, const myTable<bool>& soft,
-                     const myTable<bool>& prohibited, const myTable<bool>& prohibitedForEnemy) const;
+                     const myTable<bool>& prohibited,
+                     const myTable<bool>& prohibitedForEnemy) const;
   // One search with the threat mask (one flag per enemy unit of the group,
   // true: its fire counts; empty: every enemy unit's fire counts). The plan
   // holds its own copy of its chain of moves.
