@@ -228,6 +228,8 @@ void BM_AiGetOptimal(benchmark::State& state) {
     std::unique_ptr<aiFire> plan(
         tactic.GetOptimal(scene.group.get(), 0.0, scene.none, scene.none, scene.none));
     benchmark::DoNotOptimize(plan->GetFinalEst());
+    // The plan's chain first: the turn's collection frees what is left.
+    plan.reset();
     aiMoveArena::Collect();
   }
 }
