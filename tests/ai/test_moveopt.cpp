@@ -153,6 +153,30 @@ TEST_F(AiMoveGen, EqualMovesKeepTheOrderTheyWereFound) {
   delete_all_from_stlc(out);
 }
 
+// Two enumerated neighbours on flat desirability: every combination is
+// kept as a move, so the moves made count the combinations, which a plain
+// model counts: any two distinct hexes of the two lists except the swap.
+TEST_F(AiMoveGen, CombinationsSkipSharedHexesAndSwaps) {
+  Mine(U_TANK_A, {4, 4});
+  Mine(U_TANK_A, {5, 5});
+  auto g = Generator();
+  aiMove root(units);
+  myList<aiMove*> out;
+  const int before = aiMoveArena::Allocated();
+  Generate(*g, out, &root, 100);
+  const int made = aiMoveArena::Allocated() - before;
+  ASSERT_EQ(units[0]->nTaskValue, 1);
+  ASSERT_EQ(units[1]->nTaskValue, 1);
+  int expected = 0;
+  for (const XPOS& a : g->GetCandidates(0))
+    for (const XPOS& b : g->GetCandidates(1))
+      if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
+  EXPECT_EQ(g->GetCandidates(0).size(), 7u);
+  EXPECT_EQ(made, expected);
+  EXPECT_EQ(static_cast<int>(out.size()), expected) << "all can be made";
+  delete_all_from_stlc(out);
+}
+
 // Without targets every unit starts task-moving; the promotion then makes
 // the most valuable units with the longest lists enumerated, the first of
 // equal ones, until the enumerated lists multiply to more than 39.
