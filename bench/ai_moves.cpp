@@ -1,6 +1,6 @@
 // The first computer player's move generator: one generation step of a
 // group of 5, 15 and 40 units on a generated 100 x 60 map (seed 7), with
-// enemy units around the group as targets and threats.
+// enemy units around the group as targets and threats (a smoke run: 5 only).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "ai/core/aitypes.h"
 #include "ai/core/aiunit.h"
 #include "ai/tactics/aimoveoptimizer.h"
+#include "bench_util.h"
 #include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
@@ -115,6 +116,11 @@ void BM_AiMoves(benchmark::State& state) {
   MoveFixture& f = Fixture(static_cast<int>(state.range(0)));
   for (auto _ : state) Step(f);
 }
-BENCHMARK(BM_AiMoves)->Arg(5)->Arg(15)->Arg(40)->Unit(benchmark::kMillisecond);
+// A smoke run takes the smallest group only.
+void Groups(benchmark::internal::Benchmark* b) {
+  b->Arg(5);
+  if (!benchutil::SmokeRun()) b->Arg(15)->Arg(40);
+}
+BENCHMARK(BM_AiMoves)->Apply(Groups)->Unit(benchmark::kMillisecond);
 
 }  // namespace

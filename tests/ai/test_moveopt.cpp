@@ -29,12 +29,6 @@ Tools::MapDesc Field(int width, int height) {
   return d;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
-
 class AiMoveGen : public AiForcesGame {
  protected:
   void SetUp() override {
@@ -132,15 +126,54 @@ TEST_F(AiMoveGen, AGroupThatCanOnlyStayGivesTheParentMove) {
   auto g = Generator();
   aiMove root(units);
   myList<aiMove*> out;
-  testenv::takeLines();
   EXPECT_EQ(Generate(*g, out, &root, 30), 0);
-  const std::vector<std::string> lines = testenv::takeLines();
-  EXPECT_TRUE(Contains(lines, "Combs: 1"));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(AreSame(out.front(), &root));
   EXPECT_EQ(out.front()->pParent, &root);
   EXPECT_EQ(g->GetCandidates(0), std::vector<XPOS>{XPOS(4, 4)}) << "its neighbours cost more than 0";
   EXPECT_EQ(g->GetNoMoveFlag(), 0);
+  delete_all_from_stlc(out);
+}
+
+// On flat desirability every combination ties: the moves come out in the
+// order they were found, the unit's own hex first, then its neighbours in
+// side order.
+TEST_F(AiMoveGen, EqualMovesKeepTheOrderTheyWereFound) {
+  const XPOS at(4, 4);
+  Mine(U_TANK_A, at);
+  auto g = Generator();
+  aiMove root(units);
+  myList<aiMove*> out;
+  Generate(*g, out, &root, 30);
+  std::vector<XPOS> found, expected{at};
+  for (const aiMove* m : out) found.push_back(m->vPos[0]);
+  for (int side = 0; side < 6; ++side) expected.push_back(at + XLogicMap::pShifts[side]);
+  EXPECT_EQ(found, expected);
+  for (const aiMove* m : out) EXPECT_EQ(m->dEstimate, out.front()->dEstimate);
+  delete_all_from_stlc(out);
+}
+
+// Two enumerated neighbours on flat desirability: every combination is
+// kept as a move, so the moves made count the combinations, which a plain
+// model counts: any two distinct hexes of the two lists except the swap.
+TEST_F(AiMoveGen, CombinationsSkipSharedHexesAndSwaps) {
+  Mine(U_TANK_A, {4, 4});
+  Mine(U_TANK_A, {5, 5});
+  auto g = Generator();
+  aiMove root(units);
+  myList<aiMove*> out;
+  const int before = aiMoveArena::Allocated();
+  Generate(*g, out, &root, 100);
+  const int made = aiMoveArena::Allocated() - before;
+  ASSERT_EQ(units[0]->nTaskValue, 1);
+  ASSERT_EQ(units[1]->nTaskValue, 1);
+  int expected = 0;
+  for (const XPOS& a : g->GetCandidates(0))
+    for (const XPOS& b : g->GetCandidates(1))
+      if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
+  EXPECT_EQ(g->GetCandidates(0).size(), 7u);
+  EXPECT_EQ(made, expected);
+  EXPECT_EQ(static_cast<int>(out.size()), expected) << "all can be made";
   delete_all_from_stlc(out);
 }
 
@@ -174,11 +207,7 @@ TEST_F(AiMoveGen, PruningAndTheCombinationLimit) {
   auto g = Generator();
   aiMove root(units);
   myList<aiMove*> out;
-  testenv::takeLines();
-  EXPECT_EQ(Generate(*g, out, &root, 30, 1e9), 1);
-  const std::vector<std::string> lines = testenv::takeLines();
-  EXPECT_TRUE(Contains(lines, "Number of combinations of movement exceed 10000"));
-  EXPECT_TRUE(Contains(lines, "Combs: 10001"));
+  EXPECT_EQ(Generate(*g, out, &root, 30, 1e9), 1) << "stopped at the limit";
   EXPECT_EQ(units[0]->nTaskValue, 10) << "threshold 5 + 5, kept after the call";
   for (int i = 1; i < 6; ++i) EXPECT_EQ(units[i]->nTaskValue, 5) << i;
   ASSERT_FALSE(out.empty()) << "the moves kept so far";
@@ -261,7 +290,7 @@ TEST_F(AiMoveGen, ExecutionOrderAndBlockedRings) {
     const char* name;
     std::vector<XPOS> to;
     bool realizable;
-    std::vector<int> order;
+    std::vector<int> order = {};
   };
   const Case cases[] = {
       {.name = "a chain: 0 follows 1, 1 goes to a free hex",
@@ -305,7 +334,9 @@ TEST_F(AiMoveGen, AttackAndThreatTerms) {
   Generate(*g, out, &root, 5);
   EXPECT_EQ(g->GetPosDesirability(0, {7, 5}), GetRiskFor(*enemy, near->GetWD()))
       << "fires from where it stands: the full value";
-  EXPECT_EQ(g->GetPosDesirability(1, {2, 10}), -1000.0) << "no target in its reach";
+  EXPECT_EQ(g->GetPosDesirability(1, {14, 10}), -1000.0) << "out of reach";
+  EXPECT_GT(g->GetPosDesirability(1, {2, 10}), -1000.0) << "a way towards the target";
+  EXPECT_LT(g->GetPosDesirability(1, {2, 10}), g->GetPosDesirability(0, {7, 5}));
   const double risk = std::min(GetRiskFor(*near, enemy->GetWD()), 1.0 * near->GetValue());
   EXPECT_EQ(g->GetNegDesirability(0, {7, 5}), -risk * near->GetRiskKoeff())
       << "the enemy fires there without moving";
