@@ -160,16 +160,17 @@ BENCHMARK(BM_AiFireReference)->Unit(benchmark::kMillisecond);
 
 // ---- The tactical search of one group
 
-// A generated 100 x 60 map (seed 7); fifteen own units on every other land
-// hex of the largest country from its first land hex on, in one land group
-// in contact with six enemy tanks 3 to 5 hexes from its first unit.
+// A generated 100 x 60 map (seed 7); fifteen own units (five in a smoke
+// run) on every other land hex of the largest country from its first land
+// hex on, in one land group in contact with six enemy tanks 3 to 5 hexes
+// from its first unit.
 struct GroupScene {
   std::unique_ptr<XGameData> game;
   std::unique_ptr<aiMyGroup> group;
   std::unique_ptr<aiEnForces> enemies;
   myTable<bool> none;
 
-  GroupScene() {
+  explicit GroupScene(size_t units) {
     std::string error;
     game = Tools::GameBuilder()
                .GeneratedMap(
@@ -195,7 +196,7 @@ struct GroupScene {
     group = std::make_unique<aiMyGroup>(TSK_COMBAT, largest, largest);
     static constexpr UNIT_TYPE kOwn[] = {U_TANK_A, U_LBOT_A, U_HBOT_A, U_MORTAR_A};
     std::vector<bool> used(land.size(), false);
-    for (size_t k = 0; k < land.size() && group->GetMembers().size() < 15; k += 2)
+    for (size_t k = 0; k < land.size() && group->GetMembers().size() < units; k += 2)
       if (XUnit* u = Tools::PlaceUnit(*game, kOwn[group->GetMembers().size() % 4], land[k])) {
         group->Add(u);
         used[k] = true;
@@ -207,7 +208,7 @@ struct GroupScene {
       if (used[k] || d < 3 || d > 5) continue;
       if (Tools::PlaceUnit(*game, U_TANK, land[k])) ++placed;
     }
-    if (group->GetMembers().size() < 15 || placed < 6) {
+    if (group->GetMembers().size() < units || placed < 6) {
       std::fprintf(stderr, "ai bench: no room for the group\n");
       std::abort();
     }
@@ -220,7 +221,7 @@ struct GroupScene {
 };
 
 void BM_AiGetOptimal(benchmark::State& state) {
-  static GroupScene scene;
+  static GroupScene scene(benchutil::SmokeRun() ? 5 : 15);
   for (auto _ : state) {
     aiMyGroup::pData = aiEnGroup::pData = aiEnForces::pData = aiUnit::pData = scene.game.get();
     ailevel = 3;

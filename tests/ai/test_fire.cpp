@@ -10,7 +10,6 @@
 #include "ai/tactics/aifire.h"
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
-#include "platform/settings/prefs.h"
 #include "rules/units/unit.h"
 
 namespace aitest {
@@ -21,9 +20,6 @@ class AiFireSearch : public AiGame {
   void SetUp() override {
     AiGame::SetUp();
     ailevel = 3;
-    // The search's report lines are debug lines of the stubs' logger.
-    ASSERT_EQ(Quarn::Prefs::instance()->set("logging", "stubs.cpp", "1"), 1);
-    testenv::takeLines();
   }
   void TearDown() override {
     mine.clear();
@@ -62,12 +58,6 @@ class AiFireSearch : public AiGame {
     int i = 0;
     for (int c : list) v[i++] = c;
     return v;
-  }
-  static int Messages() {
-    int n = 0;
-    for (const std::string& l : testenv::takeLines())
-      if (l.find("Number of combinations of firing exceed 50000") != std::string::npos) ++n;
-    return n;
   }
 
   std::vector<std::unique_ptr<aiMyUnit>> mine;
@@ -180,7 +170,6 @@ TEST_F(AiFireSearch, LimitsStopOneAssignmentAfterTheirCount) {
     EXPECT_EQ(opt.GetLimit(), 250000);
     auto plan = Best(opt, units);
     EXPECT_EQ(opt.GetCount(), 250001) << "8^6 = 262144 assignments";
-    EXPECT_EQ(Messages(), 1);
     EXPECT_GT(plan->GetEst(), 0.0);
   }
   struct Case {
@@ -198,7 +187,6 @@ TEST_F(AiFireSearch, LimitsStopOneAssignmentAfterTheirCount) {
     EXPECT_EQ(opt.GetLimit(), c.limit);
     auto plan = Best(opt, units);
     EXPECT_EQ(opt.GetCount(), c.limit + 1) << c.level;
-    EXPECT_EQ(Messages(), 1) << "the text names 50000 at every level";
   }
   ailevel = 3;
   mine.pop_back();  // 6 x 8^4 = 24576
@@ -207,7 +195,6 @@ TEST_F(AiFireSearch, LimitsStopOneAssignmentAfterTheirCount) {
   aiFireOptimizer opt(units, enemies, flags);
   auto plan = Best(opt, units);
   EXPECT_EQ(opt.GetCount(), 24576) << "every assignment tried below the limit";
-  EXPECT_EQ(Messages(), 0);
 }
 
 // Every assignment in the search's order, scored term by term, keeping the

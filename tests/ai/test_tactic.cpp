@@ -8,7 +8,6 @@
 #include "ai/tactics/aitactic.h"
 #include "ai2/core/ai2seams.h"
 #include "ai_fixture.h"
-#include "platform/settings/prefs.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/unit.h"
 
@@ -58,8 +57,6 @@ class AiTacticSearch : public AiForcesGame {
     aiEnGroup::pData = aiEnForces::pData = game.get();
     none.resize(game->logic_map->GetWidth(), game->logic_map->GetHeight());
     ailevel = 3;
-    // The search's report lines are debug lines of the stubs' logger.
-    ASSERT_EQ(Quarn::Prefs::instance()->set("logging", "stubs.cpp", "1"), 1);
     my = std::make_unique<aiMyForces>();
     en = std::make_unique<aiEnForces>();
     aiMoveArena::Collect();
@@ -84,11 +81,9 @@ class AiTacticSearch : public AiForcesGame {
   }
   // Runs GetOptimal; the number of searches it made and the plan.
   std::unique_ptr<aiFire> Optimal(const aiMyGroup* g, int* searches = nullptr) {
-    testenv::takeLines();
     aiTactic tactic(game->logic_map, game.get());
     std::unique_ptr<aiFire> plan(tactic.GetOptimal(g, 0.0, none, none, none));
-    const int n = Count(testenv::takeLines(), "Tactics for G" + std::to_string(g->GetID()) + ":");
-    if (searches) *searches = n;
+    if (searches) *searches = tactic.GetSearches();
     return plan;
   }
 

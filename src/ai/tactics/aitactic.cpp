@@ -130,6 +130,7 @@ aiFire* aiTactic::GetSubOptimal(const aiMyGroup* group, const myVector<bool>& ma
                                 double capitalBonus, const myTable<bool>& soft,
                                 const myTable<bool>& prohibited,
                                 const myTable<bool>& prohibitedForEnemy) const {
+  ++mSearches;
   report("Tactics for G%d:", group->GetID());
   myVector<aiMyUnit*> units;
   ListToVector(units, group->GetMembers());

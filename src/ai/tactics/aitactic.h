@@ -40,9 +40,13 @@ class aiTactic {
                         const myTable<bool>& soft, const myTable<bool>& prohibited,
                         const myTable<bool>& prohibitedForEnemy) const;
 
+  // GetSubOptimal calls made through this object.
+  int GetSearches() const { return mSearches; }
+
  private:
   XLogicMap* pMap = nullptr;
   XGameData* pGame = nullptr;
+  mutable int mSearches = 0;
 };
 
 // out := the moves of in that can still move (CanBeRoot).
