@@ -66,7 +66,8 @@ inline int64_t ulpDistance(float a, float b) {
 }
 
 // Every set with every command, sets outermost.
-inline std::vector<Registration> regs(const std::vector<int32_t>& sets, const std::vector<int32_t>& commands) {
+inline std::vector<Registration> regs(const std::vector<int32_t>& sets,
+                                      const std::vector<int32_t>& commands) {
   std::vector<Registration> out;
   for (int32_t s : sets)
     for (int32_t c : commands) out.push_back({s, c, 1});
@@ -82,7 +83,8 @@ inline std::vector<Registration> join(std::vector<std::vector<Registration>> par
 inline std::string text(const std::vector<Registration>& list) {
   std::string out;
   for (const Registration& r : list)
-    out += std::to_string(r.set) + "/" + std::to_string(r.command) + "/" + std::to_string(r.flag) + " ";
+    out += std::to_string(r.set) + "/" + std::to_string(r.command) + "/" + std::to_string(r.flag) +
+           " ";
   return out;
 }
 
