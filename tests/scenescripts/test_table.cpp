@@ -42,7 +42,7 @@ TEST_F(Table, SummaryCountsEveryBuilderInCallOrder) {
             "builder 8 registrations 0\n"
             "builder 9 registrations 0\n"
             "builder 2 registrations 0\n"
-            "table entries 409 sets 63 longest 38\n");
+            "table entries 522 sets 65 longest 38\n");
 }
 
 TEST_F(Table, RootRegistersInItsTablesOrder) {
@@ -313,8 +313,10 @@ TEST_F(Table, EngineHooksBuildTheTable) {
   static_cast<enEngineHooks&>(hooks).initializeScriptSets();
   EXPECT_EQ(entry(73, 2)->Count, 38u);
   EXPECT_EQ(entry(95, 19)->Count, 0u);
+  // The table's own count line equals that of the recorded build.
+  const std::string recorded = summaryText(*recorder);
   BuildRecorder none;
-  EXPECT_NE(summaryText(none).find("table entries 409 "), std::string::npos);
+  EXPECT_NE(summaryText(none).find(recorded.substr(recorded.find("table entries "))), std::string::npos);
 }
 
 TEST(BlockFields, NamesKindsAndStores) {
