@@ -65,6 +65,18 @@ inline int64_t ulpDistance(float a, float b) {
   return std::llabs(static_cast<int64_t>(ia) - ib);
 }
 
+// The running block at a named point holds exactly the given fields (every
+// other field zero).
+inline void expectHolds(const char* where, const enEffectParameters* actual,
+                        const std::vector<Windows::ScriptTable::BlockChange>& holds) {
+  SCOPED_TRACE(where);
+  ASSERT_NE(actual, nullptr);
+  enEffectParameters expected{};
+  for (const auto& change : holds) ASSERT_TRUE(Windows::ScriptTable::applyChange(expected, change));
+  EXPECT_EQ(Windows::ScriptTable::blockText(actual), Windows::ScriptTable::blockText(&expected));
+  EXPECT_TRUE(sameBlock(actual, &expected));
+}
+
 // Every set with every command, sets outermost.
 inline std::vector<Registration> regs(const std::vector<int32_t>& sets,
                                       const std::vector<int32_t>& commands) {

@@ -204,14 +204,7 @@ TEST_F(SecondTables, RunningBlockAtEveryStatedPoint) {
         {F::radius, 25.0f},
         {F::interpolatorTime, 2.25f}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    ASSERT_NE(c.actual, nullptr);
-    enEffectParameters expected{};
-    for (const BlockChange& change : c.holds) ASSERT_TRUE(applyChange(expected, change));
-    EXPECT_EQ(blockText(c.actual), blockText(&expected));
-    EXPECT_TRUE(sameBlock(c.actual, &expected));
-  }
+  for (const Case& c : cases) expectHolds(c.where, c.actual, c.holds);
 }
 
 // The data's rows per script equal the rows of the step tables (the end

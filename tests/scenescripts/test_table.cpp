@@ -112,14 +112,7 @@ TEST_F(Table, RunningBlockAtEveryStatedPoint) {
       {"after set 72, before set 73", recorder->blockAtStart("gun fire 73"), afterSet72},
       {"first builder at its end", recorder->blockAtEnd(1), afterSet73},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    ASSERT_NE(c.actual, nullptr);
-    enEffectParameters expected{};
-    for (const BlockChange& change : c.holds) ASSERT_TRUE(applyChange(expected, change));
-    EXPECT_EQ(blockText(c.actual), blockText(&expected));
-    EXPECT_TRUE(sameBlock(c.actual, &expected));
-  }
+  for (const Case& c : cases) expectHolds(c.where, c.actual, c.holds);
 }
 
 // The data's rows per script equal the rows of the scripts' step tables
