@@ -34,6 +34,7 @@ TEST_F(DialogTest, DoModalDisposesOrLeavesTheDialogAndRestoresFocusAndStack) {
     auto* d = new Probe;
     XPtr<XWin> hold(d);
     XWin* inner = child(d, {0, 0, 5, 5}, Windows::WIN_FLAG_FOCUS);
+    const unsigned innerId = inner->mId;
     bool seen = false;
     d->mOnRun = [&] {
       if (d->mRuns != 1) return;
@@ -54,7 +55,7 @@ TEST_F(DialogTest, DoModalDisposesOrLeavesTheDialogAndRestoresFocusAndStack) {
     EXPECT_EQ(d->mValid, dispose ? 0u : 1u);
     EXPECT_EQ(XWin::Find(d->mId) != nullptr, !dispose);
     if (!dispose) d->Invalidate();
-    EXPECT_EQ(XWin::Find(inner->mId), nullptr);
+    EXPECT_EQ(XWin::Find(innerId), nullptr);
     opener->Remove();
   }
 }
@@ -90,6 +91,7 @@ TEST_F(DialogTest, AQuitEndsEveryNestedLoopAndLaterDialogsReturnAtOnce) {
   XWin* opener = focusable();
   auto* outer = new Probe;
   auto* inner = new Probe;
+  XPtr<XWin> holdOuter(outer), holdInner(inner);  // read after their disposal
   outer->mBreakAt = inner->mBreakAt = 1000;
   std::vector<std::string> after;
   outer->mOnRun = [&] {
