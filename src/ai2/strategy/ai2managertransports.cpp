@@ -99,12 +99,23 @@ struct Offer {
   std::vector<ai2MyVirtualUnitDonation> units;
 };
 
+// A plan's gain from a trial transport, kept while the plan's guarantees
+// and the trial's free candidate hexes stay as they were: the gain reads
+// nothing else that a pass changes.
+struct KeptGain {
+  bool valid = false;
+  int planStamp = 0;
+  myList<XPOS> places;
+  double gain = 0.0;
+};
+
 // The countries where one kind of transport can be bought, with their
 // ratings per plan and whether their offer once fell short.
 struct TransportMarket {
   AI_UNIT_KIND kind = UK_NTRANSP;
   std::vector<const XCountry*> countries;
   std::vector<double> rating;  // country x plan
+  std::vector<KeptGain> kept;  // country x plan
   std::vector<char> done;
   std::vector<Offer> offers;
 };
@@ -133,7 +144,10 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
       for (size_t j = 0; j < P; ++j)
         if (!list[j]->GetTransportAcceptance()) m.rating[i * P + j] = 0.0;
     m.done.assign(m.countries.size(), 0);
+    m.kept.assign(m.countries.size() * P, KeptGain{});
   }
+  // Bumped when a plan's guarantees change (it received a transport).
+  std::vector<int> planStamp(P, 0);
   // Clears the unit's cell when the unit stands in it (a transport of an
   // earlier turn may have taken it); true when it did.
   const auto clearCell = [&](const ai2MyVirtualUnit* v) {
@@ -201,7 +215,14 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
             if (rating <= 0.01) continue;
             ai2MyVirtualUnit* trial = factory.CreateMyVirtualUnit(m.kind, c, phase, nTurn);
             DisableBusyHexes(trial);
-            rating = list[j]->GetMyTransportUsability(trial) - lost;
+            KeptGain& k = m.kept[i * P + j];
+            if (!k.valid || k.planStamp != planStamp[j] || k.places != trial->places) {
+              k.gain = list[j]->GetMyTransportUsability(trial);
+              k.places = trial->places;
+              k.planStamp = planStamp[j];
+              k.valid = true;
+            }
+            rating = k.gain - lost;
             delete trial;
           }
         for (const ai2MyVirtualUnitDonation& d : offer.units) {
@@ -254,6 +275,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
     DisableBusyHexes(transport);
     chosen.Add(transport);
     chosen.UpdateGuaranteedAbsUsabilityForBestPassangers(transport);
+    ++planStamp[plan];
     setCell(transport);
   }
 }
