@@ -110,15 +110,15 @@ TEST_F(Table, SummaryCountsEveryBuilderInCallOrder) {
   EXPECT_EQ(summaryText(*recorder),
             "builder root registrations 299\n"
             "builder 1 registrations 110\n"
-            "builder 3 registrations 0\n"
-            "builder 4 registrations 0\n"
+            "builder 3 registrations 16\n"
+            "builder 4 registrations 54\n"
             "builder 5 registrations 0\n"
             "builder 6 registrations 0\n"
             "builder 7 registrations 0\n"
             "builder 8 registrations 0\n"
             "builder 9 registrations 0\n"
             "builder 2 registrations 0\n"
-            "table entries 409 sets 63 longest 38\n");
+            "table entries 479 sets 66 longest 38\n");
 }
 
 TEST_F(Table, RootRegistersInItsTablesOrder) {
@@ -390,7 +390,7 @@ TEST_F(Table, EngineHooksBuildTheTable) {
   EXPECT_EQ(entry(73, 2)->Count, 38u);
   EXPECT_EQ(entry(95, 19)->Count, 0u);
   BuildRecorder none;
-  EXPECT_NE(summaryText(none).find("table entries 409 "), std::string::npos);
+  EXPECT_NE(summaryText(none).find("table entries 479 "), std::string::npos);
 }
 
 TEST(BlockFields, NamesKindsAndStores) {
