@@ -7,6 +7,7 @@
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
@@ -16,18 +17,6 @@
 #include "rules/units/unit.h"
 
 namespace Windows {
-
-namespace {
-
-// Appends k records of my colour (none when k <= 0).
-void MyRecords(myList<ai2Resource*>& out, long long k, COLOR own, const XCountry* c,
-               AI2_MONEY_PHASE phase, int delay, int turn) {
-  for (long long i = 0; i < k; ++i)
-    out.push_back(new ai2Resource{
-        .color = own, .pCountry = c, .phase = phase, .nDelay = delay, .nTurn = turn});
-}
-
-}  // namespace
 
 void ai2Manager::FreeUnowned(myList<ai2Resource*>& resources, const myList<ai2Plan*>& owners,
                              const myList<ai2NavalPlan*>& navalOwners,
@@ -105,18 +94,18 @@ void ai2Manager::GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const {
         const bool earlier = !unsafe[t->id];
         p->TargetWillBeDisclosed();
         myList<ai2Resource*> disclosure;
-        MyRecords(disclosure, t->am.amDisclosure, own, t, AMP_DISCLOSE, earlier ? 1 : 0,
+        AppendRecords(disclosure, t->am.amDisclosure, own, t, AMP_DISCLOSE, earlier ? 1 : 0,
                   earlier ? 0 : -1);
         for (ai2Resource* r : disclosure) p->Add(r);
         const long long R = t->am.amTotalRevenue;
         const long long V = t->am.amRevenueDoze;
         const bool total = pGameData->IsMyTotalControl(t) != 0;
         if (total)
-          MyRecords(resources, t->nBank + (guerrillaPhase ? std::min(R, V) : 0), own, t,
+          AppendRecords(resources, t->nBank + (guerrillaPhase ? std::min(R, V) : 0), own, t,
                     AMP_DEPLOYMENT, earlier ? 1 : 0, earlier ? 0 : -1);
         if (total || t->isVirgin())
           for (int j = 1; j <= 3; ++j)
-            MyRecords(resources, std::min(V, R - j * V), own, t, AMP_DEPLOYMENT,
+            AppendRecords(resources, std::min(V, R - j * V), own, t, AMP_DEPLOYMENT,
                       earlier ? j + 1 : 0, earlier ? j : -1);
       }
     };

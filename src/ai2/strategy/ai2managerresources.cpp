@@ -6,6 +6,7 @@
 #include "ai2/core/ai2util.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
@@ -17,14 +18,6 @@
 namespace Windows {
 
 namespace {
-
-// Appends k records (none when k <= 0).
-void Records(myList<ai2Resource*>& out, long long k, COLOR color, const XCountry* c,
-             AI2_MONEY_PHASE phase, int delay, int turn) {
-  for (long long i = 0; i < k; ++i)
-    out.push_back(new ai2Resource{
-        .color = color, .pCountry = c, .phase = phase, .nDelay = delay, .nTurn = turn});
-}
 
 // A unit whose type moves on water and carries nobody.
 bool IsNavalCombatShip(const XUnit* u) {
@@ -47,37 +40,38 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
     const long long D = c->am.amDisclosure;
     const long long B = c->nBank;
     if (now == AMP_GUERILLA && c->isMustSetupGuerilla(own))
-      Records(out, G, own, c, AMP_GUERILLA, 0, 0);
+      AppendRecords(out, G, own, c, AMP_GUERILLA, 0, 0);
     if (pGameData->IsMyTotalControl(c)) {
-      Records(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT, 1, 0);
+      AppendRecords(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT,
+                    1, 0);
       for (int t = 1; t <= 3; ++t)
-        Records(out, std::min(R - t * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
+        AppendRecords(out, std::min(R - t * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
     }
-    if (c->isMustSetupGuerilla(enemy)) Records(out, G, enemy, c, AMP_GUERILLA, 0, 0);
+    if (c->isMustSetupGuerilla(enemy)) AppendRecords(out, G, enemy, c, AMP_GUERILLA, 0, 0);
     if (pGameData->IsEnemyTotalControl(c)) {
-      Records(out, B, enemy, c, AMP_DEPLOYMENT, 1, 0);
+      AppendRecords(out, B, enemy, c, AMP_DEPLOYMENT, 1, 0);
       for (int t = 0; t <= 3; ++t)
-        Records(out, std::min(R - t * V, V), enemy, c, AMP_DEPLOYMENT, t + 1, t);
+        AppendRecords(out, std::min(R - t * V, V), enemy, c, AMP_DEPLOYMENT, t + 1, t);
     }
     const double q = pUtil->GetProbabilityToBeEnSecretAlly(c);
-    Records(out, static_cast<long long>(q * D + 0.5), enemy, c, AMP_DISCLOSE, 1, 0);
+    AppendRecords(out, static_cast<long long>(q * D + 0.5), enemy, c, AMP_DISCLOSE, 1, 0);
     if (c->isVirgin()) {
       double a = 0.0;
       for (int t = 1; t <= 3; ++t) {
         a += q * static_cast<double>(std::min(R - (t - 1) * V, V));
         const long long k = static_cast<long long>(a + 0.5);
-        Records(out, k, enemy, c, AMP_DEPLOYMENT, t + 1, t);
+        AppendRecords(out, k, enemy, c, AMP_DEPLOYMENT, t + 1, t);
         a -= static_cast<double>(k);
       }
     }
   }
   for (const XCountry* c : toDisclose) {
-    Records(out, c->am.amDisclosure, own, c, AMP_DISCLOSE, 1, 0);
+    AppendRecords(out, c->am.amDisclosure, own, c, AMP_DISCLOSE, 1, 0);
     if (!c->isVirgin()) continue;
     const long long R = c->am.amTotalRevenue;
     const long long V = c->am.amRevenueDoze;
     for (int t = 1; t <= 3; ++t)
-      Records(out, std::min(R - (t - 1) * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
+      AppendRecords(out, std::min(R - (t - 1) * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
   }
 }
 

@@ -50,4 +50,29 @@ inline void ListVUnits(const myList<ai2MyVirtualUnit*>& from, myList<ai2MyVirtua
     if (phase == AMP_ALL || v->phase == phase) to.push_back(v);
 }
 
+// Takes the planned units of the phase out of the list (not deleted);
+// returns the sum of their kinds' values.
+inline double TakeVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase,
+                         const ai2Typer& typer) {
+  double value = 0.0;
+  for (auto it = list.begin(); it != list.end();) {
+    if ((*it)->phase != phase) {
+      ++it;
+      continue;
+    }
+    value += typer.GetValue((*it)->kind);
+    it = list.erase(it);
+  }
+  return value;
+}
+
+// Appends k new records {color, country, phase, delay, turn} (none when
+// k <= 0); the list owns them.
+inline void AppendRecords(myList<ai2Resource*>& out, long long k, COLOR color, const XCountry* c,
+                          AI2_MONEY_PHASE phase, int delay, int turn) {
+  for (long long i = 0; i < k; ++i)
+    out.push_back(new ai2Resource{
+        .color = color, .pCountry = c, .phase = phase, .nDelay = delay, .nTurn = turn});
+}
+
 }  // namespace Windows

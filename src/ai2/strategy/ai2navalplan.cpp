@@ -65,14 +65,7 @@ void ai2NavalPlan::GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE 
 }
 
 void ai2NavalPlan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
-  for (auto it = lstMyVUnits.begin(); it != lstMyVUnits.end();) {
-    if ((*it)->phase != phase) {
-      ++it;
-      continue;
-    }
-    dEstMyForces -= pTyper->GetValue((*it)->kind);
-    it = lstMyVUnits.erase(it);
-  }
+  dEstMyForces -= TakeVUnits(lstMyVUnits, phase, *pTyper);
 }
 
 double ai2NavalPlan::GetMySupportNeed() const {

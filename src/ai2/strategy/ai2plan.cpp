@@ -156,14 +156,7 @@ void ai2Plan::GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase
 }
 
 void ai2Plan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
-  for (auto it = lstMyVUnits.begin(); it != lstMyVUnits.end();) {
-    if ((*it)->phase != phase) {
-      ++it;
-      continue;
-    }
-    dEstMyForces -= pTyper->GetValue((*it)->kind);
-    it = lstMyVUnits.erase(it);
-  }
+  dEstMyForces -= TakeVUnits(lstMyVUnits, phase, *pTyper);
 }
 
 double ai2Plan::GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country,
