@@ -110,7 +110,9 @@ TEST_F(Ai2Purchase, BorderBotsOnlyOnFreeHexesTheEnemyReaches) {
         eligible.push_back(h);
     ASSERT_GE(eligible.size(), 2u) << c.name;
     ai2MyVirtualUnit other;
-    if (c.unitOnFirst) ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_LBOT_A, eligible[0]));
+    if (c.unitOnFirst) {
+      ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_LBOT_A, eligible[0]));
+    }
     if (c.plannedOnFirst) g.vunits[eligible[0]] = &other;
     if (c.unitOnFirst || c.plannedOnFirst) eligible.erase(eligible.begin());
 
