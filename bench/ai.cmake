@@ -1,2 +1,3 @@
-tessarch_bench(tessarch_bench_ai SOURCES ${CMAKE_CURRENT_LIST_DIR}/ai.cpp
+tessarch_bench(tessarch_bench_ai
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ai.cpp ${CMAKE_CURRENT_LIST_DIR}/ai_moves.cpp
   LIBS tessarch_ai tessarch_tools)

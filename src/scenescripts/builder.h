@@ -81,5 +81,8 @@ const std::vector<ScriptRows>& rootScripts();
 const std::vector<ScriptRows>& builder1Scripts();
 const std::vector<ScriptRows>& builder3Scripts();
 const std::vector<ScriptRows>& builder4Scripts();
+const std::vector<ScriptRows>& builder5Scripts();
+const std::vector<ScriptRows>& builder6Scripts();
+const std::vector<ScriptRows>& builder7Scripts();
 
 }  // namespace Windows::ScriptTable

@@ -9,16 +9,16 @@
 #include <tuple>
 #include <vector>
 
-#include "tablecheck.h"
+#include "scenescripts/tablechecks.h"
 
 namespace {
 
 using namespace Windows;
 using namespace Windows::ScriptTable;
-using namespace TableCheck;
+using namespace tablechecks;
 using F = BlockField;
 
-class GroundUnits : public BuiltTable {};
+class GroundUnits : public RecordedTable {};
 
 const std::vector<int32_t> kModelCommands = {6, 11, 19, 1, 2, 3};
 

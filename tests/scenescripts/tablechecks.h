@@ -1,12 +1,11 @@
-// What the table tests share: entries by set and command, comparisons of
-// blocks and scripts, float distances, registration lists, and a fixture that
-// builds the whole table once per suite with a recorder watching.
+// Helpers of the table tests: entries by set and command, step and block
+// comparisons, registration lists, and a fixture that builds the table once
+// per suite with a recorder.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "scene/node/transform.h"
 #include "scenescripts/tabletext.h"
 
-namespace TableCheck {
+namespace tablechecks {
 
 using Windows::enEffectParameters;
 using Windows::enSimpleScript;
@@ -66,8 +65,21 @@ inline int64_t ulpDistance(float a, float b) {
   return std::llabs(static_cast<int64_t>(ia) - ib);
 }
 
-// Each set with each command, sets outermost.
-inline std::vector<Registration> regs(const std::vector<int32_t>& sets, const std::vector<int32_t>& commands) {
+// The running block at a named point holds exactly the given fields (every
+// other field zero).
+inline void expectHolds(const char* where, const enEffectParameters* actual,
+                        const std::vector<Windows::ScriptTable::BlockChange>& holds) {
+  SCOPED_TRACE(where);
+  ASSERT_NE(actual, nullptr);
+  enEffectParameters expected{};
+  for (const auto& change : holds) ASSERT_TRUE(Windows::ScriptTable::applyChange(expected, change));
+  EXPECT_EQ(Windows::ScriptTable::blockText(actual), Windows::ScriptTable::blockText(&expected));
+  EXPECT_TRUE(sameBlock(actual, &expected));
+}
+
+// Every set with every command, sets outermost.
+inline std::vector<Registration> regs(const std::vector<int32_t>& sets,
+                                      const std::vector<int32_t>& commands) {
   std::vector<Registration> out;
   for (int32_t s : sets)
     for (int32_t c : commands) out.push_back({s, c, 1});
@@ -83,7 +95,8 @@ inline std::vector<Registration> join(std::vector<std::vector<Registration>> par
 inline std::string text(const std::vector<Registration>& list) {
   std::string out;
   for (const Registration& r : list)
-    out += std::to_string(r.set) + "/" + std::to_string(r.command) + "/" + std::to_string(r.flag) + " ";
+    out += std::to_string(r.set) + "/" + std::to_string(r.command) + "/" + std::to_string(r.flag) +
+           " ";
   return out;
 }
 
@@ -111,8 +124,8 @@ inline void checkRows(const std::vector<Windows::ScriptTable::ScriptRows>& data,
   }
 }
 
-// The whole table, built once for the suite.
-class BuiltTable : public ::testing::Test {
+// Builds the whole table once for the suite, recording the build.
+class RecordedTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     recorder = new BuildRecorder;
@@ -131,4 +144,4 @@ class BuiltTable : public ::testing::Test {
   static inline BuildRecorder* recorder = nullptr;
 };
 
-}  // namespace TableCheck
+}  // namespace tablechecks
