@@ -16,6 +16,9 @@ namespace Tools {
 
 namespace {
 
+using Windows::D3DXMATRIX;
+using Windows::D3DXQUATERNION;
+
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kStaticVertexType = 1;  // position, normal, texture coordinates
 
@@ -171,9 +174,9 @@ bool skinnedChunk(const MeshDescription& d, const Geometry& g, std::string* out,
       if (found != poses.end()) {
         const MeshPose& p = *found->second;
         D3DXMATRIX m;
-        D3DXMatrixRotationYawPitchRoll(&m, p.angles[0] * kPi / 180, p.angles[1] * kPi / 180,
+        Windows::D3DXMatrixRotationYawPitchRoll(&m, p.angles[0] * kPi / 180, p.angles[1] * kPi / 180,
                                        p.angles[2] * kPi / 180);
-        D3DXQuaternionRotationMatrix(&q, &m);
+        Windows::D3DXQuaternionRotationMatrix(&q, &m);
         for (int c = 0; c < 3; ++c) local[c] += p.shift[c];
       }
       // The reader negates w.
@@ -200,7 +203,7 @@ bool skinnedChunk(const MeshDescription& d, const Geometry& g, std::string* out,
     for (uint32_t w = 0; w < Windows::kSkinnedBoneUnusedWords; ++w) put32(*out, 0);
     // Offset: from model space into the bone's space at the bind pose.
     D3DXMATRIX offset;
-    D3DXMatrixTranslation(&offset, -d.bones[i].position[0], -d.bones[i].position[1],
+    Windows::D3DXMatrixTranslation(&offset, -d.bones[i].position[0], -d.bones[i].position[1],
                           -d.bones[i].position[2]);
     for (int w = 0; w < 16; ++w) putFloat(*out, offset.m[w / 4][w % 4]);
     put32(*out, d.bones[i].role);
