@@ -147,7 +147,10 @@ void enTableEffectsFactory::setTypeBuilder(EN_EFFECT_TYPE type, enEffectBuilder 
 enTableEffectsFactory* createEffectsFactory() {
   if (!gFactory) {
     gFactory = std::make_unique<enTableEffectsFactory>();
-    registerUnitModelBuilder(*gFactory);
+    gFactory->setClassBuilder(kEffectClassGeometry,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildUnitModel(type, d, owner); });
     setEffectsFactory(gFactory.get());
   }
   return gFactory.get();

@@ -2,7 +2,6 @@
 // type, owner, position and the description's additional effects.
 #include "effects/factory/unitmodelbuilder.h"
 
-#include "effects/factory/effectsfactory.h"
 #include "platform/base/logging.h"
 #include "scene/units/meshinstance.h"
 
@@ -12,9 +11,10 @@ namespace {
 
 QN_FILE_LOGGER(sLog);
 
-enEffect* buildUnitModel(enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                         const enEffectsCreationParameters& d, enTransform* owner,
-                         enEffectParameters*) {
+}  // namespace
+
+enEffect* buildUnitModel(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+                         enTransform* owner) {
   if (d.geometryKind != kGeometryKindUnitModel) return nullptr;
   D3DXVECTOR3 zero(0, 0, 0);
   auto* model = new enMeshInstance(nullptr, d.resourceName.c_str(), &zero, &zero, 0xFFFFFFFF,
@@ -35,12 +35,6 @@ enEffect* buildUnitModel(enTableEffectsFactory&, EN_EFFECT_TYPE type,
     model->apiAddEffect(extra.type, &params);
   }
   return model;
-}
-
-}  // namespace
-
-void registerUnitModelBuilder(enTableEffectsFactory& factory) {
-  factory.setClassBuilder(kEffectClassGeometry, buildUnitModel);
 }
 
 }  // namespace Windows

@@ -4,15 +4,20 @@
 
 #include <cstdint>
 
+#include "scene/node/effectdescription.h"
+
 namespace Windows {
 
-class enTableEffectsFactory;
+class enEffect;
+class enTransform;
 
 // Geometry kind used by unit models and their shadows.
 constexpr int32_t kGeometryKindUnitModel = 2;
 
-// Registers the builder for the geometry class; other geometry kinds build
-// nothing here.
-void registerUnitModelBuilder(enTableEffectsFactory& factory);
+// A unit model of the description (one reference, the caller's): mesh,
+// material, render type, owner, position and additional effects. Null for
+// another geometry kind or a mesh that cannot be loaded (logged).
+enEffect* buildUnitModel(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+                         enTransform* owner);
 
 }  // namespace Windows

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/resource/mesh.h"
 
 namespace Windows::meshdetail {
 
