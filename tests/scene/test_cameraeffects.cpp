@@ -2,6 +2,8 @@
 // actor, keeping distance, the waits and dropping the nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scene/camera/camera.h"
 #include "scene_fakes.h"
 
