@@ -27,6 +27,12 @@ void appendLE32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
+}  // namespace
+
+void setMeshSegmentTriangleTest(enSegmentTriangleTest test) { gSegmentTest = test; }
+
+namespace meshdetail {
+
 HRESULT skinFromIni(enIniFileParser* descriptor, enTextureSkin2** skin) {
   if (!descriptor) return S_OK;
   auto* made = new enTextureSkin2;
@@ -39,12 +45,6 @@ HRESULT skinFromIni(enIniFileParser* descriptor, enTextureSkin2** skin) {
   *skin = made;
   return S_OK;
 }
-
-}  // namespace
-
-void setMeshSegmentTriangleTest(enSegmentTriangleTest test) { gSegmentTest = test; }
-
-namespace meshdetail {
 
 bool nearestHit(const std::vector<D3DXVECTOR3>& points, const uint16_t* indices, uint32_t count,
                 const D3DXVECTOR3* first, const D3DXVECTOR3* second, D3DXVECTOR3* out) {
@@ -189,7 +189,7 @@ void enStaticMesh::saveChunk(std::string& out) const {
 }
 
 HRESULT enStaticMesh::InitializeINIParams(enIniFileParser* descriptor) {
-  return skinFromIni(descriptor, &skin);
+  return meshdetail::skinFromIni(descriptor, &skin);
 }
 
 bool enStaticMesh::getIntersectionPoint(D3DXVECTOR3* out, const D3DXVECTOR3* first,
@@ -269,7 +269,7 @@ HRESULT enFrameAnimatedMesh::CreateFromMemory(unsigned char** cursor, unsigned l
 }
 
 HRESULT enFrameAnimatedMesh::InitializeINIParams(enIniFileParser* descriptor) {
-  return skinFromIni(descriptor, &skin);
+  return meshdetail::skinFromIni(descriptor, &skin);
 }
 
 void enFrameAnimatedMesh::getVertexBuffer(enAnimationState* state, enVertexBuffer** first,

@@ -6,8 +6,18 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
+#include "platform/win32/wintypes.h"
+
+namespace Windows {
+class enIniFileParser;
+class enTextureSkin2;
+}  // namespace Windows
 
 namespace Windows::meshdetail {
+
+// A new skin from the descriptor's "skin" section replaces *skin; nothing
+// changes without a descriptor or when the section cannot be read.
+HRESULT skinFromIni(enIniFileParser* descriptor, enTextureSkin2** skin);
 
 // Every read checks the bytes left first and fails without moving.
 struct Reader {

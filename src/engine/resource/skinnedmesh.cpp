@@ -151,13 +151,7 @@ HRESULT enRigidSkinnedMesh::CreateFromMemory(unsigned char** cursor, unsigned lo
 
 HRESULT enRigidSkinnedMesh::InitializeINIParams(enIniFileParser* descriptor) {
   if (!descriptor) return S_OK;
-  auto* made = new enTextureSkin2;
-  if (made->CreateFromIni(descriptor) >= 0) {
-    SAFE_RELEASE(skin);
-    skin = made;
-  } else {
-    made->Release();
-  }
+  meshdetail::skinFromIni(descriptor, &skin);
   descriptor->mCurrentDepth = -1;
   if (descriptor->setSection("animations", 0) != S_OK) return S_OK;
   animationsFromDescriptor = true;
