@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -495,6 +500,50 @@ TEST(MeshWriter, DescriptorHasSkinAndAnimations) {
   EXPECT_EQ(Tools::MeshDescriptor(d),
             "[skin]\r\n[[Nation0]]\r\nNotDamaged = a.tga\r\n[[Nation1]]\r\nNotDamaged = b.tga\r\n"
             "[[Neutral]]\r\nNotDamaged = c.tga\r\n[animations]\r\naddAnimation = 2 1 2\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every demo model loads with the reader of its kind, and each shadow has the
+// skeleton of the model it belongs to.
+TEST(DemoModels, LoadAndShadowsMatchTheirModels) {
+  const std::filesystem::path dir = std::filesystem::path(TESSARCH_DEMO_DIR) / "models";
+  std::map<std::string, uint32_t> activeBones;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    Tools::MeshDescription d;
+    std::string error, chunk;
+    ASSERT_TRUE(Tools::ParseMeshDescription(readText(entry.path()), &d, &error))
+        << entry.path() << ": " << error;
+    ASSERT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << entry.path() << ": " << error;
+    ASSERT_FALSE(d.names.empty()) << entry.path();
+    for (const std::string& n : d.names) EXPECT_TRUE(names.insert(n).second) << n << " twice";
+    const std::string stem = entry.path().stem().string();
+    if (d.kind == Tools::MeshKind::kSkinned) {
+      enRigidSkinnedMesh mesh;
+      ASSERT_EQ(load(mesh, chunk), S_OK) << stem;
+      EXPECT_LE(mesh.getActiveBonesCount(), 20u) << stem;
+      float first = 0, last = 0;
+      EXPECT_EQ(mesh.getAnimationInfo(0, &first, &last), 1) << stem;
+      activeBones[stem] = mesh.getActiveBonesCount();
+    } else {
+      enStaticMesh mesh;
+      ASSERT_EQ(load(mesh, chunk), S_OK) << stem;
+    }
+  }
+  for (const char* model : {"tank", "boat", "aircraft"}) {
+    ASSERT_TRUE(activeBones.count(model)) << model;
+    EXPECT_EQ(activeBones[model], activeBones[std::string(model) + "_shadow"]) << model;
+  }
+  EXPECT_TRUE(names.count("light_tank.rmd") && names.count("light_tank_shadow.rmd"));
 }
 
 }  // namespace
