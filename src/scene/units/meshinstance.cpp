@@ -234,18 +234,17 @@ int enMeshInstance::Draw() {
   return 0;
 }
 
+// The palette holds each bone in world space (a detached bone's combined
+// matrix already is); the skinning program applies the group's view and
+// projection itself.
 void enMeshInstance::drawModel() {
-  D3DXMATRIX w, v;
-  getVisualizationTransform(&w, 0, 0, 0, 0, 0);
-  getVisualizationTransform(&v, 1, 0, 0, 0, 0);
-  for (size_t i = 0; i < PaletteMatrices.size() && i < Bones.size(); ++i) {
-    D3DXMATRIX m;
-    const bool attached = Bones[i]->getTransformOwner() != nullptr;
-    D3DXMatrixMultiply(&m, &CombinedMatrices[i], attached ? &w : &v);
-    PaletteMatrices[i] = transposed(m);
-  }
   D3DXMATRIX world;
   getWorldTransform(&world);
+  for (size_t i = 0; i < PaletteMatrices.size() && i < Bones.size(); ++i) {
+    D3DXMATRIX m = CombinedMatrices[i];
+    if (Bones[i]->getTransformOwner()) D3DXMatrixMultiply(&m, &CombinedMatrices[i], &world);
+    PaletteMatrices[i] = transposed(m);
+  }
   ShadingGroup.worldMatrix = transposed(world);
   D3DXMATRIX view, projection, m;
   sceneHooks()->viewMatrix(&view);
@@ -257,8 +256,8 @@ void enMeshInstance::drawModel() {
   rotation._44 = 1;
   D3DXMatrixInverse(&inverse, nullptr, &rotation);
   ShadingGroup.skinningMatrix = transposed(inverse);
-  D3DXMatrixInverse(&inverse, nullptr, &m);
-  ShadingGroup.projectionMatrix = transposed(inverse);
+  // Handed to the program as rows, as the other groups' projection.
+  ShadingGroup.projectionMatrix = m;
   sceneHooks()->addShadingGroup(&ShadingGroup, 1, 1);
 }
 
