@@ -306,7 +306,10 @@ TEST_F(MeshInstance, RotationsByRole) {
 }
 
 TEST_F(MeshInstance, NumberedStartsOnGunsAndTurrets) {
-  model->CurrentCommand = command(kScriptCommand);
+  // The model runs the command the bones get copies of.
+  enCommandData running = command(kScriptCommand);
+  model->apiExecuteCommand(&running, 0);
+  ASSERT_NE(model->Script, nullptr);
   struct Case {
     int type;
     uint32_t n;
@@ -326,6 +329,17 @@ TEST_F(MeshInstance, NumberedStartsOnGunsAndTurrets) {
       EXPECT_EQ(model->getBone(c.bone)->CurrentCommand.HexX, static_cast<int>(c.n));
     }
   }
+  // A gun already running keeps its command; the copy waits in its queue.
+  enBoneTransform* gun = model->getBone(3);
+  enEffectParameters first;
+  first.index = 1;
+  add(244, &first);
+  ASSERT_NE(gun->Script, nullptr);
+  model->CurrentCommand.Number = 42;
+  add(244, &first);
+  EXPECT_NE(gun->CurrentCommand.Number, 42);
+  ASSERT_EQ(gun->CommandQueue.size(), 1u);
+  EXPECT_EQ(gun->CommandQueue.front().Number, 42);
 }
 
 TEST_F(MeshInstance, LoadingFireSpots) {

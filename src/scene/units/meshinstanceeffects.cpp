@@ -27,11 +27,13 @@ void enMeshInstance::forRole(EN_BONE_TYPE role, Fn fn) {
     if (RigidMesh->bones[i].type == role) fn(Bones[i]);
 }
 
+// The copy goes in through apiExecuteCommand only: written over the bone's
+// current command it would replace a running command (whose counts and
+// target reference belong to it) or leave one that never started.
 void enMeshInstance::copyAndStart(enBoneTransform* bone) {
-  enTransform* host = bone->CurrentCommand.EffectHost;
-  bone->CurrentCommand = CurrentCommand;
-  bone->CurrentCommand.EffectHost = host;
-  bone->apiExecuteCommand(&bone->CurrentCommand, 0);
+  enCommandData copy = CurrentCommand;
+  copy.EffectHost = bone->CurrentCommand.EffectHost;
+  bone->apiExecuteCommand(&copy, 0);
 }
 
 void enMeshInstance::startCommand(int32_t type, int32_t effectType, enEffectParameters* params) {
