@@ -93,6 +93,33 @@ foreach(line ${demo_interface_lines})
   list(APPEND demo_interface ${demo_interface_dir}/${name})
   list(APPEND demo_interface_names ${name})
 endforeach()
+# Models: each demo/models/<model>.txt names on its "names" lines the mesh
+# files it stands for; `tessarch-tool mkmesh` writes them with their ".ini"
+# descriptors into <build>/demo_models, packed with the rest.
+set(demo_models_dir ${CMAKE_BINARY_DIR}/demo_models)
+set(demo_models)
+set(demo_models_names)
+file(GLOB demo_model_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/models/*.txt)
+foreach(src ${demo_model_sources})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+  file(STRINGS ${src} name_lines REGEX "^names[ \t]")
+  set(outputs)
+  foreach(line ${name_lines})
+    string(REGEX REPLACE "^names[ \t]+" "" line "${line}")
+    string(REGEX REPLACE "[ \t]+" ";" names "${line}")
+    foreach(name ${names})
+      list(APPEND outputs ${demo_models_dir}/${name} ${demo_models_dir}/${name}.ini)
+      list(APPEND demo_models_names ${name} ${name}.ini)
+    endforeach()
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_models_dir}
+    COMMAND tessarch-tool mkmesh ${src} ${demo_models_dir}
+    DEPENDS ${src} tessarch-tool
+    VERBATIM)
+  list(APPEND demo_models ${outputs})
+endforeach()
 set(demo_dat ${demo_data_dir}/demo.dat)
 add_custom_command(
   OUTPUT ${demo_dat}
@@ -103,7 +130,9 @@ add_custom_command(
   COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_textures ${demo_textures_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_fonts_dir} ${demo_fonts_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_interface_dir} ${demo_interface_names}
+  COMMAND tessarch-tool dat add ${demo_dat} ${demo_models_dir} ${demo_models_names}
   DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} ${demo_fonts} ${demo_interface}
+          ${demo_models}
           tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)

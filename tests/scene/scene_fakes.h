@@ -56,8 +56,10 @@ class RecordingEffect : public enDummyEffect {
  public:
   void addParticleFlags(uint32_t bits) override { particleFlags |= bits; }
   void SetText(const char* t) override { text = t; }
+  void SetIntensity(float* i) override { intensity = *i; }
   uint32_t particleFlags = 0;
   std::string text;
+  float intensity = -1;
   LiveCounter counter;
 };
 
@@ -214,6 +216,11 @@ class FakeHooks : public enSceneHooks {
   D3DXVECTOR3 landNormal(float, float) override { return normal; }
   float landGeometryLevel(float, float) override { return land; }
   float mapWaterLevel() override { return water; }
+  bool landPatchSize(float* w, float* d) override {
+    *w = patchWidth;
+    *d = patchDepth;
+    return patchWidth > 0;
+  }
   enTransform* activeCamera() override { return camera; }
   void shakeCamera(float a, float b) override { shakes.push_back({a, b}); }
   void bindToBullet(enTransform* cam, enEffect* bullet) override { boundBullet = bullet; }
@@ -260,6 +267,7 @@ class FakeHooks : public enSceneHooks {
   std::vector<enTransform*> nearby;
   float searchDistance = 0;
   float fall = 0, land = 0, water = 0;
+  float patchWidth = 0, patchDepth = 0;
   D3DXVECTOR3 normal{0, 1, 0};
   enTransform* camera = nullptr;
   std::vector<std::pair<float, float>> shakes;

@@ -20,7 +20,9 @@
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
+#include "engine/resource/mesh.h"
 #include "lib/mapgen.h"
+#include "lib/meshwriter.h"
 #include "lib/mapscenewriter.h"
 #include "lib/texturewriter.h"
 #include "rules/data/stream.h"
@@ -28,6 +30,7 @@
 #include "scene/map/map.h"
 #include "scene/water/water.h"
 #include "scene/world/mapscene.h"
+#include "scene/units/meshinstance.h"
 #include "scene/world/world.h"
 #include "testsupport/glharness.h"
 
@@ -73,7 +76,9 @@ class GlPlanet : public enginetest::GlDeviceTest {
     setEngineResources(nullptr);
     cache.reset();
     files.reset();
-    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE}) setResourceKindLoader(kind, nullptr);
+    for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_STATICMESH, EN_FILE_FRAMEMESH,
+                     EN_FILE_RIGIDMESH})
+      setResourceKindLoader(kind, nullptr);
     setSceneHooks(nullptr);
     setEngineRenderer(nullptr);
     renderer.reset();
@@ -110,6 +115,84 @@ class GlPlanet : public enginetest::GlDeviceTest {
     setEngineResources(cache.get());
   }
 
+  // The generated 32 x 32 map with its lighting, world tree and sea.
+  void buildPlanet() {
+    initShaderPrograms();
+    enTexture::setTextureOptions(32, 1);
+    enTexture::InitializeUsageSpecifiers();
+    ASSERT_NO_FATAL_FAILURE(openDemoWater());
+
+    Tools::MapGenParams params;
+    params.width = params.height = 32;
+    params.seed = 7;
+    Tools::MapDesc desc;
+    std::string error;
+    Tools::Bytes section;
+    ASSERT_TRUE(Tools::GenerateMap(params, &desc, &error)) << error;
+    ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;
+    XMemoryStream s;
+    s.Write(section.data(), static_cast<int>(section.size()));
+    s.Seek(0, XSEEK_BEGIN);
+    ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
+    const float* d = map->mLightDirection;
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    // The map gives the way the light shines; the device wants the way to it.
+    for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = -d[i] / length;
+    gHost.description.landMaterial = map->mLightColours;
+    for (int i = 0; i < 4; ++i) gHost.description.colour[i] = map->mLightColour[i];
+
+    renderer->setDevice(&engine);
+    renderer->setHooks(&hooks);
+    setEngineRenderer(renderer.get());
+    camera.reset(new enCamera, false);
+    scene = std::make_unique<enMapScene>(map.get(), camera.get(), &world);
+    setSceneHooks(scene.get());
+    renderer->setLandLightingSource(scene.get());
+    scene->landPatchSize(&hooks.width, &hooks.depth);
+    renderer->setShadowsLevel(1, 4);
+    ASSERT_GT(renderer->landLightingCount(), 0);
+    world.initializeTree(scene.get());
+    ASSERT_NE(world.root(), nullptr);
+    // The sea's texture is the demo's frame list.
+    enResource* water = nullptr;
+    ASSERT_GE(cache->GetResource(kWaterTextureName, &water, 0, true), 0);
+    const boost::intrusive_ptr<enResource> held(water, false);
+    auto* frames = dynamic_cast<enFrameAnimatedTexture*>(water);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_GT(frames->mFrames, 1u);
+    for (int y = 0; y < map->patchRows(); ++y)
+      for (int x = 0; x < map->patchColumns(); ++x) {
+        auto* w = new enWaterSurface(map.get());
+        w->Initialize(map->mSeaLevel, hooks.width, hooks.depth, x, y, kWaterTextureName);
+        EXPECT_EQ(world.feedWater(w), 1);
+        w->Release();
+      }
+  }
+
+  // A demo model's first mesh file and descriptor, and the demo textures
+  // named, made by the tools' writers into data/.
+  void writeDemoModel(const char* model, std::initializer_list<const char*> textures) {
+    const std::filesystem::path demo = TESSARCH_DEMO_DIR;
+    const std::filesystem::path data = mRoot / "work" / "data";
+    Tools::MeshDescription d;
+    std::string error, chunk;
+    ASSERT_TRUE(Tools::ParseMeshDescription(
+        testenv::readFile(demo / "models" / (std::string(model) + ".txt")), &d, &error))
+        << error;
+    ASSERT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << error;
+    testenv::writeFile(data / d.names[0], chunk);
+    testenv::writeFile(data / (d.names[0] + ".ini"), Tools::MeshDescriptor(d));
+    for (const char* name : textures) {
+      Tools::TextureDescription t;
+      ASSERT_TRUE(Tools::ParseTextureDescription(
+          testenv::readFile(demo / "textures" / (std::string(name) + ".txt")), &t, &error))
+          << name << ": " << error;
+      ASSERT_TRUE(Tools::TextureFormatForName(name, &t.format)) << name;
+      const Tools::Bytes bytes = Tools::TextureFileBytes(t);
+      testenv::writeFile(data / name, std::string(bytes.begin(), bytes.end()));
+    }
+  }
+
   std::unique_ptr<enFileSystemManager> files;
   std::unique_ptr<enResourceManager> cache;
   std::unique_ptr<enMap> map = std::make_unique<enMap>();
@@ -121,57 +204,7 @@ class GlPlanet : public enginetest::GlDeviceTest {
 };
 
 TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
-  initShaderPrograms();
-  enTexture::setTextureOptions(32, 1);
-  enTexture::InitializeUsageSpecifiers();
-  ASSERT_NO_FATAL_FAILURE(openDemoWater());
-
-  Tools::MapGenParams params;
-  params.width = params.height = 32;
-  params.seed = 7;
-  Tools::MapDesc desc;
-  std::string error;
-  Tools::Bytes section;
-  ASSERT_TRUE(Tools::GenerateMap(params, &desc, &error)) << error;
-  ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;
-  XMemoryStream s;
-  s.Write(section.data(), static_cast<int>(section.size()));
-  s.Seek(0, XSEEK_BEGIN);
-  ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
-  const float* d = map->mLightDirection;
-  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  // The map gives the way the light shines; the device wants the way to it.
-  for (int i = 0; i < 3; ++i) gHost.description.lightDirection[i] = -d[i] / length;
-  gHost.description.landMaterial = map->mLightColours;
-  for (int i = 0; i < 4; ++i) gHost.description.colour[i] = map->mLightColour[i];
-
-  renderer->setDevice(&engine);
-  renderer->setHooks(&hooks);
-  setEngineRenderer(renderer.get());
-  camera.reset(new enCamera, false);
-  scene = std::make_unique<enMapScene>(map.get(), camera.get(), &world);
-  setSceneHooks(scene.get());
-  renderer->setLandLightingSource(scene.get());
-  scene->landPatchSize(&hooks.width, &hooks.depth);
-  renderer->setShadowsLevel(1, 4);
-  ASSERT_GT(renderer->landLightingCount(), 0);
-  world.initializeTree(scene.get());
-  ASSERT_NE(world.root(), nullptr);
-  // The sea's texture is the demo's frame list.
-  enResource* water = nullptr;
-  ASSERT_GE(cache->GetResource(kWaterTextureName, &water, 0, true), 0);
-  const boost::intrusive_ptr<enResource> held(water, false);
-  auto* frames = dynamic_cast<enFrameAnimatedTexture*>(water);
-  ASSERT_NE(frames, nullptr);
-  EXPECT_GT(frames->mFrames, 1u);
-  for (int y = 0; y < map->patchRows(); ++y)
-    for (int x = 0; x < map->patchColumns(); ++x) {
-      auto* w = new enWaterSurface(map.get());
-      w->Initialize(map->mSeaLevel, hooks.width, hooks.depth, x, y, kWaterTextureName);
-      EXPECT_EQ(world.feedWater(w), 1);
-      w->Release();
-    }
-
+  ASSERT_NO_FATAL_FAILURE(buildPlanet());
   // Over the land's south-west quarter, looking north-east and down.
   D3DXMATRIX pose;
   D3DXMatrixRotationYawPitchRoll(&pose, 0.6f, 0.7f, 0);
@@ -199,6 +232,57 @@ TEST_F(GlPlanet, GeneratedMapFromAFixedCameraMatchesItsGolden) {
   EXPECT_GE(engine.statistics().indexedDraws - drawsBefore, 2 * landGroups);
   EXPECT_EQ(renderer->list(RENDERLIST_LAND).count, 0u);
   testsupport::checkGolden(SCENE_GOLDEN_DIR, "planet", kSize);
+}
+
+TEST_F(GlPlanet, DemoUnitModelWithItsShadowMatchesItsGolden) {
+  ASSERT_NO_FATAL_FAILURE(buildPlanet());
+  registerMeshLoaders();
+  ASSERT_NO_FATAL_FAILURE(writeDemoModel(
+      "tank", {"unit_red.tga", "not_damaged.dds", "low_damaged.dds", "environment_map.dds"}));
+  ASSERT_NO_FATAL_FAILURE(writeDemoModel("tank_shadow", {"unit_shadow.tga"}));
+
+  // On the land in the map's middle, its turret turned.
+  D3DXVECTOR3 at(map->extentX() * 0.5f, 0, -map->extentZ() * 0.5f);
+  at.y = scene->landLevel(at.x, at.z);
+  D3DXVECTOR3 facing(0, 0, 1);
+  boost::intrusive_ptr<enMeshInstance> model(
+      new enMeshInstance(map.get(), "light_tank.rmd", &at, &facing, 1, 84), false);
+  ASSERT_TRUE(model->valid());
+  enBoneTransform* turret = model->apiGetBone(kBoneTurret, 0);
+  ASSERT_NE(turret, nullptr);
+  D3DXMATRIX turn;
+  D3DXMatrixRotationY(&turn, 0.8f);
+  turret->setLocalTransform(&turn);
+  model->setLifeAmount(0.7f);
+  boost::intrusive_ptr<enMeshInstance> shadow(
+      new enMeshInstance(map.get(), "light_tank_shadow.rmd", &at, &facing, 0, 84), false);
+  ASSERT_TRUE(shadow->valid());
+  shadow->setRenderType(1);
+  shadow->setTransformOwner(model.get());
+  enTimer::m_lastFrameTime = 1.0f;
+  enTimer::m_lastFrameDelta = 0.05f;
+  model->apiUpdate(0);
+  EXPECT_EQ(model->DamageAmount, 1u);
+
+  // Seventy behind and above it, looking down at it.
+  D3DXMATRIX pose;
+  D3DXMatrixRotationYawPitchRoll(&pose, 0.5f, 0.6f, 0);
+  pose._41 = at.x - 30;
+  pose._42 = at.y + 45;
+  pose._43 = at.z - 55;
+  camera->pureSetLocalTransform(&pose);
+  camera->apiUpdate(0);
+
+  engine.apiBeginScene();
+  engine.apiClear();
+  world.Draw(1);
+  shadow->Draw();
+  model->Draw();
+  EXPECT_GT(renderer->list(RENDERLIST_OPAQUE).count, 0u);
+  renderer->apiDrawScene(0);
+  engine.device()->EndScene();
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "unitmodel", kSize);
+  shadow->setTransformOwner(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effects/factory/unitmodelbuilder.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "scene/node/effect.h"
@@ -146,6 +147,10 @@ void enTableEffectsFactory::setTypeBuilder(EN_EFFECT_TYPE type, enEffectBuilder 
 enTableEffectsFactory* createEffectsFactory() {
   if (!gFactory) {
     gFactory = std::make_unique<enTableEffectsFactory>();
+    gFactory->setClassBuilder(kEffectClassGeometry,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildUnitModel(type, d, owner); });
     setEffectsFactory(gFactory.get());
   }
   return gFactory.get();

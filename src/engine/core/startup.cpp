@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
+#include "engine/resource/mesh.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
 #include "engine/sound/soundbuffer.h"
@@ -127,6 +128,7 @@ int enEngine::Initialize() {
   mHooks->initializeUnitDescriptions();
 
   registerTextureLoaders();
+  registerMeshLoaders();
   registerFontLoader();
   mFileSystem = new enFileSystemManager(kArchivePattern);
   XSmartLog::WriteInfo("FileSystemManager created");

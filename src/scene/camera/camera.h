@@ -56,6 +56,11 @@ class enCamera : public enTransform {
   // Shake, the node's own update, the view matrix, the trackers and the
   // side planes. Returns 0.
   uint32_t apiUpdate(float dt) override;
+  // The cinematic tracker's effect types (435 to 452), else the scene
+  // node's: 2 for 444, 3 for 445, the added effect's result for 435, 440,
+  // 446, 449 and 451, else 0. A type that needs a node it lacks does nothing.
+  enAddResult apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* p) override;
+  using enTransform::apiAddEffect;
 
   void apiRotateCameraY(float angle);
   void apiRotateCameraY(float amount, int steps);
@@ -136,6 +141,10 @@ class enCamera : public enTransform {
   void trackLookAt();
   void trackDistance();
   void rideBehind();
+  enAddResult viewpointAround(enTransform* node);
+  void lookAtNode(enTransform* node);
+  enAddResult nearViewpoint();
+  enAddResult sideView();
 
   enTransform* mActor = nullptr;   // one reference
   enTransform* mLookAt = nullptr;  // one reference

@@ -25,6 +25,8 @@ class enEffect : public enTransform {
   virtual void addParticleFlags(uint32_t bits) {}
   // Text labels: their text. Other effects ignore it.
   virtual void SetText(const char* text) {}
+  // Particle systems: the emission intensity, 0 to 1. Other effects ignore it.
+  virtual void SetIntensity(float* intensity) {}
 
   EN_EFFECT_TYPE effectType{};
   int32_t mShown = 1;        // tested before drawing

@@ -4,9 +4,11 @@
 #include "engine/core/engine.h"
 #include "engine/render/renderer.h"
 #include "scene/camera/camera.h"
+#include "scene/map/hmap.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
 #include "scene/node/boundingbox.h"
+#include "scene/units/meshinstance.h"
 
 namespace Windows {
 
@@ -112,6 +114,28 @@ void enMapScene::projectionMatrix(D3DXMATRIX* out) {
     *out = mCamera->projectionMatrix();
   else
     D3DXMatrixIdentity(out);
+}
+
+enMapScene::enMapScene(enMap* map, enCamera* camera, enWorld* world)
+    : mMap(map), mCamera(camera), mWorld(world) {
+  setMeshSegmentTriangleTest(intersect_RayTriangle);
+}
+
+enTransform* enMapScene::findFreeFireSpot(enTransform* model) {
+  return meshInstanceFreeFireSpot(model);
+}
+
+enTransform* enMapScene::getBone(enTransform* model, int kind, int index) {
+  return meshInstanceBone(model, kind, index);
+}
+
+int enMapScene::modelIntersection(enTransform* model, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+                                  const D3DXVECTOR3& b) {
+  return meshInstanceIntersection(model, out, a, b);
+}
+
+bool enMapScene::bonePose(enTransform* model, unsigned index, D3DXMATRIX* out) {
+  return meshInstanceBonePose(model, index, out);
 }
 
 void enMapScene::shakeCamera(float strength, float duration) {

@@ -16,8 +16,8 @@ class enCamera;
 class enMapScene : public enSceneHooks, public enWorldView, public enLandLightingSource {
  public:
   // All three must outlive the scene; any may be null (inert answers).
-  enMapScene(enMap* map, enCamera* camera, enWorld* world)
-      : mMap(map), mCamera(camera), mWorld(world) {}
+  // Installs the land's segment-triangle test for mesh picks.
+  enMapScene(enMap* map, enCamera* camera, enWorld* world);
 
   // --- enSceneHooks
   bool boundingBoxesOn() override;
@@ -43,6 +43,12 @@ class enMapScene : public enSceneHooks, public enWorldView, public enLandLightin
   void viewMatrix(D3DXMATRIX* out) override;
   void projectionMatrix(D3DXMATRIX* out) override;
   void shakeCamera(float strength, float duration) override;
+  // Unit models answer for themselves.
+  enTransform* findFreeFireSpot(enTransform* model) override;
+  enTransform* getBone(enTransform* model, int kind, int index) override;
+  int modelIntersection(enTransform* model, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+                        const D3DXVECTOR3& b) override;
+  bool bonePose(enTransform* model, unsigned index, D3DXMATRIX* out) override;
 
   // --- enWorldView
   unsigned long patchColumns() override;
