@@ -192,6 +192,7 @@ int enEngine::Render() {
     mFreezeScene = mFreezeScene ? 0 : 1;
     mFreezeToggle = 0;
   }
+  if (mScreenshotFrames) serveScreenshots();
   mRenderInside = false;
   return 0;
 }
