@@ -122,10 +122,14 @@ class SmallMap : public enginetest::EngineTest {
       if (c.name == "DrawPrimitiveUP") out.emplace_back(c.args[0], c.args[1]);
     return out;
   }
+  // The point size in effect at each point-list draw.
   std::vector<float> pointSizes() const {
     std::vector<float> out;
-    for (const auto& c : mRecorder.calls)
-      if (c.name == "SetRenderState" && c.args[0] == 154) out.push_back(asFloat(c.args[1]));
+    float size = 0;
+    for (const auto& c : mRecorder.calls) {
+      if (c.name == "SetRenderState" && c.args[0] == 154) size = asFloat(c.args[1]);
+      if (c.name == "DrawPrimitiveUP" && c.args[0] == 1) out.push_back(size);
+    }
     return out;
   }
 

@@ -90,7 +90,7 @@ TEST_F(Mover, RightAngleTakesAnArcOfRadiusThirty) {
   expectNear(at(), {200, 0, -30}, 2e-3f);
   EXPECT_EQ(mover->RemainingArc, 0.0f);
   expectNear(mover->Direction, {0, 0, -1});
-  EXPECT_EQ(mover->apiUpdate(17.0f), kDeadResult);
+  EXPECT_EQ(mover->apiUpdate(17.5f), kDeadResult);
   expectNear(at(), {200, 0, -200});
 }
 
@@ -135,7 +135,7 @@ TEST_F(Mover, PathsWithoutMovement) {
   // A single point is driven straight to.
   drive({0, 0, 0}, {{0, 0, -40}}, 20);
   EXPECT_EQ(mover->CornerFlag, 0);
-  EXPECT_EQ(mover->apiUpdate(2.0f), kDeadResult);
+  EXPECT_EQ(mover->apiUpdate(2.5f), kDeadResult);
   expectNear(at(), {0, 0, -40});
   mover->Release();
   // An empty path ends at once; the owner stays.

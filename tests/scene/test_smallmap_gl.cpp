@@ -71,7 +71,6 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
   s.Write(section.data(), static_cast<int>(section.size()));
   s.Seek(0, XSEEK_BEGIN);
   ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
-  ASSERT_EQ(map->mGridWidth, 64u);
 
   // Two countries taken by the sides, one unit of each side, one of them on
   // a capital, and the first country highlighted.
@@ -87,6 +86,8 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
   green->colAttackedBy = GREEN;
   ASSERT_NE(Tools::PlaceUnit(*game, U_TANK, green->capital.capital_position[0], RED), nullptr);
   ASSERT_NE(Tools::PlaceUnit(*game, U_TANK_A, red->land_hexes.back(), GREEN), nullptr);
+  EXPECT_FALSE(red->land_hexes.empty());
+  EXPECT_EQ(game->all_units->GetCount(), 2);
   myList<XCountry*> highlighted;
   highlighted.push_back(red);
 

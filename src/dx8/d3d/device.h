@@ -347,6 +347,9 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   static void resetCountForTesting();
 
  private:
+  // Keeps the back buffer's pixels when the next present was asked to keep
+  // them (frontbuffer.cpp).
+  void keepFrameIfAsked();
   OurContext mDrawingContext;
   OurContext mTextureContext;
   dxTransforms mTransforms;
@@ -368,5 +371,10 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   // included); a new device starts again at 1.
   uint32_t mLastProgramIndex = 0;
 };
+
+// Asks the next Present to keep the frame it puts on show, so that
+// GetFrontBuffer reads that frame (the window's own front buffer cannot be
+// read back everywhere). Game thread.
+void keepNextPresentedFrame();
 
 }  // namespace Quarn

@@ -1,5 +1,5 @@
 // D3DX surface saving: a rectangle of a 32-bit surface written as a BMP file.
-#define STB_IMAGE_WRITE_STATIC
+// The image writer's one implementation lives here (the tests' harness uses it).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

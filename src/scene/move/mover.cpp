@@ -32,7 +32,7 @@ enMover::~enMover() { delete Path; }
 
 D3DXVECTOR3 enMover::ownerGroundPosition() const {
   D3DXVECTOR3 p(0, 0, 0);
-  if (TransformOwner) TransformOwner->getLocalPosition(&p);
+  if (enTransform* owner = getTransformOwner()) owner->getLocalPosition(&p);
   p.y = 0;
   return p;
 }
@@ -97,7 +97,8 @@ float enMover::beginTurn(D3DXVECTOR3* p, float speed) {
 }
 
 uint32_t enMover::apiUpdate(float dt) {
-  if (!TransformOwner || !Path || Path->empty()) {
+  enTransform* owner = getTransformOwner();
+  if (!owner || !Path || Path->empty()) {
     setDeathFlag(1);
     return kDeadResult;
   }
@@ -155,11 +156,11 @@ uint32_t enMover::apiUpdate(float dt) {
   }
 
   p.y = 0;
-  TransformOwner->setLocalPosition(&p);
-  TransformOwner->relocateInWorldTreeIfNeeded();
+  owner->setLocalPosition(&p);
+  owner->relocateInWorldTreeIfNeeded();
   const D3DXVECTOR3 ahead = p + Direction;
   const D3DXVECTOR3 up(0, 1, 0);
-  TransformOwner->setLocalOrientationLandRelative(&ahead, &up);
+  owner->setLocalOrientationLandRelative(&ahead, &up);
   return result;
 }
 
