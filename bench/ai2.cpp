@@ -9,7 +9,8 @@
 // the centre) over the time of the map's table flood of the same reach (step
 // 20, maximum 400), best of several runs. Also measured: the first
 // distribution with 50 plans and 1,000 items, and a plan's transport
-// estimate for 1 to 4 passengers (for tuning).
+// estimate for 1 to 4 passengers (for tuning). A smoke run plays one short
+// turn on a 48 x 48 map.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,15 +41,16 @@ namespace {
 using namespace Windows;
 
 constexpr double kBudgetSeconds = 0.5;
-constexpr int kWarmUpTurns = 2;
-constexpr int kMeasuredTurns = 4;
+const bool kSmoke = benchutil::SmokeRun();
+const int kWarmUpTurns = kSmoke ? 1 : 2;
+const int kMeasuredTurns = kSmoke ? 1 : 4;
 
 Tools::SelfPlayParams Params() {
   Tools::SelfPlayParams p;
-  p.map.width = p.map.height = 128;
-  p.map.countries = 24;
+  p.map.width = p.map.height = kSmoke ? 48 : 128;
+  p.map.countries = kSmoke ? 8 : 24;
   p.map.seed = 7;
-  p.units = 100;
+  p.units = kSmoke ? 30 : 100;
   p.transports = true;
   return p;
 }
@@ -136,7 +138,7 @@ BENCHMARK(BM_Ai2TurnsForUnits)->Unit(benchmark::kMillisecond);
 struct Strategy {
   Tools::SelfPlayGame game = [] {
     Tools::SelfPlayParams p = Params();
-    p.map.countries = 50;
+    p.map.countries = kSmoke ? 16 : 50;
     Tools::SelfPlayGame g;
     std::string error;
     if (!Tools::BuildSelfPlayGame(p, &g, &error)) {

@@ -34,6 +34,13 @@ inline bool QuickRun(int argc, char** argv) {
   return false;
 }
 
+// TESSARCH_BENCH_SMOKE=1 (the sanitizer build's check that every benchmark
+// runs) asks for the smallest problem sizes; its figures mean nothing.
+inline bool SmokeRun() {
+  const char* v = std::getenv("TESSARCH_BENCH_SMOKE");
+  return v != nullptr && v[0] == '1';
+}
+
 // Runs the registered benchmarks, then compare(quick), whose result is the
 // program's exit status.
 inline int RunThenCompare(int argc, char** argv, int (*compare)(bool quick)) {

@@ -115,7 +115,7 @@ if [ "${#fuzzers[@]}" -gt 0 ]; then
 fi
 
 step "benchmarks (ASan+UBSan, a smoke run each)"
-run_benchmarks build/asan
+TESSARCH_BENCH_SMOKE=1 run_benchmarks build/asan
 
 step "build g++ Release (game, tool, benchmarks)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \

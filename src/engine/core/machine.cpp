@@ -44,8 +44,10 @@ void setMachineFacts(const enMachineFacts* facts) {
 
 float getCPUInfo() {
   const enMachineFacts& f = machineFacts();
-  std::strncpy(CPUstring, f.processorName, sizeof CPUstring - 1);
-  CPUstring[sizeof CPUstring - 1] = 0;
+  static_assert(sizeof CPUstring == sizeof f.processorName);
+  const size_t n = strnlen(f.processorName, sizeof CPUstring - 1);
+  std::memcpy(CPUstring, f.processorName, n);
+  CPUstring[n] = 0;
   float rate = f.processorMHz * static_cast<float>(f.processors);
   XSmartLog::WriteInfo("Processor(s): %d %s at %.2f MHz", f.processors, CPUstring, static_cast<double>(rate));
   return rate;
