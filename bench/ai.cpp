@@ -5,7 +5,8 @@
 // fire table once. main ends with
 //   ratio-ai-graph R
 //   ratio-ai-grouping R
-// each time over its reference's (targets 3.0 and 2.0 at most).
+// each time over its reference's (targets 3.0 and 2.0 at most), then the
+// tactical searches' lines (ai_tactics.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "ai/core/aiunit.h"
 #include "ai/core/aiutil.h"
 #include "ai/forces/aienforces.h"
+#include "ai_tactics.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"
@@ -169,6 +171,7 @@ int PrintRatio(bool quick) {
   const double tables = benchutil::BestSeconds(runs, FireTables);
   std::printf("ratio-ai-grouping %.3f\n", grouping / tables);
   std::fflush(stdout);
+  aibench::PrintTacticsRatios(quick);
   return 0;
 }
 

@@ -2,7 +2,8 @@
 # demo sounds and textures, are packed into the resources folder's data/demo.dat; the files of demo/data/loose/ are
 # copied beside it, where they take precedence over the archives, and the
 # logo pictures of demo/logos/ are made there as loose files (the logo screens
-# test that their files exist); music.ini goes to the resources folder itself.
+# test that their files exist); music.ini and the help book's help.txt go to
+# the resources folder itself.
 set(demo_data_src ${PROJECT_SOURCE_DIR}/demo/data)
 set(demo_data_dir ${CMAKE_BINARY_DIR}/resources/data)
 file(GLOB_RECURSE demo_data_files CONFIGURE_DEPENDS ${demo_data_src}/*)
@@ -125,6 +126,11 @@ foreach(src ${demo_logo_sources})
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()
 add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/resources/help.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/demo/help.txt ${CMAKE_BINARY_DIR}/resources/help.txt
+  DEPENDS ${PROJECT_SOURCE_DIR}/demo/help.txt
+  VERBATIM)
+add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/resources/music.ini
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/demo/music.ini
           ${CMAKE_BINARY_DIR}/resources/music.ini
@@ -146,4 +152,5 @@ foreach(src ${demo_local_sources})
   list(APPEND demo_local_out ${out})
 endforeach()
 add_custom_target(tessarch_demo_data ALL
-  DEPENDS ${demo_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini)
+  DEPENDS ${demo_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini
+          ${CMAKE_BINARY_DIR}/resources/help.txt)

@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2seams.h"
@@ -15,8 +17,10 @@
 #include "platform/settings/profile.h"
 #include "rules/commands/history.h"
 #include "rules/commands/phasecmds.h"
+#include "rules/commands/setupcmds.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
+#include "rules/units/country.h"
 #include "rules/units/unit.h"
 
 QN_FILE_LOGGER(sLog);
@@ -130,7 +134,46 @@ void XAI2::GoToNextPhase(GAME_PHASE phase) {
   if (phase == GPH_END_TURN) pGameData->turn_history->Add(new XEndTurnCmd(own), false, false);
 }
 
-void XAI2::PurchaseUnits() {}
+template <class Plan>
+void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
+  const GAME_PHASE g = pGameData->game_phase;
+  const AI2_MONEY_PHASE m = GetGamePhase(g);
+  const COLOR own = pGameData->player->color;
+  XHistory& history = *pGameData->turn_history;
+  myList<ai2MyVirtualUnit*> list;
+  plan->GetMyVUnits(list, m);
+  for (ai2MyVirtualUnit* v : list) {
+    if (v->nTurn != 0) continue;
+    // A unit without a hex is reported and not bought: a set-up there
+    // would name no hex.
+    if (v->pos == NO_XPOS) {
+      if (checkHex) QN_assert_failed("p != NO_XPOS", __FILE__, __LINE__);
+      continue;
+    }
+    const unsigned int cid = static_cast<unsigned int>(v->pCountry->id);
+    if (g == GPH_DISCLOSE && pGameData->IsHiddenAlly(v->pCountry))
+      history.Add(new XDiscloseCountryCmd(cid, own), false, false);
+    const UNIT_TYPE type = pTyper->GetRealUnit(v->kind);
+    XBasicCmd* cmd = nullptr;
+    if (g == GPH_GUERILLA)
+      cmd = new XSetupGuerillaCmd(type, cid, v->pos.x, v->pos.y, 1);
+    else
+      cmd = new XSetupCmd(type, cid, v->pos.x, v->pos.y, g, -1);
+    history.Add(cmd, false, false);
+    if constexpr (requires(XUnit* u) { plan->Add(u); }) {
+      if (!keepUnit) continue;
+      if (XUnit* unit = pGameData->GetUnit(cmd->GetActiveUnit())) plan->Add(unit);
+    }
+  }
+  plan->RemoveMyVUnits(m);
+  delete_all_from_stlc(list);
+}
+
+void XAI2::PurchaseUnits() {
+  for (ai2Plan* plan : pManager->GetPlans()) PurchaseFor(plan, true, true);
+  for (ai2NavalPlan* plan : pManager->GetNavalPlans()) PurchaseFor(plan, true, true);
+  for (ai2AviaPlan* plan : pManager->GetAviaPlans()) PurchaseFor(plan, false, false);
+}
 
 void XAI2::ShowInfo() const {
   pManager->ShowInfo();

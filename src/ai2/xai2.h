@@ -66,6 +66,12 @@ class XAI2 : public XAITemplate {
   ai2Precalculator* pPrecalculator = nullptr;
   ai2Manager* pManager = nullptr;
 
+  // Buys the plan's planned units of the current money phase and turn 0
+  // (a disclosure first for a hidden ally in the disclose phase), adds the
+  // new units to it when `keepUnit`, and drops every planned unit of the
+  // phase. `checkHex` reports a unit without a hex.
+  template <class Plan>
+  void PurchaseFor(Plan* plan, bool checkHex, bool keepUnit);
   // In a deathmatch's first turn: applies the opponent's turn, which
   // PlayTurn appended to the game history unapplied.
   void ApplyHeldBackTurn();

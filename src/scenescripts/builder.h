@@ -79,5 +79,10 @@ void runBuilder(BuilderId id, const std::vector<ScriptRows>& scripts, void (*the
 // The data of the builders that have rows so far.
 const std::vector<ScriptRows>& rootScripts();
 const std::vector<ScriptRows>& builder1Scripts();
+const std::vector<ScriptRows>& builder3Scripts();
+const std::vector<ScriptRows>& builder4Scripts();
+const std::vector<ScriptRows>& builder5Scripts();
+const std::vector<ScriptRows>& builder6Scripts();
+const std::vector<ScriptRows>& builder7Scripts();
 
 }  // namespace Windows::ScriptTable

@@ -6,11 +6,6 @@
 namespace Windows {
 
 void enTransform::InitializeScriptSets_2() { ScriptTable::runBuilder(2, {}); }
-void enTransform::InitializeScriptSets_3() { ScriptTable::runBuilder(3, {}); }
-void enTransform::InitializeScriptSets_4() { ScriptTable::runBuilder(4, {}); }
-void enTransform::InitializeScriptSets_5() { ScriptTable::runBuilder(5, {}); }
-void enTransform::InitializeScriptSets_6() { ScriptTable::runBuilder(6, {}); }
-void enTransform::InitializeScriptSets_7() { ScriptTable::runBuilder(7, {}); }
 void enTransform::InitializeScriptSets_8() { ScriptTable::runBuilder(8, {}); }
 void enTransform::InitializeScriptSets_9() { ScriptTable::runBuilder(9, {}); }
 

@@ -23,7 +23,8 @@ inline void Poor(XCountry* c) {
 
 struct PlanGame : PrecalcGame {
   explicit PlanGame(const Tools::MapDesc& map = ThreeCountries()) : PrecalcGame(map) {
-    for (unsigned int id = 1; id <= 3; ++id) Poor(Country(id));
+    for (unsigned int id = 1; id <= 3; ++id)
+      if (XCountry* c = Country(id)) Poor(c);
   }
   // The precalculated tables a pass has before plans are made.
   void Precalculate() {

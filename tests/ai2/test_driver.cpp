@@ -154,9 +154,18 @@ std::vector<std::string> SentTurn() {
   return out;
 }
 
+// Countries without money: the turn buys nothing.
+void NoMoney(XGameData& game) {
+  for (unsigned id = 1; id <= 3; ++id) {
+    game.GetCountry(id)->am = MONEY{};
+    game.GetCountry(id)->nBank = 0;
+  }
+}
+
 TEST_F(Ai2DriverTurn, TakesTheOpponentTurnAndSendsItsOwn) {
   auto game = BuildGame(StripesMap(3));
   ASSERT_TRUE(game);
+  NoMoney(*game);
   XUnit* enemy = Tools::PlaceUnit(*game, U_TANK, {1, 1});
   ASSERT_TRUE(enemy);
   SendOpponentMove(enemy, {1, 3});
@@ -212,6 +221,7 @@ TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
     game->game_phase = GPH_DEPLOYMENT;
     game->history->Add(new XSetupCmd(U_TANK_A, 1, 2, 2, GPH_DEPLOYMENT, -1), false, false);
     game->game_phase = GPH_SHOW_MOVEMENT;
+    NoMoney(*game);
     ASSERT_EQ(game->all_units->GetCount(), 1);
     mLines.clear();
     testenv::takeLines();

@@ -11,12 +11,14 @@
 
 #include "scene/node/transform.h"
 #include "scenescripts/hooks.h"
+#include "scenescripts/tablechecks.h"
 #include "scenescripts/tabletext.h"
 
 namespace {
 
 using namespace Windows;
 using namespace Windows::ScriptTable;
+using namespace tablechecks;
 using F = BlockField;
 
 const std::vector<int32_t> kSharedList = {1,  5,  7,  8,  11, 13, 15, 17, 18, 20, 28, 34, 35, 45,
@@ -26,99 +28,21 @@ const std::vector<int32_t> kThrownPartSets = {38, 2,  3,  6,  9,  10, 12, 14, 16
 const std::vector<int32_t> kSetUpSets = {92, 91, 38, 2,  3,  6,  9,  10, 12, 14, 16, 19, 21, 22, 29, 57,
                                          36, 40, 43, 48, 50, 52, 53, 61, 62, 71, 73, 90, 77, 66, 0};
 
-const enSimpleScript* entry(int set, int command) { return enTransform::ScriptSets[set].Scripts[command]; }
-
-bool sameBlock(const enEffectParameters* a, const enEffectParameters* b) {
-  if (!a || !b) return a == b;
-  return std::memcmp(a, b, sizeof *a) == 0;
-}
-
-bool sameSteps(const enSimpleScript& a, const enSimpleScript& b, uint32_t count) {
-  if (a.Count < count || b.Count < count) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const enSimpleScriptInstruction& x = a.Instructions[i];
-    const enSimpleScriptInstruction& y = b.Instructions[i];
-    if (x.Type != y.Type || x.Wait != y.Wait || !sameBlock(x.Params, y.Params)) return false;
-  }
-  return true;
-}
-
-// Same effect types, waits and block presence (the blocks' contents follow
-// the running block and may differ).
-bool sameShape(const enSimpleScript& a, const enSimpleScript& b, uint32_t count) {
-  if (a.Count < count || b.Count < count) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const enSimpleScriptInstruction& x = a.Instructions[i];
-    const enSimpleScriptInstruction& y = b.Instructions[i];
-    if (x.Type != y.Type || x.Wait != y.Wait || !x.Params != !y.Params) return false;
-  }
-  return true;
-}
-
-bool sameScript(const enSimpleScript* a, const enSimpleScript* b) {
-  return a && b && a->Count == b->Count && sameSteps(*a, *b, a->Count);
-}
-
-// Units in the last place between two floats of the same sign.
-int64_t ulpDistance(float a, float b) {
-  int32_t ia, ib;
-  std::memcpy(&ia, &a, 4);
-  std::memcpy(&ib, &b, 4);
-  return std::llabs(static_cast<int64_t>(ia) - ib);
-}
-
-class Table : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    recorder = new BuildRecorder;
-    buildTable(recorder);
-  }
-  static void TearDownTestSuite() {
-    delete recorder;
-    recorder = nullptr;
-  }
-  static std::vector<Registration> registrationsOf(BuilderId id) {
-    std::vector<Registration> out;
-    for (const auto& r : recorder->registrations)
-      if (r.builder == id) out.push_back(r.registration);
-    return out;
-  }
-  static inline BuildRecorder* recorder = nullptr;
-};
-
-std::vector<Registration> regs(const std::vector<int32_t>& sets, const std::vector<int32_t>& commands) {
-  std::vector<Registration> out;
-  for (int32_t s : sets)
-    for (int32_t c : commands) out.push_back({s, c, 1});
-  return out;
-}
-
-std::vector<Registration> join(std::vector<std::vector<Registration>> parts) {
-  std::vector<Registration> out;
-  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-std::string text(const std::vector<Registration>& list) {
-  std::string out;
-  for (const Registration& r : list)
-    out += std::to_string(r.set) + "/" + std::to_string(r.command) + "/" + std::to_string(r.flag) + " ";
-  return out;
-}
+class Table : public RecordedTable {};
 
 TEST_F(Table, SummaryCountsEveryBuilderInCallOrder) {
   EXPECT_EQ(summaryText(*recorder),
             "builder root registrations 299\n"
             "builder 1 registrations 110\n"
-            "builder 3 registrations 0\n"
-            "builder 4 registrations 0\n"
-            "builder 5 registrations 0\n"
-            "builder 6 registrations 0\n"
-            "builder 7 registrations 0\n"
+            "builder 3 registrations 16\n"
+            "builder 4 registrations 54\n"
+            "builder 5 registrations 42\n"
+            "builder 6 registrations 16\n"
+            "builder 7 registrations 55\n"
             "builder 8 registrations 0\n"
             "builder 9 registrations 0\n"
             "builder 2 registrations 0\n"
-            "table entries 409 sets 63 longest 38\n");
+            "table entries 592 sets 68 longest 38\n");
 }
 
 TEST_F(Table, RootRegistersInItsTablesOrder) {
@@ -188,14 +112,7 @@ TEST_F(Table, RunningBlockAtEveryStatedPoint) {
       {"after set 72, before set 73", recorder->blockAtStart("gun fire 73"), afterSet72},
       {"first builder at its end", recorder->blockAtEnd(1), afterSet73},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    ASSERT_NE(c.actual, nullptr);
-    enEffectParameters expected{};
-    for (const BlockChange& change : c.holds) ASSERT_TRUE(applyChange(expected, change));
-    EXPECT_EQ(blockText(c.actual), blockText(&expected));
-    EXPECT_TRUE(sameBlock(c.actual, &expected));
-  }
+  for (const Case& c : cases) expectHolds(c.where, c.actual, c.holds);
 }
 
 // The data's rows per script equal the rows of the scripts' step tables
@@ -389,8 +306,10 @@ TEST_F(Table, EngineHooksBuildTheTable) {
   static_cast<enEngineHooks&>(hooks).initializeScriptSets();
   EXPECT_EQ(entry(73, 2)->Count, 38u);
   EXPECT_EQ(entry(95, 19)->Count, 0u);
+  // The table's own count line equals that of the recorded build.
+  const std::string recorded = summaryText(*recorder);
   BuildRecorder none;
-  EXPECT_NE(summaryText(none).find("table entries 409 "), std::string::npos);
+  EXPECT_NE(summaryText(none).find(recorded.substr(recorded.find("table entries "))), std::string::npos);
 }
 
 TEST(BlockFields, NamesKindsAndStores) {

@@ -1,6 +1,7 @@
-// A toolkit frame through the engine's sprites, strings and renderer on the
+// Toolkit frames through the engine's sprites, strings and renderer on the
 // display's OpenGL (llvmpipe under Xvfb): a label, an image button and a
-// tooltip, read back and checked where each one stands.
+// tooltip; the controls; a standard dialog; read back and checked where each
+// one stands.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -29,6 +30,7 @@
 #include "ui/core/enginegraphics.h"
 #include "ui/core/scrdata.h"
 #include "ui/core/uiengine.h"
+#include "ui/dialogs/stddialog.h"
 
 namespace {
 
@@ -294,6 +296,58 @@ TEST_F(GlToolkit, ControlsFrame) {
   EXPECT_STREQ(sel->GetText(), "Medium");
   EXPECT_STREQ(field->GetText(), "Player");
   EXPECT_EQ(help->Count(), 3);
+}
+
+// The middle of a standard question (the frame is wider than the screen):
+// its text, its two buttons and the don't-show box.
+TEST_F(GlToolkit, StandardDialogFrame) {
+  for (int size : {10, 13}) writeFont(size);
+  const char* images[][2] = {
+      {"Message_with_don'tshow_small.tga", "size 500 265\nrect 0 0 500 265 FF284060\n"},
+      {"Checker_empty.tga", "size 26 26\nrect 0 0 26 26 FFD0D0D0\n"},
+      {"btn_a.tga", "size 100 30\nrect 0 0 100 30 FF40A040\n"},
+      {"btn_b.tga", "size 100 30\nrect 0 0 100 30 FFA04040\n"},
+  };
+  for (auto& i : images) {
+    std::string name = i[0];
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    writeImage(name, i[1]);
+  }
+  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+  mCache = std::make_unique<enResourceManager>(mFiles.get());
+  setEngineResources(mCache.get());
+  XWin::Init();
+  XWin::text_hash_table.Parse("tip_007 \"Disclose the ally now?\"");
+  auto& t = XLocalButton::button_hash_table;
+  t.Parse("mt_disclose 0 0 100 30 btn_a.tga btn_a.tga btn_a.tga");
+  t.Parse("mt_cancel 0 0 100 30 btn_b.tga btn_b.tga btn_b.tga");
+  XRect r{0, 0, kSize, kSize};
+  mMain = new XWin(&r);
+  XPtr<XStdDialog> dialog(new XStdDialog(static_cast<STD_DIALOG_TYPE>(27), nullptr, nullptr));
+
+  mDevice.apiBeginScene();
+  mDevice.apiClear();
+  mMain->onDraw();
+  dialog->onDraw();
+  mRenderer.apiDrawScene(0);
+  mDevice.device()->EndScene();
+  const std::string saved = testsupport::saveFrame("toolkit_std_dialog", kSize, kSize);
+  SCOPED_TRACE(saved);
+  const auto rgb = [](int x, int y) {
+    const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  using Rgb = std::array<int, 3>;
+  // Centred: left (256 - 500) / 2 = -122, top (256 - 265) / 2 = -4; the
+  // buttons 130 and 270 from the left, 155 from the top; the box at 180, 206.
+  ASSERT_EQ(dialog->mLeft, -122);
+  ASSERT_EQ(dialog->mTop, -4);
+  EXPECT_EQ(rgb(4, 4), (Rgb{0x28, 0x40, 0x60}));        // the frame
+  EXPECT_EQ(rgb(58, 166), (Rgb{0x40, 0xA0, 0x40}));     // "mt_disclose"
+  EXPECT_EQ(rgb(198, 166), (Rgb{0xA0, 0x40, 0x40}));    // "mt_cancel"
+  EXPECT_EQ(rgb(70, 215), (Rgb{0xD0, 0xD0, 0xD0}));     // the don't-show box
+  dialog->Invalidate();
+  XWin::text_hash_table.Clear();
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Shared set-up of the toolkit tests: a recording graphics double (image
 // sizes by name, texts 7 pixels a character, every draw written to a log), a
 // settable millisecond clock and application time, and an engine with an
-// input object whose keys and mouse buttons the test sets. The toolkit's
+// input object whose keys and mouse buttons the test sets and a sound
+// controller whose effect queue records the sounds asked for. The toolkit's
 // hooks are installed and an 800 x 600 main window exists.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/timer.h"
 #include "engine/input/input.h"
+#include "engine/sound/soundcontroller.h"
 #include "settings_env.h"
 #include "ui/controls/progressbar.h"
 #include "ui/core/scrdata.h"
@@ -124,8 +127,15 @@ inline int64_t& counterNow() {
 
 class TestEngine : public Windows::enEngine {
  public:
-  void osSleep(DWORD) override {}
+  // An inactive engine sleeps once a pass: there the test drives the loop.
+  void osSleep(DWORD) override {
+    if (onPass) {
+      auto pass = onPass;  // a pass may replace the driver
+      pass();
+    }
+  }
   void osGiveTime(long) override {}
+  std::function<void()> onPass;
 };
 
 class UiTest : public testenv::SettingsTest {
@@ -156,6 +166,7 @@ class UiTest : public testenv::SettingsTest {
     Windows::setUiGraphics(&mGraphics);
     mEngine = std::make_unique<TestEngine>();
     mEngine->mInput = new Windows::enInput;
+    mEngine->mSoundController = new Windows::enSoundController;
     mEngine->mActive = 1;
     Windows::installToolkit(mEngine.get());
     Windows::XScrData::SetResolution(800, 600);
@@ -220,6 +231,14 @@ class UiTest : public testenv::SettingsTest {
     for (auto& l : lines)
       if (l.find(text) != std::string::npos) ++n;
     return n;
+  }
+
+  // The sounds queued since the last call.
+  std::vector<int> takeSounds() {
+    auto& queue = mEngine->mSoundController->mEffectQueue;
+    std::vector<int> out(queue.begin(), queue.end());
+    queue.clear();
+    return out;
   }
 
   RecordingGraphics mGraphics;

@@ -3,6 +3,7 @@
 // which may fail on its own, and hands the turn back.
 #pragma once
 
+#include "ai/core/ailevel.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/player.h"
@@ -18,9 +19,6 @@ class aiMyForces;
 class aiScripter;
 class aiTyper;
 class aiUtil;
-
-// Skill level 1..3 of the current turn; 0 before the first.
-extern int ailevel;
 
 class XAI : public XAITemplate {
  public:

@@ -22,6 +22,9 @@ class XAI2ProgressBar {
   virtual void Show(int type, const char* text) = 0;
   // Sets the bar to a percentage.
   virtual void Update(int percent) = 0;
+  // Advances the bar by one step (the toolkit's IncProgressBarValue); the
+  // first opponent's tactical search counts its groups with it.
+  virtual void Inc() {}
   virtual void Hide() = 0;
 };
 void SetAI2ProgressBar(XAI2ProgressBar* bar);

@@ -8,7 +8,10 @@
 
 #include "ai2/core/ai2seams.h"
 #include "ai2/precalc/ai2precalculator.h"
+#include "ai2/strategy/ai2aviaplan.h"
+#include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2purchaser.h"
 #include "ai2/strategy/ai2resource.h"
 #include "platform/base/logging.h"
 #include "rules/data/stream.h"
@@ -40,6 +43,10 @@ ai2Manager::~ai2Manager() {
 void ai2Manager::Clear() {
   delete_all_from_stlc(plans);
   plans.clear();
+  delete_all_from_stlc(navalPlans);
+  navalPlans.clear();
+  delete_all_from_stlc(aviaPlans);
+  aviaPlans.clear();
 }
 
 uint32_t ai2Manager::GetRememberedPlan(uint32_t unitId) const {
@@ -77,32 +84,58 @@ void ai2Manager::Proceed() {
   P.PrecalculateBomdersPotentialTargets();
   // 5. Plans.
   CreatePlans(plans);
-  // 6. Countries to disclose: none are chosen yet.
-  const myList<XCountry*> toDisclose;
-  P.BuildTblsLimitedCountries(toDisclose);
+  // 6. Countries to disclose.
+  lstToDisclose.clear();
+  GetCountriesToDisclose(lstToDisclose);
+  P.BuildTblsLimitedCountries(lstToDisclose);
   // 7. Money of both sides.
   myList<ai2Resource*> resources;
-  GetAllResources(resources, toDisclose);
+  GetAllResources(resources, lstToDisclose);
   // 8.
-  P.PrecalculatePossibleBorderViolationsTbl(toDisclose);
-  // 9-11. Border cover plans nothing yet: every record stays for the plans.
-  const myList<ai2MyVirtualUnit*> borderUnits;
-  P.PrecalculateTurnsForVUnits(borderUnits);
-  // 12. Distribution; what no plan took is freed.
-  PreliminaryDistributeResources(plans, resources, borderUnits);
-  report("PreliminaryDistributeResources Is Done");
-  std::set<const ai2Resource*> owned;
-  for (const ai2Plan* plan : plans) {
-    owned.insert(plan->GetMyResourceList().begin(), plan->GetMyResourceList().end());
-    owned.insert(plan->GetEnResourceList().begin(), plan->GetEnResourceList().end());
-  }
-  for (ai2Resource* r : resources)
-    if (!owned.contains(r)) delete r;
+  P.PrecalculatePossibleBorderViolationsTbl(lstToDisclose);
+  // 9-11. Border cover; the records it consumed go at once.
+  ai2Purchaser purchaser(pGameData, tblVUnits, pUtil, pTyper, pPrecalculator);
+  myList<ai2MyVirtualUnit*> borderUnits;
+  myList<ai2Resource*> left, consumed;
+  purchaser.CoverBorders(borderUnits, left, consumed, resources);
+  delete_all_from_stlc(consumed);
   resources.clear();
-  // 13-15. Purchase scheduling plans nothing yet.
+  P.PrecalculateTurnsForVUnits(borderUnits);
+  // 12. Distribution; what no plan took is freed (a border bot nobody took
+  // leaves its hex free again).
+  PreliminaryDistributeResources(plans, navalPlans, aviaPlans, left, borderUnits);
+  report("PreliminaryDistributeResources Is Done");
+  FreeUnowned(left, plans, navalPlans, aviaPlans);
+  {
+    std::set<const ai2MyVirtualUnit*> taken;
+    for (const ai2Plan* plan : plans)
+      taken.insert(plan->GetMyVUnitList().begin(), plan->GetMyVUnitList().end());
+    for (ai2MyVirtualUnit* v : borderUnits) {
+      if (taken.contains(v)) continue;
+      if (tblVUnits.IsValid(v->pos.x, v->pos.y) && tblVUnits[v->pos] == v)
+        tblVUnits[v->pos] = nullptr;
+      delete v;
+    }
+    borderUnits.clear();
+  }
+  // 13-15. Purchase scheduling, each schedule spending what the earlier
+  // ones left.
+  purchaser.ScheduleGuerillaTowersPurchases(plans);
+  purchaser.ScheduleCombatPurchases(plans, UK_LBOT);
   myList<ai2MyVirtualUnit*> planned;
   GetMyVUnits(planned);
   P.PrecalculateEnemyFire(planned);
+  purchaser.PromoteBotsToTanksWhenNeeded(plans);
+  purchaser.ScheduleCombatPurchases(plans, UK_MORTAR);
+  purchaser.ScheduleCombatPurchases(plans, UK_ARTILLERY);
+  purchaser.ScheduleDistantPurchases(plans, UK_TANK, 0, 1);
+  purchaser.ScheduleDistantPurchases(plans, UK_HBOT, 0, 1);
+  purchaser.ScheduleSurplusPurchases(plans, UK_TANK);
+  purchaser.ScheduleSurplusPurchases(plans, UK_LBOT);
+  purchaser.ScheduleDistantPurchases(plans, UK_TANK, 1, 4);
+  purchaser.ScheduleDistantPurchases(plans, UK_HBOT, 1, 4);
+  purchaser.ScheduleNavalDistantPurchases(navalPlans, UK_DESTROYER);
+  purchaser.ScheduleAviaPurchases(aviaPlans);
   report("Scheduling Purchases Is Done");
   // 16.
   for (ai2Plan* plan : plans) plan->BuildTblsMPsToTarget();
@@ -117,6 +150,9 @@ void ai2Manager::Proceed() {
     for (ai2Plan* plan : plans) plan->UpdateGuaranteedAbsUsabilityWithoutTransports();
     DistributeTransports();
     report("Distributing Transports Is Done");
+    for (int turn = 0; turn < 4; ++turn)
+      for (int phase = AMP_GUERILLA; phase <= AMP_DISCLOSE; ++phase)
+        DistributeNewTransports(turn, static_cast<AI2_MONEY_PHASE>(phase));
     report("Distributing New Transports Is Done");
   }
   // 18-19.

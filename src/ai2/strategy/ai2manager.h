@@ -14,6 +14,8 @@ class XCountry;
 class XGameData;
 class XStream;
 class XUnit;
+class ai2AviaPlan;
+class ai2NavalPlan;
 class ai2Plan;
 struct ai2Resource;
 class ai2Precalculator;
@@ -53,9 +55,37 @@ class ai2Manager {
   // gain most over the next best; sets the plans' realization ratios.
   // Returns the total value of my assignments. Records and planned units
   // handed out belong to their plans; the others stay the caller's.
+  // My naval combat ships go to naval plans only, resources to land, naval
+  // or air plans.
+  double PreliminaryDistributeResources(const myList<ai2Plan*>& plans,
+                                        const myList<ai2NavalPlan*>& navalPlans,
+                                        const myList<ai2AviaPlan*>& aviaPlans,
+                                        const myList<ai2Resource*>& resources,
+                                        const myList<ai2MyVirtualUnit*>& vunits) const;
+  // The same without naval and air plans.
   double PreliminaryDistributeResources(const myList<ai2Plan*>& plans,
                                         const myList<ai2Resource*>& resources,
                                         const myList<ai2MyVirtualUnit*>& vunits) const;
+
+  // ---- Disclosure. The what-if runs build their own plans and money; the
+  // manager's plans are not touched.
+  // At most the scenario's limit for this turn: urgent safe allies first,
+  // then the other safe ones, each group by best distribution.
+  void GetCountriesToDisclose(myList<XCountry*>& out) const;
+  // My secret allies that would hold once disclosed.
+  void GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const;
+  // Splits the safe allies: urgent where the enemy's units assigned to the
+  // ally's plan that reach it within 1.5 turns outweigh its guerrilla money.
+  void GetCountriesForUrgentDisclosure(myList<XCountry*>& urgent, myList<XCountry*>& others,
+                                       const myList<XCountry*>& safe) const;
+  // The ally whose disclosure gives the best distribution (the earliest on
+  // ties), removed from the list. The list must not be empty.
+  XCountry* GetMostUsableCountryForDisclosure(myList<XCountry*>& list) const;
+
+  // Plans new transports paid in one country out of the plans' money there
+  // and, when short, by giving up the least useful planned combat units;
+  // repeats while a purchase gains anything.
+  void DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase);
   // Gives every empty own transport to the plan that gains most over the
   // next best; the rest to the first plan.
   void DistributeTransports();
@@ -75,12 +105,34 @@ class ai2Manager {
   void Clear();
 
   const myList<ai2Plan*>& GetPlans() const { return plans; }
+  const myList<ai2NavalPlan*>& GetNavalPlans() const { return navalPlans; }
+  const myList<ai2AviaPlan*>& GetAviaPlans() const { return aviaPlans; }
+  // Takes ownership (the pass makes none; tests do).
+  void AddNavalPlan(ai2NavalPlan* plan) { navalPlans.push_back(plan); }
+  void AddAviaPlan(ai2AviaPlan* plan) { aviaPlans.push_back(plan); }
+  // The countries chosen for disclosure by the last pass.
+  const myList<XCountry*>& GetChosenForDisclosure() const { return lstToDisclose; }
   // The plan a unit served when the last pass began; 0 when none.
   uint32_t GetRememberedPlan(uint32_t unitId) const;
   const myTable<ai2MyVirtualUnit*>& GetTblVUnits() const { return tblVUnits; }
 
  private:
   myList<ai2Plan*> plans;  // one per target country, ascending ids; owned
+  myList<ai2NavalPlan*> navalPlans;  // owned
+  myList<ai2AviaPlan*> aviaPlans;    // owned
+  myList<XCountry*> lstToDisclose;   // chosen by the last pass
+  // A what-if run: trial plans for every country, `prepare` may touch them
+  // and the money, then the preliminary distribution; `inspect` reads the
+  // plans before they are destroyed. Returns the distribution's value.
+  template <class Prepare, class Inspect>
+  double WhatIf(const myList<XCountry*>& disclosed, Prepare prepare, Inspect inspect) const;
+  // Deletes the records of the list that none of the plans holds; empties
+  // the list.
+  static void FreeUnowned(myList<ai2Resource*>& resources, const myList<ai2Plan*>& owners,
+                          const myList<ai2NavalPlan*>& navalOwners = {},
+                          const myList<ai2AviaPlan*>& aviaOwners = {});
+  // Disclosure limit of the scenario for this turn.
+  int DisclosureLimit() const;
   // Unit id -> id of the plan it served when a pass began; by id, so that
   // the order never depends on addresses.
   std::map<uint32_t, uint32_t> unitPlans;

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "ai2/core/ai2util.h"
+#include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2money.h"
+#include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
 #include "rules/game/gamedata.h"
@@ -15,14 +18,6 @@
 namespace Windows {
 
 namespace {
-
-// Appends k records (none when k <= 0).
-void Records(myList<ai2Resource*>& out, long long k, COLOR color, const XCountry* c,
-             AI2_MONEY_PHASE phase, int delay, int turn) {
-  for (long long i = 0; i < k; ++i)
-    out.push_back(new ai2Resource{
-        .color = color, .pCountry = c, .phase = phase, .nDelay = delay, .nTurn = turn});
-}
 
 // A unit whose type moves on water and carries nobody.
 bool IsNavalCombatShip(const XUnit* u) {
@@ -45,58 +40,71 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
     const long long D = c->am.amDisclosure;
     const long long B = c->nBank;
     if (now == AMP_GUERILLA && c->isMustSetupGuerilla(own))
-      Records(out, G, own, c, AMP_GUERILLA, 0, 0);
+      AppendRecords(out, G, own, c, AMP_GUERILLA, 0, 0);
     if (pGameData->IsMyTotalControl(c)) {
-      Records(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT, 1, 0);
+      AppendRecords(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT,
+                    1, 0);
       for (int t = 1; t <= 3; ++t)
-        Records(out, std::min(R - t * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
+        AppendRecords(out, std::min(R - t * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
     }
-    if (c->isMustSetupGuerilla(enemy)) Records(out, G, enemy, c, AMP_GUERILLA, 0, 0);
+    if (c->isMustSetupGuerilla(enemy)) AppendRecords(out, G, enemy, c, AMP_GUERILLA, 0, 0);
     if (pGameData->IsEnemyTotalControl(c)) {
-      Records(out, B, enemy, c, AMP_DEPLOYMENT, 1, 0);
+      AppendRecords(out, B, enemy, c, AMP_DEPLOYMENT, 1, 0);
       for (int t = 0; t <= 3; ++t)
-        Records(out, std::min(R - t * V, V), enemy, c, AMP_DEPLOYMENT, t + 1, t);
+        AppendRecords(out, std::min(R - t * V, V), enemy, c, AMP_DEPLOYMENT, t + 1, t);
     }
     const double q = pUtil->GetProbabilityToBeEnSecretAlly(c);
-    Records(out, static_cast<long long>(q * D + 0.5), enemy, c, AMP_DISCLOSE, 1, 0);
+    AppendRecords(out, static_cast<long long>(q * D + 0.5), enemy, c, AMP_DISCLOSE, 1, 0);
     if (c->isVirgin()) {
       double a = 0.0;
       for (int t = 1; t <= 3; ++t) {
         a += q * static_cast<double>(std::min(R - (t - 1) * V, V));
         const long long k = static_cast<long long>(a + 0.5);
-        Records(out, k, enemy, c, AMP_DEPLOYMENT, t + 1, t);
+        AppendRecords(out, k, enemy, c, AMP_DEPLOYMENT, t + 1, t);
         a -= static_cast<double>(k);
       }
     }
   }
   for (const XCountry* c : toDisclose) {
-    Records(out, c->am.amDisclosure, own, c, AMP_DISCLOSE, 1, 0);
+    AppendRecords(out, c->am.amDisclosure, own, c, AMP_DISCLOSE, 1, 0);
     if (!c->isVirgin()) continue;
     const long long R = c->am.amTotalRevenue;
     const long long V = c->am.amRevenueDoze;
     for (int t = 1; t <= 3; ++t)
-      Records(out, std::min(R - (t - 1) * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
+      AppendRecords(out, std::min(R - (t - 1) * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
   }
 }
 
 double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
                                                   const myList<ai2Resource*>& resourceList,
                                                   const myList<ai2MyVirtualUnit*>& vunitList) const {
+  return PreliminaryDistributeResources(planList, {}, {}, resourceList, vunitList);
+}
+
+double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
+                                                  const myList<ai2NavalPlan*>& navalList,
+                                                  const myList<ai2AviaPlan*>& aviaList,
+                                                  const myList<ai2Resource*>& resourceList,
+                                                  const myList<ai2MyVirtualUnit*>& vunitList) const {
   const COLOR own = pGameData->player->color;
   const XLogicMap& map = *pGameData->logic_map;
 
-  // Land units: mine, then the enemy's, without naval combat ships.
-  std::vector<XUnit*> units;
+  // Land units: mine, then the enemy's, without naval combat ships; my
+  // naval combat ships apart.
+  std::vector<XUnit*> units, ships;
   {
     myList<XUnit*> mine, theirs;
     GetMyKindUnits(*pGameData, mine);
     GetEnKindUnits(*pGameData, theirs);
-    for (XUnit* u : mine)
-      if (!IsNavalCombatShip(u)) units.push_back(u);
+    for (XUnit* u : mine) (IsNavalCombatShip(u) ? ships : units).push_back(u);
     for (XUnit* u : theirs)
       if (!IsNavalCombatShip(u)) units.push_back(u);
   }
   const std::vector<ai2Plan*> plans(planList.begin(), planList.end());
+  const std::vector<ai2NavalPlan*> navals(navalList.begin(), navalList.end());
+  const std::vector<ai2AviaPlan*> avias(aviaList.begin(), aviaList.end());
+  const size_t N = navals.size();
+  const size_t A = avias.size();
   const std::vector<ai2Resource*> res(resourceList.begin(), resourceList.end());
   const std::vector<ai2MyVirtualUnit*> vunits(vunitList.begin(), vunitList.end());
   const size_t P = plans.size();
@@ -104,6 +112,8 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   std::vector<char> unitTaken(units.size()), resTaken(res.size()), vTaken(vunits.size());
   std::vector<char> ownParity(P), enParity(P);
   std::vector<double> guerrilla(P);
+  std::vector<double> UN(ships.size() * N), RN(res.size() * N), RA(res.size() * A);
+  std::vector<char> shipTaken(ships.size());
 
   // 1. Values and realization ratios.
   for (size_t j = 0; j < P; ++j) {
@@ -213,12 +223,22 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
     }
   }
 
+  // 2-3. Naval and air values.
+  for (size_t n = 0; n < N; ++n) {
+    for (size_t u = 0; u < ships.size(); ++u) UN[u * N + n] = navals[n]->GetUsability(ships[u]);
+    for (size_t k = 0; k < res.size(); ++k) RN[k * N + n] = navals[n]->GetUsability(res[k]);
+  }
+  for (size_t a = 0; a < A; ++a)
+    for (size_t k = 0; k < res.size(); ++k) RA[k * A + a] = avias[a]->GetUsability(res[k]);
+
   // 4-5. Passes: the item whose best plan beats its second best most.
   double total = 0.0;
   std::vector<double> needMy(P), needEn(P);
   std::vector<char> ownZero(P), enZero(P), enOwnZero(P);
-  enum { kNone, kUnit, kRes, kVUnit } kind = kNone;
+  std::vector<double> needNaval(N);
+  enum { kNone, kUnit, kRes, kVUnit, kShip } kind = kNone;
   for (;;) {
+    for (size_t n = 0; n < N; ++n) needNaval[n] = navals[n]->GetMySupportNeed();
     for (size_t j = 0; j < P; ++j) {
       const ai2Plan& plan = *plans[j];
       needMy[j] = plan.GetMySupportNeed();
@@ -232,11 +252,11 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
     double bestScore = -1.0, bestB1 = 0.0;
     size_t bestItem = 0, bestPlan = 0;
     kind = kNone;
-    // Scores one item from its per-plan values.
-    const auto consider = [&](auto value, int itemKind, size_t item) {
+    // Scores one item from its values for `count` plans.
+    const auto consider = [&](auto value, int itemKind, size_t item, size_t count) {
       double b1 = 0.0, b2 = 0.0;
       size_t at = 0;
-      for (size_t j = 0; j < P; ++j) {
+      for (size_t j = 0; j < count; ++j) {
         const double x = value(j);
         if (x > b1) {
           b2 = b1;
@@ -263,28 +283,53 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
             if (enemy ? enZero[j] : ownZero[j]) return 0.0;
             return (enemy ? needEn[j] : needMy[j]) * U[i * P + j];
           },
-          kUnit, i);
+          kUnit, i, P);
     }
     for (size_t k = 0; k < res.size(); ++k) {
       if (resTaken[k]) continue;
       const ai2Resource* r = res[k];
       const bool enemy = r->color != own;
       const bool guarded = enemy && (r->phase == AMP_DISCLOSE || r->pCountry->isVirgin());
+      // Land plans first, then naval, then air ones.
       consider(
           [&](size_t j) {
+            if (j >= P + N) {
+              ai2AviaPlan& air = *avias[j - P - N];
+              return air.HasSpaceFor(r) ? RA[k * A + (j - P - N)] : 0.0;
+            }
+            if (j >= P) return needNaval[j - P] * RN[k * N + (j - P)];
             if (enemy ? enZero[j] : ownZero[j]) return 0.0;
             if (guarded && AreSameID(r->pCountry, plans[j]->GetCountry()) && enOwnZero[j])
               return 0.0;
             return (enemy ? needEn[j] : needMy[j]) * R[k * P + j];
           },
-          kRes, k);
+          kRes, k, P + N + A);
     }
     for (size_t k = 0; k < vunits.size(); ++k) {
       if (vTaken[k]) continue;
       consider([&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit,
-               k);
+               k, P);
+    }
+    for (size_t u = 0; u < ships.size(); ++u) {
+      if (shipTaken[u]) continue;
+      consider([&](size_t n) { return needNaval[n] * UN[u * N + n]; }, kShip, u, N);
     }
     if (kind == kNone) break;
+    if (kind == kShip) {
+      navals[bestPlan]->Add(ships[bestItem]);
+      shipTaken[bestItem] = 1;
+      continue;
+    }
+    if (kind == kRes && bestPlan >= P) {
+      resTaken[bestItem] = 1;
+      if (bestPlan < P + N) {
+        navals[bestPlan - P]->Add(res[bestItem]);
+        total += bestB1;
+      } else {
+        avias[bestPlan - P - N]->Add(res[bestItem]);
+      }
+      continue;
+    }
     ai2Plan& plan = *plans[bestPlan];
     if (kind == kUnit) {
       XUnit* u = units[bestItem];

@@ -1,9 +1,11 @@
 // The manager's distribution of the side's empty transports to the plans, by
-// regret.
+// regret, and its purchase of new transports.
 #include <vector>
 
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
+#include "rules/units/country.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/unit.h"
 #include "rules/units/unitlist.h"
@@ -68,6 +70,214 @@ void ai2Manager::DistributeTransports() {
   if (P > 0)
     for (size_t i = 0; i < T; ++i)
       if (!assigned[i]) list[0]->Add(transports[i]);
+}
+
+}  // namespace Windows
+
+namespace Windows {
+
+namespace {
+
+// A plan's money units given towards a new transport.
+struct ai2ResourceDonation {
+  ai2Plan* pPlan = nullptr;
+  int nAmount = 0;
+};
+
+// A planned unit given up for a new transport, and its money per turn
+// offset that the transport does not need.
+struct ai2MyVirtualUnitDonation {
+  ai2Plan* pPlan = nullptr;
+  ai2MyVirtualUnit* pUnit = nullptr;
+  int32_t rest[4] = {};
+  bool bHeldCell = false;  // the unit stood in the table's cell at its hex
+};
+
+// One country's offer for a transport in the current pass.
+struct Offer {
+  std::vector<ai2ResourceDonation> money;
+  std::vector<ai2MyVirtualUnitDonation> units;
+};
+
+// A plan's gain from a trial transport, kept while the plan's guarantees
+// and the trial's free candidate hexes stay as they were: the gain reads
+// nothing else that a pass changes.
+struct KeptGain {
+  bool valid = false;
+  int planStamp = 0;
+  myList<XPOS> places;
+  double gain = 0.0;
+};
+
+// The countries where one kind of transport can be bought, with their
+// ratings per plan and whether their offer once fell short.
+struct TransportMarket {
+  AI_UNIT_KIND kind = UK_NTRANSP;
+  std::vector<const XCountry*> countries;
+  std::vector<double> rating;  // country x plan
+  std::vector<KeptGain> kept;  // country x plan
+  std::vector<char> done;
+  std::vector<Offer> offers;
+};
+
+}  // namespace
+
+void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
+  const std::vector<ai2Plan*> list(plans.begin(), plans.end());
+  const size_t P = list.size();
+  const COLOR own = pGameData->player->color;
+  ai2Factory factory(pTyper);
+  TransportMarket markets[2];
+  markets[0].kind = UK_NTRANSP;
+  markets[1].kind = UK_LTRANSP;
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || c->bDisabled == 1) continue;
+    myList<XPOS> sea;
+    c->GetTerritoryFor(sea, UA_NAVAL);
+    if (!sea.empty()) markets[0].countries.push_back(c);
+    markets[1].countries.push_back(c);
+  }
+  for (TransportMarket& m : markets) {
+    m.rating.assign(m.countries.size() * P, 1.0);
+    for (size_t i = 0; i < m.countries.size(); ++i)
+      for (size_t j = 0; j < P; ++j)
+        if (!list[j]->GetTransportAcceptance()) m.rating[i * P + j] = 0.0;
+    m.done.assign(m.countries.size(), 0);
+    m.kept.assign(m.countries.size() * P, KeptGain{});
+  }
+  // Bumped when a plan's guarantees change (it received a transport).
+  std::vector<int> planStamp(P, 0);
+  // Clears the unit's cell when the unit stands in it (a transport of an
+  // earlier turn may have taken it); true when it did.
+  const auto clearCell = [&](const ai2MyVirtualUnit* v) {
+    if (!tblVUnits.IsValid(v->pos.x, v->pos.y) || tblVUnits[v->pos] != v) return false;
+    tblVUnits[v->pos] = nullptr;
+    return true;
+  };
+  const auto setCell = [&](ai2MyVirtualUnit* v) {
+    if (tblVUnits.IsValid(v->pos.x, v->pos.y)) tblVUnits[v->pos] = v;
+  };
+
+  for (;;) {
+    // Offers and ratings.
+    for (TransportMarket& m : markets) {
+      const int price = pTyper->GetValue(m.kind);
+      m.offers.assign(m.countries.size(), Offer{});
+      for (size_t i = 0; i < m.countries.size(); ++i) {
+        const XCountry* c = m.countries[i];
+        Offer& offer = m.offers[i];
+        int sum = 0;
+        for (ai2Plan* plan : list) {
+          int r = plan->GetMyResources(c, nTurn, phase);
+          sum += r;
+          if (sum > price) {
+            r -= sum - price;
+            sum = price;
+          }
+          if (r != 0) offer.money.push_back({plan, r});
+        }
+        double lost = 0.0;
+        while (sum < price) {
+          double least = 10000.0;
+          ai2Plan* giver = nullptr;
+          ai2MyVirtualUnit* unit = nullptr;
+          for (ai2Plan* plan : list) {
+            ai2MyVirtualUnit* v = nullptr;
+            const double u = plan->GetLeastUsableVCmbUnit(v, c, nTurn, phase);
+            if (v && u < least) {
+              least = u;
+              giver = plan;
+              unit = v;
+            }
+          }
+          if (!giver) {
+            m.done[i] = 1;
+            break;
+          }
+          giver->Remove(unit);
+          ai2MyVirtualUnitDonation d{.pPlan = giver, .pUnit = unit, .bHeldCell = clearCell(unit)};
+          for (int t = 0; t <= nTurn && t < 4; ++t) {
+            if (sum < price) {
+              sum += unit->spent[t];
+              d.rest[t] = sum > price ? sum - price : 0;
+            } else {
+              d.rest[t] = unit->spent[t];
+            }
+          }
+          for (int t = nTurn + 1; t < 4; ++t) d.rest[t] = unit->spent[t];
+          offer.units.push_back(d);
+          lost += least;
+        }
+        if (sum >= price)
+          for (size_t j = 0; j < P; ++j) {
+            double& rating = m.rating[i * P + j];
+            if (rating <= 0.01) continue;
+            ai2MyVirtualUnit* trial = factory.CreateMyVirtualUnit(m.kind, c, phase, nTurn);
+            DisableBusyHexes(trial);
+            KeptGain& k = m.kept[i * P + j];
+            if (!k.valid || k.planStamp != planStamp[j] || k.places != trial->places) {
+              k.gain = list[j]->GetMyTransportUsability(trial);
+              k.places = trial->places;
+              k.planStamp = planStamp[j];
+              k.valid = true;
+            }
+            rating = k.gain - lost;
+            delete trial;
+          }
+        for (const ai2MyVirtualUnitDonation& d : offer.units) {
+          d.pPlan->Add(d.pUnit);
+          if (d.bHeldCell) setCell(d.pUnit);
+        }
+      }
+    }
+
+    // The best purchase; a naval transport wins a tie.
+    double best = 0.00001;
+    TransportMarket* market = nullptr;
+    size_t at = 0, plan = 0;
+    for (TransportMarket& m : markets)
+      for (size_t i = 0; i < m.countries.size(); ++i) {
+        if (m.done[i]) continue;
+        for (size_t j = 0; j < P; ++j)
+          if (m.rating[i * P + j] > best) {
+            best = m.rating[i * P + j];
+            market = &m;
+            at = i;
+            plan = j;
+          }
+      }
+    if (!market) return;
+
+    const XCountry* c = market->countries[at];
+    ai2Plan& chosen = *list[plan];
+    report(market->kind == UK_NTRANSP ? "New Ntrans for %d. Usability = %f"
+                                      : "New Ltrans for %d. Usability = %f",
+           static_cast<int>(chosen.GetID()), best);
+    ai2MyVirtualUnit* transport = factory.CreateMyVirtualUnit(market->kind, c, phase, nTurn);
+    const Offer& offer = market->offers[at];
+    for (const ai2ResourceDonation& d : offer.money)
+      d.pPlan->SpendResources(transport->spent, d.nAmount, c, nTurn, phase);
+    for (const ai2MyVirtualUnitDonation& d : offer.units) {
+      for (int t = 0; t < 4; ++t) {
+        transport->spent[t] += d.pUnit->spent[t] - d.rest[t];
+        for (int k = 0; k < d.rest[t]; ++k)
+          d.pPlan->Add(new ai2Resource{.color = own,
+                                       .pCountry = c,
+                                       .phase = phase,
+                                       .nDelay = phase != AMP_GUERILLA ? t + 1 : t,
+                                       .nTurn = t});
+      }
+      d.pPlan->Remove(d.pUnit);
+      clearCell(d.pUnit);
+      delete d.pUnit;
+    }
+    DisableBusyHexes(transport);
+    chosen.Add(transport);
+    chosen.UpdateGuaranteedAbsUsabilityForBestPassangers(transport);
+    ++planStamp[plan];
+    setCell(transport);
+  }
 }
 
 }  // namespace Windows

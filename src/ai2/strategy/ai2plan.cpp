@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ai2/precalc/ai2precalculator.h"
+#include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2resource.h"
 #include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
@@ -140,46 +141,22 @@ void ai2Plan::Remove(ai2Resource* res) {
 }
 
 int ai2Plan::GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const {
-  int n = 0;
-  for (const ai2Resource* r : lstMyResources)
-    n += AreSameID(r->pCountry, country) && r->phase == phase && r->nTurn <= nTurn;
-  return n;
+  return CountResources(lstMyResources, country, nTurn, phase);
 }
 
 void ai2Plan::SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
                              AI2_MONEY_PHASE phase) {
   dEstMyForces -= nSpending;
-  for (auto it = lstMyResources.begin(); it != lstMyResources.end() && nSpending > 0;) {
-    ai2Resource* r = *it;
-    if (!(AreSameID(r->pCountry, country) && r->phase == phase && r->nTurn <= nTurn)) {
-      ++it;
-      continue;
-    }
-    --nSpending;
-    it = lstMyResources.erase(it);
-    if (r->nTurn >= 0 && r->nTurn < 4)
-      ++spent[r->nTurn];
-    else
-      QN_assert_failed("res->nTurn >= 0 && res->nTurn < 4", __FILE__, __LINE__);
-    delete r;
-  }
-  if (nSpending != 0) QN_assert_failed("nSpending == 0", __FILE__, __LINE__);
+  if (PayResources(lstMyResources, spent, nSpending, country, nTurn, phase) != 0)
+    QN_assert_failed("nSpending == 0", __FILE__, __LINE__);
 }
 
 void ai2Plan::GetMyVUnits(myList<ai2MyVirtualUnit*>& list, AI2_MONEY_PHASE phase) const {
-  for (ai2MyVirtualUnit* v : lstMyVUnits)
-    if (phase == AMP_ALL || v->phase == phase) list.push_back(v);
+  ListVUnits(lstMyVUnits, list, phase);
 }
 
 void ai2Plan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
-  for (auto it = lstMyVUnits.begin(); it != lstMyVUnits.end();) {
-    if ((*it)->phase != phase) {
-      ++it;
-      continue;
-    }
-    dEstMyForces -= pTyper->GetValue((*it)->kind);
-    it = lstMyVUnits.erase(it);
-  }
+  dEstMyForces -= TakeVUnits(lstMyVUnits, phase, *pTyper);
 }
 
 double ai2Plan::GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country,

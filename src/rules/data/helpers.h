@@ -237,6 +237,16 @@ class basicHeap {
   }
   // Empties the heap (count 1); the storage stays.
   void Clear() { mNumElements = 1; }
+  // Larger storage for capacity elements; the elements stay where they are,
+  // so the order they leave in does not change. A smaller capacity is ignored.
+  void Grow(int capacity) {
+    if (capacity <= mSize) return;
+    T* data = new T[capacity]();
+    for (int i = 1; i < mNumElements; ++i) data[i] = mData[i];
+    delete[] mData;
+    mData = data;
+    mSize = capacity;
+  }
 
   void Put(const T& e) {
     if (!(mNumElements < mSize)) {

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/timer.h"
 #include "engine/input/input.h"
+#include "engine/sound/soundcontroller.h"
 #include "platform/base/timestuff.h"
 #include "ui/core/uigraphics.h"
 
@@ -64,6 +65,11 @@ void uiSkipFrame() {
 
 void uiRender() {
   if (enEngine::theEngine) enEngine::theEngine->Render();
+}
+
+void uiPlaySound(EN_EFFECT_TYPE type) {
+  if (enEngine::theEngine && enEngine::theEngine->mSoundController)
+    enEngine::theEngine->mSoundController->PlaySoundA(type);
 }
 
 }  // namespace Windows

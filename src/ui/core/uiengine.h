@@ -3,6 +3,7 @@
 // engine or its service does not exist.
 #pragma once
 
+#include "engine/core/effecttype.h"
 #include "platform/win32/wintypes.h"
 #include "ui/core/geometry.h"
 
@@ -33,5 +34,7 @@ float uiFrameStep();
 void uiSkipFrame();
 // One whole frame at once.
 void uiRender();
+// Queues the effect's sound on the engine's sound controller.
+void uiPlaySound(EN_EFFECT_TYPE type);
 
 }  // namespace Windows

@@ -27,8 +27,12 @@ inline constexpr DWORD WIN_FLAG_CAPTURE = 8;  // a left press captures the mouse
 inline constexpr int KEY_ESCAPE = 1;
 inline constexpr int KEY_TAB = 15;
 inline constexpr int KEY_RETURN = 28;
+inline constexpr int KEY_GRAVE = 41;
 inline constexpr int KEY_LSHIFT = 42;
+inline constexpr int KEY_SPACE = 57;
 inline constexpr int KEY_NUMPADENTER = 156;
+inline constexpr int KEY_RCONTROL = 157;
+inline constexpr int KEY_COMMAND = 240;
 
 // One text of the text table.
 struct TEXT_LOCAL_INFO {

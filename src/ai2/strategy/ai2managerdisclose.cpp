@@ -1,0 +1,180 @@
+// The manager's choice of secret allies to disclose: which would be safe,
+// which are urgent, and which disclosure serves the plans best, each found
+// by what-if runs of its own planning.
+#include <algorithm>
+#include <set>
+
+#include "ai2/precalc/ai2precalculator.h"
+#include "ai2/strategy/ai2aviaplan.h"
+#include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2money.h"
+#include "ai2/strategy/ai2navalplan.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2resource.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/scenario.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+namespace Windows {
+
+void ai2Manager::FreeUnowned(myList<ai2Resource*>& resources, const myList<ai2Plan*>& owners,
+                             const myList<ai2NavalPlan*>& navalOwners,
+                             const myList<ai2AviaPlan*>& aviaOwners) {
+  std::set<const ai2Resource*> owned;
+  const auto take = [&](const myList<ai2Resource*>& held) { owned.insert(held.begin(), held.end()); };
+  for (const ai2Plan* plan : owners) {
+    take(plan->GetMyResourceList());
+    take(plan->GetEnResourceList());
+  }
+  for (const ai2NavalPlan* plan : navalOwners) {
+    take(plan->GetMyResourceList());
+    take(plan->GetEnResourceList());
+  }
+  for (const ai2AviaPlan* plan : aviaOwners) take(plan->GetMyResourceList());
+  for (ai2Resource* r : resources)
+    if (!owned.contains(r)) delete r;
+  resources.clear();
+}
+
+template <class Prepare, class Inspect>
+double ai2Manager::WhatIf(const myList<XCountry*>& disclosed, Prepare prepare,
+                          Inspect inspect) const {
+  myList<ai2Resource*> resources;
+  GetAllResources(resources, disclosed);
+  myList<ai2Plan*> trial;
+  CreatePlans(trial);
+  prepare(trial, resources);
+  const double value = PreliminaryDistributeResources(trial, resources, {});
+  inspect(trial);
+  FreeUnowned(resources, trial);
+  delete_all_from_stlc(trial);
+  return value;
+}
+
+int ai2Manager::DisclosureLimit() const {
+  if (!pGameData->scenario) return 0;
+  return pGameData->GetTurnNumber() == 0 ? pGameData->scenario->nDiscloseFirst
+                                         : pGameData->scenario->nDiscloseFurther;
+}
+
+void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out) const {
+  const size_t limit = static_cast<size_t>(std::max(0, DisclosureLimit()));
+  myList<XCountry*> safe, urgent, others;
+  GetSafeCountriesForDisclosure(safe);
+  GetCountriesForUrgentDisclosure(urgent, others, safe);
+  size_t chosen = 0;
+  while (!urgent.empty() && chosen < limit) {
+    out.push_back(GetMostUsableCountryForDisclosure(urgent));
+    ++chosen;
+  }
+  while (!others.empty() && chosen < limit) {
+    out.push_back(GetMostUsableCountryForDisclosure(others));
+    ++chosen;
+  }
+}
+
+void ai2Manager::GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const {
+  const COLOR own = pGameData->player->color;
+  const bool guerrillaPhase = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA;
+  bool unsafe[255];
+  std::fill(std::begin(unsafe), std::end(unsafe), true);
+  size_t candidates = 0;
+  for (unsigned int id = 1; id <= 254; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    candidates += c && c->bDisabled != 1 && pGameData->IsHiddenAlly(c);
+  }
+  for (;;) {
+    if (candidates <= safe.size()) break;
+    bool found = false;
+    const auto prepare = [&](myList<ai2Plan*>& trial, myList<ai2Resource*>& resources) {
+      for (ai2Plan* p : trial) {
+        const XCountry* t = p->GetCountry();
+        if (!pGameData->IsHiddenAlly(t)) continue;
+        const bool earlier = !unsafe[t->id];
+        p->TargetWillBeDisclosed();
+        myList<ai2Resource*> disclosure;
+        AppendRecords(disclosure, t->am.amDisclosure, own, t, AMP_DISCLOSE, earlier ? 1 : 0,
+                  earlier ? 0 : -1);
+        for (ai2Resource* r : disclosure) p->Add(r);
+        const long long R = t->am.amTotalRevenue;
+        const long long V = t->am.amRevenueDoze;
+        const bool total = pGameData->IsMyTotalControl(t) != 0;
+        if (total)
+          AppendRecords(resources, t->nBank + (guerrillaPhase ? std::min(R, V) : 0), own, t,
+                    AMP_DEPLOYMENT, earlier ? 1 : 0, earlier ? 0 : -1);
+        if (total || t->isVirgin())
+          for (int j = 1; j <= 3; ++j)
+            AppendRecords(resources, std::min(V, R - j * V), own, t, AMP_DEPLOYMENT,
+                      earlier ? j + 1 : 0, earlier ? j : -1);
+      }
+    };
+    const auto inspect = [&](const myList<ai2Plan*>& trial) {
+      for (const ai2Plan* p : trial) {
+        const XCountry* t = p->GetCountry();
+        if (!pGameData->IsHiddenAlly(t) || !unsafe[t->id]) continue;
+        const double E = p->GetEstEnForces();
+        const double M = p->GetEstMyForces();
+        const double H = p->GetEstEnHolders();
+        if (E <= 1.5 * M && !(H > 0.5 * M && E > M) && H <= 1.5 * M) {
+          safe.push_back(pGameData->GetCountry(static_cast<unsigned int>(t->id)));
+          unsafe[t->id] = false;
+          found = true;
+          report("Country %d is Safe for Disclosure", static_cast<int>(t->id));
+        }
+      }
+    };
+    WhatIf(safe, prepare, inspect);
+    if (!found) break;
+  }
+  if (safe.size() < candidates) report("There are same Unsafe Countries for Disclosure");
+}
+
+void ai2Manager::GetCountriesForUrgentDisclosure(myList<XCountry*>& urgent,
+                                                 myList<XCountry*>& others,
+                                                 const myList<XCountry*>& safe) const {
+  std::set<int> safeIds;
+  for (const XCountry* c : safe) safeIds.insert(c->id);
+  const auto inspect = [&](const myList<ai2Plan*>& trial) {
+    for (const ai2Plan* p : trial) {
+      const XCountry* t = p->GetCountry();
+      if (!pGameData->IsHiddenAlly(t) || !safeIds.contains(t->id)) continue;
+      myList<XPOS> land;
+      t->GetTerritoryFor(land, UA_LIGHT);
+      double threat = 0.0;
+      for (const XUnit* u : p->GetEnUnits()) {
+        const myTable<double>& turns = pPrecalculator->GetTblTurnsToGet(u, false);
+        const bool reaches = std::any_of(land.begin(), land.end(), [&](const XPOS& h) {
+          return turns.IsValid(h.x, h.y) && turns[h] <= 1.5;
+        });
+        if (reaches) threat += u->hp;
+      }
+      XCountry* country = pGameData->GetCountry(static_cast<unsigned int>(t->id));
+      if (threat > t->am.amGuerilla) {
+        urgent.push_back(country);
+        report("Urgent Disclose of %d needed", static_cast<int>(t->id));
+      } else {
+        others.push_back(country);
+      }
+    }
+  };
+  WhatIf({}, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, inspect);
+}
+
+XCountry* ai2Manager::GetMostUsableCountryForDisclosure(myList<XCountry*>& list) const {
+  double best = -1.0;
+  XCountry* choice = nullptr;
+  for (XCountry* c : list) {
+    const myList<XCountry*> one{c};
+    const double v =
+        WhatIf(one, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, [](const myList<ai2Plan*>&) {});
+    if (v > best) {
+      best = v;
+      choice = c;
+    }
+  }
+  if (choice) std::erase_if(list, [&](const XCountry* c) { return c->id == choice->id; });
+  return choice;
+}
+
+}  // namespace Windows
