@@ -9,11 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// The writer's code is the emulation's (its surface saver).
 #include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 // SDL's video start-up leaves a block of the system bus library behind for
 // good, and Mesa's software driver keeps the error text of a program it

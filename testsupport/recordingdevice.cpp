@@ -478,9 +478,21 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minInd
   return next(drawResults);
 }
 
-HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void*,
+HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
                                          UINT stride) {
   record("DrawPrimitiveUP", type, count, stride);
+  // Vertices of the primitives: lists 1, 2 or 3 a primitive, strips and fans
+  // one or two more than their primitives.
+  size_t vertices = 0;
+  switch (type) {
+    case 1: vertices = count; break;
+    case 2: vertices = size_t{count} * 2; break;
+    case 3: vertices = size_t{count} + 1; break;
+    case 4: vertices = size_t{count} * 3; break;
+    default: vertices = size_t{count} + 2; break;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (bytes) upVertices.emplace_back(bytes, bytes + vertices * stride);
   return next(drawResults);
 }
 

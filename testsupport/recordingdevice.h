@@ -38,6 +38,9 @@ class RecordingDevice : public Windows::IDirect3DDevice8 {
   // --- What the test reads.
   std::vector<Call> calls;
   std::map<std::string, int> counts;
+  // The vertex bytes of each DrawPrimitiveUP, in call order (kept until
+  // clearCalls).
+  std::vector<std::vector<uint8_t>> upVertices;
   int count(const std::string& name) const {
     auto it = counts.find(name);
     return it == counts.end() ? 0 : it->second;
@@ -46,6 +49,7 @@ class RecordingDevice : public Windows::IDirect3DDevice8 {
   void clearCalls() {
     calls.clear();
     counts.clear();
+    upVertices.clear();
   }
   // Calls whose name is one of the device's state setters or draws.
   int stateAndDrawCalls() const;

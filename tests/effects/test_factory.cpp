@@ -1,11 +1,14 @@
 // The effects factory: the "ShowAI" label, the detached attack arrow, the
-// scratch record of caller descriptions, owners and holders, and the types
-// and class codes it refuses.
+// scratch record of caller descriptions, owners and holders, the types and
+// class codes it refuses, and the path mover of type 7.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "effects/factory/effectsfactory.h"
+#include "engine/core/engine.h"
+#include "scene/move/mover.h"
 #include "platform/settings/profile.h"
 #include "scene_fakes.h"
 #include "settings_env.h"
@@ -230,6 +233,59 @@ TEST_F(FactoryTest, NodesReachTheInstalledFactory) {
   enTransform node;
   node.apiAddEffect(EN_EFFECT_TYPE{383}, nullptr);
   EXPECT_TRUE(node.effects().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Type 7 drives its owner along the points of its command while the
+// engine's mover switch is on; with the switch off the table's trajectory
+// class makes it.
+TEST_F(FactoryTest, PathMoverFollowsTheEnginesSwitch) {
+  enTableEffectsFactory factory;
+  const EN_EFFECT_TYPE type{kPathMoverEffectType};
+  factory.setClassBuilder(factory.getEffectClassType(type), recorder());
+  enTransform owner;
+  owner.setLocalPosition(0, 7, 0);
+  const D3DXVECTOR3 points[2] = {{10, 3, 0}, {10, 4, -20}};
+  owner.CurrentCommand.setPoints(points, nullptr, 2);
+  enEffectParameters params;
+  params.speed = 12.5f;
+
+  struct Case {
+    int mSwitch = 1;
+    bool engine = true;
+    bool mover = true;
+  };
+  for (const Case& c : {Case{}, Case{.engine = false}, Case{.mSwitch = 0, .mover = false}}) {
+    built.clear();
+    std::unique_ptr<enEngine> engine;
+    if (c.engine) {
+      engine = std::make_unique<enEngine>();
+      engine->mMoverSwitch = c.mSwitch;
+    }
+    enEffect* e = factory.apiAddEffect(type, &owner, &params);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->getType(), kPathMoverEffectType);
+    EXPECT_TRUE(inList(owner, e));
+    auto* mover = dynamic_cast<enMover*>(e);
+    EXPECT_EQ(mover != nullptr, c.mover);
+    EXPECT_EQ(built.empty(), c.mover);
+    if (mover) {
+      EXPECT_EQ(mover->getTransformOwner(), &owner);
+      EXPECT_EQ(mover->BaseSpeed, 12.5f);
+      ASSERT_NE(mover->Path, nullptr);
+      ASSERT_EQ(mover->Path->size(), 2u);
+      // The command's points flattened onto the ground.
+      EXPECT_EQ(mover->Path->front(), D3DXVECTOR3(10, 0, 0));
+      EXPECT_EQ(mover->Path->back(), D3DXVECTOR3(10, 0, -20));
+      EXPECT_EQ(mover->CornerFlag, 1);
+    }
+    owner.apiRemoveEffect(e);
+  }
+  // Without an owner there is nothing to move.
+  EXPECT_EQ(factory.apiAddEffect(type, nullptr, &params), nullptr);
 }
 
 }  // namespace

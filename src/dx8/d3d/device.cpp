@@ -251,6 +251,7 @@ Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* param
 
 Windows::HRESULT IDirect3DDeviceImp::Present(const Windows::RECT*, const Windows::RECT*,
                                              Windows::HWND, const Windows::RGNDATA*) {
+  keepFrameIfAsked();
   presentScreen();
   return 0;
 }

@@ -138,7 +138,10 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
                                  Windows::IDirect3DBaseTexture8*) override {
     return 0;
   }
-  Windows::HRESULT GetFrontBuffer(Windows::IDirect3DSurface8*) override { return 0; }
+  // The frame on show (the window's front buffer) into a 32-bit surface,
+  // top row first, as much as both hold; -2020 for another format or a
+  // surface that cannot be locked (frontbuffer.cpp).
+  Windows::HRESULT GetFrontBuffer(Windows::IDirect3DSurface8* destination) override;
   // -2020 (with an assertion) for a null target, changing nothing.
   Windows::HRESULT SetRenderTarget(Windows::IDirect3DSurface8* target,
                                    Windows::IDirect3DSurface8* depthStencil) override;
@@ -344,6 +347,9 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   static void resetCountForTesting();
 
  private:
+  // Keeps the back buffer's pixels when the next present was asked to keep
+  // them (frontbuffer.cpp).
+  void keepFrameIfAsked();
   OurContext mDrawingContext;
   OurContext mTextureContext;
   dxTransforms mTransforms;
@@ -365,5 +371,10 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   // included); a new device starts again at 1.
   uint32_t mLastProgramIndex = 0;
 };
+
+// Asks the next Present to keep the frame it puts on show, so that
+// GetFrontBuffer reads that frame (the window's own front buffer cannot be
+// read back everywhere). Game thread.
+void keepNextPresentedFrame();
 
 }  // namespace Quarn

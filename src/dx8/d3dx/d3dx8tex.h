@@ -42,4 +42,13 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface8* destination,
                                    const PALETTEENTRY* sourcePalette, const RECT* sourceRect,
                                    DWORD filter, D3DCOLOR colorKey);
 
+// Writes the rectangle (null: the whole surface) of a 32-bit surface to the
+// file at the Windows path. Only the BMP format (D3DXIFF_BMP) is written;
+// another format, another pixel format, an empty rectangle, a surface that
+// cannot be locked or a file that cannot be written give -2020 and leave no
+// new file behind.
+HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format,
+                               IDirect3DSurface8* surface, const PALETTEENTRY* palette,
+                               const RECT* rect);
+
 }  // namespace Windows

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "effects/factory/unitmodelbuilder.h"
+#include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
+#include "scene/move/mover.h"
 #include "scene/node/effect.h"
 #include "scene/node/transform.h"
 
@@ -19,6 +21,21 @@ std::unique_ptr<enTableEffectsFactory> gFactory;
 bool inTable(EN_EFFECT_TYPE type) {
   const int32_t t = static_cast<int32_t>(type);
   return t >= 0 && t < kEffectTypeCount;
+}
+
+bool moverSwitchOn() { return !enEngine::theEngine || enEngine::theEngine->mMoverSwitch != 0; }
+
+// A path mover on owner over the ground points of its current command.
+enEffect* makeMover(enTransform* owner, const enEffectParameters* params) {
+  if (!owner) return nullptr;
+  auto* path = new std::list<D3DXVECTOR3>;
+  const enCommandData& command = owner->CurrentCommand;
+  for (uint32_t i = 0; command.Points && i < command.PointCount; ++i)
+    path->emplace_back(command.Points[i].x, 0.0f, command.Points[i].z);
+  auto* mover = new enMover;
+  mover->setTransformOwner(owner);
+  mover->Initialize(path, params ? params->speed : 0.0f);
+  return mover;
 }
 
 bool knownClass(int32_t code) {
@@ -70,6 +87,11 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
     return nullptr;
   }
   const int32_t t = static_cast<int32_t>(type);
+  if (t == kPathMoverEffectType && moverSwitchOn()) {
+    enEffect* mover = makeMover(owner, params);
+    if (mover) mover->setType(type);
+    return mover;
+  }
   const enEffectsCreationParameters& d = *mTable.GetEffectDescription(type);
   const enEffectBuilder* builder = &mTypeBuilders[static_cast<size_t>(t)];
   if (!*builder) {

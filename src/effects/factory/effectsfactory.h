@@ -17,6 +17,7 @@ namespace Windows {
 constexpr int32_t kShowAILabelEffectType = 75;  // made only with "Misc"/"ShowAI" set
 constexpr int32_t kAttackArrowEffectType = 106;  // detached into the world at once
 constexpr int32_t kDetachEffectType = 15;        // the node operation that detaches
+constexpr int32_t kPathMoverEffectType = 7;      // a path mover while the engine's switch is on
 
 class enTableEffectsFactory;
 
@@ -42,8 +43,11 @@ class enTableEffectsFactory : public enEffectsFactory {
   // and always for type 106 (whose arrow is handed to the world).
   enEffect* apiAddEffect(EN_EFFECT_TYPE type, enTransform* owner,
                          enEffectParameters* params) override;
-  // Builds an effect of type without attaching it: a hand-built type's
-  // builder, else the builder of its description's class code. A type outside
+  // Builds an effect of type without attaching it: for type 7, while the
+  // engine's mover switch is on (or without an engine), a path mover hung on
+  // owner over the points of owner's current command at the block's speed
+  // (null without an owner); else a hand-built type's builder, else the
+  // builder of its description's class code. A type outside
   // the table logs a line and gives null; an unknown class code reports an
   // assertion and gives null; a class without a builder gives null.
   enEffect* CreateEffect(EN_EFFECT_TYPE type, enTransform* owner, enEffectParameters* params);

@@ -86,6 +86,7 @@ enEngine::~enEngine() {
   for (enString*& s : Info) SAFE_RELEASE(s);
   if (mProfiler) mProfiler->releaseStrings();
   SAFE_RELEASE(mCursor);
+  SAFE_RELEASE(mComposed);
   setDrawHitpointsSwitch(nullptr);
   safeDelete(mScene);
   if (engineTimer() == mTimer) setEngineTimer(nullptr);

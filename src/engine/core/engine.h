@@ -73,8 +73,21 @@ class enEngine {
   // at level 0.
   void Pause(int pause);
   int isPaused() const { return mRunning == 0 ? 1 : 0; }
-  // One frame. Returns 0.
+  // One frame, then the screenshot frames pending. Returns 0.
   int Render();
+
+  // --- Screenshots.
+  // Does nothing.
+  void takeScreenShot() {}
+  // Shows the first camera's view straight down from over the middle of the
+  // map (the camera's own matrix is kept) and releases the geometry of the
+  // unit models' attachments.
+  void takeStrategicScreenshot();
+  // Starts a panorama of one column per frame while the camera turns: the
+  // engine pauses one level, columns = viewport height x 6 / strip width;
+  // false (nothing changed) without a camera or device, or when the columns
+  // would not fit the 8192-pixel surface.
+  bool beginPanorama();
   // The statistics overlay: the frame rate when shown, and while profiling
   // the device, cache and scene counters and the profiler's lines.
   void drawStats();
@@ -169,6 +182,18 @@ class enEngine {
   int mBoxes = 1;
   int mDrawEverything = 0;
   int mShowFrameRate = 0;
+  // Path movers are made for their effect type while it is on.
+  int mMoverSwitch = 1;
+
+  // Screenshots: frames still to capture (0: none); 1 while a panorama is
+  // composed; the camera's turn per panorama column; the panorama's surface
+  // (owned while composing); a column's width in pixels; the next column.
+  uint32_t mScreenshotFrames = 0;
+  int mStrategicMode = 0;
+  float mRotationStep = 0.0061359233f;
+  IDirect3DSurface8* mComposed = nullptr;
+  float mStripWidth = 1.0f;
+  int mStripIndex = 0;
 
   // The software cursor's picture; owned, made at start-up.
   enComplexSprite* mCursor = nullptr;
@@ -206,6 +231,9 @@ class enEngine {
   template <class Step>
   void guarded(const char* failure, Step step);
   bool loopEnded();
+  // The pending screenshot frames, after a rendered frame.
+  void serveScreenshots();
+  void composePanoramaColumn();
 
   std::atomic<bool> mQuitRequest{false};
   enDeviceHost* mDeviceHost = nullptr;

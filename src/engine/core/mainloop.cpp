@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "dx8/d3d/device.h"
 #include "engine/core/engine.h"
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
@@ -187,11 +188,14 @@ int enEngine::Render() {
     QN_assert_failed("!Inside && \"enEngine recursive Render() calls not allowed!!!\"", "Original_Source/cpp/enEngine",
                      __LINE__);
   mRenderInside = true;
+  // A frame to be saved is kept as it goes on show.
+  if (mScreenshotFrames) Quarn::keepNextPresentedFrame();
   if (mRenderer) mRenderer->renderFrame();
   if (mFreezeToggle) {
     mFreezeScene = mFreezeScene ? 0 : 1;
     mFreezeToggle = 0;
   }
+  if (mScreenshotFrames) serveScreenshots();
   mRenderInside = false;
   return 0;
 }

@@ -56,6 +56,7 @@ bool SortModesCallback(const enDevice::Mode& a, const enDevice::Mode& b) {
 enDevice::enDevice(enDeviceHost* host) : mHost(host ? host : &mDefaultHost) {}
 
 enDevice::~enDevice() {
+  releaseScreenshotSurface();
   for (auto*& s : mShaders) {
     if (s) s->Release();
     s = nullptr;
@@ -449,6 +450,7 @@ void enDevice::AdjustWindowForChange() {
 }
 
 void enDevice::Cleanup3DEnvironment() {
+  releaseScreenshotSurface();
   SAFE_RELEASE(mDevice);
   SAFE_RELEASE(mD3D);
   if (HWND window = mHost->window()) {

@@ -209,6 +209,21 @@ class enDevice {
                                   UINT startIndex, UINT primitiveCount);
   HRESULT apiDrawPrimitiveUP(EN_PRIM_TYPE type, UINT count, const void* vertices, UINT stride);
 
+  // --- Screenshots.
+  // Saves the frame on show as "screen%04d.jpg" (BMP data whatever the
+  // name says): the first call of a run takes the first number from 0 whose
+  // name is free, each later one the next. The saver's result: 0, or
+  // negative when nothing was written (no device, nothing to read, a failed
+  // write).
+  HRESULT saveBackBufferToFile();
+  // The frame on show read into the kept image surface, made anew at the
+  // first camera's viewport size (the device's viewport without a camera)
+  // when it has none or another size. The surface stays the wrapper's; null
+  // when it cannot be made or read.
+  IDirect3DSurface8* grabFrontBuffer();
+  // The kept surface is released (also on device cleanup).
+  void releaseScreenshotSurface();
+
   // --- What callers read.
   IDirect3DDevice8* device() const { return mDevice; }
   IDirect3D8* direct3D() const { return mD3D; }
@@ -300,6 +315,8 @@ class enDevice {
   DWORD mTextureDepth = 0;
   DWORD mTextureResolution = 0;
   bool mPresentLogged = false;
+  IDirect3DSurface8* mScreenshotSurface = nullptr;  // one reference
+  int mScreenshotNumber = -1;                        // -1 until the first picture
 };
 
 // The engine's device wrapper while the engine runs; null before and after.

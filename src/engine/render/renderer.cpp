@@ -78,6 +78,11 @@ enRenderer::~enRenderer() {
   if (mReflection) mHooks->release(mReflection);
   if (mReflectionDepth) mReflectionDepth->Release();
   releaseLighting();
+  finishSmallMap();
+  for (enTexture*& t : mSmallMap) {
+    if (t) t->Release();
+    t = nullptr;
+  }
   for (List& l : mLists) delete[] l.groups;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/device/shadinggroup.h"
 #include "engine/render/landlighting.h"
 #include "engine/render/rendererhooks.h"
+#include "engine/render/smallmapsource.h"
 
 namespace Windows {
 
@@ -88,7 +89,9 @@ class enRenderer {
   void setDevice(enDevice* device) { mDevice = device; }
   void setHooks(enRendererHooks* hooks) { mHooks = hooks ? hooks : &mNoHooks; }
   enRendererHooks* hooks() const { return mHooks; }
-  int Initialize() { return 0; }
+  // Makes the three small-map textures (type 3, 128 x 128) and fills the
+  // colour table. Returns 0.
+  int Initialize();
 
   // Queues the group into its preset's list (queue set, primitives there),
   // then renders its effects (renderEffects set). Returns 0.
@@ -123,6 +126,26 @@ class enRenderer {
   enTexture* PrepareLightingForPatch(int x, int y, int onLand);
   // The lighting texture index for a distance from the camera.
   int lightingIndexFor(float distance) const;
+
+  // --- The small map. The source must outlive the renderer; null removes it.
+  void setSmallMapSource(enSmallMapSource* source) { mSmallMapSource = source; }
+  // The four drawing calls of the mini map, in this order. The first makes
+  // the small-map texture of the type the render target (cleared black) and
+  // draws the preview picture over it; the last restores the target.
+  void DrawOriginalSmallMap(EN_SMALL_MAP_TEX_TYPE type, enTexture* picture);
+  // One yellow dot per hex of each listed country.
+  void DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, const enSmallMapCountries& countries,
+                                          XLogicMap* map);
+  // Each country's border runs as line strips in its border colour.
+  void DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList* countries, XLogicMap* map);
+  // Capitals (grey, then in their side's colour over the units), units and
+  // the frame of what the first camera sees.
+  void DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d, XUnitList* units,
+                              XCountryList* countries, XLogicMap* map);
+  enTexture* smallMapTexture(EN_SMALL_MAP_TEX_TYPE type) const {
+    return type < kSmallMapTextures ? mSmallMap[type] : nullptr;
+  }
+  uint32_t smallMapColour(int i) const { return i >= 0 && i < 7 ? mSmallMapColours[i] : 0; }
 
   // Comparison of two queued groups for sorting: negative when the first
   // goes first, 0 for equal keys.
@@ -168,6 +191,19 @@ class enRenderer {
   IDirect3DSurface8* mReflectionDepth = nullptr;
   D3DXMATRIX mReflectionTextureMatrix{};
   enLandLightingSource* mLightingSource = nullptr;
+
+  // The small map's drawable size and cells of one hex.
+  struct SmallMapGrid {
+    float sx = 0, sy = 0;
+  };
+  bool smallMapGrid(EN_SMALL_MAP_TEX_TYPE type, int cellsAcross, int cellsDown, SmallMapGrid* out) const;
+  void finishSmallMap();
+  enTexture* mSmallMap[kSmallMapTextures] = {};
+  uint32_t mSmallMapColours[7] = {};
+  enSmallMapSource* mSmallMapSource = nullptr;
+  IDirect3DSurface8* mSmallMapTarget = nullptr;
+  IDirect3DSurface8* mSmallMapKeptTarget = nullptr;
+  IDirect3DSurface8* mSmallMapKeptDepth = nullptr;
 };
 
 }  // namespace Windows

@@ -162,4 +162,37 @@ D3DXVECTOR3 enMapScene::cameraPosition() {
   return p;
 }
 
+bool enMapScene::cameraViewport(D3DVIEWPORT8* out) {
+  if (!mCamera) return false;
+  *out = mCamera->viewport();
+  return true;
+}
+
+D3DXVECTOR3 enMapScene::cameraClickDirection(int x, int y) {
+  D3DXVECTOR3 d(0, 0, 1);
+  if (mCamera) mCamera->apiGetClickDirection(&d, x, y);
+  return d;
+}
+
+void enMapScene::rotateCameraY(float angle) {
+  if (mCamera) mCamera->apiRotateCameraY(angle);
+}
+
+void enMapScene::cameraLocalTransform(D3DXMATRIX* out) {
+  if (mCamera)
+    *out = mCamera->LocalMatrix;
+  else
+    D3DXMatrixIdentity(out);
+}
+
+void enMapScene::pureSetCameraTransform(const D3DXMATRIX& m) {
+  if (mCamera) mCamera->pureSetLocalTransform(&m);
+}
+
+void enMapScene::storeCameraTransform(const D3DXMATRIX& m) {
+  if (!mCamera) return;
+  mCamera->LocalMatrix = m;
+  mCamera->flagLocalTransformDirty();
+}
+
 }  // namespace Windows

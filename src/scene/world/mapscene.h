@@ -1,10 +1,13 @@
 // The seams of a planet's scene in one place: the scene hooks, the world
-// tree's view and the land-lighting source, all answered from one 3D map,
-// one camera and one world tree. The 3D game view installs it once a map is
+// tree's view, the land-lighting source, the engine's view source and the
+// small map's source, all answered from one 3D map, one camera and one
+// world tree (the small map's game objects come with each call). The 3D game view installs it once a map is
 // loaded; the benchmark and the drawing test use it as it stands.
 #pragma once
 
+#include "engine/core/viewsource.h"
 #include "engine/render/landlighting.h"
+#include "engine/render/smallmapsource.h"
 #include "scene/node/scenehooks.h"
 #include "scene/world/world.h"
 
@@ -13,7 +16,11 @@ namespace Windows {
 class enMap;
 class enCamera;
 
-class enMapScene : public enSceneHooks, public enWorldView, public enLandLightingSource {
+class enMapScene : public enSceneHooks,
+                   public enWorldView,
+                   public enLandLightingSource,
+                   public enViewSource,
+                   public enSmallMapSource {
  public:
   // All three must outlive the scene; any may be null (inert answers).
   // Installs the land's segment-triangle test for mesh picks.
@@ -59,7 +66,30 @@ class enMapScene : public enSceneHooks, public enWorldView, public enLandLightin
   // --- enLandLightingSource
   // (landLevel and landGeometryLevel serve both interfaces.)
   bool patchSize(float* width, float* depth) override { return landPatchSize(width, depth); }
+  // (Also the view source's.)
   D3DXVECTOR3 cameraPosition() override;
+
+  // --- enViewSource
+  bool cameraViewport(D3DVIEWPORT8* out) override;
+  D3DXVECTOR3 cameraClickDirection(int x, int y) override;
+  void rotateCameraY(float angle) override;
+  void cameraLocalTransform(D3DXMATRIX* out) override;
+  void pureSetCameraTransform(const D3DXMATRIX& m) override;
+  void storeCameraTransform(const D3DXMATRIX& m) override;
+  bool mapExtent(float* x, float* z) override { return landExtent(x, z); }
+
+  // --- enSmallMapSource (smallmapsource.cpp)
+  bool logicMapSize(XLogicMap* map, int* width, int* height) override;
+  bool mapCells(enMap* map, int* width, int* height) override;
+  XCountry* country(XCountryList* countries, int id) override;
+  void countryHexes(XCountry* country, std::vector<enSmallMapHex>* out) override;
+  int borderColor(XCountry* country, XLogicMap* map) override;
+  void borderPoints(XLogicMap* map, XCountry* country, std::vector<enSmallMapBorderPoint>* out) override;
+  enSmallMapHex capital(XCountry* country) override;
+  int side(XCountry* country) override;
+  void units(XUnitList* units, std::vector<enSmallMapUnit>* out) override;
+  D3DXVECTOR3 landIntersection(enMap* map, const D3DXVECTOR3& direction, const D3DXVECTOR3& origin) override;
+  enSmallMapHex worldToLogic(enMap* map, const D3DXVECTOR3& point) override;
 
   // Culling by the camera's pyramid; off draws and updates everything.
   bool mCulling = true;

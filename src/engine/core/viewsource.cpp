@@ -1,0 +1,14 @@
+// The installed view source.
+#include "engine/core/viewsource.h"
+
+namespace Windows {
+
+namespace {
+enViewSource gNoView;
+enViewSource* gView = &gNoView;
+}  // namespace
+
+enViewSource* viewSource() { return gView; }
+void setViewSource(enViewSource* source) { gView = source ? source : &gNoView; }
+
+}  // namespace Windows
