@@ -390,3 +390,25 @@ TEST_F(GlDraw, RowWithTwoOrThreeTextureSetsFollowsTheCaps) {
 }
 
 }  // namespace
+
+TEST_F(GlDraw, PretransformedPointsHonourThePointSize) {
+  struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+  };
+  // Two dots of five pixels in pixel coordinates, y from the top.
+  const ScreenVertex dots[] = {{64, 64, 0, 1, 0xFFFFFF00u}, {192, 200, 0, 1, 0xFFFFFF00u}};
+  ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), 0);
+  float size = 5.0f;
+  DWORD bits = 0;
+  std::memcpy(&bits, &size, 4);
+  ASSERT_EQ(device->SetRenderState(D3DRS_POINTSIZE, bits), 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, dots, sizeof(ScreenVertex)), 0);
+  // readPixel counts rows from the bottom.
+  for (const auto& [x, y] : {std::pair{64, 64}, std::pair{66, 62}, std::pair{192, 200}}) {
+    const auto p = readPixel(x, 256 - 1 - y);
+    EXPECT_EQ(p[0], 255) << x << "," << y;
+    EXPECT_EQ(p[2], 0) << x << "," << y;
+  }
+  EXPECT_EQ(readPixel(70, 256 - 1 - 64)[0], 0);  // beyond the dot
+}

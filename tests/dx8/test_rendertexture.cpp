@@ -2,6 +2,8 @@
 // the D3DX buffer's content rule and the effect that does nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -123,6 +125,58 @@ TEST_F(GlRenderTexture, SizeSurfaceAndTheCrossOnMagenta) {
   const auto blue = dx8test::readPixel(128, 128);
   EXPECT_EQ(blue[0], 0);
   EXPECT_EQ(blue[2], 255);
+  back->Release();
+  surface->Release();
+  texture->Release();
+}
+
+// Each target keeps its own viewport, its whole size until one is set: a
+// dot in pixel coordinates lands where it belongs on a smaller target.
+TEST_F(GlRenderTexture, EachTargetKeepsItsOwnViewport) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture), 0);
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), 0);
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(&back), 0);
+  D3DVIEWPORT8 corner;
+  corner.X = 16;
+  corner.Y = 32;
+  corner.Width = 100;
+  corner.Height = 80;
+  corner.MaxZ = 1;
+  ASSERT_EQ(device->SetViewport(&corner), 0);
+
+  ASSERT_EQ(device->SetRenderTarget(surface, nullptr), 0);
+  D3DVIEWPORT8 seen;
+  ASSERT_EQ(device->GetViewport(&seen), 0);
+  EXPECT_EQ(seen.X, 0u);
+  EXPECT_EQ(seen.Y, 0u);
+  EXPECT_EQ(seen.Width, 64u);
+  EXPECT_EQ(seen.Height, 64u);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0);
+  struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+  };
+  const ScreenVertex dot{60, 4, 0, 1, 0xFFFF0000u};
+  float size = 3.0f;
+  DWORD bits = 0;
+  std::memcpy(&bits, &size, 4);
+  device->SetRenderState(D3DRS_POINTSIZE, bits);
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &dot, sizeof dot), 0);
+  const auto red = dx8test::readPixel(60, 64 - 1 - 4);  // rows from the bottom
+  EXPECT_EQ(red[0], 255);
+  EXPECT_EQ(red[2], 0);
+
+  ASSERT_EQ(device->SetRenderTarget(back, nullptr), 0);
+  ASSERT_EQ(device->GetViewport(&seen), 0);
+  EXPECT_EQ(seen.X, 16u);
+  EXPECT_EQ(seen.Y, 32u);
+  EXPECT_EQ(seen.Width, 100u);
+  EXPECT_EQ(seen.Height, 80u);
   back->Release();
   surface->Release();
   texture->Release();

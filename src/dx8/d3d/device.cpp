@@ -388,6 +388,7 @@ Windows::HRESULT IDirect3DDeviceImp::SetRenderTarget(Windows::IDirect3DSurface8*
   mTextureContext = surface->textureContext();
   if (!(mDrawingContext == OurContext::gCur)) mDrawingContext.use_();
   glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer());
+  ApplyViewport(surface->targetViewport());
   if (SurfaceContainer* container = surface->owningTexture()) container->surfaceBecomesRenderTarget();
   CardSettings& settings = surface->ensureCardSettings();
   mTextureStages.SetContext(mDrawingContext, mTextureContext, &settings);
@@ -448,24 +449,29 @@ Windows::HRESULT IDirect3DDeviceImp::GetTransform(Windows::D3DTRANSFORMSTATETYPE
 
 Windows::HRESULT IDirect3DDeviceImp::SetViewport(const Windows::D3DVIEWPORT8* viewport) {
   if (!viewport || !mState.renderTarget) return kDxFail;
+  mState.renderTarget->setTargetViewport(*viewport);
+  ApplyViewport(*viewport);
+  return 0;
+}
+
+void IDirect3DDeviceImp::ApplyViewport(const Windows::D3DVIEWPORT8& viewport) {
   Windows::D3DSURFACE_DESC desc;
   mState.renderTarget->GetDesc(&desc);
-  mViewport = *viewport;
-  const GLint x = static_cast<GLint>(viewport->X);
-  const GLint y = static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport->Y) -
-                  static_cast<GLint>(viewport->Height);
-  const auto w = static_cast<GLsizei>(viewport->Width);
-  const auto h = static_cast<GLsizei>(viewport->Height);
+  mViewport = viewport;
+  const GLint x = static_cast<GLint>(viewport.X);
+  const GLint y = static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
+                  static_cast<GLint>(viewport.Height);
+  const auto w = static_cast<GLsizei>(viewport.Width);
+  const auto h = static_cast<GLsizei>(viewport.Height);
   glViewport(x, y, w, h);
-  if (viewport->X == 0 && viewport->Y == 0 && viewport->Width == desc.Width &&
-      viewport->Height == desc.Height) {
+  if (viewport.X == 0 && viewport.Y == 0 && viewport.Width == desc.Width &&
+      viewport.Height == desc.Height) {
     glDisable(GL_SCISSOR_TEST);
   } else {
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
   }
   QN_GL_QUICK_ERRORS("glScissor");
-  return 0;
 }
 
 Windows::HRESULT IDirect3DDeviceImp::GetViewport(Windows::D3DVIEWPORT8* viewport) {

@@ -162,6 +162,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
     return 0;
   }
   Windows::HRESULT SetViewport(const Windows::D3DVIEWPORT8* viewport) override;
+  // The GL viewport and scissor of the render target for the viewport.
+  void ApplyViewport(const Windows::D3DVIEWPORT8& viewport);
   Windows::HRESULT GetViewport(Windows::D3DVIEWPORT8* viewport) override;
   Windows::HRESULT SetMaterial(const Windows::D3DMATERIAL8* material) override {
     return mLighting.SetMaterial(material);

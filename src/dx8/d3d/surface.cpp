@@ -116,6 +116,15 @@ CardSettings& IDirect3DSurfaceImp::ensureCardSettings() {
   return *mCardSettings;
 }
 
+Windows::D3DVIEWPORT8 IDirect3DSurfaceImp::targetViewport() const {
+  if (mHasTargetViewport) return mTargetViewport;
+  Windows::D3DVIEWPORT8 whole;
+  whole.Width = mDesc.Width;
+  whole.Height = mDesc.Height;
+  whole.MaxZ = 1.0f;
+  return whole;
+}
+
 int IDirect3DSurfaceImp::BppForFormat(Windows::D3DFORMAT format) {
   switch (format) {
     case Windows::D3DFMT_R5G6B5:

@@ -113,6 +113,14 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   GLuint framebuffer() const { return mFramebuffer; }
   void setFramebuffer(GLuint framebuffer) { mFramebuffer = framebuffer; }
   int lockCount() const { return mLock; }
+  // The viewport last set while this surface was the render target, its
+  // whole size before that: every target keeps its own, as a drawing
+  // context of its own would.
+  Windows::D3DVIEWPORT8 targetViewport() const;
+  void setTargetViewport(const Windows::D3DVIEWPORT8& viewport) {
+    mTargetViewport = viewport;
+    mHasTargetViewport = true;
+  }
 
  protected:
   Windows::D3DSURFACE_DESC mDesc;
@@ -128,6 +136,8 @@ class IDirect3DSurfaceImp : public UnknownImp<Windows::IDirect3DSurface8> {
   OurContext mTextureContext;
   std::unique_ptr<CardSettings> mCardSettings;
   std::vector<bool> mKnownPrograms;
+  Windows::D3DVIEWPORT8 mTargetViewport{};
+  bool mHasTargetViewport = false;
   int mVertexProgramOffset = 0;
   SurfaceContainer* mOwningTexture = nullptr;
   GLuint mFramebuffer = 0;
