@@ -103,8 +103,10 @@ TEST_F(DialogTest, AQuitEndsEveryNestedLoopAndLaterDialogsReturnAtOnce) {
     after.push_back("inner returned");
     // A caller that opens the next dialog after the quit gets it back at once.
     auto* late = new Probe;
+    XPtr<XWin> holdLate(late);  // read after its disposal
     late->mAnswer = 3;
-    after.push_back("late " + std::to_string(late->DoModal(true)) + " " + std::to_string(late->mRuns));
+    const int answer = late->DoModal(true);
+    after.push_back("late " + std::to_string(answer) + " " + std::to_string(late->mRuns));
   };
   EXPECT_EQ(outer->DoModal(true), 0);  // the result as built
   EXPECT_EQ(after, (std::vector<std::string>{"inner returned", "late 0 0"}));
