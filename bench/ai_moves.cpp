@@ -30,6 +30,10 @@ struct MoveFixture {
   myVector<aiEnUnit*> enemies;
   myVector<bool> targets, threats;
   myTable<bool> none;
+  ~MoveFixture() {
+    for (aiMyUnit* u : own) delete u;
+    for (int i = 0; i < enemies.size(); ++i) delete enemies[i];
+  }
 };
 
 // Land hexes around the land hex nearest the map's centre, nearest first.
