@@ -118,38 +118,37 @@ TEST_F(Table, RunningBlockAtEveryStatedPoint) {
 // The data's rows per script equal the rows of the scripts' step tables
 // (the end step is not a row of the data).
 TEST_F(Table, DataRowsPerScript) {
-  struct Case {
-    const char* name;
-    size_t rows;
-  };
-  const Case root[] = {{"empty", 0},        {"add-effect", 1},   {"remove", 1},        {"common move", 8},
-                       {"empty select", 0}, {"select mesh", 1},  {"select ring", 1},   {"unselect", 4},
-                       {"hide", 1},         {"show", 1},         {"damage", 1},        {"damage again", 1},
-                       {"destroyed A", 17}, {"destroyed B", 11}, {"destroyed C", 14},  {"destroyed D", 10}};
-  const Case first[] = {{"thrown part", 8},      {"thrown part 91", 8},     {"surface choice 92", 2},
-                        {"sinking on water 92", 14}, {"settling on land 92", 5}, {"empty set up", 0},
-                        {"empty set up again", 0}, {"select 1", 2},         {"set up 1", 14},
-                        {"set up again 1", 9},   {"move 1", 23},           {"fire 1", 3},
-                        {"second fire 1", 7},    {"turret fire 2", 6},     {"rocket launch 3", 5},
-                        {"rocket flight 4", 21}, {"select 72", 2},         {"set up 72", 13},
-                        {"set up again 72", 8},  {"move 72", 23},          {"fire 72", 7},
-                        {"second fire 72", 7},   {"gun fire 73", 37},      {"rocket launch 73", 5}};
-  auto check = [](const std::vector<ScriptRows>& data, const Case* cases, size_t n) {
-    ASSERT_EQ(data.size(), n);
-    for (size_t i = 0; i < n; ++i) {
-      EXPECT_STREQ(data[i].name, cases[i].name);
-      EXPECT_EQ(data[i].steps.size(), cases[i].rows) << cases[i].name;
-      for (const StepRow& row : data[i].steps)
-        for (const BlockChange& change : row.block.changes) {
-          enEffectParameters scratch{};
-          EXPECT_TRUE(applyChange(scratch, change)) << cases[i].name << ": " << fieldName(change.field);
-          EXPECT_EQ(change.isFloat, fieldKind(change.field) == FieldKind::Float)
-              << cases[i].name << ": " << fieldName(change.field);
-        }
-    }
-  };
-  check(rootScripts(), root, std::size(root));
-  check(builder1Scripts(), first, std::size(first));
+  const std::vector<RowCount> root = {
+      {"empty", 0},        {"add-effect", 1},   {"remove", 1},       {"common move", 8},
+      {"empty select", 0}, {"select mesh", 1},  {"select ring", 1},  {"unselect", 4},
+      {"hide", 1},         {"show", 1},         {"damage", 1},       {"damage again", 1},
+      {"destroyed A", 17}, {"destroyed B", 11}, {"destroyed C", 14}, {"destroyed D", 10}};
+  const std::vector<RowCount> first = {{"thrown part", 8},
+                                       {"thrown part 91", 8},
+                                       {"surface choice 92", 2},
+                                       {"sinking on water 92", 14},
+                                       {"settling on land 92", 5},
+                                       {"empty set up", 0},
+                                       {"empty set up again", 0},
+                                       {"select 1", 2},
+                                       {"set up 1", 14},
+                                       {"set up again 1", 9},
+                                       {"move 1", 23},
+                                       {"fire 1", 3},
+                                       {"second fire 1", 7},
+                                       {"turret fire 2", 6},
+                                       {"rocket launch 3", 5},
+                                       {"rocket flight 4", 21},
+                                       {"select 72", 2},
+                                       {"set up 72", 13},
+                                       {"set up again 72", 8},
+                                       {"move 72", 23},
+                                       {"fire 72", 7},
+                                       {"second fire 72", 7},
+                                       {"gun fire 73", 37},
+                                       {"rocket launch 73", 5}};
+  checkRows(rootScripts(), root);
+  checkRows(builder1Scripts(), first);
 }
 
 // Checks over whatever the builders have built, so later builders' data is
