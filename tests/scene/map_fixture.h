@@ -9,10 +9,13 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/device_env.h"
 #include "engine/resource/texture.h"
+#include "lib/mapgen.h"
+#include "lib/mapscenewriter.h"
 #include "rules/data/stream.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
@@ -119,6 +122,18 @@ struct Section {
 inline void fill(Windows::XMemoryStream& s, const Bytes& b) {
   s.Write(b.data(), static_cast<int>(b.size()));
   s.Seek(0, Windows::XSEEK_BEGIN);
+}
+
+// Loads the physical section of the map generated from params.
+inline void loadGeneratedMap(Windows::enMap& map, const Tools::MapGenParams& params) {
+  Tools::MapDesc desc;
+  std::string error;
+  Tools::Bytes section;
+  ASSERT_TRUE(Tools::GenerateMap(params, &desc, &error)) << error;
+  ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;
+  Windows::XMemoryStream s;
+  fill(s, section);
+  ASSERT_TRUE(map.LoadFrom(&s, s.Size()));
 }
 
 class MapDeviceTest : public ::testing::Test {

@@ -33,6 +33,7 @@
 #include "scene/units/meshinstance.h"
 #include "scene/world/world.h"
 #include "testsupport/glharness.h"
+#include "map_fixture.h"
 
 namespace {
 
@@ -125,15 +126,7 @@ class GlPlanet : public enginetest::GlDeviceTest {
     Tools::MapGenParams params;
     params.width = params.height = 32;
     params.seed = 7;
-    Tools::MapDesc desc;
-    std::string error;
-    Tools::Bytes section;
-    ASSERT_TRUE(Tools::GenerateMap(params, &desc, &error)) << error;
-    ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;
-    XMemoryStream s;
-    s.Write(section.data(), static_cast<int>(section.size()));
-    s.Seek(0, XSEEK_BEGIN);
-    ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
+    ASSERT_NO_FATAL_FAILURE(maptest::loadGeneratedMap(*map, params));
     const float* d = map->mLightDirection;
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     // The map gives the way the light shines; the device wants the way to it.

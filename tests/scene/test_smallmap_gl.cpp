@@ -26,6 +26,7 @@
 #include "scene/world/mapscene.h"
 #include "scene/world/world.h"
 #include "testsupport/glharness.h"
+#include "map_fixture.h"
 
 namespace {
 
@@ -63,14 +64,7 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
   std::string error;
   auto game = Tools::GameBuilder().GeneratedMap(params).Build(&error);
   ASSERT_NE(game, nullptr) << error;
-  Tools::MapDesc desc;
-  Tools::Bytes section;
-  ASSERT_TRUE(Tools::GenerateMap(params, &desc, &error)) << error;
-  ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;
-  XMemoryStream s;
-  s.Write(section.data(), static_cast<int>(section.size()));
-  s.Seek(0, XSEEK_BEGIN);
-  ASSERT_TRUE(map->LoadFrom(&s, s.Size()));
+  ASSERT_NO_FATAL_FAILURE(maptest::loadGeneratedMap(*map, params));
 
   // Two countries taken by the sides, one unit of each side, one of them on
   // a capital, and the first country highlighted.
