@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/factory/unitmodelbuilder.h"
+#include "effects/geometry/geometrybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -172,7 +173,12 @@ enTableEffectsFactory* createEffectsFactory() {
     gFactory->setClassBuilder(kEffectClassGeometry,
                               [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
                                  const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters*) { return buildUnitModel(type, d, owner); });
+                                 enEffectParameters* params) {
+                                if (d.geometryKind == kGeometryKindUnitModel)
+                                  return buildUnitModel(type, d, owner);
+                                return buildGeometryEffect(type, d, owner, params);
+                              });
+    installGeometryServices();
     setEffectsFactory(gFactory.get());
   }
   return gFactory.get();
@@ -180,6 +186,7 @@ enTableEffectsFactory* createEffectsFactory() {
 
 void deleteEffectsFactory() {
   if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
+  if (gFactory) removeGeometryServices();
   gFactory.reset();
 }
 
