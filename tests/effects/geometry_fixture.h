@@ -56,6 +56,17 @@ class SyntheticMap : public enSceneHooks {
     return true;
   }
 
+  // The camera; identity unless a test sets it.
+  D3DXMATRIX view = identity();
+  D3DXMATRIX projection = identity();
+  static D3DXMATRIX identity() {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+  }
+  void viewMatrix(D3DXMATRIX* out) override { *out = view; }
+  void projectionMatrix(D3DXMATRIX* out) override { *out = projection; }
+
   struct Batch {
     enShadingGroup* group;
     int queue;
