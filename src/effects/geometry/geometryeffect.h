@@ -75,6 +75,10 @@ HRESULT CreateResourceStaticMesh(enStaticMesh** out, EN_VB_TYPE vbType, uint32_t
                                  const void* vertices, EN_IB_TYPE ibType, uint32_t indexCount,
                                  const void* indices);
 
+// Indices of quads of four vertices each, two triangles a quad: quad q
+// (first vertex b = 4q) gives (b + 1, b, b + 2), (b + 1, b + 2, b + 3).
+std::vector<uint16_t> quadIndices(size_t quads);
+
 // Subdivides the corner quad (four vertices of vbType) into rows x columns
 // cells laid on the land's fall level + 1: (rows + 1) x (columns + 1)
 // vertices row by row, only their position and texture coordinates

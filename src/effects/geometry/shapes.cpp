@@ -25,16 +25,6 @@ constexpr EN_MATERIAL_TYPE kRiverMaterialType = 16;
 constexpr uint32_t kRiverRampVertices = 8;
 constexpr size_t kMinRiverPoints = 3;
 
-std::vector<uint16_t> markerIndices(uint32_t quads) {
-  std::vector<uint16_t> indices;
-  indices.reserve(size_t{quads} * 6);
-  for (uint32_t q = 0; q < quads; ++q) {
-    const auto b = static_cast<uint16_t>(4 * q);
-    for (int k : {1, 0, 2, 1, 2, 3}) indices.push_back(static_cast<uint16_t>(b + k));
-  }
-  return indices;
-}
-
 D3DMATERIAL8 glowingMaterial(const D3DMATERIAL8& base) {
   D3DMATERIAL8 m = base;
   InitializeMaterial(&m, 0, 0, 0, 0, 0, 0, 1, 1, 1);
@@ -109,7 +99,7 @@ bool enGeometryEffect::InitializeAsTerritoryMarker(
                                             .a = hex->colour[3], .u = k[2], .v = k[3]});
     }
   }
-  const std::vector<uint16_t> indices = markerIndices(n);
+  const std::vector<uint16_t> indices = quadIndices(n);
   effectType = EN_EFFECT_TYPE{kTerritoryMarkerEffectType};
   if (!setBuiltMesh(kBorderVertexType, 4 * n, vertices.data(), 6 * n, indices.data(),
                     kBorderMeshShader, skin))

@@ -66,16 +66,6 @@ std::vector<StripQuad> stripQuads(const enPolylines& lines, bool surf, float off
   return quads;
 }
 
-std::vector<uint16_t> quadIndices(size_t quads) {
-  std::vector<uint16_t> indices;
-  indices.reserve(quads * 6);
-  for (size_t q = 0; q < quads; ++q) {
-    const auto b = static_cast<uint16_t>(4 * q);
-    for (int k : {1, 0, 2, 1, 2, 3}) indices.push_back(static_cast<uint16_t>(b + k));
-  }
-  return indices;
-}
-
 D3DXVECTOR3 unit(const D3DXVECTOR3& v) {
   D3DXVECTOR3 out;
   D3DXVec3Normalize(&out, &v);
@@ -97,6 +87,16 @@ const SurfCurve kSurfCurves[] = {
 constexpr int32_t kStripActivityType = 2;
 
 }  // namespace
+
+std::vector<uint16_t> quadIndices(size_t quads) {
+  std::vector<uint16_t> indices;
+  indices.reserve(quads * 6);
+  for (size_t q = 0; q < quads; ++q) {
+    const auto b = static_cast<uint16_t>(4 * q);
+    for (int k : {1, 0, 2, 1, 2, 3}) indices.push_back(static_cast<uint16_t>(b + k));
+  }
+  return indices;
+}
 
 bool enGeometryEffect::InitializeAsSurf(const enPolylines& lines, float offset, float width,
                                         const char* skin, int followLand, float height,
