@@ -173,13 +173,18 @@ enTableEffectsFactory* createEffectsFactory() {
     gFactory->setClassBuilder(kEffectClassGeometry,
                               [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
                                  const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildUnitModel(type, d, owner); });
+    setEffectsFactory(gFactory.get());
+    // Geometry of every kind: unit models and the geometry effects.
+    gFactory->setClassBuilder(kEffectClassGeometry,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
                                  enEffectParameters* params) {
                                 if (d.geometryKind == kGeometryKindUnitModel)
                                   return buildUnitModel(type, d, owner);
                                 return buildGeometryEffect(type, d, owner, params);
                               });
     installGeometryServices();
-    setEffectsFactory(gFactory.get());
   }
   return gFactory.get();
 }
