@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effects/factory/glowbuilders.h"
 #include "effects/factory/unitmodelbuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
@@ -173,6 +174,8 @@ enTableEffectsFactory* createEffectsFactory() {
                               [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
                                  const enEffectsCreationParameters& d, enTransform* owner,
                                  enEffectParameters*) { return buildUnitModel(type, d, owner); });
+    // Particle systems, oriented sprites, lights, the beam and light maps.
+    registerGlowEffectBuilders(*gFactory);
     setEffectsFactory(gFactory.get());
   }
   return gFactory.get();
