@@ -27,7 +27,7 @@ constexpr unsigned long kParticleTextureType = 1;
 // 1 + v (2r - 1), one draw.
 float varied(float v) { return 1.0f + v * (2.0f * sceneRandUnit() - 1.0f); }
 
-void extend(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, const D3DXVECTOR3& p) {
+inline void extend(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, const D3DXVECTOR3& p) {
   minimum->x = std::min(minimum->x, p.x);
   minimum->y = std::min(minimum->y, p.y);
   minimum->z = std::min(minimum->z, p.z);
@@ -38,15 +38,11 @@ void extend(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, const D3DXVECTOR3& p) {
 
 // The value of a track at normalised age t; j only moves forward. Before the
 // first key the line through the first two keys is extended.
-float trackValue(const enTimedBehaviorKey* keys, uint32_t* index, float t) {
+inline float trackValue(const enTimedBehaviorKey* keys, const float* slope, uint32_t* index, float t) {
   uint32_t j = *index;
   while (j + 2 < enParticleSubEmitter::kTrackKeys && keys[j + 1].time < t) ++j;
   *index = j;
-  const enTimedBehaviorKey& a = keys[j];
-  const enTimedBehaviorKey& b = keys[j + 1];
-  const float span = b.time - a.time;
-  if (span == 0.0f) return a.value;
-  return a.value + (b.value - a.value) * (t - a.time) / span;
+  return keys[j].value + slope[j] * (t - keys[j].time);
 }
 
 const float kWholeTexture[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -114,6 +110,17 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
     s.intensity = cap;
     SAFE_RELEASE(s.box);
     s.box = new enBoundingBox;
+    Tracks& t = mTracks[i];
+    const enTimedBehaviorKey* keys[enSimpleParticle::kTracks] = {
+        d.sizeTrack, d.speed1Track, d.speed2Track, d.liftTrack, d.spinTrack,
+        d.redTrack,  d.greenTrack,  d.blueTrack,   d.alphaTrack};
+    for (uint32_t k = 0; k < enSimpleParticle::kTracks; ++k) {
+      t.keys[k] = keys[k];
+      for (uint32_t j = 0; j + 1 < enParticleSubEmitter::kTrackKeys; ++j) {
+        const float span = keys[k][j + 1].time - keys[k][j].time;
+        t.slope[k][j] = span != 0.0f ? (keys[k][j + 1].value - keys[k][j].value) / span : 0.0f;
+      }
+    }
   }
   delete[] particles;
   particles = new enSimpleParticle[emitterState.slotCount ? emitterState.slotCount : 1];
@@ -170,14 +177,12 @@ void enSimpleParticleSystemEffect::SetIntensity(float* value) {
 }
 
 void enSimpleParticleSystemEffect::updateParticle(enSimpleParticle& p, const enParticleSubEmitter& d,
-                                                  enBoundingBox*, float delta, D3DXVECTOR3* minimum,
-                                                  D3DXVECTOR3* maximum) {
+                                                  const Tracks& tracks, float delta,
+                                                  D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
   const float t = p.life > 0.0f ? p.age / p.life : 1.0f;
-  const enTimedBehaviorKey* tracks[enSimpleParticle::kTracks] = {
-      d.sizeTrack, d.speed1Track, d.speed2Track, d.liftTrack, d.spinTrack,
-      d.redTrack,  d.greenTrack,  d.blueTrack,   d.alphaTrack};
   float v[enSimpleParticle::kTracks];
-  for (uint32_t k = 0; k < enSimpleParticle::kTracks; ++k) v[k] = trackValue(tracks[k], &p.keyIndex[k], t);
+  for (uint32_t k = 0; k < enSimpleParticle::kTracks; ++k)
+    v[k] = trackValue(tracks.keys[k], tracks.slope[k], &p.keyIndex[k], t);
   p.curSpeed1 = p.baseSpeed1 * v[1];
   p.curSpeed2 = p.baseSpeed2 * v[2];
   p.liftSpeed += v[3] * delta;
@@ -276,26 +281,31 @@ uint32_t enSimpleParticleSystemEffect::apiUpdate(float delta) {
     }
     D3DXVECTOR3 minimum(kEmpty, kEmpty, kEmpty), maximum(-kEmpty, -kEmpty, -kEmpty);
     enSimpleParticle* slot = particles + s.firstSlot;
+    uint32_t liveEnd = 0;
     for (uint32_t j = 0; j < s.slotsUsed; ++j, ++slot) {
+      if (j >= mLiveEnd[i] && n == 0) break;
       enSimpleParticle& p = *slot;
       if (!p.dead) {
         ++live;
         p.age += delta;
         if (p.age < p.life) {
-          updateParticle(p, d, s.box, delta, &minimum, &maximum);
+          updateParticle(p, d, mTracks[i], delta, &minimum, &maximum);
+          liveEnd = j + 1;
           continue;
         }
         p.dead = 1;
       }
       if (n == 0) continue;
+      liveEnd = j + 1;
       float fraction = delta > 0.0f ? due / delta : 1.0f;
       if (!(fraction <= 1.0f)) fraction = 1.0f;
       birth(p, d, s, fraction, &minimum, &maximum);
       --n;
       ++live;
       due += interval;
-      updateParticle(p, d, s.box, delta, &minimum, &maximum);
+      updateParticle(p, d, mTracks[i], delta, &minimum, &maximum);
     }
+    mLiveEnd[i] = liveEnd;
     if (minimum.x > 1e9f) minimum = maximum = d.emitterCenter + emitterState.currentPosition;
     if (s.box) s.box->setCorners(minimum, maximum);
     extend(&effectMin, &effectMax, minimum);
@@ -312,7 +322,8 @@ uint32_t enSimpleParticleSystemEffect::writeQuads(uint32_t subEmitter, enParticl
   const enParticleSubEmitterState& s = emitterState.subEmitterStates[subEmitter];
   const enSimpleParticle* p = particles + s.firstSlot;
   uint32_t quads = 0;
-  for (uint32_t j = 0; j < s.slotsUsed; ++j, ++p) {
+  const uint32_t end = std::min(mLiveEnd[subEmitter], s.slotsUsed);
+  for (uint32_t j = 0; j < end; ++j, ++p) {
     if (p->dead) continue;
     const float c = std::cos(p->angle), sn = std::sin(p->angle), h = p->halfSize;
     static constexpr float kSigns[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};

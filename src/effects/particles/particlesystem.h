@@ -129,11 +129,21 @@ class enSimpleParticleSystemEffect : public enEffect {
   uint32_t emissionFlags = 0;
 
  private:
-  void updateParticle(enSimpleParticle& p, const enParticleSubEmitter& d, enBoundingBox* box,
+  // A sub-emitter's nine tracks with the slope of each key segment.
+  struct Tracks {
+    const enTimedBehaviorKey* keys[enSimpleParticle::kTracks] = {};
+    float slope[enSimpleParticle::kTracks][enParticleSubEmitter::kTrackKeys] = {};
+  };
+  void updateParticle(enSimpleParticle& p, const enParticleSubEmitter& d, const Tracks& tracks,
                       float delta, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum);
   void birth(enSimpleParticle& p, const enParticleSubEmitter& d, enParticleSubEmitterState& s,
              float fraction, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum);
   void setNodeBoxToPoint(const D3DXVECTOR3& p);
+
+  Tracks mTracks[enParticleEmitter::kMaxSubEmitters];
+  // Per sub-emitter: one past its last live slot (relative); every slot from
+  // there on is free, so scans stop there once no birth is due.
+  uint32_t mLiveEnd[enParticleEmitter::kMaxSubEmitters] = {};
 };
 
 }  // namespace Windows
