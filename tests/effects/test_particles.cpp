@@ -293,6 +293,27 @@ TEST_F(ParticleTest, CornersTurnWithTheAngleAndStretchInCapture) {
   ps->vertices()->apiUnlock(0);
 }
 
+TEST_F(ParticleTest, FactoryMadeSystemBurstsInItsCreationUnlessSwitchedOff) {
+  enTableEffectsFactory& factory = *createEffectsFactory();
+  enEffectsCreationParameters d;
+  factory.getEffectDescription(EN_EFFECT_TYPE{127}, &d);
+  d.particleEmitter.subEmitters[0].burstCount = 7;
+  d.particleEmitter.subEmitters[0].emissionRate = 0.001f;
+  d.particleEmitter.subEmitterCount = 1;
+  enDummyEffect owner;
+  {
+    enEffect* e = factory.CreateEffect(&d, &owner, nullptr);
+    auto* ps = dynamic_cast<PS*>(e);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->getClassID(), ENCLASS_PARTICLESYSTEM);
+    EXPECT_EQ(alive(*ps), 7u);
+    e->Release();
+  }
+  PS::setIntensityCap(0.0f);
+  EXPECT_EQ(factory.CreateEffect(&d, &owner, nullptr), nullptr);
+  deleteEffectsFactory();
+}
+
 // 600 frames of type 127: every frame's vertex data, hashed.
 uint64_t runType127(uint32_t seed) {
   seedSceneRand(seed);
