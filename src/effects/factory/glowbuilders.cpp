@@ -3,7 +3,6 @@
 #include "effects/factory/glowbuilders.h"
 
 #include "effects/common/effecttextures.h"
-#include "effects/factory/effectsfactory.h"
 #include "effects/lights/lightmap.h"
 #include "effects/lights/lightsource.h"
 #include "effects/particles/particlesystem.h"
@@ -16,9 +15,7 @@ namespace Windows {
 
 namespace {
 
-constexpr int32_t kBeamType = 5;
 constexpr int32_t kBeamScriptSet = 24;
-constexpr int32_t kLightMapType = 36;
 constexpr int32_t kSmallLightMapType = 118;
 constexpr int32_t kGroundSpotType = 361;
 constexpr float kFirstUpdate = 0.0001f;
@@ -63,7 +60,9 @@ void setMaterialType(enEffect* e, EN_MATERIAL_TYPE type) {
     for (int i = 0; i < 3; ++i) e->PassShadingGroups[i].materialType = type;
 }
 
-enEffect* buildParticleSystem(enTableEffectsFactory& factory, EN_EFFECT_TYPE type,
+}  // namespace
+
+enEffect* buildParticleSystem(enEffectsFactory& factory, EN_EFFECT_TYPE type,
                               const enEffectsCreationParameters& d, enTransform* owner) {
   if (enSimpleParticleSystemEffect::intensityCap == 0.0f) return nullptr;
   auto* ps = new enSimpleParticleSystemEffect;
@@ -83,7 +82,7 @@ enEffect* buildParticleSystem(enTableEffectsFactory& factory, EN_EFFECT_TYPE typ
   return ps;
 }
 
-enEffect* buildOrientedSprite(enTableEffectsFactory& factory, EN_EFFECT_TYPE type,
+enEffect* buildOrientedSprite(enEffectsFactory& factory, EN_EFFECT_TYPE type,
                               const enEffectsCreationParameters& d, enTransform* owner,
                               enEffectParameters* params) {
   const enOrientedSpriteEffectCreationParameters& s = d.orientedSprite;
@@ -119,7 +118,7 @@ enEffect* buildLightSource(const enEffectsCreationParameters& d, EN_EFFECT_TYPE 
   return light;
 }
 
-enEffect* buildBeam(enTransform* owner) {
+enEffect* buildDirectFireBeam(enTransform* owner) {
   enTexture* texture = effectTexture("Laser_Beam.dds", 1);
   auto* beam = new enDirectFireEffect;
   beam->Initialize(texture, owner ? owner->CurrentCommand.Target : nullptr);
@@ -129,41 +128,12 @@ enEffect* buildBeam(enTransform* owner) {
   return beam;
 }
 
-enEffect* buildLightMap(float size, unsigned long colour, enTransform* owner) {
-  auto* map = new enLigtMapEffect(size, colour, 0);
+enEffect* buildLightMap(EN_EFFECT_TYPE type, enTransform* owner) {
+  const bool small = static_cast<int32_t>(type) == kSmallLightMapType;
+  auto* map = small ? new enLigtMapEffect(50.0f, 0x00A0A080u, 0) : new enLigtMapEffect(100.0f, 0x80804040u, 0);
   if (owner) map->setTransformOwner(owner);
   setMaterialType(map, enLigtMapEffect::kMaterial);
   return map;
-}
-
-}  // namespace
-
-void registerGlowEffectBuilders(enTableEffectsFactory& factory) {
-  factory.setClassBuilder(kEffectClassParticleSystem,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
-  factory.setClassBuilder(kEffectClassOrientedSprite,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
-  factory.setClassBuilder(kEffectClassLightSource,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildLightSource(d, type, owner); });
-  factory.setTypeBuilder(EN_EFFECT_TYPE{kBeamType},
-                         [](enTableEffectsFactory&, EN_EFFECT_TYPE, const enEffectsCreationParameters&,
-                            enTransform* owner, enEffectParameters*) { return buildBeam(owner); });
-  factory.setTypeBuilder(EN_EFFECT_TYPE{kLightMapType},
-                         [](enTableEffectsFactory&, EN_EFFECT_TYPE, const enEffectsCreationParameters&,
-                            enTransform* owner, enEffectParameters*) {
-                           return buildLightMap(100.0f, 0x80804040u, owner);
-                         });
-  factory.setTypeBuilder(EN_EFFECT_TYPE{kSmallLightMapType},
-                         [](enTableEffectsFactory&, EN_EFFECT_TYPE, const enEffectsCreationParameters&,
-                            enTransform* owner, enEffectParameters*) {
-                           return buildLightMap(50.0f, 0x00A0A080u, owner);
-                         });
 }
 
 }  // namespace Windows
