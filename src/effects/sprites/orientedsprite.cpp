@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "effects/common/effecttextures.h"
+#include "effects/common/quadstrip.h"
 #include "engine/core/engine.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
@@ -177,19 +178,7 @@ int enOrientedSpriteEffect::Initialize(const char* textureName, float w, float h
                                        EN_LOCALPOSITION_TYPE targetPoint, int follow) {
   SAFE_RELEASE(texture);
   texture = effectTexture(textureName, kSpriteTextureType);
-  HRESULT hr = S_OK;
-  SAFE_RELEASE(vertexBuffer);
-  vertexBuffer = CreateResourceVB(kVertexType, 4, &hr);
-  if (!vertexBuffer) return hr < 0 ? hr : E_FAIL;
-  SAFE_RELEASE(indexBuffer);
-  indexBuffer = CreateResourceIB(0, 4, &hr);
-  if (!indexBuffer) return hr < 0 ? hr : E_FAIL;
-  unsigned char* bytes = nullptr;
-  if (indexBuffer->apiLock(&bytes) >= 0 && bytes) {
-    const uint16_t strip[4] = {0, 1, 3, 2};
-    std::copy(std::begin(strip), std::end(strip), reinterpret_cast<uint16_t*>(bytes));
-    indexBuffer->apiUnlock(1);
-  }
+  if (const HRESULT hr = makeQuadStrip(kVertexType, &vertexBuffer, &indexBuffer); hr < 0) return hr;
   centring = centringType;
   ShadingGroup.materialType = kDefaultMaterial;
   if (PassShadingGroups)

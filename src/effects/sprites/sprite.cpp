@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "effects/common/quadstrip.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/texture.h"
 #include "platform/base/logging.h"
@@ -120,19 +121,7 @@ int enSpriteEffect::Initialize(enTexture* texture, float w, float h, D3DCOLORVAL
   SAFE_RELEASE(spriteTexture);
   spriteTexture = texture;
   takeTexture(texture);
-  HRESULT hr = S_OK;
-  SAFE_RELEASE(vertexBuffer);
-  vertexBuffer = CreateResourceVB(kVertexType, 4, &hr);
-  if (!vertexBuffer) return hr < 0 ? hr : E_FAIL;
-  SAFE_RELEASE(indexBuffer);
-  indexBuffer = CreateResourceIB(0, 4, &hr);
-  if (!indexBuffer) return hr < 0 ? hr : E_FAIL;
-  unsigned char* bytes = nullptr;
-  if (indexBuffer->apiLock(&bytes) >= 0 && bytes) {
-    const uint16_t strip[4] = {0, 1, 3, 2};
-    std::copy(std::begin(strip), std::end(strip), reinterpret_cast<uint16_t*>(bytes));
-    indexBuffer->apiUnlock(1);
-  }
+  if (const HRESULT hr = makeQuadStrip(kVertexType, &vertexBuffer, &indexBuffer); hr < 0) return hr;
   ShadingGroup.materialType = kMaterial;
   if (PassShadingGroups)
     for (int i = 0; i < 3; ++i) PassShadingGroups[i].materialType = kMaterial;
