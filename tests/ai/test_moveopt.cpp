@@ -74,6 +74,20 @@ class AiMoveGen : public AiForcesGame {
     return g.GenerateGoodMoves(out, parent, n, bonus, threshold, none, none, none);
   }
 
+  // Units at (4, 4) and (5, 5) on flat desirability, both enumerated: every
+  // combination was made and kept, any two distinct hexes of their lists
+  // but the swap.
+  template <class G>
+  static void ExpectEveryPairButTheSwap(const G& g, int made, const myList<aiMove*>& out) {
+    int expected = 0;
+    for (const XPOS& a : g.GetCandidates(0))
+      for (const XPOS& b : g.GetCandidates(1))
+        if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
+    EXPECT_EQ(g.GetCandidates(0).size(), 7u);
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(static_cast<int>(out.size()), expected) << "all can be made";
+  }
+
   myList<aiMyUnit*> mine;
   myList<aiEnUnit*> theirs;
   myList<bool> targetFlags, threatFlags;
@@ -153,13 +167,7 @@ TEST_F(AiMoveGen, CombinationsSkipSharedHexesAndSwaps) {
   const int made = aiMoveArena::Allocated() - before;
   ASSERT_EQ(units[0]->nTaskValue, 1);
   ASSERT_EQ(units[1]->nTaskValue, 1);
-  int expected = 0;
-  for (const XPOS& a : g->GetCandidates(0))
-    for (const XPOS& b : g->GetCandidates(1))
-      if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
-  EXPECT_EQ(g->GetCandidates(0).size(), 7u);
-  EXPECT_EQ(made, expected);
-  EXPECT_EQ(static_cast<int>(out.size()), expected) << "all can be made";
+  ExpectEveryPairButTheSwap(*g, made, out);
   delete_all_from_stlc(out);
 }
 
@@ -416,13 +424,7 @@ TEST_F(AiMoveGen, FirstGeneratorEnumeratesEveryUnit) {
   const int before = aiMoveArena::Allocated();
   EXPECT_EQ(Generate(*g, out, &root, 100, 1e9), 0);
   const int made = aiMoveArena::Allocated() - before;
-  int expected = 0;
-  for (const XPOS& a : g->GetCandidates(0))
-    for (const XPOS& b : g->GetCandidates(1))
-      if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
-  EXPECT_EQ(g->GetCandidates(0).size(), 7u);
-  EXPECT_EQ(made, expected);
-  EXPECT_EQ(static_cast<int>(out.size()), expected);
+  ExpectEveryPairButTheSwap(*g, made, out);
   EXPECT_EQ(units[0]->nTaskValue, 42);
   EXPECT_EQ(units[1]->nTaskValue, 42);
   // Ranked by the mean of the present and the next step's desirability.

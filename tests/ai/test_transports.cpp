@@ -194,7 +194,8 @@ TEST_F(AiTransports, ManeuverLoopEndsAndIsCapped) {
   aiMyMobileGroup* g = Transport({4, 4});
   Passenger(g, U_LBOT_A, {3, 5});
   int refills = 0;
-  const int made = executor->ExecuteManeuvers(g[0], [&] { ++refills; }, none, none, danger);
+  const int made = executor->ExecuteManeuvers(
+      g[0], [&] { ++refills; }, none, none, danger);
   EXPECT_EQ(made, refills);
   EXPECT_GE(made, 2) << "load, then drive";
   EXPECT_LT(made, 20);

@@ -20,7 +20,9 @@ constexpr int kTurnSteps = 15;
 // The danger of a hex no passenger is picked up from.
 constexpr int kNoDanger = 1;
 
-const XLogicMap* Map() { return aiMyGroup::pData ? aiMyGroup::pData->logic_map : nullptr; }
+const XLogicMap* Map() {
+  return aiMyGroup::pData ? aiMyGroup::pData->logic_map : nullptr;
+}
 
 XPOS Last(const myList<PandR>& path, XPOS otherwise) {
   return path.empty() ? otherwise : path.back().pos;
@@ -62,7 +64,7 @@ double aiMyMobileGroup::GetTurnsTo(const myTable<bool>& target,
   if (!pTransport || !map) return NO_TURNS;
   myList<PandR> path;
   const int cost = map->GetOptimalPathAndCost(path, pTransport->pUnit, target,
-                                               pTransport->GetMP(100), prohibited);
+                                              pTransport->GetMP(100), prohibited);
   return pTransport->GetTurnsNeeded(cost);
 }
 

@@ -36,7 +36,9 @@ bool GetLandTransport(LandTransport& out) {
   return out.perTurn > 0;
 }
 
-const aiPlan* PlanOf(const aiMyGroup* group) { return dynamic_cast<const aiPlan*>(group->GetPlan()); }
+const aiPlan* PlanOf(const aiMyGroup* group) {
+  return dynamic_cast<const aiPlan*>(group->GetPlan());
+}
 
 void Goal(myTable<bool>& out, const aiPlan* plan, const aiMyUnit* unit, int k, bool ring,
           const myTable<bool>& hard, const myTable<bool>& soft) {
@@ -58,7 +60,8 @@ void MarkLand(myTable<bool>& out, const XLogicMap& map, const myList<const XCoun
 void aiMobileManager::GetCandidates(const aiPlan* plan, myList<aiMyUnit*>& out) {
   if (!plan) return;
   for (const aiMyGroup* g : plan->GetGroups())
-    if (g->GetTask() != TSK_MOBILE) out.insert(out.end(), g->GetMembers().begin(), g->GetMembers().end());
+    if (g->GetTask() != TSK_MOBILE)
+      out.insert(out.end(), g->GetMembers().begin(), g->GetMembers().end());
 }
 
 double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) const {
@@ -83,19 +86,27 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
   myTable<bool> h = hard;
   h[p1->GetPos()] = false;
 
-  int k1 = -1;
+  // The first k from which riding further saves no turn (kTurnSteps when
+  // none), with the walking cost w to the k-turn goal and the ride r to it
+  // from `from` (the values of the last k tried when none stops).
+  auto Stop = [&](const aiMyUnit* p, XPOS from, bool walkRing, myTable<bool>& walkGoal,
+                  myTable<bool>& rideGoal, myTable<bool>& furtherGoal, int& w, int& r) {
+    for (int k = 0; k < kTurnSteps; ++k) {
+      Goal(walkGoal, plan, p, k, walkRing, hard, soft);
+      w = pMap->GetOptimalPathAndCost(path, p->pUnit, walkGoal, COST_IMPASSABLE, soft);
+      Goal(rideGoal, plan, p, k, true, hard, soft);
+      r = pMap->GetOptimalPathAndCost(path, t->pUnit, from, rideGoal, COST_IMPASSABLE, h);
+      if (w + r > 10000) continue;
+      Goal(furtherGoal, plan, p, k + 1, true, hard, soft);
+      if (r < pMap->GetOptimalPathAndCost(path, t->pUnit, from, furtherGoal, COST_IMPASSABLE, h) +
+                  perTurn)
+        return k;
+    }
+    return kTurnSteps;
+  };
   int w1 = 0, r1 = 0;
-  for (int k = 0; k < kTurnSteps && k1 < 0; ++k) {
-    Goal(tblIsToForUnit, plan, p1, k, false, hard, soft);
-    w1 = pMap->GetOptimalPathAndCost(path, p1->pUnit, tblIsToForUnit, COST_IMPASSABLE, soft);
-    Goal(tblIsToForTransport, plan, p1, k, true, hard, soft);
-    r1 = pMap->GetOptimalPathAndCost(path, t->pUnit, m1, tblIsToForTransport, COST_IMPASSABLE, h);
-    if (w1 + r1 > 10000) continue;
-    Goal(tbl2IsTo, plan, p1, k + 1, true, hard, soft);
-    const int further = pMap->GetOptimalPathAndCost(path, t->pUnit, m1, tbl2IsTo, COST_IMPASSABLE, h);
-    if (r1 < further + perTurn) k1 = k;
-  }
-  if (k1 < 0) return 0.0;
+  const int k1 = Stop(p1, m1, false, tblIsToForUnit, tblIsToForTransport, tbl2IsTo, w1, r1);
+  if (k1 == kTurnSteps) return 0.0;
   const double e1 = static_cast<double>(p1->GetValue()) / (k1 + 1);
 
   if (list.size() == 1) {
@@ -114,19 +125,8 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
   const XPOS m2 = path.empty() ? m1 : path.back().pos;
   h[p2->GetPos()] = false;
 
-  int k2 = kTurnSteps;
   int w2 = 0, r2 = 0;
-  for (int k = 0; k < kTurnSteps && k2 == kTurnSteps; ++k) {
-    Goal(tblIsToForUnit2, plan, p2, k, true, hard, soft);
-    w2 = pMap->GetOptimalPathAndCost(path, p2->pUnit, tblIsToForUnit2, COST_IMPASSABLE, soft);
-    Goal(tblIsToForTransport2, plan, p2, k, true, hard, soft);
-    r2 = pMap->GetOptimalPathAndCost(path, t->pUnit, m2, tblIsToForTransport2, COST_IMPASSABLE, h);
-    if (w2 + r2 > 10000) continue;
-    Goal(tbl2IsTo2, plan, p2, k + 1, true, hard, soft);
-    const int further =
-        pMap->GetOptimalPathAndCost(path, t->pUnit, m2, tbl2IsTo2, COST_IMPASSABLE, h);
-    if (r2 < further + perTurn) k2 = k;
-  }
+  const int k2 = Stop(p2, m2, true, tblIsToForUnit2, tblIsToForTransport2, tbl2IsTo2, w2, r2);
   if (k2 == kTurnSteps && k1 == 1) return 0.0;
   const double e2 = static_cast<double>(p2->GetValue()) / (k2 + 1);
   const int trip = r2 < r1 ? c0 + c12 + r2 : c02 + c12 + r1;
@@ -195,16 +195,15 @@ void aiMobileManager::RemanMobileGroups(aiPlan* plan, double threshold) const {
 }
 
 int aiMobileManager::RideTurns(const aiPlan* plan, const aiMyUnit* unit, XPOS from,
-                               const myTable<bool>& prohibited, double& walk,
-                               double& ride) const {
+                               const myTable<bool>& prohibited, double& walk, double& ride) const {
   static myTable<bool> tblIsTo, tbl2IsTo;
   LandTransport lt;
   if (!GetLandTransport(lt)) return kTurnSteps;
   myList<PandR> path;
   auto Ride = [&](const myTable<bool>& goal) {
-    const int cost = pMap->GetOptimalPathAndCost(path, lt.ability, from, goal, lt.perTurn,
-                                                 COST_IMPASSABLE, prohibited, false,
-                                                 COST_IMPASSABLE);
+    const int cost =
+        pMap->GetOptimalPathAndCost(path, lt.ability, from, goal, lt.perTurn, COST_IMPASSABLE,
+                                    prohibited, false, COST_IMPASSABLE);
     return static_cast<double>(cost) / lt.perTurn;
   };
   for (int k = 0; k < kTurnSteps; ++k) {
@@ -233,9 +232,9 @@ double aiMobileManager::GetEst(const aiPlan* plan, const myTable<bool>& start, a
   LandTransport lt;
   if (!pMap || !GetLandTransport(lt)) return 0.0;
   myList<PandR> approach;
-  const int cost = pMap->GetOptimalPathAndCost(approach, lt.ability, unit->GetPos(), start,
-                                               lt.perTurn, COST_IMPASSABLE, *pHard, true,
-                                               COST_IMPASSABLE);
+  const int cost =
+      pMap->GetOptimalPathAndCost(approach, lt.ability, unit->GetPos(), start, lt.perTurn,
+                                  COST_IMPASSABLE, *pHard, true, COST_IMPASSABLE);
   const double toUnit = static_cast<double>(cost) / lt.perTurn;
   if (toUnit > 50.0 || approach.empty()) return 0.0;
   myTable<bool> h = *pHard;
@@ -266,9 +265,8 @@ XPOS aiMobileManager::GetPosForNewTransport(const aiPlan* plan,
   MarkLand(tblSupporters, *pMap, countries);
   myList<aiMyUnit*> candidates;
   GetCandidates(plan, candidates);
-  const aiMyUnit* best = ChooseAboveBar(candidates, 2.0 * lt.price, [&](aiMyUnit* u) {
-    return GetEst(plan, tblSupporters, u, 7.0);
-  });
+  const aiMyUnit* best = ChooseAboveBar(
+      candidates, 2.0 * lt.price, [&](aiMyUnit* u) { return GetEst(plan, tblSupporters, u, 7.0); });
   if (!best) return NO_XPOS;
   myList<PandR> path;
   pMap->GetOptimalPathAndCost(path, lt.ability, best->GetPos(), tblSupporters, lt.perTurn,

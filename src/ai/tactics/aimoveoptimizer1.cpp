@@ -12,8 +12,8 @@ aiMoveOptimizer::aiMoveOptimizer(const myVector<aiMyUnit*>& units,
                                  const XCountry* target)
     : aiMoveGenerator(units, enemies, targets, threats, game, map, target, true) {}
 
-void aiMoveOptimizer::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit,
-                                       double threshold, const myTable<bool>& forbidden) const {
+void aiMoveOptimizer::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit, double threshold,
+                                       const myTable<bool>& forbidden) const {
   list.clear();
   const UNIT_ABILITY ability = mUnits[unit]->GetAbility();
   const double here = GetDesirability(unit, p);
@@ -21,7 +21,8 @@ void aiMoveOptimizer::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit
   for (int side = 0; side < 6; ++side) {
     const XPOS h = p + XLogicMap::pShifts[side];
     if (!pMap->IsValid(h) || forbidden[h]) continue;
-    if (pMap->GetCostOfMoving(h, ability) <= mMP[unit] && GetDesirability(unit, h) + threshold >= here)
+    if (pMap->GetCostOfMoving(h, ability) <= mMP[unit] &&
+        GetDesirability(unit, h) + threshold >= here)
       list.push_back(h);
   }
 }
@@ -48,9 +49,8 @@ int aiMoveOptimizer::GenerateGoodMoves(myList<aiMove*>& out, aiMove* parent, int
   myList<aiMove*> kept;
   const int result = Enumerate(kept, parent, n, 10000.0, 0);
   if (kept.empty()) return 0;
-  Rank(out, kept, n, [](const aiMove* m, double future) {
-    return (m->dPositive + m->dNegative + future) * 0.5;
-  });
+  Rank(out, kept, n,
+       [](const aiMove* m, double future) { return (m->dPositive + m->dNegative + future) * 0.5; });
   return result;
 }
 
