@@ -23,6 +23,22 @@ using namespace Windows;
 using ai2test::BuildGame;
 using ai2test::StripesMap;
 
+// width x height of plain land, the west half country 1 (capital (0, 0)),
+// the east half country 2 (capital at (width / 2, 0) or the next hex).
+inline Tools::MapDesc Field(int width, int height) {
+  Tools::MapDesc d;
+  d.width = width;
+  d.height = height;
+  d.terrain.assign(static_cast<size_t>(width) * height, 2);
+  d.country.assign(static_cast<size_t>(width) * height, 0);
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) d.Country(x, y) = x < width / 2 ? 1 : 2;
+  const int east = (width / 2) % 2 == 0 ? width / 2 : width / 2 + 1;
+  d.countries.push_back({.id = 1, .name = "West", .econ = 1, .capital = {{0, 0}}});
+  d.countries.push_back({.id = 2, .name = "East", .econ = 1, .capital = {{east, 0}}});
+  return d;
+}
+
 class AiGame : public testenv::SettingsTest {
  protected:
   void SetUp() override {

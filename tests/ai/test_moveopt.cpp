@@ -1,4 +1,4 @@
-// The move generator: search widths, enumeration with its pruning,
+// The move generators: search widths, enumeration with its pruning,
 // promotion and limit, the joint placement of task-moving units, and the
 // desirability maps.
 #include <map>
@@ -12,22 +12,6 @@
 
 namespace aitest {
 namespace {
-
-// width x height of plain land, the west half country 1 (capital (0, 0)),
-// the east half country 2 (capital at (width / 2, 0) or the next hex).
-Tools::MapDesc Field(int width, int height) {
-  Tools::MapDesc d;
-  d.width = width;
-  d.height = height;
-  d.terrain.assign(static_cast<size_t>(width) * height, 2);
-  d.country.assign(static_cast<size_t>(width) * height, 0);
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y) d.Country(x, y) = x < width / 2 ? 1 : 2;
-  const int east = (width / 2) % 2 == 0 ? width / 2 : width / 2 + 1;
-  d.countries.push_back({.id = 1, .name = "West", .econ = 1, .capital = {{0, 0}}});
-  d.countries.push_back({.id = 2, .name = "East", .econ = 1, .capital = {{east, 0}}});
-  return d;
-}
 
 class AiMoveGen : public AiForcesGame {
  protected:
@@ -78,14 +62,30 @@ class AiMoveGen : public AiForcesGame {
     ListToVector(targets, targetFlags);
     ListToVector(threats, threatFlags);
   }
-  std::unique_ptr<aiMoveOptimizer2> Generator(const XCountry* target = nullptr) {
+  template <class G = aiMoveOptimizer2>
+  std::unique_ptr<G> Generator(const XCountry* target = nullptr) {
     Freeze();
-    return std::make_unique<aiMoveOptimizer2>(units, enemies, targets, threats, game.get(),
-                                              game->logic_map, target);
+    return std::make_unique<G>(units, enemies, targets, threats, game.get(), game->logic_map,
+                               target);
   }
-  int Generate(aiMoveOptimizer2& g, myList<aiMove*>& out, aiMove* parent, int n,
+  template <class G>
+  int Generate(G& g, myList<aiMove*>& out, aiMove* parent, int n,
                double threshold = 0.2, double bonus = 0.0) {
     return g.GenerateGoodMoves(out, parent, n, bonus, threshold, none, none, none);
+  }
+
+  // Units at (4, 4) and (5, 5) on flat desirability, both enumerated: every
+  // combination was made and kept, any two distinct hexes of their lists
+  // but the swap.
+  template <class G>
+  static void ExpectEveryPairButTheSwap(const G& g, int made, const myList<aiMove*>& out) {
+    int expected = 0;
+    for (const XPOS& a : g.GetCandidates(0))
+      for (const XPOS& b : g.GetCandidates(1))
+        if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
+    EXPECT_EQ(g.GetCandidates(0).size(), 7u);
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(static_cast<int>(out.size()), expected) << "all can be made";
   }
 
   myList<aiMyUnit*> mine;
@@ -167,13 +167,7 @@ TEST_F(AiMoveGen, CombinationsSkipSharedHexesAndSwaps) {
   const int made = aiMoveArena::Allocated() - before;
   ASSERT_EQ(units[0]->nTaskValue, 1);
   ASSERT_EQ(units[1]->nTaskValue, 1);
-  int expected = 0;
-  for (const XPOS& a : g->GetCandidates(0))
-    for (const XPOS& b : g->GetCandidates(1))
-      if (!(a == b) && !(a == XPOS(5, 5) && b == XPOS(4, 4))) ++expected;
-  EXPECT_EQ(g->GetCandidates(0).size(), 7u);
-  EXPECT_EQ(made, expected);
-  EXPECT_EQ(static_cast<int>(out.size()), expected) << "all can be made";
+  ExpectEveryPairButTheSwap(*g, made, out);
   delete_all_from_stlc(out);
 }
 
@@ -414,6 +408,85 @@ TEST_F(AiMoveGen, NoPullToACapitalNoUnitReaches) {
   myList<aiMove*> out;
   Generate(*g, out, &root, 5, 0.2, 100.0);
   EXPECT_LT(g->GetPosDesirability(0, east->capital.capital_position[0]), 0.0);
+  delete_all_from_stlc(out);
+}
+
+// The first generator enumerates every unit, whatever the level and the
+// task values: two neighbours give every pair of distinct hexes but the
+// swap, and the task values are left alone.
+TEST_F(AiMoveGen, FirstGeneratorEnumeratesEveryUnit) {
+  ailevel = 1;
+  Mine(U_TANK_A, {4, 4})->nTaskValue = 42;
+  Mine(U_TANK_A, {5, 5})->nTaskValue = 42;
+  auto g = Generator<aiMoveOptimizer>();
+  aiMove root(units);
+  myList<aiMove*> out;
+  const int before = aiMoveArena::Allocated();
+  EXPECT_EQ(Generate(*g, out, &root, 100, 1e9), 0);
+  const int made = aiMoveArena::Allocated() - before;
+  ExpectEveryPairButTheSwap(*g, made, out);
+  EXPECT_EQ(units[0]->nTaskValue, 42);
+  EXPECT_EQ(units[1]->nTaskValue, 42);
+  // Ranked by the mean of the present and the next step's desirability.
+  double last = 1e300;
+  for (const aiMove* m : out) {
+    EXPECT_EQ(m->dEstimate, (m->dPositive + m->dNegative + g->EstimateMoveForFuture(m)) * 0.5);
+    EXPECT_LE(m->dEstimate, last);
+    last = m->dEstimate;
+  }
+  delete_all_from_stlc(out);
+}
+
+TEST_F(AiMoveGen, FirstGeneratorStaysOrStopsAtTheLimit) {
+  myList<aiMove*> out;
+  {
+    Mine(U_TANK_A, {4, 4})->pUnit->mp = 0;
+    auto still = Generator<aiMoveOptimizer>();
+    aiMove root(units);
+    EXPECT_EQ(Generate(*still, out, &root, 30), 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(AreSame(out.front(), &root));
+    delete_all_from_stlc(out);
+    out.clear();
+  }
+  TearDown();
+  SetUp();
+
+  // Six tanks, all enumerated: 7^6 combinations run into the limit.
+  const XPOS around[] = {{6, 4}, {10, 4}, {5, 7}, {11, 7}, {6, 8}, {10, 8}};
+  for (const XPOS& p : around) Mine(U_TANK_A, p);
+  auto g = Generator<aiMoveOptimizer>();
+  aiMove start(units);
+  EXPECT_EQ(Generate(*g, out, &start, 30, 1e9), 1);
+  EXPECT_EQ(out.size(), 30u) << "the moves kept so far";
+  delete_all_from_stlc(out);
+}
+
+// The attack term searches outward from the ring of firing hexes; an
+// immobile unit counts only its own hex, when the enemy is in its range.
+// Fire tables are made per unit and never left on the enemy.
+TEST_F(AiMoveGen, FirstGeneratorAttackTerm) {
+  aiEnUnit* enemy = Theirs(U_TANK, {8, 4}, true, true);
+  aiMyUnit* tank = Mine(U_TANK_A, {5, 3});
+  aiMyUnit* near = Mine(U_GTOWER_A, {8, 6});
+  aiMyUnit* far = Mine(U_GTOWER_A, {4, 10});
+  auto g = Generator<aiMoveOptimizer>();
+  aiMove root(units);
+  myList<aiMove*> out;
+  Generate(*g, out, &root, 5);
+  const double w = GetRiskFor(*enemy, tank->GetWD());
+  ASSERT_EQ(tank->GetMaxWR(), 1);
+  const XPOS firing(7, 5);  // next to the enemy, two steps away
+  EXPECT_EQ(g->GetPosDesirability(0, firing), w) << "a firing hex within reach";
+  const XPOS beyond(5, 5);
+  EXPECT_LT(g->GetPosDesirability(0, beyond), w) << "one more step to fire";
+  EXPECT_GT(g->GetPosDesirability(0, beyond), -1000.0);
+  EXPECT_EQ(g->GetPosDesirability(1, {8, 6}), GetRiskFor(*enemy, near->GetWD()));
+  EXPECT_EQ(g->GetPosDesirability(2, {4, 10}), -1000.0) << "out of its range";
+  EXPECT_EQ(near->nTaskValue, 0) << "no task values";
+  EXPECT_LT(g->GetNegDesirability(0, {4, 4}), 0.0) << "the threat is counted";
+  EXPECT_EQ(enemy->pFireTable, nullptr);
+  EXPECT_EQ(far->nTaskValue, 0);
   delete_all_from_stlc(out);
 }
 

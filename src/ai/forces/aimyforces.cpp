@@ -471,7 +471,10 @@ void aiMyForces::Group(const myList<XUnit*>& units) {
 }
 
 aiMyGroup* aiMyForces::CreateGroup(AI_TASK task, const XCountry* target, const XCountry* base) {
-  Append(new aiMyGroup(task, target, base));
+  if (task == TSK_MOBILE)
+    Append(new aiMyMobileGroup(target, base));
+  else
+    Append(new aiMyGroup(task, target, base));
   return mGroups.back();
 }
 

@@ -2,6 +2,9 @@
 // countries they work on, and the forces that own every group.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "ai/core/aiplanlink.h"
 #include "ai/core/aiunit.h"
 #include "rules/data/helpers.h"
@@ -210,6 +213,70 @@ class aiMyVirtualGroup : public aiMyGroup {
   AI_VIRTUAL_GROUP_TYPE mType = VGT_NONE;
   int mValue = 0;
   myList<AI_PURCHASE*> mPurchases;
+};
+
+class aiMove;
+
+// A group built around one land transport: the transport first, then the
+// passengers it is to carry. Its maneuvers are one small step of its turn
+// each: a pair of moves (a start move of the members and a move with one
+// target hex per member, whose parent it is), which the caller executes and
+// deletes. Members that leave during the turn wait in the free list.
+class aiMyMobileGroup : public aiMyGroup {
+ public:
+  // Task TSK_MOBILE, no transport yet.
+  aiMyMobileGroup(const XCountry* target, const XCountry* base);
+  // Deletes the units still in the free list (nobody else holds them).
+  ~aiMyMobileGroup() override;
+
+  // As many members as the transport has passenger places, plus one.
+  bool IsComplete() const;
+  using aiMyGroup::Add;
+  // A land transport becomes the transport ("! pTransport" when there is
+  // one already); another unit is reported when the group is complete.
+  void Add(aiMyUnit* unit) override;
+  void Remove(aiMyUnit* unit) override;
+  // Turns the transport needs to reach the target table; NO_TURNS without
+  // a transport.
+  double GetTurnsTo(const myTable<bool>& target, const myTable<bool>& prohibited) const override;
+
+  aiMyUnit* GetTransport() const { return pTransport; }
+  // Appends every member but the first.
+  void GetPassangers(myList<aiMyUnit*>& out) const;
+  const myList<aiMyUnit*>& GetFreeUnits() const { return mFree; }
+  // Appends the free units and empties the free list.
+  void MoveFreeUnitsTo(myList<aiMyUnit*>& out);
+  // Passengers not aboard leave for the free list.
+  void DropLatecomers();
+  // The passenger is inside this group's transport.
+  bool IsAboard(const aiMyUnit* unit) const;
+
+  // The next maneuver (the child move of a new pair), or null. The hard
+  // table holds the hexes our units may not enter, the soft one those they
+  // should avoid, the danger table the enemy fire power on every hex.
+  aiMove* GetManeuver(const myTable<bool>& hard, const myTable<bool>& soft,
+                      const myTable<int>& danger);
+  aiMyUnit* GetUnitToLoad(const myTable<bool>& hard, const myTable<bool>& soft,
+                          const myTable<int>& danger) const;
+  aiMove* CloseUp(aiMyUnit* passenger, const myTable<bool>& hard);
+  aiMove* Load(aiMyUnit* passenger);
+  aiMyUnit* GetUnitToUnload() const;
+  aiMove* Unload(const myTable<bool>& hard, const myTable<bool>& soft);
+  aiMove* Drive(const myTable<bool>& hard, const myTable<bool>& soft, const myTable<int>& danger);
+  aiMove* AlarmDrop(const myTable<bool>& hard, const myTable<bool>& soft,
+                    const myTable<int>& danger);
+
+ private:
+  // A pair of moves in which the named members go to the given hexes.
+  aiMove* Maneuver(std::initializer_list<std::pair<const aiMyUnit*, XPOS>> steps) const;
+  // The goal area of the group's plan for the unit within k turns.
+  void Goal(myTable<bool>& out, const aiMyUnit* unit, int k, bool ring, const myTable<bool>& hard,
+            const myTable<bool>& soft) const;
+  // The unit leaves for the free list.
+  void Free(aiMyUnit* unit);
+
+  aiMyUnit* pTransport = nullptr;
+  myList<aiMyUnit*> mFree;
 };
 
 // Every own group, in creation order; owns them.

@@ -506,6 +506,50 @@ void aiPlan::BuildToTbl(myTable<bool>& out, const myTable<bool>& prohibited) con
   Mark(out, reached);
 }
 
+void BuildToTblOf(const aiPlanLink* plan, myTable<bool>& out, const aiMyUnit* unit, int turns,
+                  bool ring, const myTable<bool>& prohibited, const myTable<bool>& reachProhibited) {
+  const aiPlan* p = dynamic_cast<const aiPlan*>(plan);
+  if (p && aiPlan::pData && aiPlan::pData->logic_map) {
+    p->BuildToTbl(out, unit, turns, ring, prohibited, reachProhibited);
+    return;
+  }
+  out.resize(prohibited.GetWidth(), prohibited.GetHeight());
+  out.fill(false);
+}
+
+void aiPlan::GetMyGroups(myList<aiMyMobileGroup*>& list) const {
+  for (aiMyGroup* g : mGroups)
+    if (g->GetTask() == TSK_MOBILE)
+      if (auto* m = dynamic_cast<aiMyMobileGroup*>(g)) list.push_back(m);
+}
+
+void aiPlan::SeparateMobileGroups() {
+  myList<aiMyMobileGroup*> mobiles;
+  GetMyGroups(mobiles);
+  myList<aiMyUnit*> left;
+  for (aiMyMobileGroup* g : mobiles) {
+    g->DropLatecomers();
+    g->MoveFreeUnitsTo(left);
+  }
+  if (!myForces) return;
+  for (aiMyUnit* u : left) {
+    aiMyGroup* g = myForces->CreateGroup(TSK_INVASION, mTarget, CountryAt(u->GetPos()));
+    g->Add(u);
+    if (u->GetAbility() == UA_AMPHIBIOUS) g->ChangeDuty(DT_AMPH);
+    Add(g);
+  }
+}
+
+void aiPlan::RemoveTransportsWithoutPassangers() {
+  myList<aiMyMobileGroup*> mobiles;
+  GetMyGroups(mobiles);
+  for (aiMyMobileGroup* g : mobiles) {
+    myList<aiMyUnit*> passengers;
+    g->GetPassangers(passengers);
+    if (passengers.empty()) Remove(g);
+  }
+}
+
 void aiPlan::BuildToTbl(myTable<bool>& out, const aiMyUnit* unit, int turns, bool ring,
                         const myTable<bool>& prohibited,
                         const myTable<bool>& reachProhibited) const {

@@ -167,10 +167,13 @@ class aiPlan : public aiPlanLink {
   // there, else of the first that can reach it this turn; only groups that
   // can be supported.
   aiMyGroup* GetGroupToSupport(const XCountry* country, const myTable<bool>& prohibited) const;
-  // Transport groups come with the transport parts: until then there are
-  // none, and these do nothing.
-  void SeparateMobileGroups() {}
-  void RemoveTransportsWithoutPassangers() {}
+  // Appends the plan's transport groups, in the plan's order.
+  void GetMyGroups(myList<aiMyMobileGroup*>& list) const;
+  // Every transport group drops its latecomers; each unit that left one
+  // goes into a new invading group of this plan.
+  void SeparateMobileGroups();
+  // Transport groups without passengers leave the plan.
+  void RemoveTransportsWithoutPassangers();
   // The saboteur group farthest from the plan's groups, not an enemy of the
   // main group; null when none.
   aiEnGroup* GetFreeFarestEnGroup() const;
@@ -189,6 +192,11 @@ class aiPlan : public aiPlanLink {
   myList<const XCountry*> mBases;
   myList<aiMyGroup*> mGroups;
 };
+
+// aiPlan::BuildToTbl of the plan behind the link; without a plan the table
+// is sized to the map and left clear.
+void BuildToTblOf(const aiPlanLink* plan, myTable<bool>& out, const aiMyUnit* unit, int turns,
+                  bool ring, const myTable<bool>& prohibited, const myTable<bool>& reachProhibited);
 
 // a before b when a's priority is greater; NaN counts as +infinity.
 bool GreaterPriority(const aiPlan* a, const aiPlan* b);

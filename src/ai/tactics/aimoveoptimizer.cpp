@@ -42,31 +42,40 @@ aiSearchSize GetSearchSize(int units, bool naval) {
   return s;
 }
 
-aiMoveOptimizer2::aiMoveOptimizer2(const myVector<aiMyUnit*>& units,
-                                   const myVector<aiEnUnit*>& enemies,
-                                   const myVector<bool>& targets, const myVector<bool>& threats,
-                                   XGameData* game, XLogicMap* map, const XCountry* target)
+aiMoveGenerator::aiMoveGenerator(const myVector<aiMyUnit*>& units,
+                                 const myVector<aiEnUnit*>& enemies, const myVector<bool>& targets,
+                                 const myVector<bool>& threats, XGameData* game, XLogicMap* map,
+                                 const XCountry* target, bool checkedCost)
     : pMap(map),
       pGame(game),
       mUnits(units),
       mEnemies(enemies),
       mTargets(targets),
       mThreats(threats),
-      pTarget(target) {}
+      pTarget(target),
+      mCheckedCost(checkedCost) {}
+
+aiMoveOptimizer2::aiMoveOptimizer2(const myVector<aiMyUnit*>& units,
+                                   const myVector<aiEnUnit*>& enemies,
+                                   const myVector<bool>& targets, const myVector<bool>& threats,
+                                   XGameData* game, XLogicMap* map, const XCountry* target)
+    : aiMoveGenerator(units, enemies, targets, threats, game, map, target, false) {}
 
 bool aiMoveOptimizer2::TaskMoving(int unit) const { return mUnits[unit]->nTaskValue > mThreshold; }
 
-int aiMoveOptimizer2::CostAt(int unit, XPOS p) const {
-  return pMap->GetCostOfMovingNOVALIDCHECK(p, mUnits[unit]->GetAbility());
+int aiMoveGenerator::CostAt(int unit, XPOS p) const {
+  const UNIT_ABILITY ability = mUnits[unit]->GetAbility();
+  return mCheckedCost ? pMap->GetCostOfMoving(p, ability)
+                      : pMap->GetCostOfMovingNOVALIDCHECK(p, ability);
 }
 
-void aiMoveOptimizer2::Place(int unit) {
+void aiMoveGenerator::Place(int unit) {
   const XPOS h = Choice(unit);
   mOccupied[h] = mStart[unit];
   if (!(h == mStart[unit])) mMP[unit] -= CostAt(unit, h);
 }
 
-void aiMoveOptimizer2::Release(int unit, bool refund) {
+void aiMoveGenerator::Release(int unit, bool refund) {
   const XPOS h = Choice(unit);
   mOccupied[h] = NO_XPOS;
   if (refund && !(h == mStart[unit])) mMP[unit] += CostAt(unit, h);
@@ -107,9 +116,103 @@ void aiMoveOptimizer2::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int uni
   report("Unit,tskval,ways %d %d %d", unit, u->nTaskValue, static_cast<int>(list.size()));
 }
 
-void aiMoveOptimizer2::BuildCandidates(double threshold) {
+void aiMoveGenerator::Begin(const aiMove* parent, const myTable<bool>& prohibited) {
+  const int units = mUnits.size();
+  mMP = parent->vMP;
+  mStart = parent->vPos;
+  mCandidates.assign(units, {});
+  mChoice.assign(units, 0);
+  mForbidden = prohibited;
+  for (int i = 0; i < units; ++i)
+    if (mMP[i] > 0) mForbidden[mStart[i]] = false;
+  if (static_cast<int>(mPositive.size()) != units) {
+    mPositive.resize(units);
+    mNegative.resize(units);
+  }
+}
+
+void aiMoveGenerator::BuildCandidates(double threshold) {
   for (int i = 0; i < mUnits.size(); ++i)
     GetGoodNeighbors(mCandidates[i], mStart[i], i, threshold, mForbidden);
+}
+
+void aiMoveGenerator::ForbidStayingUnits(double threshold) {
+  const int units = mUnits.size();
+  for (int pass = 0; pass <= units; ++pass) {
+    BuildCandidates(threshold);
+    bool marked = false;
+    for (int i = 0; i < units; ++i) {
+      if (mCandidates[i].size() == 1 && !mForbidden[mStart[i]]) {
+        mForbidden[mStart[i]] = true;
+        marked = true;
+      }
+    }
+    if (!marked) break;
+  }
+}
+
+void aiMoveGenerator::ClearPlacement(const myTable<bool>& sized) {
+  if (mOccupied.GetWidth() != sized.GetWidth() || mOccupied.GetHeight() != sized.GetHeight())
+    mOccupied.resize(sized.GetWidth(), sized.GetHeight());
+  mOccupied.fill(NO_XPOS);
+  for (int i = 0; i < mUnits.size(); ++i) mChoice[i] = static_cast<int>(mCandidates[i].size());
+}
+
+int aiMoveGenerator::Enumerate(myList<aiMove*>& kept, aiMove* parent, int n, double worst,
+                               int first) {
+  const int units = mUnits.size();
+  const size_t keep = n > 0 ? static_cast<size_t>(n) : 0;
+  int count = 0;
+  int result = 0;
+  for (;;) {
+    if (rNextMove(first) == 0) break;
+    double positive = 0.0, negative = 0.0;
+    const double e = EstimateMove(positive, negative);
+    if (e > worst || kept.size() < keep) {
+      if (kept.size() >= 10 * keep && !kept.empty()) {
+        delete kept.back();
+        kept.pop_back();
+      }
+      myVector<XPOS> positions(units);
+      for (int i = 0; i < units; ++i) positions[i] = Choice(i);
+      aiMove* m = new aiMove(positions, mMP, parent, 0.0, positive, negative);
+      InsertSorted(kept, m, [](const aiMove* a, const aiMove* b) { return Sum(a) < Sum(b); });
+      worst = Sum(kept.back());
+    }
+    if (++count > MAX_COMBINATIONS) {
+      report("Number of combinations of movement exceed 10000");
+      result = 1;
+      break;
+    }
+  }
+  report("Combs: %d", count);
+  return result;
+}
+
+void aiMoveGenerator::Rank(myList<aiMove*>& out, myList<aiMove*>& kept, int n,
+                           double (*combine)(const aiMove*, double)) {
+  const size_t keep = n > 0 ? static_cast<size_t>(n) : 0;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (IsRealizable(*it)) {
+      ++it;
+    } else {
+      delete *it;
+      it = kept.erase(it);
+    }
+  }
+  double worst = 10000.0;
+  for (aiMove* m : kept) {
+    m->dEstimate = combine(m, EstimateMoveForFuture(m));
+    if (m->dEstimate > worst || out.size() < keep) {
+      if (out.size() >= keep && !out.empty()) {
+        delete out.back();
+        out.pop_back();
+      }
+      InsertSorted(out, m,
+                   [](const aiMove* a, const aiMove* b) { return a->dEstimate < b->dEstimate; });
+      worst = out.back()->dEstimate;
+    }
+  }
 }
 
 double aiMoveOptimizer2::Product(bool lessOne, double stopAbove) const {
@@ -203,23 +306,13 @@ int aiMoveOptimizer2::GenerateGoodMoves(myList<aiMove*>& out, aiMove* parent, in
   const int units = mUnits.size();
   const int w = pMap->GetWidth(), h = pMap->GetHeight();
   // 1-2: the parent's state, the forbidden hexes and the start indices.
-  mMP = parent->vMP;
-  mStart = parent->vPos;
-  mCandidates.assign(units, {});
-  mChoice.assign(units, 0);
-  mForbidden = prohibited;
-  for (int i = 0; i < units; ++i)
-    if (mMP[i] > 0) mForbidden[mStart[i]] = false;
+  Begin(parent, prohibited);
   if (mStartIndex.GetWidth() != w || mStartIndex.GetHeight() != h) mStartIndex.resize(w, h);
   mStartIndex.fill(-1);
   mThreshold = 5;
   pSoft = &softProhibited;
 
   // 3-4: desirability.
-  if (static_cast<int>(mPositive.size()) != units) {
-    mPositive.resize(units);
-    mNegative.resize(units);
-  }
   for (int i = 0; i < units; ++i) GenerateDesirability(i, softProhibited, prohibitedForEnemy);
   for (aiEnUnit* e : mEnemies) SAFE_DELETE(e->pFireTable);
   if (capitalBonus > 0) ApplyCapitalPull(capitalBonus, softProhibited);
@@ -228,26 +321,12 @@ int aiMoveOptimizer2::GenerateGoodMoves(myList<aiMove*>& out, aiMove* parent, in
   if (ailevel != 3 || mNoMove) mThreshold = 1;
   BuildCandidates(threshold);
   DiscourageWantedHexes();
-  for (int pass = 0; pass <= units; ++pass) {
-    BuildCandidates(threshold);
-    bool marked = false;
-    for (int i = 0; i < units; ++i) {
-      if (mCandidates[i].size() == 1 && !mForbidden[mStart[i]]) {
-        mForbidden[mStart[i]] = true;
-        marked = true;
-      }
-    }
-    if (!marked) break;
-  }
+  ForbidStayingUnits(threshold);
 
   // 9-16: who is enumerated, in which order, and the links of the others.
   if (units > 0) Prune();
   BuildCandidates(threshold);
-  const myTable<bool>& sized = softProhibited;
-  if (mOccupied.GetWidth() != sized.GetWidth() || mOccupied.GetHeight() != sized.GetHeight())
-    mOccupied.resize(sized.GetWidth(), sized.GetHeight());
-  mOccupied.fill(NO_XPOS);
-  for (int i = 0; i < units; ++i) mChoice[i] = static_cast<int>(mCandidates[i].size());
+  ClearPlacement(softProhibited);
   Promote();
   if (mNoMove)
     for (aiMyUnit* u : mUnits) u->nTaskValue = 10;
@@ -255,62 +334,18 @@ int aiMoveOptimizer2::GenerateGoodMoves(myList<aiMove*>& out, aiMove* parent, in
   mThreshold = ailevel == 3 ? 5 : 1;
   BuildLinks();
 
-  // 17: enumeration.
+  // 17-20: enumeration, then the moves that can be made, ranked with the
+  // next step.
   myList<aiMove*> kept;
-  double worst = 1000000.0;
-  int count = 0;
-  int result = 0;
-  const size_t keep = n > 0 ? static_cast<size_t>(n) : 0;
-  for (;;) {
-    if (rNextMove(mFirst) == 0) break;
-    double positive = 0.0, negative = 0.0;
-    const double e = EstimateMove(positive, negative);
-    if (e > worst || kept.size() < keep) {
-      if (kept.size() >= 10 * keep && !kept.empty()) {
-        delete kept.back();
-        kept.pop_back();
-      }
-      myVector<XPOS> positions(units);
-      for (int i = 0; i < units; ++i) positions[i] = Choice(i);
-      aiMove* m = new aiMove(positions, mMP, parent, 0.0, positive, negative);
-      InsertSorted(kept, m, [](const aiMove* a, const aiMove* b) { return Sum(a) < Sum(b); });
-      worst = Sum(kept.back());
-    }
-    if (++count > MAX_COMBINATIONS) {
-      report("Number of combinations of movement exceed 10000");
-      result = 1;
-      break;
-    }
-  }
-  report("Combs: %d", count);
-
-  // 19-20: drop what cannot be made, rank the rest with the next step.
+  const int result = Enumerate(kept, parent, n, 1000000.0, mFirst);
   if (kept.empty()) {
     mNoMove = 1;
     return 0;
   }
   mNoMove = 0;
-  for (auto it = kept.begin(); it != kept.end();) {
-    if (IsRealizable(*it)) {
-      ++it;
-    } else {
-      delete *it;
-      it = kept.erase(it);
-    }
-  }
-  double secondWorst = 10000.0;
-  for (aiMove* m : kept) {
-    m->dEstimate = (3.0 * EstimateMoveForFuture(m) + m->dNegative + m->dPositive) / 4;
-    if (m->dEstimate > secondWorst || out.size() < keep) {
-      if (out.size() >= keep && !out.empty()) {
-        delete out.back();
-        out.pop_back();
-      }
-      InsertSorted(out, m,
-                   [](const aiMove* a, const aiMove* b) { return a->dEstimate < b->dEstimate; });
-      secondWorst = out.back()->dEstimate;
-    }
-  }
+  Rank(out, kept, n, [](const aiMove* m, double future) {
+    return (3.0 * future + m->dNegative + m->dPositive) / 4;
+  });
   return result;
 }
 
@@ -343,6 +378,11 @@ int aiMoveOptimizer2::rNextMove(int unit) {
     return 0;
   }
 
+  return rNextEnumerated(unit, hasNext ? next : kNoUnit);
+}
+
+int aiMoveGenerator::rNextEnumerated(int unit, int next) {
+  const bool hasNext = next >= 0 && next < mUnits.size();
   const int end = static_cast<int>(mCandidates[unit].size());
   if (!Placed(unit)) {
     mChoice[unit] = 0;
@@ -361,14 +401,14 @@ int aiMoveOptimizer2::rNextMove(int unit) {
   }
 }
 
-int aiMoveOptimizer2::CanBe(int unit) const {
+int aiMoveGenerator::CanBe(int unit) const {
   const XPOS h = Choice(unit);
   if (!(mOccupied[h] == NO_XPOS)) return 0;
   if (mOccupied[mStart[unit]] == h) return 0;
   return 1;
 }
 
-double aiMoveOptimizer2::EstimateMove(double& positive, double& negative) const {
+double aiMoveGenerator::EstimateMove(double& positive, double& negative) const {
   positive = 0.0;
   negative = 0.0;
   for (int i = 0; i < mUnits.size(); ++i) {
@@ -379,7 +419,7 @@ double aiMoveOptimizer2::EstimateMove(double& positive, double& negative) const 
   return positive + negative;
 }
 
-int aiMoveOptimizer2::IsRealizable(aiMove* move) {
+int aiMoveGenerator::IsRealizable(aiMove* move) {
   const aiMove* parent = move->pParent;
   if (!parent) return 0;
   const int units = move->vPos.size();
@@ -410,7 +450,7 @@ int aiMoveOptimizer2::IsRealizable(aiMove* move) {
   return 1;
 }
 
-double aiMoveOptimizer2::EstimateMoveForFuture(const aiMove* move) {
+double aiMoveGenerator::EstimateMoveForFuture(const aiMove* move) {
   const int units = mUnits.size();
   myList<XPOS> reach;
   auto Reach = [&](int i) {

@@ -13,6 +13,7 @@ namespace Windows {
 class XCountry;
 class XGameData;
 class XLogicMap;
+struct PandR;
 class aiEnUnit;
 class aiMyGroup;
 class aiMyUnit;
@@ -50,18 +51,117 @@ struct avail_moves {
   std::vector<Link> links;
 };
 
-class aiMoveOptimizer2 {
+// What both move generators share: the desirability maps, the candidate
+// lists, the counter over the enumerated units and the ranking of the moves
+// kept. Unit i of every table is entry i of the units.
+class aiMoveGenerator {
+ public:
+  // Above this many combinations the enumeration stops (it tries one more).
+  static constexpr int MAX_COMBINATIONS = 10000;
+
+  aiMoveGenerator(const aiMoveGenerator&) = delete;
+  aiMoveGenerator& operator=(const aiMoveGenerator&) = delete;
+
+  // Fills one unit's candidate list (emptied first) from hex p.
+  virtual void GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit, double threshold,
+                                const myTable<bool>& forbidden) const = 0;
+  // Advances the combination from the unit on; 1 when a new complete
+  // combination stands, 0 when it and every later unit have run through.
+  virtual int rNextMove(int unit) = 0;
+  // The unit may take its current candidate: the hex is free and taking it
+  // would not swap with the unit standing on its start hex.
+  int CanBe(int unit) const;
+  // Sums of the positive and negative desirability of the current
+  // combination; returns their sum.
+  double EstimateMove(double& positive, double& negative) const;
+  // The move can be made one unit after another; then sets its order.
+  int IsRealizable(aiMove* move);
+  // Sum over the units of the best desirability each can reach next.
+  double EstimateMoveForFuture(const aiMove* move);
+
+  double GetPosDesirability(int unit, XPOS p) const { return mPositive[unit][p]; }
+  double GetNegDesirability(int unit, XPOS p) const { return mNegative[unit][p]; }
+  double GetDesirability(int unit, XPOS p) const {
+    return mPositive[unit][p] + mNegative[unit][p];
+  }
+  // The candidate list of a unit as the last step built it.
+  const std::vector<XPOS>& GetCandidates(int unit) const { return mCandidates[unit]; }
+
+ protected:
+  // checkedCost: movement costs go through the map's range check.
+  aiMoveGenerator(const myVector<aiMyUnit*>& units, const myVector<aiEnUnit*>& enemies,
+                  const myVector<bool>& targets, const myVector<bool>& threats, XGameData* game,
+                  XLogicMap* map, const XCountry* target, bool checkedCost);
+  virtual ~aiMoveGenerator() = default;
+
+  // The parent's positions and movement; forbidden := prohibited but for the
+  // start hexes of units that can move; empty lists.
+  void Begin(const aiMove* parent, const myTable<bool>& prohibited);
+  // Both maps of a unit sized to the map, positive -1000.0, negative 0, and
+  // the threat of enemy aircraft around foreign capitals.
+  void StartMaps(int unit);
+  // The unit's reach this turn from its start hex (cost at most its
+  // movement left).
+  void Reach(int unit, const myTable<bool>& softProhibited, myList<PandR>& out) const;
+  // Subtracts the enemy's threat, by its fire table, on every reach entry.
+  void AddThreat(int unit, const aiEnUnit& enemy, const myTable<int>& fire,
+                 const myList<PandR>& reach);
+  // Every negative entry held to minus the unit's value, then weighed by
+  // its risk coefficient; then the target country's terms.
+  void FinishMaps(int unit, const myTable<bool>& softProhibited);
+  void ApplyCapitalPull(double bonus, const myTable<bool>& softProhibited);
+  void DiscourageWantedHexes();
+  void BuildCandidates(double threshold);
+  // Forbids the start hex of every unit that can only stay, until none is
+  // left to forbid.
+  void ForbidStayingUnits(double threshold);
+  // Every unit unplaced, every hex free.
+  void ClearPlacement(const myTable<bool>& sized);
+  // The counter step of an enumerated unit; `next` is the unit after it.
+  int rNextEnumerated(int unit, int next);
+  // Counts combinations from `first` on, keeping the best ones (the n best
+  // at least, 10n at most, by summed desirability; `worst` is the bar before
+  // any is kept). 1 when the limit stopped it.
+  int Enumerate(myList<aiMove*>& kept, aiMove* parent, int n, double worst, int first);
+  // Drops the moves of `kept` that cannot be made and ranks the rest into
+  // `out` by `combine` (the move and its EstimateMoveForFuture).
+  void Rank(myList<aiMove*>& out, myList<aiMove*>& kept, int n,
+            double (*combine)(const aiMove*, double));
+
+  int CostAt(int unit, XPOS p) const;
+  XPOS Choice(int unit) const { return mCandidates[unit][mChoice[unit]]; }
+  bool Placed(int unit) const { return mChoice[unit] < static_cast<int>(mCandidates[unit].size()); }
+  void Place(int unit);
+  void Release(int unit, bool refund);
+
+  XLogicMap* pMap = nullptr;
+  XGameData* pGame = nullptr;
+  const myVector<aiMyUnit*>& mUnits;
+  const myVector<aiEnUnit*>& mEnemies;
+  const myVector<bool>& mTargets;
+  const myVector<bool>& mThreats;
+  std::vector<myTable<double>> mPositive;
+  std::vector<myTable<double>> mNegative;
+  myTable<bool> mForbidden;
+  std::vector<std::vector<XPOS>> mCandidates;
+  myVector<int> mMP;
+  myVector<XPOS> mStart;
+  myTable<XPOS> mOccupied;
+  std::vector<int> mChoice;
+  const XCountry* pTarget = nullptr;
+  bool mCheckedCost = false;
+};
+
+// The live generator: the units that matter most are enumerated, the others
+// placed jointly for each combination.
+class aiMoveOptimizer2 : public aiMoveGenerator {
  public:
   // Units give every per-unit table its index; the flags run per enemy unit.
   // Everything passed by reference or pointer must outlive the generator.
   aiMoveOptimizer2(const myVector<aiMyUnit*>& units, const myVector<aiEnUnit*>& enemies,
                    const myVector<bool>& targets, const myVector<bool>& threats, XGameData* game,
                    XLogicMap* map, const XCountry* target);
-  aiMoveOptimizer2(const aiMoveOptimizer2&) = delete;
-  aiMoveOptimizer2& operator=(const aiMoveOptimizer2&) = delete;
 
-  // Above this many combinations the enumeration stops (it tries one more).
-  static constexpr int MAX_COMBINATIONS = 10000;
   // The pruning keeps the product of the enumerated units' choices, less
   // one each, at or below this.
   static constexpr double MAX_PRODUCT = 15000.0;
@@ -78,68 +178,27 @@ class aiMoveOptimizer2 {
                         double threshold, const myTable<bool>& softProhibited,
                         const myTable<bool>& prohibited, const myTable<bool>& prohibitedForEnemy);
 
-  // Fills one unit's candidate list (emptied first) from hex p.
   void GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit, double threshold,
-                        const myTable<bool>& forbidden) const;
-  // Advances the combination from the unit on; 1 when a new complete
-  // combination stands, 0 when it and every later unit have run through.
-  int rNextMove(int unit);
-  // The unit may take its current candidate: the hex is free and taking it
-  // would not swap with the unit standing on its start hex.
-  int CanBe(int unit) const;
-  // Sums of the positive and negative desirability of the current
-  // combination; returns their sum.
-  double EstimateMove(double& positive, double& negative) const;
-  // The move can be made one unit after another; then sets its order.
-  int IsRealizable(aiMove* move);
-  // Sum over the units of the best desirability each can reach next.
-  double EstimateMoveForFuture(const aiMove* move);
+                        const myTable<bool>& forbidden) const override;
+  int rNextMove(int unit) override;
 
   // Fills both desirability maps of one unit.
   void GenerateDesirability(int unit, const myTable<bool>& softProhibited,
                             const myTable<bool>& prohibitedForEnemy);
-  double GetPosDesirability(int unit, XPOS p) const { return mPositive[unit][p]; }
-  double GetNegDesirability(int unit, XPOS p) const { return mNegative[unit][p]; }
-  double GetDesirability(int unit, XPOS p) const {
-    return mPositive[unit][p] + mNegative[unit][p];
-  }
 
   // Places the task-moving units from `unit` on jointly; 1 on success.
   int rNextMoveSpendMPForTaskMOVE(int unit);
 
   int GetNoMoveFlag() const { return mNoMove; }
-  // The candidate list of a unit as the last step built it.
-  const std::vector<XPOS>& GetCandidates(int unit) const { return mCandidates[unit]; }
 
  private:
-  void ApplyCapitalPull(double bonus, const myTable<bool>& softProhibited);
-  void DiscourageWantedHexes();
-  void BuildCandidates(double threshold);
   double Product(bool lessOne, double stopAbove) const;
   void Prune();
   void Promote();
   void Order();
   void BuildLinks();
-  int CostAt(int unit, XPOS p) const;
-  XPOS Choice(int unit) const { return mCandidates[unit][mChoice[unit]]; }
-  bool Placed(int unit) const { return mChoice[unit] < static_cast<int>(mCandidates[unit].size()); }
-  void Place(int unit);
-  void Release(int unit, bool refund);
   bool TaskMoving(int unit) const;
 
-  XLogicMap* pMap = nullptr;
-  XGameData* pGame = nullptr;
-  const myVector<aiMyUnit*>& mUnits;
-  const myVector<aiEnUnit*>& mEnemies;
-  const myVector<bool>& mTargets;
-  const myVector<bool>& mThreats;
-  std::vector<myTable<double>> mPositive;
-  std::vector<myTable<double>> mNegative;
-  myTable<bool> mForbidden;
-  std::vector<std::vector<XPOS>> mCandidates;
-  myVector<int> mMP;
-  myVector<XPOS> mStart;
-  myTable<XPOS> mOccupied;
   myTable<int> mStartIndex;
   myTable<avail_moves> tblLinks;
   std::vector<int> mNext;
@@ -150,12 +209,33 @@ class aiMoveOptimizer2 {
   std::vector<double> mBase;
   std::vector<int> mReached;
   std::vector<int> mStamp;
-  std::vector<int> mChoice;
   std::vector<int> mBestChoice;
   myRevertHeap<PandReal> mHeap;
-  const XCountry* pTarget = nullptr;
   const myTable<bool>* pSoft = nullptr;
   int mNoMove = 0;
+};
+
+// The first generator: every unit is enumerated, in index order, and the
+// attack term is searched from the rings around the enemies.
+class aiMoveOptimizer : public aiMoveGenerator {
+ public:
+  aiMoveOptimizer(const myVector<aiMyUnit*>& units, const myVector<aiEnUnit*>& enemies,
+                  const myVector<bool>& targets, const myVector<bool>& threats, XGameData* game,
+                  XLogicMap* map, const XCountry* target);
+
+  // As aiMoveOptimizer2::GenerateGoodMoves without pruning, promotion, joint
+  // placement or no-move flag.
+  int GenerateGoodMoves(myList<aiMove*>& out, aiMove* parent, int n, double capitalBonus,
+                        double threshold, const myTable<bool>& softProhibited,
+                        const myTable<bool>& prohibited, const myTable<bool>& prohibitedForEnemy);
+
+  void GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit, double threshold,
+                        const myTable<bool>& forbidden) const override;
+  int rNextMove(int unit) override;
+  // Fills both desirability maps of one unit; the enemies' fire tables are
+  // made for this unit alone and freed.
+  void GenerateDesirability(int unit, const myTable<bool>& softProhibited,
+                            const myTable<bool>& prohibitedForEnemy);
 };
 
 // Hit points of the group's units whose hexes in the move belong to the

@@ -82,6 +82,38 @@ void aiExecutor::Execute(const myVector<aiMyUnit*>& units, const aiMove* last) c
   }
 }
 
+int aiExecutor::ExecuteManeuvers(aiMyMobileGroup& group, const std::function<void()>& refill,
+                                 const myTable<bool>& hard, const myTable<bool>& soft,
+                                 const myTable<int>& danger) const {
+  myVector<aiMyUnit*> members;
+  ListToVector(members, group.GetMembers());
+  const int cap = 10 * std::max(members.size(), 1);
+  int made = 0;
+  while (aiMove* m = group.GetManeuver(hard, soft, danger)) {
+    report("Executing...");
+    const size_t before = pHistory->hlist.size();
+    Execute(members, m);
+    report("Executed");
+    const bool applied = pHistory->hlist.size() != before;
+    delete m->pParent;
+    delete m;
+    report("Cleared");
+    ++made;
+    if (refill) refill();
+    if (!applied) {
+      XSmartLog::WriteWarning(
+          "Transport group %d: a maneuver added no command; its maneuvers end", group.GetID());
+      break;
+    }
+    if (made >= cap) {
+      XSmartLog::WriteWarning("Transport group %d: %d maneuvers made; its maneuvers end",
+                              group.GetID(), made);
+      break;
+    }
+  }
+  return made;
+}
+
 void aiExecutor::Fire(aiMyUnit* unit, aiUnit* target) const {
   pHistory->Add(new XFireCmd(target->GetID(), unit->GetID()), false, false);
   XUnit* u = unit->pUnit;

@@ -3,6 +3,7 @@
 // turn history, each applied as it is added.
 #pragma once
 
+#include <functional>
 #include <utility>
 
 #include "rules/data/helpers.h"
@@ -15,6 +16,7 @@ class XGameData;
 class XHistory;
 class aiFire;
 class aiMove;
+class aiMyMobileGroup;
 class aiMyPlane;
 class aiMyUnit;
 class aiUnit;
@@ -37,6 +39,14 @@ class aiExecutor {
   // outside its destination's is moved to its firing position in one move.
   // Targets of units handled so are cleared from the plan.
   void OptimizedExecute(const myVector<aiMyUnit*>& units, aiFire& fire) const;
+  // The transport group's maneuvers, one after another: each is executed
+  // over the members as they stood before the first, freed with its start
+  // move, and followed by `refill` (which rebuilds the hard table). Ends
+  // when the group has none left, when one adds no command, or after 10
+  // per member (these two are logged). Returns how many were executed.
+  int ExecuteManeuvers(aiMyMobileGroup& group, const std::function<void()>& refill,
+                       const myTable<bool>& hard, const myTable<bool>& soft,
+                       const myTable<int>& danger) const;
   // One transfer per pair, from the plane's capital to a free strip of the
   // destination's capital.
   void TransferPlanes(const myList<std::pair<aiMyPlane*, XCountry*>>& transfers) const;
