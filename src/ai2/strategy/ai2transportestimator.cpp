@@ -120,6 +120,74 @@ void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
     HeapPutAt(item, at);
 }
 
+// ---- The cost-to-go flood ------------------------------------------------------------
+
+const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTable<int>& start,
+                                                                     const myTable<int>& move) {
+  const XLogicMap& map = *pMap;
+  const int width = map.GetWidth();
+  const int height = map.GetHeight();
+  const size_t cells = static_cast<size_t>(width) * height;
+  ++floodClock;
+  for (FloodMemo& m : floodMemo)
+    if (m.start.size() == cells &&
+        std::equal(m.start.begin(), m.start.end(), start.GetData()) &&
+        std::equal(m.move.begin(), m.move.end(), move.GetData())) {
+      m.lastUse = floodClock;
+      return m;
+    }
+  FloodMemo* slot = nullptr;
+  if (floodMemo.size() < kFloodMemos) {
+    slot = &floodMemo.emplace_back();
+  } else {
+    slot = &floodMemo.front();
+    for (FloodMemo& m : floodMemo)
+      if (m.lastUse < slot->lastUse) slot = &m;
+  }
+  slot->lastUse = floodClock;
+  slot->start.assign(start.GetData(), start.GetData() + cells);
+  slot->move.assign(move.GetData(), move.GetData() + cells);
+  slot->arrival = slot->start;
+  slot->unloading.assign(cells, NO_XPOS);
+  int* const arrival = slot->arrival.data();
+  XPOS* const unloadAt = slot->unloading.data();
+  const int* const cost = slot->move.data();
+  const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
+
+  // Each hex is expanded once at its final cost and pushes at most six
+  // items, so the queue never fills.
+  myHeap<PandR>& queue = costQueue;
+  if (queue.GetCapacity() != 7 * width * height + 2) queue.resize(7 * width * height + 2);
+  queue.Clear();
+  for (int x = 0; x < width; ++x)
+    for (int y = (x & 1); y < height; y += 2) {
+      const size_t i = cell(XPOS(x, y));
+      if (arrival[i] != kNoPathCost) {
+        unloadAt[i] = XPOS(x, y);
+        queue.Put(PandR(XPOS(x, y), arrival[i]));
+      }
+    }
+  while (!queue.IsEmpty()) {
+    const PandR top = queue.Get();
+    const int R = top.cost;
+    const size_t at = cell(top.pos);
+    if (R > arrival[at]) continue;
+    for (int s = 0; s < 6; ++s) {
+      const XPOS g = XLogicMap::Neighbor(top.pos, s);
+      if (!OnMap(map, g.x, g.y)) continue;
+      const size_t gi = cell(g);
+      const int c = cost[gi];
+      if (c >= kNoPathCost) continue;
+      if (R + c < arrival[gi]) {
+        arrival[gi] = R + c;
+        unloadAt[gi] = unloadAt[at];
+        queue.Put(PandR(g, R + c));
+      }
+    }
+  }
+  return *slot;
+}
+
 // ---- The search ----------------------------------------------------------------------
 
 void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_KIND K,
@@ -159,54 +227,36 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
 
   // 3. Unloading hexes: every passenger walks on to the target from there.
   myTable<int>& arrival = tblArrival;
-  myTable<int>& count = tblCount;
-  myTable<XPOS>& unloadAt = tblUnloading;
   SizeAndFill(arrival, map, kNoPathCost);
-  SizeAndFill(count, map, 0);
-  SizeAndFill(unloadAt, map, NO_XPOS);
   const double mpK = pTyper->GetMP(S.kind[4]);
   for (int x = 0; x < width; ++x)
     for (int y = (x & 1); y < height; y += 2) {
       int latest = 0;
+      int count = 0;
       for (int i = 0; i < n; ++i) {
         const int t = (*S.pTblToTarget[i])(x, y);
         if (t > kEstimatorNoWay) continue;
-        ++count(x, y);
+        ++count;
         latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
       }
-      if (count(x, y) == n) arrival(x, y) = latest;
+      if (count == n) arrival(x, y) = latest;
     }
 
+  // The transport's cost of entering each hex; forbidden and impassable
+  // hexes cost 16843009.
+  myTable<int>& move = tblMove;
+  SizeAndFill(move, map, kNoPathCost);
+  for (int x = 0; x < width; ++x)
+    for (int y = (x & 1); y < height; y += 2)
+      if (free(x, y)) move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+
   // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
-  // Each hex is expanded once at its final cost and pushes at most six
-  // items, so the queue never fills.
-  {
-    myHeap<PandR>& queue = costQueue;
-    if (queue.GetCapacity() != 7 * width * height + 2) queue.resize(7 * width * height + 2);
-    queue.Clear();
-    for (int x = 0; x < width; ++x)
-      for (int y = (x & 1); y < height; y += 2)
-        if (arrival(x, y) != kNoPathCost) {
-          unloadAt(x, y) = XPOS(x, y);
-          queue.Put(PandR(XPOS(x, y), arrival(x, y)));
-        }
-    while (!queue.IsEmpty()) {
-      const PandR top = queue.Get();
-      const int R = top.cost;
-      if (R > arrival[top.pos]) continue;
-      for (int s = 0; s < 6; ++s) {
-        const XPOS g = XLogicMap::Neighbor(top.pos, s);
-        if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
-        const int c = map.GetCostOfMovingNOVALIDCHECK(g, ability);
-        if (c >= kNoPathCost) continue;
-        if (R + c < arrival[g]) {
-          arrival[g] = R + c;
-          unloadAt[g] = unloadAt[top.pos];
-          queue.Put(PandR(g, R + c));
-        }
-      }
-    }
-  }
+  // The flood depends only on the unloading hexes' costs and the move costs,
+  // so a flood of the same two tables is taken from the memo.
+  const FloodMemo& flood = Flood(arrival, move);
+  const int* const arrivalAt = flood.arrival.data();
+  const XPOS* const unloadAt = flood.unloading.data();
+  const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
 
   // 5. States enter the heap when first reached; until then a state costs
   // 16843009 and is in no heap slot.
@@ -232,16 +282,16 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   tmpl.nCost = kNoPathCost;
   tmpl.nHeapPos = 0;
   mFresh = tmpl;
-  const auto enterable = [&](int x, int y) {
-    return free(x, y) && map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability) < kNoPathCost;
-  };
 
   // 6. Passengers aboard from the start board at the transport's last hex.
   const myTable<int>& own = *S.pTblMPsToLoad[4];
+  bool anyInside = false;
+  for (int i = 0; i < n; ++i) anyInside = anyInside || S.bInside[i];
   XPOS q = NO_XPOS;
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2)
-      if (free(x, y) && own(x, y) < kNoPathCost) q = XPOS(x, y);
+  if (anyInside)
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2)
+        if (free(x, y) && own(x, y) < kNoPathCost) q = XPOS(x, y);
   int m0 = 0;
   for (int i = 0; i < n; ++i)
     if (S.bInside[i]) {
@@ -256,7 +306,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   for (int x = 0; x < width; ++x)
     for (int y = (x & 1); y < height; y += 2) {
       const int w = own(x, y);
-      if (!free(x, y) || w >= kNoPathCost || !enterable(x, y)) continue;
+      if (!free(x, y) || w >= kNoPathCost || move(x, y) >= kNoPathCost) continue;
       started = true;
       ai2TransTab& cell = State(m0, XPOS(x, y));
       tmpl.posLoad[4] = XPOS(x, y);
@@ -280,7 +330,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     if (c >= best) break;
     const ai2TransTab cur = tblTrans[m][h];
     if (m == full) {
-      const int a = arrival[h];
+      const int a = arrivalAt[cell(h)];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
         unloading = h;
         start = cur.posLoad[4];
@@ -292,7 +342,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       }
       if (c + a < best) {
         best = c + a;
-        unloading = unloadAt[h];
+        unloading = unloadAt[cell(h)];
         start = cur.posLoad[4];
         const int tu = (best - 1) / mpT;
         for (int i = 0; i < n; ++i) {
@@ -329,8 +379,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     // Moves.
     for (int s = 0; s < 6; ++s) {
       const XPOS g = XLogicMap::Neighbor(h, s);
-      if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
-      const int d = map.GetCostOfMovingNOVALIDCHECK(g, ability);
+      if (!OnMap(map, g.x, g.y)) continue;
+      const int d = move[g];
       if (d >= kNoPathCost) continue;
       ai2TransTab& next = State(m, g);
       int nc = c + d;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -122,6 +123,19 @@ class ai2TransportEstimator {
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
                const XUnit* transport, const myList<XUnit*>& passengers,
                const myTable<bool>& forbidden, myList<myTable<int>>& built);
+  // The cost-to-go of one query: its start costs and move costs, and the
+  // flood's result (cost and unloading hex per hex).
+  struct FloodMemo {
+    std::vector<int> start;
+    std::vector<int> move;
+    std::vector<int> arrival;
+    std::vector<XPOS> unloading;
+    uint64_t lastUse = 0;
+  };
+  // The flood from the unloading hexes' costs `start` over the transport's
+  // move costs `move` (both map-sized), from the memo when it holds one for
+  // the same two tables.
+  const FloodMemo& Flood(const myTable<int>& start, const myTable<int>& move);
   // A passenger's loading table from its current hex.
   void BuildLoadTable(myTable<int>& out, const XUnit* passenger, const myTable<bool>& forbidden) const;
 
@@ -136,13 +150,16 @@ class ai2TransportEstimator {
   myTable<uint32_t> tblStamp[kEstimatorMasks];
   uint32_t generation = 0;
   ai2TransTab mFresh;
-  // Scratch of one query, kept for its storage: the cost-to-go, the count
-  // of passengers that can walk on from each hex, the unloading hex for
-  // each hex, and the cost-to-go flood's queue.
+  // Scratch of one query, kept for its storage: the unloading hexes' costs,
+  // the transport's move costs, and the cost-to-go flood's queue.
   myTable<int> tblArrival;
-  myTable<int> tblCount;
-  myTable<XPOS> tblUnloading;
+  myTable<int> tblMove;
   myHeap<PandR> costQueue;
+  // The last floods; queries for one plan and one kind of passengers share
+  // theirs.
+  static constexpr size_t kFloodMemos = 8;
+  std::vector<FloodMemo> floodMemo;
+  uint64_t floodClock = 0;
   int _numelements = 1;
   int _size = 0;
 };
