@@ -20,6 +20,11 @@ games=(
 
 out=$ref
 [ "$mode" = check ] && out=$(mktemp -d)
+# A copy of the binary, so that a rebuild during the run changes nothing.
+bin=$(mktemp)
+cp "$tool" "$bin"
+chmod +x "$bin"
+tool=$bin
 mkdir -p "$out"
 status=0
 pids=()
@@ -53,5 +58,5 @@ if [ "$mode" = check ]; then
 else
   echo "recorded ${#games[@]} games in $ref"
 fi
-grep -h "^selfplay" "$ref"/*.out >/dev/null || true
+rm -f "$bin"
 exit $status

@@ -335,11 +335,22 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
   const myTable<unsigned int>& limited =
       bMy ? pPrecalculator->myLimitedCountries : pPrecalculator->enLimitedCountries;
   const XLogicMap& map = *pGameData->logic_map;
+  const uint32_t own = static_cast<uint32_t>(pCountry->id);
+  const int width = limited.GetWidth();
+  const int height = limited.GetHeight();
+  const bool sameSize = turns.GetWidth() == width && turns.GetHeight() == height;
+  const unsigned int* const lim = limited.GetData();
+  const double* const tv = turns.GetData();
   const auto least = [&](const myList<XPOS>& hexes) {
     double t = 1000.0;
     for (const XPOS& h : hexes) {
-      const bool counts = limited[h] == 0 ||
-                          map.GetCountry(h.x, h.y) == static_cast<uint32_t>(pCountry->id);
+      if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
+        // The cheap test first; min keeps the smaller value either way.
+        const size_t i = static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y;
+        if (tv[i] < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = tv[i];
+        continue;
+      }
+      const bool counts = limited[h] == 0 || map.GetCountry(h.x, h.y) == own;
       if (counts && turns.IsValid(h.x, h.y)) t = std::min(t, turns[h]);
     }
     return t;
