@@ -3,6 +3,7 @@
 #include "ai2/strategy/ai2transportestimator.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ai2/precalc/ai2precalculator.h"
 #include "platform/base/logging.h"
@@ -41,9 +42,22 @@ ai2TransportEstimator::~ai2TransportEstimator() {
 
 // ---- The state heap ------------------------------------------------------------------
 
+ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransStruc& item) {
+  const std::vector<StateHead>& heads = stateHeads[item.nMask & (kEstimatorMasks - 1)];
+  const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
+  if (item.nMask < 0 || item.nMask >= kEstimatorMasks || item.pos.x < 0 || item.pos.y < 0 ||
+      item.pos.x >= mWidth || i >= heads.size()) {
+    QN_assert_failed(
+        "xPos >= 0 && xPos<_width && yPos >= 0 && yPos<_height && \"myTable: Out of range\"",
+        __FILE__, __LINE__);
+    return nullptr;
+  }
+  return &stateHeads[item.nMask][i];
+}
+
 void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
   pHeap[k] = item;
-  tblTrans[item.nMask][item.pos].nHeapPos = k;
+  if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
 }
 
 void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
@@ -81,7 +95,7 @@ ai2TransStruc ai2TransportEstimator::HeapGet() {
     return ai2TransStruc{};
   }
   const ai2TransStruc top = pHeap[1];
-  tblTrans[top.nMask][top.pos].nHeapPos = -1;
+  if (StateHead* head = HeadOf(top)) head->nHeapPos = -1;
   --_numelements;
   if (_numelements > 1) SiftDown(pHeap[_numelements], 1);
   return top;
@@ -101,16 +115,6 @@ void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
     SiftUp(item, pos);
   else
     SiftDown(item, pos);
-}
-
-ai2TransTab& ai2TransportEstimator::State(int m, XPOS h) {
-  uint32_t& stamp = tblStamp[m][h];
-  ai2TransTab& cell = tblTrans[m][h];
-  if (stamp != generation) {
-    stamp = generation;
-    cell = mFresh;
-  }
-  return cell;
 }
 
 void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
@@ -229,26 +233,45 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   myTable<int>& arrival = tblArrival;
   SizeAndFill(arrival, map, kNoPathCost);
   const double mpK = pTyper->GetMP(S.kind[4]);
+  bool mapSized = true;
+  for (int i = 0; i < n; ++i)
+    mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
+               S.pTblToTarget[i]->GetHeight() == height;
   for (int x = 0; x < width; ++x)
     for (int y = (x & 1); y < height; y += 2) {
       int latest = 0;
       int count = 0;
+      const size_t at = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
       for (int i = 0; i < n; ++i) {
-        const int t = (*S.pTblToTarget[i])(x, y);
+        const int t = mapSized ? S.pTblToTarget[i]->GetData()[at] : (*S.pTblToTarget[i])(x, y);
         if (t > kEstimatorNoWay) continue;
         ++count;
         latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
       }
-      if (count == n) arrival(x, y) = latest;
+      if (count == n) arrival.GetData()[at] = latest;
     }
 
   // The transport's cost of entering each hex; forbidden and impassable
-  // hexes cost 16843009.
+  // hexes cost 16843009. Kept while the forbidden hexes and the ability
+  // stay the same.
   myTable<int>& move = tblMove;
-  SizeAndFill(move, map, kNoPathCost);
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2)
-      if (free(x, y)) move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+  const size_t cells = static_cast<size_t>(width) * height;
+  const bool forbiddenMapSized = forbidden.GetWidth() == width && forbidden.GetHeight() == height;
+  if (!forbiddenMapSized || move.GetWidth() != width || move.GetHeight() != height ||
+      moveAbility != ability || moveForbidden.size() != cells ||
+      std::memcmp(moveForbidden.data(), forbidden.GetData(), cells) != 0) {
+    SizeAndFill(move, map, kNoPathCost);
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2)
+        if (free(x, y)) move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+    if (forbiddenMapSized) {
+      moveForbidden.resize(cells);
+      std::memcpy(moveForbidden.data(), forbidden.GetData(), cells);
+      moveAbility = ability;
+    } else {
+      moveForbidden.clear();
+    }
+  }
 
   // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
   // The flood depends only on the unloading hexes' costs and the move costs,
@@ -259,18 +282,36 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
 
   // 5. States enter the heap when first reached; until then a state costs
-  // 16843009 and is in no heap slot.
+  // 16843009, is in no heap slot and reads as the template (its record is
+  // written whole when it is first improved).
   const int masks = 1 << n;
-  for (int m = 0; m < masks; ++m)
-    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height) {
+  mWidth = width;
+  StateHead* heads[kEstimatorMasks] = {};
+  ai2TransTab* records[kEstimatorMasks] = {};
+  for (int m = 0; m < masks; ++m) {
+    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height)
       tblTrans[m].resize(width, height);
-      tblStamp[m].resize(width, height);
-    }
+    if (stateHeads[m].size() != cells) stateHeads[m].assign(cells, StateHead{});
+    heads[m] = stateHeads[m].data();
+    records[m] = tblTrans[m].GetData();
+  }
   if (++generation == 0) {  // wrapped: every stamp is stale again
-    for (myTable<uint32_t>& t : tblStamp)
-      std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), 0u);
+    for (std::vector<StateHead>& t : stateHeads)
+      for (StateHead& e : t) e.nStamp = 0;
     generation = 1;
   }
+  const uint32_t stamp = generation;
+  // The state's head, made fresh when this query has not reached it yet.
+  const auto head = [&heads, stamp](int m, size_t i) -> StateHead& {
+    StateHead& e = heads[m][i];
+    if (e.nStamp != stamp) {
+      e.nStamp = stamp;
+      e.nCost = kNoPathCost;
+      e.nHeapPos = 0;
+      e.nWritten = 0;
+    }
+    return e;
+  };
   ai2TransTab tmpl;
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
@@ -281,7 +322,6 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   tmpl.nLoaded = 0;
   tmpl.nCost = kNoPathCost;
   tmpl.nHeapPos = 0;
-  mFresh = tmpl;
 
   // 6. Passengers aboard from the start board at the transport's last hex.
   const myTable<int>& own = *S.pTblMPsToLoad[4];
@@ -302,18 +342,22 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     }
 
   // 7. Start states; a hex the transport cannot enter has no state.
+  const int* const moveAt = move.GetData();
   bool started = false;
   for (int x = 0; x < width; ++x)
     for (int y = (x & 1); y < height; y += 2) {
       const int w = own(x, y);
       if (!free(x, y) || w >= kNoPathCost || move(x, y) >= kNoPathCost) continue;
       started = true;
-      ai2TransTab& cell = State(m0, XPOS(x, y));
+      const size_t i = cell(XPOS(x, y));
+      StateHead& e = head(m0, i);
       tmpl.posLoad[4] = XPOS(x, y);
       tmpl.nCost = w;
-      const int at = cell.nHeapPos;
-      cell = tmpl;
-      cell.nHeapPos = at;
+      const int at = e.nHeapPos;
+      records[m0][i] = tmpl;
+      records[m0][i].nHeapPos = at;
+      e.nCost = w;
+      e.nWritten = 1;
       Push({m0, w, XPOS(x, y)}, at);
     }
   if (!started || IsHeapEmpty()) return;
@@ -326,11 +370,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const int c = item.nCost;
     const XPOS h = item.pos;
     if (c >= kEstimatorCostLimit) break;
-    if (c > tblTrans[m][h].nCost) continue;
+    const size_t hi = cell(h);
+    if (c > heads[m][hi].nCost) continue;
     if (c >= best) break;
-    const ai2TransTab cur = tblTrans[m][h];
+    const ai2TransTab cur = records[m][hi];
     if (m == full) {
-      const int a = arrivalAt[cell(h)];
+      const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
         unloading = h;
         start = cur.posLoad[4];
@@ -342,7 +387,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       }
       if (c + a < best) {
         best = c + a;
-        unloading = unloadAt[cell(h)];
+        unloading = unloadAt[hi];
         start = cur.posLoad[4];
         const int tu = (best - 1) / mpT;
         for (int i = 0; i < n; ++i) {
@@ -363,16 +408,20 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       const int nm = m | (1 << i);
       const int ti = (L - 1) / mp[i];
       const int cost = ti > tc ? ti * mpT : c;
-      ai2TransTab& old = State(nm, h);
-      if (cost < old.nCost || (cost == old.nCost && L < old.nLoadMP[i])) {
-        ai2TransTab next = cur;
+      StateHead& old = head(nm, hi);
+      if (cost < old.nCost ||
+          (cost == old.nCost &&
+           L < (old.nWritten ? records[nm][hi].nLoadMP[i] : kEstimatorNoWay))) {
+        ai2TransTab& next = records[nm][hi];
+        next = cur;
         next.nLoadMP[i] = L;
         next.posLoad[i] = h;
         next.nLoaded += 1;
         next.nOrder[i] = next.nLoaded;
         next.nCost = cost;
         next.nHeapPos = old.nHeapPos;
-        old = next;
+        old.nCost = cost;
+        old.nWritten = 1;
         Push({nm, cost, h}, next.nHeapPos);
       }
     }
@@ -380,17 +429,21 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     for (int s = 0; s < 6; ++s) {
       const XPOS g = XLogicMap::Neighbor(h, s);
       if (!OnMap(map, g.x, g.y)) continue;
-      const int d = move[g];
+      const size_t gi = cell(g);
+      const int d = moveAt[gi];
       if (d >= kNoPathCost) continue;
-      ai2TransTab& next = State(m, g);
+      StateHead& next = head(m, gi);
       int nc = c + d;
       if (nc > next.nCost) continue;
       if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
       if (nc < next.nCost) {
         const int at = next.nHeapPos;
-        next = cur;
-        next.nHeapPos = at;
+        ai2TransTab& rec = records[m][gi];
+        rec = cur;
+        rec.nHeapPos = at;
+        rec.nCost = nc;
         next.nCost = nc;
+        next.nWritten = 1;
         Push({m, nc, g}, at);
       }
     }
