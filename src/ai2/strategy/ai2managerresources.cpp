@@ -1,6 +1,8 @@
 // The manager's money and its first distribution: the money records of both
 // sides, and units, money and planned units handed to the plans by regret.
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "ai2/core/ai2util.h"
@@ -151,9 +153,19 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
           map.GetCountry(u->pos.x, u->pos.y) == plan.GetID())
         v += (h - 0.5) * 6.0 * v;
     }
+    // A record's value reads only its colour, its country and whether it
+    // is a turn -1 record: records alike share one value.
+    std::map<std::tuple<COLOR, const XCountry*, bool>, double> resourceValue;
     for (size_t k = 0; k < res.size(); ++k) {
       double& v = R[k * P + j];
-      v = plan.GetUsability(res[k]);
+      const auto key = std::make_tuple(res[k]->color, res[k]->pCountry, res[k]->nTurn == -1);
+      const auto known = resourceValue.find(key);
+      if (known != resourceValue.end()) {
+        v = known->second;
+      } else {
+        v = plan.GetUsability(res[k]);
+        resourceValue.emplace(key, v);
+      }
       if (res[k]->color == own)
         sOwn += v / m;
       else

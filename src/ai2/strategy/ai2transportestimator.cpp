@@ -57,6 +57,13 @@ ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransSt
 
 void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
   pHeap[k] = item;
+  const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
+  if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
+      static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
+      i < stateHeads[item.nMask].size()) {
+    stateHeads[item.nMask][i].nHeapPos = k;
+    return;
+  }
   if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
 }
 
@@ -230,15 +237,18 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   _numelements = 1;
 
   // 3. Unloading hexes: every passenger walks on to the target from there.
+  // Every hex of the map is written (in memory order; each hex on its own),
+  // the others stay 16843009 from the sizing.
   myTable<int>& arrival = tblArrival;
-  SizeAndFill(arrival, map, kNoPathCost);
+  if (arrival.GetWidth() != width || arrival.GetHeight() != height)
+    SizeAndFill(arrival, map, kNoPathCost);
   const double mpK = pTyper->GetMP(S.kind[4]);
   bool mapSized = true;
   for (int i = 0; i < n; ++i)
     mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
                S.pTblToTarget[i]->GetHeight() == height;
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2) {
+  for (int y = 0; y < height; ++y)
+    for (int x = (y & 1); x < width; x += 2) {
       int latest = 0;
       int count = 0;
       const size_t at = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
@@ -248,7 +258,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         ++count;
         latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
       }
-      if (count == n) arrival.GetData()[at] = latest;
+      arrival.GetData()[at] = count == n ? latest : kNoPathCost;
     }
 
   // The transport's cost of entering each hex; forbidden and impassable
@@ -343,23 +353,41 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
 
   // 7. Start states; a hex the transport cannot enter has no state.
   const int* const moveAt = move.GetData();
-  bool started = false;
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2) {
-      const int w = own(x, y);
-      if (!free(x, y) || w >= kNoPathCost || move(x, y) >= kNoPathCost) continue;
-      started = true;
-      const size_t i = cell(XPOS(x, y));
-      StateHead& e = head(m0, i);
-      tmpl.posLoad[4] = XPOS(x, y);
-      tmpl.nCost = w;
-      const int at = e.nHeapPos;
-      records[m0][i] = tmpl;
-      records[m0][i].nHeapPos = at;
-      e.nCost = w;
-      e.nWritten = 1;
-      Push({m0, w, XPOS(x, y)}, at);
-    }
+  // The start hexes in scan order (x ascending, then y); a map-sized table
+  // is read in memory order and its few starts put in that order.
+  std::vector<XPOS>& starts = startHexes;
+  starts.clear();
+  if (own.GetWidth() == width && own.GetHeight() == height) {
+    const int* const ownAt = own.GetData();
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2) {
+        const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+        if (ownAt[i] < kNoPathCost && moveAt[i] < kNoPathCost && free(x, y))
+          starts.push_back(XPOS(x, y));
+      }
+    std::sort(starts.begin(), starts.end(), [](const XPOS& a, const XPOS& b) {
+      return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+  } else {
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2)
+        if (free(x, y) && own(x, y) < kNoPathCost && move(x, y) < kNoPathCost)
+          starts.push_back(XPOS(x, y));
+  }
+  const bool started = !starts.empty();
+  for (const XPOS& p : starts) {
+    const int w = own[p];
+    const size_t i = cell(p);
+    StateHead& e = head(m0, i);
+    tmpl.posLoad[4] = p;
+    tmpl.nCost = w;
+    const int at = e.nHeapPos;
+    records[m0][i] = tmpl;
+    records[m0][i].nHeapPos = at;
+    e.nCost = w;
+    e.nWritten = 1;
+    Push({m0, w, p}, at);
+  }
   if (!started || IsHeapEmpty()) return;
 
   // 9. The search.

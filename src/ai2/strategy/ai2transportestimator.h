@@ -168,6 +168,7 @@ class ai2TransportEstimator {
   // the transport's move costs, and the cost-to-go flood's queue.
   myTable<int> tblArrival;
   myTable<int> tblMove;
+  std::vector<XPOS> startHexes;
   // The forbidden hexes and ability tblMove was built for.
   static_assert(sizeof(bool) == 1);
   std::vector<unsigned char> moveForbidden;
