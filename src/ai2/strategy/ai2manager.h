@@ -163,6 +163,13 @@ class ai2Manager {
   // Per plan, bumped when its guarantees change (it received a transport).
   std::vector<int> transportPlanStamps;
   bool bKeepTransportGains = false;
+  // Units' usability shares for a target (unit id, target id, target
+  // weight's bits), kept through the what-if runs of one choice of
+  // disclosures: those runs change no unit and no precalculated table.
+  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, double> keptUsabilityShares;
+  mutable bool bKeepUsabilityShares = false;
+  // plan.GetUsability(unit), through the kept shares while they are kept.
+  double UnitUsability(const ai2Plan& plan, const XUnit* unit) const;
 };
 
 }  // namespace Windows

@@ -1,6 +1,7 @@
 // The manager's money and its first distribution: the money records of both
 // sides, and units, money and planned units handed to the plans by regret.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -77,6 +78,19 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
   }
 }
 
+double ai2Manager::UnitUsability(const ai2Plan& plan, const XUnit* unit) const {
+  if (!bKeepUsabilityShares) return plan.GetUsability(unit);
+  uint64_t weight = 0;
+  const double w = plan.GetTargetWeight();
+  static_assert(sizeof weight == sizeof w);
+  std::memcpy(&weight, &w, sizeof weight);
+  const auto key = std::make_tuple(unit->id, static_cast<uint32_t>(plan.GetID()), weight);
+  auto known = keptUsabilityShares.find(key);
+  if (known == keptUsabilityShares.end())
+    known = keptUsabilityShares.emplace(key, plan.GetUsabilityShare(unit)).first;
+  return plan.GetPriority(unit->color) * known->second;
+}
+
 double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
                                                   const myList<ai2Resource*>& resourceList,
                                                   const myList<ai2MyVirtualUnit*>& vunitList) const {
@@ -136,12 +150,12 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
         continue;
       }
       if (u->m_info->slots == 0) {
-        v = plan.GetUsability(u);
+        v = UnitUsability(plan, u);
       } else {
         myList<XUnit*> carried;
         pGameData->GetPassangers(carried, u);
         v = 0.0;
-        for (const XUnit* p : carried) v += plan.GetUsability(p);
+        for (const XUnit* p : carried) v += UnitUsability(plan, p);
       }
       const bool enemy = pGameData->IsEnemy(u) != 0;
       if (enemy)

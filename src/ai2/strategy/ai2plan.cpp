@@ -370,6 +370,10 @@ double ai2Plan::GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const 
 }
 
 double ai2Plan::GetUsability(const XUnit* unit) const {
+  return GetPriority(unit->color) * GetUsabilityShare(unit);
+}
+
+double ai2Plan::GetUsabilityShare(const XUnit* unit) const {
   const bool mine = !pGameData->IsEnemy(unit);
   const AI_UNIT_KIND kind = pTyper->GetKind(unit->GetType());
   const double e1 = GetEfficiencyOf(kind, mine, pPrecalculator->GetTblTurnsToGet(unit, true));
@@ -377,7 +381,7 @@ double ai2Plan::GetUsability(const XUnit* unit) const {
   double p = GetProbabilityOfTransporting(dTransK * unit->m_info->price * e1);
   if (unit->IsInside()) p = 1.0;
   if (unit->m_info->mp == 0) p = 0.0;
-  return GetPriority(unit->color) * ((1.0 - p) * e0 + p * e1);
+  return (1.0 - p) * e0 + p * e1;
 }
 
 double ai2Plan::GetUsability(const ai2Resource* res) const {

@@ -146,6 +146,10 @@ class ai2Plan {
   double GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const;
   // Priority of the item's side times its expected efficiency.
   double GetUsability(const XUnit* unit) const;
+  // GetUsability of the unit without its colour's priority factor:
+  // GetUsability(u) == GetPriority(u->color) * GetUsabilityShare(u). Reads
+  // the unit, the target, the target weight and the precalculated tables.
+  double GetUsabilityShare(const XUnit* unit) const;
   double GetUsability(const ai2Resource* res) const;
   double GetUsability(const ai2MyVirtualUnit* vunit) const;
 

@@ -392,6 +392,11 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
 
   // 9. The search.
   const int full = masks - 1;
+  // The passengers' loading tables, read directly when map-sized.
+  const int* loadAt[kEstimatorPassengers] = {};
+  for (int i = 0; i < n; ++i)
+    if (S.pTblMPsToLoad[i]->GetWidth() == width && S.pTblMPsToLoad[i]->GetHeight() == height)
+      loadAt[i] = S.pTblMPsToLoad[i]->GetData();
   while (!IsHeapEmpty()) {
     const ai2TransStruc item = HeapGet();
     const int m = item.nMask;
@@ -431,7 +436,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const int tc = (c - 1) / mpT;
     for (int i = 0; i < n; ++i) {
       if (m & (1 << i)) continue;
-      const int L = (*S.pTblMPsToLoad[i])[h];
+      const int L = loadAt[i] ? loadAt[i][hi] : (*S.pTblMPsToLoad[i])[h];
       if (L > kEstimatorLoadLimit) continue;
       const int nm = m | (1 << i);
       const int ti = (L - 1) / mp[i];
