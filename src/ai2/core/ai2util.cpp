@@ -1,6 +1,9 @@
 // Country relations and prohibition tables.
 #include "ai2/core/ai2util.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"
@@ -97,11 +100,24 @@ double ai2Util::GetProbabilityToBeEnSecretAlly(const XCountry* country) const {
 template <class Pred>
 void ai2Util::FillProhibited(myTable<bool>& tbl, Pred prohibit) const {
   const XLogicMap& map = *pGameData->logic_map;
+  // The answer per country id, asked once per call (0 no, 1 yes, -1 not yet).
+  int8_t known[COUNTRY_SLOTS];
+  std::fill(std::begin(known), std::end(known), int8_t{-1});
+  const auto prohibited = [&](uint32_t id) {
+    if (id >= COUNTRY_SLOTS) {
+      const XCountry* c = pGameData->GetCountry(id);
+      return c && prohibit(c);
+    }
+    if (known[id] < 0) {
+      const XCountry* c = pGameData->GetCountry(id);
+      known[id] = c && prohibit(c) ? 1 : 0;
+    }
+    return known[id] == 1;
+  };
   for (int x = 0; x < map.GetWidth(); ++x) {
     for (int y = 0; y < map.GetHeight(); ++y) {
       if (!map.IsValid(x, y)) continue;
-      const XCountry* c = pGameData->GetCountry(map.GetCountry(x, y));
-      if (c && prohibit(c)) tbl(x, y) = true;
+      if (prohibited(map.GetCountry(x, y))) tbl(x, y) = true;
     }
   }
 }

@@ -150,9 +150,16 @@ void ai2Manager::Proceed() {
     for (ai2Plan* plan : plans) plan->UpdateGuaranteedAbsUsabilityWithoutTransports();
     DistributeTransports();
     report("Distributing Transports Is Done");
+    // The trial transports' gains are kept through the twelve calls.
+    keptTransportGains.clear();
+    transportPlanStamps.assign(plans.size(), 0);
+    bKeepTransportGains = true;
     for (int turn = 0; turn < 4; ++turn)
       for (int phase = AMP_GUERILLA; phase <= AMP_DISCLOSE; ++phase)
         DistributeNewTransports(turn, static_cast<AI2_MONEY_PHASE>(phase));
+    bKeepTransportGains = false;
+    keptTransportGains.clear();
+    transportPlanStamps.clear();
     report("Distributing New Transports Is Done");
   }
   // 18-19.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -144,6 +146,30 @@ class ai2Manager {
   ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalculator = nullptr;
   myTable<ai2MyVirtualUnit*> tblVUnits;  // planned unit set up on each hex in this pass
+  // A plan's gain from a trial transport of one kind, country and ready
+  // turn, kept while the plan's guarantees (its stamp) and the trial's free
+  // candidate hexes stay as they were: the gain reads nothing else that the
+  // new-transport calls change.
+  struct KeptTransportGain {
+    bool bValid = false;
+    int nPlanStamp = 0;
+    myList<XPOS> places;
+    double dGain = 0.0;
+  };
+  // Kept through the new-transport calls of one pass (Proceed opens and
+  // closes it); a call from outside a pass keeps them for itself only. Key:
+  // kind, country id, plan index, ready turn.
+  std::map<std::tuple<int, uint32_t, size_t, int>, KeptTransportGain> keptTransportGains;
+  // Per plan, bumped when its guarantees change (it received a transport).
+  std::vector<int> transportPlanStamps;
+  bool bKeepTransportGains = false;
+  // Units' usability shares for a target (unit id, target id, target
+  // weight's bits), kept through the what-if runs of one choice of
+  // disclosures: those runs change no unit and no precalculated table.
+  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, double> keptUsabilityShares;
+  mutable bool bKeepUsabilityShares = false;
+  // plan.GetUsability(unit), through the kept shares while they are kept.
+  double UnitUsability(const ai2Plan& plan, const XUnit* unit) const;
 };
 
 }  // namespace Windows

@@ -59,6 +59,20 @@ int ai2Manager::DisclosureLimit() const {
 }
 
 void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out) const {
+  // The what-if runs below share their units' usability shares.
+  struct KeepShares {
+    const ai2Manager& manager;
+    explicit KeepShares(const ai2Manager& m) : manager(m) {
+      manager.keptUsabilityShares.clear();
+      manager.bKeepUsabilityShares = true;
+    }
+    ~KeepShares() {
+      manager.bKeepUsabilityShares = false;
+      manager.keptUsabilityShares.clear();
+    }
+    KeepShares(const KeepShares&) = delete;
+    KeepShares& operator=(const KeepShares&) = delete;
+  } keep(*this);
   const size_t limit = static_cast<size_t>(std::max(0, DisclosureLimit()));
   myList<XCountry*> safe, urgent, others;
   GetSafeCountriesForDisclosure(safe);

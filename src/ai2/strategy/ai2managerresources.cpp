@@ -1,6 +1,9 @@
 // The manager's money and its first distribution: the money records of both
 // sides, and units, money and planned units handed to the plans by regret.
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "ai2/core/ai2util.h"
@@ -75,6 +78,19 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
   }
 }
 
+double ai2Manager::UnitUsability(const ai2Plan& plan, const XUnit* unit) const {
+  if (!bKeepUsabilityShares) return plan.GetUsability(unit);
+  uint64_t weight = 0;
+  const double w = plan.GetTargetWeight();
+  static_assert(sizeof weight == sizeof w);
+  std::memcpy(&weight, &w, sizeof weight);
+  const auto key = std::make_tuple(unit->id, static_cast<uint32_t>(plan.GetID()), weight);
+  auto known = keptUsabilityShares.find(key);
+  if (known == keptUsabilityShares.end())
+    known = keptUsabilityShares.emplace(key, plan.GetUsabilityShare(unit)).first;
+  return plan.GetPriority(unit->color) * known->second;
+}
+
 double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
                                                   const myList<ai2Resource*>& resourceList,
                                                   const myList<ai2MyVirtualUnit*>& vunitList) const {
@@ -134,12 +150,12 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
         continue;
       }
       if (u->m_info->slots == 0) {
-        v = plan.GetUsability(u);
+        v = UnitUsability(plan, u);
       } else {
         myList<XUnit*> carried;
         pGameData->GetPassangers(carried, u);
         v = 0.0;
-        for (const XUnit* p : carried) v += plan.GetUsability(p);
+        for (const XUnit* p : carried) v += UnitUsability(plan, p);
       }
       const bool enemy = pGameData->IsEnemy(u) != 0;
       if (enemy)
@@ -151,9 +167,19 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
           map.GetCountry(u->pos.x, u->pos.y) == plan.GetID())
         v += (h - 0.5) * 6.0 * v;
     }
+    // A record's value reads only its colour, its country and whether it
+    // is a turn -1 record: records alike share one value.
+    std::map<std::tuple<COLOR, const XCountry*, bool>, double> resourceValue;
     for (size_t k = 0; k < res.size(); ++k) {
       double& v = R[k * P + j];
-      v = plan.GetUsability(res[k]);
+      const auto key = std::make_tuple(res[k]->color, res[k]->pCountry, res[k]->nTurn == -1);
+      const auto known = resourceValue.find(key);
+      if (known != resourceValue.end()) {
+        v = known->second;
+      } else {
+        v = plan.GetUsability(res[k]);
+        resourceValue.emplace(key, v);
+      }
       if (res[k]->color == own)
         sOwn += v / m;
       else

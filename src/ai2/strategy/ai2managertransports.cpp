@@ -1,5 +1,6 @@
 // The manager's distribution of the side's empty transports to the plans, by
 // regret, and its purchase of new transports.
+#include <tuple>
 #include <vector>
 
 #include "ai2/strategy/ai2manager.h"
@@ -99,23 +100,12 @@ struct Offer {
   std::vector<ai2MyVirtualUnitDonation> units;
 };
 
-// A plan's gain from a trial transport, kept while the plan's guarantees
-// and the trial's free candidate hexes stay as they were: the gain reads
-// nothing else that a pass changes.
-struct KeptGain {
-  bool valid = false;
-  int planStamp = 0;
-  myList<XPOS> places;
-  double gain = 0.0;
-};
-
 // The countries where one kind of transport can be bought, with their
 // ratings per plan and whether their offer once fell short.
 struct TransportMarket {
   AI_UNIT_KIND kind = UK_NTRANSP;
   std::vector<const XCountry*> countries;
   std::vector<double> rating;  // country x plan
-  std::vector<KeptGain> kept;  // country x plan
   std::vector<char> done;
   std::vector<Offer> offers;
 };
@@ -144,10 +134,24 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
       for (size_t j = 0; j < P; ++j)
         if (!list[j]->GetTransportAcceptance()) m.rating[i * P + j] = 0.0;
     m.done.assign(m.countries.size(), 0);
-    m.kept.assign(m.countries.size() * P, KeptGain{});
   }
-  // Bumped when a plan's guarantees change (it received a transport).
-  std::vector<int> planStamp(P, 0);
+  if (!bKeepTransportGains || transportPlanStamps.size() != P) {
+    keptTransportGains.clear();
+    transportPlanStamps.assign(P, 0);
+  }
+  std::vector<int>& planStamp = transportPlanStamps;
+  // The kept gain of a trial for plan j; recomputed when stale.
+  const auto gainOf = [&](ai2MyVirtualUnit* trial, size_t j) {
+    KeptTransportGain& k = keptTransportGains[std::make_tuple(
+        static_cast<int>(trial->kind), trial->pCountry->id, j, trial->nTurnReady)];
+    if (!k.bValid || k.nPlanStamp != planStamp[j] || k.places != trial->places) {
+      k.dGain = list[j]->GetMyTransportUsability(trial);
+      k.places = trial->places;
+      k.nPlanStamp = planStamp[j];
+      k.bValid = true;
+    }
+    return k.dGain;
+  };
   // Clears the unit's cell when the unit stands in it (a transport of an
   // earlier turn may have taken it); true when it did.
   const auto clearCell = [&](const ai2MyVirtualUnit* v) {
@@ -215,14 +219,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
             if (rating <= 0.01) continue;
             ai2MyVirtualUnit* trial = factory.CreateMyVirtualUnit(m.kind, c, phase, nTurn);
             DisableBusyHexes(trial);
-            KeptGain& k = m.kept[i * P + j];
-            if (!k.valid || k.planStamp != planStamp[j] || k.places != trial->places) {
-              k.gain = list[j]->GetMyTransportUsability(trial);
-              k.places = trial->places;
-              k.planStamp = planStamp[j];
-              k.valid = true;
-            }
-            rating = k.gain - lost;
+            rating = gainOf(trial, j) - lost;
             delete trial;
           }
         for (const ai2MyVirtualUnitDonation& d : offer.units) {

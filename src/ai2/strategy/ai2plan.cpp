@@ -335,11 +335,22 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
   const myTable<unsigned int>& limited =
       bMy ? pPrecalculator->myLimitedCountries : pPrecalculator->enLimitedCountries;
   const XLogicMap& map = *pGameData->logic_map;
+  const uint32_t own = static_cast<uint32_t>(pCountry->id);
+  const int width = limited.GetWidth();
+  const int height = limited.GetHeight();
+  const bool sameSize = turns.GetWidth() == width && turns.GetHeight() == height;
+  const unsigned int* const lim = limited.GetData();
+  const double* const tv = turns.GetData();
   const auto least = [&](const myList<XPOS>& hexes) {
     double t = 1000.0;
     for (const XPOS& h : hexes) {
-      const bool counts = limited[h] == 0 ||
-                          map.GetCountry(h.x, h.y) == static_cast<uint32_t>(pCountry->id);
+      if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
+        // The cheap test first; min keeps the smaller value either way.
+        const size_t i = static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y;
+        if (tv[i] < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = tv[i];
+        continue;
+      }
+      const bool counts = limited[h] == 0 || map.GetCountry(h.x, h.y) == own;
       if (counts && turns.IsValid(h.x, h.y)) t = std::min(t, turns[h]);
     }
     return t;
@@ -359,6 +370,10 @@ double ai2Plan::GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const 
 }
 
 double ai2Plan::GetUsability(const XUnit* unit) const {
+  return GetPriority(unit->color) * GetUsabilityShare(unit);
+}
+
+double ai2Plan::GetUsabilityShare(const XUnit* unit) const {
   const bool mine = !pGameData->IsEnemy(unit);
   const AI_UNIT_KIND kind = pTyper->GetKind(unit->GetType());
   const double e1 = GetEfficiencyOf(kind, mine, pPrecalculator->GetTblTurnsToGet(unit, true));
@@ -366,7 +381,7 @@ double ai2Plan::GetUsability(const XUnit* unit) const {
   double p = GetProbabilityOfTransporting(dTransK * unit->m_info->price * e1);
   if (unit->IsInside()) p = 1.0;
   if (unit->m_info->mp == 0) p = 0.0;
-  return GetPriority(unit->color) * ((1.0 - p) * e0 + p * e1);
+  return (1.0 - p) * e0 + p * e1;
 }
 
 double ai2Plan::GetUsability(const ai2Resource* res) const {

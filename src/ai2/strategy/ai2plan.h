@@ -146,6 +146,10 @@ class ai2Plan {
   double GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const;
   // Priority of the item's side times its expected efficiency.
   double GetUsability(const XUnit* unit) const;
+  // GetUsability of the unit without its colour's priority factor:
+  // GetUsability(u) == GetPriority(u->color) * GetUsabilityShare(u). Reads
+  // the unit, the target, the target weight and the precalculated tables.
+  double GetUsabilityShare(const XUnit* unit) const;
   double GetUsability(const ai2Resource* res) const;
   double GetUsability(const ai2MyVirtualUnit* vunit) const;
 
@@ -192,6 +196,9 @@ class ai2Plan {
   // fire power.
   void GetMyCombatUnits(myList<XUnit*>& units) const;
   void GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const;
+  // The combat units that move and reach the target on their own with an
+  // efficiency below e0: the candidates for a transport.
+  void GetSlowCombatUnits(myList<XUnit*>& units, double e0) const;
   // The passengers the transport should carry (its present ones first) and
   // their total absolute usability. `vpassengers` stays empty.
   double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
@@ -275,6 +282,19 @@ class ai2Plan {
   // Real transport's turn answers: transport id, planned count, passenger
   // ids, planned kinds -> turns.
   mutable std::map<std::vector<uint32_t>, myList<double>> mTurnsMemo;
+  // The forbidden hexes and start costs of the transport queries of one
+  // passenger choice (GetBestPassangers), built at its first query for the
+  // transport: the choice changes nothing they read. Outside a choice every
+  // query builds its own.
+  struct QueryTables {
+    bool bKeep = false;
+    const void* pTransport = nullptr;  // whose tables are kept; null: none
+    myTable<bool> forbidden;
+    myTable<int> starts;
+  };
+  mutable QueryTables mQueryTables;
+  // Keeps the query tables for the scope of one passenger choice.
+  class KeepQueryTables;
 };
 
 }  // namespace Windows

@@ -90,17 +90,35 @@ void Finish(myList<double>& turns, size_t planned) {
 
 }  // namespace
 
+class ai2Plan::KeepQueryTables {
+ public:
+  explicit KeepQueryTables(const ai2Plan& plan) : mTables(plan.mQueryTables) {
+    mTables.bKeep = true;
+    mTables.pTransport = nullptr;
+  }
+  ~KeepQueryTables() {
+    mTables.bKeep = false;
+    mTables.pTransport = nullptr;
+  }
+  KeepQueryTables(const KeepQueryTables&) = delete;
+  KeepQueryTables& operator=(const KeepQueryTables&) = delete;
+
+ private:
+  QueryTables& mTables;
+};
+
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const XUnit* transport, const myList<XUnit*>& passengers,
                                      const myList<ai2MyVirtualUnit*>& vpassengers) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
-  static myTable<bool> tblIsMySoftProhibited;
-  BuildForbidden(tblIsMySoftProhibited);
-  myList<XUnit*> enemies;
-  pGameData->GetEnUnits(enemies);
+  QueryTables& kept = mQueryTables;
+  if (!kept.bKeep || kept.pTransport != transport) {
+    BuildForbidden(kept.forbidden);
+    kept.pTransport = kept.bKeep ? transport : nullptr;
+  }
+  // The estimator does not read the units list.
   myList<double> turns;
-  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers,
-                                      tblIsMySoftProhibited, enemies);
+  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, kept.forbidden, {});
   Finish(turns, vpassengers.size());
   return turns;
 }
@@ -111,25 +129,31 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const myList<ai2MyVirtualUnit*>& vpassengers,
                                      XPOS& start) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
-  myList<XUnit*> enemies;
-  pGameData->GetEnUnits(enemies);
-  static myTable<bool> tblIsMySoftProhibited;
-  pGameData->BuildSoftProhibitedTbl(tblIsMySoftProhibited, MyColor());
-  myVector<bool> allowed(255);
-  allowed[static_cast<int>(GetID())] = true;
-  if (vtransport->pCountry) allowed[vtransport->pCountry->id] = true;
-  pUtil->FillMyInvasionProhibitedTbl(tblIsMySoftProhibited, allowed);
+  QueryTables& kept = mQueryTables;
+  if (!kept.bKeep || kept.pTransport != vtransport) {
+    myTable<bool>& forbidden = kept.forbidden;
+    pGameData->BuildSoftProhibitedTbl(forbidden, MyColor());
+    myVector<bool> allowed(255);
+    allowed[static_cast<int>(GetID())] = true;
+    if (vtransport->pCountry) allowed[vtransport->pCountry->id] = true;
+    pUtil->FillMyInvasionProhibitedTbl(forbidden, allowed);
 
-  const XLogicMap& map = *pGameData->logic_map;
-  myTable<int> starts(map.GetWidth(), map.GetHeight());
-  starts.fill(kNoPathCost);
-  const int mp = pTyper->GetMP(vtransport->kind);
-  for (const XPOS& h : vtransport->places)
-    if (starts.IsValid(h.x, h.y) && !pGameData->GetUnit(h)) starts[h] = vtransport->nTurnReady * mp;
+    const XLogicMap& map = *pGameData->logic_map;
+    myTable<int>& starts = kept.starts;
+    if (starts.GetWidth() != map.GetWidth() || starts.GetHeight() != map.GetHeight())
+      starts.resize(map.GetWidth(), map.GetHeight());
+    std::fill_n(starts.GetData(), static_cast<size_t>(starts.GetWidth()) * starts.GetHeight(),
+                kNoPathCost);
+    const int mp = pTyper->GetMP(vtransport->kind);
+    for (const XPOS& h : vtransport->places)
+      if (starts.IsValid(h.x, h.y) && !pGameData->GetUnit(h)) starts[h] = vtransport->nTurnReady * mp;
+    kept.pTransport = kept.bKeep ? vtransport : nullptr;
+  }
 
+  // The estimator does not read the units list.
   myList<double> turns;
-  start = estimator.GetTurnsToTargetRealUnitsVirtTrans(turns, tables, vtransport->kind, &starts,
-                                                       passengers, tblIsMySoftProhibited, enemies);
+  start = estimator.GetTurnsToTargetRealUnitsVirtTrans(turns, tables, vtransport->kind,
+                                                       &kept.starts, passengers, kept.forbidden, {});
   Finish(turns, vpassengers.size());
   return turns;
 }
@@ -192,6 +216,11 @@ void ai2Plan::GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const {
     if (pTyper->GetWD(v->kind) != 0) vunits.push_back(v);
 }
 
+void ai2Plan::GetSlowCombatUnits(myList<XUnit*>& units, double e0) const {
+  GetMyCombatUnits(units);
+  units.remove_if([&](const XUnit* c) { return c->m_info->mp == 0 || OwnEfficiency(c) >= e0; });
+}
+
 double ai2Plan::SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const {
   double sum = 0.0;
   auto t = turns.begin();
@@ -205,21 +234,18 @@ double ai2Plan::SumAbsUsability(const myList<XUnit*>& units, const myList<double
 double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   myList<ai2MyVirtualUnit*>& vpassengers,
                                   const XUnit* transport) const {
+  const KeepQueryTables keep(*this);
   myList<XUnit*> candidates;
-  GetMyCombatUnits(candidates);
   pGameData->GetPassangers(passengers, transport);
   double total = SumAbsUsability(passengers, GetMyTurnsToTarget(transport, passengers, vpassengers));
   const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
   const double e0 = _GetEfficiency(g0);
   const size_t places = static_cast<size_t>(std::max(0, transport->m_info->slots));
+  if (passengers.size() + vpassengers.size() < places) GetSlowCombatUnits(candidates, e0);
   while (passengers.size() + vpassengers.size() < places) {
     XUnit* best = nullptr;
     for (auto it = candidates.begin(); it != candidates.end();) {
       XUnit* c = *it;
-      if (c->m_info->mp == 0 || OwnEfficiency(c) >= e0) {
-        ++it;
-        continue;
-      }
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
       const myList<double> t = GetMyTurnsToTarget(transport, trial, vpassengers);
@@ -247,16 +273,16 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
 double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   myList<ai2MyVirtualUnit*>& vpassengers,
                                   const ai2MyVirtualUnit* vtransport) const {
+  const KeepQueryTables keep(*this);
   myList<XUnit*> candidates;
-  GetMyCombatUnits(candidates);
   double total = 0.0;
   const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
   const double e0 = _GetEfficiency(g0);
   const size_t places = static_cast<size_t>(std::max(0, pTyper->GetTransportCapacity(vtransport->kind)));
+  if (passengers.size() + vpassengers.size() < places) GetSlowCombatUnits(candidates, e0);
   while (passengers.size() + vpassengers.size() < places) {
     XUnit* best = nullptr;
     for (XUnit* c : candidates) {
-      if (c->m_info->mp == 0 || OwnEfficiency(c) >= e0) continue;
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
       XPOS start;

@@ -3,6 +3,7 @@
 #include "ai2/strategy/ai2transportestimator.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ai2/precalc/ai2precalculator.h"
 #include "platform/base/logging.h"
@@ -41,9 +42,29 @@ ai2TransportEstimator::~ai2TransportEstimator() {
 
 // ---- The state heap ------------------------------------------------------------------
 
+ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransStruc& item) {
+  const std::vector<StateHead>& heads = stateHeads[item.nMask & (kEstimatorMasks - 1)];
+  const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
+  if (item.nMask < 0 || item.nMask >= kEstimatorMasks || item.pos.x < 0 || item.pos.y < 0 ||
+      item.pos.x >= mWidth || i >= heads.size()) {
+    QN_assert_failed(
+        "xPos >= 0 && xPos<_width && yPos >= 0 && yPos<_height && \"myTable: Out of range\"",
+        __FILE__, __LINE__);
+    return nullptr;
+  }
+  return &stateHeads[item.nMask][i];
+}
+
 void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
   pHeap[k] = item;
-  tblTrans[item.nMask][item.pos].nHeapPos = k;
+  const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
+  if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
+      static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
+      i < stateHeads[item.nMask].size()) {
+    stateHeads[item.nMask][i].nHeapPos = k;
+    return;
+  }
+  if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
 }
 
 void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
@@ -81,7 +102,7 @@ ai2TransStruc ai2TransportEstimator::HeapGet() {
     return ai2TransStruc{};
   }
   const ai2TransStruc top = pHeap[1];
-  tblTrans[top.nMask][top.pos].nHeapPos = -1;
+  if (StateHead* head = HeadOf(top)) head->nHeapPos = -1;
   --_numelements;
   if (_numelements > 1) SiftDown(pHeap[_numelements], 1);
   return top;
@@ -103,21 +124,79 @@ void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
     SiftDown(item, pos);
 }
 
-ai2TransTab& ai2TransportEstimator::State(int m, XPOS h) {
-  uint32_t& stamp = tblStamp[m][h];
-  ai2TransTab& cell = tblTrans[m][h];
-  if (stamp != generation) {
-    stamp = generation;
-    cell = mFresh;
-  }
-  return cell;
-}
-
 void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
   if (at == 0)
     HeapPut(item);
   else
     HeapPutAt(item, at);
+}
+
+// ---- The cost-to-go flood ------------------------------------------------------------
+
+const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTable<int>& start,
+                                                                     const myTable<int>& move) {
+  const XLogicMap& map = *pMap;
+  const int width = map.GetWidth();
+  const int height = map.GetHeight();
+  const size_t cells = static_cast<size_t>(width) * height;
+  ++floodClock;
+  for (FloodMemo& m : floodMemo)
+    if (m.start.size() == cells &&
+        std::equal(m.start.begin(), m.start.end(), start.GetData()) &&
+        std::equal(m.move.begin(), m.move.end(), move.GetData())) {
+      m.lastUse = floodClock;
+      return m;
+    }
+  FloodMemo* slot = nullptr;
+  if (floodMemo.size() < kFloodMemos) {
+    slot = &floodMemo.emplace_back();
+  } else {
+    slot = &floodMemo.front();
+    for (FloodMemo& m : floodMemo)
+      if (m.lastUse < slot->lastUse) slot = &m;
+  }
+  slot->lastUse = floodClock;
+  slot->start.assign(start.GetData(), start.GetData() + cells);
+  slot->move.assign(move.GetData(), move.GetData() + cells);
+  slot->arrival = slot->start;
+  slot->unloading.assign(cells, NO_XPOS);
+  int* const arrival = slot->arrival.data();
+  XPOS* const unloadAt = slot->unloading.data();
+  const int* const cost = slot->move.data();
+  const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
+
+  // Each hex is expanded once at its final cost and pushes at most six
+  // items, so the queue never fills.
+  myHeap<PandR>& queue = costQueue;
+  if (queue.GetCapacity() != 7 * width * height + 2) queue.resize(7 * width * height + 2);
+  queue.Clear();
+  for (int x = 0; x < width; ++x)
+    for (int y = (x & 1); y < height; y += 2) {
+      const size_t i = cell(XPOS(x, y));
+      if (arrival[i] != kNoPathCost) {
+        unloadAt[i] = XPOS(x, y);
+        queue.Put(PandR(XPOS(x, y), arrival[i]));
+      }
+    }
+  while (!queue.IsEmpty()) {
+    const PandR top = queue.Get();
+    const int R = top.cost;
+    const size_t at = cell(top.pos);
+    if (R > arrival[at]) continue;
+    for (int s = 0; s < 6; ++s) {
+      const XPOS g = XLogicMap::Neighbor(top.pos, s);
+      if (!OnMap(map, g.x, g.y)) continue;
+      const size_t gi = cell(g);
+      const int c = cost[gi];
+      if (c >= kNoPathCost) continue;
+      if (R + c < arrival[gi]) {
+        arrival[gi] = R + c;
+        unloadAt[gi] = unloadAt[at];
+        queue.Put(PandR(g, R + c));
+      }
+    }
+  }
+  return *slot;
 }
 
 // ---- The search ----------------------------------------------------------------------
@@ -158,69 +237,91 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   _numelements = 1;
 
   // 3. Unloading hexes: every passenger walks on to the target from there.
+  // Every hex of the map is written (in memory order; each hex on its own),
+  // the others stay 16843009 from the sizing.
   myTable<int>& arrival = tblArrival;
-  myTable<int>& count = tblCount;
-  myTable<XPOS>& unloadAt = tblUnloading;
-  SizeAndFill(arrival, map, kNoPathCost);
-  SizeAndFill(count, map, 0);
-  SizeAndFill(unloadAt, map, NO_XPOS);
+  if (arrival.GetWidth() != width || arrival.GetHeight() != height)
+    SizeAndFill(arrival, map, kNoPathCost);
   const double mpK = pTyper->GetMP(S.kind[4]);
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2) {
+  bool mapSized = true;
+  for (int i = 0; i < n; ++i)
+    mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
+               S.pTblToTarget[i]->GetHeight() == height;
+  for (int y = 0; y < height; ++y)
+    for (int x = (y & 1); x < width; x += 2) {
       int latest = 0;
+      int count = 0;
+      const size_t at = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
       for (int i = 0; i < n; ++i) {
-        const int t = (*S.pTblToTarget[i])(x, y);
+        const int t = mapSized ? S.pTblToTarget[i]->GetData()[at] : (*S.pTblToTarget[i])(x, y);
         if (t > kEstimatorNoWay) continue;
-        ++count(x, y);
+        ++count;
         latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
       }
-      if (count(x, y) == n) arrival(x, y) = latest;
+      arrival.GetData()[at] = count == n ? latest : kNoPathCost;
     }
 
-  // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
-  // Each hex is expanded once at its final cost and pushes at most six
-  // items, so the queue never fills.
-  {
-    myHeap<PandR>& queue = costQueue;
-    if (queue.GetCapacity() != 7 * width * height + 2) queue.resize(7 * width * height + 2);
-    queue.Clear();
+  // The transport's cost of entering each hex; forbidden and impassable
+  // hexes cost 16843009. Kept while the forbidden hexes and the ability
+  // stay the same.
+  myTable<int>& move = tblMove;
+  const size_t cells = static_cast<size_t>(width) * height;
+  const bool forbiddenMapSized = forbidden.GetWidth() == width && forbidden.GetHeight() == height;
+  if (!forbiddenMapSized || move.GetWidth() != width || move.GetHeight() != height ||
+      moveAbility != ability || moveForbidden.size() != cells ||
+      std::memcmp(moveForbidden.data(), forbidden.GetData(), cells) != 0) {
+    SizeAndFill(move, map, kNoPathCost);
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2)
-        if (arrival(x, y) != kNoPathCost) {
-          unloadAt(x, y) = XPOS(x, y);
-          queue.Put(PandR(XPOS(x, y), arrival(x, y)));
-        }
-    while (!queue.IsEmpty()) {
-      const PandR top = queue.Get();
-      const int R = top.cost;
-      if (R > arrival[top.pos]) continue;
-      for (int s = 0; s < 6; ++s) {
-        const XPOS g = XLogicMap::Neighbor(top.pos, s);
-        if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
-        const int c = map.GetCostOfMovingNOVALIDCHECK(g, ability);
-        if (c >= kNoPathCost) continue;
-        if (R + c < arrival[g]) {
-          arrival[g] = R + c;
-          unloadAt[g] = unloadAt[top.pos];
-          queue.Put(PandR(g, R + c));
-        }
-      }
+        if (free(x, y)) move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+    if (forbiddenMapSized) {
+      moveForbidden.resize(cells);
+      std::memcpy(moveForbidden.data(), forbidden.GetData(), cells);
+      moveAbility = ability;
+    } else {
+      moveForbidden.clear();
     }
   }
 
+  // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
+  // The flood depends only on the unloading hexes' costs and the move costs,
+  // so a flood of the same two tables is taken from the memo.
+  const FloodMemo& flood = Flood(arrival, move);
+  const int* const arrivalAt = flood.arrival.data();
+  const XPOS* const unloadAt = flood.unloading.data();
+  const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
+
   // 5. States enter the heap when first reached; until then a state costs
-  // 16843009 and is in no heap slot.
+  // 16843009, is in no heap slot and reads as the template (its record is
+  // written whole when it is first improved).
   const int masks = 1 << n;
-  for (int m = 0; m < masks; ++m)
-    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height) {
+  mWidth = width;
+  StateHead* heads[kEstimatorMasks] = {};
+  ai2TransTab* records[kEstimatorMasks] = {};
+  for (int m = 0; m < masks; ++m) {
+    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height)
       tblTrans[m].resize(width, height);
-      tblStamp[m].resize(width, height);
-    }
+    if (stateHeads[m].size() != cells) stateHeads[m].assign(cells, StateHead{});
+    heads[m] = stateHeads[m].data();
+    records[m] = tblTrans[m].GetData();
+  }
   if (++generation == 0) {  // wrapped: every stamp is stale again
-    for (myTable<uint32_t>& t : tblStamp)
-      std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), 0u);
+    for (std::vector<StateHead>& t : stateHeads)
+      for (StateHead& e : t) e.nStamp = 0;
     generation = 1;
   }
+  const uint32_t stamp = generation;
+  // The state's head, made fresh when this query has not reached it yet.
+  const auto head = [&heads, stamp](int m, size_t i) -> StateHead& {
+    StateHead& e = heads[m][i];
+    if (e.nStamp != stamp) {
+      e.nStamp = stamp;
+      e.nCost = kNoPathCost;
+      e.nHeapPos = 0;
+      e.nWritten = 0;
+    }
+    return e;
+  };
   ai2TransTab tmpl;
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
@@ -231,17 +332,16 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   tmpl.nLoaded = 0;
   tmpl.nCost = kNoPathCost;
   tmpl.nHeapPos = 0;
-  mFresh = tmpl;
-  const auto enterable = [&](int x, int y) {
-    return free(x, y) && map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability) < kNoPathCost;
-  };
 
   // 6. Passengers aboard from the start board at the transport's last hex.
   const myTable<int>& own = *S.pTblMPsToLoad[4];
+  bool anyInside = false;
+  for (int i = 0; i < n; ++i) anyInside = anyInside || S.bInside[i];
   XPOS q = NO_XPOS;
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2)
-      if (free(x, y) && own(x, y) < kNoPathCost) q = XPOS(x, y);
+  if (anyInside)
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2)
+        if (free(x, y) && own(x, y) < kNoPathCost) q = XPOS(x, y);
   int m0 = 0;
   for (int i = 0; i < n; ++i)
     if (S.bInside[i]) {
@@ -252,35 +352,63 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     }
 
   // 7. Start states; a hex the transport cannot enter has no state.
-  bool started = false;
-  for (int x = 0; x < width; ++x)
-    for (int y = (x & 1); y < height; y += 2) {
-      const int w = own(x, y);
-      if (!free(x, y) || w >= kNoPathCost || !enterable(x, y)) continue;
-      started = true;
-      ai2TransTab& cell = State(m0, XPOS(x, y));
-      tmpl.posLoad[4] = XPOS(x, y);
-      tmpl.nCost = w;
-      const int at = cell.nHeapPos;
-      cell = tmpl;
-      cell.nHeapPos = at;
-      Push({m0, w, XPOS(x, y)}, at);
-    }
+  const int* const moveAt = move.GetData();
+  // The start hexes in scan order (x ascending, then y); a map-sized table
+  // is read in memory order and its few starts put in that order.
+  std::vector<XPOS>& starts = startHexes;
+  starts.clear();
+  if (own.GetWidth() == width && own.GetHeight() == height) {
+    const int* const ownAt = own.GetData();
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2) {
+        const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+        if (ownAt[i] < kNoPathCost && moveAt[i] < kNoPathCost && free(x, y))
+          starts.push_back(XPOS(x, y));
+      }
+    std::sort(starts.begin(), starts.end(), [](const XPOS& a, const XPOS& b) {
+      return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+  } else {
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2)
+        if (free(x, y) && own(x, y) < kNoPathCost && move(x, y) < kNoPathCost)
+          starts.push_back(XPOS(x, y));
+  }
+  const bool started = !starts.empty();
+  for (const XPOS& p : starts) {
+    const int w = own[p];
+    const size_t i = cell(p);
+    StateHead& e = head(m0, i);
+    tmpl.posLoad[4] = p;
+    tmpl.nCost = w;
+    const int at = e.nHeapPos;
+    records[m0][i] = tmpl;
+    records[m0][i].nHeapPos = at;
+    e.nCost = w;
+    e.nWritten = 1;
+    Push({m0, w, p}, at);
+  }
   if (!started || IsHeapEmpty()) return;
 
   // 9. The search.
   const int full = masks - 1;
+  // The passengers' loading tables, read directly when map-sized.
+  const int* loadAt[kEstimatorPassengers] = {};
+  for (int i = 0; i < n; ++i)
+    if (S.pTblMPsToLoad[i]->GetWidth() == width && S.pTblMPsToLoad[i]->GetHeight() == height)
+      loadAt[i] = S.pTblMPsToLoad[i]->GetData();
   while (!IsHeapEmpty()) {
     const ai2TransStruc item = HeapGet();
     const int m = item.nMask;
     const int c = item.nCost;
     const XPOS h = item.pos;
     if (c >= kEstimatorCostLimit) break;
-    if (c > tblTrans[m][h].nCost) continue;
+    const size_t hi = cell(h);
+    if (c > heads[m][hi].nCost) continue;
     if (c >= best) break;
-    const ai2TransTab cur = tblTrans[m][h];
+    const ai2TransTab cur = records[m][hi];
     if (m == full) {
-      const int a = arrival[h];
+      const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
         unloading = h;
         start = cur.posLoad[4];
@@ -292,7 +420,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       }
       if (c + a < best) {
         best = c + a;
-        unloading = unloadAt[h];
+        unloading = unloadAt[hi];
         start = cur.posLoad[4];
         const int tu = (best - 1) / mpT;
         for (int i = 0; i < n; ++i) {
@@ -308,39 +436,47 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const int tc = (c - 1) / mpT;
     for (int i = 0; i < n; ++i) {
       if (m & (1 << i)) continue;
-      const int L = (*S.pTblMPsToLoad[i])[h];
+      const int L = loadAt[i] ? loadAt[i][hi] : (*S.pTblMPsToLoad[i])[h];
       if (L > kEstimatorLoadLimit) continue;
       const int nm = m | (1 << i);
       const int ti = (L - 1) / mp[i];
       const int cost = ti > tc ? ti * mpT : c;
-      ai2TransTab& old = State(nm, h);
-      if (cost < old.nCost || (cost == old.nCost && L < old.nLoadMP[i])) {
-        ai2TransTab next = cur;
+      StateHead& old = head(nm, hi);
+      if (cost < old.nCost ||
+          (cost == old.nCost &&
+           L < (old.nWritten ? records[nm][hi].nLoadMP[i] : kEstimatorNoWay))) {
+        ai2TransTab& next = records[nm][hi];
+        next = cur;
         next.nLoadMP[i] = L;
         next.posLoad[i] = h;
         next.nLoaded += 1;
         next.nOrder[i] = next.nLoaded;
         next.nCost = cost;
         next.nHeapPos = old.nHeapPos;
-        old = next;
+        old.nCost = cost;
+        old.nWritten = 1;
         Push({nm, cost, h}, next.nHeapPos);
       }
     }
     // Moves.
     for (int s = 0; s < 6; ++s) {
       const XPOS g = XLogicMap::Neighbor(h, s);
-      if (!OnMap(map, g.x, g.y) || !free(g.x, g.y)) continue;
-      const int d = map.GetCostOfMovingNOVALIDCHECK(g, ability);
+      if (!OnMap(map, g.x, g.y)) continue;
+      const size_t gi = cell(g);
+      const int d = moveAt[gi];
       if (d >= kNoPathCost) continue;
-      ai2TransTab& next = State(m, g);
+      StateHead& next = head(m, gi);
       int nc = c + d;
       if (nc > next.nCost) continue;
       if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
       if (nc < next.nCost) {
         const int at = next.nHeapPos;
-        next = cur;
-        next.nHeapPos = at;
+        ai2TransTab& rec = records[m][gi];
+        rec = cur;
+        rec.nHeapPos = at;
+        rec.nCost = nc;
         next.nCost = nc;
+        next.nWritten = 1;
         Push({m, nc, g}, at);
       }
     }

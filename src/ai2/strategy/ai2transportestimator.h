@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -114,14 +115,29 @@ class ai2TransportEstimator {
   void Place(const ai2TransStruc& item, int k);
   void SiftUp(ai2TransStruc item, int k);
   void SiftDown(ai2TransStruc item, int k);
-  // The state, made fresh when this query has not reached it yet.
-  ai2TransTab& State(int m, XPOS h);
+  // The head of the item's state; null (after an assertion) when the item
+  // names no state of the last query's tables.
+  struct StateHead;
+  StateHead* HeadOf(const ai2TransStruc& item);
   // Into the heap, or moved within it when already there.
   void Push(const ai2TransStruc& item, int at);
   // Fills S's passenger entries from real units; false when one cannot move.
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
                const XUnit* transport, const myList<XUnit*>& passengers,
                const myTable<bool>& forbidden, myList<myTable<int>>& built);
+  // The cost-to-go of one query: its start costs and move costs, and the
+  // flood's result (cost and unloading hex per hex).
+  struct FloodMemo {
+    std::vector<int> start;
+    std::vector<int> move;
+    std::vector<int> arrival;
+    std::vector<XPOS> unloading;
+    uint64_t lastUse = 0;
+  };
+  // The flood from the unloading hexes' costs `start` over the transport's
+  // move costs `move` (both map-sized), from the memo when it holds one for
+  // the same two tables.
+  const FloodMemo& Flood(const myTable<int>& start, const myTable<int>& move);
   // A passenger's loading table from its current hex.
   void BuildLoadTable(myTable<int>& out, const XUnit* passenger, const myTable<bool>& forbidden) const;
 
@@ -130,19 +146,39 @@ class ai2TransportEstimator {
   const ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalc = nullptr;
   ai2TransStruc* pHeap = nullptr;
+  // The records of the states; a record is read only once its head says
+  // this query reached it.
   myTable<ai2TransTab> tblTrans[kEstimatorMasks];
-  // A state whose stamp is not the query's generation has not been reached
-  // in this query: it costs 16843009 and is in no heap slot (nHeapPos 0).
-  myTable<uint32_t> tblStamp[kEstimatorMasks];
+  // What the search reads of every state it touches, kept apart from the
+  // records so that it stays in the cache: the query that reached it, its
+  // cost and its heap slot. A state whose stamp is not the query's
+  // generation has not been reached in this query: it costs 16843009, is in
+  // no heap slot (nHeapPos 0) and its record reads as the template (loading
+  // costs 100000).
+  struct StateHead {
+    uint32_t nStamp = 0;
+    int32_t nCost = 0;
+    int32_t nHeapPos = 0;
+    int32_t nWritten = 0;  // the record was written in this query
+  };
+  std::vector<StateHead> stateHeads[kEstimatorMasks];
   uint32_t generation = 0;
-  ai2TransTab mFresh;
-  // Scratch of one query, kept for its storage: the cost-to-go, the count
-  // of passengers that can walk on from each hex, the unloading hex for
-  // each hex, and the cost-to-go flood's queue.
+  int mWidth = 0;  // the map width of the last query's tables
+  // Scratch of one query, kept for its storage: the unloading hexes' costs,
+  // the transport's move costs, and the cost-to-go flood's queue.
   myTable<int> tblArrival;
-  myTable<int> tblCount;
-  myTable<XPOS> tblUnloading;
+  myTable<int> tblMove;
+  std::vector<XPOS> startHexes;
+  // The forbidden hexes and ability tblMove was built for.
+  static_assert(sizeof(bool) == 1);
+  std::vector<unsigned char> moveForbidden;
+  UNIT_ABILITY moveAbility = static_cast<UNIT_ABILITY>(UA_COUNT);
   myHeap<PandR> costQueue;
+  // The last floods; queries for one plan and one kind of passengers share
+  // theirs.
+  static constexpr size_t kFloodMemos = 8;
+  std::vector<FloodMemo> floodMemo;
+  uint64_t floodClock = 0;
   int _numelements = 1;
   int _size = 0;
 };
