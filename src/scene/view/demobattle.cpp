@@ -13,7 +13,6 @@
 #include "rules/units/unit.h"
 #include "scene/camera/camera.h"
 #include "scene/node/commanddata.h"
-#include "scene/view/x3dviewport.h"
 
 namespace Windows {
 
@@ -454,7 +453,7 @@ void enPlayer::apiUpdate(float frameTime) {
     return;
   }
   if (mWait > 0) return;
-  X3DViewport* view = X3DViewport::World;
+  enDemoView* view = mView;
   COMMAND_DATA& step = mWork.front();
   switch (step.code) {
     case kDemoWait:

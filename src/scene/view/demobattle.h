@@ -35,9 +35,21 @@ inline bool isDemoPlayerCode(uint32_t code) { return code >= kDemoWait && code <
 // The 25-December gamma ramp entry i (0 to 255).
 uint16_t demoGammaEntry(int i);
 
+// What the player asks of the 3D view.
+class enDemoView {
+ public:
+  virtual ~enDemoView() = default;
+  // Plays one display order.
+  virtual int DoCommand(COMMAND_DATA* cmd) = 0;
+  virtual int isAnyAnimationActive() = 0;
+  virtual int isCameraStopped() = 0;
+};
+
 class enPlayer {
  public:
-  enPlayer() = default;
+  // Plays into the view (null: orders go nowhere, waits for the scene and
+  // the camera end at once).
+  explicit enPlayer(enDemoView* view = nullptr) : mView(view) {}
   // Gives the first camera the special mode it had before Initialize and
   // restores a gamma ramp this player changed.
   virtual ~enPlayer();
@@ -75,6 +87,7 @@ class enPlayer {
   // A camera step with the pose of yaw, pitch, roll and position.
   void appendCamera(uint32_t code, float yaw, float pitch, float roll, const float position[3]);
   void Move(int id, std::initializer_list<XPOS> path);
+  enDemoView* mView = nullptr;
   // The camera mode and gamma ramp found before this player changed them.
   int32_t mSavedCameraMode = 0;
   bool mCameraModeSaved = false;

@@ -14,6 +14,7 @@
 #include "rules/game/gameseams.h"
 #include "rules/units/seams.h"
 #include "scene/node/commanddata.h"
+#include "scene/view/demobattle.h"
 #include "scene/world/lightsources.h"
 #include "ui/core/xwin.h"
 
@@ -26,7 +27,6 @@ class enEffect;
 class enMap;
 class enMapScene;
 class enMeshInstance;
-class enPlayer;
 class enTransform;
 class enWorld;
 class XCountryList;
@@ -43,7 +43,8 @@ inline constexpr EN_COMMAND_TYPE kNoViewCommand{119};
 class X3DViewport : public XWin,
                     public XMapView,
                     public enRendererHooks,
-                    public enLightSourceQuery {
+                    public enLightSourceQuery,
+                    public enDemoView {
  public:
   // The one view, from engine start to engine end.
   static X3DViewport* World;
@@ -122,11 +123,11 @@ class X3DViewport : public XWin,
 
   // --- Display orders (x3dviewportorders.cpp).
   // Turns a display order into one scene command; returns 0.
-  int DoCommand(COMMAND_DATA* cmd);
+  int DoCommand(COMMAND_DATA* cmd) override;
   // Hands the current scene command to its executor again; type 119 after.
   void ExecuteCommand();
-  int isAnyAnimationActive();
-  int isCameraStopped();
+  int isAnyAnimationActive() override;
+  int isCameraStopped() override;
   // The ids of the active unit models, each put at the front.
   void getActiveUnitsList(std::list<int>* out);
   void removeEffect(unsigned long id);
