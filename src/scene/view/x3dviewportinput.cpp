@@ -26,5 +26,6 @@ void X3DViewport::playCameraPath() {}
 void X3DViewport::playCameraSpline() {}
 void X3DViewport::createEditor() {}
 void X3DViewport::destroyEditor() { mEditor = nullptr; }
+void X3DViewport::drawEditor() {}
 
 }  // namespace Windows
