@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/timer.h"
 #include "scene/base/random.h"
@@ -196,6 +197,24 @@ TEST_F(ViewTest, OnResizeTakesTheScreenLayout) {
   EXPECT_EQ(view->mRight, 310);
   EXPECT_EQ(view->mBottom, 220);
   XScrData::current = saved;
+}
+
+TEST_F(ViewTest, LandRegionCameraAimsTheSecondCameraAtThePatch) {
+  writeMap("gen.map", 32);
+  view->Load("gen.map");
+  ASSERT_EQ(sceneHooks(), static_cast<enSceneHooks*>(view->getScene()));
+  D3DXMATRIX first, projection, second, projection2;
+  sceneHooks()->landRegionCamera(0, 0, &first, &projection);
+  EXPECT_EQ(std::memcmp(&first, &shadows->viewMatrix(), sizeof first), 0);
+  EXPECT_EQ(std::memcmp(&projection, &shadows->projectionMatrix(), sizeof projection), 0);
+  sceneHooks()->landRegionCamera(1, 1, &second, &projection2);
+  EXPECT_TRUE(std::memcmp(&first, &second, sizeof first) != 0 ||
+              std::memcmp(&projection, &projection2, sizeof projection) != 0);
+  setEngineCameras(camera, nullptr);
+  sceneHooks()->landRegionCamera(1, 1, &second, &projection);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_EQ(std::memcmp(&second, &identity, sizeof second), 0);
 }
 
 TEST_F(ViewTest, VisibilityBoxRightEdgeIsHalf) {
