@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/engine.h"
 #include "engine/core/timer.h"
+#include "platform/settings/profile.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
 #include "ui/core/scrdata.h"
@@ -215,6 +217,35 @@ TEST_F(ViewTest, LandRegionCameraAimsTheSecondCameraAtThePatch) {
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   EXPECT_EQ(std::memcmp(&second, &identity, sizeof second), 0);
+}
+
+TEST_F(ViewTest, MenuDemoModeFollowsShowIntro) {
+  writeMap("intro.map");
+  enEngine engine;
+  engine.mParams.DrawFireArrows = engine.mParams.DrawHitpoints = 1;
+  // Switched off: neither call does anything.
+  ASSERT_EQ(enVelkorProfile::WriteString("Misc", "ShowIntro", "0"), 1);
+  view->beginMenuDemoMode();
+  EXPECT_EQ(view->mMapLoaded, 0);
+  EXPECT_EQ(view->getPlayer(), nullptr);
+  writeMap("other.map");
+  view->Load("other.map");
+  view->endMenuDemoMode();
+  EXPECT_EQ(view->mMapLoaded, 1);
+
+  ASSERT_EQ(enVelkorProfile::WriteString("Misc", "ShowIntro", "1"), 1);
+  view->beginMenuDemoMode();
+  EXPECT_STREQ(view->getCurrentMapName(), "intro.map");
+  ASSERT_NE(view->getPlayer(), nullptr);
+  EXPECT_EQ(engine.mParams.DrawFireArrows, 0);
+  EXPECT_EQ(engine.mParams.DrawHitpoints, 0);
+  D3DXVECTOR3 at;
+  camera->getWorldPosition(&at);
+  EXPECT_FLOAT_EQ(at.x, 900.0f);
+  EXPECT_FLOAT_EQ(at.z, -990.0f);
+  view->endMenuDemoMode();
+  EXPECT_EQ(view->getPlayer(), nullptr);
+  EXPECT_EQ(view->mMapLoaded, 0);
 }
 
 TEST_F(ViewTest, VisibilityBoxRightEdgeIsHalf) {
