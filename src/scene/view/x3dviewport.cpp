@@ -164,6 +164,15 @@ void X3DViewport::removeScene() {
   mScene.reset();
 }
 
+void X3DViewport::destroyWorld() {
+  if (!mWorld) return;
+  // Nodes leave the tree while the seams still answer for it.
+  mWorld->CleanUp();
+  removeScene();
+  delete mWorld;
+  mWorld = nullptr;
+}
+
 void X3DViewport::feedToWorld(enTransform* node) {
   if (!mWorld || !node) return;
   if (!mWorld->feedTree(node)) mWorld->addOuterObject(node);
@@ -219,12 +228,7 @@ void X3DViewport::Load(const char* name) {
 
 void X3DViewport::InitializeMap() {
   // The old world stands on the old map: it goes first.
-  if (mWorld) {
-    mWorld->CleanUp();
-    removeScene();
-    delete mWorld;
-    mWorld = nullptr;
-  }
+  destroyWorld();
   delete mMap;
   mMap = new enMap;
   // The container and the reader report what they cannot read; the land
@@ -239,11 +243,7 @@ void X3DViewport::InitializeMap() {
 }
 
 void X3DViewport::InitializePatchedWorld() {
-  if (mWorld) {
-    mWorld->CleanUp();
-    removeScene();
-    delete mWorld;
-  }
+  destroyWorld();
   mWorld = new enWorld;
   installScene();
   mWorld->initializeTree(mScene.get());
@@ -384,12 +384,7 @@ void X3DViewport::ConnectToLogic(XLogicMap* map, XCountryList* countries, bool b
 
 void X3DViewport::Cleanup() {
   mMapLoaded = 0;
-  if (mWorld) {
-    mWorld->CleanUp();
-    removeScene();
-    delete mWorld;
-    mWorld = nullptr;
-  }
+  destroyWorld();
   mFollowed = mFollowed2 = nullptr;
   CleanupGameData();
   CleanupMapData();

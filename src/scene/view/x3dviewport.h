@@ -223,6 +223,8 @@ class X3DViewport : public XWin,
   // Installs or removes the seams of the loaded map.
   void installScene();
   void removeScene();
+  // Empties and deletes the world, then removes the seams of the map.
+  void destroyWorld();
   // Feeds a node to the world tree, else as an outer object.
   void feedToWorld(enTransform* node);
 };
