@@ -123,6 +123,27 @@ TEST_F(ViewTest, MissingMapLeavesAnEmptyLandAndStillCountsAsLoaded) {
   EXPECT_TRUE(log.Has("cannot be opened"));
 }
 
+TEST_F(ViewTest, TheGameStateLoadsThroughTheView) {
+  ASSERT_EQ(GetMapView(), view);
+  writeMap("game.map");
+  XMapView* seam = GetMapView();
+  EXPECT_EQ(seam->GetLoadedMapName(), nullptr);
+  seam->Load("game.map");
+  seam->ConnectToLogic(nullptr, nullptr, false);
+  EXPECT_STREQ(seam->GetLoadedMapName(), "game.map");
+  int wide = 0, high = 0;
+  float cw = 0, ch = 0;
+  seam->GetMapSize(wide, high, cw, ch);
+  EXPECT_GT(wide, 0);
+  EXPECT_GT(cw, 0.0f);
+  seam->SetCamera(0, 0.5f, 0, 100, 450, -200);
+  D3DXVECTOR3 at;
+  camera->getWorldPosition(&at);
+  EXPECT_FLOAT_EQ(at.x, 100.0f);
+  X3DViewport::Uninitialize();
+  EXPECT_EQ(GetMapView(), nullptr);
+}
+
 TEST_F(ViewTest, UnloadLeavesNoMapNoWorldNoPlayer) {
   writeMap("gen.map");
   view->Load("gen.map");

@@ -110,12 +110,14 @@ void X3DViewport::Initialize() {
   Uninitialize();
   installMapFileHooks();
   World = new X3DViewport;
+  SetMapView(World);
 }
 
 void X3DViewport::Uninitialize() {
   if (!World) return;
   X3DViewport* view = World;
   World = nullptr;
+  if (GetMapView() == view) SetMapView(nullptr);
   view->Invalidate();
 }
 

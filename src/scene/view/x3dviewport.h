@@ -48,7 +48,8 @@ class X3DViewport : public XWin,
  public:
   // The one view, from engine start to engine end.
   static X3DViewport* World;
-  // Uninitialize, then a new view into World; installs the view's seams.
+  // Uninitialize, then a new view into World; installs the map file hooks
+  // and the view as the game state's map view.
   static void Initialize();
   // Invalidates the view (dropping Initialize's reference) and clears World.
   static void Uninitialize();
