@@ -144,6 +144,23 @@ TEST_F(ViewTest, TheGameStateLoadsThroughTheView) {
   EXPECT_EQ(GetMapView(), nullptr);
 }
 
+TEST_F(ViewTest, ReloadRereadsTheLandAndKeepsTheWorld) {
+  LogCapture log;
+  view->Reload();  // no name: nothing
+  EXPECT_FALSE(log.Has("strlen(getCurrentMapName())"));
+  writeMap("gen.map");
+  view->Load("gen.map");
+  enWorld* world = view->getWorld();
+  const size_t water = nodesOfType(410).size();
+  view->Reload();
+  EXPECT_EQ(view->getWorld(), world);
+  EXPECT_EQ(nodesOfType(410).size(), water);
+  EXPECT_GT(view->getMap()->patchColumns(), 0);
+  view->mMapName = std::make_unique<char[]>(1);
+  view->Reload();
+  EXPECT_TRUE(log.Has("strlen(getCurrentMapName())"));
+}
+
 TEST_F(ViewTest, UnloadLeavesNoMapNoWorldNoPlayer) {
   writeMap("gen.map");
   view->Load("gen.map");
