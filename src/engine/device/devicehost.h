@@ -23,6 +23,19 @@ struct enNearestLight {
   float distance = 0;
 };
 
+// Finds the light source nearest to a world position; the 3D view installs
+// one.
+class enLightSourceQuery {
+ public:
+  virtual ~enLightSourceQuery() = default;
+  // False when no source lights the position.
+  virtual bool nearestLight(const float position[3], enNearestLight* out) = 0;
+};
+// The installed query; null without one.
+enLightSourceQuery* lightSourceQuery();
+// Installs a query (null: none). It must outlive its use.
+void setLightSourceQuery(enLightSourceQuery* query);
+
 class enDeviceHost {
  public:
   virtual ~enDeviceHost() = default;
@@ -54,8 +67,9 @@ class enDeviceHost {
   virtual void reloadSoftwareCursor(const char* file) {}
   virtual const enSceneDescription* scene() { return nullptr; }
   virtual void cameraPosition(float out[3]) { out[0] = out[1] = out[2] = 0; }
-  // The nearest light source to a world position; false when none.
-  virtual bool nearestLight(const float position[3], enNearestLight* out) { return false; }
+  // The nearest light source to a world position; false when none. By
+  // default the installed light-source query's answer.
+  virtual bool nearestLight(const float position[3], enNearestLight* out);
   // A message box with caption and icon style (the platform's, by default).
   virtual void messageBox(const char* text, const char* caption, UINT style);
   // Waits while the device is lost (the platform's Sleep, by default).

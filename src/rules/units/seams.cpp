@@ -7,6 +7,7 @@ GetStringHook gGetString = nullptr;
 CurrentCountryListHook gCurrentCountryList = nullptr;
 ExecuteCommandHook gExecuteCommand = nullptr;
 ShowAIHook gShowAI = nullptr;
+BorderColorChangedHook gBorderColorChanged = nullptr;
 }  // namespace
 
 void SetGetStringHook(GetStringHook hook) {
@@ -28,6 +29,7 @@ XCountryList* SeamCurrentCountryList() {
 }
 
 int gGodMode = 0;
+int gMobOn = 0;
 
 void SetExecuteCommandHook(ExecuteCommandHook hook) {
   gExecuteCommand = hook;
@@ -43,6 +45,12 @@ void SetShowAIHook(ShowAIHook hook) {
 
 bool SeamShowAI() {
   return gShowAI ? gShowAI() : false;
+}
+
+void SetBorderColorChangedHook(BorderColorChangedHook hook) { gBorderColorChanged = hook; }
+
+void SeamBorderColorChanged() {
+  if (gBorderColorChanged) gBorderColorChanged();
 }
 
 }  // namespace Windows

@@ -64,5 +64,12 @@ bool SeamShowAI();
 
 // The front end's game-wide god-mode flag; 0 at start.
 extern int gGodMode;
+// Non-zero while a tutorial script runs; 0 at start.
+extern int gMobOn;
+
+// The game screen's small map redraws its country colours. Inert: nothing.
+using BorderColorChangedHook = void (*)();
+void SetBorderColorChangedHook(BorderColorChangedHook hook);
+void SeamBorderColorChanged();
 
 }  // namespace Windows

@@ -479,4 +479,16 @@ bool enCamera::isSphereVisible(const D3DXVECTOR3& c, float radius) const {
   return true;
 }
 
+namespace {
+enCamera* gFirstCamera = nullptr;
+enCamera* gSecondCamera = nullptr;
+}  // namespace
+
+enCamera* firstCamera() { return gFirstCamera; }
+enCamera* secondCamera() { return gSecondCamera; }
+void setEngineCameras(enCamera* first, enCamera* second) {
+  gFirstCamera = first;
+  gSecondCamera = second;
+}
+
 }  // namespace Windows

@@ -150,4 +150,10 @@ class enCamera : public enTransform {
   enTransform* mLookAt = nullptr;  // one reference
 };
 
+// The engine's cameras: the player's view and the projector of ground
+// shadows; null until installed. The caller keeps them.
+enCamera* firstCamera();
+enCamera* secondCamera();
+void setEngineCameras(enCamera* first, enCamera* second);
+
 }  // namespace Windows

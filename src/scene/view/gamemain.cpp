@@ -1,0 +1,8 @@
+// The game screen's static pointer.
+#include "scene/view/gamemain.h"
+
+namespace Windows {
+
+XGameMain* XGameMain::theGameMain = nullptr;
+
+}  // namespace Windows

@@ -1,0 +1,40 @@
+// The game screen as the 3D game view and the editor see it: the one screen
+// object (null outside a game), the fields the view reads and the calls that
+// receive picked and hovered hexes. The game screen implements it; tests
+// install a recording fake.
+#pragma once
+
+#include "rules/map/xpos.h"
+
+namespace Windows {
+
+class XGameData;
+class XWin;
+
+class XGameMain {
+ public:
+  virtual ~XGameMain() = default;
+
+  // The game screen of the running game; null outside a game.
+  static XGameMain* theGameMain;
+
+  // The game state (phase, game type, logic map, countries); null before
+  // the screen holds one.
+  virtual XGameData* gameData() = 0;
+  // 1 while the replay speed panel holds the playback paused, else 0.
+  virtual int pauseWord() = 0;
+  // The screen's window, which F9 gives the keyboard focus.
+  virtual XWin* window() = 0;
+
+  // A left click on a hex; unitId 0 when no unit was hit, alt while an Alt
+  // key is held.
+  virtual void onHexSelectedLeft(XPOS hex, unsigned unitId, bool alt) = 0;
+  // A right click on a hex.
+  virtual void onHexSelectedRight(XPOS hex, unsigned unitId) = 0;
+  // Shows what lies under the hovered hex.
+  virtual void OnMouseMove(int x, int y) = 0;
+  // Starts the playlist of "./music.ini" section "music" for the map.
+  virtual void PlayMusicForThisPlanet() = 0;
+};
+
+}  // namespace Windows

@@ -1,0 +1,30 @@
+// The installed light-source list of the 3D view's world.
+#include "scene/world/lightsources.h"
+
+#include <algorithm>
+
+namespace Windows {
+
+namespace {
+enLightSourceList* gLightSources = nullptr;
+}  // namespace
+
+void enLightSourceList::add(enLightSource* source) {
+  if (!source || std::find(mSources.begin(), mSources.end(), source) != mSources.end()) return;
+  mSources.push_back(source);
+}
+
+void enLightSourceList::remove(enLightSource* source) { mSources.remove(source); }
+
+enLightSourceList* lightSources() { return gLightSources; }
+void setLightSources(enLightSourceList* list) { gLightSources = list; }
+
+void registerLightSource(enLightSource* source) {
+  if (gLightSources) gLightSources->add(source);
+}
+
+void unregisterLightSource(enLightSource* source) {
+  if (gLightSources) gLightSources->remove(source);
+}
+
+}  // namespace Windows
