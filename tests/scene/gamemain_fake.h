@@ -28,10 +28,10 @@ class RecordingGameMain : public Windows::XGameMain {
   Windows::XGameData* gameData() override { return game; }
   int pauseWord() override { return paused; }
   Windows::XWin* window() override { return win; }
-  void onHexSelectedLeft(Windows::XPOS hex, unsigned unitId, bool alt) override {
+  void onHexSelectedLeft(XPOS hex, unsigned unitId, bool alt) override {
     calls.push_back({.name = "left", .x = hex.x, .y = hex.y, .unit = unitId, .alt = alt});
   }
-  void onHexSelectedRight(Windows::XPOS hex, unsigned unitId) override {
+  void onHexSelectedRight(XPOS hex, unsigned unitId) override {
     calls.push_back({.name = "right", .x = hex.x, .y = hex.y, .unit = unitId});
   }
   void OnMouseMove(int x, int y) override { calls.push_back({.name = "move", .x = x, .y = y}); }

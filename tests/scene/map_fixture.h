@@ -16,7 +16,10 @@
 #include "engine/resource/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
+#include "lib/mapwriter.h"
 #include "rules/data/stream.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
 #include "testsupport/imagereader.h"
@@ -134,6 +137,20 @@ inline void loadGeneratedMap(Windows::enMap& map, const Tools::MapGenParams& par
   Windows::XMemoryStream s;
   fill(s, section);
   ASSERT_TRUE(map.LoadFrom(&s, s.Size()));
+}
+
+// The logic part of a map description into a hex map and its country list,
+// the countries' hex lists filled in.
+inline void loadLogic(const Tools::MapDesc& d, Windows::XLogicMap& map,
+                      Windows::XCountryList& list) {
+  Tools::Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(Tools::BuildLogicPart(d, &bytes, &error)) << error;
+  Windows::XMemoryStream s;
+  fill(s, bytes);
+  ASSERT_TRUE(map.Load(&s));
+  ASSERT_EQ(list.Restore(&s), 1);
+  list.Init(map, [&map](int x, int y) { return map.GetCountry(x, y); });
 }
 
 class MapDeviceTest : public ::testing::Test {
