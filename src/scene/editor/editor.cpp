@@ -228,7 +228,7 @@ enEffect* enEditor::PlaceCurrentEffect(EN_EFFECT_TYPE type) {
 
 void enEditor::DeleteEffect() {
   enWorld* w = world();
-  enCamera* camera = firstCamera();
+  enCamera* camera = X3DViewport::camera();
   if (!w || !camera) return;
   D3DXVECTOR3 eye;
   camera->getWorldPosition(&eye);
@@ -324,7 +324,7 @@ void enEditor::Draw() {
   preview->apiUpdate(scaledFrameTime());
   preview->apiRenderEffect();
   enIndexBuffer* indices = preview->ShadingGroup.indexBuffer;
-  enCamera* camera = firstCamera();
+  enCamera* camera = X3DViewport::camera();
   if (!indices || !polys || !camera) return;
   char text[64];
   std::snprintf(text, sizeof text, "Polygons:%d", static_cast<int>(indices->GetSize() / 3));

@@ -25,6 +25,8 @@ class enEffect : public enTransform {
   virtual void addParticleFlags(uint32_t bits) {}
   // Text labels: their text. Other effects ignore it.
   virtual void SetText(const char* text) {}
+  // Text labels: their packed colour 0xRRGGBB. Other effects ignore it.
+  virtual void SetColor(uint32_t colour) {}
   // Particle systems: the emission intensity, 0 to 1. Other effects ignore it.
   virtual void SetIntensity(float* intensity) {}
 

@@ -53,7 +53,11 @@ class X3DViewport : public XWin,
   // Invalidates the view (dropping Initialize's reference) and clears World.
   static void Uninitialize();
 
-  // No map, no world; seeds rand() from a run-dependent value.
+  // The seed of the scene's random draws at the view's construction: a
+  // value that differs between runs; tests inject their own.
+  static uint32_t (*SeedSource)();
+
+  // No map, no world; seeds the scene's draws from SeedSource.
   X3DViewport();
   ~X3DViewport() override;
 
@@ -89,6 +93,8 @@ class X3DViewport : public XWin,
   void destroyPlayer();
   void createEditor();
   void destroyEditor();
+  // The editor's frame (its Draw), when it exists.
+  void drawEditor();
   // The stored map name; null when none.
   const char* getCurrentMapName() const { return mMapName.get(); }
 

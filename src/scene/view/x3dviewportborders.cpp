@@ -57,11 +57,6 @@ void setMaterial(enTransform* node, const D3DMATERIAL8& material) {
     for (int i = 0; i < 3; ++i) node->PassShadingGroups[i].material = material;
 }
 
-// Feeds a node to the world tree, else keeps it as an outer object.
-void feed(enWorld* world, enTransform* node) {
-  if (world && !world->feedTree(node)) world->addOuterObject(node);
-}
-
 void recolour(enWorld* world, unsigned long id, COLOR first, COLOR second) {
   if (enEffect* node = findNode(world, id)) geometryShapes()->changeVertexMaterialColor(node, first, second);
   if (XGameMain::theGameMain) SeamBorderColorChanged();
@@ -95,7 +90,7 @@ void X3DViewport::InitializeBorders() {
     setMaterialKind(border, kOverlayMaterial);
     border->mId = static_cast<int32_t>(kBorderNodeId + id);
     border->setActivityType(2);
-    feed(mWorld, border);
+    feedToWorld(border);
     border->Release();
     BorderColorChanged(id, country->GetBorderColor(mLogicMap), COLOR_NONE);
   }
@@ -115,7 +110,7 @@ void X3DViewport::InitializeBorders() {
     setMaterialKind(marker, kOverlayMaterial);
     marker->mId = static_cast<int32_t>(kTerritoryMarkerNodeId + id);
     marker->Flags &= ~1;
-    feed(mWorld, marker);
+    feedToWorld(marker);
     marker->Release();
   }
 }
@@ -137,7 +132,7 @@ void X3DViewport::InitializeSurfs() {
           shapes->InitializeAsSurf(surf, chunk, 0.0f, 0.0f, kSurfTexture, 0, 1.0f, r + phase);
           setMaterialKind(surf, kSurfMaterial);
           surf->setType(EN_EFFECT_TYPE{kSurfEffect});
-          feed(mWorld, surf);
+          feedToWorld(surf);
           surf->Release();
         }
       }
@@ -178,7 +173,7 @@ void X3DViewport::setMoveHighLight(std::list<enSimpleEffectsContainerData>* hexe
   D3DMATERIAL8 glow = highlight->ShadingGroup.material;
   InitializeMaterial(&glow, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1);
   setMaterial(highlight, glow);
-  feed(mWorld, highlight);
+  feedToWorld(highlight);
   highlight->Release();
 }
 
@@ -218,7 +213,7 @@ void X3DViewport::addStrategicArrow(D3DXVECTOR3* points, float value, unsigned l
   const float b = static_cast<float>(colour & 0xFF) / 256.0f;
   InitializeMaterial(&m, 0, 0, 0, 0, 0, 0, r, g, b);
   setMaterial(arrow, m);
-  feed(mWorld, arrow);
+  feedToWorld(arrow);
   arrow->Release();
 }
 

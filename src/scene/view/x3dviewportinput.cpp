@@ -77,12 +77,22 @@ bool picksUnderMouse(enEffect* model) {
 }
 
 // The hex and unit a click picks; false without a map or camera.
+// The nearest unit model (class 2) the segment from `from` to `to` meets.
+enEffect* clickedModel(enWorld* world, const D3DXVECTOR3& from, const D3DXVECTOR3& to) {
+  if (!world) return nullptr;
+  const D3DXVECTOR3 direction = to - from;
+  enTransform* hit = nullptr;
+  world->findNearestIntersectedTransform(&hit, &from, &direction, ENCLASS_MESHINSTANCE);
+  return dynamic_cast<enEffect*>(hit);
+}
+
+// The hex and unit a click picks; false without a map or camera.
 bool pickHex(X3DViewport& v, bool left, XPOS* hex, unsigned* unitId) {
-  enCamera* cam = firstCamera();
+  enCamera* cam = X3DViewport::camera();
   if (!v.mMap || !cam) return false;
   D3DXVECTOR3 eye;
   cam->getWorldPosition(&eye);
-  enMeshInstance* unit = v.FindClickedUnit(&eye, &v.mMouseLandPoint, nullptr);
+  enEffect* unit = clickedModel(v.mWorld, eye, v.mMouseLandPoint);
   if (unit && !(left && picksUnderMouse(unit))) {
     D3DXVECTOR3 at;
     unit->getWorldPosition(&at);
@@ -97,7 +107,7 @@ bool pickHex(X3DViewport& v, bool left, XPOS* hex, unsigned* unitId) {
 // The developer keys, each when pressed.
 void developerKeys(X3DViewport& v) {
   enEngine* e = engine();
-  enCamera* cam = firstCamera();
+  enCamera* cam = X3DViewport::camera();
   if (keyPressed(DIK_M) && cam) {
     if (enEffect* smoke = cam->apiFindEffect(EN_EFFECT_TYPE{kCameraSmokeEffect}, 0)) {
       smoke->addParticleFlags(1);
@@ -148,9 +158,13 @@ void X3DViewport::destroyEditor() {
   mEditor = nullptr;
 }
 
+void X3DViewport::drawEditor() {
+  if (mEditor) mEditor->Draw();
+}
+
 void X3DViewport::updateMouseWorldPosition() {
   enInput* in = input();
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   if (!in || !cam) return;
   D3DXVECTOR3 direction, eye;
   cam->apiGetClickDirection(&direction, in->mMouse.mX, in->mMouse.mY);
@@ -159,11 +173,7 @@ void X3DViewport::updateMouseWorldPosition() {
 }
 
 enMeshInstance* X3DViewport::FindClickedUnit(D3DXVECTOR3* from, D3DXVECTOR3* to, enMeshInstance*) {
-  if (!mWorld) return nullptr;
-  const D3DXVECTOR3 direction = *to - *from;
-  enTransform* hit = nullptr;
-  mWorld->findNearestIntersectedTransform(&hit, from, &direction, ENCLASS_MESHINSTANCE);
-  return dynamic_cast<enMeshInstance*>(hit);
+  return dynamic_cast<enMeshInstance*>(clickedModel(mWorld, *from, *to));
 }
 
 int X3DViewport::onLeftButtonDown(XPoint*) {
@@ -217,7 +227,7 @@ int X3DViewport::onMouseWheel(XPoint* p) {
 }
 
 void X3DViewport::Zoom(float amount) {
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   if (!cam) return;
   cam->apiFlyCamera(frameStep() * pausedFactor(), amount >= 0.0f ? 1 : -1);
 }
@@ -232,7 +242,7 @@ int X3DViewport::Run() {
   if (Inside) return 0;
   Inside = 1;
   ProcessInput();
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   if (cam && cam->CurrentCommand.Type == 0 && mCentring && mFollowed) {
     D3DXVECTOR3 point;
     mFollowed->getWorldPosition(&point);
@@ -285,7 +295,7 @@ void X3DViewport::ProcessInput() {
   if ((cy > height - kEdgeMargin && !blocked) || keyHeld(DIK_DOWN) || keyHeld(DIK_S)) Scroll(0, -1);
   if (keyHeld(DIK_PRIOR)) Zoom(1.0f);
   if (keyHeld(DIK_NEXT)) Zoom(-1.0f);
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   if (!cam) return;
   const float s = frameStep();
   if (keyHeld(DIK_INSERT)) cam->apiRotateCameraX(s, -1);
@@ -302,7 +312,7 @@ void X3DViewport::updateCamera() {
   _mouseHistory.push_front(XPoint(pos.x - old_pos.x, pos.y - old_pos.y));
   while (_mouseHistory.size() > kMouseHistory) _mouseHistory.pop_back();
 
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   const float s = frameStep();
   enInput* in = input();
   const bool turning = in && in->mMouse.mButtons[kMouseTurnButton] != 0;
@@ -335,7 +345,7 @@ void X3DViewport::updateCamera() {
 void X3DViewport::setCenteringMode(int on) {
   mFollowed = nullptr;
   mCentring = mCentringForbidden ? 0 : on;
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   XGameData* data = gameData();
   if (cam && cam->mTracker && (!XGameMain::theGameMain || (data && data->game_phase == GPH_SHOW_MOVEMENT)))
     mCentring = 0;
@@ -343,7 +353,7 @@ void X3DViewport::setCenteringMode(int on) {
 }
 
 void X3DViewport::recordCameraPath() {
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   if (!cam) return;
   std::FILE* file = std::fopen(kCameraPathFile, "r+");
   if (!file) return;
@@ -361,7 +371,7 @@ void X3DViewport::recordCameraPath() {
 }
 
 void X3DViewport::playCameraPath() {
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   std::FILE* file = cam ? std::fopen(kCameraPathFile, "r") : nullptr;
   if (!file) return;
   std::vector<enCameraPose> poses;
@@ -381,7 +391,7 @@ void X3DViewport::playCameraPath() {
 }
 
 void X3DViewport::playCameraSpline() {
-  enCamera* cam = firstCamera();
+  enCamera* cam = camera();
   std::FILE* file = cam ? std::fopen(kCameraPathFile, "r") : nullptr;
   if (!file) return;
   std::vector<enCameraPose> poses;
