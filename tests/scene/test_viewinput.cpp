@@ -306,12 +306,14 @@ TEST_F(ViewInput, CameraPathPlaysItsCompleteLinesAndRecords) {
   ScratchDir dir;
   InFolder in(dir.path());
   engine.mSpecialKeys = 1;
+  // The camera's set runs the add-effect command (else it is dropped).
+  scenetest::registerScript(kCameraScriptSet, 17, {{.type = scenetest::kTimer, .wait = 1, .time = 10}}, 0);
   press(DIK_E);  // no file: nothing
   EXPECT_EQ(camera->CommandQueue.size() + (camera->CurrentCommand.Type != 0), 0u);
   {
     std::ofstream f(kCameraPathFile);
     f << "1 0 0 0 0 1 0 0 0 0 1 0 100 200 -300 1 50\n"
-      << "1 0 0 0 0 1 0 0 0 0 1 0 150 200";  // cut short
+      << "1 0 0 0 0 1 0 0 0 0 1 0 150 200\n";  // cut short
   }
   press(DIK_E);
   const size_t commands = camera->CommandQueue.size() + (camera->CurrentCommand.Type != 0 ? 1 : 0);
@@ -331,6 +333,7 @@ TEST_F(ViewInput, CameraPathPlaysItsCompleteLinesAndRecords) {
   std::fclose(f);
   EXPECT_FLOAT_EQ(last.time, 20.0f);
   EXPECT_FLOAT_EQ(last.matrix._43, -290.0f);
+  enTransform::ScriptSets[kCameraScriptSet].clear();
 }
 
 TEST(CameraPathFile, ReadsCompleteFiniteLinesUpToTheFirstBadOne) {

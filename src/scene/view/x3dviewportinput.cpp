@@ -76,7 +76,6 @@ bool picksUnderMouse(enEffect* model) {
   return effectsFactory()->getEffectDescription(model->getType(), &d) && d.ignoredByMouse != 0;
 }
 
-// The hex and unit a click picks; false without a map or camera.
 // The nearest unit model (class 2) the segment from `from` to `to` meets.
 enEffect* clickedModel(enWorld* world, const D3DXVECTOR3& from, const D3DXVECTOR3& to) {
   if (!world) return nullptr;
