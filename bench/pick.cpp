@@ -3,6 +3,7 @@
 // the same click tested on every model's triangles without the tree. Also the
 // border lines of 254 countries on a 128 x 128 map, smoothed through the
 // shared offset cache. Prints
+//   pick-agreement and pick-hits (clicks on which both agree, and that hit)
 //   pick-tree <microseconds per click>
 //   pick-brute <microseconds per click>
 //   ratio-pick X          (tree / brute force)
@@ -235,8 +236,12 @@ double BorderSmoothingMillis(int runs) {
 int PrintFigures(bool quick) {
   const int runs = quick ? 1 : 5;
   Battlefield& f = field();
-  size_t agree = 0;
-  for (const Click& c : f.clicks) agree += f.treePick(c) == f.brutePick(c);
+  size_t agree = 0, hits = 0;
+  for (const Click& c : f.clicks) {
+    enTransform* picked = f.treePick(c);
+    agree += picked == f.brutePick(c);
+    hits += picked != nullptr;
+  }
   const double tree = benchutil::BestSeconds(runs, [&] {
     for (const Click& c : f.clicks) benchmark::DoNotOptimize(f.treePick(c));
   });
@@ -244,6 +249,7 @@ int PrintFigures(bool quick) {
     for (const Click& c : f.clicks) benchmark::DoNotOptimize(f.brutePick(c));
   });
   std::printf("pick-agreement %zu/%zu\n", agree, f.clicks.size());
+  std::printf("pick-hits %zu\n", hits);
   std::printf("pick-tree %.2f\n", tree * 1e6 / f.clicks.size());
   std::printf("pick-brute %.2f\n", brute * 1e6 / f.clicks.size());
   std::printf("ratio-pick %.3f\n", tree / brute);
