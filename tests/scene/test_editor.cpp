@@ -9,11 +9,16 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "gamemain_fake.h"
 #include "map_fixture.h"
+#include "rules/game/gamedata.h"
 #include "rules/scratch_dir.h"
 #include "scene/editor/editor.h"
 #include "scene/editor/forest.h"
+#include "scene/camera/camera.h"
 #include "scene/editor/vegetationfile.h"
+#include "scene/view/x3dviewport.h"
+#include "scene/world/world.h"
 #include "scene_fakes.h"
 #include "shapes_fake.h"
 
@@ -57,7 +62,9 @@ TEST(EditorForest, TreesKeepTheirSquaredDistance) {
     EXPECT_EQ(plan[0].z, -150);
     EXPECT_EQ(plan[0].type, 304);
     EXPECT_EQ(plan[0].radius, 36);
-    if (c.trees == 3) EXPECT_EQ(plan[1].type, 305);
+    if (c.trees == 3) {
+      EXPECT_EQ(plan[1].type, 305);
+    }
     EXPECT_EQ(plan.back().x, 50);
     EXPECT_EQ(draws.draws, 1 + 2 * size_t(kForestAttempts) + kForestAttempts);
   }
@@ -225,6 +232,179 @@ TEST_F(EditorTest, VegetationFilePlacesOneObjectPerWholeRecord) {
   factory.calls.clear();
   editor.loadVegetation((dir.path() + "/missing").c_str());
   editor.saveVegetation((dir.path() + "/no/such/folder").c_str());
+  EXPECT_TRUE(factory.calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kSide = 400.0f;
+
+class Land : public enDummyEffect {
+ public:
+  Land() { BoundingBox->setCorners(D3DXVECTOR3(0, 0, -kSide), D3DXVECTOR3(kSide, 10, 0)); }
+};
+class OnePatch : public enWorldView {
+ public:
+  ~OnePatch() override { land->Release(); }
+  unsigned long patchColumns() override { return 1; }
+  unsigned long patchRows() override { return 1; }
+  enTransform* landPatch(unsigned long x, unsigned long y) override {
+    return x == 0 && y == 0 ? land : nullptr;
+  }
+  XPOS worldToLogic(const D3DXVECTOR3&) override { return XPOS(0, 0); }
+  Land* land = new Land;
+};
+
+// Placed objects are pickable models (class 2) with a box; every box met
+// is a mesh hit.
+class Plant : public enDummyEffect {
+ public:
+  explicit Plant(EN_EFFECT_TYPE type) {
+    setClassID(ENCLASS_MESHINSTANCE);
+    setType(type);
+    BoundingBox->setCorners(D3DXVECTOR3(-5, 0, -5), D3DXVECTOR3(5, 20, 5));
+  }
+};
+class PlantFactory : public FakeFactory {
+ public:
+  enEffect* apiAddEffect(EN_EFFECT_TYPE type, enTransform* owner, enEffectParameters* p) override {
+    calls.push_back({static_cast<int>(type), owner, p != nullptr});
+    if (owner || type == 9999) return nullptr;
+    return new Plant(type);
+  }
+};
+class HitHooks : public enSceneHooks {
+ public:
+  int modelIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&, const D3DXVECTOR3&) override {
+    *out = D3DXVECTOR3(0, 0, 0);
+    return 1;
+  }
+};
+
+class EditorInWorld : public ::testing::Test {
+ protected:
+  EditorInWorld() {
+    setEffectsFactory(&factory);
+    setSceneHooks(&hooks);
+    engine.mInput = new enInput;
+    setEngineCameras(camera.get(), nullptr);
+    view = new X3DViewport;
+    X3DViewport::World = view;
+    view->mWorld = new enWorld;
+    view->mWorld->initializeTree(&patch);
+    view->mMap = new enMap;
+    view->mMap->mGridWidth = view->mMap->mGridHeight = 40;
+    view->mMap->mColumnSpacing = view->mMap->mRowSpacing = 10.0f;
+  }
+  ~EditorInWorld() override {
+    editor.Cleanup();
+    X3DViewport::World = nullptr;
+    view->Release();
+    setEngineCameras(nullptr, nullptr);
+    setSceneHooks(nullptr);
+    setEffectsFactory(nullptr);
+  }
+  // One frame with a mouse button going down, the mouse over a land point
+  // seen from straight above.
+  void click(int button, const D3DXVECTOR3& at) {
+    D3DXMATRIX pose;
+    D3DXMatrixIdentity(&pose);
+    pose._41 = at.x, pose._42 = 300, pose._43 = at.z;
+    camera->pureSetLocalTransform(&pose);
+    camera->flagLocalTransformDirty();
+    view->mMouseLandPoint = at;
+    enMouse& m = engine.mInput->mMouse;
+    m.mPrevButtons[button] = 0;
+    m.mButtons[button] = 0x80;
+    editor.ProcessInput();
+    m.mButtons[button] = 0;
+  }
+  std::vector<enTransform*> objects(int type) {
+    std::list<enTransform*> found;
+    view->mWorld->root()->findEffects(&found, EN_EFFECT_TYPE{type});
+    return std::vector<enTransform*>(found.begin(), found.end());
+  }
+
+  enEngine engine;
+  PlantFactory factory;
+  HitHooks hooks;
+  RecordingShapes shapes;
+  boost::intrusive_ptr<enCamera> camera{new enCamera, false};
+  OnePatch patch;
+  X3DViewport* view = nullptr;
+  enEditor editor;
+};
+
+TEST_F(EditorInWorld, TheSingleObjectIsPlacedOnceThenMoved) {
+  editor.registerEffect(EN_EFFECT_TYPE{kEditorSingleType}, EN_EFFECT_TYPE{kEditorSingleType});
+  click(0, D3DXVECTOR3(100, 1, -100));
+  click(0, D3DXVECTOR3(200, 1, -250));
+  const std::vector<enTransform*> found = objects(kEditorSingleType);
+  ASSERT_EQ(found.size(), 1u);
+  D3DXVECTOR3 at;
+  found[0]->getLocalPosition(&at);
+  EXPECT_FLOAT_EQ(at.x, 200.0f);
+  EXPECT_FLOAT_EQ(at.z, -250.0f);
+}
+
+TEST_F(EditorInWorld, RightClickDeletesACataloguedObjectAndItsBankPlace) {
+  editor.registerEffect(EN_EFFECT_TYPE{kEditorLeftBank}, EN_EFFECT_TYPE{kEditorLeftBank});
+  click(0, D3DXVECTOR3(100, 1, -100));
+  click(0, D3DXVECTOR3(300, 1, -300));
+  ASSERT_EQ(leftBank.size(), 2u);
+  ASSERT_EQ(objects(kEditorLeftBank).size(), 2u);
+  click(1, D3DXVECTOR3(100, 1, -100));
+  EXPECT_EQ(objects(kEditorLeftBank).size(), 1u);
+  ASSERT_EQ(leftBank.size(), 1u);
+  D3DXVECTOR3 kept;
+  leftBank.front()->getLocalPosition(&kept);
+  EXPECT_FLOAT_EQ(kept.x, 300.0f);
+  for (enTransform* m : leftBank) m->Release();
+  leftBank.clear();
+}
+
+TEST_F(EditorInWorld, VegetationRoundTripsThroughItsFile) {
+  ScratchDir dir;
+  InFolder in(dir.path());
+  for (int t : {304, 316}) editor.registerEffect(EN_EFFECT_TYPE{t}, EN_EFFECT_TYPE{t});
+  click(0, D3DXVECTOR3(120, 1, -80));  // 316, the current entry
+  editor.setNextEffect();
+  click(0, D3DXVECTOR3(60, 1, -200));  // 304
+  editor.saveVegetation("plants.veg");
+  EXPECT_EQ(std::filesystem::file_size("plants.veg"), 2 * kVegetationRecordSize);
+
+  editor.clearForest();
+  EXPECT_TRUE(objects(304).empty());
+  EXPECT_TRUE(objects(316).empty());
+  editor.loadVegetation("plants.veg");
+  const std::vector<enTransform*> a = objects(316), b = objects(304);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  D3DXVECTOR3 at;
+  a[0]->getLocalPosition(&at);
+  EXPECT_FLOAT_EQ(at.x, 120.0f);
+  EXPECT_FLOAT_EQ(at.z, -80.0f);
+}
+
+TEST_F(EditorInWorld, ShiftTwoOnLandWithoutForestClearsAndPlantsNothing) {
+  scenetest::RecordingGameMain game;
+  XGameData data{0, "no-such-script", GT_NONE, 0, PT_HUMAN, nullptr, false, false};
+  ForestLand land(2);
+  XLogicMap* own = data.logic_map;
+  data.logic_map = &land.logic;
+  game.game = &data;
+  editor.registerEffect(EN_EFFECT_TYPE{304}, EN_EFFECT_TYPE{304});
+  click(0, D3DXVECTOR3(120, 1, -80));
+  ASSERT_EQ(objects(304).size(), 1u);
+  enKeyboard& k = engine.mInput->mKeyboard;
+  k.mKeys[DIK_LSHIFT] = 0x80;
+  k.mKeys[DIK_2] = 0x80;
+  factory.calls.clear();
+  editor.ProcessInput();
+  data.logic_map = own;  // the land's map is not the game state's to free
+  EXPECT_TRUE(objects(304).empty());
   EXPECT_TRUE(factory.calls.empty());
 }
 
