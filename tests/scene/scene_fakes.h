@@ -56,9 +56,11 @@ class RecordingEffect : public enDummyEffect {
  public:
   void addParticleFlags(uint32_t bits) override { particleFlags |= bits; }
   void SetText(const char* t) override { text = t; }
+  void SetColor(uint32_t c) override { colour = c; }
   void SetIntensity(float* i) override { intensity = *i; }
   uint32_t particleFlags = 0;
   std::string text;
+  uint32_t colour = 0;
   float intensity = -1;
   LiveCounter counter;
 };

@@ -227,14 +227,13 @@ void X3DViewport::InitializeMap() {
   }
   delete mMap;
   mMap = new enMap;
+  // The container and the reader report what they cannot read; the land
+  // then stays empty.
   XMap file;
   if (file.Assign(mMapName.get())) {
     MyFileStream* stream = file.GetPhysicMapStream();
-    if (!mMap->Load(stream))
-      XSmartLog::WriteError("Map \"%s\": its 3D part cannot be read", mMapName.get());
+    mMap->Load(stream);
     delete stream;
-  } else {
-    XSmartLog::WriteError("Map \"%s\" cannot be opened", mMapName.get());
   }
   file.Release();
 }
