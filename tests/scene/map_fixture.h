@@ -153,6 +153,19 @@ inline void loadLogic(const Tools::MapDesc& d, Windows::XLogicMap& map,
   list.Init(map, [&map](int x, int y) { return map.GetCountry(x, y); });
 }
 
+// A 9 x 9 land map: country 1 on the columns x <= 3, country 2 on the rest.
+inline Tools::MapDesc twoCountries() {
+  Tools::MapDesc d;
+  d.width = d.height = 9;
+  d.terrain.assign(81, 2);
+  d.country.assign(81, 2);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x <= 3; ++x) d.Country(x, y) = 1;
+  d.countries.push_back({1, "One", 0, {XPOS(2, 4)}, 0});
+  d.countries.push_back({2, "Two", 0, {XPOS(6, 4)}, 0});
+  return d;
+}
+
 class MapDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {

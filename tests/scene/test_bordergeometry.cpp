@@ -110,23 +110,10 @@ TEST_F(BorderGeometry, SmoothingPullsInnerPointsAndSetsThemOnTheLand) {
   expectNear(smoothed({{500, 9, 500}})[0], {500, kLand, 500}, "single point on the land");
 }
 
-// A 9 x 9 land map: country 1 on the columns x <= 3, country 2 on the rest.
-Tools::MapDesc twoCountries() {
-  Tools::MapDesc d;
-  d.width = d.height = 9;
-  d.terrain.assign(81, 2);
-  d.country.assign(81, 2);
-  for (int y = 0; y < 9; ++y)
-    for (int x = 0; x <= 3; ++x) d.Country(x, y) = 1;
-  d.countries.push_back({1, "One", 0, {XPOS(2, 4)}, 0});
-  d.countries.push_back({2, "Two", 0, {XPOS(6, 4)}, 0});
-  return d;
-}
-
 TEST_F(BorderGeometry, NeighbouringBordersMeetAtSharedCorners) {
   XLogicMap logic;
   XCountryList list;
-  maptest::loadLogic(twoCountries(), logic, list);
+  maptest::loadLogic(maptest::twoCountries(), logic, list);
   myList<XLogicMap::Pos_Point> records;
   logic.GetCountryBorderPoints(records, list.Get(1));
 
@@ -165,7 +152,7 @@ TEST_F(BorderGeometry, NeighbouringBordersMeetAtSharedCorners) {
 }
 
 TEST_F(BorderGeometry, AnIslandCountryHasNoBorderLine) {
-  Tools::MapDesc d = twoCountries();
+  Tools::MapDesc d = maptest::twoCountries();
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) {
       const bool island = x == 4 && y == 4;
@@ -184,7 +171,7 @@ TEST_F(BorderGeometry, AnIslandCountryHasNoBorderLine) {
 TEST_F(BorderGeometry, TerritorySkipsTerrainsFiveAndElevenOnLandOnly) {
   XLogicMap logic;
   XCountryList list;
-  Tools::MapDesc d = twoCountries();
+  Tools::MapDesc d = maptest::twoCountries();
   d.Terrain(0, 0) = 5;
   d.Terrain(1, 1) = 11;
   d.Country(0, 0) = d.Country(1, 1) = 0;

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "gamemain_fake.h"
 #include "map_fixture.h"
+#include "onepatch_fake.h"
 #include "rules/game/gamedata.h"
 #include "rules/scratch_dir.h"
 #include "scene/editor/editor.h"
@@ -239,24 +240,6 @@ TEST_F(EditorTest, VegetationFilePlacesOneObjectPerWholeRecord) {
 
 namespace {
 
-constexpr float kSide = 400.0f;
-
-class Land : public enDummyEffect {
- public:
-  Land() { BoundingBox->setCorners(D3DXVECTOR3(0, 0, -kSide), D3DXVECTOR3(kSide, 10, 0)); }
-};
-class OnePatch : public enWorldView {
- public:
-  ~OnePatch() override { land->Release(); }
-  unsigned long patchColumns() override { return 1; }
-  unsigned long patchRows() override { return 1; }
-  enTransform* landPatch(unsigned long x, unsigned long y) override {
-    return x == 0 && y == 0 ? land : nullptr;
-  }
-  XPOS worldToLogic(const D3DXVECTOR3&) override { return XPOS(0, 0); }
-  Land* land = new Land;
-};
-
 // Placed objects are pickable models (class 2) with a box; every box met
 // is a mesh hit.
 class Plant : public enDummyEffect {
@@ -275,14 +258,6 @@ class PlantFactory : public FakeFactory {
     return new Plant(type);
   }
 };
-class HitHooks : public enSceneHooks {
- public:
-  int modelIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&, const D3DXVECTOR3&) override {
-    *out = D3DXVECTOR3(0, 0, 0);
-    return 1;
-  }
-};
-
 class EditorInWorld : public ::testing::Test {
  protected:
   EditorInWorld() {
@@ -329,10 +304,10 @@ class EditorInWorld : public ::testing::Test {
 
   enEngine engine;
   PlantFactory factory;
-  HitHooks hooks;
+  scenetest::MeshHitHooks hooks;
   RecordingShapes shapes;
   boost::intrusive_ptr<enCamera> camera{new enCamera, false};
-  OnePatch patch;
+  scenetest::OnePatch patch;
   X3DViewport* view = nullptr;
   enEditor editor;
 };

@@ -9,6 +9,7 @@
 #include "rules/map/xpos.h"
 #include "gamemain_fake.h"
 #include "map_fixture.h"
+#include "onepatch_fake.h"
 #include "rules/units/seams.h"
 #include "scene/map/map.h"
 #include "scene/view/x3dviewport.h"
@@ -20,24 +21,6 @@ using namespace Windows;
 using scenetest::RecordingShapes;
 
 namespace {
-
-constexpr float kSide = 400.0f;
-
-class Land : public enDummyEffect {
- public:
-  Land() { BoundingBox->setCorners(D3DXVECTOR3(0, 0, -kSide), D3DXVECTOR3(kSide, 10, 0)); }
-};
-class OnePatch : public enWorldView {
- public:
-  ~OnePatch() override { land->Release(); }
-  unsigned long patchColumns() override { return 1; }
-  unsigned long patchRows() override { return 1; }
-  enTransform* landPatch(unsigned long x, unsigned long y) override {
-    return x == 0 && y == 0 ? land : nullptr;
-  }
-  XPOS worldToLogic(const D3DXVECTOR3&) override { return XPOS(0, 0); }
-  Land* land = new Land;
-};
 
 constexpr int kArrow = 383;
 class ArrowFactory : public scenetest::FakeFactory {
@@ -78,22 +61,14 @@ class ViewBorders : public ::testing::Test {
     return found.size();
   }
   void connectTwoCountries() {
-    Tools::MapDesc d;
-    d.width = d.height = 9;
-    d.terrain.assign(81, 2);
-    d.country.assign(81, 2);
-    for (int y = 0; y < 9; ++y)
-      for (int x = 0; x <= 3; ++x) d.Country(x, y) = 1;
-    d.countries.push_back({1, "One", 0, {XPOS(2, 4)}, 0});
-    d.countries.push_back({2, "Two", 0, {XPOS(6, 4)}, 0});
-    maptest::loadLogic(d, logic, countries);
+    maptest::loadLogic(maptest::twoCountries(), logic, countries);
     view->mLogicMap = &logic;
     view->mCountries = &countries;
   }
 
   ArrowFactory factory;
   RecordingShapes shapes;
-  OnePatch patch;
+  scenetest::OnePatch patch;
   X3DViewport* view = nullptr;
   XLogicMap logic;
   XCountryList countries;

@@ -14,6 +14,7 @@
 #include "engine/input/input.h"
 #include "rules/map/xpos.h"
 #include "gamemain_fake.h"
+#include "onepatch_fake.h"
 #include "rules/game/gamedata.h"
 #include "rules/scratch_dir.h"
 #include "scene/camera/campath.h"
@@ -28,34 +29,6 @@ using namespace Windows;
 using scenetest::RecordingGameMain;
 
 namespace {
-
-constexpr float kSide = 400.0f;  // one land patch
-
-// One land patch under the whole test map.
-class Land : public enDummyEffect {
- public:
-  Land() { BoundingBox->setCorners(D3DXVECTOR3(0, 0, -kSide), D3DXVECTOR3(kSide, 10, 0)); }
-};
-class OnePatch : public enWorldView {
- public:
-  ~OnePatch() override { land->Release(); }
-  unsigned long patchColumns() override { return 1; }
-  unsigned long patchRows() override { return 1; }
-  enTransform* landPatch(unsigned long x, unsigned long y) override {
-    return x == 0 && y == 0 ? land : nullptr;
-  }
-  XPOS worldToLogic(const D3DXVECTOR3&) override { return XPOS(0, 0); }
-  Land* land = new Land;
-};
-
-// Every box met counts as a mesh hit.
-class Hooks : public enSceneHooks {
- public:
-  int modelIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&, const D3DXVECTOR3&) override {
-    *out = D3DXVECTOR3(0, 0, 0);
-    return 1;
-  }
-};
 
 // A unit model stand-in of class 2.
 class Model : public enDummyEffect {
@@ -145,11 +118,11 @@ class ViewInput : public ::testing::Test {
     std::fill(std::begin(k.mKeys), std::end(k.mKeys), 0);
   }
 
-  Hooks hooks;
+  scenetest::MeshHitHooks hooks;
   Factory factory;
   enEngine engine;
   boost::intrusive_ptr<enCamera> camera{new enCamera, false};
-  OnePatch patch;
+  scenetest::OnePatch patch;
   X3DViewport* view = nullptr;
   XGameData data{0, "no-such-script", GT_NONE, 0, PT_HUMAN, nullptr, false, false};
   RecordingGameMain game;

@@ -144,6 +144,15 @@ void developerKeys(X3DViewport& v) {
   if (keyPressed(DIK_J)) v.playCameraSpline();
 }
 
+// The complete poses of "camPath.txt"; false when it cannot be opened.
+bool readCameraPathFile(std::vector<enCameraPose>* poses) {
+  std::FILE* file = std::fopen(kCameraPathFile, "r");
+  if (!file) return false;
+  readCameraPath(file, poses);
+  std::fclose(file);
+  return true;
+}
+
 }  // namespace
 
 void X3DViewport::createEditor() {
@@ -371,11 +380,8 @@ void X3DViewport::recordCameraPath() {
 
 void X3DViewport::playCameraPath() {
   enCamera* cam = camera();
-  std::FILE* file = cam ? std::fopen(kCameraPathFile, "r") : nullptr;
-  if (!file) return;
   std::vector<enCameraPose> poses;
-  readCameraPath(file, &poses);
-  std::fclose(file);
+  if (!cam || !readCameraPathFile(&poses)) return;
   for (const enCameraPose& pose : poses) {
     enCommandData move;
     move.Type = EN_COMMAND_TYPE{kCommandAddEffect};
@@ -391,12 +397,8 @@ void X3DViewport::playCameraPath() {
 
 void X3DViewport::playCameraSpline() {
   enCamera* cam = camera();
-  std::FILE* file = cam ? std::fopen(kCameraPathFile, "r") : nullptr;
-  if (!file) return;
   std::vector<enCameraPose> poses;
-  readCameraPath(file, &poses);
-  std::fclose(file);
-  if (poses.empty()) return;
+  if (!cam || !readCameraPathFile(&poses) || poses.empty()) return;
   cam->LocalMatrix = poses.front().matrix;
   cam->flagLocalTransformDirty();
   std::vector<D3DXVECTOR3> points, directions;
