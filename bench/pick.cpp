@@ -203,7 +203,9 @@ double BorderSmoothingMillis(int runs) {
     for (int x = 0; x < 128; ++x) d.Country(x, y) = std::min(254, 1 + x / 8 + 16 * (y / 8));
   for (uint32_t id = 1; id <= 254; ++id) {
     const int bx = static_cast<int>((id - 1) % 16) * 8, by = static_cast<int>((id - 1) / 16) * 8;
-    d.countries.push_back({id, "C" + std::to_string(id), 0, {XPOS(bx + 2, by + 2)}, 0});
+    std::string name = "C";
+    name += std::to_string(id);
+    d.countries.push_back({id, name, 0, {XPOS(bx + 2, by + 2)}, 0});
   }
   Tools::Bytes bytes;
   std::string error;

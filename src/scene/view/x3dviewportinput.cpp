@@ -317,7 +317,7 @@ void X3DViewport::updateCamera() {
   const float f = pausedFactor();
   old_pos = pos;
   GetCursorPos(&pos);
-  _mouseHistory.push_front(XPoint(pos.x - old_pos.x, pos.y - old_pos.y));
+  _mouseHistory.push_front(XPoint{pos.x - old_pos.x, pos.y - old_pos.y});
   while (_mouseHistory.size() > kMouseHistory) _mouseHistory.pop_back();
 
   enCamera* cam = camera();
