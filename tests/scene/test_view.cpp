@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/core/engine.h"
 #include "engine/core/timer.h"
+#include "platform/settings/profile.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
 #include "ui/core/scrdata.h"
@@ -120,6 +123,44 @@ TEST_F(ViewTest, MissingMapLeavesAnEmptyLandAndStillCountsAsLoaded) {
   EXPECT_TRUE(log.Has("cannot be opened"));
 }
 
+TEST_F(ViewTest, TheGameStateLoadsThroughTheView) {
+  ASSERT_EQ(GetMapView(), view);
+  writeMap("game.map");
+  XMapView* seam = GetMapView();
+  EXPECT_EQ(seam->GetLoadedMapName(), nullptr);
+  seam->Load("game.map");
+  seam->ConnectToLogic(nullptr, nullptr, false);
+  EXPECT_STREQ(seam->GetLoadedMapName(), "game.map");
+  int wide = 0, high = 0;
+  float cw = 0, ch = 0;
+  seam->GetMapSize(wide, high, cw, ch);
+  EXPECT_GT(wide, 0);
+  EXPECT_GT(cw, 0.0f);
+  seam->SetCamera(0, 0.5f, 0, 100, 450, -200);
+  D3DXVECTOR3 at;
+  camera->getWorldPosition(&at);
+  EXPECT_FLOAT_EQ(at.x, 100.0f);
+  X3DViewport::Uninitialize();
+  EXPECT_EQ(GetMapView(), nullptr);
+}
+
+TEST_F(ViewTest, ReloadRereadsTheLandAndKeepsTheWorld) {
+  LogCapture log;
+  view->Reload();  // no name: nothing
+  EXPECT_FALSE(log.Has("strlen(getCurrentMapName())"));
+  writeMap("gen.map");
+  view->Load("gen.map");
+  enWorld* world = view->getWorld();
+  const size_t water = nodesOfType(410).size();
+  view->Reload();
+  EXPECT_EQ(view->getWorld(), world);
+  EXPECT_EQ(nodesOfType(410).size(), water);
+  EXPECT_GT(view->getMap()->patchColumns(), 0);
+  view->mMapName = std::make_unique<char[]>(1);
+  view->Reload();
+  EXPECT_TRUE(log.Has("strlen(getCurrentMapName())"));
+}
+
 TEST_F(ViewTest, UnloadLeavesNoMapNoWorldNoPlayer) {
   writeMap("gen.map");
   view->Load("gen.map");
@@ -196,6 +237,53 @@ TEST_F(ViewTest, OnResizeTakesTheScreenLayout) {
   EXPECT_EQ(view->mRight, 310);
   EXPECT_EQ(view->mBottom, 220);
   XScrData::current = saved;
+}
+
+TEST_F(ViewTest, LandRegionCameraAimsTheSecondCameraAtThePatch) {
+  writeMap("gen.map", 32);
+  view->Load("gen.map");
+  ASSERT_EQ(sceneHooks(), static_cast<enSceneHooks*>(view->getScene()));
+  D3DXMATRIX first, projection, second, projection2;
+  sceneHooks()->landRegionCamera(0, 0, &first, &projection);
+  EXPECT_EQ(std::memcmp(&first, &shadows->viewMatrix(), sizeof first), 0);
+  EXPECT_EQ(std::memcmp(&projection, &shadows->projectionMatrix(), sizeof projection), 0);
+  sceneHooks()->landRegionCamera(1, 1, &second, &projection2);
+  EXPECT_TRUE(std::memcmp(&first, &second, sizeof first) != 0 ||
+              std::memcmp(&projection, &projection2, sizeof projection) != 0);
+  setEngineCameras(camera, nullptr);
+  sceneHooks()->landRegionCamera(1, 1, &second, &projection);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_EQ(std::memcmp(&second, &identity, sizeof second), 0);
+}
+
+TEST_F(ViewTest, MenuDemoModeFollowsShowIntro) {
+  writeMap("intro.map");
+  enEngine engine;
+  engine.mParams.DrawFireArrows = engine.mParams.DrawHitpoints = 1;
+  // Switched off: neither call does anything.
+  ASSERT_EQ(enVelkorProfile::WriteString("Misc", "ShowIntro", "0"), 1);
+  view->beginMenuDemoMode();
+  EXPECT_EQ(view->mMapLoaded, 0);
+  EXPECT_EQ(view->getPlayer(), nullptr);
+  writeMap("other.map");
+  view->Load("other.map");
+  view->endMenuDemoMode();
+  EXPECT_EQ(view->mMapLoaded, 1);
+
+  ASSERT_EQ(enVelkorProfile::WriteString("Misc", "ShowIntro", "1"), 1);
+  view->beginMenuDemoMode();
+  EXPECT_STREQ(view->getCurrentMapName(), "intro.map");
+  ASSERT_NE(view->getPlayer(), nullptr);
+  EXPECT_EQ(engine.mParams.DrawFireArrows, 0);
+  EXPECT_EQ(engine.mParams.DrawHitpoints, 0);
+  D3DXVECTOR3 at;
+  camera->getWorldPosition(&at);
+  EXPECT_FLOAT_EQ(at.x, 900.0f);
+  EXPECT_FLOAT_EQ(at.z, -990.0f);
+  view->endMenuDemoMode();
+  EXPECT_EQ(view->getPlayer(), nullptr);
+  EXPECT_EQ(view->mMapLoaded, 0);
 }
 
 TEST_F(ViewTest, VisibilityBoxRightEdgeIsHalf) {

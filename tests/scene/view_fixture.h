@@ -18,6 +18,7 @@
 #include "map_fixture.h"
 #include "scene/camera/camera.h"
 #include "scene/view/x3dviewport.h"
+#include "scene/world/mapscene.h"
 #include "scene/world/world.h"
 #include "scene_fakes.h"
 

@@ -110,12 +110,14 @@ void X3DViewport::Initialize() {
   Uninitialize();
   installMapFileHooks();
   World = new X3DViewport;
+  SetMapView(World);
 }
 
 void X3DViewport::Uninitialize() {
   if (!World) return;
   X3DViewport* view = World;
   World = nullptr;
+  if (GetMapView() == view) SetMapView(nullptr);
   view->Invalidate();
 }
 
@@ -162,6 +164,15 @@ void X3DViewport::removeScene() {
   if (viewSource() == mScene.get()) setViewSource(nullptr);
   if (enRenderer* renderer = engineRenderer()) renderer->setLandLightingSource(nullptr);
   mScene.reset();
+}
+
+void X3DViewport::destroyWorld() {
+  if (!mWorld) return;
+  // Nodes leave the tree while the seams still answer for it.
+  mWorld->CleanUp();
+  removeScene();
+  delete mWorld;
+  mWorld = nullptr;
 }
 
 void X3DViewport::feedToWorld(enTransform* node) {
@@ -219,12 +230,7 @@ void X3DViewport::Load(const char* name) {
 
 void X3DViewport::InitializeMap() {
   // The old world stands on the old map: it goes first.
-  if (mWorld) {
-    mWorld->CleanUp();
-    removeScene();
-    delete mWorld;
-    mWorld = nullptr;
-  }
+  destroyWorld();
   delete mMap;
   mMap = new enMap;
   // The container and the reader report what they cannot read; the land
@@ -239,11 +245,7 @@ void X3DViewport::InitializeMap() {
 }
 
 void X3DViewport::InitializePatchedWorld() {
-  if (mWorld) {
-    mWorld->CleanUp();
-    removeScene();
-    delete mWorld;
-  }
+  destroyWorld();
   mWorld = new enWorld;
   installScene();
   mWorld->initializeTree(mScene.get());
@@ -384,12 +386,7 @@ void X3DViewport::ConnectToLogic(XLogicMap* map, XCountryList* countries, bool b
 
 void X3DViewport::Cleanup() {
   mMapLoaded = 0;
-  if (mWorld) {
-    mWorld->CleanUp();
-    removeScene();
-    delete mWorld;
-    mWorld = nullptr;
-  }
+  destroyWorld();
   mFollowed = mFollowed2 = nullptr;
   CleanupGameData();
   CleanupMapData();

@@ -48,7 +48,8 @@ class X3DViewport : public XWin,
  public:
   // The one view, from engine start to engine end.
   static X3DViewport* World;
-  // Uninitialize, then a new view into World; installs the view's seams.
+  // Uninitialize, then a new view into World; installs the map file hooks
+  // and the view as the game state's map view.
   static void Initialize();
   // Invalidates the view (dropping Initialize's reference) and clears World.
   static void Uninitialize();
@@ -223,6 +224,8 @@ class X3DViewport : public XWin,
   // Installs or removes the seams of the loaded map.
   void installScene();
   void removeScene();
+  // Empties and deletes the world, then removes the seams of the map.
+  void destroyWorld();
   // Feeds a node to the world tree, else as an outer object.
   void feedToWorld(enTransform* node);
 };

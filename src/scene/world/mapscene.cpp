@@ -116,6 +116,19 @@ void enMapScene::projectionMatrix(D3DXMATRIX* out) {
     D3DXMatrixIdentity(out);
 }
 
+void enMapScene::landRegionCamera(unsigned long x, unsigned long y, D3DXMATRIX* view,
+                                  D3DXMATRIX* projection) {
+  enCamera* region = secondCamera();
+  if (!region) {
+    D3DXMatrixIdentity(view);
+    D3DXMatrixIdentity(projection);
+    return;
+  }
+  region->setLandRegionAsFrustum(x, y, x, y);
+  *view = region->viewMatrix();
+  *projection = region->projectionMatrix();
+}
+
 enMapScene::enMapScene(enMap* map, enCamera* camera, enWorld* world)
     : mMap(map), mCamera(camera), mWorld(world) {
   setMeshSegmentTriangleTest(intersect_RayTriangle);

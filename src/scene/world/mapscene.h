@@ -49,6 +49,10 @@ class enMapScene : public enSceneHooks,
   enTransform* activeCamera() override;
   void viewMatrix(D3DXMATRIX* out) override;
   void projectionMatrix(D3DXMATRIX* out) override;
+  // The engine's second camera aimed at land patch (x, y); identity
+  // matrices without one.
+  void landRegionCamera(unsigned long x, unsigned long y, D3DXMATRIX* view,
+                        D3DXMATRIX* projection) override;
   void shakeCamera(float strength, float duration) override;
   // Unit models answer for themselves.
   enTransform* findFreeFireSpot(enTransform* model) override;

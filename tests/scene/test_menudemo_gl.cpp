@@ -1,0 +1,122 @@
+// The menu demo on "intro.map" drawn on the display's OpenGL (llvmpipe under
+// Xvfb): the view loads the demo map made from demo/maps/intro.txt, places
+// the demo camera and plays the demo player for a fixed number of frames at a
+// fixed step and seed; the factory double stands in for the effect table, so
+// the frame shows the land and the sea. It matches
+// tests/scene/golden/menudemo.png (TESSARCH_REGENERATE_GOLDEN=1 writes it
+// anew).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/timer.h"
+#include "engine/device/device.h"
+#include "engine/device/shaderprograms.h"
+#include "engine/gl_env.h"
+#include "engine/render/renderer.h"
+#include "engine/resource/texture.h"
+#include "lib/mapwriter.h"
+#include "scene/camera/camera.h"
+#include "scene/map/map.h"
+#include "scene/view/demobattle.h"
+#include "scene/view/x3dviewport.h"
+#include "scene_fakes.h"
+#include "testsupport/glharness.h"
+
+namespace {
+
+using namespace Windows;
+
+constexpr int kSize = 256;
+constexpr int kFrames = 60;
+constexpr float kStep = 0.05f;
+
+// The device reads the scene description of the engine object.
+class DemoHost : public enDeviceHost {
+ public:
+  const enSceneDescription* scene() override {
+    return enEngine::theEngine ? enEngine::theEngine->mScene : nullptr;
+  }
+};
+DemoHost gHost;
+
+class GlMenuDemo : public enginetest::GlDeviceTest {
+ protected:
+  GlMenuDemo() : GlDeviceTest(kSize, &gHost) {}
+  void TearDown() override {
+    X3DViewport::Uninitialize();
+    enPlayer::Clock = &::time;
+    setEngineCameras(nullptr, nullptr);
+    camera.reset();
+    shadows.reset();
+    setEffectsFactory(nullptr);
+    setSceneHooks(nullptr);
+    setEngineRenderer(nullptr);
+    renderer.reset();
+    game.reset();
+    GlDeviceTest::TearDown();
+  }
+
+  std::unique_ptr<enEngine> game = std::make_unique<enEngine>();
+  std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
+  boost::intrusive_ptr<enCamera> camera, shadows;
+  scenetest::FakeFactory factory;
+};
+
+TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {
+  // The demo map, made by the tools' writer from its description.
+  std::filesystem::create_directories("maps");
+  std::string error;
+  ASSERT_TRUE(Tools::MakeMapFromTextFile(std::string(TESSARCH_DEMO_DIR) + "/maps/intro.txt", "maps/intro.map",
+                                         &error))
+      << error;
+
+  initShaderPrograms();
+  enTexture::setTextureOptions(32, 1);
+  enTexture::InitializeUsageSpecifiers();
+  game->mRunning = 1;
+  game->mScene = new enSceneDescription;
+  renderer->setDevice(&engine);
+  setEngineRenderer(renderer.get());
+  renderer->setShadowsLevel(1, 4);
+  setEffectsFactory(&factory);
+  camera.reset(new enCamera, false);
+  shadows.reset(new enCamera, false);
+  setEngineCameras(camera.get(), shadows.get());
+  enPlayer::Clock = [](time_t*) -> time_t { return 1781265600; };  // a June day
+  X3DViewport::SeedSource = [] { return 11u; };
+  X3DViewport::Initialize();
+  X3DViewport* view = X3DViewport::World;
+  ASSERT_EQ(renderer->hooks(), view);
+
+  view->beginMenuDemoMode();
+  ASSERT_EQ(view->mMapLoaded, 1);
+  ASSERT_NE(view->getPlayer(), nullptr);
+  ASSERT_GT(view->getMap()->patchColumns(), 0);
+  EXPECT_EQ(game->mParams.DrawFireArrows, 0);
+
+  enTimer::m_lastFrameTime = 1.0f;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    enTimer::m_lastFrameDelta = kStep;
+    enTimer::m_lastFrameTime += kStep;
+    // The toolkit's pass runs the camera (the view's Run) before drawing.
+    camera->apiUpdate(kStep);
+    engine.apiBeginScene();
+    engine.apiClear();
+    view->onDraw();
+    renderer->apiDrawScene(0);
+    engine.device()->EndScene();
+  }
+  // The player has placed the camera and waits before its first batch.
+  EXPECT_FLOAT_EQ(enTimer::TimeScale, 1.0f);
+  EXPECT_EQ(view->getPlayer()->mWork.size(), 180u);
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "menudemo", kSize);
+
+  view->endMenuDemoMode();
+  EXPECT_EQ(view->getPlayer(), nullptr);
+  EXPECT_EQ(view->mMapLoaded, 0);
+}
+
+}  // namespace
