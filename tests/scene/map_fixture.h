@@ -16,7 +16,10 @@
 #include "engine/resource/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
+#include "lib/mapwriter.h"
 #include "rules/data/stream.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
 #include "testsupport/imagereader.h"
@@ -134,6 +137,33 @@ inline void loadGeneratedMap(Windows::enMap& map, const Tools::MapGenParams& par
   Windows::XMemoryStream s;
   fill(s, section);
   ASSERT_TRUE(map.LoadFrom(&s, s.Size()));
+}
+
+// The logic part of a map description into a hex map and its country list,
+// the countries' hex lists filled in.
+inline void loadLogic(const Tools::MapDesc& d, Windows::XLogicMap& map,
+                      Windows::XCountryList& list) {
+  Tools::Bytes bytes;
+  std::string error;
+  ASSERT_TRUE(Tools::BuildLogicPart(d, &bytes, &error)) << error;
+  Windows::XMemoryStream s;
+  fill(s, bytes);
+  ASSERT_TRUE(map.Load(&s));
+  ASSERT_EQ(list.Restore(&s), 1);
+  list.Init(map, [&map](int x, int y) { return map.GetCountry(x, y); });
+}
+
+// A 9 x 9 land map: country 1 on the columns x <= 3, country 2 on the rest.
+inline Tools::MapDesc twoCountries() {
+  Tools::MapDesc d;
+  d.width = d.height = 9;
+  d.terrain.assign(81, 2);
+  d.country.assign(81, 2);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x <= 3; ++x) d.Country(x, y) = 1;
+  d.countries.push_back({1, "One", 0, {XPOS(2, 4)}, 0});
+  d.countries.push_back({2, "Two", 0, {XPOS(6, 4)}, 0});
+  return d;
 }
 
 class MapDeviceTest : public ::testing::Test {

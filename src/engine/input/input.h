@@ -14,6 +14,16 @@ inline constexpr int DIK_RETURN = 0x1C;
 inline constexpr int DIK_LMENU = 0x38;
 inline constexpr int DIK_RMENU = 0xB8;
 inline constexpr int DIK_COMMAND = 0xF0;
+inline constexpr int DIK_2 = 0x03, DIK_3 = 0x04, DIK_4 = 0x05;
+inline constexpr int DIK_Q = 0x10, DIK_W = 0x11, DIK_E = 0x12, DIK_R = 0x13, DIK_T = 0x14,
+                     DIK_Y = 0x15, DIK_U = 0x16, DIK_I = 0x17, DIK_O = 0x18, DIK_P = 0x19;
+inline constexpr int DIK_A = 0x1E, DIK_S = 0x1F, DIK_D = 0x20, DIK_J = 0x24, DIK_K = 0x25;
+inline constexpr int DIK_LSHIFT = 0x2A, DIK_M = 0x32, DIK_COMMA = 0x33, DIK_PERIOD = 0x34;
+inline constexpr int DIK_F4 = 0x3E, DIK_F5 = 0x3F, DIK_F9 = 0x43, DIK_F10 = 0x44, DIK_F11 = 0x57,
+                     DIK_F12 = 0x58;
+inline constexpr int DIK_HOME = 0xC7, DIK_UP = 0xC8, DIK_PRIOR = 0xC9, DIK_LEFT = 0xCB,
+                     DIK_RIGHT = 0xCD, DIK_END = 0xCF, DIK_DOWN = 0xD0, DIK_NEXT = 0xD1,
+                     DIK_INSERT = 0xD2, DIK_DELETE = 0xD3;
 // Events each device buffers.
 inline constexpr DWORD kInputBufferSize = 200;
 

@@ -264,6 +264,8 @@ bool enMap::LoadFrom(XStream* stream, long available) {
     return false;
   }
   swap(staged);
+  // Borders built on the new land share no offsets with the old one.
+  clearBorderOffsets();
   return true;
 }
 

@@ -4,6 +4,7 @@
 // ".map" file; and the land queries everything that stands on it asks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -24,6 +25,8 @@ class enTexture;
 class enMeshInstance;
 class enTransform;
 class enMapSectionReader;
+class XCountry;
+class XLogicMap;
 
 // ---- The physical section (every word little-endian) ------------------------
 // Head: grid width, grid height (u32), column spacing, row spacing, sea level
@@ -115,6 +118,22 @@ class enMap {
   // The hex whose centre is nearest (a tie gives the odd candidate).
   void WorldToLogic(XPOS& out, const D3DXVECTOR3& point) const;
 
+  // ---- Country borders and territories (bordergeometry.cpp) -------------
+  // Appends the country's border lines: its border corners on the land,
+  // one line per run of the logic map's outline, each smoothed. A null
+  // country or logic map appends nothing.
+  void GetCountriesBorderPoints(std::list<enMapLine>& lines, XCountry* country,
+                                XLogicMap* logic) const;
+  // Appends the centres of the country's land hexes (but those of terrain 5
+  // and 11) to land and of its sea hexes to sea, at the land level.
+  void GetCountriesTerritoryPoints(std::list<D3DXVECTOR3>& land, std::list<D3DXVECTOR3>& sea,
+                                   XCountry* country, XLogicMap* logic) const;
+  // Pulls one line towards a smooth curve through the shared offset cache
+  // (below) and sets its points onto the land: the ends move only by cached
+  // offsets, each inner point by GetOffset(p, midpoint of its neighbours - p)
+  // with the point before it already moved.
+  void SmoothPoints(enMapLine& line) const;
+
   // The world extent of the land along x and along -z.
   float extentX() const { return static_cast<float>(mGridWidth) * mColumnSpacing; }
   float extentZ() const { return static_cast<float>(mGridHeight) * mRowSpacing; }
@@ -170,6 +189,16 @@ class enMap {
   // One pass of reLoad: checks only, or rebuilds the textures.
   bool walkReload(enMapSectionReader& r, bool apply);
 };
+
+// The border offset cache that makes neighbouring country borders meet: every
+// border point seen since the last successful map load keeps the move it was
+// given. GetOffset returns the offset of the oldest cached point lying less
+// than 2 away (all three coordinates counted); else 0.6 x wanted, which is
+// then cached for the point.
+D3DXVECTOR3 GetOffset(D3DXVECTOR3 const& point, D3DXVECTOR3 const& wanted);
+// Empties the cache (every successful load does); the number of its points.
+void clearBorderOffsets();
+size_t borderOffsetCount();
 
 // The world's collision probe for getFallLevel: the collidable object nearest
 // to the upper end that the segment from `from` to `to` meets, `model`

@@ -173,10 +173,16 @@ struct enEffectsCreationParameters {
   EN_SCRIPTSET_TYPE boneScriptSet4{};
   EN_SCRIPTSET_TYPE boneScriptSetOther{};
   EN_EFFECT_TYPE fireParticleEffect{};
-  int32_t ignoredByMouse = 0;
+  int32_t ignoredByMouse = 0;  // 1: a left click picks the hex under the mouse
   std::string textureSkinName;
   int32_t geometryMoveType = 0;  // EN_MOVE_TYPE
   EN_COMMAND_TYPE creationCommand{};
+  // The strategic arrow (type 383): direction (unit), length, value and the
+  // world point it starts at; the 3D view sets them in its copy.
+  D3DXVECTOR3 arrowDirection{0, 0, 0};
+  float arrowLength = 0;
+  float arrowValue = 0;
+  D3DXVECTOR3 arrowPosition{0, 0, 0};
   int32_t isRing = 0;
   float ringWidth = 0;
   float ringSegmentLength = 0;

@@ -248,6 +248,12 @@ float* enTransform::interpolatedMember(unsigned long member) {
       return &ShadingGroup.scale[member - kMemberScaleX];
     case kMemberAmbientAlpha:
       return &ShadingGroup.material.Ambient.a;
+    case kMemberEmissiveRed:
+      return &ShadingGroup.material.Emissive.r;
+    case kMemberEmissiveGreen:
+      return &ShadingGroup.material.Emissive.g;
+    case kMemberEmissiveBlue:
+      return &ShadingGroup.material.Emissive.b;
     default:
       return nullptr;
   }

@@ -44,6 +44,10 @@ constexpr unsigned long kMemberScaleZ = 3;
 constexpr unsigned long kMemberAmbientAlpha = 4;
 // A trajectory's speed; trajectories resolve it themselves.
 constexpr unsigned long kMemberTrajectorySpeed = 5;
+// The emissive red, green and blue of the node's material.
+constexpr unsigned long kMemberEmissiveRed = 6;
+constexpr unsigned long kMemberEmissiveGreen = 7;
+constexpr unsigned long kMemberEmissiveBlue = 8;
 
 class enTransform : public enResource {
  public:
