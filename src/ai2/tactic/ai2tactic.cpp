@@ -120,13 +120,5 @@ void ai2Tactic::ExecuteOrders() {
 void ai2Tactic::MoveFreeUnits() {}
 void ai2Tactic::DistributeFire() {}
 
-// Filled in by the desirability and transport files.
-void ai2Tactic::CalcDesirability(myList<ai2Plan*>) {}
-void ai2Tactic::BuildProhibitedTbl(myList<ai2Plan*>) {}
-void ai2Tactic::RecalculateEnDamage(myTable<bool>&) {}
-void ai2Tactic::UpdateDesirability() {}
-void ai2Tactic::GetBestUnitMove(generalunitmove&) {}
-void ai2Tactic::GetBestUnitMoveNoMyUnitCheck(generalunitmove&) {}
-void ai2Tactic::CalcTransportDes(int, ai2Plan*) {}
 
 }  // namespace Windows

@@ -129,10 +129,15 @@ class ai2Tactic {
  private:
   // Every transport record with passengers, in record order.
   void MoveTransports();
+  // One transport's moves (ai2transportmoves.cpp).
+  struct TransportRun;
   // The move optimizer over the free units (group 0).
   void MoveFreeUnits();
   // The fire optimiser: sets `target` of the own records.
   void DistributeFire();
+  // The single-step search, refusing neighbours `occupied` says are taken.
+  template <class Occupied>
+  void BestStep(generalunitmove& move, Occupied occupied);
 };
 
 }  // namespace Windows
