@@ -4,7 +4,9 @@
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
+#include "ai2/tactic/ai2fire.h"
 #include "ai2/tactic/ai2map.h"
+#include "ai2/tactic/ai2moveoptimizer.h"
 #include "rules/commands/firecmds.h"
 #include "rules/commands/history.h"
 #include "rules/game/gamedata.h"
@@ -115,10 +117,15 @@ void ai2Tactic::ExecuteOrders() {
   }
 }
 
-// Until the move optimizer and the fire optimiser land, free units stay and
-// nobody fires.
-void ai2Tactic::MoveFreeUnits() {}
-void ai2Tactic::DistributeFire() {}
+void ai2Tactic::MoveFreeUnits() {
+  ai2TacticOptimizer optimizer(logicMap, gameData);
+  optimizer.GenerateMoves(myUnits, enUnits, 0, prohibited);
+}
+
+void ai2Tactic::DistributeFire() {
+  ai2TacticFire fire(gameData, typer);
+  fire.OptimizeFire(myUnits, enUnits);
+}
 
 
 }  // namespace Windows
