@@ -24,7 +24,9 @@ void ai2TacticFire::PutRedirect(const ai2RedirectItem& item) {
 
 void ai2TacticFire::DistributeFireVer3() {
   const DWORD start = timeGetTime();
-  redirectHeap.resize(kFireHeapPerEnemy * enemies.GetSize() + 10);
+  // Room for 1,600 items per enemy; it starts smaller and grows as needed,
+  // which keeps the order items leave in.
+  redirectHeap.resize(std::min(kFireHeapPerEnemy * enemies.GetSize() + 10, kFireHeapStart));
   redirectCells.resize(kFireMinLevel, kFireMaxLevel + 1);
 
   DistributeFireVer3FireNoChoice();
@@ -231,7 +233,8 @@ void ai2TacticFire::DistributeFireVer3BuildBestRedirectionSequence(myVector<int>
   const int tracked = std::min(nEnemies, kFireCellEnemies);
   if (redirectCells.GetSize() <= redirectCells.GetShift())
     redirectCells.resize(kFireMinLevel, kFireMaxLevel + 1);
-  if (redirectHeap.GetCapacity() == 0) redirectHeap.resize(kFireHeapPerEnemy * nEnemies + 10);
+  if (redirectHeap.GetCapacity() == 0)
+    redirectHeap.resize(std::min(kFireHeapPerEnemy * nEnemies + 10, kFireHeapStart));
 
   redirectHeap.Clear();
   for (ai2RedirectItem& c : bestChain) c = ai2RedirectItem{};
