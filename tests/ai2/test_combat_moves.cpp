@@ -315,36 +315,50 @@ TEST_F(Ai2CombatMoveTest, OptimizerSortsByPriceThenMovesAndWritesBack) {
   EXPECT_EQ(Asserts(), 0);
 }
 
-TEST_F(Ai2CombatMoveTest, OptimizerLeavesTransportsAndOtherGroupsAlone) {
+// The hexes of transports, of units of other groups, of passengers still
+// waiting on the map and of units without a record are never entered; a
+// passenger aboard blocks nothing.
+TEST_F(Ai2CombatMoveTest, OptimizerLeavesOtherUnitsAlone) {
   struct Case {
     const char* name;
     UNIT_TYPE blocker;
     int group = 0;
     int transport = -1;
-    bool entered = false;  // the free unit may step onto the blocker's hex
+    bool aboard = false;     // the blocker's unit is off the map
+    bool noRecord = false;   // the blocker has no record
+    bool entered = false;    // the free unit steps onto the blocker's hex
   };
   const Case cases[] = {
       {.name = "transport", .blocker = U_LTRANSP_A},
       {.name = "other group", .blocker = U_LBOT_A, .group = -1},
-      {.name = "passenger", .blocker = U_LBOT_A, .group = -1, .transport = 2, .entered = true},
+      {.name = "passenger aboard", .blocker = U_LBOT_A, .group = -1, .transport = 2,
+       .aboard = true, .entered = true},
+      {.name = "passenger waiting", .blocker = U_LBOT_A, .group = -1, .transport = 2},
+      {.name = "no record", .blocker = U_LBOT_A, .noRecord = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CombatBoard b(LineMap("......", "111111"));
     b.Add(U_LBOT_A, Hex(0), Towards(Hex(1)));
-    b.Add(c.blocker, Hex(1), [](XPOS) { return 0.0; });
-    b.records[1].group = c.group;
-    b.records[1].transport = c.transport;
-    // A passenger record that does not stand on the map: take its unit off.
-    if (c.transport != -1) b.Map()->SetUnit(1, 1, nullptr);
+    if (c.noRecord) {
+      ASSERT_TRUE(Tools::PlaceUnit(*b.game, c.blocker, Hex(1)));
+    } else {
+      b.Add(c.blocker, Hex(1), [](XPOS) { return 0.0; });
+      b.records[1].group = c.group;
+      b.records[1].transport = c.transport;
+    }
+    if (c.aboard) b.Map()->SetUnit(1, 1, nullptr);
     auto records = b.Records();
     myVector<ai2TacticEnUnit> enemies;
     ai2TacticOptimizer optimizer(b.Map(), b.game.get());
     optimizer.GenerateMoves(records, enemies, 0, b.prohibited);
     EXPECT_EQ(optimizer.GetUnits().GetSize(), 1);
     EXPECT_EQ(records[0].step > 0 && records[0].path[records[0].step] == Hex(1), c.entered);
-    EXPECT_EQ(records[1].step, 0);
+    if (!c.noRecord) {
+      EXPECT_EQ(records[1].step, 0);
+    }
     EXPECT_FALSE(b.prohibited[Hex(1)]);  // the caller's table is not changed
+    EXPECT_EQ(Asserts(), 0);
   }
 }
 

@@ -2,10 +2,12 @@
 // others and runs the move search over them.
 #include "ai2/tactic/ai2moveoptimizer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ai2/tactic/ai2move.h"
 #include "ai2/tactic/ai2tacticrecords.h"
+#include "rules/map/logicmap.h"
 #include "rules/units/unit.h"
 #include "rules/units/unittype.h"
 
@@ -15,6 +17,20 @@ ai2TacticOptimizer::ai2TacticOptimizer(XLogicMap* aLogicMap, XGameData* aGameDat
     : logicMap(aLogicMap), gameData(aGameData) {}
 
 ai2TacticOptimizer::~ai2TacticOptimizer() = default;
+
+void ai2TacticOptimizer::BlockStandingUnits(const myTable<bool>& original) {
+  if (!logicMap) return;
+  const int width = std::min(logicMap->GetWidth(), prohibited.GetWidth());
+  const int height = std::min(logicMap->GetHeight(), prohibited.GetHeight());
+  for (int x = 0; x < width; ++x)
+    for (int y = x & 1; y < height; y += 2)
+      if (logicMap->GetUnit(x, y)) prohibited(x, y) = true;
+  // The moving units' own hexes stay as the caller's table has them.
+  for (const ai2TacticMyUnit* u : units) {
+    const XPOS p = u->path[u->step];
+    if (prohibited.IsValid(p.x, p.y) && original.IsValid(p.x, p.y)) prohibited[p] = original[p];
+  }
+}
 
 void ai2TacticOptimizer::GenerateMoves(myVector<ai2TacticMyUnit>& myUnits,
                                        myVector<ai2TacticEnUnit>& /*enUnits*/, int group,
@@ -39,6 +55,7 @@ void ai2TacticOptimizer::GenerateMoves(myVector<ai2TacticMyUnit>& myUnits,
       if (prohibited.IsValid(p.x, p.y)) prohibited[p] = true;
     }
   }
+  BlockStandingUnits(aProhibited);
 
   // Highest price first; of equal prices a later one moves ahead only when
   // strictly dearer.

@@ -21,7 +21,7 @@ class ai2TacticOptimizer {
 
   // Moves the records of `myUnits` of the group that carry no passengers and
   // ride no transport: searches their steps (never onto a prohibited hex or
-  // the hex of another record without a transport), adds the move commands
+  // a hex where another unit stands), adds the move commands
   // to the game's history of this turn and writes each record's step, path
   // and movement points back. `enUnits` is not used.
   void GenerateMoves(myVector<ai2TacticMyUnit>& myUnits, myVector<ai2TacticEnUnit>& enUnits,
@@ -31,6 +31,11 @@ class ai2TacticOptimizer {
   const myVector<ai2TacticMyUnit*>& GetUnits() const { return units; }
 
  private:
+  // Every hex on which a unit other than the moving ones stands becomes
+  // prohibited: own units of no plan, passengers still waiting for their
+  // transport, the other side's units.
+  void BlockStandingUnits(const myTable<bool>& original);
+
   myVector<ai2TacticMyUnit*> units;
   myTable<bool> prohibited;
   XLogicMap* logicMap = nullptr;
