@@ -156,6 +156,9 @@ class ai2TacticFire {
 
  private:
   bool CanFire(int s, int e) const { return canFire(s, e); }
+  // Lists, per shooter, the enemies it can fire at in enemy order, from the
+  // can-fire table; done again when the record counts changed.
+  void BuildReach(bool always);
   // The cell of a level, or null when the level or enemy lies outside the cells.
   ai2RedirectCell* Cell(int level, int enemy);
   void PutRedirect(const ai2RedirectItem& item);
@@ -167,6 +170,12 @@ class ai2TacticFire {
   myShiftedVector<ai2RedirectCell> redirectCells;
   int lastShooter = -1;
   int lastEnemy = -1;
+  // Shooter s can fire at reachEnemies[reachStart[s]] .. [reachStart[s + 1] - 1].
+  myVector<int> reachStart;
+  // The states of the kill test, kept between tests.
+  ai2DynamicFireStorage killStates[kFireStates];
+  myVector<int> reachEnemies;
+  int reachEnemyCount = -1;
 };
 
 }  // namespace Windows

@@ -22,12 +22,32 @@ void ai2TacticFire::PutRedirect(const ai2RedirectItem& item) {
   redirectHeap.Put(item);
 }
 
+void ai2TacticFire::BuildReach(bool always) {
+  const int nShooters = shooters.GetSize();
+  const int nEnemies = enemies.GetSize();
+  if (!always && reachStart.GetSize() == nShooters + 1 && reachEnemyCount == nEnemies) return;
+  int total = 0;
+  for (int s = 0; s < nShooters; ++s)
+    for (int e = 0; e < nEnemies; ++e) total += CanFire(s, e);
+  reachStart.resize(nShooters + 1);
+  reachEnemies.resize(total);
+  int k = 0;
+  for (int s = 0; s < nShooters; ++s) {
+    reachStart[s] = k;
+    for (int e = 0; e < nEnemies; ++e)
+      if (CanFire(s, e)) reachEnemies[k++] = e;
+  }
+  reachStart[nShooters] = k;
+  reachEnemyCount = nEnemies;
+}
+
 void ai2TacticFire::DistributeFireVer3() {
   const DWORD start = timeGetTime();
   // Room for 1,600 items per enemy; it starts smaller and grows as needed,
   // which keeps the order items leave in.
   redirectHeap.resize(std::min(kFireHeapPerEnemy * enemies.GetSize() + 10, kFireHeapStart));
   redirectCells.resize(kFireMinLevel, kFireMaxLevel + 1);
+  BuildReach(true);
 
   DistributeFireVer3FireNoChoice();
   DistributeFireVer3MarkPotentialDeads();
@@ -147,13 +167,14 @@ void ai2TacticFire::DistributeFireVer3RecSearch(int level) {
 }
 
 void ai2TacticFire::DistributeFireVer3RecalculateAlternateTargetValue() {
+  BuildReach(false);
   for (int s = 0; s < shooters.GetSize(); ++s) {
     ai2MyUnitFire& sh = shooters[s];
     if (sh.locked) continue;
     sh.alternativeValue = kFireMinAlternative;
-    for (int e = 0; e < enemies.GetSize(); ++e) {
-      const ai2EnUnitFire& en = enemies[e];
-      if (!CanFire(s, e) || en.plannedKill || en.maxHp <= 0) continue;
+    for (int k = reachStart[s]; k < reachStart[s + 1]; ++k) {
+      const ai2EnUnitFire& en = enemies[reachEnemies[k]];
+      if (en.plannedKill || en.maxHp <= 0) continue;
       double v = en.value * std::min(sh.power, en.hp) / en.maxHp;
       v *= 1.0 + kFirePowerBonus * sh.power;
       if (v > sh.alternativeValue) sh.alternativeValue = v;
@@ -190,10 +211,12 @@ int ai2TacticFire::DistributeFireVer3CanKill(int e) {
   const int hp = enemies[e].hp;
   if (hp > kFireMaxPower) return 0;
 
-  ai2DynamicFireStorage states[kFireStates];
-  for (ai2DynamicFireStorage& st : states) {
-    st.targets.resize(nShooters);
-    st.hp.resize(nEnemies);
+  ai2DynamicFireStorage* states = killStates;
+  for (int d = 0; d < kFireStates; ++d) {
+    ai2DynamicFireStorage& st = states[d];
+    if (st.targets.GetSize() != nShooters) st.targets.resize(nShooters);
+    if (st.hp.GetSize() != nEnemies) st.hp.resize(nEnemies);
+    st.cost = kFireNoCost;
   }
   states[0].cost = 0.0;
   for (int s = 0; s < nShooters; ++s) states[0].targets[s] = shooters[s].target;
@@ -205,8 +228,8 @@ int ai2TacticFire::DistributeFireVer3CanKill(int e) {
     for (int d2 = d + 1; d2 <= kFireMaxPower; ++d2) {
       const ai2RedirectItem c = bestChain[d2 - d];
       if (c.cost > kFireFound || !(states[d].cost + c.cost < states[d2].cost)) continue;
-      states[d2].targets = states[d].targets;
-      states[d2].hp = states[d].hp;
+      std::copy(states[d].targets.begin(), states[d].targets.end(), states[d2].targets.begin());
+      std::copy(states[d].hp.begin(), states[d].hp.end(), states[d2].hp.begin());
       states[d2].cost = states[d].cost + c.cost;
       ApplyChain(states[d2], c);
     }
@@ -233,6 +256,7 @@ void ai2TacticFire::DistributeFireVer3BuildBestRedirectionSequence(myVector<int>
   const int tracked = std::min(nEnemies, kFireCellEnemies);
   if (redirectCells.GetSize() <= redirectCells.GetShift())
     redirectCells.resize(kFireMinLevel, kFireMaxLevel + 1);
+  BuildReach(false);
   if (redirectHeap.GetCapacity() == 0)
     redirectHeap.resize(std::min(kFireHeapPerEnemy * nEnemies + 10, kFireHeapStart));
 
@@ -262,8 +286,9 @@ void ai2TacticFire::DistributeFireVer3BuildBestRedirectionSequence(myVector<int>
     if (sk.locked || !powerOk(sk.power)) continue;
     const int t = T[k];
     if (t != -1 && !(H[t] < 0 && sk.power <= -H[t])) continue;
-    for (int m = 0; m < nEnemies; ++m) {
-      if (!enemies[m].potentialKill || !CanFire(k, m)) continue;
+    for (int r = reachStart[k]; r < reachStart[k + 1]; ++r) {
+      const int m = reachEnemies[r];
+      if (!enemies[m].potentialKill) continue;
       if (m == e) {
         const int level = H[e] - sk.power;
         if (sk.alternativeValue < bestChain[sk.power].cost && Cell(level, e)) {
@@ -288,8 +313,8 @@ void ai2TacticFire::DistributeFireVer3BuildBestRedirectionSequence(myVector<int>
     for (int j = 0; j < nShooters; ++j) {
       const ai2MyUnitFire& sj = shooters[j];
       if (T[j] != m || sj.locked || sj.power > -h || !powerOk(sj.power)) continue;
-      for (int m2 = 0; m2 < nEnemies; ++m2) {
-        if (!CanFire(j, m2)) continue;
+      for (int r = reachStart[j]; r < reachStart[j + 1]; ++r) {
+        const int m2 = reachEnemies[r];
         if (m2 == e) {
           const int level = H[e] - sj.power;
           if (c < bestChain[sj.power].cost && setCell(level, e, m, h, c, j))
