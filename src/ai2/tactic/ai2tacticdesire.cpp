@@ -33,25 +33,19 @@ void ai2Tactic::CalcDesirability(myList<ai2Plan*> plans) {
   const int h = logicMap->GetHeight();
   int members = 0;
   for (const ai2Plan* p : plans) members += static_cast<int>(p->GetMyUnits().size());
-  if (myUnits.size() != members) {
-    FreeCombatData();
-    myUnits.resize(0);
-    myUnits.resize(members);
-  }
-  if (unitAtStart.GetWidth() != w || unitAtStart.GetHeight() != h) {
-    unitAtStart.resize(w, h);
-    unitAtStart.fill(-1);
-    unitAt.resize(w, h);
-    unitAt.fill(-1);
-  }
+  FreeCombatData();
+  myUnits.resize(0);
+  myUnits.resize(members);
+  unitAtStart.resize(w, h);
+  unitAtStart.fill(-1);
+  unitAt.resize(w, h);
+  unitAt.fill(-1);
 
   int i = 0;
   for (ai2Plan* plan : plans) {
     const int first = i;
     for (XUnit* u : plan->GetMyUnits()) {
       ai2TacticMyUnit& r = myUnits[i];
-      SAFE_DELETE(r.des);
-      r = ai2TacticMyUnit{};
       r.unit = u;
       r.plan = plan;
       const XPOS p = u->GetPos();
