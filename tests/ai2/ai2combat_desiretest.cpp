@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "combat_fixture.h"
+#include "tactic_fixture.h"
 #include "rules/commands/firecmds.h"
 #include "rules/map/logicmap.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai2/tactic/ai2map.h"
-#include "combat_fixture.h"
+#include "tactic_fixture.h"
 #include "lib/mapgen.h"
 #include "rules/map/logicmap.h"
 

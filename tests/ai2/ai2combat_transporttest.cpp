@@ -2,7 +2,7 @@
 // plan's target country.
 #include <gtest/gtest.h>
 
-#include "combat_fixture.h"
+#include "tactic_fixture.h"
 #include "rules/commands/movecmds.h"
 #include "rules/map/logicmap.h"
 

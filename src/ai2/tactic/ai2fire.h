@@ -26,6 +26,8 @@ inline constexpr double kFireMinAlternative = 0.01;
 inline constexpr double kFirePowerBonus = 0.1;
 inline constexpr int kFireVariantLimit = 10000;
 inline constexpr int kFireHeapPerEnemy = 1600;
+// First room of the redirection heap; it grows when a search needs more.
+inline constexpr int kFireHeapStart = 4096;
 // Levels (hit points left) of the redirection cells, and enemies per cell.
 inline constexpr int kFireMinLevel = -8;
 inline constexpr int kFireMaxLevel = 15;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ai2/tactic/ai2tacticrecords.h"
 #include "rules/data/helpers.h"
 #include "rules/map/xpos.h"
 
@@ -13,7 +14,6 @@ namespace Windows {
 
 class XGameData;
 class XLogicMap;
-struct ai2TacticMyUnit;
 class ai2MoveStorage;
 
 // Estimate of a candidate that failed.
@@ -27,8 +27,6 @@ inline constexpr double kMoveMinGain = 0.00001;
 inline constexpr int kMoveMaxIterations = 1000;
 // Heap room per unit of an estimate (it grows when an estimate needs more).
 inline constexpr int kMoveHeapPerUnit = 40;
-// Positions a unit record holds: steps 0 to 6.
-inline constexpr int kMovePathLength = 7;
 inline constexpr int kMoveMaxCandidates = 60;
 inline constexpr int kMoveHexUnits = 8;
 
