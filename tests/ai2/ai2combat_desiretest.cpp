@@ -115,13 +115,19 @@ TEST_F(Ai2CombatDesire, ProhibitedHexes) {
     CombatGame g(GridMap(t, o));
     c.set(*g.game, g.Me());
     XUnit* enemy = Tools::PlaceUnit(*g.game, U_TANK, {10, 2});
-    g.tactic.BuildProhibitedTbl({});
+    XUnit* outsider = Tools::PlaceUnit(*g.game, U_DESTROYER_A, {5, 3});
+    XUnit* member = Tools::PlaceUnit(*g.game, U_TANK_A, {1, 1});
+    g.Precalculate();
+    g.PlanWith(2, {member});
+    g.tactic.BuildProhibitedTbl(g.PlanList());
     const myTable<bool>& p = g.tactic.prohibited;
     EXPECT_EQ(p(6, 0), c.land) << c.name;
     EXPECT_EQ(p(7, 3), c.land) << c.name;
     EXPECT_FALSE(p(4, 2)) << c.name << ": the sea of a country is never closed";
     EXPECT_FALSE(p(5, 1)) << c.name;
-    EXPECT_FALSE(p(0, 0)) << c.name;
+    EXPECT_TRUE(p[outsider->pos]) << c.name << ": an own unit in no plan stands in the way";
+    EXPECT_FALSE(p[member->pos]) << c.name;
+    EXPECT_FALSE(p(0, 2)) << c.name;
     EXPECT_FALSE(p(10, 4)) << c.name << ": land of no country";
     EXPECT_TRUE(p[enemy->pos]) << c.name;
   }
@@ -288,6 +294,40 @@ TEST_F(Ai2CombatPhase, WithoutPlansNothingMovesOrFires) {
   EXPECT_NE(g.tactic.enUnits[0].threatTbl, nullptr);
   EXPECT_EQ(g.tactic.enDamage(3, 3), 2);
   EXPECT_EQ(g.game->turn_history->hlist.size(), before);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+}  // namespace
+}  // namespace ai2test
+
+namespace ai2test {
+namespace {
+
+TEST_F(Ai2CombatPhase, MovesComeBeforeFireAndFireInRecordOrder) {
+  CombatGame g;
+  g.Precalculate();
+  XUnit* a = Tools::PlaceUnit(*g.game, U_TANK_A, {3, 3});
+  XUnit* b = Tools::PlaceUnit(*g.game, U_HBOT_A, {2, 6});
+  Tools::PlaceUnit(*g.game, U_LBOT, {5, 5});
+  g.PlanWith(2, {a, b});
+  ai2Manager manager(g.game.get(), g.util.get(), g.typer.get(), g.pre.get());
+  g.tactic.HandleCombatPhase(g.PlanList(), &manager);
+  int lastMove = -1, firstFire = -1, i = 0;
+  std::vector<uint32_t> shooters;
+  for (XBasicCmd* c : g.game->turn_history->hlist) {
+    if (c->GetType() == CMD_MOVE) lastMove = i;
+    if (c->GetType() == CMD_FIRE) {
+      if (firstFire < 0) firstFire = i;
+      shooters.push_back(c->GetActiveUnit());
+    }
+    ++i;
+  }
+  ASSERT_GE(firstFire, 0) << "somebody fires";
+  EXPECT_LT(lastMove, firstFire);
+  std::vector<uint32_t> inOrder;
+  for (const ai2TacticMyUnit& r : g.tactic.myUnits)
+    if (r.target >= 0) inOrder.push_back(r.unit->id);
+  EXPECT_EQ(shooters, inOrder);
   EXPECT_EQ(Asserts(), 0);
 }
 
