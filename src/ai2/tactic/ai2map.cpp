@@ -62,9 +62,19 @@ ai2Country::~ai2Country() {
 void ai2Country::InitBorders(myVector<ai2Country*>& countries, XLogicMap* map) {
   delete_all_from_stlc(borders);
   borders.clear();
-  myList<XPOS> hexes;
-  map->GetCountryBorderHexes(hexes, country);
+  // The country's own land hexes, each once per side that faces another
+  // country. (The map's GetCountryBorderHexes lists the foreign hexes
+  // instead.)
   const uint32_t own = static_cast<uint32_t>(country->id);
+  myList<XPOS> hexes;
+  for (const XPOS& h : country->land_hexes) {
+    for (int s = 0; s < 6; ++s) {
+      const XPOS n = XLogicMap::Neighbor(h, s);
+      if (!map->IsValid(n)) continue;
+      const uint32_t id = map->GetCountry(n.x, n.y);
+      if (id != 0 && id != own) hexes.push_back(h);
+    }
+  }
   myList<BorderCountryHex> pairs;
   for (auto it = hexes.begin(); it != hexes.end(); ++it) {
     const auto next = std::next(it);

@@ -1,6 +1,9 @@
 // The combat phase: its frame, the order of its steps and the fire orders.
 #include "ai2/tactic/ai2tactic.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
@@ -39,7 +42,14 @@ int ai2Tactic::Initialize(XGameData* game, ai2Typer* unitTyper, ai2Precalculator
 
 void ai2Tactic::FreeCombatData() {
   // Records copied from one another share their table: free each once.
-  for (ai2TacticMyUnit& r : myUnits) SAFE_DELETE(r.des);
+  std::vector<myTable<double>*> tables;
+  for (ai2TacticMyUnit& r : myUnits) {
+    if (r.des) tables.push_back(r.des);
+    r.des = nullptr;
+  }
+  std::sort(tables.begin(), tables.end());
+  tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+  for (myTable<double>* t : tables) delete t;
 }
 
 int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr) {
@@ -50,17 +60,6 @@ int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr)
   }
   const int w = logicMap->GetWidth();
   const int h = logicMap->GetHeight();
-
-  FreeCombatData();
-  int members = 0;
-  for (const ai2Plan* p : plans) members += static_cast<int>(p->GetMyUnits().size());
-  myUnits.resize(0);
-  myUnits.resize(members);
-  unitAtStart.resize(w, h);
-  unitAtStart.fill(-1);
-  unitAt.resize(w, h);
-  unitAt.fill(-1);
-
   for (ai2TacticEnUnit& e : enUnits) SAFE_DELETE(e.threatTbl);
   myList<XUnit*> enemies;
   gameData->all_units->GetUnits(enemies, gameData->opponent->color);
@@ -77,7 +76,12 @@ int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr)
   }
 
   CalcDesirability(plans);
-  manager->BuildEnProhibitionTable(enProhibited);
+  if (manager) {
+    manager->BuildEnProhibitionTable(enProhibited);
+  } else {
+    enProhibited.resize(w, h);
+    enProhibited.fill(false);
+  }
   RecalculateEnDamage(enProhibited);
   MoveTransports();
   UpdateDesirability();

@@ -2,6 +2,7 @@
 // the hexes own units must not enter, the enemy's threat and every free
 // unit's desirability of each hex.
 #include <iterator>
+#include <set>
 
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/tactic/ai2tactic.h"
@@ -33,25 +34,19 @@ void ai2Tactic::CalcDesirability(myList<ai2Plan*> plans) {
   const int h = logicMap->GetHeight();
   int members = 0;
   for (const ai2Plan* p : plans) members += static_cast<int>(p->GetMyUnits().size());
-  if (myUnits.size() != members) {
-    FreeCombatData();
-    myUnits.resize(0);
-    myUnits.resize(members);
-  }
-  if (unitAtStart.GetWidth() != w || unitAtStart.GetHeight() != h) {
-    unitAtStart.resize(w, h);
-    unitAtStart.fill(-1);
-    unitAt.resize(w, h);
-    unitAt.fill(-1);
-  }
+  FreeCombatData();
+  myUnits.resize(0);
+  myUnits.resize(members);
+  unitAtStart.resize(w, h);
+  unitAtStart.fill(-1);
+  unitAt.resize(w, h);
+  unitAt.fill(-1);
 
   int i = 0;
   for (ai2Plan* plan : plans) {
     const int first = i;
     for (XUnit* u : plan->GetMyUnits()) {
       ai2TacticMyUnit& r = myUnits[i];
-      SAFE_DELETE(r.des);
-      r = ai2TacticMyUnit{};
       r.unit = u;
       r.plan = plan;
       const XPOS p = u->GetPos();
@@ -111,6 +106,16 @@ void ai2Tactic::BuildProhibitedTbl(myList<ai2Plan*> plans) {
   gameData->all_units->GetUnits(enemies, gameData->opponent->color);
   for (const XUnit* u : enemies)
     if (prohibited.IsValid(u->pos.x, u->pos.y)) prohibited[u->pos] = true;
+  // Own units outside the plans take no part and do not move: they stand in
+  // the way like enemies (a move onto them would be refused).
+  std::set<uint32_t> members;
+  for (const ai2Plan* plan : plans)
+    for (const XUnit* u : plan->GetMyUnits()) members.insert(u->id);
+  myList<XUnit*> mine;
+  gameData->all_units->GetUnits(mine, own);
+  for (const XUnit* u : mine)
+    if (!u->IsInside() && !members.contains(u->id) && prohibited.IsValid(u->pos.x, u->pos.y))
+      prohibited[u->pos] = true;
 }
 
 void ai2Tactic::RecalculateEnDamage(myTable<bool>& enProhibitedTbl) {

@@ -53,7 +53,9 @@ struct ai2Tactic::TransportRun {
     return map().GetCostOfMoving(h, u->m_info->ability) <= u->GetMP(0);
   }
   bool Open(const XPOS& h) const { return map().IsValid(h) && !t.prohibited[h]; }
-  bool Free(const XPOS& h) const { return t.unitAt[h] == -1; }
+  // No record there, and no other unit either (units without a record are
+  // not in unitAt).
+  bool Free(const XPOS& h) const { return t.unitAt[h] == -1 && !map().GetUnit(h.x, h.y); }
   bool InTarget(const XPOS& h) const { return map().GetCountry(h.x, h.y) == targetId; }
 
   // The unit's table of movement points onto the nearest of the hexes
@@ -85,7 +87,10 @@ struct ai2Tactic::TransportRun {
   }
 
   // Moves the unit of record `r` one hex and keeps the tables current.
-  void Step(int r, XUnit* u, const XPOS& to) {
+  // False, and nothing issued, when the rules would refuse the step (the
+  // sea of a country closed to the unit).
+  bool Step(int r, XUnit* u, const XPOS& to) {
+    if (!t.gameData->CanThisUnitMoveTo(to.x, to.y, u)) return false;
     const XPOS from = u->pos;
     t.unitAt[to] = r;
     t.unitAt[from] = -1;
@@ -93,6 +98,7 @@ struct ai2Tactic::TransportRun {
     ai2TacticMyUnit& rec = t.myUnits[r];
     rec.path[0] = u->pos;
     rec.mp[0] = u->GetMP(0);
+    return true;
   }
 
   // The open, free neighbour of `around` in the target country that the
@@ -105,6 +111,7 @@ struct ai2Tactic::TransportRun {
     for (int s = 0; s < 6; ++s) {
       const XPOS m = XLogicMap::Neighbor(around, s);
       if (!Open(m) || !InTarget(m) || !Free(m) || !Affordable(p[i], m)) continue;
+      if (!t.gameData->CanThisUnitUnload(T, p[i], m.x, m.y)) continue;
       if (!tbl) return m;
       const int v = tbl->IsValid(m.x, m.y) ? (*tbl)[m] : COST_IMPASSABLE;
       if (v >= bestValue) continue;
@@ -187,7 +194,7 @@ void ai2Tactic::TransportRun::Run() {
     for (int i = 0; i < n; ++i) {
       XUnit* u = p[i];
       if (IsAboard(u) || landed[i] || XLogicMap::GetDistance(u->pos, T->pos) != 1 ||
-          u->GetMP(0) < 10)
+          u->GetMP(0) < 10 || !t.gameData->CanOneTransportAnother(T, u))
         continue;
       t.unitAt[u->pos] = -1;
       history.Add(new XLoadCmd(u->id, T->id), false, false);
@@ -205,10 +212,7 @@ void ai2Tactic::TransportRun::Run() {
         if (Open(m) && scratch[m] < here) closer = true;
       }
       const XPOS step = BestStep(T, scratch);
-      if (step != NO_XPOS) {
-        Step(tIdx, T, step);
-        done = true;
-      }
+      if (step != NO_XPOS && Step(tIdx, T, step)) done = true;
       if (!done && !closer) {
         for (int i = 0; i < n; ++i) {
           XUnit* u = p[i];
@@ -267,9 +271,7 @@ void ai2Tactic::TransportRun::Run() {
       XUnit* u = p[i];
       if (IsAboard(u) || landed[i]) continue;
       const XPOS step = BestStep(u, approach[i]);
-      if (step == NO_XPOS) continue;
-      Step(idx[i], u, step);
-      moved = true;
+      if (step != NO_XPOS && Step(idx[i], u, step)) moved = true;
     }
     if (moved) continue;
     int pick = -1;
@@ -280,8 +282,7 @@ void ai2Tactic::TransportRun::Run() {
     if (pick < 0 || nOrder[pick] == -1) return;
     Approach(scratch, T, posLoad[pick], 0);
     const XPOS step = BestStep(T, scratch);
-    if (step == NO_XPOS) return;
-    Step(tIdx, T, step);
+    if (step == NO_XPOS || !Step(tIdx, T, step)) return;
   }
 }
 
