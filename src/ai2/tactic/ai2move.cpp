@@ -2,6 +2,7 @@
 // storage that keeps the best candidates.
 #include "ai2/tactic/ai2move.h"
 
+#include <memory>
 #include <vector>
 
 #include "ai2/tactic/ai2tacticrecords.h"
@@ -14,11 +15,9 @@
 
 namespace Windows {
 
-namespace {
-
-// Scratch tables of one estimate, map-sized, kept between estimates of one
-// thread and reset only where the last estimate wrote.
-struct EstimateTables {
+// Map-sized tables of an estimate, kept by the storage between the estimates
+// of one search and reset only where the last estimate wrote.
+struct ai2MoveScratch {
   myTable<int> occupant;
   myTable<int> assigned;
   myTable<ai2MoveHexData> hexData;
@@ -43,10 +42,7 @@ struct EstimateTables {
   }
 };
 
-EstimateTables& Tables() {
-  static thread_local EstimateTables tables;
-  return tables;
-}
+namespace {
 
 double Des(const ai2TacticMyUnit& u, const XPOS& p) { return (*u.des)[p]; }
 
@@ -87,7 +83,10 @@ int ai2Move::GetEst() {
     if (!map->IsValid(u.path[u.step])) return fail();
   }
 
-  EstimateTables& t = Tables();
+  std::unique_ptr<ai2MoveScratch> own;
+  ai2MoveScratch* scratch = storage ? storage->Scratch() : nullptr;
+  if (!scratch) scratch = (own = std::make_unique<ai2MoveScratch>()).get();
+  ai2MoveScratch& t = *scratch;
   t.Prepare(map->GetWidth(), map->GetHeight());
   myTable<int>& occupant = t.occupant;
   myTable<int>& assigned = t.assigned;
@@ -269,6 +268,13 @@ void ai2Move::ApplyMove(XGameData* gameData) {
 }
 
 // ---- ai2MoveStorage -----------------------------------------------------------
+
+ai2MoveStorage::ai2MoveStorage() = default;
+
+ai2MoveScratch* ai2MoveStorage::Scratch() {
+  if (!scratch) scratch = std::make_unique<ai2MoveScratch>();
+  return scratch.get();
+}
 
 ai2MoveStorage::~ai2MoveStorage() {
   for (ai2Move* m : candidates)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ai2/tactic/ai2tacticrecords.h"
 #include "rules/data/helpers.h"
@@ -15,6 +16,7 @@ namespace Windows {
 class XGameData;
 class XLogicMap;
 class ai2MoveStorage;
+struct ai2MoveScratch;
 
 // Estimate of a candidate that failed.
 inline constexpr double kMoveFailed = -1e10;
@@ -103,7 +105,7 @@ class ai2MoveStorage {
   static constexpr int kMaxCandidates = 5;
   static constexpr int kExpandPerGeneration = 2;
 
-  ai2MoveStorage() = default;
+  ai2MoveStorage();
   ai2MoveStorage(const ai2MoveStorage&) = delete;
   ai2MoveStorage& operator=(const ai2MoveStorage&) = delete;
   // Destroys every candidate but the root.
@@ -122,6 +124,9 @@ class ai2MoveStorage {
   // expanded, so a successor wins over the root); null when none.
   ai2Move* GetBestMove() const;
 
+  // Working tables the estimates of this search share.
+  ai2MoveScratch* Scratch();
+
   const myList<ai2Move*>& GetExpanded() const { return expanded; }
   const myList<ai2Move*>& GetCandidates() const { return candidates; }
 
@@ -129,6 +134,7 @@ class ai2MoveStorage {
   myList<ai2Move*> expanded;
   myList<ai2Move*> candidates;  // worst first
   ai2Move* root = nullptr;
+  std::unique_ptr<ai2MoveScratch> scratch;
 };
 
 }  // namespace Windows
