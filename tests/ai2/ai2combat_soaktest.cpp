@@ -36,14 +36,18 @@ TEST_F(Ai2CombatSoak, ThirtyTurnsASideStayClean) {
     int stale = 0;
     Tools::SelfPlayOptions options;
     options.reloadEvery = 7;
+    // At the end of a turn: the tables keyed by unit hold no unit that is
+    // gone. (Those keyed by planned unit still name the units bought in the
+    // turn; the next pass drops them before it reads them.)
     options.inspect = [&](XAI2& ai, XGameData& state) {
       const size_t units = static_cast<size_t>(state.all_units->GetCount());
-      myList<ai2MyVirtualUnit*> planned;
-      ai.GetManager()->GetMyVUnits(planned);
-      const ai2Precalculator* pre = ai.GetPrecalculator();
-      if (pre->GetUnitKeyedEntries() > units || pre->GetPlannedKeyedEntries() > planned.size() ||
-          ai.GetManager()->GetRememberedUnitCount() > units)
-        ++stale;
+      const size_t keyed = ai.GetPrecalculator()->GetUnitKeyedEntries();
+      const size_t remembered = ai.GetManager()->GetRememberedUnitCount();
+      if (keyed > units || remembered > units) {
+        if (++stale <= 3)
+          ADD_FAILURE() << "seed " << c.seed << ": units " << units << ", keyed by unit "
+                        << keyed << ", remembered plans " << remembered;
+      }
     };
     Tools::SelfPlayReport report;
     Tools::RunSelfPlay(game, 30, &report, {}, options);
