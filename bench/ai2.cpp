@@ -274,3 +274,111 @@ int PrintRatio(bool quick) {
 int main(int argc, char** argv) {
   return benchutil::RunThenCompare(argc, argv, PrintRatio);
 }
+
+// ---- The combat phase's searches (reported for tuning) ------------------------
+
+#include <random>
+#include <vector>
+
+#include "ai2/tactic/ai2fire.h"
+#include "ai2/tactic/ai2move.h"
+#include "lib/gamebuilder.h"
+#include "lib/mapwriter.h"
+
+namespace {
+
+// The recursive fire distribution with 20 shooters and 20 enemies: powers 1
+// to 3, hit points 1 to 5, each shooter in range of a handful of enemies.
+void BM_Ai2DistributeFireVer3(benchmark::State& state) {
+  constexpr int kShooters = 20, kEnemies = 20;
+  std::mt19937 rng(5);
+  std::vector<int> power(kShooters), hp(kEnemies);
+  std::vector<double> value(kEnemies);
+  std::vector<char> reach(kShooters * kEnemies);
+  for (int& p : power) p = 1 + static_cast<int>(rng() % 3);
+  for (int e = 0; e < kEnemies; ++e) {
+    hp[e] = 1 + static_cast<int>(rng() % 5);
+    value[e] = 1 + static_cast<int>(rng() % 6);
+  }
+  for (char& r : reach) r = rng() % 4 == 0;
+  int variants = 0;
+  for (auto _ : state) {
+    ai2TacticFire fire(nullptr, nullptr);
+    fire.shooters.resize(kShooters);
+    fire.enemies.resize(kEnemies);
+    fire.canFire.resize(kShooters, kEnemies);
+    for (int s = 0; s < kShooters; ++s) {
+      fire.shooters[s].unitIndex = s;
+      fire.shooters[s].power = power[s];
+      for (int e = 0; e < kEnemies; ++e) fire.canFire(s, e) = reach[s * kEnemies + e];
+    }
+    for (int e = 0; e < kEnemies; ++e) {
+      fire.enemies[e].unitIndex = e;
+      fire.enemies[e].hp = hp[e];
+      fire.enemies[e].maxHp = 5;
+      fire.enemies[e].value = value[e];
+    }
+    fire.DistributeFireVer3();
+    variants = fire.variants;
+    benchmark::DoNotOptimize(fire.bestKillValue);
+  }
+  state.counters["variants"] = variants;
+}
+BENCHMARK(BM_Ai2DistributeFireVer3)->Unit(benchmark::kMillisecond);
+
+// One move search over 30 units on plain land of 48 x 48 hexes, every unit
+// drawn to one of three goals: the chain of estimates until it fails, and the
+// best candidate (no commands are issued).
+void BM_Ai2MoveSearch(benchmark::State& state) {
+  constexpr int kSide = 48, kUnits = 30;
+  Tools::MapDesc map;
+  map.width = map.height = kSide;
+  map.terrain.assign(kSide * kSide, 2);
+  map.country.assign(kSide * kSide, 1);
+  map.countries.push_back({.id = 1, .name = "Plain", .econ = 1, .capital = {{0, 0}}});
+  std::string error;
+  auto game = Tools::GameBuilder().Map(map).Side(ALIENS, PT_AI).Build(&error);
+  if (!game) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  XLogicMap* logic = game->logic_map;
+  std::mt19937 rng(3);
+  const XPOS goals[3] = {{40, 40}, {8, 40}, {40, 8}};
+  const UNIT_TYPE types[3] = {U_LBOT_A, U_TANK_A, U_HBOT_A};
+  std::vector<std::unique_ptr<myTable<double>>> des;
+  myVector<ai2TacticMyUnit> records(kUnits);
+  for (int i = 0; i < kUnits;) {
+    const int y = 14 + static_cast<int>(rng() % 20);
+    const XPOS p(14 + static_cast<int>(rng() % 10) * 2 + (y & 1), y);
+    XUnit* unit = Tools::PlaceUnit(*game, types[i % 3], p);
+    if (!unit) continue;
+    const XPOS goal = goals[rng() % 3];
+    auto table = std::make_unique<myTable<double>>(kSide, kSide);
+    for (int x = 0; x < kSide; ++x)
+      for (int yy = 0; yy < kSide; ++yy)
+        (*table)(x, yy) = -10.0 * XLogicMap::GetDistance(XPOS(x, yy), goal) + (x * 7 + yy * 3) % 5;
+    records[i].unit = unit;
+    records[i].path[0] = p;
+    records[i].mp[0] = unit->GetMP(0);
+    records[i].des = table.get();
+    des.push_back(std::move(table));
+    ++i;
+  }
+  myTable<bool> prohibited(kSide, kSide);
+  int steps = 0;
+  for (auto _ : state) {
+    ai2MoveStorage storage;
+    ai2Move root(logic, &prohibited, &storage);
+    root.units = records;
+    for (const ai2TacticMyUnit& u : root.units) root.estimate += (*u.des)[u.path[0]];
+    storage.AddNewMove(&root);
+    while (storage.SelectBestMoves()) {
+    }
+    steps = storage.GetBestMove()->units[0].step;
+  }
+  state.counters["steps"] = steps;
+}
+BENCHMARK(BM_Ai2MoveSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -58,6 +58,7 @@ class XAI2 : public XAITemplate {
   ai2Manager* GetManager() const { return pManager; }
   const ai2Typer* GetTyper() const { return pTyper; }
   const ai2Util* GetUtil() const { return pUtil; }
+  const ai2Precalculator* GetPrecalculator() const { return pPrecalculator; }
 
  private:
   XGameData* pGameData = nullptr;

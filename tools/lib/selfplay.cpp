@@ -125,6 +125,7 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
           report->error = "cannot write " + path;
       }
       if (onTurn) onTurn(turn);
+      if (options.inspect) options.inspect(*ai, *state);
     }
     if (options.reloadEvery > 0 && t % options.reloadEvery == 0) {
       for (int side = 0; side < 2; ++side) {

@@ -11,6 +11,11 @@
 
 #include "lib/selfplaygame.h"
 
+namespace Windows {
+class XAI2;
+class XGameData;
+}  // namespace Windows
+
 namespace Tools {
 
 struct SelfPlayTurn {
@@ -41,6 +46,9 @@ struct SelfPlayOptions {
   // When above 0: after every K-th turn each side's computer player is
   // saved, destroyed, rebuilt on its state and loaded from its block.
   int reloadEvery = 0;
+  // When given: called after every turn with the computer player that made
+  // it and its game state.
+  std::function<void(Windows::XAI2&, Windows::XGameData&)> inspect;
 };
 
 // Plays `turns` turns a side. The states are compared each time a side has

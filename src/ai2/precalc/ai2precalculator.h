@@ -4,6 +4,8 @@
 // compute anything.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -162,6 +164,15 @@ class ai2Precalculator {
   // Number of entries the search queue holds (tests).
   int GetSearchQueueCapacity() const { return searchQueue.GetCapacity() - 1; }
   int GetSearchQueueCount() const { return searchQueue.GetCount(); }
+  // Largest entry count of the tables keyed by unit id, and of those keyed
+  // by planned unit (tests: the pruning keeps them to what exists).
+  size_t GetUnitKeyedEntries() const {
+    return std::max({unitTurnsTrans.size(), unitTurns.size(), unitTurnsToFireTrans.size(),
+                     unitTurnsToFire.size(), mpsToLoad.size(), mpsOfTransports.size()});
+  }
+  size_t GetPlannedKeyedEntries() const {
+    return std::max(vunitTurnsTrans.size(), vunitTurns.size());
+  }
 
  private:
   using TurnsByKey = std::map<uint32_t, myTable<double>>;

@@ -47,6 +47,8 @@ class ai2Manager {
   void GetMyVUnits(myList<ai2MyVirtualUnit*>& out) const;
   // Sized to the map, true where the enemy cannot enter: its immobile units'
   // hexes, and disabled or virgin countries.
+  // Units whose plan of the last pass is remembered (tests).
+  size_t GetRememberedUnitCount() const { return unitPlans.size(); }
   void BuildEnProhibitionTable(myTable<bool>& tbl) const;
 
   // Appends one money record per unit of money both sides can spend this

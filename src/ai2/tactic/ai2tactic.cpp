@@ -1,0 +1,135 @@
+// The combat phase: its frame, the order of its steps and the fire orders.
+#include "ai2/tactic/ai2tactic.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ai2/strategy/ai2manager.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2transportestimator.h"
+#include "ai2/tactic/ai2fire.h"
+#include "ai2/tactic/ai2map.h"
+#include "ai2/tactic/ai2moveoptimizer.h"
+#include "rules/commands/firecmds.h"
+#include "rules/commands/history.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+#include "rules/units/unitlist.h"
+
+namespace Windows {
+
+ai2Tactic::~ai2Tactic() {
+  FreeCombatData();
+  delete strategicMap;
+  strategicMap = nullptr;
+  delete transportEstimator;
+  transportEstimator = nullptr;
+  for (ai2TacticEnUnit& e : enUnits) SAFE_DELETE(e.threatTbl);
+}
+
+int ai2Tactic::Initialize(XGameData* game, ai2Typer* unitTyper, ai2Precalculator* precalculator) {
+  gameData = game;
+  typer = unitTyper;
+  logicMap = game->logic_map;
+  delete strategicMap;
+  strategicMap = new ai2Map(logicMap, game->country_list);
+  delete transportEstimator;
+  transportEstimator = new ai2TransportEstimator(logicMap, typer, precalculator, false);
+  return 0;
+}
+
+void ai2Tactic::FreeCombatData() {
+  // Records copied from one another share their table: free each once.
+  std::vector<myTable<double>*> tables;
+  for (ai2TacticMyUnit& r : myUnits) {
+    if (r.des) tables.push_back(r.des);
+    r.des = nullptr;
+  }
+  std::sort(tables.begin(), tables.end());
+  tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+  for (myTable<double>* t : tables) delete t;
+}
+
+int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr) {
+  manager = mgr;
+  if (!gameData || !logicMap) {
+    QN_assert_failed("gameData && logicMap", __FILE__, __LINE__);
+    return 0;
+  }
+  const int w = logicMap->GetWidth();
+  const int h = logicMap->GetHeight();
+  for (ai2TacticEnUnit& e : enUnits) SAFE_DELETE(e.threatTbl);
+  myList<XUnit*> enemies;
+  gameData->all_units->GetUnits(enemies, gameData->opponent->color);
+  enUnits.resize(0);
+  enUnits.resize(static_cast<int>(enemies.size()));
+  int i = 0;
+  for (XUnit* u : enemies) {
+    ai2TacticEnUnit& e = enUnits[i++];
+    e.unit = u;
+    e.threatTbl = new myTable<XPOS>(w, h);
+    e.threatTbl->fill(NO_XPOS);
+    e.threatHead = NO_XPOS;
+    e.threatTail = NO_XPOS;
+  }
+
+  CalcDesirability(plans);
+  if (manager) {
+    manager->BuildEnProhibitionTable(enProhibited);
+  } else {
+    enProhibited.resize(w, h);
+    enProhibited.fill(false);
+  }
+  RecalculateEnDamage(enProhibited);
+  MoveTransports();
+  UpdateDesirability();
+  MoveFreeUnits();
+  MoveTransports();
+  DistributeFire();
+  ExecuteOrders();
+  return 0;
+}
+
+void ai2Tactic::MoveTransports() {
+  for (int i = 0; i < myUnits.size(); ++i) {
+    const ai2TacticMyUnit& r = myUnits[i];
+    if (r.unit && r.unit->m_info->slots > 0 && r.nPassengers > 0) CalcTransportDes(i, r.plan);
+  }
+}
+
+void ai2Tactic::ExecuteOrders() {
+  // Ids first: a fire order can destroy its target, and a record must not
+  // read a unit that is gone.
+  struct Order {
+    uint32_t victim = 0;
+    uint32_t attacker = 0;
+  };
+  myList<Order> orders;
+  for (const ai2TacticMyUnit& r : myUnits) {
+    if (r.target < 0) continue;
+    if (r.target >= enUnits.size()) continue;
+    const XUnit* target = enUnits[r.target].unit;
+    if (r.unit && target) orders.push_back({target->id, r.unit->id});
+  }
+  XHistory* history = gameData->turn_history;
+  for (const Order& o : orders) {
+    // A unit or target that died during the phase gets no order.
+    if (!gameData->GetUnit(o.attacker) || !gameData->GetUnit(o.victim)) continue;
+    history->Add(new XFireCmd(o.victim, o.attacker), false, false);
+  }
+}
+
+void ai2Tactic::MoveFreeUnits() {
+  ai2TacticOptimizer optimizer(logicMap, gameData);
+  optimizer.GenerateMoves(myUnits, enUnits, 0, prohibited);
+}
+
+void ai2Tactic::DistributeFire() {
+  ai2TacticFire fire(gameData, typer);
+  fire.OptimizeFire(myUnits, enUnits);
+}
+
+
+}  // namespace Windows

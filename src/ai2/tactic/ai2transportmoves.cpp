@@ -1,0 +1,314 @@
+// Transport moves of the combat phase: passengers walk to where their
+// transport collects them, board, the transport sails to a landing place in
+// its plan's target country, and they land.
+#include <algorithm>
+
+#include "ai2/core/ai2defs.h"
+#include "ai2/strategy/ai2plan.h"
+#include "ai2/strategy/ai2transportestimator.h"
+#include "ai2/tactic/ai2tactic.h"
+#include "platform/base/logging.h"
+#include "rules/commands/history.h"
+#include "rules/commands/movecmds.h"
+#include "rules/game/gamedata.h"
+#include "rules/map/logicmap.h"
+#include "rules/units/country.h"
+#include "rules/units/unit.h"
+
+QN_FILE_LOGGER(sLog);
+
+namespace Windows {
+
+namespace {
+
+// Passes of one transport's gather, deliver and land loop at most; every
+// pass issues a command or stops, so this is never reached in play.
+constexpr int kTransportPassCap = 1000;
+
+bool IsAboard(const XUnit* u) { return u->inside != 0; }
+
+}  // namespace
+
+// One call's working state.
+struct ai2Tactic::TransportRun {
+  TransportRun(ai2Tactic& tactic, int transport, ai2Plan* p) : t(tactic), tIdx(transport), plan(p) {}
+
+  ai2Tactic& t;
+  int tIdx;
+  ai2Plan* plan;
+  XUnit* T = nullptr;
+  int n = 0;
+  XUnit* p[kTacticPassengers] = {};
+  int idx[kTacticPassengers] = {};
+  bool landed[kTacticPassengers] = {};
+  myTable<int> approach[kTacticPassengers];
+  myTable<int> scratch;
+  XPOS posLoad[kEstimatorPassengers + 1] = {};
+  int nOrder[kEstimatorPassengers + 1] = {};
+  bool forcedUnload = false;
+  uint32_t targetId = 0;
+
+  XLogicMap& map() const { return *t.logicMap; }
+  bool Affordable(const XUnit* u, const XPOS& h) const {
+    return map().GetCostOfMoving(h, u->m_info->ability) <= u->GetMP(0);
+  }
+  bool Open(const XPOS& h) const { return map().IsValid(h) && !t.prohibited[h]; }
+  // No record there, and no other unit either (units without a record are
+  // not in unitAt).
+  bool Free(const XPOS& h) const { return t.unitAt[h] == -1 && !map().GetUnit(h.x, h.y); }
+  bool InTarget(const XPOS& h) const { return map().GetCountry(h.x, h.y) == targetId; }
+
+  // The unit's table of movement points onto the nearest of the hexes
+  // within distance `r` of `centre`; all unreachable without a centre.
+  void Approach(myTable<int>& out, const XUnit* u, const XPOS& centre, int r) const {
+    if (centre == NO_XPOS) {
+      out.resize(map().GetWidth(), map().GetHeight());
+      out.fill(COST_IMPASSABLE);
+      return;
+    }
+    myList<XPOS> starts;
+    map().GetCircumferenceHexes(centre, 0, r, starts);
+    map().GetNearestAreas(out, u->m_info->ability, starts, u->m_info->mp, u->GetMP(0) + 10000,
+                          true, t.prohibited, COST_IMPASSABLE);
+  }
+
+  // The free, affordable, open neighbour of the unit with the lowest value
+  // below the value at its hex; NO_XPOS when none.
+  XPOS BestStep(const XUnit* u, const myTable<int>& tbl) const {
+    XPOS best = NO_XPOS;
+    int bestValue = tbl[u->pos];
+    for (int s = 0; s < 6; ++s) {
+      const XPOS m = XLogicMap::Neighbor(u->pos, s);
+      if (!Open(m) || !Free(m) || !Affordable(u, m) || tbl[m] >= bestValue) continue;
+      best = m;
+      bestValue = tbl[m];
+    }
+    return best;
+  }
+
+  // Moves the unit of record `r` one hex and keeps the tables current.
+  // False, and nothing issued, when the rules would refuse the step (the
+  // sea of a country closed to the unit).
+  bool Step(int r, XUnit* u, const XPOS& to) {
+    if (!t.gameData->CanThisUnitMoveTo(to.x, to.y, u)) return false;
+    const XPOS from = u->pos;
+    t.unitAt[to] = r;
+    t.unitAt[from] = -1;
+    t.gameData->turn_history->Add(new XMoveCmd(u->id, from, to), false, false);
+    ai2TacticMyUnit& rec = t.myUnits[r];
+    rec.path[0] = u->pos;
+    rec.mp[0] = u->GetMP(0);
+    return true;
+  }
+
+  // The open, free neighbour of `around` in the target country that the
+  // passenger can afford; with `byTable` the one lowest in its plan table
+  // (below 10000000), else the first.
+  XPOS LandingHex(int i, const XPOS& around, bool byTable) const {
+    const myTable<int>* tbl = byTable ? &plan->GetTblMPsToTarget(p[i]) : nullptr;
+    XPOS best = NO_XPOS;
+    int bestValue = kEstimatorCostLimit;
+    for (int s = 0; s < 6; ++s) {
+      const XPOS m = XLogicMap::Neighbor(around, s);
+      if (!Open(m) || !InTarget(m) || !Free(m) || !Affordable(p[i], m)) continue;
+      if (!t.gameData->CanThisUnitUnload(T, p[i], m.x, m.y)) continue;
+      if (!tbl) return m;
+      const int v = tbl->IsValid(m.x, m.y) ? (*tbl)[m] : COST_IMPASSABLE;
+      if (v >= bestValue) continue;
+      best = m;
+      bestValue = v;
+    }
+    return best;
+  }
+
+  void Ask();
+  void Run();
+};
+
+void ai2Tactic::TransportRun::Ask() {
+  const int w = map().GetWidth();
+  const int h = map().GetHeight();
+  ai2TransportUnitStruc S;
+  S.nUnits = n;
+  myTable<int> boarding[kTacticPassengers];
+  myList<PandR> reached;
+  for (int i = 0; i < n; ++i) {
+    const XUnit* u = p[i];
+    S.kind[i] = t.typer->GetKind(u->GetType());
+    S.bInside[i] = IsAboard(u) && u->host == T->id ? 1 : 0;
+    S.pTblToTarget[i] = &plan->GetTblMPsToTarget(u);
+    myTable<int>& b = boarding[i];
+    b.resize(w, h);
+    b.fill(COST_IMPASSABLE);
+    if (b.IsValid(u->pos.x, u->pos.y)) b[u->pos] = 10;
+    const int mv = u->m_info->mp;
+    if (mv > 0) {
+      reached.clear();
+      map().GetNearestAreas(reached, u->m_info->ability, myList<XPOS>{u->pos}, mv,
+                            kEstimatorCostLimit, false, t.prohibited, true, false);
+      for (const PandR& r : reached) {
+        const int c = r.cost;
+        const int cost = (c + 9) / mv > (c - 1) / mv ? ((c - 1) / mv + 1) * mv + 10 : c + 10;
+        for (int s = 0; s < 6; ++s) {
+          const XPOS m = XLogicMap::Neighbor(r.pos, s);
+          if (Open(m)) b[m] = std::min(b[m], cost);
+        }
+      }
+    }
+    S.pTblMPsToLoad[i] = &b;
+  }
+  myTable<int> own(w, h);
+  own.fill(COST_IMPASSABLE);
+  if (own.IsValid(T->pos.x, T->pos.y)) own[T->pos] = T->m_info->mp - T->GetMP(0);
+  S.kind[kEstimatorPassengers] = t.typer->GetKind(T->GetType());
+  S.bInside[kEstimatorPassengers] = 0;
+  S.pTblMPsToLoad[kEstimatorPassengers] = &own;
+  // An answer the estimator leaves out means: no pickup, nowhere to land.
+  for (int i = 0; i <= kEstimatorPassengers; ++i) {
+    S.posLoad[i] = NO_XPOS;
+    S.nOrder[i] = -1;
+  }
+  t.transportEstimator->GetTurnsToTarget(S, S.kind[kEstimatorPassengers], t.prohibited,
+                                         myList<XUnit*>());
+  for (int i = 0; i <= kEstimatorPassengers; ++i) {
+    posLoad[i] = S.posLoad[i];
+    nOrder[i] = S.nOrder[i];
+  }
+}
+
+void ai2Tactic::TransportRun::Run() {
+  ai2TacticMyUnit& rec = t.myUnits[tIdx];
+  XHistory& history = *t.gameData->turn_history;
+  for (int pass = 0;; ++pass) {
+    if (pass == kTransportPassCap) {
+      sLog.error("Transport %u: its moves stopped after %d passes", T->id, kTransportPassCap);
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (landed[i]) {
+        rec.bHandled = 1;
+        return;
+      }
+    }
+    bool done = false;
+    for (int i = 0; i < n; ++i) {
+      XUnit* u = p[i];
+      if (IsAboard(u) || landed[i] || XLogicMap::GetDistance(u->pos, T->pos) != 1 ||
+          u->GetMP(0) < 10 || !t.gameData->CanOneTransportAnother(T, u))
+        continue;
+      t.unitAt[u->pos] = -1;
+      history.Add(new XLoadCmd(u->id, T->id), false, false);
+      done = true;
+    }
+    int k = 0;
+    while (k < n && (IsAboard(p[k]) || landed[k])) ++k;
+
+    if (forcedUnload || k == n) {
+      Approach(scratch, T, posLoad[kEstimatorPassengers], 1);
+      const int here = scratch[T->pos];
+      bool closer = false;
+      for (int s = 0; s < 6; ++s) {
+        const XPOS m = XLogicMap::Neighbor(T->pos, s);
+        if (Open(m) && scratch[m] < here) closer = true;
+      }
+      const XPOS step = BestStep(T, scratch);
+      if (step != NO_XPOS && Step(tIdx, T, step)) done = true;
+      if (!done && !closer) {
+        for (int i = 0; i < n; ++i) {
+          XUnit* u = p[i];
+          if (!IsAboard(u)) continue;
+          const XPOS m = LandingHex(i, T->pos, true);
+          if (m == NO_XPOS) continue;
+          history.Add(new XUnloadCmd(u->id, T->id, m), false, false);
+          t.unitAt[m] = idx[i];
+          ai2TacticMyUnit& pr = t.myUnits[idx[i]];
+          pr.transport = -1;
+          pr.step = 0;
+          pr.path[0] = m;
+          pr.mp[0] = u->GetMP(0);
+          pr.group = 0;
+          landed[i] = true;
+          done = true;
+        }
+        if (T->GetMP(0) <= 19) {
+          for (int i = 0; i < n; ++i)
+            if (landed[i]) rec.bHandled = 1;
+          return;
+        }
+        if (done) continue;
+        if (!IsAboard(p[0])) return;
+        // Nobody could land here: the nearest hex this turn from which
+        // someone can.
+        myList<PandR> reach;
+        map().GetNearestAreas(reach, T->m_info->ability, myList<XPOS>{T->pos}, T->m_info->mp,
+                              T->GetMP(0), false, t.prohibited, true, false);
+        int best = COST_IMPASSABLE;
+        bool found = false;
+        for (const PandR& r : reach) {
+          for (int i = 0; i < n; ++i) {
+            if (!IsAboard(p[i])) continue;
+            const XPOS m = LandingHex(i, r.pos, false);
+            if (m == NO_XPOS) continue;
+            if (r.cost < best) {
+              forcedUnload = true;
+              posLoad[kEstimatorPassengers] = m;
+              best = r.cost;
+              found = true;
+            }
+            break;
+          }
+        }
+        if (found) continue;
+      } else {
+        if (done) continue;
+        if (closer) return;
+      }
+    }
+
+    if (done) continue;
+    bool moved = false;
+    for (int i = 0; i < n && !moved; ++i) {
+      XUnit* u = p[i];
+      if (IsAboard(u) || landed[i]) continue;
+      const XPOS step = BestStep(u, approach[i]);
+      if (step != NO_XPOS && Step(idx[i], u, step)) moved = true;
+    }
+    if (moved) continue;
+    int pick = -1;
+    for (int i = 0; i < n; ++i) {
+      if (IsAboard(p[i]) || landed[i] || nOrder[i] >= 5) continue;
+      if (pick < 0 || nOrder[i] < nOrder[pick]) pick = i;
+    }
+    if (pick < 0 || nOrder[pick] == -1) return;
+    Approach(scratch, T, posLoad[pick], 0);
+    const XPOS step = BestStep(T, scratch);
+    if (step == NO_XPOS || !Step(tIdx, T, step)) return;
+  }
+}
+
+void ai2Tactic::CalcTransportDes(int transport, ai2Plan* plan) {
+  if (transport < 0 || transport >= myUnits.size()) {
+    QN_assert_failed("transport < myUnits.size()", __FILE__, __LINE__);
+    return;
+  }
+  ai2TacticMyUnit& rec = myUnits[transport];
+  if (rec.bHandled || !rec.unit || !plan || !transportEstimator) return;
+  TransportRun run(*this, transport, plan);
+  run.T = rec.unit;
+  run.targetId = plan->GetID();
+  for (int i = 0; i < rec.nPassengers && i < kTacticPassengers; ++i) {
+    const int k = rec.passengers[i];
+    if (k < 0 || k >= myUnits.size() || !myUnits[k].unit) {
+      QN_assert_failed("passenger < myUnits.size()", __FILE__, __LINE__);
+      continue;
+    }
+    run.idx[run.n] = k;
+    run.p[run.n++] = myUnits[k].unit;
+  }
+  if (run.n == 0) return;
+  run.Ask();
+  for (int i = 0; i < run.n; ++i) run.Approach(run.approach[i], run.p[i], run.posLoad[i], 1);
+  run.Run();
+}
+
+}  // namespace Windows
