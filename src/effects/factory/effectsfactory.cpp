@@ -3,7 +3,9 @@
 
 #include <memory>
 
+#include "effects/factory/glowbuilders.h"
 #include "effects/factory/unitmodelbuilder.h"
+#include "effects/geometry/geometrybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -173,13 +175,45 @@ enTableEffectsFactory* createEffectsFactory() {
                               [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
                                  const enEffectsCreationParameters& d, enTransform* owner,
                                  enEffectParameters*) { return buildUnitModel(type, d, owner); });
+    // Particle systems, oriented sprites, lights, the beam and light maps.
+    gFactory->setClassBuilder(kEffectClassParticleSystem,
+                              [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
+    gFactory->setClassBuilder(kEffectClassOrientedSprite,
+                              [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
+    gFactory->setClassBuilder(kEffectClassLightSource,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildLightSource(d, type, owner); });
+    const auto byType = [](enEffect* (*build)(EN_EFFECT_TYPE, enTransform*)) {
+      return [build](enTableEffectsFactory&, EN_EFFECT_TYPE type, const enEffectsCreationParameters&,
+                     enTransform* owner, enEffectParameters*) { return build(type, owner); };
+    };
+    gFactory->setTypeBuilder(EN_EFFECT_TYPE{5}, byType([](EN_EFFECT_TYPE, enTransform* owner) {
+                               return buildDirectFireBeam(owner);
+                             }));
+    for (int32_t lightMap : {36, 118}) gFactory->setTypeBuilder(EN_EFFECT_TYPE{lightMap}, byType(buildLightMap));
     setEffectsFactory(gFactory.get());
+    // Geometry of every kind: unit models and the geometry effects.
+    gFactory->setClassBuilder(kEffectClassGeometry,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters* params) {
+                                if (d.geometryKind == kGeometryKindUnitModel)
+                                  return buildUnitModel(type, d, owner);
+                                return buildGeometryEffect(type, d, owner, params);
+                              });
+    installGeometryServices();
   }
   return gFactory.get();
 }
 
 void deleteEffectsFactory() {
   if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
+  if (gFactory) removeGeometryServices();
   gFactory.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "dx8/d3d/buffers.h"
 #include "engine/device/device.h"
 #include "platform/base/logging.h"
 
@@ -156,6 +157,7 @@ HRESULT enDeviceBuffer<D, B, Desc>::makeDeviceBuffer(uint32_t bytes) {
     return hr;
   }
   mBuffer->GetDesc(&mDesc);
+  deviceBufferMade();
   return S_OK;
 }
 
@@ -385,6 +387,19 @@ enIndexBuffer* CreateResourceIBFromMemory(unsigned char** cursor, unsigned long 
                                           HRESULT* result) {
   return createResource<enIndexBuffer>(
       result, [&](auto* b) { return b->CreateFromMemory(cursor, size, 0); });
+}
+
+}  // namespace Windows
+
+namespace Windows {
+
+void enIndexBuffer::setSequential(int on) {
+  mSequential = on ? 1 : 0;
+  deviceBufferMade();
+}
+
+void enIndexBuffer::deviceBufferMade() {
+  if (auto* imp = dynamic_cast<Quarn::IDirect3DIndexBufferImp*>(mBuffer)) imp->mSequential = mSequential;
 }
 
 }  // namespace Windows

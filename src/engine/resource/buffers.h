@@ -78,6 +78,8 @@ class enDeviceBuffer : public enResource {
  protected:
   HRESULT create(uint32_t type, uint32_t count);
   HRESULT makeDeviceBuffer(uint32_t bytes);
+  // Called on each new device buffer.
+  virtual void deviceBufferMade() {}
   void releaseDeviceBuffer();
   uint32_t elementSize() const;
   const enBufferUsage& usage() const;
@@ -116,6 +118,15 @@ class enIndexBuffer
   uint32_t GetSize() const { return elementCount(); }
   // Makes no copy; the out parameter is left as it was.
   HRESULT CreateCopy(enResource**) override { return S_OK; }
+  // Marks the buffer as holding 0, 1, 2 ... in order: an indexed draw then
+  // reads the vertices in order from its start index and never the index
+  // values (which wrap at 2^16). Kept across device buffer re-creation.
+  void setSequential(int on);
+  int sequential() const { return mSequential; }
+
+ private:
+  void deviceBufferMade() override;
+  int mSequential = 0;
 };
 
 // Without the engine's device a buffer keeps its memory copy only, until

@@ -22,6 +22,7 @@ class MyFileStream;
 class enMapPatch;
 class enTexture;
 class enMeshInstance;
+class enTransform;
 class enMapSectionReader;
 
 // ---- The physical section (every word little-endian) ------------------------
@@ -141,6 +142,9 @@ class enMap {
   enTexture* mDetailTexture = nullptr;
   enTexture* mWaterTexture = nullptr;
   enTexture* mOuterWaterTexture = nullptr;
+  // The light-map effects on this map (not owned: each removes itself when
+  // it is destroyed). Not part of the section.
+  std::list<enTransform*> mLightMaps;
 
   int patchColumns() const { return mPatches.GetWidth(); }
   int patchRows() const { return mPatches.GetHeight(); }

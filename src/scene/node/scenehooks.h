@@ -4,6 +4,7 @@
 // map, no camera, no bones), so nodes run without them.
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
@@ -55,6 +56,11 @@ class enSceneHooks {
   // The nodes of a class within distance of a point.
   virtual void findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at,
                                                   float distance, std::vector<enTransform*>* out) {}
+  // --- Lights. The 3D view's list of light sources and the current map's
+  // list of light maps (entries not owned); null without a view or a map.
+  virtual std::list<enTransform*>* lightSources() { return nullptr; }
+  virtual std::list<enTransform*>* lightMaps() { return nullptr; }
+
   // --- The map.
   virtual float fallLevel(float x, float z) { return 0.0f; }
   virtual D3DXVECTOR3 landNormal(float x, float z) { return {0, 1, 0}; }

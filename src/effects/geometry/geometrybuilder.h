@@ -1,0 +1,34 @@
+// Geometry effects made by the effects factory from their descriptions
+// (static meshes, rings, frame-animated meshes, step emitters), and the
+// installation of the geometry services the scene reaches through its
+// hooks: the bounding boxes' wire boxes and the 3D view's shape builders.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/node/effectdescription.h"
+#include "scene/node/effectparameters.h"
+
+namespace Windows {
+
+class enEffect;
+class enTransform;
+
+// Geometry kinds of descriptions built here.
+constexpr int32_t kGeometryKindFrameMesh = 4;
+constexpr int32_t kGeometryKindStaticMesh = 5;
+constexpr int32_t kGeometryKindStepEmitter = 8;
+
+// The effect of a geometry description of kind 4, 5 or 8
+// (one reference, the caller's), hung on owner; null for another kind. A
+// mesh that cannot be loaded leaves the effect inert (logged). A ring takes
+// its radius from the block; without one it has radius 0.
+enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+                              enTransform* owner, enEffectParameters* params);
+
+// Installs (and removes) the box geometry hooks and the geometry shape
+// builders behind the scene's interfaces.
+void installGeometryServices();
+void removeGeometryServices();
+
+}  // namespace Windows
