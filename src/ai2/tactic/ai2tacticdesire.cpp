@@ -84,17 +84,19 @@ void ai2Tactic::BuildProhibitedTbl(myList<ai2Plan*> plans) {
   prohibited.fill(true);
   const COLOR own = gameData->player->color;
   const XCountryList* countries = gameData->country_list;
+  // Per country once: the control test walks the country.
+  bool closed[XCountryList::SLOTS] = {};
+  for (unsigned id = 1; countries && id < XCountryList::SLOTS; ++id) {
+    const XCountry* c = countries->Get(id);
+    closed[id] = c && ((c->isVirgin() && c->isHiddenAlly(own)) ||
+                       (!c->isTotalControl(own, logicMap) && c->am.amGuerilla > 0) ||
+                       c->bDisabled != 0);
+  }
   for (int x = 0; x < w; ++x) {
     for (int y = x & 1; y < h; y += 2) {
-      if (logicMap->GetTerrain(x, y) == T_SEA) {
-        prohibited(x, y) = false;
-        continue;
-      }
-      const XCountry* c = countries ? countries->Get(logicMap->GetCountry(x, y)) : nullptr;
-      const bool closed =
-          c && ((c->isVirgin() && c->isHiddenAlly(own)) ||
-                (!c->isTotalControl(own, logicMap) && c->am.amGuerilla > 0) || c->bDisabled != 0);
-      prohibited(x, y) = closed;
+      const uint32_t id = logicMap->GetCountry(x, y);
+      prohibited(x, y) =
+          logicMap->GetTerrain(x, y) != T_SEA && id < XCountryList::SLOTS && closed[id];
     }
   }
   for (const ai2Plan* plan : plans) {
