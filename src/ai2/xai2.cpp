@@ -154,6 +154,14 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
     if (g == GPH_DISCLOSE && pGameData->IsHiddenAlly(v->pCountry))
       history.Add(new XDiscloseCountryCmd(cid, own), false, false);
     const UNIT_TYPE type = pTyper->GetRealUnit(v->kind);
+    // The rules would refuse a unit on terrain it cannot stand on: such a
+    // unit is not bought.
+    if (pGameData->logic_map->GetCostOfMoving(v->pos, pTyper->GetAbility(v->kind)) ==
+        COST_IMPASSABLE) {
+      sLog.warn("Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
+                   static_cast<int>(type), cid, v->pos.x, v->pos.y);
+      continue;
+    }
     XBasicCmd* cmd = nullptr;
     if (g == GPH_GUERILLA)
       cmd = new XSetupGuerillaCmd(type, cid, v->pos.x, v->pos.y, 1);

@@ -9,6 +9,7 @@
 
 #include "scene/base/random.h"
 #include "scene/node/effectdescription.h"
+#include "scene/world/lightsources.h"
 #include "scene_fakes.h"
 
 namespace glowtest {
@@ -17,12 +18,15 @@ using namespace Windows;
 
 class GlowHooks : public scenetest::FakeHooks {
  public:
-  GlowHooks() { setSceneHooks(this); }
+  GlowHooks() {
+    setSceneHooks(this);
+    setLightSources(&lights);
+  }
   ~GlowHooks() override {
     clearWorld();
     setSceneHooks(nullptr);
+    setLightSources(nullptr);
   }
-  std::list<enTransform*>* lightSources() override { return hasWorld ? &lights : nullptr; }
   std::list<enTransform*>* lightMaps() override { return hasWorld ? &maps : nullptr; }
   void viewMatrix(D3DXMATRIX* out) override { *out = viewTransform; }
   void landRegionCamera(unsigned long x, unsigned long y, D3DXMATRIX* v, D3DXMATRIX* p) override {
@@ -31,7 +35,7 @@ class GlowHooks : public scenetest::FakeHooks {
     D3DXMatrixIdentity(p);
   }
 
-  std::list<enTransform*> lights;
+  enLightSourceList lights;  // the view's list of lights
   std::list<enTransform*> maps;
   D3DXMATRIX viewTransform = identity();
   std::vector<std::pair<unsigned long, unsigned long>> regions;

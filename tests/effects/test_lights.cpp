@@ -65,12 +65,14 @@ TEST_F(LightTest, ColourAndAttenuationFollowTheCurves) {
   EXPECT_FLOAT_EQ(light.attenuation[0], 1.0f);
   EXPECT_FLOAT_EQ(light.attenuation[2], 8.0f / 1600.0f);
   EXPECT_TRUE(light.lit());
+  EXPECT_FLOAT_EQ(light.lightRange(), 40.0f);
   // A range of 0 lights nothing and hands on no infinite attenuation.
   enLightSource dark;
   const enLightDescription zero = steady(0, 1, 1, 1, 0);
   dark.Initialize(&zero, 0, 0);
   dark.apiUpdate(0.1f);
   EXPECT_FALSE(dark.lit());
+  EXPECT_EQ(dark.lightRange(), 0.0f);  // the view finds it near nothing
   EXPECT_TRUE(std::isfinite(dark.attenuation[2]));
 }
 
@@ -138,13 +140,13 @@ TEST_F(LightTest, FactoryLightStandsFirstInTheViewUntilDestroyed) {
     enEffect* light = factory.apiAddEffect(EN_EFFECT_TYPE{50}, &owner, nullptr);
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->getClassID(), ENCLASS_LIGHTSOURCE);
-    ASSERT_EQ(hooks.lights.size(), 2u);
-    EXPECT_EQ(hooks.lights.front(), light);
+    ASSERT_EQ(hooks.lights.sources().size(), 2u);
+    EXPECT_EQ(hooks.lights.sources().front()->lightEffect(), light);
     EXPECT_NE(light->apiFindEffect(EN_EFFECT_TYPE{enLightSource::kGroundSpotChild}, 0), nullptr);
     earlier->Release();
-    EXPECT_EQ(hooks.lights.size(), 1u);
+    EXPECT_EQ(hooks.lights.sources().size(), 1u);
   }
-  EXPECT_TRUE(hooks.lights.empty());
+  EXPECT_TRUE(hooks.lights.sources().empty());
   // Light maps by hand-built type.
   enEffect* small = factory.apiAddEffect(EN_EFFECT_TYPE{118}, nullptr, nullptr);
   auto* map = dynamic_cast<enLigtMapEffect*>(small);

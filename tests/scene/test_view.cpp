@@ -20,7 +20,7 @@ namespace {
 using namespace viewtest;
 
 // A light source at a place with a range, counting its updates.
-class FakeLight : public enDummyEffect, public enLightSource {
+class FakeLight : public enDummyEffect, public enViewLight {
  public:
   FakeLight(D3DXVECTOR3 at, float range) : range(range) { setLocalPosition(&at); }
   enEffect* lightEffect() override { return this; }

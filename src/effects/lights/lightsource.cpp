@@ -16,15 +16,10 @@ uint32_t byteOf(float v) {
 }
 }  // namespace
 
-void registerLightSource(enLightSource* light) {
-  if (!light) return;
-  if (std::list<enTransform*>* lights = sceneHooks()->lightSources()) lights->push_front(light);
-}
-
 enLightSource::enLightSource() { setClassID(ENCLASS_LIGHTSOURCE); }
 
 enLightSource::~enLightSource() {
-  if (std::list<enTransform*>* lights = sceneHooks()->lightSources()) lights->remove(this);
+  unregisterLightSource(this);
   destroyInterpolators();
 }
 
@@ -55,6 +50,16 @@ void enLightSource::Initialize(const enLightDescription* d, float, int) {
   for (const auto& c : curves)
     if (c.curve->isValidCurve()) AddInterpolatorInstance(c.curve, c.member, 0.0f);
 }
+
+void enLightSource::lightColour(float out[4]) {
+  const D3DCOLORVALUE& c = ShadingGroup.material.Diffuse;
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = c.a;
+}
+
+void enLightSource::lightAttenuation(float out[3]) { std::copy(attenuation, attenuation + 3, out); }
 
 uint32_t enLightSource::packedColour() const {
   const D3DCOLORVALUE& c = ShadingGroup.material.Diffuse;

@@ -8,10 +8,11 @@
 
 #include "scene/node/effect.h"
 #include "scene/node/effectdescription.h"
+#include "scene/world/lightsources.h"
 
 namespace Windows {
 
-class enLightSource : public enEffect {
+class enLightSource : public enEffect, public enViewLight {
  public:
   static constexpr int32_t kLightMapChild = 36;
   static constexpr int32_t kGroundSpotChild = 361;
@@ -39,6 +40,12 @@ class enLightSource : public enEffect {
   int apiRenderEffect() override { return Draw(); }
   float* interpolatedMember(unsigned long member) override;
 
+  // --- enViewLight (a light that is not lit this frame reaches nothing)
+  enEffect* lightEffect() override { return this; }
+  float lightRange() override { return mLit ? range : 0.0f; }
+  void lightColour(float out[4]) override;
+  void lightAttenuation(float out[3]) override;
+
   // Whether the light lights anything this frame: set once updated with a
   // range above 0 (a range of 0 reaches nothing and gets no attenuation).
   bool lit() const { return mLit; }
@@ -54,8 +61,5 @@ class enLightSource : public enEffect {
  private:
   bool mLit = false;
 };
-
-// Puts a new light at the front of the view's list of lights.
-void registerLightSource(enLightSource* light);
 
 }  // namespace Windows

@@ -56,9 +56,8 @@ class enSceneHooks {
   // The nodes of a class within distance of a point.
   virtual void findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at,
                                                   float distance, std::vector<enTransform*>* out) {}
-  // --- Lights. The 3D view's list of light sources and the current map's
-  // list of light maps (entries not owned); null without a view or a map.
-  virtual std::list<enTransform*>* lightSources() { return nullptr; }
+  // --- Lights. The current map's list of light maps (entries not owned);
+  // null without a map. Light sources register in scene/world/lightsources.h.
   virtual std::list<enTransform*>* lightMaps() { return nullptr; }
 
   // --- The map.

@@ -432,8 +432,8 @@ void X3DViewport::renderWorld(int mainPass) {
       }
     }
     // A source may leave the list while it updates.
-    const std::list<enLightSource*> sources = mLightSources.sources();
-    for (enLightSource* s : sources)
+    const std::list<enViewLight*> sources = mLightSources.sources();
+    for (enViewLight* s : sources)
       if (enEffect* e = s->lightEffect()) e->apiUpdate(dt);
     if (cam) cam->Draw();
   }
@@ -628,7 +628,7 @@ bool X3DViewport::nearestLight(const float position[3], enNearestLight* out) {
   float distance = 0;
   enEffect* effect = getNearestSource(&p, &distance);
   if (!effect) return false;
-  for (enLightSource* s : mLightSources.sources()) {
+  for (enViewLight* s : mLightSources.sources()) {
     if (s->lightEffect() != effect) continue;
     D3DXVECTOR3 at;
     effect->getWorldPosition(&at);

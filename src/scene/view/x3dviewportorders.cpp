@@ -526,7 +526,7 @@ int X3DViewport::IsPointVisible(D3DXVECTOR3* p) {
 enEffect* X3DViewport::getNearestSource(D3DXVECTOR3* p, float* distance) {
   enEffect* best = nullptr;
   float bestDistance = kNoSource;
-  for (enLightSource* s : mLightSources.sources()) {
+  for (enViewLight* s : mLightSources.sources()) {
     enEffect* e = s->lightEffect();
     if (!e || !p) continue;
     D3DXVECTOR3 at;

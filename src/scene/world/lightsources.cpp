@@ -9,21 +9,21 @@ namespace {
 enLightSourceList* gLightSources = nullptr;
 }  // namespace
 
-void enLightSourceList::add(enLightSource* source) {
+void enLightSourceList::add(enViewLight* source) {
   if (!source || std::find(mSources.begin(), mSources.end(), source) != mSources.end()) return;
-  mSources.push_back(source);
+  mSources.push_front(source);
 }
 
-void enLightSourceList::remove(enLightSource* source) { mSources.remove(source); }
+void enLightSourceList::remove(enViewLight* source) { mSources.remove(source); }
 
 enLightSourceList* lightSources() { return gLightSources; }
 void setLightSources(enLightSourceList* list) { gLightSources = list; }
 
-void registerLightSource(enLightSource* source) {
+void registerLightSource(enViewLight* source) {
   if (gLightSources) gLightSources->add(source);
 }
 
-void unregisterLightSource(enLightSource* source) {
+void unregisterLightSource(enViewLight* source) {
   if (gLightSources) gLightSources->remove(source);
 }
 

@@ -13,9 +13,9 @@ namespace Windows {
 class enEffect;
 
 // What the view reads of a light-source effect.
-class enLightSource {
+class enViewLight {
  public:
-  virtual ~enLightSource() = default;
+  virtual ~enViewLight() = default;
   // The effect node itself (updated each frame, its world position read).
   virtual enEffect* lightEffect() = 0;
   // Beyond this distance the source lights nothing.
@@ -28,14 +28,14 @@ class enLightSource {
 
 class enLightSourceList {
  public:
-  // Appends a source (a second registration of one source is ignored).
-  void add(enLightSource* source);
-  void remove(enLightSource* source);
+  // Puts a source first (a second registration of one source is ignored).
+  void add(enViewLight* source);
+  void remove(enViewLight* source);
   void clear() { mSources.clear(); }
-  const std::list<enLightSource*>& sources() const { return mSources; }
+  const std::list<enViewLight*>& sources() const { return mSources; }
 
  private:
-  std::list<enLightSource*> mSources;
+  std::list<enViewLight*> mSources;
 };
 
 // The installed list; null when no view installed one.
@@ -44,7 +44,7 @@ enLightSourceList* lightSources();
 void setLightSources(enLightSourceList* list);
 // Registration of a light-source effect in the installed list; nothing
 // without one.
-void registerLightSource(enLightSource* source);
-void unregisterLightSource(enLightSource* source);
+void registerLightSource(enViewLight* source);
+void unregisterLightSource(enViewLight* source);
 
 }  // namespace Windows

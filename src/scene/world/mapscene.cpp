@@ -19,10 +19,6 @@ int enMapScene::addShadingGroup(enShadingGroup* group, int queue, int renderEffe
   return renderer ? renderer->apiAddShadingGroup(group, queue, renderEffects) : 0;
 }
 
-std::list<enTransform*>* enMapScene::lightSources() {
-  return mWorld ? &mWorld->lightSources() : nullptr;
-}
-
 std::list<enTransform*>* enMapScene::lightMaps() { return mMap ? &mMap->mLightMaps : nullptr; }
 
 bool enMapScene::removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type) {

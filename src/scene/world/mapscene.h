@@ -37,7 +37,6 @@ class enMapScene : public enSceneHooks,
   enEffect* findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE type) override;
   void findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at, float distance,
                                           std::vector<enTransform*>* out) override;
-  std::list<enTransform*>* lightSources() override;
   std::list<enTransform*>* lightMaps() override;
   // The camera's view pyramid; none (every box visible) with culling off.
   bool currentCameraView(enCameraView* out) override;

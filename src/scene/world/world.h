@@ -228,15 +228,11 @@ class enWorld {
   enWorldView* view() const { return mView; }
   enWorldPatch* root() const { return mRoot; }
   const std::list<enTransform*>& outerObjects() const { return mOuterObjects; }
-  // The light sources of the view, newest first (not owned: each removes
-  // itself when it is destroyed).
-  std::list<enTransform*>& lightSources() { return mLightSources; }
 
  private:
   enWorldView* mView = nullptr;
   enWorldPatch* mRoot = nullptr;
   std::list<enTransform*> mOuterObjects;
-  std::list<enTransform*> mLightSources;
 };
 
 }  // namespace Windows
