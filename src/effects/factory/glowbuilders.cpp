@@ -2,6 +2,7 @@
 // and light maps from their descriptions.
 #include "effects/factory/glowbuilders.h"
 
+#include "effects/common/creation.h"
 #include "effects/common/effecttextures.h"
 #include "effects/lights/lightmap.h"
 #include "effects/lights/lightsource.h"
@@ -45,13 +46,6 @@ void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
   }
   const D3DXVECTOR3 at = point + d.localPosition;
   e->setLocalPosition(&at);
-}
-
-void addChildEffects(enEffect* e, const enEffectsCreationParameters& d) {
-  for (const AdditionalEffectsInfo_tag& extra : d.additionalEffects) {
-    enEffectParameters params = extra.params;
-    e->apiAddEffect(extra.type, &params);
-  }
 }
 
 void setMaterialType(enEffect* e, EN_MATERIAL_TYPE type) {

@@ -2,6 +2,7 @@
 // calls through its hooks.
 #include "effects/geometry/geometrybuilder.h"
 
+#include "effects/common/creation.h"
 #include "effects/geometry/animatedgeometry.h"
 #include "effects/geometry/geometryeffect.h"
 #include "effects/geometry/stepemitter.h"
@@ -173,10 +174,7 @@ enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParame
   e->ScriptSetIndex = d.scriptSet;
   e->setLocalPosition(d.localPosition.x, d.localPosition.y, d.localPosition.z);
   e->apiUpdate(0);
-  for (const AdditionalEffectsInfo_tag& extra : d.additionalEffects) {
-    enEffectParameters block = extra.params;
-    e->apiAddEffect(extra.type, &block);
-  }
+  addChildEffects(e, d);
   return e;
 }
 

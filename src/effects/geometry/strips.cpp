@@ -4,6 +4,7 @@
 
 #include "effects/geometry/geometryeffect.h"
 #include "platform/base/logging.h"
+#include "scene/base/vectors.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {
@@ -66,12 +67,6 @@ std::vector<StripQuad> stripQuads(const enPolylines& lines, bool surf, float off
   return quads;
 }
 
-D3DXVECTOR3 unit(const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3Normalize(&out, &v);
-  return out;
-}
-
 // The surf's looping curves (seconds, value), each repeating every 11 s.
 struct SurfCurve {
   unsigned long member;
@@ -106,8 +101,8 @@ bool enGeometryEffect::InitializeAsSurf(const enPolylines& lines, float offset, 
   std::vector<enSurfVertex> vertices;
   vertices.reserve(quads.size() * 4);
   for (const StripQuad& q : quads) {
-    const D3DXVECTOR3 back = unit(q.corners[0] - q.corners[2]);
-    const D3DXVECTOR3 ahead = unit(q.corners[2] - q.corners[0]);
+    const D3DXVECTOR3 back = normalised(q.corners[0] - q.corners[2]);
+    const D3DXVECTOR3 ahead = normalised(q.corners[2] - q.corners[0]);
     for (int k = 0; k < 4; ++k) {
       const D3DXVECTOR3& p = q.corners[k];
       const D3DXVECTOR3& t = k < 2 ? back : ahead;

@@ -11,6 +11,7 @@
 #include "engine/resource/texture.h"
 #include "platform/base/logging.h"
 #include "scene/base/random.h"
+#include "scene/base/vectors.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {
@@ -22,18 +23,6 @@ void setRow(D3DXMATRIX* m, int row, const D3DXVECTOR3& v) {
   m->m[row][0] = v.x;
   m->m[row][1] = v.y;
   m->m[row][2] = v.z;
-}
-
-D3DXVECTOR3 normalised(const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3Normalize(&out, &v);
-  return out;
-}
-
-D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-  D3DXVECTOR3 out;
-  D3DXVec3Cross(&out, &a, &b);
-  return out;
 }
 
 D3DXVECTOR3 translationOf(const D3DXMATRIX& m) { return {m._41, m._42, m._43}; }

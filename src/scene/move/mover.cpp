@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/base/vectors.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {
@@ -14,12 +15,6 @@ namespace {
 
 // A straight path bends nowhere when the cosine between legs reaches this.
 constexpr float kStraightCosine = 0.999f;
-
-D3DXVECTOR3 unit(const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3Normalize(&out, &v);
-  return out;
-}
 
 float distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   const D3DXVECTOR3 d = b - a;
@@ -41,7 +36,7 @@ void enMover::Initialize(std::list<D3DXVECTOR3>* path, float speed) {
   if (Path != path) delete Path;
   Path = path;
   const D3DXVECTOR3 p = ownerGroundPosition();
-  Direction = Path && !Path->empty() ? unit(Path->front() - p) : D3DXVECTOR3(0, 0, 0);
+  Direction = Path && !Path->empty() ? normalised(Path->front() - p) : D3DXVECTOR3(0, 0, 0);
   BaseSpeed = speed;
   RemainingArc = 0;
   CornerFlag = checkIsNextTurnSmooth(&p);
@@ -56,30 +51,30 @@ int enMover::checkIsNextTurnSmooth(const D3DXVECTOR3* p) const {
   // A leg of no length (a repeated point, or standing on the point) bends
   // nowhere.
   if (D3DXVec3LengthSq(&toFirst) == 0 || D3DXVec3LengthSq(&leg) == 0) return 0;
-  const D3DXVECTOR3 a = unit(toFirst);
-  const D3DXVECTOR3 b = unit(leg);
+  const D3DXVECTOR3 a = normalised(toFirst);
+  const D3DXVECTOR3 b = normalised(leg);
   return D3DXVec3Dot(&a, &b) < kStraightCosine ? 1 : 0;
 }
 
 float enMover::beginTurn(D3DXVECTOR3* p, float speed) {
   const D3DXVECTOR3 corner = Path->front();
   const float spent = (distance(*p, corner) - turnDistance) / speed;
-  const D3DXVECTOR3 entry = corner - unit(corner - *p) * turnDistance;
+  const D3DXVECTOR3 entry = corner - normalised(corner - *p) * turnDistance;
   *p = entry;
   Path->pop_front();
-  TurnExit = corner + unit(Path->front() - corner) * turnDistance;
+  TurnExit = corner + normalised(Path->front() - corner) * turnDistance;
   const D3DXVECTOR3 middle = (entry + TurnExit) * 0.5f;
   // The circle touching both legs at the entry and the exit.
   TurnRadius = distance(corner, entry) * distance(entry, middle) / distance(corner, middle);
-  const D3DXVECTOR3 in = unit(corner - entry);
-  const D3DXVECTOR3 out = unit(TurnExit - corner);
+  const D3DXVECTOR3 in = normalised(corner - entry);
+  const D3DXVECTOR3 out = normalised(TurnExit - corner);
   const float cosine = std::clamp(D3DXVec3Dot(&in, &out), -1.0f, 1.0f);
   RemainingArc = TurnRadius * std::acos(cosine);
   // Legs that double back leave no circle: turn round at the entry.
   if (!(TurnRadius > 0) || !std::isfinite(RemainingArc)) {
     TurnRadius = 0;
     RemainingArc = 0;
-    Direction = unit(Path->front() - *p);
+    Direction = normalised(Path->front() - *p);
     return spent;
   }
   const D3DXVECTOR3 e = corner - entry;
@@ -92,7 +87,7 @@ float enMover::beginTurn(D3DXVECTOR3* p, float speed) {
     inward = D3DXVECTOR3(e.z, 0, -e.x);
     TurnSense = 1.0f;
   }
-  TurnCentre = entry + unit(inward) * TurnRadius;
+  TurnCentre = entry + normalised(inward) * TurnRadius;
   return spent;
 }
 
@@ -125,13 +120,13 @@ uint32_t enMover::apiUpdate(float dt) {
         D3DXVECTOR3 turned;
         D3DXVec3TransformCoord(&turned, &local, &turn);
         p = turned + TurnCentre;
-        Direction = unit(p - before);
+        Direction = normalised(p - before);
         break;
       }
       p = TurnExit;
       t -= RemainingArc / v;
       RemainingArc = 0;
-      Direction = unit(Path->front() - p);
+      Direction = normalised(Path->front() - p);
       CornerFlag = checkIsNextTurnSmooth(&p);
       continue;
     }
@@ -152,7 +147,7 @@ uint32_t enMover::apiUpdate(float dt) {
       result = kDeadResult;
       break;
     }
-    Direction = unit(Path->front() - p);
+    Direction = normalised(Path->front() - p);
   }
 
   p.y = 0;

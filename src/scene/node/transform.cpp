@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/base/vectors.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {
@@ -154,16 +155,6 @@ void enTransform::orientFacing(const D3DXVECTOR3& facing, const D3DXVECTOR3& up)
 }
 
 namespace {
-D3DXVECTOR3 normalised(const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3Normalize(&out, &v);
-  return out;
-}
-D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-  D3DXVECTOR3 out;
-  D3DXVec3Cross(&out, &a, &b);
-  return out;
-}
 // The height where the vertical line through (x, z) meets the plane of a, b, c.
 float planeHeight(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c, float x,
                   float z) {
