@@ -1,18 +1,28 @@
-// The game's process entry: runs the application shell on the main thread.
+// The game's process entry: runs the application shell on the main thread,
+// which runs the game on its game thread.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/core/engine.h"
 #include "platform/shell/appdelegate.h"
-#include "platform/base/logging.h"
 #include "platform/shell/hwndimp.h"
 #include "platform/shell/shell_seams.h"
 #include "platform/shell/sysmedia.h"
+#include "platform/shell/windowcore.h"
+#include "startup.h"
 
 namespace {
 
-Quarn::Logging gLog("code", Quarn::sourceFileBaseName(__FILE__), 3);
-
-// Stands in for the game's entry until the game is linked in.
-int placeholderWinMain(Windows::HINSTANCE, Windows::HINSTANCE, char*, int) {
-  gLog.warn("The game is not built yet: nothing to run.");
-  return 0;
+// The game needs a window: without a display it says so once and ends.
+bool haveDisplay() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "tessarch: no display to open the game window on (%s)\n", SDL_GetError());
+    return false;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
 }
 
 }  // namespace
@@ -24,9 +34,13 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  Windows::setStartupClock(std::chrono::steady_clock::now());
+  if (!haveDisplay()) return 1;
   Quarn::GameHooks hooks;
-  hooks.winMain = &placeholderWinMain;
+  hooks.winMain = &Windows::WinMain;
+  hooks.engineQuitRequested = &Windows::engine_quitRequested;
   Quarn::setGameHooks(hooks);
+  Windows::setGameWindowProc(&Windows::WndProc);
   Quarn::installGameWindowObject();
   int status = Quarn::ApplicationMain(argc, argv);
   Quarn::shutdownSimpleSound();

@@ -40,6 +40,12 @@ function(demo_generated kind command)
 endfunction()
 # Sounds (".wav" or ".ogg") and textures (".tga", ".bmp" or ".dds").
 demo_generated(sounds mksound)
+# Music (".ogg") streams from data/ itself: it goes there as loose files,
+# where the resource cache finds it too; the other sounds are packed.
+set(demo_music_names ${demo_sounds_names})
+list(FILTER demo_music_names INCLUDE REGEX "[.]ogg$")
+set(demo_packed_sounds_names ${demo_sounds_names})
+list(FILTER demo_packed_sounds_names EXCLUDE REGEX "[.]ogg$")
 demo_generated(textures mktex)
 # The system fonts: `tessarch-tool mkfont SIZE OUT.fnt` writes the font and,
 # beside it, the glyph atlas its id names (systemfont<SIZE>.tga).
@@ -126,7 +132,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${demo_dat}
   COMMAND tessarch-tool dat create ${demo_dat} ${demo_data_src} ${demo_packed}
-  COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_sounds ${demo_sounds_names}
+  COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_sounds ${demo_packed_sounds_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${CMAKE_BINARY_DIR}/demo_textures ${demo_textures_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_fonts_dir} ${demo_fonts_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_interface_dir} ${demo_interface_names}
@@ -144,6 +150,15 @@ foreach(f ${demo_loose_files})
     COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
     COMMAND ${CMAKE_COMMAND} -E copy ${f} ${demo_data_dir}/${name}
     DEPENDS ${f}
+    VERBATIM)
+  list(APPEND demo_loose_out ${demo_data_dir}/${name})
+endforeach()
+foreach(name ${demo_music_names})
+  add_custom_command(
+    OUTPUT ${demo_data_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_data_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/demo_sounds/${name} ${demo_data_dir}/${name}
+    DEPENDS ${CMAKE_BINARY_DIR}/demo_sounds/${name}
     VERBATIM)
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()

@@ -24,6 +24,10 @@ namespace {
 
 QN_FILE_LOGGER(log);
 
+// While the application terminates on the main thread, the wait for the game
+// thread runs the main thread's queued work this often (milliseconds).
+constexpr long kTerminateServeMs = 10;
+
 std::atomic<GameAppDelegate*> gAppDelegate{nullptr};
 std::atomic<FSApplication*> gApplication{nullptr};
 
@@ -265,7 +269,7 @@ int GameAppDelegate::applicationShouldTerminate_(FSApplication* /*sender*/) {
   return 0;
 }
 
-void GameAppDelegate::applicationWillTerminate_(FSApplication* /*sender*/) {
+void GameAppDelegate::applicationWillTerminate_(FSApplication* sender) {
   {
     std::lock_guard<std::mutex> guard(mStateLock);
     mAppQuitThrown = true;
@@ -285,7 +289,13 @@ void GameAppDelegate::applicationWillTerminate_(FSApplication* /*sender*/) {
     gSuspendLock.unlock();
   }
   if (mIdleTimer) mIdleTimer->invalidate();
-  while (!mThreadDone.load()) giveOSTime(1000);
+  // The game thread's last calls into the window system (closing the game
+  // window) wait for this thread: keep running them while waiting.
+  const bool serveMainThread = sender && sender->isMainThread();
+  while (!mThreadDone.load()) {
+    if (serveMainThread) sender->runLoop().fireDueTimers(0);
+    giveOSTime(serveMainThread ? kTerminateServeMs : 1000);
+  }
   // The thread has left the game; wait until it has closed the window too.
   joinGameThread();
   gameSystemCleanup();

@@ -98,12 +98,6 @@ float frameStep() {
   return std::min(enTimer::m_lastFrameDelta, limit);
 }
 
-float scaledFrameTime() {
-  const enTimer* timer = engineTimer();
-  const float limit = timer ? timer->mStepLimit : 0.2f;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
-}
-
 // ---- Life ------------------------------------------------------------------
 
 void X3DViewport::Initialize() {

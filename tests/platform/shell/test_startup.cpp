@@ -197,6 +197,16 @@ TEST_F(ShellChildTest, QuitDuringTheGameAsksTheGameOnceAndWaitsForIt) {
   EXPECT_LT(r.at("@entry returns"), r.at("@cleanup"));
 }
 
+// The game thread's last window calls wait for the main thread, which is
+// inside the terminate handshake's wait: it runs them there.
+TEST_F(ShellChildTest, QuitWaitServesTheGameThreadsMainThreadCalls) {
+  ChildResult r = run("quit-main-call");
+  EXPECT_CLEAN_EXIT(r);
+  EXPECT_TRUE(r.has("@main call ran on main=1")) << r.output;
+  EXPECT_LT(r.at("@main call ran"), r.at("@entry returns"));
+  EXPECT_TRUE(r.has("@cleanup quitRequests=1 threadDone=1")) << r.output;
+}
+
 TEST_F(ShellChildTest, TerminationSignalRunsTheQuitProtocol) {
   ChildResult r = run("wait-signal", "", [](pid_t pid, const std::string& out) {
     if (out.find("@running, waiting for a signal") == std::string::npos) return false;

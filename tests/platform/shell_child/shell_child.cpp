@@ -7,6 +7,8 @@
 //   entry            the entry returns by itself at once
 //   quit-early       a quit request during the game thread's first second
 //   quit-in-entry    a quit request while the entry runs its loop
+//   quit-main-call   as quit-in-entry; the entry then waits for a call on the
+//                    main thread before it returns (as closing the window does)
 //   wait-signal      the entry runs its loop until the process gets SIGTERM
 //   quit-lock-wait   a quit request while the entry waits for the app lock
 //   hide             hide and show through window events while the entry runs
@@ -32,6 +34,7 @@
 #include "platform/shell/appdelegate.h"
 #include "platform/shell/gamewindow.h"
 #include "platform/shell/mainqueue.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"
 #include "platform/shell/windowcore.h"
 
@@ -124,6 +127,9 @@ int testWinMain(Windows::HINSTANCE instance, Windows::HINSTANCE previous, char* 
     return 0;
   }
   if (gScenario != "entry") runLoopUntilQuit();
+  if (gScenario == "quit-main-call")
+    Quarn::runOnMainThreadAndWait(
+        [] { say("main call ran on main=%d", std::this_thread::get_id() == gMainThread ? 1 : 0); });
   say("entry returns quitRequests=%d", gQuitRequests.load());
   return 0;
 }
@@ -257,7 +263,7 @@ void scriptTick() {
       pushQuit();
       ++s.step;
     }
-  } else if (gScenario == "quit-in-entry") {
+  } else if (gScenario == "quit-in-entry" || gScenario == "quit-main-call") {
     if (s.step == 0 && waitEntryRunning()) {
       say("quit while running");
       pushQuit();

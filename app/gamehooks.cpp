@@ -1,0 +1,72 @@
+// The game's engine hooks over the 3D view, the cameras and the effects.
+#include "gamehooks.h"
+
+#include <list>
+
+#include "effects/factory/effectsfactory.h"
+#include "effects/particles/particlesystem.h"
+#include "scene/camera/camera.h"
+#include "scene/node/effectsfactory.h"
+#include "scene/units/meshinstance.h"
+#include "scene/view/x3dviewport.h"
+#include "scene/water/water.h"
+#include "scene/world/world.h"
+
+namespace Windows {
+
+namespace {
+
+constexpr EN_EFFECT_TYPE kWaterSurface{410};
+
+}  // namespace
+
+void GameEngineHooks::setParticleIntensityCap(float cap) { enSimpleParticleSystemEffect::setIntensityCap(cap); }
+
+void GameEngineHooks::applyWaterType(int shading) {
+  X3DViewport* view = X3DViewport::World;
+  enWorld* world = view ? view->getWorld() : nullptr;
+  if (!world || !view->hasMap()) return;
+  std::list<enTransform*> surfaces;
+  if (world->root()) world->root()->findEffects(&surfaces, kWaterSurface);
+  for (enTransform* node : world->outerObjects()) surfaces.push_back(node);
+  for (enTransform* node : surfaces)
+    if (auto* water = dynamic_cast<enWaterSurface*>(node)) water->applyWaterType(shading);
+}
+
+void GameEngineHooks::changeHitPointsRepresentation(int byNumbers) {
+  if (X3DViewport::World) X3DViewport::World->changeHitPointsRepresentation(byNumbers);
+}
+
+void GameEngineHooks::reloadView() {
+  if (X3DViewport::World) X3DViewport::World->Reload();
+}
+
+void GameEngineHooks::setCameraLimits(const float limits[4]) {
+  if (enCamera* camera = firstCamera()) camera->setLimits(limits);
+}
+
+void GameEngineHooks::updateCreatedEffects() {
+  if (enEffectsFactory* factory = effectsFactory()) factory->updateCreatedEffects();
+}
+
+void GameEngineHooks::initializeUnitDescriptions() { enMeshInstance::InitializeUnitDescriptions(); }
+
+void GameEngineHooks::initializeView() { X3DViewport::Initialize(); }
+
+void GameEngineHooks::uninitializeView() { X3DViewport::Uninitialize(); }
+
+void GameEngineHooks::createEffectsFactory() { Windows::createEffectsFactory(); }
+
+void GameEngineHooks::createFirstCamera() { setEngineCameras(new enCamera, secondCamera()); }
+
+void GameEngineHooks::createSecondCamera() { setEngineCameras(firstCamera(), new enCamera); }
+
+void GameEngineHooks::deleteCameras() {
+  enCamera* first = firstCamera();
+  enCamera* second = secondCamera();
+  setEngineCameras(nullptr, nullptr);
+  SAFE_RELEASE(first);
+  SAFE_RELEASE(second);
+}
+
+}  // namespace Windows

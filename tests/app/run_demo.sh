@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Starts the real game on the X display it is given (xvfb-run starts one per
+# run), waits for the first frame of the menu's demo battle and a few seconds
+# more, shoots the window, closes it as a window manager would and expects
+# exit 0 and a picture of the planet.
+# Usage: run_demo.sh TESSARCH XPROBE WORKDIR
+set -uo pipefail
+game=$1 probe=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/config/tessarch"
+export XDG_CONFIG_HOME=$work/config
+export ALSOFT_DRIVERS=null
+# A window of 800 x 600 on the first run, without the logo screens: their
+# twelve seconds add nothing here.
+cat > "$work/config/tessarch/preferences.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+  <key>settings.ini#Graphix</key>
+  <dict>
+    <key>AutoDetectSettings</key><integer>0</integer>
+    <key>FullScreen</key><integer>0</integer>
+    <key>Width</key><integer>800</integer>
+    <key>Height</key><integer>600</integer>
+    <key>SkipAll</key><integer>1</integer>
+  </dict>
+</dict>
+</plist>
+PLIST
+
+log=$work/game.log
+"$game" >"$log" 2>&1 &
+pid=$!
+fail() {
+  echo "FAIL: $*"
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "--- game log (last lines)"
+  tail -n 40 "$log"
+  exit 1
+}
+# The first frame of the demo battle, within a generous bound (sanitizer
+# builds start slowly).
+for _ in $(seq 1 300); do
+  grep -q "startup-ms" "$log" && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before its first frame"
+  sleep 0.2
+done
+grep -q "startup-ms" "$log" || fail "no first frame within 60 seconds"
+grep -o "startup-ms [0-9]*" "$log"
+# The battle plays on for a few seconds.
+sleep 4
+kill -0 "$pid" 2>/dev/null || fail "the game ended while the battle played"
+"$probe" shot "$work/screenshot.png" || fail "no screenshot"
+"$probe" close || fail "the window could not be asked to close"
+for _ in $(seq 1 150); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end within 30 seconds of the close"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+"$probe" check "$work/screenshot.png" || fail "the screenshot shows no planet: $work/screenshot.png"
+echo "screenshot: $work/screenshot.png"

@@ -1,0 +1,165 @@
+// What the start-up test does on its X display: shoots the game window into
+// a PNG, asks it to close as a window manager would, and checks a shot.
+//   tessarch-xprobe shot OUT.png   the largest shown top-level window
+//   tessarch-xprobe close          WM_DELETE_WINDOW to that window
+//   tessarch-xprobe check IN.png   not one flat colour; the centre differs
+//                                  from the colour of the border
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Colour distance (sum over the channels) above which two colours differ.
+constexpr int kDifferent = 24;
+
+struct Shown {
+  Window window = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The largest viewable child of the root: the game window on a display of
+// its own.
+Shown findGameWindow(Display* d) {
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Shown best;
+  if (!XQueryTree(d, root, &root, &parent, &children, &count)) return best;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    if (a.width * a.height <= best.width * best.height) continue;
+    best = {children[i], a.x, a.y, a.width, a.height};
+  }
+  if (children) XFree(children);
+  return best;
+}
+
+int shot(Display* d, const char* out) {
+  const Shown w = findGameWindow(d);
+  if (!w.window) {
+    std::fprintf(stderr, "xprobe: no window is shown\n");
+    return 1;
+  }
+  XImage* image = XGetImage(d, DefaultRootWindow(d), w.x, w.y, static_cast<unsigned>(w.width),
+                            static_cast<unsigned>(w.height), AllPlanes, ZPixmap);
+  if (!image) {
+    std::fprintf(stderr, "xprobe: the display cannot be read\n");
+    return 1;
+  }
+  std::vector<unsigned char> rgb(static_cast<size_t>(w.width) * w.height * 3);
+  for (int y = 0; y < w.height; ++y)
+    for (int x = 0; x < w.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      unsigned char* o = &rgb[(static_cast<size_t>(y) * w.width + x) * 3];
+      o[0] = static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+      o[1] = static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      o[2] = static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+    }
+  XDestroyImage(image);
+  if (!stbi_write_png(out, w.width, w.height, 3, rgb.data(), w.width * 3)) {
+    std::fprintf(stderr, "xprobe: cannot write %s\n", out);
+    return 1;
+  }
+  std::printf("window %dx%d at %d,%d\n", w.width, w.height, w.x, w.y);
+  return 0;
+}
+
+int close(Display* d) {
+  const Shown w = findGameWindow(d);
+  if (!w.window) {
+    std::fprintf(stderr, "xprobe: no window is shown\n");
+    return 1;
+  }
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w.window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w.window, False, NoEventMask, &e);
+  XFlush(d);
+  return 0;
+}
+
+int distance(const unsigned char* a, const int b[3]) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+int check(const char* in) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* px = stbi_load(in, &width, &height, &channels, 3);
+  if (!px || width < 8 || height < 8) {
+    std::fprintf(stderr, "xprobe: %s is no picture of a window\n", in);
+    if (px) stbi_image_free(px);
+    return 1;
+  }
+  const auto at = [&](int x, int y) { return px + (static_cast<size_t>(y) * width + x) * 3; };
+  // The border colour: the mean of the outermost ring of pixels.
+  long sum[3] = {0, 0, 0};
+  long ring = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (x != 0 && y != 0 && x != width - 1 && y != height - 1) continue;
+      for (int c = 0; c < 3; ++c) sum[c] += at(x, y)[c];
+      ++ring;
+    }
+  const int border[3] = {static_cast<int>(sum[0] / ring), static_cast<int>(sum[1] / ring),
+                         static_cast<int>(sum[2] / ring)};
+  bool flat = true;
+  const int first[3] = {px[0], px[1], px[2]};
+  for (int y = 0; y < height && flat; ++y)
+    for (int x = 0; x < width; ++x)
+      if (distance(at(x, y), first) > kDifferent) {
+        flat = false;
+        break;
+      }
+  // The centre: the middle third each way; most of it must differ.
+  long inCentre = 0, differing = 0;
+  for (int y = height / 3; y < 2 * height / 3; ++y)
+    for (int x = width / 3; x < 2 * width / 3; ++x) {
+      ++inCentre;
+      if (distance(at(x, y), border) > kDifferent) ++differing;
+    }
+  stbi_image_free(px);
+  std::printf("%dx%d border %d,%d,%d flat %d centre differing %ld of %ld\n", width, height, border[0],
+              border[1], border[2], flat ? 1 : 0, differing, inCentre);
+  if (flat) {
+    std::fprintf(stderr, "xprobe: the window is one flat colour\n");
+    return 1;
+  }
+  if (differing * 2 < inCentre) {
+    std::fprintf(stderr, "xprobe: the centre is mostly the border's colour\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
+  const bool shoot = argc >= 3 && std::strcmp(argv[1], "shot") == 0;
+  if (!shoot && !(argc >= 2 && std::strcmp(argv[1], "close") == 0)) {
+    std::fprintf(stderr, "usage: %s shot OUT.png | close | check IN.png\n", argv[0]);
+    return 2;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "xprobe: no X display\n");
+    return 1;
+  }
+  const int rc = shoot ? shot(d, argv[2]) : close(d);
+  XCloseDisplay(d);
+  return rc;
+}
