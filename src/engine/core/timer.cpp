@@ -1,9 +1,6 @@
 // The engine's clock and frame-step smoothing.
 #include "engine/core/timer.h"
 
-#include <algorithm>
-
-#include "engine/resource/resource.h"
 #include "platform/base/timestuff.h"
 
 namespace Windows {
@@ -143,12 +140,6 @@ void enTimer::inBeginFrame() {
   }
   m_lastFrameDelta = mean < kMinFrameDelta ? kMinFrameDelta : mean;
   m_lastFrameTime = t;
-}
-
-float scaledFrameTime() {
-  const enTimer* timer = engineTimer();
-  const float limit = timer ? timer->mStepLimit : 0.2f;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
 }
 
 }  // namespace Windows

@@ -70,9 +70,4 @@ class enTimer {
   size_t mHistoryLimit = 15;
 };
 
-// The scaled frame time of the scene and the effects: the last frame's
-// duration times TimeScale, at most the engine timer's step limit (0.2 s
-// without a timer).
-float scaledFrameTime();
-
 }  // namespace Windows

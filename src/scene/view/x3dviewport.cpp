@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/core/engine.h"
+#include "engine/core/framestep.h"
 #include "engine/core/timer.h"
 #include "engine/core/viewsource.h"
 #include "engine/device/device.h"

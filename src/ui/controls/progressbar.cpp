@@ -63,7 +63,11 @@ int XProgressBar::onDraw() {
 }
 
 void XProgressBar::Update(int percent) {
-  mPercent = percent > 100 ? 100 : percent;
+  const int shown = percent > 100 ? 100 : percent;
+  // The percent on show already: the frame would be the same.
+  if (mRendered && shown == mPercent) return;
+  mPercent = shown;
+  mRendered = true;
   uiRender();
 }
 

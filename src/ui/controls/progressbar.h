@@ -17,7 +17,8 @@ class XProgressBar : public XWin {
   XProgressBar(PROGRESSBAR_TYPE type, const char* picture);
   const char* GetWindowClassName() override { return "XProgressBar"; }
   int onDraw() override;
-  // Shows the percent (above 100 counts as 100) and renders a frame at once.
+  // Shows the percent (above 100 counts as 100) and renders a frame at once,
+  // unless that percent is on show already.
   void Update(int percent);
   // Segments shown for a percent: one per started ten.
   static int SegmentCount(int percent);
@@ -33,6 +34,7 @@ class XProgressBar : public XWin {
   std::unique_ptr<XUiSprite> mPicture;
   std::vector<std::unique_ptr<XUiSprite>> mTiles;
   int mPercent = 0;
+  bool mRendered = false;  // a frame has shown the bar
 };
 
 }  // namespace Windows
