@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int64_t liveBefore = enTransform::liveNodes();
   {
-    auto* owner = new enTransform;
-    auto* target = new enTransform;
+    auto* owner = new enDummyEffect;
+    auto* target = new enDummyEffect;
     D3DXVECTOR3 lo(-2, 0, -2), hi(2, 3, 2);
     owner->BoundingBox->setCorners(lo, hi);
     target->BoundingBox->setCorners(lo, hi);

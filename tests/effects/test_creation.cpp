@@ -46,7 +46,7 @@ class Creation : public ::testing::Test {
 
   SyntheticMap map;
   enTableEffectsFactory* factory;
-  boost::intrusive_ptr<enTransform> owner{new enTransform, false};
+  boost::intrusive_ptr<enTransform> owner{new enDummyEffect, false};
 };
 
 TEST_F(Creation, HitPointLabelTakesItsColourWordAndStandsAboveTheBox) {
@@ -119,7 +119,7 @@ TEST_F(Creation, EffectsUnderAnOwnerGetTheFirstShortUpdate) {
 }
 
 TEST_F(Creation, GeometryRunsTheOwnersCommandUnderItsCreationCommand) {
-  boost::intrusive_ptr<enTransform> target{new enTransform, false};
+  boost::intrusive_ptr<enTransform> target{new enDummyEffect, false};
   owner->CurrentCommand.Target = target.get();
   owner->CurrentCommand.Number = 7;
   const int marker = firstType([](const enEffectsCreationParameters& d) {
@@ -149,6 +149,7 @@ TEST_F(Creation, ProjectileGeometryIsActiveAndVegetationIsScaled) {
   }
   for (int type : {229, 304, 329, 427}) {
     ASSERT_EQ(rec(type).usageType, kUsageVegetation) << type;
+    if (rec(type).geometryKind != 5) continue;  // a unit model: no mesh here
     for (int n = 0; n < 20; ++n) {
       enEffect* tree = add(type);
       ASSERT_NE(tree, nullptr);

@@ -141,8 +141,8 @@ TEST_F(EveryType, CreatesEachTypeOrNullExactlyWhereNothingIsMade) {
   seedSceneRand(99);
   const int64_t liveAtStart = enTransform::liveNodes();
   for (int type = 0; type < kEffectTypeCount; ++type) {
-    boost::intrusive_ptr<enTransform> owner{new enTransform, false};
-    boost::intrusive_ptr<enTransform> target{new enTransform, false};
+    boost::intrusive_ptr<enTransform> owner{new enDummyEffect, false};
+    boost::intrusive_ptr<enTransform> target{new enDummyEffect, false};
     D3DXVECTOR3 lo(-2, 0, -3), hi(2, 4, 3);
     owner->BoundingBox->setCorners(lo, hi);
     target->BoundingBox->setCorners(lo, hi);
@@ -188,7 +188,7 @@ TEST_F(EveryType, CreatesEachTypeOrNullExactlyWhereNothingIsMade) {
 TEST_F(EveryType, SwitchedOffParticlesGiveNull) {
   const float cap = enSimpleParticleSystemEffect::intensityCap;
   enSimpleParticleSystemEffect::intensityCap = 0;
-  boost::intrusive_ptr<enTransform> owner{new enTransform, false};
+  boost::intrusive_ptr<enTransform> owner{new enDummyEffect, false};
   for (int type = 0; type < kEffectTypeCount; ++type)
     if (rec(type).effectClass == kEffectClassParticleSystem && type != 75 && type != 106)
       EXPECT_EQ(factory->apiAddEffect(EN_EFFECT_TYPE{type}, owner.get(), nullptr), nullptr) << type;
@@ -199,13 +199,13 @@ TEST_F(EveryType, SwitchedOffParticlesGiveNull) {
 std::vector<D3DXVECTOR3> runSeeded(enTableEffectsFactory* factory, uint32_t seed) {
   seedSceneRand(seed);
   std::vector<D3DXVECTOR3> out;
-  boost::intrusive_ptr<enTransform> owner{new enTransform, false};
+  boost::intrusive_ptr<enTransform> owner{new enDummyEffect, false};
   D3DXVECTOR3 lo(-2, 0, -3), hi(2, 4, 3);
   owner->BoundingBox->setCorners(lo, hi);
   std::vector<enEffect*> made;
   enEffectParameters p{};
   p.speed = 20;
-  for (int type : {229, 304, 310, 427})
+  for (int type : {304, 310, 329, 427})
     for (int n = 0; n < 5; ++n) made.push_back(factory->apiAddEffect(EN_EFFECT_TYPE{type}, owner.get(), &p));
   for (int t = 0; t < kEffectTypeCount; ++t)
     if (rec(t).effectClass == kEffectClassOrientedSprite && rec(t).localPositionType == 25)

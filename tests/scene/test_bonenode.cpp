@@ -182,7 +182,7 @@ TEST_F(BoneNode, NothingHappensWithoutBonesOfTheKind) {
 TEST_F(BoneNode, ABoneWithMoreThan40BonesBelowKeeps40AndLogs) {
   std::string text = "bone root - 0 0 0 0\n";
   for (int i = 0; i < 45; ++i) text += "bone s" + std::to_string(i) + " root 5 0 0 0\n";
-  text += "keys 1\nanim 0 0 0\n";
+  text += "box root 0 0 0 1 1 1\nkeys 1\nanim 0 0 0\n";
   LogCapture log;
   enRigidSkinnedMesh* wide = makeMesh(text);
   D3DXVECTOR3 at(0, 0, 0);
