@@ -14,4 +14,14 @@ inline void addChildEffects(enEffect* e, const enEffectsCreationParameters& d) {
   }
 }
 
+// The effect's local position from its description's offset and point type
+// (type 16 takes the block's position, nothing without a block).
+void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
+                              const enEffectParameters* params);
+
+// Hands the node's shading group to the renderer without geometry, so the
+// node takes part in the frame (its children are drawn) but draws nothing.
+// Returns 0.
+int addEmptyShadingGroup(enTransform& node);
+
 }  // namespace Windows

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effects/control/emitter.h"
 #include "effects/factory/glowbuilders.h"
 #include "effects/factory/unitmodelbuilder.h"
 #include "effects/geometry/geometrybuilder.h"
@@ -206,6 +207,10 @@ enTableEffectsFactory* createEffectsFactory() {
                                   return buildUnitModel(type, d, owner);
                                 return buildGeometryEffect(type, d, owner, params);
                               });
+    gFactory->setClassBuilder(kEffectClassEffectsEmitter,
+                              [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
     installGeometryServices();
   }
   return gFactory.get();

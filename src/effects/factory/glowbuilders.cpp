@@ -21,33 +21,6 @@ constexpr int32_t kSmallLightMapType = 118;
 constexpr int32_t kGroundSpotType = 361;
 constexpr float kFirstUpdate = 0.0001f;
 
-// The effect's local position from its description's offset and point type.
-void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
-                              const enEffectParameters* params) {
-  enTransform* owner = e->getTransformOwner();
-  D3DXVECTOR3 point(0, 0, 0);
-  const auto type = static_cast<EN_LOCALPOSITION_TYPE>(d.localPositionType);
-  if (type == ENLOCALPOS_ORIGIN) {
-    e->setLocalPosition(&d.localPosition);
-    return;
-  }
-  if (type == ENLOCALPOS_PARAMETERS) {
-    if (params) e->setLocalPosition(params->position.x, params->position.y, params->position.z);
-    return;
-  }
-  if (owner && type == 20) {
-    D3DXVECTOR3 from;
-    owner->getWorldPosition(&from);
-    enTransform* target = owner->CurrentCommand.Target;
-    if (target && target->BoundingBox)
-      target->BoundingBox->getPositionByLocalPositionTypeLocal(&point, type, &from);
-  } else if (owner && owner->BoundingBox) {
-    owner->BoundingBox->getPositionByLocalPositionTypeLocal(&point, type, nullptr);
-  }
-  const D3DXVECTOR3 at = point + d.localPosition;
-  e->setLocalPosition(&at);
-}
-
 void setMaterialType(enEffect* e, EN_MATERIAL_TYPE type) {
   e->ShadingGroup.materialType = type;
   if (e->PassShadingGroups)
