@@ -239,11 +239,11 @@ TEST_F(EmitterTest, ThousandFramesLeaveNothingBehind) {
   {
     auto emitter = makeEmitter();
     for (int i = 0; i < 1000; ++i) {
-      emitter->apiUpdate(0.1f);
+      emitter->apiUpdate(0.25f);
       // The world lets its effects go now and then.
       if (i % 100 == 99) hooks.clearWorld();
     }
-    EXPECT_EQ(spawns.size(), 400u);
+    EXPECT_EQ(spawns.size(), 1000u);
   }
   hooks.clearWorld();
   EXPECT_EQ(LiveCounter::live, 0);
