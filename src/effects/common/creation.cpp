@@ -1,7 +1,8 @@
-// Placement of new effects by their description.
+// Creation steps shared by the effect builders.
 #include "effects/common/creation.h"
 
 #include "scene/node/boundingbox.h"
+#include "scene/node/scenehooks.h"
 
 namespace Windows {
 
@@ -10,7 +11,7 @@ constexpr int32_t kTargetBoxPoint = 20;
 }  // namespace
 
 void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
-                                          const enEffectParameters* params) {
+                              const enEffectParameters* params) {
   enTransform* owner = e->getTransformOwner();
   const auto type = static_cast<EN_LOCALPOSITION_TYPE>(d.localPositionType);
   if (type == ENLOCALPOS_ORIGIN) {
@@ -39,6 +40,13 @@ void setMaterialTypeEverywhere(enTransform* e, EN_MATERIAL_TYPE type) {
   e->ShadingGroup.materialType = type;
   if (e->PassShadingGroups)
     for (int i = 0; i < 3; ++i) e->PassShadingGroups[i].materialType = type;
+}
+
+int addEmptyShadingGroup(enTransform& node) {
+  node.ShadingGroup.vertexBuffer = nullptr;
+  node.ShadingGroup.indexBuffer = nullptr;
+  sceneHooks()->addShadingGroup(&node.ShadingGroup, 0, 1);
+  return 0;
 }
 
 }  // namespace Windows

@@ -1,6 +1,6 @@
 // Steps of effect creation that every class's builder takes: placement by
 // the description's local-position type, the material of all shading groups,
-// the first short update and the child effects.
+// the first short update, the child effects and an empty shading group.
 #pragma once
 
 #include "scene/node/effect.h"
@@ -30,9 +30,14 @@ inline void firstUpdate(enEffect* e, const enTransform* owner) {
 // any other the point of the owner's own box; each plus the offset, (0, 0, 0)
 // for the point without an owner or box.
 void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
-                                          const enEffectParameters* params);
+                              const enEffectParameters* params);
 
 // The material type of e's shading group and of its three pass groups.
 void setMaterialTypeEverywhere(enTransform* e, EN_MATERIAL_TYPE type);
+
+// Hands the node's shading group to the renderer without geometry, so the
+// node takes part in the frame (its children are drawn) but draws nothing.
+// Returns 0.
+int addEmptyShadingGroup(enTransform& node);
 
 }  // namespace Windows

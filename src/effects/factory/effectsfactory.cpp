@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effects/control/emitter.h"
 #include "effects/factory/glowbuilders.h"
 #include "effects/factory/textlabels.h"
 #include "effects/geometry/geometrybuilder.h"
@@ -224,6 +225,10 @@ void registerEffectBuilders(enTableEffectsFactory& factory) {
                              enEffectParameters* params) {
                             return buildGeometryEffect(type, d, owner, params);
                           });
+  factory.setClassBuilder(kEffectClassEffectsEmitter,
+                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
   const auto hand = [&factory](int32_t type, auto build) {
     factory.setTypeBuilder(EN_EFFECT_TYPE{type},
                            [build](enTableEffectsFactory&, EN_EFFECT_TYPE t,

@@ -16,7 +16,6 @@ namespace Windows {
 // Types with a meaning of their own to the factory.
 constexpr int32_t kShowAILabelEffectType = 75;  // made only with "Misc"/"ShowAI" set
 constexpr int32_t kAttackArrowEffectType = 106;  // detached into the world at once
-constexpr int32_t kDetachEffectType = 15;        // the node operation that detaches
 constexpr int32_t kPathMoverEffectType = 7;      // a path mover while the engine's switch is on
 constexpr int32_t kHitPointLabelType = 78;
 constexpr int32_t kPlainLabelEffectType = 228;
