@@ -6,6 +6,7 @@
 #include "effects/factory/glowbuilders.h"
 #include "effects/factory/unitmodelbuilder.h"
 #include "effects/geometry/geometrybuilder.h"
+#include "effects/trajectory/trajectorybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -207,6 +208,7 @@ enTableEffectsFactory* createEffectsFactory() {
                                 return buildGeometryEffect(type, d, owner, params);
                               });
     installGeometryServices();
+    registerTrajectoryBuilder(*gFactory);
   }
   return gFactory.get();
 }
