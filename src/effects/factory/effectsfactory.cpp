@@ -208,7 +208,12 @@ enTableEffectsFactory* createEffectsFactory() {
                                 return buildGeometryEffect(type, d, owner, params);
                               });
     installGeometryServices();
-    registerTrajectoryBuilder(*gFactory);
+    gFactory->setClassBuilder(kEffectClassTrajectory,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters* params) {
+                                return CreateTrajectoryEffect(type, d, owner, params, nullptr);
+                              });
   }
   return gFactory.get();
 }

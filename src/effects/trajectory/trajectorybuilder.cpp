@@ -2,7 +2,6 @@
 #include "effects/trajectory/trajectorybuilder.h"
 
 #include "effects/common/creation.h"
-#include "effects/factory/effectsfactory.h"
 #include "effects/trajectory/trajectory.h"
 #include "scene/node/effectsfactory.h"
 
@@ -28,15 +27,6 @@ enEffect* CreateTrajectoryEffect(EN_EFFECT_TYPE type, const enEffectsCreationPar
   addInterpolantsFromDescription(d, 0.0f, trajectory);
   addChildEffects(trajectory, d);
   return trajectory;
-}
-
-void registerTrajectoryBuilder(enTableEffectsFactory& factory) {
-  factory.setClassBuilder(kEffectClassTrajectory,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* params) {
-                            return CreateTrajectoryEffect(type, d, owner, params, nullptr);
-                          });
 }
 
 }  // namespace Windows

@@ -8,7 +8,6 @@ namespace Windows {
 
 class enEffect;
 class enTransform;
-class enTableEffectsFactory;
 
 // A trajectory effect (one reference, the caller's) from description d for
 // owner: set up with matrix (may be null), the position, target and paths
@@ -19,9 +18,5 @@ class enTableEffectsFactory;
 enEffect* CreateTrajectoryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
                                  enTransform* owner, const enEffectParameters* params,
                                  const D3DXMATRIX* matrix);
-
-// Registers CreateTrajectoryEffect (without a matrix) as the builder of
-// class code 5.
-void registerTrajectoryBuilder(enTableEffectsFactory& factory);
 
 }  // namespace Windows
