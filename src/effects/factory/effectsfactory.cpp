@@ -7,6 +7,7 @@
 #include "effects/factory/glowbuilders.h"
 #include "effects/factory/textlabels.h"
 #include "effects/geometry/geometrybuilder.h"
+#include "effects/trajectory/trajectorybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -259,6 +260,12 @@ enTableEffectsFactory* createEffectsFactory() {
     registerEffectBuilders(*gFactory);
     setEffectsFactory(gFactory.get());
     installGeometryServices();
+    gFactory->setClassBuilder(kEffectClassTrajectory,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters* params) {
+                                return CreateTrajectoryEffect(type, d, owner, params, nullptr);
+                              });
   }
   return gFactory.get();
 }
