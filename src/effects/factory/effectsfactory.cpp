@@ -6,6 +6,7 @@
 #include "effects/factory/glowbuilders.h"
 #include "effects/factory/unitmodelbuilder.h"
 #include "effects/geometry/geometrybuilder.h"
+#include "effects/sound/soundeffect.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -196,6 +197,7 @@ enTableEffectsFactory* createEffectsFactory() {
                                return buildDirectFireBeam(owner);
                              }));
     for (int32_t lightMap : {36, 118}) gFactory->setTypeBuilder(EN_EFFECT_TYPE{lightMap}, byType(buildLightMap));
+    registerSoundBuilders(*gFactory);
     setEffectsFactory(gFactory.get());
     // Geometry of every kind: unit models and the geometry effects.
     gFactory->setClassBuilder(kEffectClassGeometry,
