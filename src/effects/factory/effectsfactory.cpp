@@ -5,8 +5,9 @@
 
 #include "effects/control/emitter.h"
 #include "effects/factory/glowbuilders.h"
-#include "effects/factory/textlabels.h"
+#include "effects/factory/handbuilt.h"
 #include "effects/geometry/geometrybuilder.h"
+#include "effects/sound/soundeffect.h"
 #include "effects/trajectory/trajectorybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
@@ -230,28 +231,14 @@ void registerEffectBuilders(enTableEffectsFactory& factory) {
                           [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
                              const enEffectsCreationParameters& d, enTransform* owner,
                              enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
-  const auto hand = [&factory](int32_t type, auto build) {
-    factory.setTypeBuilder(EN_EFFECT_TYPE{type},
-                           [build](enTableEffectsFactory&, EN_EFFECT_TYPE t,
-                                   const enEffectsCreationParameters&, enTransform* owner,
-                                   enEffectParameters* params) { return build(t, owner, params); });
-  };
-  hand(5, [](EN_EFFECT_TYPE, enTransform* owner, enEffectParameters*) {
-    return buildDirectFireBeam(owner);
-  });
-  for (int32_t lightMap : {36, 118})
-    hand(lightMap, [](EN_EFFECT_TYPE t, enTransform* owner, enEffectParameters*) {
-      return buildLightMap(t, owner);
-    });
-  hand(kShowAILabelEffectType, [](EN_EFFECT_TYPE, enTransform* owner, enEffectParameters*) {
-    return buildAILabel(owner);
-  });
-  hand(kHitPointLabelType, [](EN_EFFECT_TYPE, enTransform* owner, enEffectParameters* params) {
-    return buildHitPointLabel(owner, params);
-  });
-  hand(kPlainLabelEffectType, [](EN_EFFECT_TYPE, enTransform* owner, enEffectParameters*) {
-    return buildPlainLabel(owner);
-  });
+  factory.setClassBuilder(kEffectClassTrajectory,
+                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters* params) {
+                            return CreateTrajectoryEffect(type, d, owner, params, nullptr);
+                          });
+  registerSoundBuilders(factory);
+  registerHandBuiltTypes(factory);
 }
 
 enTableEffectsFactory* createEffectsFactory() {
@@ -260,12 +247,6 @@ enTableEffectsFactory* createEffectsFactory() {
     registerEffectBuilders(*gFactory);
     setEffectsFactory(gFactory.get());
     installGeometryServices();
-    gFactory->setClassBuilder(kEffectClassTrajectory,
-                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                                 const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters* params) {
-                                return CreateTrajectoryEffect(type, d, owner, params, nullptr);
-                              });
   }
   return gFactory.get();
 }
