@@ -14,6 +14,7 @@
 #include "filledtable.h"
 #include "geometry_fixture.h"
 #include "logcapture.h"
+#include "scene_fakes.h"
 #include "scene/node/boundingbox.h"
 
 namespace {
@@ -119,6 +120,8 @@ TEST_F(Creation, EffectsUnderAnOwnerGetTheFirstShortUpdate) {
 }
 
 TEST_F(Creation, GeometryRunsTheOwnersCommandUnderItsCreationCommand) {
+  constexpr int kSet = 500, kCommand = 7;
+  scenetest::registerScript(kSet, kCommand, {{.type = 18, .wait = 1, .time = 10}}, 0);
   boost::intrusive_ptr<enTransform> target{new enDummyEffect, false};
   owner->CurrentCommand.Target = target.get();
   owner->CurrentCommand.Number = 7;
@@ -126,15 +129,25 @@ TEST_F(Creation, GeometryRunsTheOwnersCommandUnderItsCreationCommand) {
     return d.effectClass == kEffectClassGeometry && d.geometryKind == 5 && !d.isRing;
   });
   ASSERT_GE(marker, 0);
+  enEffectsCreationParameters d = rec(marker);
+  d.scriptSet = EN_SCRIPTSET_TYPE{kSet};
+  d.creationCommand = EN_COMMAND_TYPE{kCommand};
+  factory->setEffectDescription(EN_EFFECT_TYPE{marker}, &d);
   enEffect* e = add(marker);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->CurrentCommand.Type, rec(marker).creationCommand);
+  EXPECT_EQ(e->CurrentCommand.Type, kCommand);
   EXPECT_EQ(e->CurrentCommand.Number, 7);
   EXPECT_EQ(e->CurrentCommand.Target, target.get());
   EXPECT_EQ(e->CurrentCommand.EffectHost, e);
   EXPECT_FLOAT_EQ(e->Age, 0.0001f);
+  // Made without an owner it runs nothing.
+  enEffect* loose = factory->apiAddEffect(EN_EFFECT_TYPE{marker}, nullptr, nullptr);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->CurrentCommand.Type, 0);
+  loose->Release();
+  owner->removeAllEffects();
   owner->CurrentCommand.Target = nullptr;
-  e->CurrentCommand.Target = nullptr;
+  enTransform::ScriptSets[kSet].clear();
 }
 
 TEST_F(Creation, ProjectileGeometryIsActiveAndVegetationIsScaled) {
@@ -183,7 +196,9 @@ TEST_F(Creation, Type71GoesByItsClassCode) {
   const bool known = rec(71).effectClass != kEffectClassNone;
   enEffect* e = add(71);
   EXPECT_EQ(e != nullptr, known);
-  if (!known) EXPECT_TRUE(log.Has("Unknown effect type"));
+  if (!known) {
+    EXPECT_TRUE(log.Has("Unknown effect type"));
+  }
 }
 
 }  // namespace

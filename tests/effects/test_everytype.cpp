@@ -102,7 +102,7 @@ class EveryType : public testenv::SettingsTest {
         return !(d.geometryKind == 4 || d.geometryKind == 5 || d.geometryKind == 6 ||
                  d.geometryKind == 8);
       case kEffectClassTrajectory:
-        return !r.owner || (r.type != 7 && r.block == Block::None);
+        return r.type == 7 && !r.owner;  // a path mover needs its owner's path
       default:
         return true;
     }
@@ -165,7 +165,9 @@ TEST_F(EveryType, CreatesEachTypeOrNullExactlyWhereNothingIsMade) {
           ASSERT_EQ(e == nullptr, expectNull(r));
           if (!e) continue;
           EXPECT_EQ(static_cast<int>(e->getType()), type);
-          if (const EN_CLASS_ID id = expectedClass(type)) EXPECT_EQ(e->getClassID(), id);
+          if (const EN_CLASS_ID id = expectedClass(type)) {
+            EXPECT_EQ(e->getClassID(), id);
+          }
           if (!withOwner) loose.push_back(e);
         }
     }
@@ -190,8 +192,9 @@ TEST_F(EveryType, SwitchedOffParticlesGiveNull) {
   enSimpleParticleSystemEffect::intensityCap = 0;
   boost::intrusive_ptr<enTransform> owner{new enDummyEffect, false};
   for (int type = 0; type < kEffectTypeCount; ++type)
-    if (rec(type).effectClass == kEffectClassParticleSystem && type != 75 && type != 106)
+    if (rec(type).effectClass == kEffectClassParticleSystem && type != 75 && type != 106) {
       EXPECT_EQ(factory->apiAddEffect(EN_EFFECT_TYPE{type}, owner.get(), nullptr), nullptr) << type;
+    }
   enSimpleParticleSystemEffect::intensityCap = cap;
 }
 

@@ -57,10 +57,9 @@ void applyArrow(enEffectsCreationParameters* d) {
 }
 
 // Whether a request lacks the block or owner that its type reads: the timer
-// 11 reads its block, the turn 65 its owner's command, and the pause 18, the
-// gun and camera trajectories and every described trajectory both.
-bool lacksInput(int32_t type, int32_t effectClass, const enTransform* owner,
-                const enEffectParameters* params) {
+// 11 reads its block, the turn 65 its owner's command, and the pause 18 and
+// the gun and camera trajectories both.
+bool lacksInput(int32_t type, const enTransform* owner, const enEffectParameters* params) {
   switch (type) {
     case 11:
       return !params;
@@ -69,7 +68,7 @@ bool lacksInput(int32_t type, int32_t effectClass, const enTransform* owner,
     case 18: case 40: case 41: case 56: case 57: case 64: case 385:
       return !params || !owner;
     default:
-      return effectClass == kEffectClassTrajectory && (!params || !owner);
+      return false;
   }
 }
 
@@ -128,7 +127,7 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
     return mover;
   }
   const enEffectsCreationParameters& d = *mTable.GetEffectDescription(type);
-  if (lacksInput(t, d.effectClass, owner, params)) {
+  if (lacksInput(t, owner, params)) {
     QN_assert_failed("params && owner", __FILE__, __LINE__);
     sLog.error("Effect type %d needs a parameter block and an owner; nothing is created", t);
     return nullptr;

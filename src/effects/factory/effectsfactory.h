@@ -52,8 +52,7 @@ class enTableEffectsFactory : public enEffectsFactory {
   // the table logs a line and gives null; an unknown class code reports an
   // assertion and gives null; a class without a builder gives null. A type
   // that reads the block or the owner's command (11, 18, 40, 41, 56, 57, 64,
-  // 65, 385, described trajectories) without them reports an assertion and
-  // gives null.
+  // 65, 385) without them reports an assertion and gives null.
   enEffect* CreateEffect(EN_EFFECT_TYPE type, enTransform* owner, enEffectParameters* params);
   // Copies description into the scratch record 780 and creates type 780;
   // the record keeps the latest caller's description. A description with

@@ -199,11 +199,11 @@ enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParame
   addChildEffects(e, d);
   if (owner) {
     // The new node carries on with the owner's command under its own type.
-    enTransform* host = e->CurrentCommand.EffectHost;
+    // It becomes the node's command only through execution, which holds the
+    // reference a fire command keeps on its target.
     enCommandData command = owner->CurrentCommand;
-    command.EffectHost = host;
+    command.EffectHost = e;
     command.Type = d.creationCommand;
-    e->CurrentCommand = command;
     e->apiExecuteCommand(&command, 0);
   }
   if (d.usageType == kUsageBullet) e->setActivityType(1);

@@ -19,7 +19,6 @@ namespace {
 QN_FILE_LOGGER(sLog);
 
 // Matches the engine timer's own default when there is no timer.
-constexpr float kDefaultStepLimit = 0.2f;
 
 // The box's vertex colour and the order of its twelve triangles.
 constexpr float kBoxColour[4] = {1, 1, 1, 0.5f};
@@ -50,11 +49,6 @@ void boxVertices(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum,
 }
 
 }  // namespace
-
-float scaledFrameTime() {
-  const float limit = engineTimer() ? engineTimer()->mStepLimit : kDefaultStepLimit;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
-}
 
 HRESULT CreateResourceStaticMesh(enStaticMesh** out, EN_VB_TYPE vbType, uint32_t vertexCount,
                                  const void* vertices, EN_IB_TYPE ibType, uint32_t indexCount,

@@ -105,7 +105,7 @@ void enMeshInstance::Initialize(const char* name, enRigidSkinnedMesh* mesh, D3DX
     uint32_t found = 0;
     RigidMesh->FindChildBones(i, kAnyBoneType, below.data(), &found);
     if (found > enBoneTransform::kMaxDescendants)
-      sLog.warn("Mesh %s: bone %u has %u bones below it; only the first %u are kept",
+      sLog.error("Mesh %s: bone %u has %u bones below it; only the first %u are kept",
                 name ? name : "(given)", i, found, enBoneTransform::kMaxDescendants);
     bone->DescendantCount = std::min(found, enBoneTransform::kMaxDescendants);
     for (uint32_t k = 0; k < bone->DescendantCount; ++k) bone->Descendants[k] = Bones[below[k]];
