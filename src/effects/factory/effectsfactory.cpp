@@ -1,14 +1,6 @@
 // The effects factory: lookups, creation by type and attachment.
 #include "effects/factory/effectsfactory.h"
 
-#include <memory>
-
-#include "effects/control/emitter.h"
-#include "effects/factory/glowbuilders.h"
-#include "effects/factory/handbuilt.h"
-#include "effects/geometry/geometrybuilder.h"
-#include "effects/sound/soundeffect.h"
-#include "effects/trajectory/trajectorybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -20,8 +12,6 @@ namespace Windows {
 
 namespace {
 QN_FILE_LOGGER(sLog);
-
-std::unique_ptr<enTableEffectsFactory> gFactory;
 
 bool inTable(EN_EFFECT_TYPE type) {
   const int32_t t = static_cast<int32_t>(type);
@@ -205,55 +195,6 @@ void enTableEffectsFactory::setClassBuilder(int32_t effectClass, enEffectBuilder
 void enTableEffectsFactory::setTypeBuilder(EN_EFFECT_TYPE type, enEffectBuilder builder) {
   if (!inTable(type)) return;
   mTypeBuilders[static_cast<size_t>(static_cast<int32_t>(type))] = std::move(builder);
-}
-
-void registerEffectBuilders(enTableEffectsFactory& factory) {
-  factory.setClassBuilder(kEffectClassParticleSystem,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
-  factory.setClassBuilder(kEffectClassOrientedSprite,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
-  factory.setClassBuilder(kEffectClassLightSource,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildLightSource(d, type, owner); });
-  factory.setClassBuilder(kEffectClassGeometry,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* params) {
-                            return buildGeometryEffect(type, d, owner, params);
-                          });
-  factory.setClassBuilder(kEffectClassEffectsEmitter,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
-  factory.setClassBuilder(kEffectClassTrajectory,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* params) {
-                            return CreateTrajectoryEffect(type, d, owner, params, nullptr);
-                          });
-  registerSoundBuilders(factory);
-  registerHandBuiltTypes(factory);
-}
-
-enTableEffectsFactory* createEffectsFactory() {
-  if (!gFactory) {
-    gFactory = std::make_unique<enTableEffectsFactory>();
-    registerEffectBuilders(*gFactory);
-    setEffectsFactory(gFactory.get());
-    installGeometryServices();
-  }
-  return gFactory.get();
-}
-
-void deleteEffectsFactory() {
-  if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
-  if (gFactory) removeGeometryServices();
-  gFactory.reset();
 }
 
 }  // namespace Windows
