@@ -10,7 +10,9 @@
 #include "effects/factory/effectsfactory.h"
 #include "effects/factory/textlabels.h"
 #include "effects/geometry/geometryeffect.h"
+#include "effects/control/timereffect.h"
 #include "effects/sprites/orientedsprite.h"
+#include "effects/trajectory/trajectory.h"
 #include "filledtable.h"
 #include "geometry_fixture.h"
 #include "logcapture.h"
@@ -198,6 +200,37 @@ TEST_F(Creation, Type71GoesByItsClassCode) {
   EXPECT_EQ(e != nullptr, known);
   if (!known) {
     EXPECT_TRUE(log.Has("Unknown effect type"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Creation, PauseLastsTimePlusTheCommandNumberTimesTheSpread) {
+  owner->CurrentCommand.Number = 3;
+  enEffectParameters p{};
+  p.time = 1;
+  p.timeSpread = 0.5f;
+  auto* pause = dynamic_cast<enTimerEffect*>(add(18, &p));
+  ASSERT_NE(pause, nullptr);
+  EXPECT_FLOAT_EQ(pause->mPeriod, 2.5f);
+  EXPECT_EQ(pause->mRepeats, 1);
+  EXPECT_EQ(pause->getTransformOwner(), nullptr);
+  // Without a block or an owner: the assertion and nothing made.
+  LogCapture log;
+  EXPECT_EQ(add(18, nullptr), nullptr);
+  EXPECT_EQ(factory->apiAddEffect(EN_EFFECT_TYPE{18}, nullptr, &p), nullptr);
+  EXPECT_TRUE(log.Has("params && owner"));
+}
+
+TEST_F(Creation, FlightToAPoseWithoutSpeedFliesAt600) {
+  enEffectParameters p{};
+  for (const auto& [asked, flown] : {std::pair{0.0f, 600.0f}, std::pair{5.0f, 5.0f}}) {
+    p.speed = asked;
+    auto* flight = dynamic_cast<enTrajectoryEffect*>(add(64, &p));
+    ASSERT_NE(flight, nullptr);
+    EXPECT_FLOAT_EQ(flight->speed, flown);
   }
 }
 
