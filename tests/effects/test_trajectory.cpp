@@ -34,7 +34,9 @@ class TrajectoryMap : public enSceneHooks {
 
 using Effect = boost::intrusive_ptr<enTrajectoryEffect>;
 
-Effect newTrajectory() { return Effect(new enTrajectoryEffect, false); }
+Effect newTrajectory() {
+  return Effect(new enTrajectoryEffect, false);
+}
 
 enTrajectoryDescription kind(int32_t k, int32_t orientation = 4, int32_t interpolation = 1) {
   enTrajectoryDescription d;
@@ -131,11 +133,31 @@ TEST_F(TrajectoryTest, SurfaceKindsOfTheCut) {
     int32_t cutMode;
     int32_t surface;
   } cases[] = {
-      {.name = "land, no target", .end = {100, 10.2f, 0}, .withTarget = false, .cutMode = 2, .surface = 1},
-      {.name = "water, no target", .end = {300, 0, 0}, .withTarget = false, .cutMode = 2, .surface = 2},
-      {.name = "water, target hit", .end = {300, 0.1f, 0}, .withTarget = true, .cutMode = 2, .surface = 0},
-      {.name = "land, target hit", .end = {150, 10.2f, 0}, .withTarget = true, .cutMode = 2, .surface = 0},
-      {.name = "land, cut mode 0", .end = {150, 10.2f, 0}, .withTarget = true, .cutMode = 0, .surface = 1},
+      {.name = "land, no target",
+       .end = {100, 10.2f, 0},
+       .withTarget = false,
+       .cutMode = 2,
+       .surface = 1},
+      {.name = "water, no target",
+       .end = {300, 0, 0},
+       .withTarget = false,
+       .cutMode = 2,
+       .surface = 2},
+      {.name = "water, target hit",
+       .end = {300, 0.1f, 0},
+       .withTarget = true,
+       .cutMode = 2,
+       .surface = 0},
+      {.name = "land, target hit",
+       .end = {150, 10.2f, 0},
+       .withTarget = true,
+       .cutMode = 2,
+       .surface = 0},
+      {.name = "land, cut mode 0",
+       .end = {150, 10.2f, 0},
+       .withTarget = true,
+       .cutMode = 0,
+       .surface = 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +168,8 @@ TEST_F(TrajectoryTest, SurfaceKindsOfTheCut) {
     enTrajectoryDescription d = kind(kTrajectoryPointedLine);
     d.cutMode = c.cutMode;
     Effect e = newTrajectory();
-    e->Initialize(nullptr, &c.end, 100, 10, d, &owner, c.withTarget ? &target : nullptr, nullptr,
-                  0, 0, nullptr);
+    e->Initialize(nullptr, &c.end, 100, 10, d, &owner, c.withTarget ? &target : nullptr, nullptr, 0,
+                  0, nullptr);
     EXPECT_EQ(owner.CurrentCommand.SurfaceKind, c.surface);
     if (c.surface == 0) {
       // Cut on the box's near face.
@@ -199,7 +221,10 @@ TEST_F(TrajectoryTest, EqualStepShapes) {
     std::vector<float> xs;  // expected point x
     float newStep;
   } cases[] = {
-      {.kind = kTrajectoryPointedLine, .step = 3, .xs = {0, 10 / 3.0f, 20 / 3.0f, 10}, .newStep = 3},
+      {.kind = kTrajectoryPointedLine,
+       .step = 3,
+       .xs = {0, 10 / 3.0f, 20 / 3.0f, 10},
+       .newStep = 3},
       {.kind = kTrajectoryPointedLine, .step = 6, .xs = {0, 5, 10}, .newStep = 10 / 3.0f},
       {.kind = kTrajectoryPointedLine, .step = 0, .xs = {0, 5, 10}, .newStep = 10 / 3.0f},
   };
@@ -239,7 +264,9 @@ TEST_F(TrajectoryTest, ZigZagAmplitudeWrapsAtOneHundred) {
   struct Case {
     float distance;
     float amplitude;
-  } cases[] = {{.distance = 40, .amplitude = 5}, {.distance = 7.9f, .amplitude = 0}, {.distance = 800, .amplitude = 0}};
+  } cases[] = {{.distance = 40, .amplitude = 5},
+               {.distance = 7.9f, .amplitude = 0},
+               {.distance = 800, .amplitude = 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     owner.setLocalPosition(0, 50, 0);
@@ -370,7 +397,9 @@ TEST_F(TrajectoryTest, ATurnWithinCosine0999EndsOnItsFirstFrame) {
   struct Case {
     float degrees;
     bool done;
-  } cases[] = {{.degrees = 0, .done = true}, {.degrees = 2.0f, .done = true}, {.degrees = 3.0f, .done = false}};
+  } cases[] = {{.degrees = 0, .done = true},
+               {.degrees = 2.0f, .done = true},
+               {.degrees = 3.0f, .done = false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);
     D3DXMATRIX rest;
@@ -493,7 +522,8 @@ TEST_F(TrajectoryTest, RockingStaysWithinItsLimits) {
       largest = std::max(largest, std::fabs(e->currentPosition.z));
     }
     EXPECT_GT(largest, 0.04f);  // it does rock out to its limits
-    EXPECT_TRUE(finite(D3DXVECTOR3(owner.LocalMatrix._11, owner.LocalMatrix._22, owner.LocalMatrix._33)));
+    EXPECT_TRUE(
+        finite(D3DXVECTOR3(owner.LocalMatrix._11, owner.LocalMatrix._22, owner.LocalMatrix._33)));
   }
 }
 
@@ -556,19 +586,97 @@ TEST_F(TrajectoryTest, DegenerateInputGivesNoNaN) {
     float dt;
     bool ends;  // within 100 frames
   } cases[] = {
-      {.name = "parabola straight up", .kind = kTrajectoryParabola, .end = {0, 80, 0}, .speed = 10, .step = 5, .dt = 0.1f, .ends = true},
-      {.name = "level arc straight up", .kind = kTrajectoryLevelArc, .end = {0, 80, 0}, .speed = 10, .step = 5, .dt = 0.1f, .ends = true},
-      {.name = "parabola of no length", .kind = kTrajectoryParabola, .end = {0, 50, 0}, .speed = 10, .step = 5, .dt = 0.1f, .ends = true},
-      {.name = "line of no length", .kind = kTrajectoryPointedLine, .end = {0, 50, 0}, .speed = 10, .step = 5, .dt = 0.1f, .ends = true},
-      {.name = "line of no length, no time", .kind = kTrajectoryPointedLine, .end = {0, 50, 0}, .speed = 10, .step = 5, .dt = 0, .ends = false},
-      {.name = "line at speed 0", .kind = kTrajectoryPointedLine, .end = {30, 50, 0}, .speed = 0, .step = 5, .dt = 0.1f, .ends = false},
-      {.name = "zig-zag of no length", .kind = kTrajectoryZigZag, .end = {0, 50, 0}, .speed = 10, .step = 0, .dt = 0.1f, .ends = true},
-      {.name = "smooth fly of no length", .kind = kTrajectorySmoothFly, .end = {0, 50, 0}, .speed = 10, .step = 0, .dt = 0.1f, .ends = true},
-      {.name = "move of no length at speed 0", .kind = 2, .end = {0, 50, 0}, .speed = 0, .step = 0, .dt = 0.1f, .ends = true},
-      {.name = "move at speed 0", .kind = 2, .end = {10, 50, 0}, .speed = 0, .step = 0, .dt = 0.1f, .ends = false},
-      {.name = "upright turn already upright", .kind = 24, .end = {}, .speed = 1, .step = 0, .dt = 0, .ends = false},
-      {.name = "recoil at speed 0", .kind = kTrajectoryBoneRecoil, .end = {}, .speed = 0, .step = 4, .dt = 0.1f, .ends = true},
-      {.name = "rotation at speed 0", .kind = 17, .end = {}, .speed = 0, .step = 0, .dt = 0.1f, .ends = false},
+      {.name = "parabola straight up",
+       .kind = kTrajectoryParabola,
+       .end = {0, 80, 0},
+       .speed = 10,
+       .step = 5,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "level arc straight up",
+       .kind = kTrajectoryLevelArc,
+       .end = {0, 80, 0},
+       .speed = 10,
+       .step = 5,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "parabola of no length",
+       .kind = kTrajectoryParabola,
+       .end = {0, 50, 0},
+       .speed = 10,
+       .step = 5,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "line of no length",
+       .kind = kTrajectoryPointedLine,
+       .end = {0, 50, 0},
+       .speed = 10,
+       .step = 5,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "line of no length, no time",
+       .kind = kTrajectoryPointedLine,
+       .end = {0, 50, 0},
+       .speed = 10,
+       .step = 5,
+       .dt = 0,
+       .ends = false},
+      {.name = "line at speed 0",
+       .kind = kTrajectoryPointedLine,
+       .end = {30, 50, 0},
+       .speed = 0,
+       .step = 5,
+       .dt = 0.1f,
+       .ends = false},
+      {.name = "zig-zag of no length",
+       .kind = kTrajectoryZigZag,
+       .end = {0, 50, 0},
+       .speed = 10,
+       .step = 0,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "smooth fly of no length",
+       .kind = kTrajectorySmoothFly,
+       .end = {0, 50, 0},
+       .speed = 10,
+       .step = 0,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "move of no length at speed 0",
+       .kind = 2,
+       .end = {0, 50, 0},
+       .speed = 0,
+       .step = 0,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "move at speed 0",
+       .kind = 2,
+       .end = {10, 50, 0},
+       .speed = 0,
+       .step = 0,
+       .dt = 0.1f,
+       .ends = false},
+      {.name = "upright turn already upright",
+       .kind = 24,
+       .end = {},
+       .speed = 1,
+       .step = 0,
+       .dt = 0,
+       .ends = false},
+      {.name = "recoil at speed 0",
+       .kind = kTrajectoryBoneRecoil,
+       .end = {},
+       .speed = 0,
+       .step = 4,
+       .dt = 0.1f,
+       .ends = true},
+      {.name = "rotation at speed 0",
+       .kind = 17,
+       .end = {},
+       .speed = 0,
+       .step = 0,
+       .dt = 0.1f,
+       .ends = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -584,7 +692,8 @@ TEST_F(TrajectoryTest, DegenerateInputGivesNoNaN) {
     EXPECT_EQ(frames > 0, c.ends);
     EXPECT_TRUE(finite(positionOf(owner)));
     EXPECT_TRUE(std::isfinite(e->lerpValue));
-    EXPECT_TRUE(finite(D3DXVECTOR3(owner.LocalMatrix._31, owner.LocalMatrix._32, owner.LocalMatrix._33)));
+    EXPECT_TRUE(
+        finite(D3DXVECTOR3(owner.LocalMatrix._31, owner.LocalMatrix._32, owner.LocalMatrix._33)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "effects/trajectory/trajectory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -43,7 +44,9 @@ constexpr float kRockScale = 40.0f;
 constexpr float kTumbleDecay = 0.3f;
 constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 
-D3DXVECTOR3 row(const D3DXMATRIX& m, int r) { return D3DXVECTOR3(m.m[r][0], m.m[r][1], m.m[r][2]); }
+D3DXVECTOR3 row(const D3DXMATRIX& m, int r) {
+  return D3DXVECTOR3(m.m[r][0], m.m[r][1], m.m[r][2]);
+}
 
 void setRow(D3DXMATRIX& m, int r, const D3DXVECTOR3& v) {
   m.m[r][0] = v.x;
@@ -59,7 +62,9 @@ D3DXMATRIX orientationOf(const D3DXMATRIX& m) {
   return out;
 }
 
-float length(const D3DXVECTOR3& v) { return D3DXVec3Length(&v); }
+float length(const D3DXVECTOR3& v) {
+  return D3DXVec3Length(&v);
+}
 
 // Progress per second to pass distance at speed: a distance of 0 is passed
 // at once, a speed of 0 never moves.
@@ -81,7 +86,18 @@ enTransform* worldPositionOf(enTransform* node, D3DXVECTOR3* out) {
   return node;
 }
 
-bool isBone(enTransform* node) { return dynamic_cast<enBoneTransform*>(node) != nullptr; }
+bool isBone(enTransform* node) {
+  return dynamic_cast<enBoneTransform*>(node) != nullptr;
+}
+
+// The four points of the Catmull-Rom segment of interval i on a path of
+// count points: the first interval repeats its start, the last its end.
+using CatmullRomPoints = std::array<uint32_t, 4>;
+CatmullRomPoints catmullRomPoints(uint32_t i, uint32_t count) {
+  if (i == 0) return {0, 0, 1, 2};
+  if (i == count - 2) return {i - 1, i, i + 1, i + 1};
+  return {i - 1, i, i + 1, i + 2};
+}
 
 bool isPathKind(int32_t kind) {
   switch (kind) {
@@ -149,7 +165,9 @@ enTrajectoryEffect::~enTrajectoryEffect() {
   destroyInterpolators();
 }
 
-enTransform* enTrajectoryEffect::getTarget() const { return target.get(getTransformOwner()); }
+enTransform* enTrajectoryEffect::getTarget() const {
+  return target.get(getTransformOwner());
+}
 
 float* enTrajectoryEffect::interpolatedMember(unsigned long member) {
   if (member == kMemberTrajectorySpeed) return &speed;
@@ -232,12 +250,22 @@ void enTrajectoryEffect::setUpKind(const D3DXMATRIX* endMatrixIn, const D3DXVECT
   if (isPathKind(kind)) {
     PreInitializeTargetAbleTrajectory(endMatrixIn, endPoint, targetIn);
     switch (kind) {
-      case kTrajectoryPointedLine: InitializePointedLine(); break;
+      case kTrajectoryPointedLine:
+        InitializePointedLine();
+        break;
       case kTrajectoryLevelArc:
-      case kTrajectoryParabola: InitializeGravityParabola(); break;
-      case kTrajectoryFromPoints: InitializeFromPoints(pathPoints, pathPointCount, pathDirections); break;
-      case kTrajectorySmoothFly: InitializeSmoothFlyPath(); break;
-      default: Initialize4PointsCurve(); break;
+      case kTrajectoryParabola:
+        InitializeGravityParabola();
+        break;
+      case kTrajectoryFromPoints:
+        InitializeFromPoints(pathPoints, pathPointCount, pathDirections);
+        break;
+      case kTrajectorySmoothFly:
+        InitializeSmoothFlyPath();
+        break;
+      default:
+        Initialize4PointsCurve();
+        break;
     }
     CutTrajectory();
     CalculateIntervalsData();
@@ -549,17 +577,9 @@ int enTrajectoryEffect::updatePath(float dt) {
   const float t = lerpValue;
   switch (description.pathInterpolation) {
     case 0: {
-      uint32_t a = i - 1, b = i, c = i + 1, d = i + 2;
-      if (i == 0) {
-        a = 0;
-        b = 0;
-        c = 1;
-        d = 2;
-      } else if (i == pointCount - 2) {
-        d = i + 1;
-      }
-      D3DXVec3CatmullRom(&currentPosition, &storedPoint(a), &storedPoint(b), &storedPoint(c),
-                         &storedPoint(d), t);
+      const CatmullRomPoints k = catmullRomPoints(i, pointCount);
+      D3DXVec3CatmullRom(&currentPosition, &storedPoint(k[0]), &storedPoint(k[1]),
+                         &storedPoint(k[2]), &storedPoint(k[3]), t);
       break;
     }
     case 1:
@@ -616,7 +636,8 @@ int enTrajectoryEffect::updatePath(float dt) {
       }
       break;
     case 5:
-      if (!isBone(owner)) owner->setLocalOrientationLandRelative(&storedPoint(pointCount - 1), nullptr);
+      if (!isBone(owner))
+        owner->setLocalOrientationLandRelative(&storedPoint(pointCount - 1), nullptr);
       break;
     case 2:
     case 3:
@@ -627,17 +648,10 @@ int enTrajectoryEffect::updatePath(float dt) {
       auto direction = [&](uint32_t k) -> const D3DXVECTOR3& {
         return pointDirections[std::min<size_t>(k, pointDirections.size() - 1)];
       };
-      uint32_t a = i - 1, b = i, c = i + 1, d = i + 2;
-      if (i == 0) {
-        a = 0;
-        b = 0;
-        c = 1;
-        d = 2;
-      } else if (i == pointCount - 2) {
-        d = i + 1;
-      }
+      const CatmullRomPoints k = catmullRomPoints(i, pointCount);
       D3DXVECTOR3 f6;
-      D3DXVec3CatmullRom(&f6, &direction(a), &direction(b), &direction(c), &direction(d), t);
+      D3DXVec3CatmullRom(&f6, &direction(k[0]), &direction(k[1]), &direction(k[2]),
+                         &direction(k[3]), t);
       f6 = normalised(f6);
       const D3DXVECTOR3 r6 = normalised(cross(D3DXVECTOR3(0, 1, 0), f6));
       const D3DXVECTOR3 u6 = cross(f6, r6);
@@ -694,8 +708,8 @@ int enTrajectoryEffect::updateMove(float dt) {
     verticalVelocity += verticalAcceleration * dt;
     verticalOffset += verticalVelocity * dt;
     lerpValue = advanced(lerpValue, dt, lerpSpeed, 1);
-    currentPosition =
-        startPosition + (endPosition - startPosition) * lerpValue + D3DXVECTOR3(0, verticalOffset, 0);
+    currentPosition = startPosition + (endPosition - startPosition) * lerpValue +
+                      D3DXVECTOR3(0, verticalOffset, 0);
     owner->setLocalPosition(&currentPosition);
     owner->relocateInWorldTreeIfNeeded();
     const int32_t mode = description.orientationMode;
@@ -870,7 +884,8 @@ void enTrajectoryEffect::Initialize4PointsCurve() {
   const float spacing = distance / static_cast<float>(pointCount - 1);
   for (uint32_t i = 0; i + 1 < pointCount; ++i) {
     const float sign = static_cast<float>(1 - 2 * (sceneRand() % 2));
-    points[i].position = startPosition + along * (spacing * static_cast<float>(i)) + side * (sign * width);
+    points[i].position =
+        startPosition + along * (spacing * static_cast<float>(i)) + side * (sign * width);
   }
   points[pointCount - 1].position = endPosition;
 }

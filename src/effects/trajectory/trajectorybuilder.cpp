@@ -20,8 +20,8 @@ enEffect* CreateTrajectoryEffect(EN_EFFECT_TYPE type, const enEffectsCreationPar
                            owner, command.Target, command.Points, command.PointCount,
                            block.acceleration, command.SecondPoints);
   } else {
-    trajectory->Initialize(matrix, nullptr, block.speed, block.step, d.trajectory, nullptr,
-                           nullptr, nullptr, 0, block.acceleration, nullptr);
+    trajectory->Initialize(matrix, nullptr, block.speed, block.step, d.trajectory, nullptr, nullptr,
+                           nullptr, 0, block.acceleration, nullptr);
   }
   trajectory->setType(type);
   addInterpolantsFromDescription(d, 0.0f, trajectory);
