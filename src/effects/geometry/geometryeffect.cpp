@@ -18,9 +18,6 @@ namespace {
 
 QN_FILE_LOGGER(sLog);
 
-// Matches the engine timer's own default when there is no timer.
-constexpr float kDefaultStepLimit = 0.2f;
-
 // The box's vertex colour and the order of its twelve triangles.
 constexpr float kBoxColour[4] = {1, 1, 1, 0.5f};
 constexpr uint16_t kBoxIndices[36] = {0, 1, 2, 0, 2, 3, 0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2,
@@ -50,11 +47,6 @@ void boxVertices(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum,
 }
 
 }  // namespace
-
-float scaledFrameTime() {
-  const float limit = engineTimer() ? engineTimer()->mStepLimit : kDefaultStepLimit;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
-}
 
 HRESULT CreateResourceStaticMesh(enStaticMesh** out, EN_VB_TYPE vbType, uint32_t vertexCount,
                                  const void* vertices, EN_IB_TYPE ibType, uint32_t indexCount,
