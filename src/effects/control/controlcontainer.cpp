@@ -7,10 +7,19 @@
 
 namespace Windows {
 
-enControlContainerEffect::~enControlContainerEffect() {
-  if (control) XWin::Remove(control->mId);
-  SAFE_RELEASE(control);
+namespace {
+// Takes the control out of the tree and ends it: Invalidate unregisters the
+// window and gives up its first reference, the one the container holds. A
+// control that someone already invalidated gave that reference up then.
+void endControl(XWin*& control) {
+  if (!control) return;
+  XWin::Remove(control->mId);
+  if (control->mValid) control->Invalidate();
+  control = nullptr;
 }
+}  // namespace
+
+enControlContainerEffect::~enControlContainerEffect() { endControl(control); }
 
 void enControlContainerEffect::show() {
   Visible = 0;
@@ -25,10 +34,7 @@ void enControlContainerEffect::hide() {
 }
 
 void enControlContainerEffect::setControl(XWin* newControl) {
-  if (control) {
-    XWin::Remove(control->mId);
-    SAFE_RELEASE(control);
-  }
+  endControl(control);
   control = newControl;
   show();
 }

@@ -14,11 +14,12 @@ constexpr float kControlMaxDepth = 0.99f;
 
 class enControlContainerEffect : public enEffect {
  public:
-  // Takes the control out of the window tree and drops it.
+  // Takes the control out of the window tree and ends it (Invalidate, which
+  // gives up the reference the container holds).
   ~enControlContainerEffect() override;
 
-  // Takes over the caller's reference to control; the old control leaves
-  // the window tree and a new one is added to the 3D view window
+  // Takes over the caller's reference to control (its first one); the old
+  // control is ended as on destruction and the new one is added to the 3D view window
   // (X3DViewport::World). Visible is 1 while the control is in the view.
   void setControl(XWin* control);
   // Without an owner nothing. Otherwise the control is moved to the top
@@ -29,7 +30,7 @@ class enControlContainerEffect : public enEffect {
   int apiApplyEffect() override { return 0; }
   int apiRenderEffect() override { return 0; }
 
-  XWin* control = nullptr;  // one reference
+  XWin* control = nullptr;  // its first reference
 
  private:
   void show();

@@ -18,8 +18,6 @@ namespace {
 
 QN_FILE_LOGGER(sLog);
 
-// Matches the engine timer's own default when there is no timer.
-
 // The box's vertex colour and the order of its twelve triangles.
 constexpr float kBoxColour[4] = {1, 1, 1, 0.5f};
 constexpr uint16_t kBoxIndices[36] = {0, 1, 2, 0, 2, 3, 0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2,

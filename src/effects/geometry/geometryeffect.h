@@ -64,10 +64,6 @@ constexpr float kRiverScrollSpeed = 0.1f;
 // The start of the last projected position: far from anywhere.
 constexpr float kNeverProjected = 1000000.0f;
 
-// The effects' frame step: the scaled frame time capped by the engine
-// timer's maximum step (0.2 s without a timer); the 3D view's.
-float scaledFrameTime();  // defined with the 3D view
-
 // A new static mesh (one reference, no skin, material type 1, vertex
 // program 4) with buffers holding copies of the arrays. On failure out is
 // null and the failure code is returned.

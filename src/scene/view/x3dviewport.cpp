@@ -92,18 +92,6 @@ bool showIntro() { return enVelkorProfile::GetInt("Misc", "ShowIntro", 1) != 0; 
 
 uint32_t (*X3DViewport::SeedSource)() = &runSeed;
 
-float frameStep() {
-  const enTimer* timer = engineTimer();
-  const float limit = timer ? timer->mStepLimit : 0.2f;
-  return std::min(enTimer::m_lastFrameDelta, limit);
-}
-
-float scaledFrameTime() {
-  const enTimer* timer = engineTimer();
-  const float limit = timer ? timer->mStepLimit : 0.2f;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
-}
-
 // ---- Life ------------------------------------------------------------------
 
 void X3DViewport::Initialize() {

@@ -230,9 +230,4 @@ class X3DViewport : public XWin,
   void feedToWorld(enTransform* node);
 };
 
-// The smaller of the scaled frame time and the timer's step limit.
-float scaledFrameTime();
-// The last frame's duration, at most the step limit (not scaled).
-float frameStep();
-
 }  // namespace Windows

@@ -10,15 +10,6 @@
 
 namespace Windows {
 
-namespace {
-
-float frameStep() {
-  const float limit = engineTimer() ? engineTimer()->mStepLimit : 0.2f;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
-}
-
-}  // namespace
-
 enWorld::~enWorld() { CleanUp(); }
 
 void enWorld::initializeTree(enWorldView* view) {
@@ -80,7 +71,7 @@ void enWorld::Draw(int updateOuter) {
     engine->mMeshInstances = engine->mUpdatedUnits = engine->mUpdatedEffects = 0;
     engine->mEffects = engine->mUpdatedSurfs = engine->mVisiblePatches = 0;
   }
-  const float dt = frameStep();
+  const float dt = scaledFrameTime();
   if (updateOuter && !(engine && engine->isPaused())) {
     for (enTransform* o : mOuterObjects) o->apiUpdate(dt);
     if (mRoot) mRoot->maintainObjects();
