@@ -142,6 +142,19 @@ add_custom_command(
           tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)
+# Placeholders for every resource the effects load that demo.dat lacks
+# (`tessarch-tool effectassets`), packed into data/effects.dat.
+set(demo_effects_dir ${CMAKE_BINARY_DIR}/demo_effects)
+set(demo_effects_dat ${demo_data_dir}/effects.dat)
+add_custom_command(
+  OUTPUT ${demo_effects_dat}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${demo_effects_dir}
+  COMMAND tessarch-tool effectassets ${demo_effects_dir} ${demo_dat}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${demo_effects_dat}
+  COMMAND tessarch-tool dat create ${demo_effects_dat} ${demo_effects_dir}
+  DEPENDS ${demo_dat} tessarch-tool
+  COMMENT "Effect placeholders data/effects.dat"
+  VERBATIM)
 set(demo_loose_out)
 foreach(f ${demo_loose_files})
   get_filename_component(name ${f} NAME)
@@ -196,5 +209,5 @@ foreach(src ${demo_local_sources})
   list(APPEND demo_local_out ${out})
 endforeach()
 add_custom_target(tessarch_demo_data ALL
-  DEPENDS ${demo_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini
+  DEPENDS ${demo_dat} ${demo_effects_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini
           ${CMAKE_BINARY_DIR}/resources/help.txt)

@@ -1,19 +1,29 @@
-// Texture look-ups of the glowing effects.
+// Texture and font look-ups of the effects.
 #include "effects/common/effecttextures.h"
 
 #include "engine/resource/resourcemanager.h"
 #include "engine/resource/texture.h"
+#include "engine/text/font.h"
 
 namespace Windows {
 
-enTexture* effectTexture(const char* name, unsigned long type) {
+namespace {
+template <class T>
+T* cachedResource(const char* name, unsigned long type) {
   enResourceManager* cache = engineResources();
   if (!cache || !name || !*name) return nullptr;
   enResource* found = nullptr;
   cache->GetResource(name, &found, type, true);
-  auto* texture = dynamic_cast<enTexture*>(found);
-  if (!texture && found) found->Release();
-  return texture;
+  auto* resource = dynamic_cast<T*>(found);
+  if (!resource && found) found->Release();
+  return resource;
 }
+}  // namespace
+
+enTexture* effectTexture(const char* name, unsigned long type) {
+  return cachedResource<enTexture>(name, type);
+}
+
+enFont* effectFont(const char* name) { return cachedResource<enFont>(name, 0); }
 
 }  // namespace Windows

@@ -1,11 +1,6 @@
 // The effects factory: lookups, creation by type and attachment.
 #include "effects/factory/effectsfactory.h"
 
-#include <memory>
-
-#include "effects/factory/glowbuilders.h"
-#include "effects/factory/unitmodelbuilder.h"
-#include "effects/geometry/geometrybuilder.h"
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
@@ -17,8 +12,6 @@ namespace Windows {
 
 namespace {
 QN_FILE_LOGGER(sLog);
-
-std::unique_ptr<enTableEffectsFactory> gFactory;
 
 bool inTable(EN_EFFECT_TYPE type) {
   const int32_t t = static_cast<int32_t>(type);
@@ -38,6 +31,35 @@ enEffect* makeMover(enTransform* owner, const enEffectParameters* params) {
   mover->setTransformOwner(owner);
   mover->Initialize(path, params ? params->speed : 0.0f);
   return mover;
+}
+
+// A strategic arrow's description carries its start, unit direction, length
+// and value: the sprite stands at the start, points along the direction, is
+// as long as the arrow and as wide as its value.
+void applyArrow(enEffectsCreationParameters* d) {
+  const D3DXVECTOR3 none(0, 0, 0);
+  if (d->arrowLength == 0 && d->arrowValue == 0 && d->arrowDirection == none && d->arrowPosition == none)
+    return;
+  d->localPosition = d->arrowPosition;
+  d->orientedSprite.orientAxis = d->arrowDirection;
+  d->orientedSprite.height = d->arrowLength;
+  d->orientedSprite.width = d->arrowValue;
+}
+
+// Whether a request lacks the block or owner that its type reads: the timer
+// 11 reads its block, the turn 65 its owner's command, and the pause 18 and
+// the gun and camera trajectories both.
+bool lacksInput(int32_t type, const enTransform* owner, const enEffectParameters* params) {
+  switch (type) {
+    case 11:
+      return !params;
+    case 65:
+      return !owner;
+    case 18: case 40: case 41: case 56: case 57: case 64: case 385:
+      return !params || !owner;
+    default:
+      return false;
+  }
 }
 
 bool knownClass(int32_t code) {
@@ -95,6 +117,11 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
     return mover;
   }
   const enEffectsCreationParameters& d = *mTable.GetEffectDescription(type);
+  if (lacksInput(t, owner, params)) {
+    QN_assert_failed("params && owner", __FILE__, __LINE__);
+    sLog.error("Effect type %d needs a parameter block and an owner; nothing is created", t);
+    return nullptr;
+  }
   const enEffectBuilder* builder = &mTypeBuilders[static_cast<size_t>(t)];
   if (!*builder) {
     if (!knownClass(d.effectClass)) {
@@ -113,7 +140,9 @@ enEffect* enTableEffectsFactory::CreateEffect(enEffectsCreationParameters* descr
                                               enTransform* owner, enEffectParameters* params) {
   if (!description) return nullptr;
   const EN_EFFECT_TYPE scratch{kScratchEffectType};
-  *mTable.GetEffectDescription(scratch) = *description;
+  enEffectsCreationParameters& d = *mTable.GetEffectDescription(scratch);
+  d = *description;
+  applyArrow(&d);
   return CreateEffect(scratch, owner, params);
 }
 
@@ -166,55 +195,6 @@ void enTableEffectsFactory::setClassBuilder(int32_t effectClass, enEffectBuilder
 void enTableEffectsFactory::setTypeBuilder(EN_EFFECT_TYPE type, enEffectBuilder builder) {
   if (!inTable(type)) return;
   mTypeBuilders[static_cast<size_t>(static_cast<int32_t>(type))] = std::move(builder);
-}
-
-enTableEffectsFactory* createEffectsFactory() {
-  if (!gFactory) {
-    gFactory = std::make_unique<enTableEffectsFactory>();
-    gFactory->setClassBuilder(kEffectClassGeometry,
-                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                                 const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters*) { return buildUnitModel(type, d, owner); });
-    // Particle systems, oriented sprites, lights, the beam and light maps.
-    gFactory->setClassBuilder(kEffectClassParticleSystem,
-                              [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                                 const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
-    gFactory->setClassBuilder(kEffectClassOrientedSprite,
-                              [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                                 const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
-    gFactory->setClassBuilder(kEffectClassLightSource,
-                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                                 const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters*) { return buildLightSource(d, type, owner); });
-    const auto byType = [](enEffect* (*build)(EN_EFFECT_TYPE, enTransform*)) {
-      return [build](enTableEffectsFactory&, EN_EFFECT_TYPE type, const enEffectsCreationParameters&,
-                     enTransform* owner, enEffectParameters*) { return build(type, owner); };
-    };
-    gFactory->setTypeBuilder(EN_EFFECT_TYPE{5}, byType([](EN_EFFECT_TYPE, enTransform* owner) {
-                               return buildDirectFireBeam(owner);
-                             }));
-    for (int32_t lightMap : {36, 118}) gFactory->setTypeBuilder(EN_EFFECT_TYPE{lightMap}, byType(buildLightMap));
-    setEffectsFactory(gFactory.get());
-    // Geometry of every kind: unit models and the geometry effects.
-    gFactory->setClassBuilder(kEffectClassGeometry,
-                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                                 const enEffectsCreationParameters& d, enTransform* owner,
-                                 enEffectParameters* params) {
-                                if (d.geometryKind == kGeometryKindUnitModel)
-                                  return buildUnitModel(type, d, owner);
-                                return buildGeometryEffect(type, d, owner, params);
-                              });
-    installGeometryServices();
-  }
-  return gFactory.get();
-}
-
-void deleteEffectsFactory() {
-  if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
-  if (gFactory) removeGeometryServices();
-  gFactory.reset();
 }
 
 }  // namespace Windows

@@ -16,8 +16,9 @@ namespace Windows {
 // Types with a meaning of their own to the factory.
 constexpr int32_t kShowAILabelEffectType = 75;  // made only with "Misc"/"ShowAI" set
 constexpr int32_t kAttackArrowEffectType = 106;  // detached into the world at once
-constexpr int32_t kDetachEffectType = 15;        // the node operation that detaches
 constexpr int32_t kPathMoverEffectType = 7;      // a path mover while the engine's switch is on
+constexpr int32_t kHitPointLabelType = 78;
+constexpr int32_t kPlainLabelEffectType = 228;
 
 class enTableEffectsFactory;
 
@@ -49,10 +50,14 @@ class enTableEffectsFactory : public enEffectsFactory {
   // (null without an owner); else a hand-built type's builder, else the
   // builder of its description's class code. A type outside
   // the table logs a line and gives null; an unknown class code reports an
-  // assertion and gives null; a class without a builder gives null.
+  // assertion and gives null; a class without a builder gives null. A type
+  // that reads the block or the owner's command (11, 18, 40, 41, 56, 57, 64,
+  // 65, 385) without them reports an assertion and gives null.
   enEffect* CreateEffect(EN_EFFECT_TYPE type, enTransform* owner, enEffectParameters* params);
   // Copies description into the scratch record 780 and creates type 780;
-  // the record keeps the latest caller's description.
+  // the record keeps the latest caller's description. A description with
+  // strategic-arrow fields set becomes the arrow sprite: local position =
+  // arrow start, orient axis = direction, height = length, width = value.
   enEffect* CreateEffect(enEffectsCreationParameters* description, enTransform* owner,
                          enEffectParameters* params) override;
   // Record copies in and out; false for a type outside the table.
@@ -82,6 +87,10 @@ class enTableEffectsFactory : public enEffectsFactory {
   std::array<enEffectBuilder, kEffectTypeCount> mTypeBuilders;
   int mShowAI = -1;  // -1 until the first request reads the setting
 };
+
+// Registers the builders of every class code and hand-built type that this
+// library makes.
+void registerEffectBuilders(enTableEffectsFactory& factory);
 
 // The engine's one factory: made at engine start-up and installed behind the
 // scene's factory interface (a second call returns the first);

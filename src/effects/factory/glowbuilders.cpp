@@ -19,40 +19,6 @@ namespace {
 constexpr int32_t kBeamScriptSet = 24;
 constexpr int32_t kSmallLightMapType = 118;
 constexpr int32_t kGroundSpotType = 361;
-constexpr float kFirstUpdate = 0.0001f;
-
-// The effect's local position from its description's offset and point type.
-void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
-                              const enEffectParameters* params) {
-  enTransform* owner = e->getTransformOwner();
-  D3DXVECTOR3 point(0, 0, 0);
-  const auto type = static_cast<EN_LOCALPOSITION_TYPE>(d.localPositionType);
-  if (type == ENLOCALPOS_ORIGIN) {
-    e->setLocalPosition(&d.localPosition);
-    return;
-  }
-  if (type == ENLOCALPOS_PARAMETERS) {
-    if (params) e->setLocalPosition(params->position.x, params->position.y, params->position.z);
-    return;
-  }
-  if (owner && type == 20) {
-    D3DXVECTOR3 from;
-    owner->getWorldPosition(&from);
-    enTransform* target = owner->CurrentCommand.Target;
-    if (target && target->BoundingBox)
-      target->BoundingBox->getPositionByLocalPositionTypeLocal(&point, type, &from);
-  } else if (owner && owner->BoundingBox) {
-    owner->BoundingBox->getPositionByLocalPositionTypeLocal(&point, type, nullptr);
-  }
-  const D3DXVECTOR3 at = point + d.localPosition;
-  e->setLocalPosition(&at);
-}
-
-void setMaterialType(enEffect* e, EN_MATERIAL_TYPE type) {
-  e->ShadingGroup.materialType = type;
-  if (e->PassShadingGroups)
-    for (int i = 0; i < 3; ++i) e->PassShadingGroups[i].materialType = type;
-}
 
 }  // namespace
 
@@ -68,7 +34,7 @@ enEffect* buildParticleSystem(enEffectsFactory& factory, EN_EFFECT_TYPE type,
   ps->emissionFlags &= ~enSimpleParticleSystemEffect::kStopEmitting;
   ps->getWorldPosition(&ps->emitterState.previousPosition);
   factory.AddInterpolantsToEffect(0.0f, ps);
-  if (owner) ps->apiUpdate(kFirstUpdate);
+  firstUpdate(ps, owner);
   addChildEffects(ps, d);
   ps->setActivityType(d.activityType);
   ps->LifeTime = d.lifeTime;
@@ -89,10 +55,10 @@ enEffect* buildOrientedSprite(enEffectsFactory& factory, EN_EFFECT_TYPE type,
   sprite->Initialize(d.resourceName.c_str(), s.width, s.height, &d.material, orient, bind,
                      s.centering, owner ? owner->CurrentCommand.Target : nullptr, s.bindToTarget,
                      static_cast<EN_LOCALPOSITION_TYPE>(s.localPositionType), s.followOwnerRotation);
-  setMaterialType(sprite, d.materialType);
+  setMaterialTypeEverywhere(sprite, d.materialType);
   sprite->setRenderType(d.renderType);
   factory.AddInterpolantsToEffect(params ? params->interpolatorTime : 0.0f, sprite);
-  sprite->apiUpdate(kFirstUpdate);
+  firstUpdate(sprite, owner);
   addChildEffects(sprite, d);
   sprite->LifeTime = d.lifeTime;
   sprite->setActivityType(d.activityType);
@@ -126,7 +92,7 @@ enEffect* buildLightMap(EN_EFFECT_TYPE type, enTransform* owner) {
   const bool small = static_cast<int32_t>(type) == kSmallLightMapType;
   auto* map = small ? new enLigtMapEffect(50.0f, 0x00A0A080u, 0) : new enLigtMapEffect(100.0f, 0x80804040u, 0);
   if (owner) map->setTransformOwner(owner);
-  setMaterialType(map, enLigtMapEffect::kMaterial);
+  setMaterialTypeEverywhere(map, enLigtMapEffect::kMaterial);
   return map;
 }
 

@@ -11,6 +11,7 @@
 #include "scene/base/variation.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effectsfactory.h"
+#include "scene/units/meshinstance.h"
 
 namespace Windows {
 
@@ -38,6 +39,18 @@ T* loadMesh(const std::string& name, EN_EFFECT_TYPE type) {
 enEffect* buildShape(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d, enTransform* owner,
                      enEffectParameters* params) {
   switch (d.geometryKind) {
+    case kGeometryKindUnitModel: {
+      D3DXVECTOR3 zero(0, 0, 0);
+      auto* model = new enMeshInstance(nullptr, d.resourceName.c_str(), &zero, &zero, 0xFFFFFFFF,
+                                       static_cast<unsigned long>(type));
+      if (model->valid()) return model;
+      sLog.error("No unit model for effect type %d: mesh %s is missing", static_cast<int>(type),
+                 d.resourceName.c_str());
+      model->Release();
+      return nullptr;
+    }
+    case kGeometryKindAnchor:
+      return new enDummyEffect;
     case kGeometryKindFrameMesh: {
       auto* e = new enAnimatedGeometryEffect;
       e->setType(type);
@@ -66,6 +79,7 @@ enEffect* buildShape(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d, 
           for (float& axis : e->ShadingGroup.scale) axis = s;
         }
       }
+      e->setActivityType(d.activityType);
       return e;
     }
     case kGeometryKindStepEmitter: {
@@ -76,6 +90,7 @@ enEffect* buildShape(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d, 
                                  d.stepWidth, d.stepFadeKeys, d.stepFadeKeyCount, d.stepLifeTime,
                                  d.stepsOnAnimation, d.stepAnimationTimes,
                                  d.stepAnimationTimeCount, d.stepCentred);
+      e->setActivityType(d.activityType);
       return e;
     }
     default:
@@ -166,15 +181,32 @@ enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParame
                               enTransform* owner, enEffectParameters* params) {
   enEffect* e = buildShape(type, d, owner, params);
   if (!e) return nullptr;
-  e->setActivityType(d.activityType);
   setMaterialEverywhere(e, d);
+  if (d.geometryKind == kGeometryKindUnitModel && d.renderType != 1) {
+    auto grey = [](enShadingGroup& g) { InitializeMaterial(&g.material, 0.4f, 0.4f, 0.4f, 1, 1, 1, 0, 0, 0); };
+    grey(e->ShadingGroup);
+    if (e->PassShadingGroups)
+      for (int i = 0; i < 3; ++i) grey(e->PassShadingGroups[i]);
+  }
   e->setRenderType(d.renderType);
-  setMaterialEverywhere(e, d);
+  // A render type that makes the pass groups copies them from the node's.
+  setMaterialTypeEverywhere(e, d.materialType);
+  e->setType(type);
   if (owner && e->getTransformOwner() != owner) e->setTransformOwner(owner);
   e->ScriptSetIndex = d.scriptSet;
-  e->setLocalPosition(d.localPosition.x, d.localPosition.y, d.localPosition.z);
-  e->apiUpdate(0);
+  placeByLocalPositionType(e, d, params);
+  firstUpdate(e, owner);
   addChildEffects(e, d);
+  if (owner) {
+    // The new node carries on with the owner's command under its own type.
+    // It becomes the node's command only through execution, which holds the
+    // reference a fire command keeps on its target.
+    enCommandData command = owner->CurrentCommand;
+    command.EffectHost = e;
+    command.Type = d.creationCommand;
+    e->apiExecuteCommand(&command, 0);
+  }
+  if (d.usageType == kUsageBullet) e->setActivityType(1);
   return e;
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/framestep.h"
+#include "engine/resource/resource.h"
 #include "engine/core/timer.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"

@@ -1,6 +1,7 @@
 // Reference counting and the resource base.
 #include "engine/resource/resource.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/timer.h"
@@ -9,9 +10,21 @@ namespace Windows {
 
 namespace {
 enTimer* gEngineTimer = nullptr;
+// The step limit without an engine timer.
+constexpr float kDefaultStepLimit = 0.2f;
 }
 
 enTimer* engineTimer() { return gEngineTimer; }
+
+float scaledFrameTime() {
+  const float limit = gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit;
+  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
+}
+
+float frameStep() {
+  const float limit = gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit;
+  return std::min(enTimer::m_lastFrameDelta, limit);
+}
 void setEngineTimer(enTimer* timer) { gEngineTimer = timer; }
 
 void RefCounted::AddRef() {

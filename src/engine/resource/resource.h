@@ -18,6 +18,11 @@ class enTimer;
 // stamps and the loading hint to the frame smoothing go through it.
 enTimer* engineTimer();
 void setEngineTimer(enTimer* timer);
+// The smaller of the scaled frame time and the engine timer's step limit
+// (0.2 s without a timer).
+float scaledFrameTime();
+// The last frame's duration, at most the step limit (not scaled).
+float frameStep();
 
 class RefCounted {
  public:

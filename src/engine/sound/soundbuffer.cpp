@@ -58,11 +58,13 @@ void enSoundBuffer::dropVoices() {
   delete[] m3D;
   delete[] playCounters;
   delete[] mStartTimes;
+  delete[] mPlayNumbers;
   delete[] mHalfFlags;
   mVoices = nullptr;
   m3D = nullptr;
   playCounters = nullptr;
   mStartTimes = nullptr;
+  mPlayNumbers = nullptr;
   mHalfFlags = nullptr;
 }
 
@@ -98,6 +100,7 @@ HRESULT enSoundBuffer::CreateFromMemory(unsigned char** data, unsigned long size
   m3D = new IDirectSound3DBuffer*[NumBuffers]();
   playCounters = new int[NumBuffers]();
   mStartTimes = new float[NumBuffers]();
+  mPlayNumbers = new uint32_t[NumBuffers]();
   return 0;
 }
 
@@ -217,6 +220,7 @@ HRESULT enSoundBuffer::Play(unsigned long* handle, unsigned long priority, unsig
   *handle = voice;
   if (!mVoices || !mVoices[voice]) return E_FAIL;
   mStartTimes[voice] = enTimer::m_lastFrameTime;
+  mPlayNumbers[voice] = ++mPlays;
   int restored = 0;
   if (RestoreBuffer(voice, &restored) < 0) return E_FAIL;
   if (restored) {
@@ -272,6 +276,10 @@ int enSoundBuffer::IsSoundPlaying(unsigned long handle) {
   DWORD status = 0;
   mVoices[handle]->GetStatus(&status);
   return status & DSBSTATUS_PLAYING ? 1 : 0;
+}
+
+uint32_t enSoundBuffer::playNumber(unsigned long handle) const {
+  return mPlayNumbers && handle < NumBuffers ? mPlayNumbers[handle] : 0;
 }
 
 IDirectSoundBuffer* enSoundBuffer::GetBuffer(unsigned long handle) {

@@ -53,6 +53,10 @@ class enSoundBuffer : public enResource {
   HRESULT Reset();
   int IsSoundPlaying();
   int IsSoundPlaying(unsigned long handle);
+  // The number of the play that last started the voice (plays count from
+  // 1 per buffer); 0 for a voice never started or out of range. A holder
+  // whose number no longer matches has lost the voice to a later play.
+  uint32_t playNumber(unsigned long handle) const;
   IDirectSoundBuffer* GetBuffer(unsigned long handle);
   HRESULT Get3DBufferInterface(unsigned long handle, IDirectSound3DBuffer** out);
   void setFadeEffect(unsigned long handle, float target, float duration);
@@ -75,6 +79,8 @@ class enSoundBuffer : public enResource {
   IDirectSound3DBuffer** m3D = nullptr;
   int* playCounters = nullptr;
   float* mStartTimes = nullptr;
+  uint32_t* mPlayNumbers = nullptr;
+  uint32_t mPlays = 0;
   uint32_t mBufferSize = 0;
   enSoundSource* mSource = nullptr;
   uint32_t NumBuffers = 0;

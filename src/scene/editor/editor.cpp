@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/framestep.h"
+#include "engine/resource/resource.h"
 #include "engine/input/input.h"
 #include "engine/resource/buffers.h"
 #include "engine/resource/resourcemanager.h"

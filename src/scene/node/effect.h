@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/resource/mesh.h"
 #include "scene/node/transform.h"
 
 namespace Windows {
@@ -45,21 +46,41 @@ class enDummyEffect : public enEffect {
 };
 
 // A bone node of a unit model: while its owner is set, its matrices are the
-// model's pose of its bone.
+// model's pose of its bone. It knows the bones below it (not owned) and
+// answers the bone operations that reach a model's fire spots.
 class enBoneTransform : public enEffect {
  public:
   static constexpr uint32_t kNoBone = 0xFFFF;
   static constexpr uint32_t kMaxDescendants = 40;
+
+  // Forgets the bones below (they belong to the model).
+  ~enBoneTransform() override;
 
   int apiApplyEffect() override { return 0; }
   // Queues its own shading group.
   int apiRenderEffect() override;
   D3DXMATRIX* getLocalTransform(D3DXMATRIX* out) override;
   D3DXMATRIX* getWorldTransform(D3DXMATRIX* out) override;
+  // The bone operations (fire-spot effects, firing, choosing the effect
+  // holder; each returns 0); any other type is the scene node's.
+  enAddResult apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* p) override;
+  using enTransform::apiAddEffect;
+  enBoneTransform* lua_getBone(int type, int n) override {
+    return FindChildren(static_cast<EN_BONE_TYPE>(type), static_cast<unsigned long>(n));
+  }
+  // The n-th bone below (from 0, in order) of the bone type, or null.
+  enBoneTransform* FindChildren(EN_BONE_TYPE type, unsigned long n);
 
   uint32_t BoneIndex = kNoBone;
+  EN_BONE_TYPE BoneType = 0;  // the mesh's type of this bone
   uint32_t DescendantCount = 0;
   enBoneTransform* Descendants[kMaxDescendants] = {};
+
+ private:
+  // The model's fire-spot effect types (A and B of its description).
+  void fireSpotEffects(EN_EFFECT_TYPE* a, EN_EFFECT_TYPE* b);
+  template <class Fn>
+  void forType(EN_BONE_TYPE type, Fn fn);
 };
 
 }  // namespace Windows

@@ -38,6 +38,10 @@ constexpr uint32_t kCommandTypeCount = 119;
 enum EN_SCRIPTSET_TYPE : int32_t {};
 constexpr uint32_t kScriptSetCount = 1096;
 
+// The node-level effect type that detaches a node from its owner into the
+// world, keeping its world placement.
+constexpr int32_t kDetachEffectType = 15;
+
 // What apiUpdate returns when the node has died and its holder must drop it.
 constexpr uint32_t kDeadResult = 0xFFFF00FFu;
 

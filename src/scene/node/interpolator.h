@@ -37,12 +37,13 @@ class enInterpolator {
   float mBaseValue = 0;
   float* mTarget = nullptr;  // null in a curve that is not instantiated
   int32_t mAbsolute = 0;     // non-zero: values as they are; 0: factors of the base
+  int32_t mModeWords[2] = {2, 2};  // copied with the curve; nothing reads them
   Key mKeys[kMaxKeys];
   uint32_t mKeyCount = 0;
   enTransform* mNode = nullptr;  // not referenced
   float mTime = 0;
   int32_t mReplayPlacement = 0;
-  D3DXMATRIX mStartPlacement;
+  D3DXMATRIX mStartPlacement{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 }  // namespace Windows

@@ -11,6 +11,7 @@
 namespace Windows {
 
 enTransform::~enTransform() {
+  --sLiveNodes;
   flushCommandsList();
   // What is left of the count belongs to carried nodes, which become roots:
   // it leaves the chain above.

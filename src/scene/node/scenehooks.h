@@ -71,6 +71,11 @@ class enSceneHooks {
   virtual bool landExtent(float* x, float* z) { return false; }
   // One land patch's width along x and depth along -z; false without a map.
   virtual bool landPatchSize(float* width, float* depth) { return false; }
+  // The map's movement frame from (fromX, fromZ) towards (toX, toZ) with
+  // the up vector of move type mode (enMap::GetBasis; up is left as given
+  // for another mode); without a map the frame on flat land.
+  virtual void landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX,
+                         float fromZ, float toX, float toZ, int32_t mode);
 
   // --- Cameras.
   // The current camera's view for box tests; false without a camera.

@@ -10,6 +10,7 @@
 namespace Windows {
 
 enTransform::enTransform() {
+  ++sLiveNodes;
   setClassID(ENCLASS_TRANSFORM);
   D3DXMatrixIdentity(&LocalMatrix);
   CurrentCommand.EffectHost = this;

@@ -205,6 +205,9 @@ class enTransform : public enResource {
   enEffect* lua_play3DSound(const char* file, int a, int b);
   void updateAnimationQueue();
 
+  // Scene nodes alive now (constructed and not yet destroyed).
+  static int64_t liveNodes() { return sLiveNodes; }
+
   // The set a node's ScriptSetIndex names, or null (with an assertion line)
   // when the index is outside the table.
   enScriptSet* scriptSet() const;
@@ -271,6 +274,7 @@ class enTransform : public enResource {
   // A copy of the current command with type (and value when given) to receiver.
   void sendCommand(enTransform* receiver, int type, const float* value = nullptr);
 
+  static inline int64_t sLiveNodes = 0;
   enTransform* TransformOwner = nullptr;  // not counted; cleared when it dies
   enTransform* Parent = nullptr;          // not counted; cleared when it dies
   std::set<enTransform*> mParentOf;       // nodes whose Parent is this node

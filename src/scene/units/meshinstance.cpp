@@ -63,7 +63,7 @@ enMeshInstance::enMeshInstance(enRigidSkinnedMesh* mesh, D3DXVECTOR3* position, 
   Initialize(nullptr, mesh, position, uid, type);
 }
 
-void enMeshInstance::Initialize(const char*, enRigidSkinnedMesh* mesh, D3DXVECTOR3* position,
+void enMeshInstance::Initialize(const char* name, enRigidSkinnedMesh* mesh, D3DXVECTOR3* position,
                                 unsigned long uid, unsigned long type) {
   setClassID(ENCLASS_MESHINSTANCE);
   RigidMesh = mesh;
@@ -101,8 +101,12 @@ void enMeshInstance::Initialize(const char*, enRigidSkinnedMesh* mesh, D3DXVECTO
     enBoneTransform* bone = Bones[i];
     D3DXMatrixIdentity(&PoseMatrices[i]);
     bone->BoneIndex = i;
+    bone->BoneType = RigidMesh->bones[i].type;
     uint32_t found = 0;
     RigidMesh->FindChildBones(i, kAnyBoneType, below.data(), &found);
+    if (found > enBoneTransform::kMaxDescendants)
+      sLog.error("Mesh %s: bone %u has %u bones below it; only the first %u are kept",
+                name ? name : "(given)", i, found, enBoneTransform::kMaxDescendants);
     bone->DescendantCount = std::min(found, enBoneTransform::kMaxDescendants);
     for (uint32_t k = 0; k < bone->DescendantCount; ++k) bone->Descendants[k] = Bones[below[k]];
     bone->setTransformOwner(this);

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "engine/core/engine.h"
-#include "engine/core/framestep.h"
+#include "engine/resource/resource.h"
 #include "engine/core/timer.h"
 #include "engine/core/viewsource.h"
 #include "engine/device/device.h"
@@ -92,12 +92,6 @@ bool showIntro() { return enVelkorProfile::GetInt("Misc", "ShowIntro", 1) != 0; 
 }  // namespace
 
 uint32_t (*X3DViewport::SeedSource)() = &runSeed;
-
-float frameStep() {
-  const enTimer* timer = engineTimer();
-  const float limit = timer ? timer->mStepLimit : 0.2f;
-  return std::min(enTimer::m_lastFrameDelta, limit);
-}
 
 // ---- Life ------------------------------------------------------------------
 

@@ -230,7 +230,4 @@ class X3DViewport : public XWin,
   void feedToWorld(enTransform* node);
 };
 
-// The last frame's duration, at most the step limit (not scaled).
-float frameStep();
-
 }  // namespace Windows

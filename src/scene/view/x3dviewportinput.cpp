@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/framestep.h"
+#include "engine/resource/resource.h"
 #include "engine/core/profiler.h"
 #include "engine/core/timer.h"
 #include "engine/input/input.h"

@@ -88,6 +88,14 @@ float enMapScene::mapWaterLevel() { return mMap ? mMap->mSeaLevel : 0.0f; }
 
 float enMapScene::landLevel(float x, float z) { return mMap ? mMap->getLandLevel(x, z) : 0.0f; }
 
+void enMapScene::landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX,
+                           float fromZ, float toX, float toZ, int32_t mode) {
+  if (mMap)
+    mMap->GetBasis(side, up, forward, fromX, fromZ, toX, toZ, EN_MOVE_TYPE{mode});
+  else
+    enSceneHooks::landBasis(side, up, forward, fromX, fromZ, toX, toZ, mode);
+}
+
 bool enMapScene::landExtent(float* x, float* z) {
   if (!mMap) return false;
   *x = mMap->extentX();

@@ -45,6 +45,8 @@ class enMapScene : public enSceneHooks,
   float landGeometryLevel(float x, float z) override;
   float mapWaterLevel() override;
   float landLevel(float x, float z) override;
+  void landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX,
+                 float fromZ, float toX, float toZ, int32_t mode) override;
   bool landExtent(float* x, float* z) override;
   bool landPatchSize(float* width, float* depth) override;
   enTransform* activeCamera() override;

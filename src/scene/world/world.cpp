@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/core/framestep.h"
+#include "engine/resource/resource.h"
 #include "engine/core/timer.h"
 #include "platform/base/logging.h"
 

@@ -1,0 +1,68 @@
+// The engine's effects factory: the builders of every class code and
+// hand-built type registered, installed behind the scene's factory seam.
+#include <memory>
+
+#include "effects/control/emitter.h"
+#include "effects/factory/effectsfactory.h"
+#include "effects/factory/glowbuilders.h"
+#include "effects/factory/handbuilt.h"
+#include "effects/geometry/geometrybuilder.h"
+#include "effects/sound/soundeffect.h"
+#include "effects/trajectory/trajectorybuilder.h"
+
+namespace Windows {
+
+namespace {
+std::unique_ptr<enTableEffectsFactory> gFactory;
+}  // namespace
+
+void registerEffectBuilders(enTableEffectsFactory& factory) {
+  factory.setClassBuilder(kEffectClassParticleSystem,
+                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
+  factory.setClassBuilder(kEffectClassOrientedSprite,
+                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
+  factory.setClassBuilder(kEffectClassLightSource,
+                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters*) { return buildLightSource(d, type, owner); });
+  factory.setClassBuilder(kEffectClassGeometry,
+                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters* params) {
+                            return buildGeometryEffect(type, d, owner, params);
+                          });
+  factory.setClassBuilder(kEffectClassEffectsEmitter,
+                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
+  factory.setClassBuilder(kEffectClassTrajectory,
+                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters* params) {
+                            return CreateTrajectoryEffect(type, d, owner, params, nullptr);
+                          });
+  registerSoundBuilders(factory);
+  registerHandBuiltTypes(factory);
+}
+
+enTableEffectsFactory* createEffectsFactory() {
+  if (!gFactory) {
+    gFactory = std::make_unique<enTableEffectsFactory>();
+    registerEffectBuilders(*gFactory);
+    setEffectsFactory(gFactory.get());
+    installGeometryServices();
+  }
+  return gFactory.get();
+}
+
+void deleteEffectsFactory() {
+  if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
+  if (gFactory) removeGeometryServices();
+  gFactory.reset();
+}
+
+}  // namespace Windows
