@@ -13,7 +13,9 @@ namespace Windows {
 class XGameData;
 class XStream;
 class aiEnForces;
+class aiEnUnit;
 class aiExecutor;
+class aiFire;
 class aiManager;
 class aiMyForces;
 class aiScripter;
@@ -50,12 +52,25 @@ class XAI : public XAITemplate {
   // Frees the candidate moves the turn left behind; their number.
   int CollectMemLeaks();
 
-  // Steps of the turn filled by the guerrilla, purchase and combat drivers.
+  // Steps of the turn filled by the guerrilla and purchase drivers.
   void SetupGuerilla() {}
   void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {}
-  void DragAndDrop() {}
-  void MoveAndFire() {}
-  void AirManeuvers() {}
+
+  // ---- Combat phase (aicombat.cpp)
+
+  // Transport groups of every plan load, drive and unload until a pass of
+  // a plan moves nothing (or after 10 passes per transported unit).
+  void DragAndDrop();
+  // Every group other than a transport group searches and carries out its
+  // moves and fires until it finds nothing more to do (or a search adds no
+  // command, or after 10 searches per unit); then no own unit has movement
+  // points left.
+  void MoveAndFire();
+  // Planes fly to safer or better fields, bomb, and fly on.
+  void AirManeuvers();
+  // The group's moves and fires for now (the caller owns the result), or
+  // null when they neither fire nor move any unit.
+  aiFire* GetOptimal(const aiMyGroup* group, bool unused = false) const;
 
   // The parts; null in simulation before the first turn.
   const aiMyForces* GetMyForces() const { return pMyForces; }
@@ -94,5 +109,10 @@ class XAI : public XAITemplate {
   int mHeldBackFrom = -1;
   bool mTurnEnded = false;
 };
+
+// Some enemy unit can reach the hex in its next turn: on its own, or a
+// passenger of a transport after a ride. Empty transports never qualify.
+bool CanReachNextTurn(const XPOS& hex, const myList<aiEnUnit*>& enemies, const XGameData* game,
+                      const myTable<bool>& prohibited);
 
 }  // namespace Windows
