@@ -13,6 +13,8 @@ namespace Windows {
 
 class XCountry;
 class XGameData;
+class XStream;
+class aiBlockIn;
 class aiEnForces;
 class aiMyForces;
 class aiScripter;
@@ -96,6 +98,11 @@ class aiManager {
   void SupportTransports();
 
   int GetDisclosureCount() const { return mDisclosures; }
+
+  // The saved-game block's plans (aiblock.cpp); the aviation plan is not
+  // stored. Load appends the plans to those there are.
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in);
 
  private:
   template <class Pred>

@@ -16,7 +16,10 @@ namespace Windows {
 
 class XCountry;
 class XGameData;
+class XStream;
+class aiBlockIn;
 class aiEnGroup;
+class aiEnForces;
 class aiEnUnit;
 class aiMyGroup;
 class aiMyUnit;
@@ -128,6 +131,10 @@ class aiPlan : public aiPlanLink {
   // saboteur group gets a pursuing group of twice its value made of the
   // nearest land units; the last one formed goes back into the main group.
   void HuntSplit();
+  // The saved-game block (aiblock.cpp): the plan's record from its type on.
+  // Load takes each group that has no plan yet and appends each base once.
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in, const aiMyForces& mine, const aiEnForces& enemies);
   // "P <id> : G.. vs G.." as one debug line.
   void ShowStatusQuo() const;
   // A display order (code 164) over the target's city with the plan's text.

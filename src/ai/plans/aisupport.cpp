@@ -12,6 +12,7 @@
 #include "ai/forces/aiplane.h"
 #include "ai/plans/aimanager.h"
 #include "ai/plans/aimobilemanager.h"
+#include "ai/plans/aipurchaser.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
 #include "rules/map/logicmap.h"
@@ -205,6 +206,32 @@ void aiManager::TakeCareForAlmostMyCountries() {
     }
     g->SetTask(TSK_INVASION);
     p->Add(g);
+  }
+}
+
+void aiManager::CoverBases() {
+  if (!pMyForces) return;
+  static myTable<bool> tblIsMyProhibited, tblIsSoftProhibitedForEnemy;
+  pGameData->BuildStdProhibitedTbl(tblIsMyProhibited, pGameData->player->color);
+  pGameData->BuildSoftProhibitedTbl(tblIsSoftProhibitedForEnemy, pGameData->GetOpponentColor());
+  for (aiPlan* p : myList<aiPlan*>(mPlans)) {
+    for (const XCountry* b : myList<const XCountry*>(p->GetBases())) {
+      aiMyVirtualGroup* v = pMyForces->GetFreeVirtualGroup(b, nullptr);
+      if (!v) continue;
+      myList<aiEnGroup*> enemies;
+      if (pEnForces) pEnForces->GetGroups(enemies, nullptr, p->GetTarget());
+      aiPurchaser purchaser(pGameData, pEnForces);
+      const myList<AI_PURCHASE>& planned = purchaser.FillUpGaps(
+          b, enemies, v->GetValue(), tblIsMyProhibited, tblIsSoftProhibitedForEnemy);
+      for (const AI_PURCHASE& bought : planned) {
+        v->GetPurchases().push_back(new AI_PURCHASE(bought));
+        tblIsSoftProhibitedForEnemy[bought.pos] = true;
+      }
+      const int n = static_cast<int>(planned.size());
+      if (n == 0) continue;
+      if (n < v->GetValue()) pMyForces->SeparateGroup(v, n);
+      p->Add(v);
+    }
   }
 }
 

@@ -42,6 +42,15 @@ class XAI : public XAITemplate {
   // the game screen shows the computer's thinking.
   void ShowInfo() const override;
 
+  // The saved-game block (aiblock.cpp): own groups, enemy groups and plans
+  // as little-endian words. Nothing is written or read in simulation.
+  void Save(XStream& stream) override;
+  void Load(XStream& stream) override;
+  // Load reading the block from the stream's position to its end; false
+  // (after a log line, with the parts as they were) for a short, oversized
+  // or inconsistent block. With showAI the manager runs once after loading.
+  bool LoadBlock(XStream& stream, bool showAI);
+
   // Takes the opponent's turn from the turn stream, replays it (in a
   // deathmatch's first turn only just before this turn is sent) and moves
   // it into the game history.
@@ -52,9 +61,18 @@ class XAI : public XAITemplate {
   // Frees the candidate moves the turn left behind; their number.
   int CollectMemLeaks();
 
-  // Steps of the turn filled by the guerrilla and purchase drivers.
-  void SetupGuerilla() {}
-  void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {}
+  // The guerrilla phase's step (aiguerilla.cpp): spends every guerrilla
+  // virtual group on rings of infantry and mortars around the invaders and
+  // on the purchaser's choice.
+  void SetupGuerilla();
+  // The deployment and disclosure phases' step (aiguerilla.cpp): spends
+  // every virtual group of the type (VGT_TREASURE or VGT_DISCLOSURE), then
+  // removes them all.
+  void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type);
+  // Sets one unit of the kind down on the hex with a setup command (a
+  // guerrilla setup in phase 1) and returns the id the command holds. A
+  // command the rules refuse is logged by the history and applied anyway.
+  uint32_t SetUnit(AI_UNIT_KIND kind, const XCountry* country, const XPOS& pos);
 
   // ---- Combat phase (aicombat.cpp)
 
