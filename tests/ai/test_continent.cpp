@@ -172,11 +172,10 @@ TEST_F(AiContinent, FiveTurnsGiveTheSameGroupsInTwoRuns) {
   ASSERT_EQ(first.size(), 5u);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(errors.empty()) << errors.front();
-  // Every turn draws one order per country (no plan outlives the manager's
-  // step until the support passes hand it groups).
+  // Every turn draws one order per country: its plan's, or an empty one.
   for (const std::string& turn : first)
     for (unsigned id = 1; id <= 4; ++id)
-      EXPECT_NE(turn.find("O164:" + std::to_string(XCountryList::GetCityID(id)) + ":\n"),
+      EXPECT_NE(turn.find("O164:" + std::to_string(XCountryList::GetCityID(id)) + ":"),
                 std::string::npos)
           << turn;
 }
