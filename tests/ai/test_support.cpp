@@ -78,7 +78,9 @@ TEST_F(AiSupport, SupportersWalkOwnTerritoryAndStopAtTheEnemy) {
 }
 
 TEST_F(AiSupport, HoldersComeFromUnitsStandingInTheTarget) {
+  // Both sides stand in the targets: neither controls their territory.
   HoldFor(*game, 1, GREEN);
+  Place(U_TANK, {1, 5});
   aiPlan* plan = manager->CreatePlan(PLN_OFFENSIVE, C(1));
   // A group of two: the better unit leaves it for a new holder group.
   aiMyGroup* pair = my.CreateGroup(TSK_READY, nullptr, C(2));
@@ -100,6 +102,7 @@ TEST_F(AiSupport, HoldersComeFromUnitsStandingInTheTarget) {
   // A lone unit's own group becomes the holder.
   aiPlan* second = manager->CreatePlan(PLN_OFFENSIVE, C(2));
   HoldFor(*game, 2, GREEN);
+  Place(U_TANK, {3, 5});
   aiMyGroup* lone = my.CreateGroup(TSK_READY, nullptr, C(3));
   lone->Add(Place(U_LBOT_A, {2, 2}));
   manager->LeaveHolders();

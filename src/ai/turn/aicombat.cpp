@@ -36,8 +36,6 @@ void FillInvasion(myTable<bool>& table, const XCountry* target) {
 
 int Price(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
 
-size_t HistorySize(const XGameData& game) { return game.turn_history->hlist.size(); }
-
 // The side's soft prohibition with the invasion prohibition for no target.
 void BuildSoft(const XGameData& game, myTable<bool>& table) {
   game.BuildSoftProhibitedTbl(table, game.player->color);
@@ -121,7 +119,7 @@ void XAI::DragAndDrop() {
     bool acted = true;
     while (acted) {
       acted = false;
-      const size_t before = HistorySize(game);
+      const int before = pExecutor->GetApplicable();
       refill();
       const aiMobileManager mobiles(game.logic_map, hard, soft);
       mobiles.RemanMobileGroups(p, 0.0);
@@ -137,9 +135,11 @@ void XAI::DragAndDrop() {
       report("Transports Acted");
       p->SeparateMobileGroups();
       report("Units Dropped");
-      // A pass that changes nothing would be repeated alike.
-      if (acted && HistorySize(game) == before) {
-        XSmartLog::WriteWarning("Transports of plan %d: a pass added no command; they stop",
+      // A pass whose commands the rules refuse changes nothing and would be
+      // repeated alike.
+      if (acted && pExecutor->GetApplicable() == before) {
+        XSmartLog::WriteWarning(
+            "Transports of plan %d: a pass added no command that could be made; they stop",
                                 p->GetID());
         acted = false;
       }
@@ -216,20 +216,19 @@ namespace {
 
 // Carries out f and the group's next searches until one finds nothing, adds
 // no command, or the group has searched 10 times per unit.
-void ExecuteUntilDone(const XAI& ai, const aiExecutor& executor, const XGameData& game,
-                      aiMyGroup* g, aiFire* f) {
+void ExecuteUntilDone(const XAI& ai, const aiExecutor& executor, aiMyGroup* g, aiFire* f) {
   myVector<aiMyUnit*> members;
   ListToVector(members, g->GetMembers());
   const int cap = 10 * std::max(members.size(), 1);
   int made = 0;
   while (f) {
-    const size_t before = HistorySize(game);
+    const int before = executor.GetApplicable();
     executor.OptimizedExecute(members, *f);
     delete f;
     f = nullptr;
     ++made;
-    if (HistorySize(game) == before) {
-      XSmartLog::WriteWarning("Group %d: its moves and fires added no command; it stops",
+    if (executor.GetApplicable() == before) {
+      XSmartLog::WriteWarning("Group %d: its moves and fires added no command that could be made; it stops",
                               g->GetID());
       break;
     }
@@ -307,7 +306,7 @@ void XAI::MoveAndFire() {
           f = GetOptimal(g);
         }
       }
-      ExecuteUntilDone(*this, *pExecutor, game, g, f);
+      ExecuteUntilDone(*this, *pExecutor, g, f);
     }
     for (aiEnUnit* e : inside) e->nValueBonus = 0;
   }
@@ -317,7 +316,7 @@ void XAI::MoveAndFire() {
   for (aiMyGroup* g : free) {
     if (g->GetTask() == TSK_MOBILE) continue;
     ClearStand(g);
-    ExecuteUntilDone(*this, *pExecutor, game, g, GetOptimal(g));
+    ExecuteUntilDone(*this, *pExecutor, g, GetOptimal(g));
   }
 
   for (XUnit* u : game.all_units->units) {
