@@ -225,7 +225,7 @@ TEST_F(AiBlock, ABadBlockFailsAndKeepsTheFreshParts) {
     Bytes block;
     const char* log;
   };
-  Bytes shorter(good.begin(), good.end() - 4);
+  Bytes shorter(good.begin(), good.end() - 8);
   Bytes longer = good;
   longer.insert(longer.end(), {0, 0, 0, 0});
   Bytes ragged = good;

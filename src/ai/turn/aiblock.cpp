@@ -123,7 +123,7 @@ bool aiBlockIn::Fail(const std::string& error) {
 // ---- Own forces -------------------------------------------------------------
 
 bool aiMyGroup::Save(XStream& s) const {
-  if (!PutAll(s, mId, mTask, mTask, mDuty, mPosition.x, mPosition.y, mMembers.size())) return false;
+  if (!PutAll(s, mId, mTask, mDuty, mPosition.x, mPosition.y, mMembers.size())) return false;
   for (const aiMyUnit* u : mMembers)
     if (!Put(s, u->GetID())) return false;
   return true;
