@@ -225,7 +225,7 @@ TEST_F(AiBlock, ABadBlockFailsAndKeepsTheFreshParts) {
     Bytes block;
     const char* log;
   };
-  Bytes shorter(good.begin(), good.end() - 4);
+  Bytes shorter(good.begin(), good.end() - 8);
   Bytes longer = good;
   longer.insert(longer.end(), {0, 0, 0, 0});
   Bytes ragged = good;
@@ -239,6 +239,7 @@ TEST_F(AiBlock, ABadBlockFailsAndKeepsTheFreshParts) {
       {"more members than bytes", word(9, 200000), "members"},
       {"a plan count above 254", word(15, 255), "plans, more than 254"},
       {"a task out of range", word(3, 9), "task 9 is out of range"},
+      {"a group id at the top of the range", word(4, 0x7FFFFFFF), "group id 2147483647"},
       {"a transport task once", word(3, 4), "transport task only once"},
       {"a plan against no country", word(16, 99), "does not exist"},
       {"a plan type out of range", word(17, 7), "plan type 7"},

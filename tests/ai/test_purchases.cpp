@@ -125,6 +125,8 @@ TEST(AiClever, IsThreeDrawsBelowTheLevelTimesTheMaximum) {
 // at level 3 with a seeded source.
 TEST_F(AiPurchases, BranchTable) {
   enum Setup { kTotalControl, kInvading, kWeakEnemy, kEvenEnemy };
+  // Enough for the tanks that tip the balance and heavy robots after them.
+  constexpr int kMoney = 40;
   struct Case {
     const char* name;
     Setup setup;
@@ -138,9 +140,9 @@ TEST_F(AiPurchases, BranchTable) {
        .setup = kTotalControl,
        .bought = {UK_INFA},
        .forbidden = {UK_TANK, UK_MORT, UK_STEP, UK_ARTI, UK_AMPH}},
-      {.name = "invading: infantry on the boundary, mortars",
+      {.name = "invading: infantry on the boundary, then tanks",
        .setup = kInvading,
-       .bought = {UK_INFA, UK_MORT},
+       .bought = {UK_INFA, UK_TANK},
        .forbidden = {UK_STEP, UK_AMPH}},
       {.name = "weak enemy: tanks, then heavy robots",
        .setup = kWeakEnemy,
@@ -200,7 +202,7 @@ TEST_F(AiPurchases, BranchTable) {
     }
     aiPurchaser purchaser(game.get(), enemies.get());
     const myList<AI_PURCHASE>& list =
-        purchaser.Proceed(C(1), g, 20, c.disclosing, none, none, none);
+        purchaser.Proceed(C(1), g, kMoney, c.disclosing, none, none, none);
     const std::set<AI_UNIT_KIND> kinds = Kinds(list);
     for (AI_UNIT_KIND k : c.bought) EXPECT_TRUE(kinds.count(k)) << "kind " << k;
     for (AI_UNIT_KIND k : c.forbidden) EXPECT_FALSE(kinds.count(k)) << "kind " << k;
@@ -211,7 +213,8 @@ TEST_F(AiPurchases, BranchTable) {
       EXPECT_EQ(game->GetTerritoryID(p.pos.x, p.pos.y), 1u);
       EXPECT_TRUE(hexes.insert({p.pos.x, p.pos.y}).second);
     }
-    EXPECT_EQ(purchaser.GetMoney(), 20 - purchaser.GetValueInPurchases(aiPurchaser::ALL_KINDS));
+    EXPECT_EQ(purchaser.GetMoney(),
+              kMoney - purchaser.GetValueInPurchases(aiPurchaser::ALL_KINDS));
     EXPECT_GE(purchaser.GetMoney(), 0);
     EXPECT_TRUE(!c.disclosing || purchaser.GetMoney() < Price(U_LBOT_A)) << "spent to the last";
   }

@@ -303,8 +303,9 @@ TEST_F(AiTurn, SecondGenerationLoadHandsAnOldBlockToAThrowAwayPlayer) {
   auto game = BuildGame(StripesMap(2));
   ASSERT_TRUE(game);
   XAI2 second(game.get());
+  // An old block: no groups, next own id 3, no enemy groups, no plans.
   XMemoryStream block;
-  ASSERT_TRUE(WriteLE(&block, int32_t{3}));
+  for (int32_t word : {0, 3, 0, 0, 0}) ASSERT_TRUE(WriteLE(&block, word));
   block.Seek(0, XSEEK_BEGIN);
   second.Load(block);
   EXPECT_EQ(Logged("nothing to read it"), 1) << "no reader installed";

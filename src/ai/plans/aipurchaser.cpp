@@ -38,8 +38,6 @@ void Clear(myTable<double>& t, const XLogicMap& map) {
 
 int Price(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
 
-bool SameId(const XCountry* a, const XCountry* b) { return a && b && a->id == b->id; }
-
 }  // namespace
 
 bool IsClever() {
@@ -178,7 +176,7 @@ int aiPurchaser::NormalPurchase(AI_UNIT_KIND kind, int nTurns, bool heavyDanger,
         return removed[h] || pMap->GetCostOfMoving(h, ability) == COST_IMPASSABLE;
       });
       double gain = GetRiskFor(*e, wd);
-      if (e->pGroup && SameId(e->pGroup->GetTarget(), pCountry))
+      if (e->pGroup && AreSameID(e->pGroup->GetTarget(), pCountry))
         gain *= kInvaderGain;
       else if (e->pGroup && pGroup->IsEnemy(e->pGroup))
         gain *= kEnemyGain;
@@ -189,7 +187,7 @@ int aiPurchaser::NormalPurchase(AI_UNIT_KIND kind, int nTurns, bool heavyDanger,
 
   // The approach to the target and its capital.
   const XCountry* target = pGroup->GetTarget();
-  if (target && !SameId(target, pCountry)) {
+  if (target && !AreSameID(target, pCountry)) {
     myList<XPOS> sources(target->land_hexes.begin(), target->land_hexes.end());
     if (target->am.amGuerilla > 0) {
       myList<XPOS> land;

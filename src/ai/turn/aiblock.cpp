@@ -43,6 +43,13 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+// A group id; the counter of new ids must stay above it.
+bool GroupId(aiBlockIn& in, uint32_t& id) {
+  if (!in.Word(id)) return false;
+  if (id >= 0x7FFFFFFF) return in.Fail(Format("group id %u is out of range", id));
+  return true;
+}
+
 // A value of an enumeration read as a word; false outside first..last.
 template <class E>
 bool Enum(aiBlockIn& in, E& out, E first, E last, const char* what) {
@@ -66,6 +73,26 @@ XUnit* TakeUnit(aiBlockIn& in, uint32_t id, bool own) {
   if (!unit || unit->hp < 1 || !aiUnit::HasKind(unit)) return nullptr;
   if ((unit->color == game->player->color) != own) return nullptr;
   return in.Take(id) ? unit : nullptr;
+}
+
+// A loaded group's id stands once among the groups; the lowest id new
+// groups may take goes above it.
+template <class G>
+bool CheckId(aiBlockIn& in, const myList<G*>& groups, const G* g, int& floor, const char* what) {
+  for (const G* other : groups)
+    if (other != g && other->GetID() == g->GetID())
+      return in.Fail(Format("%s %d stands twice", what, g->GetID()));
+  floor = std::max(floor, g->GetID() + 1);
+  return true;
+}
+
+// The id counter of the block, raised to floor: new groups never take an
+// id the block holds.
+bool ReadNextId(aiBlockIn& in, int floor, int& next) {
+  uint32_t word = 0;
+  if (!in.Word(word)) return false;
+  next = std::max(static_cast<int>(word & 0x7FFFFFFF), floor);
+  return true;
 }
 
 // The rest of the stream, 4 bytes at a time; false when it holds more than
@@ -123,7 +150,7 @@ bool aiBlockIn::Fail(const std::string& error) {
 // ---- Own forces -------------------------------------------------------------
 
 bool aiMyGroup::Save(XStream& s) const {
-  if (!PutAll(s, mId, mTask, mTask, mDuty, mPosition.x, mPosition.y, mMembers.size())) return false;
+  if (!PutAll(s, mId, mTask, mDuty, mPosition.x, mPosition.y, mMembers.size())) return false;
   for (const aiMyUnit* u : mMembers)
     if (!Put(s, u->GetID())) return false;
   return true;
@@ -133,7 +160,7 @@ bool aiMyGroup::Load(aiBlockIn& in) {
   uint32_t id = 0, x = 0, y = 0, n = 0;
   AI_TASK task = TSK_READY;
   AI_DUTY duty = DT_NONE;
-  if (!in.Word(id) || !Enum(in, task, TSK_COMBAT, TSK_READY, "task") ||
+  if (!GroupId(in, id) || !Enum(in, task, TSK_COMBAT, TSK_READY, "task") ||
       !Enum(in, duty, DT_NONE, DT_NAVAL, "duty") || !in.Word(x) || !in.Word(y) ||
       !in.Count(n, in.MaxUnits(), kAiBlockWord, "members"))
     return false;
@@ -164,24 +191,16 @@ bool aiMyForces::Load(aiBlockIn& in) {
   aiMyGroup::next_id = 0;
   uint32_t n = 0;
   if (!in.Count(n, in.MaxUnits(), kAiBlockOwnGroupBytes, "own groups")) return false;
-  int floor = 0;  // above every id read
+  int floor = 0;
   for (uint32_t k = 0; k < n; ++k) {
     uint32_t base = 0, target = 0;
     AI_TASK task = TSK_READY;
     if (!in.Word(base) || !in.Word(target) || !Enum(in, task, TSK_COMBAT, TSK_READY, "task"))
       return false;
     aiMyGroup* g = CreateGroup(task, CountryOf(target), CountryOf(base));
-    if (!g->Load(in)) return false;
-    for (const aiMyGroup* other : mGroups)
-      if (other != g && other->GetID() == g->GetID())
-        return in.Fail(Format("own group %d stands twice", g->GetID()));
-    floor = std::max(floor, g->GetID() + 1);
+    if (!g->Load(in) || !CheckId(in, mGroups, g, floor, "own group")) return false;
   }
-  uint32_t next = 0;
-  if (!in.Word(next)) return false;
-  // New groups never take an id the block holds.
-  aiMyGroup::next_id = std::max(static_cast<int>(next & 0x7FFFFFFF), floor);
-  return true;
+  return ReadNextId(in, floor, aiMyGroup::next_id);
 }
 
 // ---- Enemy forces -----------------------------------------------------------
@@ -196,7 +215,7 @@ bool aiEnGroup::Save(XStream& s) const {
 bool aiEnGroup::Load(aiBlockIn& in) {
   uint32_t id = 0, n = 0;
   AI_ENGROUP_TYPE kind = EGT_DEFENDER;
-  if (!in.Word(id) || !Enum(in, kind, EGT_INVADER, EGT_DEFENDER, "enemy group kind") ||
+  if (!GroupId(in, id) || !Enum(in, kind, EGT_INVADER, EGT_DEFENDER, "enemy group kind") ||
       !in.Count(n, in.MaxUnits(), kAiBlockWord, "members"))
     return false;
   mId = static_cast<int>(id);
@@ -225,16 +244,9 @@ bool aiEnForces::Load(aiBlockIn& in) {
     uint32_t home = 0, target = 0;
     if (!in.Word(home) || !in.Word(target)) return false;
     aiEnGroup* g = CreateGroup(EGT_DEFENDER, CountryOf(home), CountryOf(target));
-    if (!g->Load(in)) return false;
-    for (const aiEnGroup* other : mGroups)
-      if (other != g && other->GetID() == g->GetID())
-        return in.Fail(Format("enemy group %d stands twice", g->GetID()));
-    floor = std::max(floor, g->GetID() + 1);
+    if (!g->Load(in) || !CheckId(in, mGroups, g, floor, "enemy group")) return false;
   }
-  uint32_t next = 0;
-  if (!in.Word(next)) return false;
-  aiEnGroup::next_id = std::max(static_cast<int>(next & 0x7FFFFFFF), floor);
-  return true;
+  return ReadNextId(in, floor, aiEnGroup::next_id);
 }
 
 // ---- Plans ------------------------------------------------------------------
