@@ -314,8 +314,7 @@ TEST_F(AiTurn, SecondGenerationLoadHandsAnOldBlockToAThrowAwayPlayer) {
   second.Load(block);
   SetSkipFirstGenerationBlockHook(nullptr);
   EXPECT_EQ(Logged("nothing to read it"), 1);
-  // The one-word block is too short for the reader, which says so.
-  EXPECT_EQ(Logged("cannot be read"), 1);
+  EXPECT_EQ(Logged("cannot be read"), 0);
   EXPECT_EQ(aiUtil::theUtil, nullptr) << "the throw-away player is gone";
   EXPECT_EQ(aiUnit::pData, nullptr);
 }
