@@ -165,7 +165,9 @@ class AiContinent : public testenv::SettingsTest {
       turns.push_back(Snapshot(ai));
       EXPECT_FALSE(ai.GetMyForces()->GetGroups().empty()) << turn;
       // The enemy may be destroyed by now.
-      if (turn == 0) EXPECT_FALSE(ai.GetEnForces()->GetGroups().empty());
+      if (turn == 0) {
+        EXPECT_FALSE(ai.GetEnForces()->GetGroups().empty());
+      }
     }
     for (const std::string& l : testenv::takeLines())
       // A load the transports propose after the combat drivers spent every

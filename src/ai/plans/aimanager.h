@@ -23,7 +23,8 @@ class aiManager {
  public:
   // None of the parts is owned; makes the aviation plan.
   aiManager(XGameData* game, aiMyForces* mine, aiEnForces* enemies, const aiScripter* scripter);
-  // Deletes every plan (their groups are released).
+  // Deletes every plan; their groups are detached, not released, so no
+  // unit is read.
   ~aiManager();
   aiManager(const aiManager&) = delete;
   aiManager& operator=(const aiManager&) = delete;

@@ -71,6 +71,9 @@ class aiPlan : public aiPlanLink {
   void Remove(aiMyGroup* group) override;
   // Every group leaves free and ready.
   void RemoveAllGroups();
+  // Every group leaves, and nothing else of it is touched (its units may be
+  // gone, as when the manager goes with the game's last turn).
+  void DetachAllGroups();
   // The same for all groups but holders (avoiding in their own base) and
   // pursuers.
   void RemoveAlmostAllGroups();
