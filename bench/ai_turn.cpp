@@ -27,7 +27,7 @@ using namespace Windows;
 Tools::SelfPlayParams Params(bool large) {
   Tools::SelfPlayParams p;
   if (large)
-    p.map = {.width = 100, .height = 60, .countries = 30, .landPercent = 55, .seed = 3};
+    p.map = {.width = 100, .height = 60, .countries = 30, .landPercent = 70, .seed = 3};
   else
     p.map = {.width = 40, .height = 40, .countries = 6, .landPercent = 55, .seed = 3};
   p.units = large ? 120 : 20;
@@ -35,14 +35,16 @@ Tools::SelfPlayParams Params(bool large) {
   return p;
 }
 
+// The first map seed whose home countries hold the units.
 Tools::SelfPlayGame Build(bool large) {
-  Tools::SelfPlayGame game;
+  Tools::SelfPlayParams params = Params(large);
   std::string error;
-  if (!Tools::BuildSelfPlayGame(Params(large), &game, &error)) {
-    std::fprintf(stderr, "ai turn bench: %s\n", error.c_str());
-    std::abort();
+  for (int attempt = 0; attempt < 50; ++attempt, ++params.map.seed) {
+    Tools::SelfPlayGame game;
+    if (Tools::BuildSelfPlayGame(params, &game, &error)) return game;
   }
-  return game;
+  std::fprintf(stderr, "ai turn bench: %s\n", error.c_str());
+  std::abort();
 }
 
 // One turn of RED on a fresh game each iteration (the turn changes the game).
