@@ -2,6 +2,7 @@
 // applied all the same), the guerrilla rings around invaders, the farthest
 // free hex and the masking of a table to one country.
 #include <set>
+#include <vector>
 
 #include "ai/plans/aimanager.h"
 #include "ai/turn/aiguerilla.h"
@@ -119,6 +120,74 @@ TEST_F(AiDeploy, GuerrillaRingsOfInfantryAndMortarsAroundTheInvaders) {
   EXPECT_EQ(main->GetTask(), TSK_COMBAT);
   EXPECT_EQ(main->GetVirtualType(), VGT_NONE);
   EXPECT_EQ(main->GetMembers().size(), 8u);
+}
+
+// Commands of the types added since `from` in this turn's history.
+std::vector<XBasicCmd*> Since(const XGameData& g, size_t from) {
+  return {std::next(g.turn_history->hlist.begin(), static_cast<long>(from)),
+          g.turn_history->hlist.end()};
+}
+
+TEST_F(AiDeploy, ThePlanWithoutTargetBuysAircraftOnTheCapitalOnly) {
+  for (int bank : {2, 7}) {
+    SCOPED_TRACE(bank);
+    Start(Field(20, 6));
+    C(1)->colCapitalColor = RED;
+    C(1)->bDisclosed = 1;
+    C(1)->nBank = bank;
+    Mine().CreateVirtualGroups(VGT_TREASURE);
+    myList<aiMyGroup*> virtuals;
+    Mine().GetVirtualGroups(virtuals, VGT_TREASURE);
+    ASSERT_EQ(virtuals.size(), 1u);
+    Manager().GetAviationPlan()->Add(virtuals.front());
+    ai->GoToNextPhase(GPH_DEPLOYMENT);
+    C(1)->nBank = bank;  // after the phase's revenue
+    const size_t before = game->turn_history->hlist.size();
+    ai->PurchaseUnits(VGT_TREASURE);
+    const auto added = Since(*game, before);
+    EXPECT_EQ(added.size(), static_cast<size_t>(bank / Price(U_FIGHTER_A)));
+    for (XBasicCmd* c : added) {
+      auto* setup = dynamic_cast<XSetupCmd*>(c);
+      ASSERT_TRUE(setup);
+      EXPECT_EQ(setup->unit_type, U_FIGHTER_A);
+      EXPECT_TRUE(XPOS(setup->x, setup->y) == C(1)->capital.capital_position[0]);
+    }
+    virtuals.clear();
+    Mine().GetVirtualGroups(virtuals, VGT_TREASURE);
+    EXPECT_TRUE(virtuals.empty()) << "the pass removes its virtual groups";
+  }
+}
+
+// A hidden ally's money with a transport the support planned: the ally is
+// disclosed (unless it was earlier in the turn) and the transport gets a
+// transport group of its own in the plan.
+TEST_F(AiDeploy, DisclosureDisclosesOnceAndPlannedTransportsGetTransportGroups) {
+  for (bool disclosedEarlier : {false, true}) {
+    SCOPED_TRACE(disclosedEarlier);
+    Start(Field(20, 6));
+    C(1)->colSecretAlly = RED;
+    C(1)->am.amDisclosure = 10;
+    Mine().CreateVirtualGroups(VGT_DISCLOSURE);
+    myList<aiMyGroup*> virtuals;
+    Mine().GetVirtualGroups(virtuals, VGT_DISCLOSURE);
+    ASSERT_EQ(virtuals.size(), 1u);
+    auto* vg = static_cast<aiMyVirtualGroup*>(virtuals.front());
+    vg->GetPurchases().push_back(new AI_PURCHASE{.kind = UK_LTRN, .pos = XPOS(2, 2)});
+    aiPlan* plan = Manager().CreatePlan(PLN_OFFENSIVE, C(2));
+    plan->Add(vg);
+    if (disclosedEarlier) C(1)->bDisclosed = 1;
+    ai->GoToNextPhase(GPH_DISCLOSE);
+    const size_t before = game->turn_history->hlist.size();
+    ai->PurchaseUnits(VGT_DISCLOSURE);
+    int disclosures = 0;
+    for (XBasicCmd* c : Since(*game, before)) disclosures += c->GetType() == CMD_DISCLOSE_COUNTRY;
+    EXPECT_EQ(disclosures, disclosedEarlier ? 0 : 1);
+    ASSERT_EQ(plan->GetGroups().size(), 1u);
+    auto* mobile = dynamic_cast<const aiMyMobileGroup*>(plan->GetGroups().front());
+    ASSERT_TRUE(mobile);
+    ASSERT_TRUE(mobile->GetTransport());
+    EXPECT_TRUE(mobile->GetTransport()->GetPos() == XPOS(2, 2));
+  }
 }
 
 TEST_F(AiDeploy, FreeFarestTakesTheFirstHexOfTheGreatestCost) {
