@@ -13,8 +13,9 @@ mkdir -p "$work/replays" "$work/savegame"
 cd "$work"
 out=$(HOME="$work" "$tool" aiseries --games 10 --max-turns 10 --rss "$scenario")
 echo "$out"
-second=$(awk '$1 == "aigame-rss" && $2 == 2 {print $3}' <<<"$out")
-tenth=$(awk '$1 == "aigame-rss" && $2 == 10 {print $3}' <<<"$out")
+# Games are numbered from 0: the second and the tenth line played.
+second=$(awk '$1 == "aigame-rss" {if (++n == 2) print $3}' <<<"$out")
+tenth=$(awk '$1 == "aigame-rss" {if (++n == 10) print $3}' <<<"$out")
 if [[ -z "$second" || -z "$tenth" ]]; then
   echo "aiseries-memory: no resident memory for games 2 and 10" >&2
   exit 1
