@@ -6,7 +6,7 @@
 //   ratio-ai-graph R
 //   ratio-ai-grouping R
 // each time over its reference's (targets 3.0 and 2.0 at most), then the
-// tactical searches' lines (ai_tactics.h).
+// tactical searches' lines and the whole game's line (ai_tactics.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -172,6 +172,7 @@ int PrintRatio(bool quick) {
   std::printf("ratio-ai-grouping %.3f\n", grouping / tables);
   std::fflush(stdout);
   aibench::PrintTacticsRatios(quick);
+  aibench::PrintAiVsAi(quick);
   return 0;
 }
 

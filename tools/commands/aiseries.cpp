@@ -8,6 +8,7 @@
 #include "lib/privatesettings.h"
 #include "lib/selfplay.h"
 #include "lib/toolcommand.h"
+#include "lib/xaiplay.h"
 #include "platform/settings/profile.h"
 #include "rules/commands/history.h"
 #include "rules/data/stream.h"
@@ -18,7 +19,7 @@ namespace {
 int RunAiseries(int argc, char** argv);
 
 const Tools::Command kAiseries{
-    "aiseries", "aiseries [--games N] [--max-turns T] [--level L] [--seed S] SCENARIO",
+    "aiseries", "aiseries [--games N] [--max-turns T] [--level L] [--seed S] [--rss] SCENARIO",
     "computer players play a series of games on a scenario (replays, saves, aires.txt)",
     RunAiseries};
 
@@ -43,8 +44,13 @@ void CountCommands(Windows::XHistory& history, int* moves, int* fires, int* setu
 int RunAiseries(int argc, char** argv) {
   long games = 1000, maxTurns = 100, level = 3, seed = 0;
   std::string scenario;
+  bool rss = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--rss") {
+      rss = true;
+      continue;
+    }
     const bool hasValue = i + 1 < argc;
     struct Option {
       const char* name;
@@ -85,6 +91,7 @@ int RunAiseries(int argc, char** argv) {
     if (r.history) CountCommands(*r.history, &moves, &fires, &setups);
     std::printf("aigame %d %s turns %d moves %d fires %d setups %d\n", r.game,
                 WinnerName(r.winner), r.turns, moves, fires, setups);
+    if (rss) std::printf("aigame-rss %d %ld\n", r.game, Tools::ResidentKb());
     std::fflush(stdout);
     ++played;
   };

@@ -13,7 +13,9 @@ namespace Windows {
 
 class XCountry;
 class XGameData;
+class XStream;
 class XUnit;
+class aiBlockIn;
 class aiManager;
 class aiMyForces;
 class aiMyGroup;
@@ -111,6 +113,10 @@ class aiEnGroup {
   const myList<aiEnUnit*>& GetMembers() const { return mMembers; }
   myList<aiEnUnit*>& GetMembers() { return mMembers; }
   const myList<aiMyGroup*>& GetOpponents() const { return mOpponents; }
+  // The saved-game block (aiblock.cpp): the group's record from its id on.
+  // Load takes only living units of the other side with a kind, each once.
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in);
   void AddOpponent(aiMyGroup* group) { mOpponents.push_back(group); }
   void ClearOpponents() { mOpponents.clear(); }
 
@@ -168,6 +174,10 @@ class aiEnForces {
   void ShowTask() const;
   // Frees the fire-range tables of every member of every live group.
   void FlushFireRangeBuffers();
+  // The saved-game block's live enemy groups and the id counter
+  // (aiblock.cpp).
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in);
 
   static XGameData* pData;
 

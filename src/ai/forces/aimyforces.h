@@ -14,7 +14,9 @@ namespace Windows {
 
 class XCountry;
 class XGameData;
+class XStream;
 class XUnit;
+class aiBlockIn;
 class aiEnGroup;
 class aiEnForces;
 class aiMyForces;
@@ -155,6 +157,11 @@ class aiMyGroup {
 
   bool CanBeSupported() const;
   bool CanBeDismissed() const;
+
+  // The saved-game block (aiblock.cpp): the group's record from its id on.
+  // Load takes only living units of the side with a kind, each once.
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in);
 
   // Whether the group may enter its target this turn.
   int bInvasion = 0;
@@ -324,6 +331,10 @@ class aiMyForces {
   void DismissGroups();
   void UpdateTask();
   void ShowTask() const;
+
+  // The saved-game block's own groups and the id counter (aiblock.cpp).
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in);
 
   static XGameData* pData;
 

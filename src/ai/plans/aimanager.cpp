@@ -18,8 +18,13 @@ aiManager::aiManager(XGameData* game, aiMyForces* mine, aiEnForces* enemies,
       pScripter(scripter) {}
 
 aiManager::~aiManager() {
+  // Units killed since the last turn are gone: the groups are only detached.
+  mAviation->DetachAllGroups();
   delete mAviation;
-  for (aiPlan* p : mPlans) delete p;
+  for (aiPlan* p : mPlans) {
+    p->DetachAllGroups();
+    delete p;
+  }
 }
 
 template <class Pred>

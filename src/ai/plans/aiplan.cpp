@@ -146,6 +146,11 @@ void aiPlan::RemoveAllGroups() {
   mGroups.clear();
 }
 
+void aiPlan::DetachAllGroups() {
+  for (aiMyGroup* g : mGroups) g->SetPlan(nullptr);
+  mGroups.clear();
+}
+
 void aiPlan::RemoveAlmostAllGroups() {
   for (auto it = mGroups.begin(); it != mGroups.end();) {
     if (IsHolderGroup(*it)) {

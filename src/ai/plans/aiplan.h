@@ -16,7 +16,10 @@ namespace Windows {
 
 class XCountry;
 class XGameData;
+class XStream;
+class aiBlockIn;
 class aiEnGroup;
+class aiEnForces;
 class aiEnUnit;
 class aiMyGroup;
 class aiMyUnit;
@@ -68,6 +71,9 @@ class aiPlan : public aiPlanLink {
   void Remove(aiMyGroup* group) override;
   // Every group leaves free and ready.
   void RemoveAllGroups();
+  // Every group leaves, and nothing else of it is touched (its units may be
+  // gone, as when the manager goes with the game's last turn).
+  void DetachAllGroups();
   // The same for all groups but holders (avoiding in their own base) and
   // pursuers.
   void RemoveAlmostAllGroups();
@@ -128,6 +134,10 @@ class aiPlan : public aiPlanLink {
   // saboteur group gets a pursuing group of twice its value made of the
   // nearest land units; the last one formed goes back into the main group.
   void HuntSplit();
+  // The saved-game block (aiblock.cpp): the plan's record from its type on.
+  // Load takes each group that has no plan yet and appends each base once.
+  bool Save(XStream& stream) const;
+  bool Load(aiBlockIn& in, const aiMyForces& mine, const aiEnForces& enemies);
   // "P <id> : G.. vs G.." as one debug line.
   void ShowStatusQuo() const;
   // A display order (code 164) over the target's city with the plan's text.

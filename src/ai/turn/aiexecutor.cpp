@@ -68,15 +68,15 @@ void aiExecutor::Execute(const myVector<aiMyUnit*>& units, const aiMove* last) c
           sLog.error("Unload of unit %u: no transport at (%d, %d)", unit->GetID(), from.x, from.y);
           continue;
         }
-        pHistory->Add(new XUnloadCmd(unit->GetID(), transport->id, to), false, false);
+        Add(new XUnloadCmd(unit->GetID(), transport->id, to));
       } else if (XUnit* there = pGameData->GetUnit(to); !there) {
-        pHistory->Add(new XMoveCmd(unit->GetID(), from, to), false, false);
+        Add(new XMoveCmd(unit->GetID(), from, to));
       } else {
         if (there->m_info->slots <= 0)
           QN_assert_failed("pTargetUnit->IsTransport()", __FILE__, __LINE__);
         if (!unit->GetGroup() || unit->GetGroup()->GetTask() != TSK_MOBILE)
           QN_assert_failed("pMyUnit->GetGroup()->GetTask() == TSK_MOBILE", __FILE__, __LINE__);
-        pHistory->Add(new XLoadCmd(unit->GetID(), there->id), false, false);
+        Add(new XLoadCmd(unit->GetID(), there->id));
       }
     }
   }
@@ -91,10 +91,10 @@ int aiExecutor::ExecuteManeuvers(aiMyMobileGroup& group, const std::function<voi
   int made = 0;
   while (aiMove* m = group.GetManeuver(hard, soft, danger)) {
     report("Executing...");
-    const size_t before = pHistory->hlist.size();
+    const int before = mApplicable;
     Execute(members, m);
     report("Executed");
-    const bool applied = pHistory->hlist.size() != before;
+    const bool applied = mApplicable != before;
     delete m->pParent;
     delete m;
     report("Cleared");
@@ -114,8 +114,14 @@ int aiExecutor::ExecuteManeuvers(aiMyMobileGroup& group, const std::function<voi
   return made;
 }
 
+void aiExecutor::Add(XBasicCmd* cmd) const {
+  cmd->game = pGameData;
+  if (cmd->CanBeMade()) ++mApplicable;
+  pHistory->Add(cmd, false, false);
+}
+
 void aiExecutor::Fire(aiMyUnit* unit, aiUnit* target) const {
-  pHistory->Add(new XFireCmd(target->GetID(), unit->GetID()), false, false);
+  Add(new XFireCmd(target->GetID(), unit->GetID()));
   XUnit* u = unit->pUnit;
   u->mp = std::clamp(u->mp - unit->GetMP(0), 0, u->m_info->mp);
   unit->bStand = 1;
@@ -180,7 +186,7 @@ void aiExecutor::OptimizedExecute(const myVector<aiMyUnit*>& units, aiFire& fire
       Trace(traces, chain, pick, 1);
       continue;
     }
-    pHistory->Add(new XMoveCmd(unit->GetID(), unit->GetPos(), to), false, false);
+    Add(new XMoveCmd(unit->GetID(), unit->GetPos(), to));
     const XPOS now = unit->GetPos();
     for (aiMove* m = fire.pMove; m; m = m->pParent) m->vPos[pick] = now;
     if (pick < fire.vTargets.size()) {
@@ -205,7 +211,7 @@ void aiExecutor::TransferPlanes(const myList<std::pair<aiMyPlane*, XCountry*>>& 
     const int n = pGameData->GetFirstReadyPlaneForBase(base);
     const unsigned int city = XCountryList::GetCityID(destination);
     const int strip = pGameData->GetFreeStrip(city);
-    pHistory->Add(new XTransferCmd(base, city, n, strip, own), false, false);
+    Add(new XTransferCmd(base, city, n, strip, own));
   }
 }
 
@@ -219,7 +225,7 @@ void aiExecutor::BombByPlanes(const myVector<aiMyUnit*>& planes, aiFire& fire) c
     }
     const unsigned int base = BaseAt(*pGameData, planes[i]->GetPos());
     const int strip = pGameData->GetStripNo(base, pGameData->GetFirstReadyPlaneForBase(base));
-    pHistory->Add(new XBombCmd(base, strip, target->GetID()), false, false);
+    Add(new XBombCmd(base, strip, target->GetID()));
   }
 }
 

@@ -11,6 +11,7 @@
 
 namespace Windows {
 
+class XBasicCmd;
 class XCountry;
 class XGameData;
 class XHistory;
@@ -42,7 +43,8 @@ class aiExecutor {
   // The transport group's maneuvers, one after another: each is executed
   // over the members as they stood before the first, freed with its start
   // move, and followed by `refill` (which rebuilds the hard table). Ends
-  // when the group has none left, when one adds no command, or after 10
+  // when the group has none left, when one adds no command the rules can
+  // make, or after 10
   // per member (these two are logged). Returns how many were executed.
   int ExecuteManeuvers(aiMyMobileGroup& group, const std::function<void()>& refill,
                        const myTable<bool>& hard, const myTable<bool>& soft,
@@ -53,15 +55,22 @@ class aiExecutor {
   // One bombing per plane with a living target; dead targets are cleared.
   void BombByPlanes(const myVector<aiMyUnit*>& planes, aiFire& fire) const;
 
+  // Commands added so far that the rules could make when they were added
+  // (a command they refuse is added and applied all the same).
+  int GetApplicable() const { return mApplicable; }
+
   // Frees the tables OptimizedExecute keeps between calls (they go at exit
   // too).
   static void FreeTables();
 
  private:
   void Fire(aiMyUnit* unit, aiUnit* target) const;
+  // Adds the command to the turn's history, counting it when it can be made.
+  void Add(XBasicCmd* cmd) const;
 
   XHistory* pHistory = nullptr;
   XGameData* pGameData = nullptr;
+  mutable int mApplicable = 0;
 };
 
 }  // namespace Windows

@@ -42,9 +42,9 @@ void Block(const char* failure, F body) {
 }
 
 bool ReadBlockOfFirstGeneration(XGameData* game, XStream& stream) {
+  // The show-AI display stays off while a throw-away player reads.
   XAI reader(game);
-  reader.Load(stream);
-  return true;
+  return reader.LoadBlock(stream, false);
 }
 
 }  // namespace

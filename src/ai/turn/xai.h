@@ -13,7 +13,9 @@ namespace Windows {
 class XGameData;
 class XStream;
 class aiEnForces;
+class aiEnUnit;
 class aiExecutor;
+class aiFire;
 class aiManager;
 class aiMyForces;
 class aiScripter;
@@ -40,6 +42,15 @@ class XAI : public XAITemplate {
   // the game screen shows the computer's thinking.
   void ShowInfo() const override;
 
+  // The saved-game block (aiblock.cpp): own groups, enemy groups and plans
+  // as little-endian words. Nothing is written or read in simulation.
+  void Save(XStream& stream) override;
+  void Load(XStream& stream) override;
+  // Load reading the block from the stream's position to its end; false
+  // (after a log line, with the parts as they were) for a short, oversized
+  // or inconsistent block. With showAI the manager runs once after loading.
+  bool LoadBlock(XStream& stream, bool showAI);
+
   // Takes the opponent's turn from the turn stream, replays it (in a
   // deathmatch's first turn only just before this turn is sent) and moves
   // it into the game history.
@@ -50,12 +61,34 @@ class XAI : public XAITemplate {
   // Frees the candidate moves the turn left behind; their number.
   int CollectMemLeaks();
 
-  // Steps of the turn filled by the guerrilla, purchase and combat drivers.
-  void SetupGuerilla() {}
-  void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {}
-  void DragAndDrop() {}
-  void MoveAndFire() {}
-  void AirManeuvers() {}
+  // The guerrilla phase's step (aiguerilla.cpp): spends every guerrilla
+  // virtual group on rings of infantry and mortars around the invaders and
+  // on the purchaser's choice.
+  void SetupGuerilla();
+  // The deployment and disclosure phases' step (aiguerilla.cpp): spends
+  // every virtual group of the type (VGT_TREASURE or VGT_DISCLOSURE), then
+  // removes them all.
+  void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type);
+  // Sets one unit of the kind down on the hex with a setup command (a
+  // guerrilla setup in phase 1) and returns the id the command holds. A
+  // command the rules refuse is logged by the history and applied anyway.
+  uint32_t SetUnit(AI_UNIT_KIND kind, const XCountry* country, const XPOS& pos);
+
+  // ---- Combat phase (aicombat.cpp)
+
+  // Transport groups of every plan load, drive and unload until a pass of
+  // a plan moves nothing (or after 10 passes per transported unit).
+  void DragAndDrop();
+  // Every group other than a transport group searches and carries out its
+  // moves and fires until it finds nothing more to do (or a search adds no
+  // command, or after 10 searches per unit); then no own unit has movement
+  // points left.
+  void MoveAndFire();
+  // Planes fly to safer or better fields, bomb, and fly on.
+  void AirManeuvers();
+  // The group's moves and fires for now (the caller owns the result), or
+  // null when they neither fire nor move any unit.
+  aiFire* GetOptimal(const aiMyGroup* group, bool unused = false) const;
 
   // The parts; null in simulation before the first turn.
   const aiMyForces* GetMyForces() const { return pMyForces; }
@@ -94,5 +127,10 @@ class XAI : public XAITemplate {
   int mHeldBackFrom = -1;
   bool mTurnEnded = false;
 };
+
+// Some enemy unit can reach the hex in its next turn: on its own, or a
+// passenger of a transport after a ride. Empty transports never qualify.
+bool CanReachNextTurn(const XPOS& hex, const myList<aiEnUnit*>& enemies, const XGameData* game,
+                      const myTable<bool>& prohibited);
 
 }  // namespace Windows

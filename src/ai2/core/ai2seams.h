@@ -25,6 +25,9 @@ class XAI2ProgressBar {
   // Advances the bar by one step (the toolkit's IncProgressBarValue); the
   // first opponent's tactical search counts its groups with it.
   virtual void Inc() {}
+  // Sets the number of steps that make the whole bar (the toolkit's
+  // nProgressBarMaxVal).
+  virtual void SetMax(int steps) {}
   virtual void Hide() = 0;
 };
 void SetAI2ProgressBar(XAI2ProgressBar* bar);
