@@ -197,7 +197,10 @@ enTableEffectsFactory* createEffectsFactory() {
                                return buildDirectFireBeam(owner);
                              }));
     for (int32_t lightMap : {36, 118}) gFactory->setTypeBuilder(EN_EFFECT_TYPE{lightMap}, byType(buildLightMap));
-    registerSoundBuilders(*gFactory);
+    gFactory->setClassBuilder(kEffectClassSound,
+                              [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                 const enEffectsCreationParameters& d, enTransform* owner,
+                                 enEffectParameters*) { return buildSoundEffect(type, d, owner); });
     setEffectsFactory(gFactory.get());
     // Geometry of every kind: unit models and the geometry effects.
     gFactory->setClassBuilder(kEffectClassGeometry,
