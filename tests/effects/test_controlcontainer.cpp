@@ -29,6 +29,7 @@ class ControlContainerTest : public testenv::SettingsTest {
   void TearDown() override {
     owner->Release();
     X3DViewport::Uninitialize();
+    XWin::Finit();  // the shared fonts that the toolkit's Init made
     setSceneHooks(nullptr);
     testenv::SettingsTest::TearDown();
   }

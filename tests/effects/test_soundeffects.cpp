@@ -247,8 +247,7 @@ TEST_F(SoundEffectTest, TheFactoryBuildsSoundsFromTheirDescriptions) {
   enFileSystemManager files((dir.string() + "\\*.dat").c_str());
   auto cache = std::make_unique<enResourceManager>(&files);
   setEngineResources(cache.get());
-  enTableEffectsFactory factory;
-  registerSoundBuilders(factory);
+  enTableEffectsFactory& factory = *createEffectsFactory();
   enEffectsCreationParameters looping;
   factory.getEffectDescription(EN_EFFECT_TYPE{464}, &looping);
   looping.resourceName = "robot_move.wav";
@@ -274,6 +273,7 @@ TEST_F(SoundEffectTest, TheFactoryBuildsSoundsFromTheirDescriptions) {
   EXPECT_EQ(missing->apiUpdate(0.1f), kDeadResult);
   missing->Release();
 
+  deleteEffectsFactory();
   setEngineResources(nullptr);
   cache.reset();
   std::filesystem::remove_all(dir);

@@ -1,7 +1,6 @@
 // Sound and music effects and the factory's builder of sound effects.
 #include "effects/sound/soundeffect.h"
 
-#include "effects/factory/effectsfactory.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/musicsegment.h"
 #include "engine/sound/soundbuffer.h"
@@ -128,13 +127,6 @@ enEffect* buildSoundEffect(EN_EFFECT_TYPE type, const enEffectsCreationParameter
   effect->setType(type);
   effect->mId = kSoundEffectUniqueId;
   return effect;
-}
-
-void registerSoundBuilders(enTableEffectsFactory& factory) {
-  factory.setClassBuilder(kEffectClassSound,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildSoundEffect(type, d, owner); });
 }
 
 }  // namespace Windows

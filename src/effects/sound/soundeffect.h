@@ -14,7 +14,6 @@ namespace Windows {
 class enMusicManager;
 class enMusicSegment;
 class enSoundBuffer;
-class enTableEffectsFactory;
 
 // What updates of a sound whose voice has no 3D interface return after a move.
 constexpr uint32_t kNo3DVoiceResult = 0x800401F0u;
@@ -95,7 +94,5 @@ class enMusicEffect : public enEffect {
 // nothing and ends on its first update.
 enEffect* buildSoundEffect(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
                            enTransform* owner);
-// Registers the builder of class code 8 with the factory.
-void registerSoundBuilders(enTableEffectsFactory& factory);
 
 }  // namespace Windows
