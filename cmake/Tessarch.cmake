@@ -45,6 +45,9 @@ endif()
 # tessarch_threads_tests: every test executable labelled "threads", which is
 # all that the ThreadSanitizer build needs to make.
 add_custom_target(tessarch_threads_tests)
+# tessarch_soak_tests: every test executable labelled "soak", run by the
+# optimised build rather than under the sanitizers.
+add_custom_target(tessarch_soak_tests)
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -94,6 +97,13 @@ function(tessarch_test name)
   string(REGEX MATCH "(^|[=,;])threads(,|;|$)" threads "${ARG_LABELS};${ARG_LABEL_RULES}")
   if(threads)
     add_dependencies(tessarch_threads_tests ${name})
+  endif()
+  string(REGEX MATCH "(^|[=,;])soak(,|;|$)" soak "${ARG_LABELS};${ARG_LABEL_RULES}")
+  if(soak)
+    add_dependencies(tessarch_soak_tests ${name})
+  endif()
+  if(TESSARCH_TESTS_ON_DEMAND)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   if(ARG_LABELS OR ARG_LABEL_RULES)
     # gtest_discover_tests cannot pass a list-valued property; CTest labels

@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer for the tests, the fuzz targets and a smoke run of
 # the benchmarks, a g++ Release build of the game, the tool and the benchmarks
 # (their timed short runs), and a ThreadSanitizer build of the tests labelled
-# "threads". Ends with the wall time of each step.
+# "threads". The long soak tests (label "soak") run in the Release build, not
+# under the sanitizers. Ends with the wall time of each step.
 # Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
 # the fuzzing time of all targets together.
 set -euo pipefail
@@ -98,7 +99,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/asan -j "$jobs"
 
 step "tests (ASan+UBSan)"
-(cd build/asan && "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600)
+(cd build/asan && "${xvfb[@]}" ctest -LE soak --output-on-failure -j "$jobs" --timeout 600)
 
 step "fuzz (ASan+UBSan)"
 fuzzers=()
@@ -117,10 +118,14 @@ fi
 step "benchmarks (ASan+UBSan, a smoke run each)"
 TESSARCH_BENCH_SMOKE=1 run_benchmarks build/asan
 
-step "build g++ Release (game, tool, benchmarks)"
+step "build g++ Release (game, tool, benchmarks, soak tests)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=OFF -DTESSARCH_BENCH=ON
-cmake --build build/release -j "$jobs"
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=ON -DTESSARCH_TESTS_ON_DEMAND=ON \
+  -DTESSARCH_BENCH=ON
+cmake --build build/release -j "$jobs" --target all tessarch_soak_tests
+
+step "tests labelled soak (Release)"
+(cd build/release && "${xvfb[@]}" ctest -L soak --output-on-failure -j "$jobs" --timeout 1200)
 
 step "benchmarks (Release, one short run each)"
 run_benchmarks build/release
