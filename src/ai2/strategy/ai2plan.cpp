@@ -409,7 +409,7 @@ double ai2Plan::GetUsability(const ai2MyVirtualUnit* vunit) const {
 // ---- Movement points to the target ---------------------------------------------------
 
 void ai2Plan::BuildTblsMPsToTarget() {
-  mTurnsMemo.clear();
+  ForgetTurnAnswers();
   static myTable<bool> tblIsMySoftProhibited;
   pGameData->BuildSoftProhibitedTbl(tblIsMySoftProhibited, MyColor());
   pUtil->FillMyInvasionProhibitedTbl(tblIsMySoftProhibited, pCountry);

@@ -161,9 +161,9 @@ class ai2Plan {
   const myTable<int>& GetTblMPsToTarget(const XUnit* unit) const;
   // Turns each passenger needs to the target when the transport carries
   // them (the estimator's answer plus 0.5); planned passengers come out as
-  // 16843009. Answers for a real transport are remembered until the next
-  // BuildTblsMPsToTarget or UpdateGuaranteedAbsUsabilityWithoutTransports
-  // (the game must not change in between).
+  // 16843009. Answers are remembered until the next BuildTblsMPsToTarget
+  // or UpdateGuaranteedAbsUsabilityWithoutTransports (the game must not
+  // change in between).
   myList<double> GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
                                     const myList<ai2MyVirtualUnit*>& vpassengers) const;
   // The same for a planned transport set up on one of its free candidate
@@ -282,6 +282,15 @@ class ai2Plan {
   // Real transport's turn answers: transport id, planned count, passenger
   // ids, planned kinds -> turns.
   mutable std::map<std::vector<uint32_t>, myList<double>> mTurnsMemo;
+  // Planned transport's turn answers and start hexes, kept like mTurnsMemo:
+  // kind, country id, ready turn, candidate hexes' id, planned count,
+  // passenger ids, planned kinds -> (turns, start).
+  mutable std::map<std::vector<uint32_t>, std::pair<myList<double>, XPOS>> mVTurnsMemo;
+  // Candidate hex lists (x, y pairs) of the planned transports asked about
+  // -> their ids in mVTurnsMemo's keys.
+  mutable std::map<std::vector<int32_t>, uint32_t> mVPlacesIds;
+  // Empties the remembered turn answers (the tables they read change).
+  void ForgetTurnAnswers();
   // The forbidden hexes and start costs of the transport queries of one
   // passenger choice (GetBestPassangers), built at its first query for the
   // transport: the choice changes nothing they read. Outside a choice every

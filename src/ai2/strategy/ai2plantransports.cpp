@@ -52,8 +52,33 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
                                            const myList<XUnit*>& passengers,
                                            const myList<ai2MyVirtualUnit*>& vpassengers,
                                            XPOS& start) const {
-  return GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport, passengers,
-                      vpassengers, start);
+  // The answer depends only on the transport's kind, country, ready turn and
+  // candidate hexes, the passengers in order and tables that stay as they
+  // are until the next update (trials are keyed by content, not address).
+  std::vector<int32_t> hexes;
+  hexes.reserve(2 * vtransport->places.size());
+  for (const XPOS& h : vtransport->places) {
+    hexes.push_back(h.x);
+    hexes.push_back(h.y);
+  }
+  const auto placesId = static_cast<uint32_t>(
+      mVPlacesIds.try_emplace(std::move(hexes), static_cast<uint32_t>(mVPlacesIds.size()))
+          .first->second);
+  std::vector<uint32_t> key{static_cast<uint32_t>(vtransport->kind),
+                            vtransport->pCountry ? static_cast<uint32_t>(vtransport->pCountry->id) : 0u,
+                            static_cast<uint32_t>(vtransport->nTurnReady), placesId,
+                            static_cast<uint32_t>(vpassengers.size())};
+  for (const XUnit* p : passengers) key.push_back(p->id);
+  for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
+  const auto known = mVTurnsMemo.find(key);
+  if (known != mVTurnsMemo.end()) {
+    start = known->second.second;
+    return known->second.first;
+  }
+  myList<double> turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport,
+                                      passengers, vpassengers, start);
+  mVTurnsMemo.emplace(std::move(key), std::make_pair(turns, start));
+  return turns;
 }
 
 namespace {
@@ -158,6 +183,12 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
   return turns;
 }
 
+void ai2Plan::ForgetTurnAnswers() {
+  mTurnsMemo.clear();
+  mVTurnsMemo.clear();
+  mVPlacesIds.clear();
+}
+
 // ---- Guarantees ----------------------------------------------------------------------
 
 double ai2Plan::GetMyAbsUsability(const XUnit* unit, double turns) const {
@@ -187,7 +218,7 @@ double ai2Plan::OwnEfficiency(const XUnit* unit) const {
 }
 
 void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
-  mTurnsMemo.clear();
+  ForgetTurnAnswers();
   mapUnitTransport.clear();
   mapGuaranteedAbsUsability.clear();
   mapVGuaranteedAbsUsability.clear();
