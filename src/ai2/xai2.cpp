@@ -158,8 +158,8 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
     // unit is not bought.
     if (pGameData->logic_map->GetCostOfMoving(v->pos, pTyper->GetAbility(v->kind)) ==
         COST_IMPASSABLE) {
-      sLog.warn("Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
-                   static_cast<int>(type), cid, v->pos.x, v->pos.y);
+      sLog.error("Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
+                 static_cast<int>(type), cid, v->pos.x, v->pos.y);
       continue;
     }
     XBasicCmd* cmd = nullptr;

@@ -146,6 +146,28 @@ TEST_F(Ai2Purchase, BorderBotsOnlyOnFreeHexesTheEnemyReaches) {
   }
 }
 
+TEST_F(Ai2Purchase, NoBorderBotWhereABotCannotStand) {
+  // (1, 1) is water that an amphibious enemy next door reaches.
+  const std::vector<std::string> t{"......", ".A....", "......", "......"};
+  PurchaseGame g(GridMap(t, std::vector<std::string>(4, "112233")));
+  HoldFor(*g.game, 1, g.Me());
+  g.Country(2)->colAttackedBy = g.Enemy();
+  ASSERT_TRUE(Tools::PlaceUnit(*g.game, U_AMPHIBIA, XPOS(2, 2)));
+  g.pre->BuildTblsLimitedCountries({});
+  g.pre->PrecalculatePossibleBorderViolationsTbl({});
+  ASSERT_TRUE(g.pre->GetPossibleBorderViolationsTbl()[XPOS(1, 1)]);
+  ASSERT_TRUE(g.pre->GetPossibleBorderViolationsTbl()[XPOS(1, 3)]);
+  myList<ai2Resource*> all{g.Record(g.Me(), 1), g.Record(g.Me(), 1)};
+  myList<ai2MyVirtualUnit*> bots;
+  myList<ai2Resource*> rest, consumed;
+  g.purchaser.CoverBorders(bots, rest, consumed, all);
+  EXPECT_EQ(Hexes(bots), std::vector<XPOS>{XPOS(1, 3)});
+  EXPECT_EQ(consumed.size(), 1u);
+  EXPECT_EQ(rest.size(), 1u);
+  delete_all_from_stlc(bots);
+  delete_all_from_stlc(all);
+}
+
 TEST_F(Ai2Purchase, BorderBotsOfAnAllyAboutToBeDisclosed) {
   PurchaseGame g(Columns());
   HiddenAllyOf(*g.game, 1, g.Me());
@@ -467,7 +489,7 @@ TEST_F(Ai2Purchase, AircraftAtTheCapitalThreeAtMostPerCall) {
 
 // A computer player whose manager holds plans 1 to 3 without members.
 struct BuyingGame : PurchaseGame {
-  BuyingGame() {
+  explicit BuyingGame(const Tools::MapDesc& map = ThreeCountries()) : PurchaseGame(map) {
     XMemoryStream block;
     for (int32_t w : {kAI2BlockMarker, 3, 1, 0, 0, 2, 0, 0, 3, 0, 0}) WriteLE(&block, w);
     block.Seek(0, XSEEK_BEGIN);
@@ -564,6 +586,23 @@ TEST_F(Ai2Purchase, PlannedUnitWithoutAHexIsNotBought) {
   myList<ai2MyVirtualUnit*> left;
   g.PlanOf(2).GetMyVUnits(left, AMP_ALL);
   EXPECT_TRUE(left.empty());
+}
+
+TEST_F(Ai2Purchase, PlannedUnitOnTerrainItsKindCannotStandOnIsNotBought) {
+  // Country 3 ends in the sea: a bot planned there would be refused.
+  BuyingGame g(LineMap("..........~~", "111122223333"));
+  HoldFor(*g.game, 3, g.Me())->nBank = 10;
+  g.Want(3, UK_LBOT, 3, Hex(10), AMP_DEPLOYMENT);
+  g.Want(3, UK_LBOT, 3, Hex(9), AMP_DEPLOYMENT);
+  testenv::takeLines();
+  g.ai.PurchaseUnits();
+  EXPECT_EQ(g.Commands(), std::vector<std::string>{std::to_string(CMD_SETUP) + " c3 p5"});
+  int skipped = 0;
+  for (const std::string& l : testenv::takeLines()) {
+    EXPECT_EQ(l.find("Can't add a command"), std::string::npos) << l;
+    skipped += l.find("skipped: (10, 0) is no terrain for it") != std::string::npos;
+  }
+  EXPECT_EQ(skipped, 1);
 }
 
 // ---- Disclosure ------------------------------------------------------------------------

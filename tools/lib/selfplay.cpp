@@ -31,7 +31,10 @@ Watch* gWatch = nullptr;
 
 void CountLine(const char* line) {
   Watch& w = *gWatch;
-  if (std::strstr(line, "Can't add a command")) ++w.report->refused;
+  // A purchase the computer drops because the rules would refuse it counts
+  // as refused too.
+  if (std::strstr(line, "Can't add a command") || std::strstr(line, "is no terrain for it"))
+    ++w.report->refused;
   if (std::strstr(line, "[assert]")) ++w.report->asserts;
   // The computer logs this right after it has taken the other side's turn.
   if (std::strstr(line, "AI thinking ...") && w.receiver && !w.senderDump.empty()) {

@@ -105,6 +105,8 @@ void ai2Purchaser::CoverBorders(myList<ai2MyVirtualUnit*>& vunits, myList<ai2Res
     myList<ai2Resource*>& queue = entry.second;
     for (const XPOS& h : pUtil->GetBoundary(c)) {
       if (!IsFree(h) || !violations.IsValid(h.x, h.y) || !violations[h]) continue;
+      // An enemy that crosses water reaches hexes a bot cannot stand on.
+      if (!IsPassable(h, UK_LBOT)) continue;
       if (queue.empty()) break;
       ai2Resource* r = queue.front();
       queue.pop_front();
