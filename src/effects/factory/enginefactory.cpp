@@ -45,7 +45,10 @@ void registerEffectBuilders(enTableEffectsFactory& factory) {
                              enEffectParameters* params) {
                             return CreateTrajectoryEffect(type, d, owner, params, nullptr);
                           });
-  registerSoundBuilders(factory);
+  factory.setClassBuilder(kEffectClassSound,
+                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                             const enEffectsCreationParameters& d, enTransform* owner,
+                             enEffectParameters*) { return buildSoundEffect(type, d, owner); });
   registerHandBuiltTypes(factory);
 }
 
