@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lib/meshwriter.h"
+#include "mesh_fake.h"
 #include "logcapture.h"
 #include "scene/units/meshinstance.h"
 #include "scene_fakes.h"
@@ -33,17 +33,6 @@ box hub 0 1 0 4 1 6
 keys 1
 anim 0 0 0
 )";
-
-enRigidSkinnedMesh* makeMesh(const std::string& text) {
-  Tools::MeshDescription d;
-  std::string error, chunk;
-  EXPECT_TRUE(Tools::ParseMeshDescription(text, &d, &error)) << error;
-  EXPECT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << error;
-  auto* mesh = new enRigidSkinnedMesh;
-  unsigned char* cursor = reinterpret_cast<unsigned char*>(chunk.data());
-  EXPECT_EQ(mesh->CreateFromMemory(&cursor, chunk.size()), S_OK);
-  return mesh;
-}
 
 class SpotFactory : public FakeFactory {
  public:

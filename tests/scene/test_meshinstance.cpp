@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "lib/meshwriter.h"
+#include "mesh_fake.h"
 #include "scene_fakes.h"
 #include "scene/units/meshinstance.h"
 
@@ -54,17 +54,6 @@ box hull 0 0.1 0 4 0.1 6
 keys 1
 anim 0 0 0
 )";
-
-enRigidSkinnedMesh* makeMesh(const char* text) {
-  Tools::MeshDescription d;
-  std::string error, chunk;
-  EXPECT_TRUE(Tools::ParseMeshDescription(text, &d, &error)) << error;
-  EXPECT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << error;
-  auto* mesh = new enRigidSkinnedMesh;
-  unsigned char* cursor = reinterpret_cast<unsigned char*>(chunk.data());
-  EXPECT_EQ(mesh->CreateFromMemory(&cursor, chunk.size()), S_OK);
-  return mesh;
-}
 
 class ModelFactory : public FakeFactory {
  public:

@@ -46,6 +46,17 @@ void CountLine(const char* line) {
 
 }  // namespace
 
+void ReadSentTurn(uint32_t* crc, std::vector<uint32_t>* types) {
+  XMemoryStream sent;
+  XGameData::pBuffer->CopyTo(&sent);
+  std::vector<BYTE> bytes(static_cast<size_t>(sent.Size()));
+  sent.Seek(0, XSEEK_BEGIN);
+  if (!bytes.empty()) sent.Read(bytes.data(), static_cast<int>(bytes.size()));
+  *crc = static_cast<uint32_t>(crc32(*crc, bytes.data(), static_cast<uInt>(bytes.size())));
+  sent.Seek(0, XSEEK_BEGIN);
+  ListRecordTypes(sent, types);
+}
+
 bool ListRecordTypes(XStream& stream, std::vector<uint32_t>* types) {
   for (;;) {
     uint32_t type = 0, header = 0, size = 0;
@@ -87,7 +98,7 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
   std::unique_ptr<XAI2> players[2] = {std::make_unique<XAI2>(game.red.get()),
                                       std::make_unique<XAI2>(game.green.get())};
   XGameData* states[2] = {game.red.get(), game.green.get()};
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
   for (int t = 1; t <= turns; ++t) {
     for (int side = 0; side < 2; ++side) {
       XAI2* ai = players[side].get();
@@ -98,15 +109,8 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
       // The turn as it was sent.
-      XMemoryStream sent;
-      XGameData::pBuffer->CopyTo(&sent);
-      std::vector<BYTE> bytes(static_cast<size_t>(sent.Size()));
-      sent.Seek(0, XSEEK_BEGIN);
-      if (!bytes.empty()) sent.Read(bytes.data(), static_cast<int>(bytes.size()));
-      crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
-      sent.Seek(0, XSEEK_BEGIN);
       std::vector<uint32_t> types;
-      ListRecordTypes(sent, &types);
+      ReadSentTurn(&crc, &types);
       for (uint32_t type : types) ++report->commandsByType[type];
 
       SelfPlayTurn turn{.turn = t,
@@ -140,7 +144,7 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
       }
     }
   }
-  report->digest = static_cast<uint32_t>(crc);
+  report->digest = crc;
 
   XGameData::ai_simulation = oldSimulation;
   Quarn::setLogSink(oldSink);

@@ -65,4 +65,8 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
 // a record is cut short.
 bool ListRecordTypes(Windows::XStream& stream, std::vector<uint32_t>* types);
 
+// The turn just sent (the shared send buffer): folds its bytes into crc and
+// appends its record types to types.
+void ReadSentTurn(uint32_t* crc, std::vector<uint32_t>* types);
+
 }  // namespace Tools

@@ -29,25 +29,18 @@ void RunXaiGame(SelfPlayGame& game, int turns, int level, uint64_t seed, XaiPlay
   std::unique_ptr<XAI> players[2] = {std::make_unique<XAI>(game.red.get()),
                                      std::make_unique<XAI>(game.green.get())};
   XGameData* states[2] = {game.red.get(), game.green.get()};
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
   for (int t = 1; t <= turns; ++t) {
     for (int side = 0; side < 2; ++side) {
       players[side]->MakeMove();
-      XMemoryStream sent;
-      XGameData::pBuffer->CopyTo(&sent);
-      std::vector<BYTE> bytes(static_cast<size_t>(sent.Size()));
-      sent.Seek(0, XSEEK_BEGIN);
-      if (!bytes.empty()) sent.Read(bytes.data(), static_cast<int>(bytes.size()));
-      crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
-      sent.Seek(0, XSEEK_BEGIN);
       std::vector<uint32_t> types;
-      ListRecordTypes(sent, &types);
+      ReadSentTurn(&crc, &types);
       auto& bySide = report->sent[states[side]->player->color];
       for (uint32_t type : types) ++bySide[type];
     }
     report->turns = t;
   }
-  report->digest = static_cast<uint32_t>(crc);
+  report->digest = crc;
   XGameData::ai_simulation = oldSimulation;
   enVelkorProfile::WriteInt("misc", "AILevel", oldLevel);
 }
