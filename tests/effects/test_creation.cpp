@@ -7,6 +7,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "effects/factory/aim.h"
 #include "effects/factory/effectsfactory.h"
 #include "effects/factory/textlabels.h"
 #include "effects/geometry/geometryeffect.h"
@@ -17,6 +18,7 @@
 #include "geometry_fixture.h"
 #include "logcapture.h"
 #include "scene_fakes.h"
+#include "scene/camera/camera.h"
 #include "scene/node/boundingbox.h"
 
 namespace {
@@ -232,6 +234,57 @@ TEST_F(Creation, FlightToAPoseWithoutSpeedFliesAt600) {
     ASSERT_NE(flight, nullptr);
     EXPECT_FLOAT_EQ(flight->speed, flown);
   }
+}
+
+TEST_F(Creation, CameraFlightIsFasterTheFartherItGoes) {
+  // A camera looking level: the centring point of a position is the
+  // position at the camera's height.
+  boost::intrusive_ptr<enCamera> camera(new enCamera, false);
+  camera->setLocalPosition(0, 10, 0);
+  enEffectParameters p{};
+  for (const auto& [to, flown] : {std::pair{D3DXVECTOR3(400, 0, 0), 10.0f},
+                                  std::pair{D3DXVECTOR3(0, 0, 0), 5.0f}}) {
+    camera->CurrentCommand.Destination = to;
+    p.speed = 5;
+    auto* flight = dynamic_cast<enTrajectoryEffect*>(
+        factory->apiAddEffect(EN_EFFECT_TYPE{385}, camera.get(), &p));
+    ASSERT_NE(flight, nullptr);
+    EXPECT_NEAR(flight->speed, flown, 1e-3f);
+  }
+}
+
+// A model's node holding one gun (bone type 8) at its own origin.
+class GunHolder : public enDummyEffect {
+ public:
+  GunHolder() { gun->setTransformOwner(this); }
+  ~GunHolder() override { gun->setTransformOwner(nullptr); }
+  enBoneTransform* lua_getBone(int role, int n) override {
+    return role == 8 && n == 0 ? gun.get() : nullptr;
+  }
+  boost::intrusive_ptr<enBoneTransform> gun{new enBoneTransform, false};
+};
+
+TEST_F(Creation, HighAimOfATargetStraightAheadTiltsToWhicheverSideIsUpInTheWorld) {
+  boost::intrusive_ptr<GunHolder> holder(new GunHolder, false);
+  boost::intrusive_ptr<enTransform> target(new enDummyEffect, false);
+  holder->CurrentCommand.Target = target.get();
+  for (const bool upsideDown : {false, true}) {
+    D3DXMATRIX pose;
+    D3DXMatrixRotationZ(&pose, upsideDown ? 3.14159265f : 0.0f);
+    holder->setLocalTransform(&pose);
+    // Straight ahead of the gun in its own frame.
+    const D3DXVECTOR3 ahead(0, 0, 100);
+    target->setLocalPosition(ahead.x, ahead.y, ahead.z);
+    const enTurn turn = gunAim(holder.get(), 0, 4.0f, true);
+    EXPECT_EQ(turn.hangOn, holder->gun.get());
+    // The aim is the end matrix's third row, tilted by 3.14 / 2.
+    const D3DXVECTOR3 aim(turn.end._31, turn.end._32, turn.end._33);
+    D3DXVECTOR3 world;
+    D3DXVec3TransformNormal(&world, &aim, &pose);
+    EXPECT_GT(world.y, 0.99f) << (upsideDown ? "upside down" : "upright");
+    EXPECT_NEAR(std::fabs(aim.y), 1.0f, 1e-3f);
+  }
+  holder->CurrentCommand.Target = nullptr;
 }
 
 }  // namespace
