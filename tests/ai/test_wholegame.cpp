@@ -48,7 +48,9 @@ TEST_F(AiWholeGame, BothSidesMoveFireAndBuyAndTheSeedReplaysAlike) {
   EXPECT_TRUE(capped.empty()) << capped;
   ASSERT_EQ(first.turns, 20);
   ASSERT_EQ(first.sent.size(), 2u);
-  for (const auto& [color, types] : first.sent) {
+  for (const auto& side : first.sent) {
+    const auto& color = side.first;
+    const auto& types = side.second;
     auto count = [&](uint32_t type) {
       const auto it = types.find(type);
       return it == types.end() ? 0 : it->second;
