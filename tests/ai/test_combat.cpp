@@ -76,6 +76,8 @@ TEST_F(AiCombat, MoveAndFireLeavesNoMovementAndSkipsTransportGroups) {
   EXPECT_EQ(transport->mp, 0);
   EXPECT_GT(enemy->mp, 0) << "enemy units keep theirs";
   EXPECT_EQ(Assertions("stop"), 0);
+  // The turn frees the search's moves at its end; here the test does.
+  ai.CollectMemLeaks();
 }
 
 }  // namespace
