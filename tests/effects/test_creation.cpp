@@ -5,6 +5,8 @@
 // type needs them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <boost/intrusive_ptr.hpp>
 
 #include "effects/factory/aim.h"
@@ -77,6 +79,14 @@ TEST_F(Creation, HitPointLabelTakesItsColourWordAndStandsAboveTheBox) {
   EXPECT_FLOAT_EQ(at.y, top.y + 5.0f);
   EXPECT_FLOAT_EQ(at.z, top.z);
   EXPECT_STREQ(label->text(), "");
+
+  // A colour out of range or not a number is held to 0..1 per channel.
+  p.colorRed = 7e30f;
+  p.colorGreen = -2;
+  p.colorBlue = std::nanf("");
+  auto* odd = dynamic_cast<enTextEffect*>(add(78, &p));
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->colour(), 0xFF0000u);
 
   auto* plain = dynamic_cast<enTextEffect*>(add(228));
   ASSERT_NE(plain, nullptr);

@@ -1,6 +1,8 @@
 // Text labels: the string effect node and the builders of label types.
 #include "effects/factory/textlabels.h"
 
+#include <algorithm>
+
 #include "effects/common/effecttextures.h"
 #include "engine/text/textstring.h"
 #include "engine/core/engine.h"
@@ -107,7 +109,11 @@ enEffect* buildHitPointLabel(enTransform* owner, const enEffectParameters* param
                                   EN_CENTERING_CENTER);
   const enEffectParameters zero{};
   const enEffectParameters& p = params ? *params : zero;
-  const auto channel = [](float v) { return static_cast<uint32_t>(v * 255.0f); };
+  // A block's colour outside 0..1 (or not a number) is held to it: the word
+  // keeps one byte per channel.
+  const auto channel = [](float v) {
+    return static_cast<uint32_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f);
+  };
   label->SetColor((channel(p.colorRed) << 16) + (channel(p.colorGreen) << 8) + channel(p.colorBlue));
   D3DXVECTOR3 top(0, 0, 0);
   if (owner && owner->BoundingBox)
