@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ai/turn/xai.h"
+#include "bench_util.h"
 #include "ai_tactics.h"
 #include "lib/selfplaygame.h"
 #include "lib/xaiplay.h"
@@ -48,8 +49,9 @@ Tools::SelfPlayGame Build(bool large) {
 }
 
 // One turn of RED on a fresh game each iteration (the turn changes the game).
+// A smoke run plays on the small map only.
 void BM_AiTurn(benchmark::State& state) {
-  const bool large = state.range(0) != 0;
+  const bool large = state.range(0) != 0 && !benchutil::SmokeRun();
   const int level = static_cast<int>(state.range(1));
   enVelkorProfile::WriteInt("misc", "AILevel", level);
   XGameData::ai_simulation = 1;
@@ -72,7 +74,7 @@ BENCHMARK(BM_AiTurn)
 }  // namespace
 
 void PrintAiVsAi(bool quick) {
-  Tools::SelfPlayGame game = Build(true);
+  Tools::SelfPlayGame game = Build(!benchutil::SmokeRun());
   Tools::XaiPlayReport report;
   const auto start = std::chrono::steady_clock::now();
   Tools::RunXaiGame(game, quick ? 2 : 20, 3, 1, &report);
