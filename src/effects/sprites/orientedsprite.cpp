@@ -19,12 +19,6 @@ namespace Windows {
 namespace {
 constexpr unsigned long kSpriteTextureType = 1;
 
-void setRow(D3DXMATRIX* m, int row, const D3DXVECTOR3& v) {
-  m->m[row][0] = v.x;
-  m->m[row][1] = v.y;
-  m->m[row][2] = v.z;
-}
-
 D3DXVECTOR3 translationOf(const D3DXMATRIX& m) { return {m._41, m._42, m._43}; }
 
 int drawFireArrows() {
@@ -33,9 +27,9 @@ int drawFireArrows() {
 }  // namespace
 
 void matrixSetOrientation(D3DXMATRIX* m, const D3DXVECTOR3* dir, const D3DXVECTOR3* up) {
-  setRow(m, 0, cross(*up, *dir));
-  setRow(m, 1, *up);
-  setRow(m, 2, *dir);
+  setRow(*m, 0, cross(*up, *dir));
+  setRow(*m, 1, *up);
+  setRow(*m, 2, *dir);
 }
 
 int enOrientedGeometryWrapper::Initialize(const D3DXVECTOR3* orient, const D3DXVECTOR3* bind,
@@ -109,9 +103,9 @@ D3DXMATRIX* enOrientedGeometryWrapper::getWorldTransform(D3DXMATRIX* out) {
       D3DXMATRIX w = local;
       if (owner) owner->getWorldTransform(&w);
       if (followOwnerRotation == 0) {
-        setRow(&w, 0, {1, 0, 0});
-        setRow(&w, 1, {0, 1, 0});
-        setRow(&w, 2, {0, 0, 1});
+        setRow(w, 0, {1, 0, 0});
+        setRow(w, 1, {0, 1, 0});
+        setRow(w, 2, {0, 0, 1});
       }
       if (owner) D3DXMatrixMultiply(&w, &local, &w);
       D3DXVECTOR3 a;
@@ -119,9 +113,9 @@ D3DXMATRIX* enOrientedGeometryWrapper::getWorldTransform(D3DXMATRIX* out) {
       const D3DXVECTOR3 d = normalised(translationOf(w) - eye);
       const D3DXVECTOR3 r = normalised(cross(a, d));
       const D3DXVECTOR3 f = normalised(cross(r, a));
-      setRow(&w, 0, r);
-      setRow(&w, 1, a);
-      setRow(&w, 2, f);
+      setRow(w, 0, r);
+      setRow(w, 1, a);
+      setRow(w, 2, f);
       *out = w;
       break;
     }
@@ -139,9 +133,9 @@ D3DXMATRIX* enOrientedGeometryWrapper::getWorldTransform(D3DXMATRIX* out) {
       D3DXVECTOR3 a, b;
       D3DXVec3TransformNormal(&a, &orientAxis, &o);
       D3DXVec3TransformNormal(&b, &bindAxis, &o);
-      setRow(&o, 0, normalised(cross(a, b)));
-      setRow(&o, 1, a);
-      setRow(&o, 2, b);
+      setRow(o, 0, normalised(cross(a, b)));
+      setRow(o, 1, a);
+      setRow(o, 2, b);
       *out = o;
       break;
     }
@@ -221,9 +215,9 @@ void enOrientedSpriteEffect::FillVB() {
     if (orientMode == kFixedAxes && followOwnerRotation == 1) {
       D3DXMATRIX r;
       D3DXMatrixIdentity(&r);
-      setRow(&r, 0, normalised(cross(orientAxis, bindAxis)));
-      setRow(&r, 1, orientAxis);
-      setRow(&r, 2, bindAxis);
+      setRow(r, 0, normalised(cross(orientAxis, bindAxis)));
+      setRow(r, 1, orientAxis);
+      setRow(r, 2, bindAxis);
       for (int k = 0; k < 4; ++k) {
         D3DXVECTOR3 p(v[k].position[0], v[k].position[1], v[k].position[2]);
         D3DXVec3TransformCoord(&p, &p, &r);

@@ -44,16 +44,6 @@ constexpr float kRockScale = 40.0f;
 constexpr float kTumbleDecay = 0.3f;
 constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2;
 
-D3DXVECTOR3 row(const D3DXMATRIX& m, int r) {
-  return D3DXVECTOR3(m.m[r][0], m.m[r][1], m.m[r][2]);
-}
-
-void setRow(D3DXMATRIX& m, int r, const D3DXVECTOR3& v) {
-  m.m[r][0] = v.x;
-  m.m[r][1] = v.y;
-  m.m[r][2] = v.z;
-}
-
 // The matrix's orientation alone: position row (0, 0, 0, 1).
 D3DXMATRIX orientationOf(const D3DXMATRIX& m) {
   D3DXMATRIX out = m;
