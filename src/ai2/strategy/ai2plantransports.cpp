@@ -32,14 +32,26 @@ myList<const myTable<int>*> ai2Plan::PassengerTables(
   return tables;
 }
 
+namespace {
+
+// The passengers' part of a turn answer's key: the planned count, the
+// passenger ids, the planned kinds.
+void AppendPassengersKey(std::vector<uint32_t>& key, const myList<XUnit*>& passengers,
+                         const myList<ai2MyVirtualUnit*>& vpassengers) {
+  key.push_back(static_cast<uint32_t>(vpassengers.size()));
+  for (const XUnit* p : passengers) key.push_back(p->id);
+  for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
+}
+
+}  // namespace
+
 myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
                                            const myList<XUnit*>& passengers,
                                            const myList<ai2MyVirtualUnit*>& vpassengers) const {
   // The answer depends only on the transport, the passengers in order and
   // tables that stay as they are until the next update.
-  std::vector<uint32_t> key{transport->id, static_cast<uint32_t>(vpassengers.size())};
-  for (const XUnit* p : passengers) key.push_back(p->id);
-  for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
+  std::vector<uint32_t> key{transport->id};
+  AppendPassengersKey(key, passengers, vpassengers);
   const auto known = mTurnsMemo.find(key);
   if (known != mTurnsMemo.end()) return known->second;
   myList<double> turns =
@@ -66,10 +78,8 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
           .first->second);
   std::vector<uint32_t> key{static_cast<uint32_t>(vtransport->kind),
                             vtransport->pCountry ? static_cast<uint32_t>(vtransport->pCountry->id) : 0u,
-                            static_cast<uint32_t>(vtransport->nTurnReady), placesId,
-                            static_cast<uint32_t>(vpassengers.size())};
-  for (const XUnit* p : passengers) key.push_back(p->id);
-  for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
+                            static_cast<uint32_t>(vtransport->nTurnReady), placesId};
+  AppendPassengersKey(key, passengers, vpassengers);
   const auto known = mVTurnsMemo.find(key);
   if (known != mVTurnsMemo.end()) {
     start = known->second.second;
