@@ -16,15 +16,15 @@ constexpr float kDefaultStepLimit = 0.2f;
 
 enTimer* engineTimer() { return gEngineTimer; }
 
+namespace {
+float stepLimit() { return gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit; }
+}  // namespace
+
 float scaledFrameTime() {
-  const float limit = gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit;
-  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, limit);
+  return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, stepLimit());
 }
 
-float frameStep() {
-  const float limit = gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit;
-  return std::min(enTimer::m_lastFrameDelta, limit);
-}
+float frameStep() { return std::min(enTimer::m_lastFrameDelta, stepLimit()); }
 void setEngineTimer(enTimer* timer) { gEngineTimer = timer; }
 
 void RefCounted::AddRef() {
