@@ -1,3 +1,5 @@
+// A game of two first-generation computer players, and the process's memory
+// figures that the series and the bench print.
 #include "lib/xaiplay.h"
 
 #include <zlib.h>
