@@ -219,8 +219,11 @@ TEST_F(Creation, Type71GoesByItsClassCode) {
 
 namespace {
 
-TEST_F(Creation, PauseLastsTimePlusTheCommandNumberTimesTheSpread) {
-  owner->CurrentCommand.Number = 3;
+TEST_F(Creation, PauseLastsTimePlusTheIndexWordTimesTheSpread) {
+  // The index word is what a model numbers its bones with; the order's
+  // number (hit points of a set-up) plays no part.
+  owner->CurrentCommand.HexX = 3;
+  owner->CurrentCommand.Number = 40;
   enEffectParameters p{};
   p.time = 1;
   p.timeSpread = 0.5f;

@@ -141,8 +141,10 @@ TEST_F(BoneNode, Operation62FiresOnlyTheShotAtTheNumberedSpot) {
   EXPECT_TRUE(fired(second));
   EXPECT_FALSE(fired(notShot));
   EXPECT_FALSE(fired(third));
-  // 362 takes the number from the bone's command.
-  hub->CurrentCommand.Number = 2;
+  // 362 takes the number from the bone's command: its index word, not the
+  // order's number.
+  hub->CurrentCommand.Number = 0;
+  hub->CurrentCommand.HexX = 2;
   op(362);
   EXPECT_TRUE(fired(third));
 }

@@ -60,10 +60,11 @@ enEffect* timer(enTableEffectsFactory&, EN_EFFECT_TYPE, enTransform*, enEffectPa
   return new enTimerEffect(p->time + randUnit() * p->timeSpread, p->repeatCount, p->timerTag);
 }
 
-// Type 18, the scripts' pause: time + n x timeSpread for the owner's command
-// number n read unsigned, once.
+// Type 18, the scripts' pause: time + n x timeSpread for the index word n
+// (HexX, read unsigned) of the owner's command, the number a model gives each
+// bone it hands an order to; once.
 enEffect* pause(enTableEffectsFactory&, EN_EFFECT_TYPE, enTransform* owner, enEffectParameters* p) {
-  const auto n = static_cast<uint32_t>(owner->CurrentCommand.Number);
+  const auto n = static_cast<uint32_t>(owner->CurrentCommand.HexX);
   return new enTimerEffect(p->time + static_cast<float>(n) * p->timeSpread, 1, 0);
 }
 

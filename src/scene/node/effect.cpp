@@ -101,7 +101,8 @@ enAddResult enBoneTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameter
     case 62:
     case 362:
     case 363: {
-      const unsigned long n = t == 62 ? index : static_cast<uint32_t>(CurrentCommand.Number);
+      // 362 and 363 take the command's index word, as the model numbers its bones.
+      const unsigned long n = t == 62 ? index : static_cast<uint32_t>(CurrentCommand.HexX);
       if (enBoneTransform* c = FindChildren(spots, n))
         if (enEffect* bullet = c->apiFindBulletEffect(nullptr)) bullet->apiExecuteCommand(&CurrentCommand, 0);
       break;
