@@ -84,5 +84,7 @@ const std::vector<ScriptRows>& builder4Scripts();
 const std::vector<ScriptRows>& builder5Scripts();
 const std::vector<ScriptRows>& builder6Scripts();
 const std::vector<ScriptRows>& builder7Scripts();
+const std::vector<ScriptRows>& builder8Scripts();
+const std::vector<ScriptRows>& builder2Scripts();
 
 }  // namespace Windows::ScriptTable

@@ -39,10 +39,10 @@ TEST_F(Table, SummaryCountsEveryBuilderInCallOrder) {
             "builder 5 registrations 42\n"
             "builder 6 registrations 16\n"
             "builder 7 registrations 55\n"
-            "builder 8 registrations 0\n"
+            "builder 8 registrations 16\n"
             "builder 9 registrations 0\n"
-            "builder 2 registrations 0\n"
-            "table entries 592 sets 68 longest 38\n");
+            "builder 2 registrations 13\n"
+            "table entries 621 sets 70 longest 38\n");
 }
 
 TEST_F(Table, RootRegistersInItsTablesOrder) {
