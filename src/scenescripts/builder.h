@@ -84,5 +84,10 @@ const std::vector<ScriptRows>& builder4Scripts();
 const std::vector<ScriptRows>& builder5Scripts();
 const std::vector<ScriptRows>& builder6Scripts();
 const std::vector<ScriptRows>& builder7Scripts();
+const std::vector<ScriptRows>& builder9Scripts();
+
+// Builder 9's aircraft, each model's scripts followed by its bomb bays'.
+const std::vector<ScriptRows>& aircraftScripts();
+const std::vector<ScriptRows>& alienAircraftScripts();
 
 }  // namespace Windows::ScriptTable

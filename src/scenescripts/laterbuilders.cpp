@@ -7,6 +7,5 @@ namespace Windows {
 
 void enTransform::InitializeScriptSets_2() { ScriptTable::runBuilder(2, {}); }
 void enTransform::InitializeScriptSets_8() { ScriptTable::runBuilder(8, {}); }
-void enTransform::InitializeScriptSets_9() { ScriptTable::runBuilder(9, {}); }
 
 }  // namespace Windows

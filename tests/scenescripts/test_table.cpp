@@ -40,9 +40,9 @@ TEST_F(Table, SummaryCountsEveryBuilderInCallOrder) {
             "builder 6 registrations 16\n"
             "builder 7 registrations 55\n"
             "builder 8 registrations 0\n"
-            "builder 9 registrations 0\n"
+            "builder 9 registrations 60\n"
             "builder 2 registrations 0\n"
-            "table entries 592 sets 68 longest 38\n");
+            "table entries 648 sets 90 longest 38\n");
 }
 
 TEST_F(Table, RootRegistersInItsTablesOrder) {
