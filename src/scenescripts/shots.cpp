@@ -14,7 +14,7 @@ using F = BlockField;
 // The shots registered before the aircraft.
 const std::vector<ScriptRows>& firstShots() {
   static const std::vector<ScriptRows> scripts = {
-    // The mortar's and the alien battleship's plasma ball (shot 52).
+    // The mortar's and the alien battleship's plasma ball (effect type 52).
     {"shot 23",
      {
       {15, 0, kNone},
@@ -37,7 +37,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(23, {2, 3})},
 
-    // The alien mortar's shell (shot 233): fire sound, light and a pause before it leaves.
+    // The alien mortar's shell (effect type 233): fire sound, light and a pause before it leaves.
     {"shot 84",
      {
       {553, 0, kNone},
@@ -67,7 +67,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(84, {2, 3})},
 
-    // The torpedo ship's torpedo (shot 222).
+    // The torpedo ship's torpedo (effect type 222).
     {"shot 81",
      {
       {15, 0, kNone},
@@ -86,7 +86,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(81, {2, 3})},
 
-    // The alien torpedo ship's torpedo (shot 223).
+    // The alien torpedo ship's torpedo (effect type 223).
     {"shot 82",
      {
       {15, 0, kNone},
@@ -120,7 +120,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(79, {2, 3})},
 
-    // The alien light tank's shot (103).
+    // The alien light tank's shot (effect type 103).
     {"shot 30",
      {
       {15, 0, kNone},
@@ -137,7 +137,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(30, {2, 3})},
 
-    // The alien robot's shot (245).
+    // The alien robot's shot (effect type 245).
     {"shot 86",
      {
       {15, 0, kNone},
@@ -153,7 +153,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(86, {2, 3})},
 
-    // The small robot's shot (114).
+    // The small robot's shot (effect type 114).
     {"shot 33",
      {
       {15, 0, kNone},
@@ -170,7 +170,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(33, {2, 3})},
 
-    // The torpedo ships' laser (120).
+    // The torpedo ships' laser (effect type 120).
     {"shot 37",
      {
       {526, 0, kNone},
@@ -189,7 +189,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(37, {2, 3})},
 
-    // The alien small robot's shot (152).
+    // The alien small robot's shot (effect type 152).
     {"shot 41",
      {
       {15, 0, kNone},
@@ -206,7 +206,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(41, {2, 3})},
 
-    // The robot's heavy laser (166).
+    // The robot's heavy laser (effect type 166).
     {"shot 67",
      {
       {15, 0, kNone},
@@ -221,7 +221,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(67, {2, 3})},
 
-    // The alien guard tower's lightning (240).
+    // The alien guard tower's lightning (effect type 240).
     {"shot 85",
      {
       {542, 0, kNone},
@@ -243,7 +243,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(85, {2, 3})},
 
-    // The guard tower's shot (193).
+    // The guard tower's shot (effect type 193).
     {"shot 69",
      {
       {15, 0, kNone},
@@ -260,7 +260,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(69, {2, 3})},
 
-    // The lightning sprite nodes (108).
+    // The lightning sprite nodes (effect type 108).
     {"shot 31",
      {
       {77, 0, kUnchanged},
@@ -269,7 +269,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(31, {2, 3})},
 
-    // The red laser ray nodes (109).
+    // The red laser ray nodes (effect type 109).
     {"shot 32",
      {
       {80, 0, kUnchanged},
@@ -282,7 +282,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(32, {2, 3})},
 
-    // The direct-fire effect (5): a pause, the hit and the removal.
+    // The direct-fire effect (effect type 5): a pause, the hit and the removal.
     {"shot 24",
      {
       {18, 1, set({{F::time, 0.25f}})},
@@ -291,7 +291,7 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(24, {2, 3})},
 
-    // The robot part nodes (66): one animation run as they are created.
+    // The "robot.fmd" nodes (effect type 66): one animation run as they are created.
     {"shot 26",
      {
       {23, 1, set({{F::animation, 1}, {F::animationRepeat, 1}})},
@@ -304,7 +304,7 @@ const std::vector<ScriptRows>& firstShots() {
 // The bomb, registered between the two aircraft.
 const std::vector<ScriptRows>& bombShot() {
   static const std::vector<ScriptRows> scripts = {
-    // The aircraft's bomb (270): impact sound and particles by surface kind.
+    // The aircraft's bomb (effect type 270): impact sound and particles by surface kind.
     {"shot 89",
      {
       {533, 0, kNone},
@@ -335,7 +335,7 @@ const std::vector<ScriptRows>& bombShot() {
 // The shots registered after the aircraft.
 const std::vector<ScriptRows>& lastShots() {
   static const std::vector<ScriptRows> scripts = {
-    // The light tank's shell (184).
+    // The light tank's shell (effect type 184).
     {"shot 68",
      {
       {15, 0, kNone},
@@ -349,7 +349,7 @@ const std::vector<ScriptRows>& lastShots() {
      },
      forCommands(68, {2, 3})},
 
-    // The amphibia's shot (264).
+    // The amphibia's shot (effect type 264).
     {"shot 88",
      {
       {15, 0, kNone},
@@ -366,7 +366,7 @@ const std::vector<ScriptRows>& lastShots() {
      },
      forCommands(88, {2, 3})},
 
-    // The battleship's shell (260): impact particles by surface kind.
+    // The battleship's shell (effect type 260): impact particles by surface kind.
     {"shot 87",
      {
       {15, 0, kNone},
@@ -381,7 +381,7 @@ const std::vector<ScriptRows>& lastShots() {
      },
      forCommands(87, {2, 3})},
 
-    // The alien amphibia's shot (200).
+    // The alien amphibia's shot (effect type 200).
     {"shot 78",
      {
       {15, 0, kNone},
@@ -404,7 +404,8 @@ const std::vector<ScriptRows>& lastShots() {
 const std::vector<ScriptRows>& builder9Scripts() {
   static const std::vector<ScriptRows> scripts = [] {
     std::vector<ScriptRows> all;
-    for (const auto* part : {&firstShots(), &aircraftScripts(), &bombShot(), &alienAircraftScripts(), &lastShots()})
+    for (const auto* part :
+         {&firstShots(), &aircraftScripts(), &bombShot(), &alienAircraftScripts(), &lastShots()})
       all.insert(all.end(), part->begin(), part->end());
     return all;
   }();

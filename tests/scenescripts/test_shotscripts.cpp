@@ -19,8 +19,8 @@ using namespace tablechecks;
 using F = BlockField;
 
 // The shot sets, each registering one script under commands 2 and 3.
-const std::vector<int32_t> kShotSets = {23, 84, 81, 82, 79, 30, 86, 33, 37, 41, 67, 85, 69,
-                                        31, 32, 24, 26, 89, 68, 88, 87, 78};
+const std::vector<int32_t> kShotSets = {23, 84, 81, 82, 79, 30, 86, 33, 37, 41, 67,
+                                        85, 69, 31, 32, 24, 26, 89, 68, 88, 87, 78};
 
 class ShotScripts : public RecordedTable {};
 
@@ -50,15 +50,16 @@ TEST_F(ShotScripts, RegistersInItsOrder) {
 }
 
 TEST_F(ShotScripts, DataRowsPerScript) {
-  checkRows(builder9Scripts(),
-            {{"shot 23", 17},        {"shot 84", 24},        {"shot 81", 13},          {"shot 82", 13},
-             {"shot 79", 9},         {"shot 30", 11},        {"shot 86", 10},          {"shot 33", 11},
-             {"shot 37", 13},        {"shot 41", 11},        {"shot 67", 9},           {"shot 85", 16},
-             {"shot 69", 11},        {"shot 31", 3},         {"shot 32", 7},           {"shot 24", 3},
-             {"shot 26", 1},         {"destroyed 63", 11},   {"set up 63", 3},         {"attack 63", 31},
-             {"change base 63", 29}, {"bomb bay 29", 10},    {"shot 89", 19},          {"destroyed 64", 11},
-             {"set up 64", 4},       {"attack 64", 29},      {"change base 64", 27},   {"bomb bay 56", 10},
-             {"shot 68", 8},         {"shot 88", 11},        {"shot 87", 9},           {"shot 78", 9}});
+  checkRows(
+      builder9Scripts(),
+      {{"shot 23", 17},        {"shot 84", 24},      {"shot 81", 13},        {"shot 82", 13},
+       {"shot 79", 9},         {"shot 30", 11},      {"shot 86", 10},        {"shot 33", 11},
+       {"shot 37", 13},        {"shot 41", 11},      {"shot 67", 9},         {"shot 85", 16},
+       {"shot 69", 11},        {"shot 31", 3},       {"shot 32", 7},         {"shot 24", 3},
+       {"shot 26", 1},         {"destroyed 63", 11}, {"set up 63", 3},       {"attack 63", 31},
+       {"change base 63", 29}, {"bomb bay 29", 10},  {"shot 89", 19},        {"destroyed 64", 11},
+       {"set up 64", 4},       {"attack 64", 29},    {"change base 64", 27}, {"bomb bay 56", 10},
+       {"shot 68", 8},         {"shot 88", 11},      {"shot 87", 9},         {"shot 78", 9}});
 }
 
 // Every entry of the builder: its steps (the end pause included), one script
@@ -71,13 +72,13 @@ TEST_F(ShotScripts, StepsPerEntry) {
     uint32_t steps;
   };
   std::vector<Case> cases = {
-      {23, {2, 3}, 18},      {84, {2, 3}, 25},      {81, {2, 3}, 14},  {82, {2, 3}, 14}, {79, {2, 3}, 10},
-      {30, {2, 3}, 12},      {86, {2, 3}, 11},      {33, {2, 3}, 12},  {37, {2, 3}, 14}, {41, {2, 3}, 12},
-      {67, {2, 3}, 10},      {85, {2, 3}, 17},      {69, {2, 3}, 12},  {31, {2, 3}, 4},  {32, {2, 3}, 8},
-      {24, {2, 3}, 4},       {26, {2, 3}, 2},       {63, {12}, 12},    {63, {11, 19}, 3}, {63, {2, 3}, 32},
-      {63, {13}, 30},        {29, {2, 3}, 11},      {89, {2, 3}, 20},  {64, {12}, 12},   {64, {11, 19}, 4},
-      {64, {2, 3}, 30},      {64, {13}, 28},        {56, {2, 3}, 11},  {68, {2, 3}, 9},  {88, {2, 3}, 12},
-      {87, {2, 3}, 10},      {78, {2, 3}, 10},
+      {23, {2, 3}, 18}, {84, {2, 3}, 25}, {81, {2, 3}, 14}, {82, {2, 3}, 14},  {79, {2, 3}, 10},
+      {30, {2, 3}, 12}, {86, {2, 3}, 11}, {33, {2, 3}, 12}, {37, {2, 3}, 14},  {41, {2, 3}, 12},
+      {67, {2, 3}, 10}, {85, {2, 3}, 17}, {69, {2, 3}, 12}, {31, {2, 3}, 4},   {32, {2, 3}, 8},
+      {24, {2, 3}, 4},  {26, {2, 3}, 2},  {63, {12}, 12},   {63, {11, 19}, 3}, {63, {2, 3}, 32},
+      {63, {13}, 30},   {29, {2, 3}, 11}, {89, {2, 3}, 20}, {64, {12}, 12},    {64, {11, 19}, 4},
+      {64, {2, 3}, 30}, {64, {13}, 28},   {56, {2, 3}, 11}, {68, {2, 3}, 9},   {88, {2, 3}, 12},
+      {87, {2, 3}, 10}, {78, {2, 3}, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("set " + std::to_string(c.set) + " command " + std::to_string(c.commands[0]));
@@ -106,7 +107,8 @@ TEST_F(ShotScripts, StepsPerEntry) {
     return out;
   };
   for (int set : kShotSets) EXPECT_EQ(commandsOf(set), (std::vector<int>{2, 3})) << set;
-  for (int set : {63, 64}) EXPECT_EQ(commandsOf(set), (std::vector<int>{2, 3, 7, 11, 12, 13, 19})) << set;
+  for (int set : {63, 64})
+    EXPECT_EQ(commandsOf(set), (std::vector<int>{2, 3, 7, 11, 12, 13, 19})) << set;
   // Set 29 also keeps the first builder's thrown part and empty setups.
   EXPECT_EQ(commandsOf(29), (std::vector<int>{2, 3, 11, 12, 19}));
   EXPECT_EQ(commandsOf(56), (std::vector<int>{2, 3}));
@@ -123,27 +125,62 @@ TEST_F(ShotScripts, RunningBlockAtNamedPoints) {
       {"ninth builder at its start", recorder->blockAtStart("shot 23"), {}},
       {"after sets 23, 84, 81, 82 and 79",
        recorder->blockAtStart("shot 30"),
-       {{F::time, 0.3f}, {F::emitterEffectType, 210}, {F::targetEffectType, 573}, {F::speed, 150.0f},
+       {{F::time, 0.3f},
+        {F::emitterEffectType, 210},
+        {F::targetEffectType, 573},
+        {F::speed, 150.0f},
         {F::step, 15.0f}}},
       {"after the shots, before the aircraft",
        recorder->blockAtStart("destroyed 63"),
-       {{F::time, 0.25f}, {F::emitterEffectType, 111}, {F::targetEffectType, 80}, {F::animation, 1},
-        {F::animationRepeat, 1}, {F::speed, 1000000.0f}, {F::step, 1000.0f}}},
+       {{F::time, 0.25f},
+        {F::emitterEffectType, 111},
+        {F::targetEffectType, 80},
+        {F::animation, 1},
+        {F::animationRepeat, 1},
+        {F::speed, 1000000.0f},
+        {F::step, 1000.0f}}},
       {"after the aircraft's bomb bays, before the bomb",
        recorder->blockAtStart("shot 89"),
-       {{F::time, 2.0f}, {F::index, 1}, {F::emitterEffectType, 416}, {F::targetEffectType, 532},
-        {F::animation, 1}, {F::animationRepeat, 1}, {F::speed, 100.0f}, {F::step, 100.0f}, {F::divisor, 4},
+       {{F::time, 2.0f},
+        {F::index, 1},
+        {F::emitterEffectType, 416},
+        {F::targetEffectType, 532},
+        {F::animation, 1},
+        {F::animationRepeat, 1},
+        {F::speed, 100.0f},
+        {F::step, 100.0f},
+        {F::divisor, 4},
         {F::boneType, 13}}},
       {"after the alien aircraft's bomb bays",
        recorder->blockAtStart("shot 68"),
-       {{F::time, 2.0f}, {F::index, 1}, {F::emitterEffectType, 424}, {F::targetEffectType, 584},
-        {F::bySurface0, 534}, {F::bySurface1, 536}, {F::bySurface2, 535}, {F::animation, 1},
-        {F::animationRepeat, 1}, {F::speed, 100.0f}, {F::step, 100.0f}, {F::divisor, 2}, {F::boneType, 13}}},
+       {{F::time, 2.0f},
+        {F::index, 1},
+        {F::emitterEffectType, 424},
+        {F::targetEffectType, 584},
+        {F::bySurface0, 534},
+        {F::bySurface1, 536},
+        {F::bySurface2, 535},
+        {F::animation, 1},
+        {F::animationRepeat, 1},
+        {F::speed, 100.0f},
+        {F::step, 100.0f},
+        {F::divisor, 2},
+        {F::boneType, 13}}},
       {"ninth builder at its end",
        recorder->blockAtEnd(9),
-       {{F::time, 1.0f}, {F::index, 1}, {F::emitterEffectType, 202}, {F::targetEffectType, 204},
-        {F::bySurface0, 257}, {F::bySurface1, 272}, {F::bySurface2, 273}, {F::animation, 1},
-        {F::animationRepeat, 1}, {F::speed, 2000.0f}, {F::step, 50.0f}, {F::divisor, 2}, {F::boneType, 13}}},
+       {{F::time, 1.0f},
+        {F::index, 1},
+        {F::emitterEffectType, 202},
+        {F::targetEffectType, 204},
+        {F::bySurface0, 257},
+        {F::bySurface1, 272},
+        {F::bySurface2, 273},
+        {F::animation, 1},
+        {F::animationRepeat, 1},
+        {F::speed, 2000.0f},
+        {F::step, 50.0f},
+        {F::divisor, 2},
+        {F::boneType, 13}}},
   };
   for (const Case& c : cases) expectHolds(c.where, c.actual, c.holds);
 }
@@ -165,7 +202,12 @@ TEST_F(ShotScripts, ShortScriptsStepByStep) {
       {31, {{77, 0, true, 0}, {18, 1, true, 0.2f}, {17, 0, false, 0}}},
       {24, {{18, 1, true, 0.25f}, {220, 0, false, 0}, {17, 0, false, 0}}},
       {26, {{23, 1, true, 0}}},
-      {84, {{553, 0, false, 0}, {249, 0, false, 0}, {232, 0, true, 0}, {18, 1, true, 1.35f}, {15, 0, false, 0}}},
+      {84,
+       {{553, 0, false, 0},
+        {249, 0, false, 0},
+        {232, 0, true, 0},
+        {18, 1, true, 1.35f},
+        {15, 0, false, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("set " + std::to_string(c.set));
