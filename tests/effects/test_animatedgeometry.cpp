@@ -1,6 +1,6 @@
 // The animated geometry effect over a three-frame ".fmd" written by the mesh
 // writer: frame blending from the scaled frame time, no advance while out of
-// view or hidden, and a mesh without frames left inert.
+// view or hidden, and a mesh without frames left inert (holding no script).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,6 +122,16 @@ TEST_F(AnimatedGeometry, MeshWithoutFramesLeavesTheEffectInert) {
   EXPECT_EQ(e->apiUpdate(0.02f), 0u);
   EXPECT_EQ(e->apiRenderEffect(), 0);
   EXPECT_TRUE(map.batches.empty());
+  // A script step that plays an animation and waits on it goes on at the
+  // next update: nothing can play.
+  enEffectParameters p{};
+  p.animation = 7;
+  p.animationRepeat = 1;
+  e->WaitValue = e->apiAddEffect(EN_EFFECT_TYPE{23}, &p);
+  ASSERT_EQ(e->WaitValue, kWaitAnimation);
+  frame(0.02f);
+  e->apiUpdate(0.02f);
+  EXPECT_EQ(e->WaitValue, 0u);
 }
 
 }  // namespace

@@ -330,5 +330,29 @@ TEST_F(CommandTest, ReSetupRunsTheGivenPath) {
   EXPECT_EQ(n.ActiveCommandsCount, 0u);
 }
 
+// A re-setup that starts nothing (set 0, or no script for the type) leaves
+// the node idle; a later flush counts nothing down on it or its owner.
+TEST_F(CommandTest, RefusedReSetupLeavesTheNodeIdle) {
+  enSimpleScript s = makeScript({{.type = kTimer, .wait = 1, .time = 10}});
+  enTransform::ScriptSets[kTestSet].apiAddScript(EN_COMMAND_TYPE{11}, &s, 1);
+  for (int32_t set : {0, kTestSet}) {
+    SCOPED_TRACE(set);
+    enTransform owner;
+    enTransform n;
+    n.setTransformOwner(&owner);
+    n.ScriptSetIndex = set;
+    enCommandData c = command(19);
+    LogCapture log;
+    EXPECT_EQ(n.reSetup(&c), 1);
+    EXPECT_EQ(n.CurrentCommand.Type, 0);
+    EXPECT_EQ(n.Script, nullptr);
+    n.flushCommandsList();
+    EXPECT_EQ(n.ActiveCommandsCount, 0u);
+    EXPECT_EQ(owner.ActiveCommandsCount, 0u);
+    EXPECT_FALSE(log.Has("ActiveCommandsCount >= decBy"));
+    n.setTransformOwner(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace scenetest

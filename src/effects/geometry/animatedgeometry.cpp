@@ -86,6 +86,10 @@ uint32_t enAnimatedGeometryEffect::apiUpdate(float dt) {
     Animation.AnimationTime += scaledFrameTime();
     fillFrames();
     updateAnimationQueue();
+  } else if (!mMesh && WaitValue == kWaitAnimation) {
+    // Without frames no animation plays: a script waiting on one goes on.
+    Animation.AnimationRepeats = 0;
+    updateAnimationQueue();
   }
   return enTransform::apiUpdate(dt);
 }

@@ -183,9 +183,13 @@ int enTransform::reSetup(enCommandData* cmd) {
   CurrentCommand.EffectHost = host;
   CurrentCommand.TimeStamp = enTimer::TimerCommand(TIMER_GETAPPTIME);
   WaitValue = 0;
-  if (ScriptSetIndex == 0 || !validCommandType(cmd->Type)) return 1;
-  enScriptSet* set = scriptSet();
-  if (!set || (!set->Scripts[cmd->Type] && !set->ExternalNames[cmd->Type])) return 1;
+  enScriptSet* set = ScriptSetIndex == 0 || !validCommandType(cmd->Type) ? nullptr : scriptSet();
+  if (!set || (!set->Scripts[cmd->Type] && !set->ExternalNames[cmd->Type])) {
+    // Nothing runs, so the node stays idle: a later flush must not count
+    // down a command that was never counted.
+    CurrentCommand.Type = EN_COMMAND_TYPE{0};
+    return 1;
+  }
   addRefOnTarget(&CurrentCommand);
   startCurrentCommand(set);
   return 1;

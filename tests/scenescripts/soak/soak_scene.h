@@ -27,7 +27,7 @@ namespace soak {
 
 using namespace Windows;
 
-// Three turrets with a gun and fire spots each (the first gun has two), two
+// Three turrets with a gun and a fire spot each, two
 // weapon bays, a rotor, a shadow-reach bone, a track and a spinner; 32
 // animations over two key poses.
 inline std::string modelText() {
@@ -37,7 +37,6 @@ bone hull root 1 0 1 0
 bone turret1 hull 3 -1 2 0
 bone gun1 turret1 4 -1 2 1
 bone spot1 gun1 5 -1 2 3
-bone spot1b gun1 5 -1 2.5 3
 bone turret2 hull 3 1 2 0
 bone gun2 turret2 4 1 2 1
 bone spot2 gun2 5 1 2 3

@@ -27,11 +27,15 @@ class SceneBehaviour : public SoakTest {
  protected:
   void SetUp() override {
     SoakTest::SetUp();
-    camera = new enCamera;
-    world.camera = camera;
+    world.camera = camera.get();
     camera->setLocalPosition(60, 200, -300);
-    world.feedTree(camera);
-    camera->Release();
+    world.feedTree(camera.get());
+  }
+  void TearDown() override {
+    world.clear();
+    world.camera = nullptr;
+    camera.reset();
+    SoakTest::TearDown();
   }
 
   static enCommandData order(int type, enTransform* target, float hit) {
@@ -43,7 +47,7 @@ class SceneBehaviour : public SoakTest {
     return c;
   }
 
-  enCamera* camera = nullptr;
+  boost::intrusive_ptr<enCamera> camera{new enCamera, false};
 };
 
 TEST_F(SceneBehaviour, BattleshipTurretsPauseByTheirPlaceInTheFireOrder) {
@@ -144,7 +148,7 @@ TEST_F(SceneBehaviour, AircraftDivideTheHitBeforeTheBombBays) {
     for (enBoneTransform* b : ordered) EXPECT_FLOAT_EQ(b->CurrentCommand.Value, 8 / c.divisor);
     EXPECT_FLOAT_EQ(plane->CurrentCommand.Value, 8 / c.divisor);
     world.clear();
-    world.feedTree(camera);
+    world.feedTree(camera.get());
   }
 }
 
