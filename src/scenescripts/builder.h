@@ -85,6 +85,11 @@ const std::vector<ScriptRows>& builder5Scripts();
 const std::vector<ScriptRows>& builder6Scripts();
 const std::vector<ScriptRows>& builder7Scripts();
 const std::vector<ScriptRows>& builder8Scripts();
+const std::vector<ScriptRows>& builder9Scripts();
 const std::vector<ScriptRows>& builder2Scripts();
+
+// Builder 9's aircraft, each model's scripts followed by its bomb bays'.
+const std::vector<ScriptRows>& aircraftScripts();
+const std::vector<ScriptRows>& alienAircraftScripts();
 
 }  // namespace Windows::ScriptTable

@@ -281,7 +281,7 @@ TEST_F(SecondTables, EmptyAndSharedEntries) {
   };
   const Shared shared[] = {
       {13, {2, 3}, 5},   {14, {2, 3}, 25}, {39, {2, 3}, 6},   {40, {2, 3}, 12},   {28, {11, 19}, 8},
-      {28, {2, 3}, 5},   {29, {2, 3}, 3},  {54, {11, 19}, 8}, {54, {2, 3}, 5},    {56, {2, 3}, 3},
+      {28, {2, 3}, 5},   {54, {11, 19}, 8}, {54, {2, 3}, 5},
       {15, {2, 3}, 10},  {16, {2, 3}, 5},  {76, {2, 3}, 5},   {77, {2, 3}, 19},   {18, {2, 3}, 4},
       {19, {2, 3}, 4},   {45, {2, 3}, 2},  {61, {2, 3}, 2},   {46, {2, 3}, 3},    {62, {2, 3}, 2},
       {65, {11, 19}, 1}, {65, {2, 3}, 3},  {66, {2, 3}, 2},   {58, {1, 2, 3}, 7},
@@ -314,7 +314,7 @@ TEST_F(SecondTables, EmptyAndSharedEntries) {
 // The hand-overs the descriptions single out: the capital update to the
 // flag, change of base through the kind-5 bone picked by the command's index
 // number, the bones' fire through their own kind-5 child, and the air sets'
-// bone fire (until a later builder replaces it).
+// bone fire (in the data: a later builder replaces it in the table).
 TEST_F(SecondTables, HandOvers) {
   const enSimpleScript* capital = entry(65, 15);
   ASSERT_EQ(capital->Count, 2u);
@@ -330,7 +330,7 @@ TEST_F(SecondTables, HandOvers) {
   };
   const HandOver handOvers[] = {
       {45, 13, {364, 107}}, {46, 13, {364, 107}}, {65, 13, {364, 107}}, {61, 2, {362}},
-      {62, 2, {362}},       {66, 2, {362}},       {29, 2, {20, 19}},    {56, 3, {20, 19}},
+      {62, 2, {362}},       {66, 2, {362}},
       {45, 2, {13}},        {46, 2, {13, 107}},   {65, 2, {13, 107}},
   };
   for (const HandOver& h : handOvers) {
@@ -344,6 +344,16 @@ TEST_F(SecondTables, HandOvers) {
     }
     EXPECT_TRUE(isEndStep(s->Instructions[h.types.size()]));
   }
+  int bays = 0;
+  for (const ScriptRows& rows : builder5Scripts()) {
+    const std::string name = rows.name;
+    if (name != "fire 29" && name != "fire 56") continue;
+    ++bays;
+    ASSERT_EQ(rows.steps.size(), 2u) << name;
+    EXPECT_EQ(rows.steps[0].type, 20) << name;
+    EXPECT_EQ(rows.steps[1].type, 19) << name;
+  }
+  EXPECT_EQ(bays, 2);
 }
 
 // Builders' own timer steps are ordinary steps; the end step follows them.
