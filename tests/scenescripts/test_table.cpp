@@ -39,14 +39,10 @@ TEST_F(Table, SummaryCountsEveryBuilderInCallOrder) {
             "builder 5 registrations 42\n"
             "builder 6 registrations 16\n"
             "builder 7 registrations 55\n"
-            "builder 8 registrations 16
-"
-            "builder 9 registrations 60
-"
-            "builder 2 registrations 13
-"
-            "table entries 677 sets 92 longest 38
-");
+            "builder 8 registrations 16\n"
+            "builder 9 registrations 60\n"
+            "builder 2 registrations 13\n"
+            "table entries 677 sets 92 longest 38\n");
 }
 
 TEST_F(Table, RootRegistersInItsTablesOrder) {
