@@ -268,8 +268,9 @@ TEST(Tool, MkfontWritesTheFontAndTheAtlasItsIdNames) {
   ScratchDir dir;
   ASSERT_EQ(RunTool(dir, {"mkfont", "18", dir.file("menu.fnt")}).status, 0);
   const auto fnt = ScratchDir::ReadAll(dir.file("menu.fnt"));
-  // Id 0x49005, then 95 records of 44 bytes (characters 32 to 126).
-  ASSERT_EQ(fnt.size(), 4u + 95u * 44u);
+  // Id 0x49005, then 96 records of 44 bytes (characters 32 to 127, the last
+  // the solid block of bar labels).
+  ASSERT_EQ(fnt.size(), 4u + 96u * 44u);
   EXPECT_EQ(fnt[0] | fnt[1] << 8 | fnt[2] << 16 | fnt[3] << 24, 0x49005);
   EXPECT_EQ(fnt[4], 32);
   const auto tga = ScratchDir::ReadAll(dir.file("systemfont18.tga"));

@@ -3,6 +3,7 @@
 // patches and the model's own effect types.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -270,7 +271,14 @@ TEST_F(MeshInstance, ShadowsSpreadAcrossPatchEdges) {
     hooks.queued.clear();
     shadow->Draw();
     std::vector<std::pair<int, int>> drawn;
-    for (auto& [group, queue] : hooks.queued) drawn.push_back({group->patchX, group->patchY});
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (auto& [group, queue] : hooks.queued) {
+      drawn.push_back({group->patchX, group->patchY});
+      // The bones hold the projector's whole transform: the skinning
+      // program's projection must leave them as they are.
+      EXPECT_EQ(std::memcmp(&group->projectionMatrix, &identity, sizeof identity), 0) << c.name;
+    }
     EXPECT_EQ(drawn, c.patches) << c.name;
   }
   // The skeletons differ: told once per draw, drawn with the smaller count.

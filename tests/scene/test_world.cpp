@@ -11,6 +11,7 @@
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/node/scenehooks.h"
+#include "scene/world/mapscene.h"
 #include "scene/world/world.h"
 
 namespace {
@@ -523,6 +524,42 @@ TEST_F(WorldTest, OuterObjectsAreUpdatedAndReleasedAndCleanUpEmptiesTheTree) {
   EXPECT_EQ(sky->mRefCount, 1u);
   EXPECT_EQ(listed->mRefCount, 1u);
   EXPECT_EQ(listed->WorldPatch, nullptr);
+}
+
+// The overview picture leaves out the wire boxes of unit models: each one's
+// box geometry is released and its pointer cleared; other nodes keep theirs.
+TEST_F(WorldTest, StrategicScreenshotReleasesTheWireBoxesOfUnitModelsOnly) {
+  struct Wires : enBoxGeometryHooks {
+    enTransform* createBoxGeometry(const D3DXVECTOR3&, const D3DXVECTOR3&) override {
+      return new enDummyEffect;
+    }
+  } wires;
+  setBoxGeometryHooks(&wires);
+  Node* near = add(new Node(50, -50, 5, 3, ENCLASS_MESHINSTANCE));
+  Node* far = add(new Node(350, -350, 5, 0, ENCLASS_MESHINSTANCE));
+  Node* other = add(new Node(150, -50));
+  for (Node* n : {near, far, other}) n->BoundingBox->makeVisuable();
+  ASSERT_NE(near->BoundingBox->DebugGeometry, nullptr);
+  // One more reference, to see the box let its own go.
+  enTransform* held = far->BoundingBox->DebugGeometry;
+  held->AddRef();
+  const uint32_t before = held->mRefCount;
+
+  enMapScene scene(nullptr, nullptr, &world);
+  setViewSource(&scene);
+  viewSource()->releaseModelGeometry();
+  setViewSource(nullptr);
+  setBoxGeometryHooks(&geometryHooks);
+
+  EXPECT_EQ(near->BoundingBox->DebugGeometry, nullptr);
+  EXPECT_EQ(far->BoundingBox->DebugGeometry, nullptr);
+  EXPECT_NE(other->BoundingBox->DebugGeometry, nullptr);
+  EXPECT_EQ(held->mRefCount, before - 1);
+  held->Release();
+  // A second overview finds nothing more to release.
+  enMapScene again(nullptr, nullptr, &world);
+  again.releaseModelGeometry();
+  EXPECT_EQ(near->BoundingBox->DebugGeometry, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,29 @@ TEST_F(Table, AnglesAreTheFloatMultiplesOfPi) {
       {"gun turn, pi / 3", entry(73, 2)->Instructions[0].Params->speed, static_cast<float>(pi / 3)},
   };
   for (const Case& c : cases) EXPECT_LE(ulpDistance(c.stored, c.expected), 1) << c.what;
+}
+
+// The last three builders together: their registrations, the sets they
+// reach, their step tables (scripts with steps) and those tables' rows.
+TEST_F(Table, LastThreeBuildersAsAWhole) {
+  std::set<int> sets;
+  int registrations = 0;
+  for (const auto& r : recorder->registrations) {
+    if (r.builder != 8 && r.builder != 9 && r.builder != 2) continue;
+    ++registrations;
+    sets.insert(r.registration.set);
+  }
+  EXPECT_EQ(registrations, 89);
+  EXPECT_EQ(sets.size(), 34u);
+  size_t scripts = 0, rows = 0;
+  for (const auto* data : {&builder8Scripts(), &builder9Scripts(), &builder2Scripts()}) {
+    for (const ScriptRows& s : *data) {
+      scripts += !s.steps.empty();
+      rows += s.steps.size();
+    }
+  }
+  EXPECT_EQ(scripts, 53u);
+  EXPECT_EQ(rows, 618u);
 }
 
 TEST_F(Table, DumpIsTheSameOnEveryBuild) {

@@ -95,7 +95,9 @@ bool enTextEffect::Anchor::followPoint(int* x, int* y, float* depth) {
   if (clip.w <= 0.0f) return false;
   *x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * camera.width);
   *y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * camera.height);
-  *depth = clip.z / clip.w;
+  // The string stands at this distance in front of the eye (w of a
+  // perspective projection is the view depth), where it measures its pixels.
+  *depth = clip.w;
   return true;
 }
 

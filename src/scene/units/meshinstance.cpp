@@ -323,6 +323,10 @@ void enMeshInstance::CompleteBonesTransforms(enShadingGroup* group, unsigned lon
     D3DXMatrixMultiply(&m, &owner->CombinedMatrices[i], attached ? &b : &a);
     out[i] = transposed(m);
   }
+  // The bones already carry the projector's view and projection.
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  group->projectionMatrix = identity;
   group->patchX = static_cast<int32_t>(x);
   group->patchY = static_cast<int32_t>(y);
 }

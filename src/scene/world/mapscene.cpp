@@ -218,4 +218,12 @@ void enMapScene::storeCameraTransform(const D3DXMATRIX& m) {
   mCamera->flagLocalTransformDirty();
 }
 
+void enMapScene::releaseModelGeometry() {
+  if (!mWorld || !mWorld->root()) return;
+  std::list<enTransform*> models;
+  mWorld->root()->findEffectsByClassID(&models, ENCLASS_MESHINSTANCE);
+  for (enTransform* model : models)
+    if (model->BoundingBox) SAFE_RELEASE(model->BoundingBox->DebugGeometry);
+}
+
 }  // namespace Windows

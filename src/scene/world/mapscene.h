@@ -84,6 +84,8 @@ class enMapScene : public enSceneHooks,
   void pureSetCameraTransform(const D3DXMATRIX& m) override;
   void storeCameraTransform(const D3DXMATRIX& m) override;
   bool mapExtent(float* x, float* z) override { return landExtent(x, z); }
+  // Every unit model in the world tree lets its box's wire geometry go.
+  void releaseModelGeometry() override;
 
   // --- enSmallMapSource (smallmapsource.cpp)
   bool logicMapSize(XLogicMap* map, int* width, int* height) override;
