@@ -292,19 +292,16 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
 
   // 5. States enter the heap when first reached; until then a state costs
-  // 16843009, is in no heap slot and reads as the template (its record is
-  // written whole when it is first improved).
+  // 16843009, is in no heap slot and reads as the template (it gets its
+  // record when it is first improved).
   const int masks = 1 << n;
   mWidth = width;
   StateHead* heads[kEstimatorMasks] = {};
-  ai2TransTab* records[kEstimatorMasks] = {};
   for (int m = 0; m < masks; ++m) {
-    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height)
-      tblTrans[m].resize(width, height);
     if (stateHeads[m].size() != cells) stateHeads[m].assign(cells, StateHead{});
     heads[m] = stateHeads[m].data();
-    records[m] = tblTrans[m].GetData();
   }
+  boardings.clear();
   if (++generation == 0) {  // wrapped: every stamp is stale again
     for (std::vector<StateHead>& t : stateHeads)
       for (StateHead& e : t) e.nStamp = 0;
@@ -318,11 +315,11 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       e.nStamp = stamp;
       e.nCost = kNoPathCost;
       e.nHeapPos = 0;
-      e.nWritten = 0;
+      e.nBoarding = -1;
     }
     return e;
   };
-  ai2TransTab tmpl;
+  Boarding tmpl;
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
     tmpl.posLoad[i] = NO_XPOS;
@@ -330,8 +327,6 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   }
   tmpl.posLoad[4] = NO_XPOS;
   tmpl.nLoaded = 0;
-  tmpl.nCost = kNoPathCost;
-  tmpl.nHeapPos = 0;
 
   // 6. Passengers aboard from the start board at the transport's last hex.
   const myTable<int>& own = *S.pTblMPsToLoad[4];
@@ -380,12 +375,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const size_t i = cell(p);
     StateHead& e = head(m0, i);
     tmpl.posLoad[4] = p;
-    tmpl.nCost = w;
     const int at = e.nHeapPos;
-    records[m0][i] = tmpl;
-    records[m0][i].nHeapPos = at;
+    e.nBoarding = static_cast<int32_t>(boardings.size());
+    boardings.push_back(tmpl);
     e.nCost = w;
-    e.nWritten = 1;
     Push({m0, w, p}, at);
   }
   if (!started || IsHeapEmpty()) return;
@@ -406,7 +399,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const size_t hi = cell(h);
     if (c > heads[m][hi].nCost) continue;
     if (c >= best) break;
-    const ai2TransTab cur = records[m][hi];
+    const int32_t curAt = heads[m][hi].nBoarding;
+    const Boarding cur = boardings[static_cast<size_t>(curAt)];
     if (m == full) {
       const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
@@ -444,18 +438,17 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       StateHead& old = head(nm, hi);
       if (cost < old.nCost ||
           (cost == old.nCost &&
-           L < (old.nWritten ? records[nm][hi].nLoadMP[i] : kEstimatorNoWay))) {
-        ai2TransTab& next = records[nm][hi];
-        next = cur;
+           L < (old.nBoarding >= 0 ? boardings[static_cast<size_t>(old.nBoarding)].nLoadMP[i]
+                                   : kEstimatorNoWay))) {
+        Boarding next = cur;
         next.nLoadMP[i] = L;
         next.posLoad[i] = h;
         next.nLoaded += 1;
         next.nOrder[i] = next.nLoaded;
-        next.nCost = cost;
-        next.nHeapPos = old.nHeapPos;
+        old.nBoarding = static_cast<int32_t>(boardings.size());
+        boardings.push_back(next);
         old.nCost = cost;
-        old.nWritten = 1;
-        Push({nm, cost, h}, next.nHeapPos);
+        Push({nm, cost, h}, old.nHeapPos);
       }
     }
     // Moves.
@@ -470,14 +463,9 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (nc > next.nCost) continue;
       if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
       if (nc < next.nCost) {
-        const int at = next.nHeapPos;
-        ai2TransTab& rec = records[m][gi];
-        rec = cur;
-        rec.nHeapPos = at;
-        rec.nCost = nc;
+        next.nBoarding = curAt;
         next.nCost = nc;
-        next.nWritten = 1;
-        Push({m, nc, g}, at);
+        Push({m, nc, g}, next.nHeapPos);
       }
     }
   }
