@@ -195,6 +195,7 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
 
 void ai2Plan::ForgetTurnAnswers() {
   mTurnsMemo.clear();
+  mPassengerFloors.clear();
   mVTurnsMemo.clear();
   mVPlacesIds.clear();
 }
@@ -311,10 +312,64 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   return total;
 }
 
+namespace {
+
+int MinCell(const myTable<int>& t, int cap) {
+  const size_t cells = static_cast<size_t>(t.GetWidth()) * t.GetHeight();
+  int least = cap;
+  for (size_t i = 0; i < cells; ++i) least = std::min(least, t.GetData()[i]);
+  return least;
+}
+
+}  // namespace
+
 double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   myList<ai2MyVirtualUnit*>& vpassengers,
                                   const ai2MyVirtualUnit* vtransport) const {
   const KeepQueryTables keep(*this);
+  // The estimator's answers for this transport never undercut the turns
+  // below, and usability only falls as turns grow; so a trial whose
+  // usability at those turns gains no more than the best so far would not be
+  // chosen whatever the search answered, and needs no search.
+  const int mpT = pTyper->GetMP(vtransport->kind);
+  const int startCost = vtransport->nTurnReady * mpT;  // every start hex costs this
+  const auto floorOf = [&](const XUnit* u) -> const PassengerFloor& {
+    const auto [at, added] = mPassengerFloors.try_emplace(u->id);
+    PassengerFloor& f = at->second;
+    if (!added) return f;
+    f.mp = pTyper->GetMP(pTyper->GetKind(u->GetType()));
+    f.minLoad = MinCell(pPrecalculator->GetTblMPsToLoad(u), kNoPathCost);
+    const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
+    f.bWalks = least <= kEstimatorNoWay;
+    f.minToTarget = f.bWalks ? least : 0;
+    return f;
+  };
+  const auto cannotGain = [&](const myList<XUnit*>& trial, XUnit* candidate, double best) {
+    if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
+        trial.size() > static_cast<size_t>(kEstimatorPassengers))
+      return false;
+    int walk[kEstimatorPassengers] = {};
+    int latest = 0;  // the best unloading hex's cost-to-go is at least this
+    size_t k = 0;
+    for (const XUnit* u : trial) {
+      const PassengerFloor& f = floorOf(u);
+      if (u->m_info->mp == 0 || u->m_info->price < 0 || f.mp <= 0) return false;
+      walk[k] = f.bWalks ? static_cast<int>(static_cast<double>(mpT) *
+                                            (static_cast<double>(f.minToTarget) / f.mp))
+                         : 0;
+      latest = std::max(latest, walk[k]);
+      ++k;
+    }
+    myList<double> least;
+    k = 0;
+    for (const XUnit* u : trial) {
+      const PassengerFloor& f = floorOf(u);
+      const int boarded = std::max((f.minLoad - 1) / f.mp, (startCost - 1) / mpT);
+      const int t = std::max(boarded + (walk[k++] - 1) / mpT, (startCost + latest - 1) / mpT);
+      least.push_back(t + 0.5);
+    }
+    return SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(candidate) <= best;
+  };
   myList<XUnit*> candidates;
   double total = 0.0;
   const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
@@ -326,6 +381,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     for (XUnit* c : candidates) {
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
+      if (cannotGain(trial, c, total)) continue;
       XPOS start;
       const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
       const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(c);
