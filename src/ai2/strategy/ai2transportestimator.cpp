@@ -55,36 +55,44 @@ ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransSt
   return &stateHeads[item.nMask][i];
 }
 
+template <bool kOwn>
 void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
   pHeap[k] = item;
   const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
-  if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
-      static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
-      i < stateHeads[item.nMask].size()) {
-    stateHeads[item.nMask][i].nHeapPos = k;
-    return;
+  if constexpr (kOwn) {
+    queryHeads[item.nMask][i].nHeapPos = k;
+  } else {
+    if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
+        static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
+        i < stateHeads[item.nMask].size()) {
+      stateHeads[item.nMask][i].nHeapPos = k;
+      return;
+    }
+    if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
   }
-  if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
 }
 
+template <bool kOwn>
 void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
   while (k >= 2 && Less(item, pHeap[k / 2])) {
-    Place(pHeap[k / 2], k);
+    Place<kOwn>(pHeap[k / 2], k);
     k /= 2;
   }
-  Place(item, k);
+  Place<kOwn>(item, k);
 }
 
+template <bool kOwn>
 void ai2TransportEstimator::SiftDown(ai2TransStruc item, int k) {
+  const int count = _numelements;
   for (;;) {
     int child = 2 * k;
-    if (child >= _numelements) break;
-    if (child + 1 < _numelements && Less(pHeap[child + 1], pHeap[child])) ++child;
+    if (child >= count) break;
+    if (child + 1 < count && Less(pHeap[child + 1], pHeap[child])) ++child;
     if (!Less(pHeap[child], item)) break;
-    Place(pHeap[child], k);
+    Place<kOwn>(pHeap[child], k);
     k = child;
   }
-  Place(item, k);
+  Place<kOwn>(item, k);
 }
 
 void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
@@ -93,7 +101,7 @@ void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
                      __FILE__, __LINE__);
     return;
   }
-  SiftUp(item, _numelements++);
+  SiftUp<false>(item, _numelements++);
 }
 
 ai2TransStruc ai2TransportEstimator::HeapGet() {
@@ -104,11 +112,21 @@ ai2TransStruc ai2TransportEstimator::HeapGet() {
   const ai2TransStruc top = pHeap[1];
   if (StateHead* head = HeadOf(top)) head->nHeapPos = -1;
   --_numelements;
-  if (_numelements > 1) SiftDown(pHeap[_numelements], 1);
+  if (_numelements > 1) SiftDown<false>(pHeap[_numelements], 1);
   return top;
 }
 
-void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
+ai2TransStruc ai2TransportEstimator::TakeTop() {
+  const ai2TransStruc top = pHeap[1];
+  queryHeads[top.nMask][static_cast<size_t>(top.pos.x) + static_cast<size_t>(mWidth) * top.pos.y]
+      .nHeapPos = -1;
+  --_numelements;
+  if (_numelements > 1) SiftDown<true>(pHeap[_numelements], 1);
+  return top;
+}
+
+template <bool kOwn>
+void ai2TransportEstimator::PutAt(const ai2TransStruc& item, int pos) {
   if (!(pos < _numelements)) {
     QN_assert_failed("pos<_numelements", __FILE__, __LINE__);
     return;
@@ -119,16 +137,24 @@ void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
   }
   const ai2TransStruc old = pHeap[pos];
   if (!Less(old, item))
-    SiftUp(item, pos);
+    SiftUp<kOwn>(item, pos);
   else
-    SiftDown(item, pos);
+    SiftDown<kOwn>(item, pos);
+}
+
+void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
+  PutAt<false>(item, pos);
 }
 
 void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
-  if (at == 0)
-    HeapPut(item);
-  else
-    HeapPutAt(item, at);
+  if (at != 0) {
+    PutAt<true>(item, at);
+  } else if (_numelements < _size) {
+    SiftUp<true>(item, _numelements++);
+  } else {
+    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"",
+                     __FILE__, __LINE__);
+  }
 }
 
 // ---- The cost-to-go flood ------------------------------------------------------------
@@ -300,6 +326,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   for (int m = 0; m < masks; ++m) {
     if (stateHeads[m].size() != cells) stateHeads[m].assign(cells, StateHead{});
     heads[m] = stateHeads[m].data();
+    queryHeads[m] = heads[m];
   }
   boardings.clear();
   if (++generation == 0) {  // wrapped: every stamp is stale again
@@ -391,7 +418,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     if (S.pTblMPsToLoad[i]->GetWidth() == width && S.pTblMPsToLoad[i]->GetHeight() == height)
       loadAt[i] = S.pTblMPsToLoad[i]->GetData();
   while (!IsHeapEmpty()) {
-    const ai2TransStruc item = HeapGet();
+    const ai2TransStruc item = TakeTop();
     const int m = item.nMask;
     const int c = item.nCost;
     const XPOS h = item.pos;

@@ -101,14 +101,24 @@ class ai2TransportEstimator {
   static bool Less(const ai2TransStruc& a, const ai2TransStruc& b) {
     return a.nCost != b.nCost ? a.nCost < b.nCost : a.nMask < b.nMask;
   }
+  // kOwn: every item in the heap is one the search itself put there (a
+  // state of the query's masks on the map), so its head is found without
+  // range checks.
+  template <bool kOwn>
   void Place(const ai2TransStruc& item, int k);
+  template <bool kOwn>
   void SiftUp(ai2TransStruc item, int k);
+  template <bool kOwn>
   void SiftDown(ai2TransStruc item, int k);
+  template <bool kOwn>
+  void PutAt(const ai2TransStruc& item, int pos);
+  // HeapGet for the search's own items.
+  ai2TransStruc TakeTop();
   // The head of the item's state; null (after an assertion) when the item
   // names no state of the last query's tables.
   struct StateHead;
   StateHead* HeadOf(const ai2TransStruc& item);
-  // Into the heap, or moved within it when already there.
+  // A search item into the heap, or moved within it when already there.
   void Push(const ai2TransStruc& item, int at);
   // Fills S's passenger entries from real units; false when one cannot move.
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
@@ -159,6 +169,7 @@ class ai2TransportEstimator {
     int32_t nBoarding = -1;  // index into boardings
   };
   std::vector<StateHead> stateHeads[kEstimatorMasks];
+  StateHead* queryHeads[kEstimatorMasks] = {};  // the current query's stateHeads
   uint32_t generation = 0;
   int mWidth = 0;  // the map width of the last query's tables
   // Scratch of one query, kept for its storage: the unloading hexes' costs,
