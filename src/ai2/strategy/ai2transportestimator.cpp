@@ -14,6 +14,9 @@ namespace Windows {
 
 namespace {
 
+// Pops between two checks whether the search may stop early.
+constexpr int kEstimatorStopCheck = 32;
+
 bool OnMap(const XLogicMap& map, int x, int y) {
   return x >= 0 && y >= 0 && x < map.GetWidth() && y < map.GetHeight() && ((x + y) & 1) == 0;
 }
@@ -417,7 +420,27 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   for (int i = 0; i < n; ++i)
     if (S.pTblMPsToLoad[i]->GetWidth() == width && S.pTblMPsToLoad[i]->GetHeight() == height)
       loadAt[i] = S.pTblMPsToLoad[i]->GetData();
+  // Stopping early. Along any plan the transport pays at least the move cost
+  // of every hex it enters, and the cost-to-go grows by at most a hex's move
+  // cost from one hex to its neighbour; so every plan that goes on from a
+  // state (m, h) of cost c ends at no less than c + arrival(h) - move(h).
+  // Every later state comes from one in the heap: once none of those can
+  // end below the best plan, no later item changes the answer, and the
+  // search stops where it would otherwise have gone on without effect.
+  const auto cannotImprove = [&]() {
+    for (int k = 1; k < _numelements; ++k) {
+      const ai2TransStruc& e = pHeap[k];
+      const size_t ei = cell(e.pos);
+      if (static_cast<int64_t>(e.nCost) + arrivalAt[ei] - moveAt[ei] < best) return false;
+    }
+    return true;
+  };
+  int sinceCheck = 0;
   while (!IsHeapEmpty()) {
+    if (best < kEstimatorCostLimit && ++sinceCheck >= kEstimatorStopCheck) {
+      sinceCheck = 0;
+      if (cannotImprove()) break;
+    }
     const ai2TransStruc item = TakeTop();
     const int m = item.nMask;
     const int c = item.nCost;
