@@ -423,7 +423,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // Stopping early. Along any plan the transport pays at least the move cost
   // of every hex it enters, and the cost-to-go grows by at most a hex's move
   // cost from one hex to its neighbour; so every plan that goes on from a
-  // state (m, h) of cost c ends at no less than c + arrival(h) - move(h).
+  // state (m, h) of cost c ends at no less than c + arrival(h) - move(h)
+  // (c + arrival(h) for a complete one).
   // Every later state comes from one in the heap: once none of those can
   // end below the best plan, no later item changes the answer, and the
   // search stops where it would otherwise have gone on without effect.
@@ -431,7 +432,9 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     for (int k = 1; k < _numelements; ++k) {
       const ai2TransStruc& e = pHeap[k];
       const size_t ei = cell(e.pos);
-      if (static_cast<int64_t>(e.nCost) + arrivalAt[ei] - moveAt[ei] < best) return false;
+      // A complete plan moves no more: it ends at its cost plus the cost-to-go.
+      const int slack = e.nMask == full ? 0 : moveAt[ei];
+      if (static_cast<int64_t>(e.nCost) + arrivalAt[ei] - slack < best) return false;
     }
     return true;
   };
