@@ -300,6 +300,11 @@ class ai2Plan {
     bool bWalks = false;
   };
   mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
+  // Per passenger kind and transport kind: from each hex, the least cost to
+  // carry a passenger of that kind alone to the target (the estimator's
+  // cost-to-go for it alone, without forbidden hexes). Kept like
+  // mPassengerFloors.
+  mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
   // Empties the remembered turn answers (the tables they read change).
   void ForgetTurnAnswers();
   // The forbidden hexes and start costs of the transport queries of one
