@@ -289,6 +289,22 @@ class ai2Plan {
   // Candidate hex lists (x, y pairs) of the planned transports asked about
   // -> their ids in mVTurnsMemo's keys.
   mutable std::map<std::vector<int32_t>, uint32_t> mVPlacesIds;
+  // Per passenger id, what bounds its turns aboard a transport from below:
+  // its kind's movement points, the cheapest cells of its loading table and
+  // of its cost-to-target table (walks: that table has a way). Kept like
+  // mTurnsMemo, which reads the same tables.
+  struct PassengerFloor {
+    int mp = 0;
+    int minLoad = 0;
+    int minToTarget = 0;
+    bool bWalks = false;
+  };
+  mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
+  // Per passenger kind and transport kind: from each hex, the least cost to
+  // carry a passenger of that kind alone to the target (the estimator's
+  // cost-to-go for it alone, without forbidden hexes). Kept like
+  // mPassengerFloors.
+  mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
   // Empties the remembered turn answers (the tables they read change).
   void ForgetTurnAnswers();
   // The forbidden hexes and start costs of the transport queries of one

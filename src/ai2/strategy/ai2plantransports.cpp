@@ -195,6 +195,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
 
 void ai2Plan::ForgetTurnAnswers() {
   mTurnsMemo.clear();
+  mPassengerFloors.clear();
+  mCarryFloors.clear();
   mVTurnsMemo.clear();
   mVPlacesIds.clear();
 }
@@ -311,10 +313,163 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   return total;
 }
 
+namespace {
+
+// Cheapest costs over the map from the seeded cells (`cost` holds the seeds,
+// kEstimatorCostLimit elsewhere), paying each hex's move cost for `ability`
+// on entering it; impassable hexes are not entered.
+void FloodMoveCosts(const XLogicMap& map, UNIT_ABILITY ability, std::vector<int>& cost) {
+  const int width = map.GetWidth(), height = map.GetHeight();
+  std::vector<std::pair<int, size_t>> queue;  // (cost, cell), a min-heap
+  const auto later = [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) {
+    return a.first > b.first;
+  };
+  for (size_t i = 0; i < cost.size(); ++i)
+    if (cost[i] < kEstimatorCostLimit) queue.emplace_back(cost[i], i);
+  std::make_heap(queue.begin(), queue.end(), later);
+  while (!queue.empty()) {
+    std::pop_heap(queue.begin(), queue.end(), later);
+    const auto [c, i] = queue.back();
+    queue.pop_back();
+    if (c > cost[i]) continue;
+    const XPOS h(static_cast<int>(i % static_cast<size_t>(width)),
+                 static_cast<int>(i / static_cast<size_t>(width)));
+    for (int side = 0; side < 6; ++side) {
+      const XPOS g = XLogicMap::Neighbor(h, side);
+      if (g.x < 0 || g.y < 0 || g.x >= width || g.y >= height || ((g.x + g.y) & 1)) continue;
+      const int d = map.GetCostOfMovingNOVALIDCHECK(g, ability);
+      if (d >= kNoPathCost) continue;
+      const size_t gi = static_cast<size_t>(g.x) + static_cast<size_t>(width) * g.y;
+      if (c + d < cost[gi]) {
+        cost[gi] = c + d;
+        queue.emplace_back(c + d, gi);
+        std::push_heap(queue.begin(), queue.end(), later);
+      }
+    }
+  }
+}
+
+int MinCell(const myTable<int>& t, int cap) {
+  const size_t cells = static_cast<size_t>(t.GetWidth()) * t.GetHeight();
+  int least = cap;
+  for (size_t i = 0; i < cells; ++i) least = std::min(least, t.GetData()[i]);
+  return least;
+}
+
+}  // namespace
+
 double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   myList<ai2MyVirtualUnit*>& vpassengers,
                                   const ai2MyVirtualUnit* vtransport) const {
   const KeepQueryTables keep(*this);
+  // The estimator's answers for this transport never undercut the turns
+  // below, and usability only falls as turns grow; so a trial whose
+  // usability at those turns gains no more than the best so far would not be
+  // chosen whatever the search answered, and needs no search.
+  const int mpT = pTyper->GetMP(vtransport->kind);
+  const int startCost = vtransport->nTurnReady * mpT;  // every start hex costs this
+  const auto floorOf = [&](const XUnit* u) -> const PassengerFloor& {
+    const auto [at, added] = mPassengerFloors.try_emplace(u->id);
+    PassengerFloor& f = at->second;
+    if (!added) return f;
+    f.mp = pTyper->GetMP(pTyper->GetKind(u->GetType()));
+    f.minLoad = MinCell(pPrecalculator->GetTblMPsToLoad(u), kNoPathCost);
+    const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
+    f.bWalks = least <= kEstimatorNoWay;
+    f.minToTarget = f.bWalks ? least : 0;
+    return f;
+  };
+  // The transport's cheapest way from its candidate hexes to each hex, by
+  // the move costs alone (no turn breaks, no forbidden hexes, occupied
+  // candidates included), so never more than what the search pays to get
+  // there; and per passenger the cheapest hex where it can board.
+  const XLogicMap& map = *pGameData->logic_map;
+  std::vector<int> reach;
+  std::vector<std::pair<const XUnit*, int>> boardReach;
+  const UNIT_ABILITY ability = pTyper->GetAbility(vtransport->kind);
+  const int width = map.GetWidth(), height = map.GetHeight();
+  const size_t cells = static_cast<size_t>(width) * height;
+  // The plan's cost-to-go for one passenger kind alone: seeded, as the
+  // estimator's, with the walk from every hex it can walk on from.
+  const auto carryOf = [&](const XUnit* u, int mp) -> const std::vector<int>& {
+    const int kind = static_cast<int>(pTyper->GetKind(u->GetType()));
+    const auto [at, added] = mCarryFloors.try_emplace({kind, static_cast<int>(vtransport->kind)});
+    std::vector<int>& carry = at->second;
+    if (!added) return carry;
+    carry.assign(cells, kEstimatorCostLimit);
+    const myTable<int>& walk = GetTblMPsToTarget(u);
+    if (walk.GetWidth() != width || walk.GetHeight() != height) {
+      carry.assign(cells, 0);  // nothing known
+      return carry;
+    }
+    for (size_t i = 0; i < cells; ++i) {
+      const int t = walk.GetData()[i];
+      if (t <= kEstimatorNoWay)
+        carry[i] = std::min(kEstimatorCostLimit,
+                            static_cast<int>(static_cast<double>(mpT) * (static_cast<double>(t) / mp)));
+    }
+    FloodMoveCosts(map, ability, carry);
+    return carry;
+  };
+  // Per passenger: the least total cost of any plan, from where it can
+  // board: reaching that hex, then carrying it alone on to the target.
+  const auto reachOf = [&](const XUnit* u, int mp) {
+    for (const auto& [who, cost] : boardReach)
+      if (who == u) return cost;
+    if (reach.empty()) {
+      reach.assign(cells, kEstimatorCostLimit);
+      for (const XPOS& h : vtransport->places)
+        if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
+          reach[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
+      FloodMoveCosts(map, ability, reach);
+    }
+    const std::vector<int>& carry = carryOf(u, mp);
+    const myTable<int>& load = pPrecalculator->GetTblMPsToLoad(u);
+    int least = kEstimatorCostLimit;
+    if (load.GetWidth() == width && load.GetHeight() == height) {
+      for (int y = 0; y < height; ++y)
+        for (int x = (y & 1); x < width; x += 2) {
+          const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+          if (load.GetData()[i] > kEstimatorLoadLimit || reach[i] >= kEstimatorCostLimit) continue;
+          const int d = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability);
+          if (d >= kNoPathCost) continue;  // the transport never stands here
+          least = std::min(least, reach[i] + carry[i] - d);
+        }
+    } else {
+      least = 0;  // nothing known
+    }
+    boardReach.emplace_back(u, least);
+    return least;
+  };
+  const auto cannotGain = [&](const myList<XUnit*>& trial, XUnit* candidate, double best) {
+    if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
+        trial.size() > static_cast<size_t>(kEstimatorPassengers))
+      return false;
+    int walk[kEstimatorPassengers] = {};
+    // The best plan's total cost (transport's cost plus cost-to-go) is at
+    // least this: the walk of the slowest passenger, and for each passenger
+    // reaching it and carrying it on.
+    int planCost = 0;
+    size_t k = 0;
+    for (const XUnit* u : trial) {
+      const PassengerFloor& f = floorOf(u);
+      if (u->m_info->mp == 0 || u->m_info->price < 0 || f.mp <= 0) return false;
+      walk[k] = f.bWalks ? static_cast<int>(static_cast<double>(mpT) *
+                                            (static_cast<double>(f.minToTarget) / f.mp))
+                         : 0;
+      planCost = std::max({planCost, startCost + walk[k], startCost + reachOf(u, f.mp)});
+      ++k;
+    }
+    myList<double> least;
+    k = 0;
+    for (const XUnit* u : trial) {
+      const PassengerFloor& f = floorOf(u);
+      const int boarded = std::max((f.minLoad - 1) / f.mp, (startCost - 1) / mpT);
+      const int t = std::max(boarded + (walk[k++] - 1) / mpT, (planCost - 1) / mpT);
+      least.push_back(t + 0.5);
+    }
+    return SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(candidate) <= best;
+  };
   myList<XUnit*> candidates;
   double total = 0.0;
   const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
@@ -326,6 +481,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     for (XUnit* c : candidates) {
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
+      if (cannotGain(trial, c, total)) continue;
       XPOS start;
       const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
       const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(c);

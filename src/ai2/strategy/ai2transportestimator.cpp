@@ -14,6 +14,9 @@ namespace Windows {
 
 namespace {
 
+// Pops between two checks whether the search may stop early.
+constexpr int kEstimatorStopCheck = 32;
+
 bool OnMap(const XLogicMap& map, int x, int y) {
   return x >= 0 && y >= 0 && x < map.GetWidth() && y < map.GetHeight() && ((x + y) & 1) == 0;
 }
@@ -55,36 +58,44 @@ ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransSt
   return &stateHeads[item.nMask][i];
 }
 
+template <bool kOwn>
 void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
   pHeap[k] = item;
   const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
-  if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
-      static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
-      i < stateHeads[item.nMask].size()) {
-    stateHeads[item.nMask][i].nHeapPos = k;
-    return;
+  if constexpr (kOwn) {
+    queryHeads[item.nMask][i].nHeapPos = k;
+  } else {
+    if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
+        static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
+        i < stateHeads[item.nMask].size()) {
+      stateHeads[item.nMask][i].nHeapPos = k;
+      return;
+    }
+    if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
   }
-  if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
 }
 
+template <bool kOwn>
 void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
   while (k >= 2 && Less(item, pHeap[k / 2])) {
-    Place(pHeap[k / 2], k);
+    Place<kOwn>(pHeap[k / 2], k);
     k /= 2;
   }
-  Place(item, k);
+  Place<kOwn>(item, k);
 }
 
+template <bool kOwn>
 void ai2TransportEstimator::SiftDown(ai2TransStruc item, int k) {
+  const int count = _numelements;
   for (;;) {
     int child = 2 * k;
-    if (child >= _numelements) break;
-    if (child + 1 < _numelements && Less(pHeap[child + 1], pHeap[child])) ++child;
+    if (child >= count) break;
+    if (child + 1 < count && Less(pHeap[child + 1], pHeap[child])) ++child;
     if (!Less(pHeap[child], item)) break;
-    Place(pHeap[child], k);
+    Place<kOwn>(pHeap[child], k);
     k = child;
   }
-  Place(item, k);
+  Place<kOwn>(item, k);
 }
 
 void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
@@ -93,7 +104,7 @@ void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
                      __FILE__, __LINE__);
     return;
   }
-  SiftUp(item, _numelements++);
+  SiftUp<false>(item, _numelements++);
 }
 
 ai2TransStruc ai2TransportEstimator::HeapGet() {
@@ -104,11 +115,21 @@ ai2TransStruc ai2TransportEstimator::HeapGet() {
   const ai2TransStruc top = pHeap[1];
   if (StateHead* head = HeadOf(top)) head->nHeapPos = -1;
   --_numelements;
-  if (_numelements > 1) SiftDown(pHeap[_numelements], 1);
+  if (_numelements > 1) SiftDown<false>(pHeap[_numelements], 1);
   return top;
 }
 
-void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
+ai2TransStruc ai2TransportEstimator::TakeTop() {
+  const ai2TransStruc top = pHeap[1];
+  queryHeads[top.nMask][static_cast<size_t>(top.pos.x) + static_cast<size_t>(mWidth) * top.pos.y]
+      .nHeapPos = -1;
+  --_numelements;
+  if (_numelements > 1) SiftDown<true>(pHeap[_numelements], 1);
+  return top;
+}
+
+template <bool kOwn>
+void ai2TransportEstimator::PutAt(const ai2TransStruc& item, int pos) {
   if (!(pos < _numelements)) {
     QN_assert_failed("pos<_numelements", __FILE__, __LINE__);
     return;
@@ -119,16 +140,24 @@ void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
   }
   const ai2TransStruc old = pHeap[pos];
   if (!Less(old, item))
-    SiftUp(item, pos);
+    SiftUp<kOwn>(item, pos);
   else
-    SiftDown(item, pos);
+    SiftDown<kOwn>(item, pos);
+}
+
+void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
+  PutAt<false>(item, pos);
 }
 
 void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
-  if (at == 0)
-    HeapPut(item);
-  else
-    HeapPutAt(item, at);
+  if (at != 0) {
+    PutAt<true>(item, at);
+  } else if (_numelements < _size) {
+    SiftUp<true>(item, _numelements++);
+  } else {
+    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"",
+                     __FILE__, __LINE__);
+  }
 }
 
 // ---- The cost-to-go flood ------------------------------------------------------------
@@ -292,19 +321,17 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
 
   // 5. States enter the heap when first reached; until then a state costs
-  // 16843009, is in no heap slot and reads as the template (its record is
-  // written whole when it is first improved).
+  // 16843009, is in no heap slot and reads as the template (it gets its
+  // record when it is first improved).
   const int masks = 1 << n;
   mWidth = width;
   StateHead* heads[kEstimatorMasks] = {};
-  ai2TransTab* records[kEstimatorMasks] = {};
   for (int m = 0; m < masks; ++m) {
-    if (tblTrans[m].GetWidth() != width || tblTrans[m].GetHeight() != height)
-      tblTrans[m].resize(width, height);
     if (stateHeads[m].size() != cells) stateHeads[m].assign(cells, StateHead{});
     heads[m] = stateHeads[m].data();
-    records[m] = tblTrans[m].GetData();
+    queryHeads[m] = heads[m];
   }
+  boardings.clear();
   if (++generation == 0) {  // wrapped: every stamp is stale again
     for (std::vector<StateHead>& t : stateHeads)
       for (StateHead& e : t) e.nStamp = 0;
@@ -318,11 +345,11 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       e.nStamp = stamp;
       e.nCost = kNoPathCost;
       e.nHeapPos = 0;
-      e.nWritten = 0;
+      e.nBoarding = -1;
     }
     return e;
   };
-  ai2TransTab tmpl;
+  Boarding tmpl;
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
     tmpl.posLoad[i] = NO_XPOS;
@@ -330,8 +357,6 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   }
   tmpl.posLoad[4] = NO_XPOS;
   tmpl.nLoaded = 0;
-  tmpl.nCost = kNoPathCost;
-  tmpl.nHeapPos = 0;
 
   // 6. Passengers aboard from the start board at the transport's last hex.
   const myTable<int>& own = *S.pTblMPsToLoad[4];
@@ -380,12 +405,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const size_t i = cell(p);
     StateHead& e = head(m0, i);
     tmpl.posLoad[4] = p;
-    tmpl.nCost = w;
     const int at = e.nHeapPos;
-    records[m0][i] = tmpl;
-    records[m0][i].nHeapPos = at;
+    e.nBoarding = static_cast<int32_t>(boardings.size());
+    boardings.push_back(tmpl);
     e.nCost = w;
-    e.nWritten = 1;
     Push({m0, w, p}, at);
   }
   if (!started || IsHeapEmpty()) return;
@@ -397,8 +420,31 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   for (int i = 0; i < n; ++i)
     if (S.pTblMPsToLoad[i]->GetWidth() == width && S.pTblMPsToLoad[i]->GetHeight() == height)
       loadAt[i] = S.pTblMPsToLoad[i]->GetData();
+  // Stopping early. Along any plan the transport pays at least the move cost
+  // of every hex it enters, and the cost-to-go grows by at most a hex's move
+  // cost from one hex to its neighbour; so every plan that goes on from a
+  // state (m, h) of cost c ends at no less than c + arrival(h) - move(h)
+  // (c + arrival(h) for a complete one).
+  // Every later state comes from one in the heap: once none of those can
+  // end below the best plan, no later item changes the answer, and the
+  // search stops where it would otherwise have gone on without effect.
+  const auto cannotImprove = [&]() {
+    for (int k = 1; k < _numelements; ++k) {
+      const ai2TransStruc& e = pHeap[k];
+      const size_t ei = cell(e.pos);
+      // A complete plan moves no more: it ends at its cost plus the cost-to-go.
+      const int slack = e.nMask == full ? 0 : moveAt[ei];
+      if (static_cast<int64_t>(e.nCost) + arrivalAt[ei] - slack < best) return false;
+    }
+    return true;
+  };
+  int sinceCheck = 0;
   while (!IsHeapEmpty()) {
-    const ai2TransStruc item = HeapGet();
+    if (best < kEstimatorCostLimit && ++sinceCheck >= kEstimatorStopCheck) {
+      sinceCheck = 0;
+      if (cannotImprove()) break;
+    }
+    const ai2TransStruc item = TakeTop();
     const int m = item.nMask;
     const int c = item.nCost;
     const XPOS h = item.pos;
@@ -406,7 +452,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const size_t hi = cell(h);
     if (c > heads[m][hi].nCost) continue;
     if (c >= best) break;
-    const ai2TransTab cur = records[m][hi];
+    const int32_t curAt = heads[m][hi].nBoarding;
+    const Boarding cur = boardings[static_cast<size_t>(curAt)];
     if (m == full) {
       const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
@@ -444,18 +491,17 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       StateHead& old = head(nm, hi);
       if (cost < old.nCost ||
           (cost == old.nCost &&
-           L < (old.nWritten ? records[nm][hi].nLoadMP[i] : kEstimatorNoWay))) {
-        ai2TransTab& next = records[nm][hi];
-        next = cur;
+           L < (old.nBoarding >= 0 ? boardings[static_cast<size_t>(old.nBoarding)].nLoadMP[i]
+                                   : kEstimatorNoWay))) {
+        Boarding next = cur;
         next.nLoadMP[i] = L;
         next.posLoad[i] = h;
         next.nLoaded += 1;
         next.nOrder[i] = next.nLoaded;
-        next.nCost = cost;
-        next.nHeapPos = old.nHeapPos;
+        old.nBoarding = static_cast<int32_t>(boardings.size());
+        boardings.push_back(next);
         old.nCost = cost;
-        old.nWritten = 1;
-        Push({nm, cost, h}, next.nHeapPos);
+        Push({nm, cost, h}, old.nHeapPos);
       }
     }
     // Moves.
@@ -470,14 +516,9 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (nc > next.nCost) continue;
       if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
       if (nc < next.nCost) {
-        const int at = next.nHeapPos;
-        ai2TransTab& rec = records[m][gi];
-        rec = cur;
-        rec.nHeapPos = at;
-        rec.nCost = nc;
+        next.nBoarding = curAt;
         next.nCost = nc;
-        next.nWritten = 1;
-        Push({m, nc, g}, at);
+        Push({m, nc, g}, next.nHeapPos);
       }
     }
   }

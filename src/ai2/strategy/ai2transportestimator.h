@@ -39,17 +39,6 @@ struct ai2TransStruc {
   XPOS pos = NO_XPOS;
 };
 
-// One search state (passengers aboard at a hex). nHeapPos: its heap slot, 0
-// before it is reached, -1 once taken out.
-struct ai2TransTab {
-  int32_t nHeapPos = -1;
-  int32_t nCost = 0;
-  int32_t nLoadMP[kEstimatorPassengers + 1] = {};
-  XPOS posLoad[kEstimatorPassengers + 1] = {};
-  int32_t nOrder[kEstimatorPassengers + 1] = {};
-  int32_t nLoaded = 0;
-};
-
 // The question (entries 0..nUnits-1 the passengers, 4 the transport) and the
 // answer (dTurns, posLoad, posStart[4], nOrder).
 struct ai2TransportUnitStruc {
@@ -112,14 +101,24 @@ class ai2TransportEstimator {
   static bool Less(const ai2TransStruc& a, const ai2TransStruc& b) {
     return a.nCost != b.nCost ? a.nCost < b.nCost : a.nMask < b.nMask;
   }
+  // kOwn: every item in the heap is one the search itself put there (a
+  // state of the query's masks on the map), so its head is found without
+  // range checks.
+  template <bool kOwn>
   void Place(const ai2TransStruc& item, int k);
+  template <bool kOwn>
   void SiftUp(ai2TransStruc item, int k);
+  template <bool kOwn>
   void SiftDown(ai2TransStruc item, int k);
+  template <bool kOwn>
+  void PutAt(const ai2TransStruc& item, int pos);
+  // HeapGet for the search's own items.
+  ai2TransStruc TakeTop();
   // The head of the item's state; null (after an assertion) when the item
   // names no state of the last query's tables.
   struct StateHead;
   StateHead* HeadOf(const ai2TransStruc& item);
-  // Into the heap, or moved within it when already there.
+  // A search item into the heap, or moved within it when already there.
   void Push(const ai2TransStruc& item, int at);
   // Fills S's passenger entries from real units; false when one cannot move.
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
@@ -146,22 +145,31 @@ class ai2TransportEstimator {
   const ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalc = nullptr;
   ai2TransStruc* pHeap = nullptr;
-  // The records of the states; a record is read only once its head says
-  // this query reached it.
-  myTable<ai2TransTab> tblTrans[kEstimatorMasks];
-  // What the search reads of every state it touches, kept apart from the
-  // records so that it stays in the cache: the query that reached it, its
-  // cost and its heap slot. A state whose stamp is not the query's
-  // generation has not been reached in this query: it costs 16843009, is in
-  // no heap slot (nHeapPos 0) and its record reads as the template (loading
-  // costs 100000).
+  // What a plan has done so far: who boarded where, when and in which
+  // order, and where the transport started. A move changes none of it, so
+  // states share one record until a pickup writes a new one; records are
+  // never changed once written, and only pickups and starts add any.
+  struct Boarding {
+    int32_t nLoadMP[kEstimatorPassengers] = {};
+    XPOS posLoad[kEstimatorPassengers + 1] = {};
+    int32_t nOrder[kEstimatorPassengers] = {};
+    int32_t nLoaded = 0;
+  };
+  // This query's records, in the order they were written.
+  std::vector<Boarding> boardings;
+  // What the search keeps of every state it touches: the query that
+  // reached it, its cost, its heap slot and its record. A state whose stamp
+  // is not the query's generation has not been reached in this query: it
+  // costs 16843009, is in no heap slot (nHeapPos 0) and has no record
+  // (nBoarding -1: it reads as the template, loading costs 100000).
   struct StateHead {
     uint32_t nStamp = 0;
     int32_t nCost = 0;
     int32_t nHeapPos = 0;
-    int32_t nWritten = 0;  // the record was written in this query
+    int32_t nBoarding = -1;  // index into boardings
   };
   std::vector<StateHead> stateHeads[kEstimatorMasks];
+  StateHead* queryHeads[kEstimatorMasks] = {};  // the current query's stateHeads
   uint32_t generation = 0;
   int mWidth = 0;  // the map width of the last query's tables
   // Scratch of one query, kept for its storage: the unloading hexes' costs,
