@@ -199,11 +199,7 @@ struct ScreenVertex {
   float x, y, z, rhw;
   uint32_t colour;
 };
-struct ColourVertex {
-  float x, y, z;
-  uint32_t colour;
-};
-struct ProgramVertex {
+struct NormalVertex {
   float x, y, z, nx, ny, nz;
 };
 
@@ -232,14 +228,21 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
   };
   device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 3, top, sizeof(ScreenVertex)), 0);
-  // Transformed: green over clip y 0.5..1 on the right.
+  // Transformed: green (the material's own light) over clip y 0.5..1 on
+  // the right.
   const uint32_t kGreen = 0xFF00FF00u;
-  const ColourVertex right[] = {
-      {0, 1, 0.5f, kGreen}, {1, 1, 0.5f, kGreen},    {1, 0.5f, 0.5f, kGreen},
-      {0, 1, 0.5f, kGreen}, {1, 0.5f, 0.5f, kGreen}, {0, 0.5f, 0.5f, kGreen},
+  const NormalVertex right[] = {
+      {0, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1},    {1, 0.5f, 0.5f, 0, 0, -1},
+      {0, 1, 0.5f, 0, 0, -1}, {1, 0.5f, 0.5f, 0, 0, -1}, {0, 0.5f, 0.5f, 0, 0, -1},
   };
-  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, right, sizeof(ColourVertex)), 0);
+  D3DMATERIAL8 material{};
+  material.Emissive = {0, 1, 0, 1};
+  device->SetMaterial(&material);
+  device->SetRenderState(D3DRS_AMBIENT, 0);
+  device->SetRenderState(D3DRS_LIGHTING, 1);
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, right, sizeof(NormalVertex)), 0);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
   // A vertex program: blue over clip y -1..-0.5 on the left.
   constexpr char kBlueProgram[] =
       "!!ARBvp1.0\nPARAM blue = {0, 0, 1, 1};\nMOV result.position, vertex.position;\n"
@@ -249,7 +252,7 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
                 reinterpret_cast<const DWORD*>(Quarn::dxVertexHandler::gHandlers[15].declaration),
                 reinterpret_cast<const DWORD*>(kBlueProgram), &program, 0),
             0);
-  const ProgramVertex corners[] = {
+  const NormalVertex corners[] = {
       {-1, -0.5f, 0.5f, 0, 0, 1}, {0, -0.5f, 0.5f, 0, 0, 1}, {0, -1, 0.5f, 0, 0, 1}, {-1, -1, 0.5f, 0, 0, 1}};
   const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
   IDirect3DVertexBuffer8* vb = nullptr;
@@ -264,10 +267,10 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
   std::memcpy(at, indices, sizeof indices);
   ib->Unlock();
   ASSERT_EQ(device->SetVertexShader(program), 0);
-  device->SetStreamSource(0, vb, sizeof(ProgramVertex));
+  device->SetStreamSource(0, vb, sizeof(NormalVertex));
   device->SetIndices(ib, 0);
   ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), 0);
-  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
   // A viewport over rows 32..39 (counted from the top) clears only them.
   const D3DVIEWPORT8 band{0, 32, 64, 8, 0, 1};
   ASSERT_EQ(device->SetViewport(&band), 0);
