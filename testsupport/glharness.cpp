@@ -112,16 +112,18 @@ Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned wid
   return device;
 }
 
-std::vector<uint8_t> readFrame(int size) {
+std::vector<uint8_t> readFrame(int size, bool rowsTopFirst) {
   std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  std::vector<uint8_t> flipped(pixels.size());
+  std::vector<uint8_t> ordered(pixels.size());
   const size_t row = static_cast<size_t>(size) * 4;
-  for (int y = 0; y < size; ++y)
-    std::memcpy(&flipped[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(size - 1 - y) * row], row);
-  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  return flipped;
+  for (int y = 0; y < size; ++y) {
+    const int from = rowsTopFirst ? y : size - 1 - y;
+    std::memcpy(&ordered[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(from) * row], row);
+  }
+  for (size_t i = 3; i < ordered.size(); i += 4) ordered[i] = 255;
+  return ordered;
 }
 
 double matchingShare(const uint8_t* a, const uint8_t* b, size_t pixels) {
@@ -137,9 +139,9 @@ double matchingShare(const uint8_t* a, const uint8_t* b, size_t pixels) {
   return static_cast<double>(matching) / static_cast<double>(pixels);
 }
 
-void checkGolden(const std::string& folder, const char* name, int size) {
+void checkGolden(const std::string& folder, const char* name, int size, bool rowsTopFirst) {
   const std::string path = folder + "/" + name + ".png";
-  const std::vector<uint8_t> frame = readFrame(size);
+  const std::vector<uint8_t> frame = readFrame(size, rowsTopFirst);
   const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
   if (regenerate && std::string(regenerate) == "1") {
     // saveFrame turns the writer's flip on for the whole process.
@@ -154,7 +156,12 @@ void checkGolden(const std::string& folder, const char* name, int size) {
   ASSERT_EQ(height, size);
   const double share = matchingShare(golden, frame.data(), static_cast<size_t>(size) * size);
   stbi_image_free(golden);
-  if (share < kGoldenMatchingShare) saveFrame(name, size, size);
+  if (share < kGoldenMatchingShare) {
+    const std::string failed =
+        (std::filesystem::temp_directory_path() / (std::string("dx8-") + name + ".png")).string();
+    stbi_flip_vertically_on_write(0);
+    stbi_write_png(failed.c_str(), size, size, 4, frame.data(), size * 4);
+  }
   EXPECT_GE(share, kGoldenMatchingShare) << name << ": the frame is saved in the temporary folder";
 }
 

@@ -76,8 +76,9 @@ Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned wid
                                           Windows::D3DPRESENT_PARAMETERS* params);
 
 // The current read buffer (size x size) as RGBA bytes, top row first, alpha
-// set to 255.
-std::vector<uint8_t> readFrame(int size);
+// set to 255. A texture's target stores its top row first (rowsTopFirst);
+// a window's, its bottom row.
+std::vector<uint8_t> readFrame(int size, bool rowsTopFirst = false);
 
 // The share of pixels (0..1) of two RGBA images of `pixels` pixels whose
 // colour channels each differ by at most 3/255; alpha is not compared.
@@ -89,8 +90,9 @@ constexpr double kGoldenMatchingShare = 0.995;
 // Compares the read buffer (size x size) with <folder>/<name>.png: pixels
 // match as matchingShare says, and kGoldenMatchingShare of them must; a
 // frame that does not is saved beside the temporary folder's others.
-// TESSARCH_REGENERATE_GOLDEN=1 writes the PNG anew instead.
-void checkGolden(const std::string& folder, const char* name, int size);
+// TESSARCH_REGENERATE_GOLDEN=1 writes the PNG anew instead. rowsTopFirst
+// as for readFrame.
+void checkGolden(const std::string& folder, const char* name, int size, bool rowsTopFirst = false);
 
 }  // namespace testsupport
 

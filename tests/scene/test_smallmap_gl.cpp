@@ -116,8 +116,8 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
   IDirect3DSurface8* kept = nullptr;
   engine.device()->GetRenderTarget(&kept);
   engine.apiSetRenderTarget(surface, nullptr);
-  testsupport::saveFrame("smallmap", kSide, kSide);
-  testsupport::checkGolden(SCENE_GOLDEN_DIR, "smallmap", kSide);
+  // Its first row is the top of the map as the small map control shows it.
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "smallmap", kSide, true);
   engine.apiSetRenderTarget(kept, nullptr);
   SAFE_RELEASE(kept);
   surface->Release();

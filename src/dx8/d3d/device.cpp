@@ -13,8 +13,9 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/colourword.h"
-#include "dx8/gl/cardsettings.h"
 #include "dx8/gl/arbprograms.h"
+#include "dx8/gl/cardsettings.h"
+#include "dx8/gl/cliporigin.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
 #include "platform/shell/appdelegate.h"
@@ -120,6 +121,8 @@ IDirect3DDeviceImp::IDirect3DDeviceImp() {
 }
 
 IDirect3DDeviceImp::~IDirect3DDeviceImp() {
+  // The context outlives the device: it is left drawing the window's way up.
+  if (mTopRowFirst && mDrawingContext == OurContext::gCur) SetClipOriginTopRowFirst(false);
   // The render-target binding and the device each hold a reference.
   if (mState.renderTarget) mState.renderTarget->Release();
   if (mBackBuffer) mBackBuffer->Release();
@@ -239,6 +242,8 @@ Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* param
   mTextureContext = mBackBuffer->textureContext();
   if (!(mDrawingContext == OurContext::gCur)) mDrawingContext.use_();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SetClipOriginTopRowFirst(false);
+  mTopRowFirst = false;
 
   mTextureStages.ResetDevice(this);
   mLighting.ResetDevice(this);
@@ -388,6 +393,10 @@ Windows::HRESULT IDirect3DDeviceImp::SetRenderTarget(Windows::IDirect3DSurface8*
   mTextureContext = surface->textureContext();
   if (!(mDrawingContext == OurContext::gCur)) mDrawingContext.use_();
   glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer());
+  // A texture is sampled with its first row at the top of the picture: the
+  // picture is drawn into it that way up, the window's bottom up.
+  const bool intoTexture = surface->framebuffer() != 0;
+  mTopRowFirst = SetClipOriginTopRowFirst(intoTexture) && intoTexture;
   ApplyViewport(surface->targetViewport());
   if (SurfaceContainer* container = surface->owningTexture()) container->surfaceBecomesRenderTarget();
   CardSettings& settings = surface->ensureCardSettings();
@@ -459,8 +468,9 @@ void IDirect3DDeviceImp::ApplyViewport(const Windows::D3DVIEWPORT8& viewport) {
   mState.renderTarget->GetDesc(&desc);
   mViewport = viewport;
   const GLint x = static_cast<GLint>(viewport.X);
-  const GLint y = static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
-                  static_cast<GLint>(viewport.Height);
+  const GLint y = mTopRowFirst ? static_cast<GLint>(viewport.Y)
+                               : static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
+                                     static_cast<GLint>(viewport.Height);
   const auto w = static_cast<GLsizei>(viewport.Width);
   const auto h = static_cast<GLsizei>(viewport.Height);
   glViewport(x, y, w, h);

@@ -354,6 +354,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   void keepFrameIfAsked();
   OurContext mDrawingContext;
   OurContext mTextureContext;
+  // The target's rows are stored top first (a texture's).
+  bool mTopRowFirst = false;
   dxTransforms mTransforms;
   dxPrimitives mPrimitives;
   dxTextureStages mTextureStages;
