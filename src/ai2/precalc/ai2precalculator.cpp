@@ -186,6 +186,68 @@ int* ai2Precalculator::SearchScratch::Prepare(int w, int h) {
   return cost.GetData();
 }
 
+// ---- Kept search costs ----------------------------------------------------------
+
+bool ai2Precalculator::SearchMemo::Key::operator<(const Key& o) const {
+  if (ability != o.ability) return ability < o.ability;
+  if (allowance != o.allowance) return allowance < o.allowance;
+  if (seaStep != o.seaStep) return seaStep < o.seaStep;
+  if (limited != o.limited) return limited < o.limited;
+  return std::lexicographical_compare(
+      starts.begin(), starts.end(), o.starts.begin(), o.starts.end(),
+      [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+}
+
+int ai2Precalculator::MemoLimited(const myTable<unsigned int>& limited) const {
+  if (&limited == &myLimitedCountries) return 0;
+  if (&limited == &enLimitedCountries) return 1;
+  return -1;
+}
+
+void ai2Precalculator::OpenSearchMemo() {
+  SearchMemo& m = searchMemo;
+  const XLogicMap* map = pGameData->logic_map;
+  if (!map) {
+    m = SearchMemo{};
+    return;
+  }
+  const int w = map->GetWidth();
+  const int h = map->GetHeight();
+  const size_t cells = static_cast<size_t>(w) * h;
+  std::vector<uint32_t> terrain(cells);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      terrain[x + static_cast<size_t>(w) * y] = map->GetCellNOVALIDCHECK(x, y).terrain;
+  // A table not sized to the map limits nothing: it is kept as empty.
+  auto contents = [&](const myTable<unsigned int>& t) {
+    if (t.GetWidth() != w || t.GetHeight() != h) return std::vector<unsigned int>();
+    return std::vector<unsigned int>(t.GetData(), t.GetData() + cells);
+  };
+  std::vector<unsigned int> mine = contents(myLimitedCountries);
+  std::vector<unsigned int> theirs = contents(enLimitedCountries);
+  if (m.map != map || m.width != w || m.height != h || m.terrain != terrain ||
+      m.limited[0] != mine || m.limited[1] != theirs) {
+    m.found.clear();
+    m.map = map;
+    m.width = w;
+    m.height = h;
+    m.terrain = std::move(terrain);
+    m.limited[0] = std::move(mine);
+    m.limited[1] = std::move(theirs);
+  }
+  ++m.batch;
+  m.open = true;
+}
+
+void ai2Precalculator::CloseSearchMemo() {
+  // A money phase opens up to four batches (countries, units, planned units
+  // twice): costs stay until the same batch of the next phase.
+  constexpr uint64_t kKeptBatches = 4;
+  SearchMemo& m = searchMemo;
+  m.open = false;
+  std::erase_if(m.found, [&](const auto& e) { return e.second.batch + kKeptBatches <= m.batch; });
+}
+
 // ---- Turn tables --------------------------------------------------------------
 
 namespace {
@@ -222,10 +284,76 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   const int w = map.GetWidth();
   const int h = map.GetHeight();
   const int limit = static_cast<int>(allowance * dMaxTurns);
-  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
   // No step costs less than nothing, and no sum overflows.
   seaStep = std::clamp(seaStep, 0, kNoPathCost);
 
+  // Costs kept from an earlier search with the same inputs, or found now.
+  const int which = searchMemo.open ? MemoLimited(limited) : -1;
+  SearchMemo::Costs* kept = nullptr;
+  SearchMemo::Key key;
+  if (which >= 0) {
+    key = {.starts = std::vector<XPOS>(starts.begin(), starts.end()),
+           .ability = static_cast<int>(ability),
+           .allowance = allowance,
+           .seaStep = seaStep,
+           .limited = which};
+    auto it = searchMemo.found.find(key);
+    if (it != searchMemo.found.end()) kept = &it->second;
+  }
+  if (!kept) {
+    const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep);
+    // A search that asked the map about a terrain it does not know has
+    // reported it: such a search is run again each time, not reused.
+    if (which >= 0 && !askedMap) {
+      kept = &searchMemo.found[std::move(key)];
+      const int count = tblShortest.count;
+      const int* cost = tblShortest.cost.GetData();
+      kept->cells.assign(tblShortest.touched.begin(), tblShortest.touched.begin() + count);
+      kept->costs.resize(count);
+      for (int n = 0; n < count; ++n) kept->costs[n] = cost[kept->cells[n]];
+    }
+  }
+  if (kept) kept->batch = searchMemo.batch;
+
+  // Unreached hexes share one value; the reached ones are converted once
+  // each, through a table for the costs up to a little past the horizon.
+  if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
+  auto turnsOf = [&](int v) {
+    return allowance == 0 ? static_cast<double>(v) + offset
+                          : static_cast<double>(v) / allowance + offset;
+  };
+  // Kept while the allowance and offset stay the same.
+  static std::vector<double> lookup;
+  static int lookupAllowance = 0;
+  static double lookupOffset = 0.0;
+  const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
+  if (lookup.size() != lookupSize || lookupAllowance != allowance ||
+      std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
+    lookup.resize(lookupSize);
+    for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
+    lookupAllowance = allowance;
+    lookupOffset = offset;
+  }
+  double* const turns = out.GetData();
+  std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
+  const int count = kept ? static_cast<int>(kept->cells.size()) : tblShortest.count;
+  const int32_t* const cells = kept ? kept->cells.data() : tblShortest.touched.data();
+  const int* const scratch = tblShortest.cost.GetData();
+  for (int n = 0; n < count; ++n) {
+    const int32_t i = cells[n];
+    const int v = kept ? kept->costs[n] : scratch[i];
+    turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
+  }
+}
+
+bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
+                              UNIT_ABILITY ability, int limit,
+                              const myTable<unsigned int>& limited, int seaStep) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
+  bool askedMap = false;
   int* const cost = StartSearch(tblShortest, starts);
   int32_t* const touched = tblShortest.touched.data();
   int count = tblShortest.count;
@@ -260,6 +388,7 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
         step = column[terrain];
       } else {
         // Not in the table: the map reports it.
+        askedMap = true;
         step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
         if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
       }
@@ -285,33 +414,7 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   }
   queue.Clear();
   tblShortest.count = count;
-
-  // Unreached hexes share one value; the reached ones are converted once
-  // each, through a table for the costs up to a little past the horizon.
-  if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
-  auto turnsOf = [&](int v) {
-    return allowance == 0 ? static_cast<double>(v) + offset
-                          : static_cast<double>(v) / allowance + offset;
-  };
-  // Kept while the allowance and offset stay the same.
-  static std::vector<double> lookup;
-  static int lookupAllowance = 0;
-  static double lookupOffset = 0.0;
-  const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
-  if (lookup.size() != lookupSize || lookupAllowance != allowance ||
-      std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
-    lookup.resize(lookupSize);
-    for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
-    lookupAllowance = allowance;
-    lookupOffset = offset;
-  }
-  double* const turns = out.GetData();
-  std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
-  for (int n = 0; n < count; ++n) {
-    const int32_t i = touched[n];
-    const int v = cost[i];
-    turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
-  }
+  return askedMap;
 }
 
 void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,
@@ -360,6 +463,7 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
   const int tankMP = pTyper->GetMP(UK_TANK);
   const UNIT_ABILITY shipAbility = pTyper->GetAbility(UK_DESTROYER);
   const int shipMP = pTyper->GetMP(UK_DESTROYER);
+  OpenSearchMemo();
   for (unsigned int id = 1; id <= 254; ++id) {
     const XCountry* c = pGameData->GetCountry(id);
     if (!c || c->bDisabled == 1) continue;
@@ -372,6 +476,7 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
     GetSelfTblTurns(enNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, enLimitedCountries,
                     0.0);
   }
+  CloseSearchMemo();
 }
 
 void ai2Precalculator::PrecalculateTurnsForUnits() {
@@ -390,8 +495,10 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
     unitTurnsToFire[key];
     unitTurnsToFireTrans[key];
   };
+  OpenSearchMemo();
   for (const XUnit* u : mine) run(u, false);
   for (const XUnit* u : theirs) run(u, true);
+  CloseSearchMemo();
 
   // Units that left the game lose their tables, so a later unit never reads
   // them.
@@ -400,6 +507,7 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
 }
 
 void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
+  OpenSearchMemo();
   for (const ai2MyVirtualUnit* v : plannedUnits) {
     if (!v) continue;
     if (!pGameData->logic_map->IsValid(v->pos)) {
@@ -410,6 +518,7 @@ void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*
     TurnsFor(vunitTurns[v], vunitTurnsTrans[v], starts, pTyper->GetAbility(v->kind),
              pTyper->GetMP(v->kind), myLimitedCountries, static_cast<double>(v->nTurnReady));
   }
+  CloseSearchMemo();
 }
 
 void ai2Precalculator::ForgetVUnits() {

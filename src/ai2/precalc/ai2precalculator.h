@@ -221,6 +221,46 @@ class ai2Precalculator {
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
 
+  // Costs of earlier searches, reused by the turn tables of countries, units
+  // and planned units: a search reads only its starts, ability, allowance,
+  // sea step, one of the two limited-countries tables and the map's terrain.
+  // A batch opens by comparing both limited tables and the terrain with the
+  // copies the kept costs were found with, and forgets them all when one
+  // differs; it closes by dropping costs no recent batch asked for. The
+  // offset is applied when a table is written, so it is no part of the key.
+  struct SearchMemo {
+    struct Key {
+      std::vector<XPOS> starts;
+      int ability = 0;
+      int allowance = 0;
+      int seaStep = 0;
+      int limited = 0;  // 0 my, 1 enemy limited countries
+      bool operator<(const Key& o) const;
+    };
+    struct Costs {
+      std::vector<int32_t> cells;  // each reached cell once
+      std::vector<int32_t> costs;  // its cost
+      uint64_t batch = 0;          // last batch that asked for it
+    };
+    std::map<Key, Costs> found;
+    std::vector<unsigned int> limited[2];
+    std::vector<uint32_t> terrain;
+    const XLogicMap* map = nullptr;
+    int width = 0;
+    int height = 0;
+    uint64_t batch = 0;
+    bool open = false;
+  };
+  // Opens and closes a batch of turn-table searches that may reuse costs.
+  void OpenSearchMemo();
+  void CloseSearchMemo();
+  // Which limited table of the memo `limited` is: 0, 1, or -1 for another.
+  int MemoLimited(const myTable<unsigned int>& limited) const;
+  // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
+  // tells whether it asked the map for a terrain outside its step columns.
+  bool Search(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability, int limit,
+              const myTable<unsigned int>& limited, int seaStep);
+
   XGameData* pGameData = nullptr;
   ai2Typer* pTyper = nullptr;
   ai2Util* pUtil = nullptr;
@@ -246,6 +286,7 @@ class ai2Precalculator {
   myTable<int> directEnFireTbl;
   myTable<int> myTurnsBetweenBases;  // country id x country id
   myHeap<PandR> searchQueue;
+  SearchMemo searchMemo;
 };
 
 }  // namespace Windows
