@@ -192,16 +192,37 @@ bool ai2Precalculator::SearchMemo::Key::operator<(const Key& o) const {
   if (ability != o.ability) return ability < o.ability;
   if (allowance != o.allowance) return allowance < o.allowance;
   if (seaStep != o.seaStep) return seaStep < o.seaStep;
-  if (limited != o.limited) return limited < o.limited;
+  if (side != o.side) return side < o.side;
   return std::lexicographical_compare(
       starts.begin(), starts.end(), o.starts.begin(), o.starts.end(),
       [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
 }
 
-int ai2Precalculator::MemoLimited(const myTable<unsigned int>& limited) const {
+int ai2Precalculator::MemoSide(const myTable<unsigned int>& limited) const {
+  if (!searchMemo.open) return -1;
   if (&limited == &myLimitedCountries) return 0;
   if (&limited == &enLimitedCountries) return 1;
   return -1;
+}
+
+bool ai2Precalculator::MemoHolds(const SearchMemo::Costs& kept, int now) {
+  SearchMemo& m = searchMemo;
+  if (kept.limited == now) return true;
+  auto d = m.differ.find({kept.limited, now});
+  if (d == m.differ.end()) {
+    const auto was = m.limited.find(kept.limited);
+    const auto is = m.limited.find(now);
+    if (was == m.limited.end() || is == m.limited.end()) return false;
+    // A table that limits nothing (not sized to the map) was read nowhere.
+    const std::vector<unsigned int>& a = was->second;
+    const std::vector<unsigned int>& b = is->second;
+    if (a.size() != b.size()) return false;
+    std::bitset<256> buckets;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) buckets.set(m.country[i] & 255u);
+    d = m.differ.emplace(std::make_pair(kept.limited, now), buckets).first;
+  }
+  return (d->second & kept.read).none();
 }
 
 void ai2Precalculator::OpenSearchMemo() {
@@ -214,26 +235,36 @@ void ai2Precalculator::OpenSearchMemo() {
   const int w = map->GetWidth();
   const int h = map->GetHeight();
   const size_t cells = static_cast<size_t>(w) * h;
-  std::vector<uint32_t> terrain(cells);
+  std::vector<uint32_t> terrain(cells), country(cells);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      terrain[x + static_cast<size_t>(w) * y] = map->GetCellNOVALIDCHECK(x, y).terrain;
+    for (int x = 0; x < w; ++x) {
+      const HEX& cell = map->GetCellNOVALIDCHECK(x, y);
+      terrain[x + static_cast<size_t>(w) * y] = cell.terrain;
+      country[x + static_cast<size_t>(w) * y] = cell.country;
+    }
   // A table not sized to the map limits nothing: it is kept as empty.
   auto contents = [&](const myTable<unsigned int>& t) {
     if (t.GetWidth() != w || t.GetHeight() != h) return std::vector<unsigned int>();
     return std::vector<unsigned int>(t.GetData(), t.GetData() + cells);
   };
-  std::vector<unsigned int> mine = contents(myLimitedCountries);
-  std::vector<unsigned int> theirs = contents(enLimitedCountries);
   if (m.map != map || m.width != w || m.height != h || m.terrain != terrain ||
-      m.limited[0] != mine || m.limited[1] != theirs) {
+      m.country != country) {
     m.found.clear();
+    m.limited.clear();
+    m.differ.clear();
     m.map = map;
     m.width = w;
     m.height = h;
     m.terrain = std::move(terrain);
-    m.limited[0] = std::move(mine);
-    m.limited[1] = std::move(theirs);
+    m.country = std::move(country);
+  }
+  const myTable<unsigned int>* tables[2] = {&myLimitedCountries, &enLimitedCountries};
+  for (int side = 0; side < 2; ++side) {
+    std::vector<unsigned int> now = contents(*tables[side]);
+    auto same = std::find_if(m.limited.begin(), m.limited.end(),
+                             [&](const auto& e) { return e.second == now; });
+    if (same == m.limited.end()) same = m.limited.emplace(m.nextLimited++, std::move(now)).first;
+    m.current[side] = same->first;
   }
   ++m.batch;
   m.open = true;
@@ -246,6 +277,10 @@ void ai2Precalculator::CloseSearchMemo() {
   SearchMemo& m = searchMemo;
   m.open = false;
   std::erase_if(m.found, [&](const auto& e) { return e.second.batch + kKeptBatches <= m.batch; });
+  std::set<int> used;
+  for (const auto& e : m.found) used.insert(e.second.limited);
+  std::erase_if(m.limited, [&](const auto& e) { return !used.contains(e.first); });
+  m.differ.clear();
 }
 
 // ---- Turn tables --------------------------------------------------------------
@@ -288,30 +323,35 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   seaStep = std::clamp(seaStep, 0, kNoPathCost);
 
   // Costs kept from an earlier search with the same inputs, or found now.
-  const int which = searchMemo.open ? MemoLimited(limited) : -1;
+  const int side = MemoSide(limited);
   SearchMemo::Costs* kept = nullptr;
-  SearchMemo::Key key;
-  if (which >= 0) {
-    key = {.starts = std::vector<XPOS>(starts.begin(), starts.end()),
-           .ability = static_cast<int>(ability),
-           .allowance = allowance,
-           .seaStep = seaStep,
-           .limited = which};
-    auto it = searchMemo.found.find(key);
-    if (it != searchMemo.found.end()) kept = &it->second;
-  }
-  if (!kept) {
-    const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep);
-    // A search that asked the map about a terrain it does not know has
-    // reported it: such a search is run again each time, not reused.
-    if (which >= 0 && !askedMap) {
-      kept = &searchMemo.found[std::move(key)];
+  if (side >= 0) {
+    SearchMemo::Key key{.starts = std::vector<XPOS>(starts.begin(), starts.end()),
+                        .ability = static_cast<int>(ability),
+                        .allowance = allowance,
+                        .seaStep = seaStep,
+                        .side = side};
+    kept = &searchMemo.found[std::move(key)];
+    const int now = searchMemo.current[side];
+    if (kept->limited < 0 || !MemoHolds(*kept, now)) {
+      std::bitset<256> read;
+      const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep, read);
       const int count = tblShortest.count;
       const int* cost = tblShortest.cost.GetData();
       kept->cells.assign(tblShortest.touched.begin(), tblShortest.touched.begin() + count);
       kept->costs.resize(count);
       for (int n = 0; n < count; ++n) kept->costs[n] = cost[kept->cells[n]];
+      kept->read = read;
+      // A search that asked the map about a terrain it does not know has
+      // reported it: such a search is run again each time, not reused.
+      kept->limited = askedMap ? -1 : now;
+    } else {
+      // The same cells were read: the costs hold for the current contents.
+      kept->limited = now;
     }
+  } else {
+    std::bitset<256> read;
+    Search(tblShortest, starts, ability, limit, limited, seaStep, read);
   }
   if (kept) kept->batch = searchMemo.batch;
 
@@ -348,7 +388,8 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
 
 bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
                               UNIT_ABILITY ability, int limit,
-                              const myTable<unsigned int>& limited, int seaStep) {
+                              const myTable<unsigned int>& limited, int seaStep,
+                              std::bitset<256>& read) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
@@ -376,12 +417,16 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
     if (c > cost[i]) continue;
     // A path that entered a limited country stays in it; a start may leave.
     const unsigned int here = lim && c > 0 ? lim[i] : 0;
+    if (lim && c > 0) read.set(cells[i].country & 255u);
     const bool fromWater = cells[i].terrain == T_SEA;
     const int32_t* const column = columns.cost[fromWater];
 
     auto visit = [&](int side) __attribute__((always_inline)) {
       const int32_t ni = i + di[side];
-      if (here != 0 && here != lim[ni]) return;
+      if (here != 0) {
+        read.set(cells[ni].country & 255u);
+        if (here != lim[ni]) return;
+      }
       const uint32_t terrain = cells[ni].terrain;
       int step;
       if (terrain < columns.terrains) {
