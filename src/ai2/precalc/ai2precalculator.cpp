@@ -22,6 +22,10 @@ constexpr int kQueuePerHex = 7;
 // table: more than any single step.
 constexpr int kLookupBeyondHorizon = 64;
 
+// The largest step, in cost units, the turn-table search takes through its
+// ring of cost buckets.
+constexpr int kMaxRing = 1024;
+
 template <class T>
 const T& EmptyOf() {
   static const T empty{};
@@ -394,12 +398,24 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
   const int w = map.GetWidth();
   const int h = map.GetHeight();
   const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
+  const StepColumns columns(ability, seaStep);
+  // Steps below this many cost units go through a ring of cost buckets;
+  // with a dearer finite step the search takes the heap.
+  int ringSize = columns.terrains > 0 ? 1 : 0;
+  for (const auto& row : columns.cost)
+    for (const int32_t step : row)
+      if (step < kNoPathCost) ringSize = std::max(ringSize, step + 1);
+  if (ringSize > 0 && ringSize <= kMaxRing) {
+    bool askedMap = false;
+    if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap))
+      return askedMap;
+    read.reset();
+  }
   bool askedMap = false;
   int* const cost = StartSearch(tblShortest, starts);
   int32_t* const touched = tblShortest.touched.data();
   int count = tblShortest.count;
   const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
-  const StepColumns columns(ability, seaStep);
   const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
   int32_t di[6];
   for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
@@ -460,6 +476,101 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
   queue.Clear();
   tblShortest.count = count;
   return askedMap;
+}
+
+// The same flood with a ring of buckets, one per cost modulo `ringSize`, in
+// place of the heap: costs are small whole numbers and every step is below
+// the ring's size, so the buckets come out in the order of their costs. Every
+// hex is expanded once with its final cost, so the stored costs are those of
+// the heap; only the order among equal costs differs. Gives up (false) when
+// the map reports a finite step too dear for the ring.
+bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>& starts,
+                                  UNIT_ABILITY ability, int limit,
+                                  const myTable<unsigned int>& limited, int seaStep,
+                                  std::bitset<256>& read, int ringSize, bool& askedMap) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
+  const StepColumns columns(ability, seaStep);
+  int* const cost = tblShortest.Prepare(w, h);
+  SizeQueue();
+  std::vector<std::vector<int32_t>>& ring = tblShortest.ring;
+  if (static_cast<int>(ring.size()) < ringSize) ring.resize(ringSize);
+  for (auto& bucket : ring) bucket.clear();
+  size_t pending = 0;
+  for (const XPOS& s : starts) {
+    if (!map.IsValid(s)) continue;
+    tblShortest.Set(s.x + w * s.y, 0);
+    ring[0].push_back(s.x + w * s.y);
+    ++pending;
+  }
+  int32_t* const touched = tblShortest.touched.data();
+  int count = tblShortest.count;
+  const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
+  const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
+  int32_t di[6];
+  for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
+  bool tooDear = false;
+
+  for (int c = 0; pending > 0 && c <= limit && !tooDear; ++c) {
+    std::vector<int32_t>& bucket = ring[c % ringSize];
+    // A step of nothing adds to this bucket while it is read.
+    for (size_t k = 0; k < bucket.size() && !tooDear; ++k) {
+      --pending;
+      const int32_t i = bucket[k];
+      // Improved since it was queued: expanded with its better cost already.
+      if (c > cost[i]) continue;
+      const int x = i % w;
+      const int y = i / w;
+      const unsigned int here = lim && c > 0 ? lim[i] : 0;
+      if (lim && c > 0) read.set(cells[i].country & 255u);
+      const bool fromWater = cells[i].terrain == T_SEA;
+      const int32_t* const column = columns.cost[fromWater];
+
+      auto visit = [&](int side) __attribute__((always_inline)) {
+        const int32_t ni = i + di[side];
+        if (here != 0) {
+          read.set(cells[ni].country & 255u);
+          if (here != lim[ni]) return;
+        }
+        const uint32_t terrain = cells[ni].terrain;
+        int step;
+        if (terrain < columns.terrains) {
+          step = column[terrain];
+        } else {
+          askedMap = true;
+          step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
+          if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
+          if (step >= ringSize && step < kNoPathCost) {
+            tooDear = true;
+            return;
+          }
+        }
+        const int d = c + step;
+        if (d < cost[ni]) {
+          if (cost[ni] == kNoPathCost) touched[count++] = ni;
+          cost[ni] = d;
+          ring[d % ringSize].push_back(ni);
+          ++pending;
+        }
+      };
+      if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+        visit(0);
+        visit(1);
+        visit(2);
+        visit(3);
+        visit(4);
+        visit(5);
+      } else {
+        for (int side = 0; side < 6; ++side)
+          if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
+      }
+    }
+    bucket.clear();
+  }
+  tblShortest.count = count;
+  return !tooDear;
 }
 
 void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,

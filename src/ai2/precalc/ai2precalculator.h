@@ -204,6 +204,7 @@ class ai2Precalculator {
     myTable<int> cost;
     std::vector<int32_t> touched;  // the first `count` are the cells set, once each
     int count = 0;
+    std::vector<std::vector<int32_t>> ring;  // cost buckets of the turn-table search
 
     // Sized to the map with every cell unreached; returns the cells.
     int* Prepare(int w, int h);
@@ -275,6 +276,9 @@ class ai2Precalculator {
   // `read` receives the map countries of the limited cells it read.
   bool Search(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability, int limit,
               const myTable<unsigned int>& limited, int seaStep, std::bitset<256>& read);
+  bool SearchRing(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                  int limit, const myTable<unsigned int>& limited, int seaStep,
+                  std::bitset<256>& read, int ringSize, bool& askedMap);
 
   XGameData* pGameData = nullptr;
   ai2Typer* pTyper = nullptr;
