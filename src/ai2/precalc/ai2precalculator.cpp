@@ -586,14 +586,14 @@ void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>
     GetSelfTblTurns(out, starts, ability, allowance, limited, offset);
     return;
   }
-  myTable<double> byLand;
-  GetTblTurns(byLand, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
+  // By land straight into `out` (the search writes every cell); by sea into
+  // a table kept between calls.
+  GetTblTurns(out, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
               offset, kNoPathCost);
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
-  myTable<double> bySea;
+  static myTable<double> bySea;
   GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
-  out = byLand;
   const int n = out.GetWidth() * out.GetHeight();
   double* o = out.GetData();
   const double* b = bySea.GetData();
