@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -390,53 +391,51 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   }
 }
 
-bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
-                              UNIT_ABILITY ability, int limit,
-                              const myTable<unsigned int>& limited, int seaStep,
-                              std::bitset<256>& read) {
-  const XLogicMap& map = *pGameData->logic_map;
-  const int w = map.GetWidth();
-  const int h = map.GetHeight();
-  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
-  const StepColumns columns(ability, seaStep);
-  // Steps below this many cost units go through a ring of cost buckets;
-  // with a dearer finite step the search takes the heap.
-  int ringSize = columns.terrains > 0 ? 1 : 0;
-  for (const auto& row : columns.cost)
-    for (const int32_t step : row)
-      if (step < kNoPathCost) ringSize = std::max(ringSize, step + 1);
-  if (ringSize > 0 && ringSize <= kMaxRing) {
-    bool askedMap = false;
-    if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap))
-      return askedMap;
-    read.reset();
-  }
-  bool askedMap = false;
-  int* const cost = StartSearch(tblShortest, starts);
-  int32_t* const touched = tblShortest.touched.data();
-  int count = tblShortest.count;
-  const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
-  const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
-  int32_t di[6];
-  for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
-  myHeap<PandR>& queue = searchQueue;
+namespace {
 
-  while (!queue.IsEmpty()) {
-    const PandR top = queue.Get();
-    const int c = top.cost;
-    if (c > limit) break;
-    const int x = top.pos.x;
-    const int y = top.pos.y;
-    const int32_t i = x + w * y;
-    // A hex improved since it was queued has been expanded with its better
-    // cost already; this entry can improve nothing.
-    if (c > cost[i]) continue;
+// One expansion of the turn-table search: the neighbours of hex i (cost c)
+// that a step improves get their cost and go to `push`.
+struct FloodStep {
+  const XLogicMap& map;
+  UNIT_ABILITY ability;
+  int seaStep;
+  int w, h;
+  const HEX* cells;
+  const unsigned int* lim;  // nullptr: no limited countries
+  StepColumns columns;
+  int* cost;
+  int32_t* touched;
+  int count;
+  std::bitset<256>& read;
+  bool askedMap = false;
+  int32_t di[6];
+
+  FloodStep(const XLogicMap& m, UNIT_ABILITY a, int sea, const myTable<unsigned int>& limited,
+            int* c, int32_t* t, int n, std::bitset<256>& r)
+      : map(m),
+        ability(a),
+        seaStep(sea),
+        w(m.GetWidth()),
+        h(m.GetHeight()),
+        cells(&m.GetCellNOVALIDCHECK(0, 0)),
+        lim(limited.GetWidth() == w && limited.GetHeight() == h ? limited.GetData() : nullptr),
+        columns(a, sea),
+        cost(c),
+        touched(t),
+        count(n),
+        read(r) {
+    for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
+  }
+
+  // False when the map reports a finite step of `maxStep` or more.
+  template <class Push>
+  bool Expand(int c, int32_t i, int x, int y, int maxStep, Push push) {
     // A path that entered a limited country stays in it; a start may leave.
     const unsigned int here = lim && c > 0 ? lim[i] : 0;
     if (lim && c > 0) read.set(cells[i].country & 255u);
     const bool fromWater = cells[i].terrain == T_SEA;
     const int32_t* const column = columns.cost[fromWater];
-
+    bool fits = true;
     auto visit = [&](int side) __attribute__((always_inline)) {
       const int32_t ni = i + di[side];
       if (here != 0) {
@@ -452,12 +451,16 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
         askedMap = true;
         step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
         if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
+        if (step >= maxStep && step < kNoPathCost) {
+          fits = false;
+          return;
+        }
       }
       const int d = c + step;
       if (d < cost[ni]) {
         if (cost[ni] == kNoPathCost) touched[count++] = ni;
         cost[ni] = d;
-        queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+        push(ni, d, side);
       }
     };
     if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
@@ -469,13 +472,55 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
       visit(4);
       visit(5);
     } else {
-      for (int side = 0; side < 6; ++side)
+      for (int side = 0; side < 6 && fits; ++side)
         if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
     }
+    return fits;
+  }
+};
+
+}  // namespace
+
+bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
+                              UNIT_ABILITY ability, int limit,
+                              const myTable<unsigned int>& limited, int seaStep,
+                              std::bitset<256>& read) {
+  const StepColumns columns(ability, seaStep);
+  // Steps below this many cost units go through a ring of cost buckets;
+  // with a dearer finite step the search takes the heap.
+  int ringSize = columns.terrains > 0 ? 1 : 0;
+  for (const auto& row : columns.cost)
+    for (const int32_t step : row)
+      if (step < kNoPathCost) ringSize = std::max(ringSize, step + 1);
+  if (ringSize > 0 && ringSize <= kMaxRing) {
+    bool askedMap = false;
+    if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap))
+      return askedMap;
+    read.reset();
+  }
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  int* const cost = StartSearch(tblShortest, starts);
+  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(),
+                  tblShortest.count, read);
+  myHeap<PandR>& queue = searchQueue;
+  while (!queue.IsEmpty()) {
+    const PandR top = queue.Get();
+    const int c = top.cost;
+    if (c > limit) break;
+    const int x = top.pos.x;
+    const int y = top.pos.y;
+    const int32_t i = x + w * y;
+    // A hex improved since it was queued has been expanded with its better
+    // cost already; this entry can improve nothing.
+    if (c > cost[i]) continue;
+    flood.Expand(c, i, x, y, std::numeric_limits<int>::max(), [&](int32_t, int d, int side) {
+      queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+    });
   }
   queue.Clear();
-  tblShortest.count = count;
-  return askedMap;
+  tblShortest.count = flood.count;
+  return flood.askedMap;
 }
 
 // The same flood with a ring of buckets, one per cost modulo `ringSize`, in
@@ -490,10 +535,7 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
                                   std::bitset<256>& read, int ringSize, bool& askedMap) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
-  const int h = map.GetHeight();
-  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
-  const StepColumns columns(ability, seaStep);
-  int* const cost = tblShortest.Prepare(w, h);
+  int* const cost = tblShortest.Prepare(w, map.GetHeight());
   SizeQueue();
   std::vector<std::vector<int32_t>>& ring = tblShortest.ring;
   if (static_cast<int>(ring.size()) < ringSize) ring.resize(ringSize);
@@ -505,72 +547,27 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
     ring[0].push_back(s.x + w * s.y);
     ++pending;
   }
-  int32_t* const touched = tblShortest.touched.data();
-  int count = tblShortest.count;
-  const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
-  const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
-  int32_t di[6];
-  for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
-  bool tooDear = false;
-
-  for (int c = 0; pending > 0 && c <= limit && !tooDear; ++c) {
+  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(),
+                  tblShortest.count, read);
+  bool fits = true;
+  for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
     std::vector<int32_t>& bucket = ring[c % ringSize];
     // A step of nothing adds to this bucket while it is read.
-    for (size_t k = 0; k < bucket.size() && !tooDear; ++k) {
+    for (size_t k = 0; k < bucket.size() && fits; ++k) {
       --pending;
       const int32_t i = bucket[k];
       // Improved since it was queued: expanded with its better cost already.
       if (c > cost[i]) continue;
-      const int x = i % w;
-      const int y = i / w;
-      const unsigned int here = lim && c > 0 ? lim[i] : 0;
-      if (lim && c > 0) read.set(cells[i].country & 255u);
-      const bool fromWater = cells[i].terrain == T_SEA;
-      const int32_t* const column = columns.cost[fromWater];
-
-      auto visit = [&](int side) __attribute__((always_inline)) {
-        const int32_t ni = i + di[side];
-        if (here != 0) {
-          read.set(cells[ni].country & 255u);
-          if (here != lim[ni]) return;
-        }
-        const uint32_t terrain = cells[ni].terrain;
-        int step;
-        if (terrain < columns.terrains) {
-          step = column[terrain];
-        } else {
-          askedMap = true;
-          step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
-          if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
-          if (step >= ringSize && step < kNoPathCost) {
-            tooDear = true;
-            return;
-          }
-        }
-        const int d = c + step;
-        if (d < cost[ni]) {
-          if (cost[ni] == kNoPathCost) touched[count++] = ni;
-          cost[ni] = d;
-          ring[d % ringSize].push_back(ni);
-          ++pending;
-        }
-      };
-      if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
-        visit(0);
-        visit(1);
-        visit(2);
-        visit(3);
-        visit(4);
-        visit(5);
-      } else {
-        for (int side = 0; side < 6; ++side)
-          if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
-      }
+      fits = flood.Expand(c, i, i % w, i / w, ringSize, [&](int32_t ni, int d, int) {
+        ring[d % ringSize].push_back(ni);
+        ++pending;
+      });
     }
     bucket.clear();
   }
-  tblShortest.count = count;
-  return !tooDear;
+  tblShortest.count = flood.count;
+  askedMap = flood.askedMap;
+  return fits;
 }
 
 void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,
