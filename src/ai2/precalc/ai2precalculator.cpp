@@ -405,13 +405,12 @@ struct FloodStep {
   StepColumns columns;
   int* cost;
   int32_t* touched;
-  int count;
   std::bitset<256>& read;
   bool askedMap = false;
   int32_t di[6];
 
   FloodStep(const XLogicMap& m, UNIT_ABILITY a, int sea, const myTable<unsigned int>& limited,
-            int* c, int32_t* t, int n, std::bitset<256>& r)
+            int* c, int32_t* t, std::bitset<256>& r)
       : map(m),
         ability(a),
         seaStep(sea),
@@ -422,14 +421,23 @@ struct FloodStep {
         columns(a, sea),
         cost(c),
         touched(t),
-        count(n),
         read(r) {
     for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
   }
 
-  // False when the map reports a finite step of `maxStep` or more.
+  // False when the map reports a finite step of `maxStep` or more. `count`
+  // is the caller's count of touched cells: a local of the caller's loop
+  // stays in a register, where a member could be changed by the stores
+  // into the cost cells.
   template <class Push>
-  bool Expand(int c, int32_t i, int x, int y, int maxStep, Push push) {
+  __attribute__((always_inline)) bool Expand(int c, int32_t i, int x, int y, int maxStep,
+                                             int& count, Push push) {
+    // Locals, so that the compiler keeps them in registers.
+    const unsigned int* const lim = this->lim;
+    const HEX* const cells = this->cells;
+    int* const cost = this->cost;
+    int32_t* const touched = this->touched;
+    const int32_t* const di = this->di;
     // A path that entered a limited country stays in it; a start may leave.
     const unsigned int here = lim && c > 0 ? lim[i] : 0;
     if (lim && c > 0) read.set(cells[i].country & 255u);
@@ -501,8 +509,8 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   int* const cost = StartSearch(tblShortest, starts);
-  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(),
-                  tblShortest.count, read);
+  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
+  int count = tblShortest.count;
   myHeap<PandR>& queue = searchQueue;
   while (!queue.IsEmpty()) {
     const PandR top = queue.Get();
@@ -514,12 +522,13 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
     // A hex improved since it was queued has been expanded with its better
     // cost already; this entry can improve nothing.
     if (c > cost[i]) continue;
-    flood.Expand(c, i, x, y, std::numeric_limits<int>::max(), [&](int32_t, int d, int side) {
-      queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
-    });
+    flood.Expand(c, i, x, y, std::numeric_limits<int>::max(), count,
+                 [&](int32_t, int d, int side) {
+                   queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+                 });
   }
   queue.Clear();
-  tblShortest.count = flood.count;
+  tblShortest.count = count;
   return flood.askedMap;
 }
 
@@ -547,8 +556,8 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
     ring[0].push_back(s.x + w * s.y);
     ++pending;
   }
-  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(),
-                  tblShortest.count, read);
+  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
+  int count = tblShortest.count;
   bool fits = true;
   for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
     std::vector<int32_t>& bucket = ring[c % ringSize];
@@ -558,14 +567,14 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
       const int32_t i = bucket[k];
       // Improved since it was queued: expanded with its better cost already.
       if (c > cost[i]) continue;
-      fits = flood.Expand(c, i, i % w, i / w, ringSize, [&](int32_t ni, int d, int) {
+      fits = flood.Expand(c, i, i % w, i / w, ringSize, count, [&](int32_t ni, int d, int) {
         ring[d % ringSize].push_back(ni);
         ++pending;
       });
     }
     bucket.clear();
   }
-  tblShortest.count = flood.count;
+  tblShortest.count = count;
   askedMap = flood.askedMap;
   return fits;
 }
