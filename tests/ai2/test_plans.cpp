@@ -429,6 +429,15 @@ TEST_F(Ai2PlansEfficiency, MovementTablesToTarget) {
     EXPECT_LT(tank[Hex(i)], kNoPath) << i;
   }
   EXPECT_EQ(tank[Hex(4)], tank[Hex(5)]);
+  // Kinds of other allowances or abilities get tables of their own.
+  for (const AI_UNIT_KIND other : {UK_LBOT, UK_DESTROYER}) {
+    ASSERT_TRUE(g.typer->GetMP(other) != g.typer->GetMP(UK_TANK) ||
+                g.typer->GetAbility(other) != g.typer->GetAbility(UK_TANK));
+    const myTable<int>& t = plan->GetTblMPsToTarget(other);
+    bool differs = false;
+    for (int i = 0; i < 6; ++i) differs |= t[Hex(i)] != tank[Hex(i)];
+    EXPECT_TRUE(differs) << other;
+  }
   XUnit* u = Tools::PlaceUnit(*g.game, U_TANK_A, Hex(0));
   ASSERT_TRUE(u);
   EXPECT_EQ(&plan->GetTblMPsToTarget(u), &tank);

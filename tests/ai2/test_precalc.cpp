@@ -2,6 +2,7 @@
 // tables of countries, units and planned units, on small maps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,79 @@ TEST_F(Ai2PrecalcTest, UnitOffsetsByPhaseAndSide) {
   const myTable<double>& trans = g.pre->GetTblTurnsToGet(mine, true);
   EXPECT_FALSE(SameTable(trans, g.pre->GetTblTurnsToGet(mine, false)));
   EXPECT_LT(trans(8, 2), 20.0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// A precalculator that lives through phases, moves, disclosures and attacks
+// writes the same tables as a fresh one computing them once.
+TEST_F(Ai2PrecalcTest, LongLivedTablesEqualFreshOnes) {
+  PrecalcGame g(NeutralMap(false));
+  bUseTransports = 1;
+  XUnit* west = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 4});
+  XUnit* bot = Tools::PlaceUnit(*g.game, U_LBOT_A, {2, 4 + 2});
+  XUnit* enemy = Tools::PlaceUnit(*g.game, U_TANK, {10, 4});
+  XUnit* tower = Tools::PlaceUnit(*g.game, U_GTOWER_A, {0, 0});
+  ai2Factory factory(g.typer.get());
+  std::unique_ptr<ai2MyVirtualUnit> planned(
+      factory.CreateMyVirtualUnit(UK_HBOT, g.Country(1), AMP_DEPLOYMENT, 1));
+  ASSERT_TRUE(west && bot && enemy && tower && planned);
+  planned->pos = {1, 1};
+  const myList<ai2MyVirtualUnit*> plannedList{planned.get()};
+  XCountry* middle = g.Country(2);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"first phase", [&] { g.game->game_phase = GPH_GUERILLA; }},
+      {"deployment", [&] { g.game->game_phase = GPH_DEPLOYMENT; }},
+      {"tank moved",
+       [&] {
+         g.game->logic_map->SetUnit(2, 4, nullptr);
+         west->SetPos(4, 8);
+         g.game->logic_map->SetUnit(4, 8, west);
+       }},
+      {"guerrilla again", [&] { g.game->game_phase = GPH_GUERILLA; }},
+      {"middle attacked", [&] { middle->colAttackedBy = g.Me(); }},
+      {"transports off", [] { bUseTransports = 0; }},
+  };
+  myTable<double> before;
+  for (const Step& step : steps) {
+    step.change();
+    g.pre->BuildTblsLimitedCountries({});
+    g.pre->PrecalculateTurnsForCountries();
+    g.pre->PrecalculateTurnsForUnits();
+    g.pre->PrecalculateTurnsForVUnits(plannedList);
+    g.pre->PrecalculateTurnsForVUnits(plannedList);
+
+    ai2Precalculator fresh(g.game.get(), g.util.get(), g.typer.get());
+    fresh.BuildTblsLimitedCountries({});
+    fresh.PrecalculateTurnsForCountries();
+    fresh.PrecalculateTurnsForUnits();
+    fresh.PrecalculateTurnsForVUnits(plannedList);
+    for (bool trans : {false, true}) {
+      for (const XUnit* u : {west, bot, enemy, tower})
+        EXPECT_TRUE(SameTable(g.pre->GetTblTurnsToGet(u, trans), fresh.GetTblTurnsToGet(u, trans)))
+            << step.what << " unit " << u->id << " trans " << trans;
+      EXPECT_TRUE(SameTable(g.pre->GetTblTurnsToGet(planned.get(), trans),
+                            fresh.GetTblTurnsToGet(planned.get(), trans)))
+          << step.what << " planned, trans " << trans;
+      for (unsigned int id = 1; id <= 3; ++id) {
+        const XCountry* c = g.Country(id);
+        EXPECT_TRUE(SameTable(g.pre->GetTblMyTurnsToGet(c, trans), fresh.GetTblMyTurnsToGet(c, trans)))
+            << step.what << " country " << id;
+        EXPECT_TRUE(SameTable(g.pre->GetTblEnTurnsToGet(c, trans), fresh.GetTblEnTurnsToGet(c, trans)))
+            << step.what << " country " << id;
+      }
+    }
+    // Each step changes the tank's table: a stale one would show.
+    const myTable<double>& now = g.pre->GetTblTurnsToGet(west, true);
+    if (before.GetWidth() > 0) {
+      EXPECT_FALSE(SameTable(before, now)) << step.what;
+    }
+    before = now;
+  }
   EXPECT_EQ(Asserts(), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr int kQueuePerHex = 7;
 // Costs past the horizon that the turn tables convert through their lookup
 // table: more than any single step.
 constexpr int kLookupBeyondHorizon = 64;
+
+// The largest step, in cost units, the turn-table search takes through its
+// ring of cost buckets.
+constexpr int kMaxRing = 1024;
 
 template <class T>
 const T& EmptyOf() {
@@ -186,6 +191,103 @@ int* ai2Precalculator::SearchScratch::Prepare(int w, int h) {
   return cost.GetData();
 }
 
+// ---- Kept search costs ----------------------------------------------------------
+
+bool ai2Precalculator::SearchMemo::Key::operator<(const Key& o) const {
+  if (ability != o.ability) return ability < o.ability;
+  if (allowance != o.allowance) return allowance < o.allowance;
+  if (seaStep != o.seaStep) return seaStep < o.seaStep;
+  if (side != o.side) return side < o.side;
+  return std::lexicographical_compare(
+      starts.begin(), starts.end(), o.starts.begin(), o.starts.end(),
+      [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+}
+
+int ai2Precalculator::MemoSide(const myTable<unsigned int>& limited) const {
+  if (!searchMemo.open) return -1;
+  if (&limited == &myLimitedCountries) return 0;
+  if (&limited == &enLimitedCountries) return 1;
+  return -1;
+}
+
+bool ai2Precalculator::MemoHolds(const SearchMemo::Costs& kept, int now) {
+  SearchMemo& m = searchMemo;
+  if (kept.limited == now) return true;
+  auto d = m.differ.find({kept.limited, now});
+  if (d == m.differ.end()) {
+    const auto was = m.limited.find(kept.limited);
+    const auto is = m.limited.find(now);
+    if (was == m.limited.end() || is == m.limited.end()) return false;
+    // A table that limits nothing (not sized to the map) was read nowhere.
+    const std::vector<unsigned int>& a = was->second;
+    const std::vector<unsigned int>& b = is->second;
+    if (a.size() != b.size()) return false;
+    std::bitset<256> buckets;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) buckets.set(m.country[i] & 255u);
+    d = m.differ.emplace(std::make_pair(kept.limited, now), buckets).first;
+  }
+  return (d->second & kept.read).none();
+}
+
+void ai2Precalculator::OpenSearchMemo() {
+  SearchMemo& m = searchMemo;
+  const XLogicMap* map = pGameData->logic_map;
+  if (!map) {
+    m = SearchMemo{};
+    return;
+  }
+  const int w = map->GetWidth();
+  const int h = map->GetHeight();
+  const size_t cells = static_cast<size_t>(w) * h;
+  std::vector<uint32_t> terrain(cells), country(cells);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const HEX& cell = map->GetCellNOVALIDCHECK(x, y);
+      terrain[x + static_cast<size_t>(w) * y] = cell.terrain;
+      country[x + static_cast<size_t>(w) * y] = cell.country;
+    }
+  // A table not sized to the map limits nothing: it is kept as empty.
+  auto contents = [&](const myTable<unsigned int>& t) {
+    if (t.GetWidth() != w || t.GetHeight() != h) return std::vector<unsigned int>();
+    return std::vector<unsigned int>(t.GetData(), t.GetData() + cells);
+  };
+  if (m.map != map || m.width != w || m.height != h || m.terrain != terrain ||
+      m.country != country) {
+    m.found.clear();
+    m.limited.clear();
+    m.differ.clear();
+    m.map = map;
+    m.width = w;
+    m.height = h;
+    m.terrain = std::move(terrain);
+    m.country = std::move(country);
+  }
+  const myTable<unsigned int>* tables[2] = {&myLimitedCountries, &enLimitedCountries};
+  for (int side = 0; side < 2; ++side) {
+    std::vector<unsigned int> now = contents(*tables[side]);
+    auto same = std::find_if(m.limited.begin(), m.limited.end(),
+                             [&](const auto& e) { return e.second == now; });
+    if (same == m.limited.end()) same = m.limited.emplace(m.nextLimited++, std::move(now)).first;
+    m.current[side] = same->first;
+  }
+  ++m.batch;
+  m.open = true;
+}
+
+void ai2Precalculator::CloseSearchMemo() {
+  // A money phase opens up to four batches (countries, units, planned units
+  // twice): costs stay until the same batch of the next phase.
+  constexpr uint64_t kKeptBatches = 4;
+  SearchMemo& m = searchMemo;
+  m.open = false;
+  std::erase_if(m.found, [&](const auto& e) { return e.second.batch + kKeptBatches <= m.batch; });
+  std::set<int> used;
+  for (const auto& e : m.found) used.insert(e.second.limited);
+  std::erase_if(m.limited, [&](const auto& e) { return !used.contains(e.first); });
+  m.differ.clear();
+}
+
 // ---- Turn tables --------------------------------------------------------------
 
 namespace {
@@ -222,69 +324,41 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   const int w = map.GetWidth();
   const int h = map.GetHeight();
   const int limit = static_cast<int>(allowance * dMaxTurns);
-  const bool hasLimits = limited.GetWidth() == w && limited.GetHeight() == h;
   // No step costs less than nothing, and no sum overflows.
   seaStep = std::clamp(seaStep, 0, kNoPathCost);
 
-  int* const cost = StartSearch(tblShortest, starts);
-  int32_t* const touched = tblShortest.touched.data();
-  int count = tblShortest.count;
-  const HEX* const cells = &map.GetCellNOVALIDCHECK(0, 0);
-  const StepColumns columns(ability, seaStep);
-  const unsigned int* const lim = hasLimits ? limited.GetData() : nullptr;
-  int32_t di[6];
-  for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
-  myHeap<PandR>& queue = searchQueue;
-
-  while (!queue.IsEmpty()) {
-    const PandR top = queue.Get();
-    const int c = top.cost;
-    if (c > limit) break;
-    const int x = top.pos.x;
-    const int y = top.pos.y;
-    const int32_t i = x + w * y;
-    // A hex improved since it was queued has been expanded with its better
-    // cost already; this entry can improve nothing.
-    if (c > cost[i]) continue;
-    // A path that entered a limited country stays in it; a start may leave.
-    const unsigned int here = lim && c > 0 ? lim[i] : 0;
-    const bool fromWater = cells[i].terrain == T_SEA;
-    const int32_t* const column = columns.cost[fromWater];
-
-    auto visit = [&](int side) __attribute__((always_inline)) {
-      const int32_t ni = i + di[side];
-      if (here != 0 && here != lim[ni]) return;
-      const uint32_t terrain = cells[ni].terrain;
-      int step;
-      if (terrain < columns.terrains) {
-        step = column[terrain];
-      } else {
-        // Not in the table: the map reports it.
-        step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
-        if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
-      }
-      const int d = c + step;
-      if (d < cost[ni]) {
-        if (cost[ni] == kNoPathCost) touched[count++] = ni;
-        cost[ni] = d;
-        queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
-      }
-    };
-    if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
-      // Away from the edges every neighbour is a hex of the map.
-      visit(0);
-      visit(1);
-      visit(2);
-      visit(3);
-      visit(4);
-      visit(5);
+  // Costs kept from an earlier search with the same inputs, or found now.
+  const int side = MemoSide(limited);
+  SearchMemo::Costs* kept = nullptr;
+  if (side >= 0) {
+    SearchMemo::Key key{.starts = std::vector<XPOS>(starts.begin(), starts.end()),
+                        .ability = static_cast<int>(ability),
+                        .allowance = allowance,
+                        .seaStep = seaStep,
+                        .side = side};
+    kept = &searchMemo.found[std::move(key)];
+    const int now = searchMemo.current[side];
+    if (kept->limited < 0 || !MemoHolds(*kept, now)) {
+      std::bitset<256> read;
+      const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep, read);
+      const int count = tblShortest.count;
+      const int* cost = tblShortest.cost.GetData();
+      kept->cells.assign(tblShortest.touched.begin(), tblShortest.touched.begin() + count);
+      kept->costs.resize(count);
+      for (int n = 0; n < count; ++n) kept->costs[n] = cost[kept->cells[n]];
+      kept->read = read;
+      // A search that asked the map about a terrain it does not know has
+      // reported it: such a search is run again each time, not reused.
+      kept->limited = askedMap ? -1 : now;
     } else {
-      for (int side = 0; side < 6; ++side)
-        if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
+      // The same cells were read: the costs hold for the current contents.
+      kept->limited = now;
     }
+  } else {
+    std::bitset<256> read;
+    Search(tblShortest, starts, ability, limit, limited, seaStep, read);
   }
-  queue.Clear();
-  tblShortest.count = count;
+  if (kept) kept->batch = searchMemo.batch;
 
   // Unreached hexes share one value; the reached ones are converted once
   // each, through a table for the costs up to a little past the horizon.
@@ -307,11 +381,202 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   }
   double* const turns = out.GetData();
   std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
+  const int count = kept ? static_cast<int>(kept->cells.size()) : tblShortest.count;
+  const int32_t* const cells = kept ? kept->cells.data() : tblShortest.touched.data();
+  const int* const scratch = tblShortest.cost.GetData();
   for (int n = 0; n < count; ++n) {
-    const int32_t i = touched[n];
-    const int v = cost[i];
+    const int32_t i = cells[n];
+    const int v = kept ? kept->costs[n] : scratch[i];
     turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
   }
+}
+
+namespace {
+
+// One expansion of the turn-table search: the neighbours of hex i (cost c)
+// that a step improves get their cost and go to `push`.
+struct FloodStep {
+  const XLogicMap& map;
+  UNIT_ABILITY ability;
+  int seaStep;
+  int w, h;
+  const HEX* cells;
+  const unsigned int* lim;  // nullptr: no limited countries
+  StepColumns columns;
+  int* cost;
+  int32_t* touched;
+  std::bitset<256>& read;
+  bool askedMap = false;
+  int32_t di[6];
+
+  FloodStep(const XLogicMap& m, UNIT_ABILITY a, int sea, const myTable<unsigned int>& limited,
+            int* c, int32_t* t, std::bitset<256>& r)
+      : map(m),
+        ability(a),
+        seaStep(sea),
+        w(m.GetWidth()),
+        h(m.GetHeight()),
+        cells(&m.GetCellNOVALIDCHECK(0, 0)),
+        lim(limited.GetWidth() == w && limited.GetHeight() == h ? limited.GetData() : nullptr),
+        columns(a, sea),
+        cost(c),
+        touched(t),
+        read(r) {
+    for (int s = 0; s < 6; ++s) di[s] = XLogicMap::pShifts[s].x + w * XLogicMap::pShifts[s].y;
+  }
+
+  // False when the map reports a finite step of `maxStep` or more. `count`
+  // is the caller's count of touched cells: a local of the caller's loop
+  // stays in a register, where a member could be changed by the stores
+  // into the cost cells.
+  template <class Push>
+  __attribute__((always_inline)) bool Expand(int c, int32_t i, int x, int y, int maxStep,
+                                             int& count, Push push) {
+    // Locals, so that the compiler keeps them in registers.
+    const unsigned int* const lim = this->lim;
+    const HEX* const cells = this->cells;
+    int* const cost = this->cost;
+    int32_t* const touched = this->touched;
+    const int32_t* const di = this->di;
+    // A path that entered a limited country stays in it; a start may leave.
+    const unsigned int here = lim && c > 0 ? lim[i] : 0;
+    if (lim && c > 0) read.set(cells[i].country & 255u);
+    const bool fromWater = cells[i].terrain == T_SEA;
+    const int32_t* const column = columns.cost[fromWater];
+    bool fits = true;
+    auto visit = [&](int side) __attribute__((always_inline)) {
+      const int32_t ni = i + di[side];
+      if (here != 0) {
+        read.set(cells[ni].country & 255u);
+        if (here != lim[ni]) return;
+      }
+      const uint32_t terrain = cells[ni].terrain;
+      int step;
+      if (terrain < columns.terrains) {
+        step = column[terrain];
+      } else {
+        // Not in the table: the map reports it.
+        askedMap = true;
+        step = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y) + XLogicMap::pShifts[side], ability);
+        if (step == kNoPathCost && terrain == T_SEA) step = fromWater ? seaStep : 10;
+        if (step >= maxStep && step < kNoPathCost) {
+          fits = false;
+          return;
+        }
+      }
+      const int d = c + step;
+      if (d < cost[ni]) {
+        if (cost[ni] == kNoPathCost) touched[count++] = ni;
+        cost[ni] = d;
+        push(ni, d, side);
+      }
+    };
+    if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+      // Away from the edges every neighbour is a hex of the map.
+      visit(0);
+      visit(1);
+      visit(2);
+      visit(3);
+      visit(4);
+      visit(5);
+    } else {
+      for (int side = 0; side < 6 && fits; ++side)
+        if (map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) visit(side);
+    }
+    return fits;
+  }
+};
+
+}  // namespace
+
+bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
+                              UNIT_ABILITY ability, int limit,
+                              const myTable<unsigned int>& limited, int seaStep,
+                              std::bitset<256>& read) {
+  const StepColumns columns(ability, seaStep);
+  // Steps below this many cost units go through a ring of cost buckets;
+  // with a dearer finite step the search takes the heap.
+  int ringSize = columns.terrains > 0 ? 1 : 0;
+  for (const auto& row : columns.cost)
+    for (const int32_t step : row)
+      if (step < kNoPathCost) ringSize = std::max(ringSize, step + 1);
+  if (ringSize > 0 && ringSize <= kMaxRing) {
+    bool askedMap = false;
+    if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap))
+      return askedMap;
+    read.reset();
+  }
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  int* const cost = StartSearch(tblShortest, starts);
+  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
+  int count = tblShortest.count;
+  myHeap<PandR>& queue = searchQueue;
+  while (!queue.IsEmpty()) {
+    const PandR top = queue.Get();
+    const int c = top.cost;
+    if (c > limit) break;
+    const int x = top.pos.x;
+    const int y = top.pos.y;
+    const int32_t i = x + w * y;
+    // A hex improved since it was queued has been expanded with its better
+    // cost already; this entry can improve nothing.
+    if (c > cost[i]) continue;
+    flood.Expand(c, i, x, y, std::numeric_limits<int>::max(), count,
+                 [&](int32_t, int d, int side) {
+                   queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+                 });
+  }
+  queue.Clear();
+  tblShortest.count = count;
+  return flood.askedMap;
+}
+
+// The same flood with a ring of buckets, one per cost modulo `ringSize`, in
+// place of the heap: costs are small whole numbers and every step is below
+// the ring's size, so the buckets come out in the order of their costs. Every
+// hex is expanded once with its final cost, so the stored costs are those of
+// the heap; only the order among equal costs differs. Gives up (false) when
+// the map reports a finite step too dear for the ring.
+bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>& starts,
+                                  UNIT_ABILITY ability, int limit,
+                                  const myTable<unsigned int>& limited, int seaStep,
+                                  std::bitset<256>& read, int ringSize, bool& askedMap) {
+  const XLogicMap& map = *pGameData->logic_map;
+  const int w = map.GetWidth();
+  int* const cost = tblShortest.Prepare(w, map.GetHeight());
+  SizeQueue();
+  std::vector<std::vector<int32_t>>& ring = tblShortest.ring;
+  if (static_cast<int>(ring.size()) < ringSize) ring.resize(ringSize);
+  for (auto& bucket : ring) bucket.clear();
+  size_t pending = 0;
+  for (const XPOS& s : starts) {
+    if (!map.IsValid(s)) continue;
+    tblShortest.Set(s.x + w * s.y, 0);
+    ring[0].push_back(s.x + w * s.y);
+    ++pending;
+  }
+  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
+  int count = tblShortest.count;
+  bool fits = true;
+  for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
+    std::vector<int32_t>& bucket = ring[c % ringSize];
+    // A step of nothing adds to this bucket while it is read.
+    for (size_t k = 0; k < bucket.size() && fits; ++k) {
+      --pending;
+      const int32_t i = bucket[k];
+      // Improved since it was queued: expanded with its better cost already.
+      if (c > cost[i]) continue;
+      fits = flood.Expand(c, i, i % w, i / w, ringSize, count, [&](int32_t ni, int d, int) {
+        ring[d % ringSize].push_back(ni);
+        ++pending;
+      });
+    }
+    bucket.clear();
+  }
+  tblShortest.count = count;
+  askedMap = flood.askedMap;
+  return fits;
 }
 
 void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,
@@ -327,14 +592,14 @@ void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>
     GetSelfTblTurns(out, starts, ability, allowance, limited, offset);
     return;
   }
-  myTable<double> byLand;
-  GetTblTurns(byLand, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
+  // By land straight into `out` (the search writes every cell); by sea into
+  // a table kept between calls.
+  GetTblTurns(out, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
               offset, kNoPathCost);
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
-  myTable<double> bySea;
+  static myTable<double> bySea;
   GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
-  out = byLand;
   const int n = out.GetWidth() * out.GetHeight();
   double* o = out.GetData();
   const double* b = bySea.GetData();
@@ -360,6 +625,7 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
   const int tankMP = pTyper->GetMP(UK_TANK);
   const UNIT_ABILITY shipAbility = pTyper->GetAbility(UK_DESTROYER);
   const int shipMP = pTyper->GetMP(UK_DESTROYER);
+  OpenSearchMemo();
   for (unsigned int id = 1; id <= 254; ++id) {
     const XCountry* c = pGameData->GetCountry(id);
     if (!c || c->bDisabled == 1) continue;
@@ -372,6 +638,7 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
     GetSelfTblTurns(enNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, enLimitedCountries,
                     0.0);
   }
+  CloseSearchMemo();
 }
 
 void ai2Precalculator::PrecalculateTurnsForUnits() {
@@ -390,8 +657,10 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
     unitTurnsToFire[key];
     unitTurnsToFireTrans[key];
   };
+  OpenSearchMemo();
   for (const XUnit* u : mine) run(u, false);
   for (const XUnit* u : theirs) run(u, true);
+  CloseSearchMemo();
 
   // Units that left the game lose their tables, so a later unit never reads
   // them.
@@ -400,6 +669,7 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
 }
 
 void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
+  OpenSearchMemo();
   for (const ai2MyVirtualUnit* v : plannedUnits) {
     if (!v) continue;
     if (!pGameData->logic_map->IsValid(v->pos)) {
@@ -410,6 +680,7 @@ void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*
     TurnsFor(vunitTurns[v], vunitTurnsTrans[v], starts, pTyper->GetAbility(v->kind),
              pTyper->GetMP(v->kind), myLimitedCountries, static_cast<double>(v->nTurnReady));
   }
+  CloseSearchMemo();
 }
 
 void ai2Precalculator::ForgetVUnits() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 
 #include <cstdint>
 #include <map>
@@ -203,6 +204,7 @@ class ai2Precalculator {
     myTable<int> cost;
     std::vector<int32_t> touched;  // the first `count` are the cells set, once each
     int count = 0;
+    std::vector<std::vector<int32_t>> ring;  // cost buckets of the turn-table search
 
     // Sized to the map with every cell unreached; returns the cells.
     int* Prepare(int w, int h);
@@ -220,6 +222,63 @@ class ai2Precalculator {
   void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
+
+  // Costs of earlier searches, reused by the turn tables of countries, units
+  // and planned units. A search reads its starts, ability, allowance, sea
+  // step, the map's terrain and, of a limited-countries table, only the
+  // cells it expands from or steps to; kept costs remember those cells by
+  // their map country (a set of 256 buckets). Every limited table's contents
+  // that costs were found with are kept under a number. Kept costs serve
+  // another contents when no cell that differs between the two lies in a
+  // bucket they read. A batch opens by finding the numbers of the current
+  // tables and forgets all costs when the terrain or the cells' countries
+  // differ; it closes by dropping costs no recent batch asked for. The
+  // offset is applied when a table is written, so it is no part of the key.
+  struct SearchMemo {
+    struct Key {
+      std::vector<XPOS> starts;
+      int ability = 0;
+      int allowance = 0;
+      int seaStep = 0;
+      int side = 0;  // 0 my, 1 the enemy's limited countries
+      bool operator<(const Key& o) const;
+    };
+    struct Costs {
+      std::vector<int32_t> cells;  // each reached cell once
+      std::vector<int32_t> costs;  // its cost
+      std::bitset<256> read;       // map countries of the limited cells read
+      int limited = -1;            // number of the contents they were found with
+      uint64_t batch = 0;          // last batch that asked for it
+    };
+    std::map<Key, Costs> found;
+    std::map<int, std::vector<unsigned int>> limited;  // contents by number
+    // Map countries of the cells that differ between two contents.
+    std::map<std::pair<int, int>, std::bitset<256>> differ;
+    int nextLimited = 0;
+    int current[2] = {-1, -1};  // numbers of my and the enemy's table
+    std::vector<uint32_t> terrain, country;  // of every cell
+    const XLogicMap* map = nullptr;
+    int width = 0;
+    int height = 0;
+    uint64_t batch = 0;
+    bool open = false;
+  };
+  // Opens and closes a batch of turn-table searches that may reuse costs.
+  void OpenSearchMemo();
+  void CloseSearchMemo();
+  // 0 or 1 when `limited` is my or the enemy's limited-countries table in an
+  // open batch; else -1.
+  int MemoSide(const myTable<unsigned int>& limited) const;
+  // Whether `kept` holds for the limited contents numbered `now`.
+  bool MemoHolds(const SearchMemo::Costs& kept, int now);
+  // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
+  // tells whether it asked the map for a terrain outside its step columns.
+  // `read` receives the map countries of the limited cells it read.
+  bool Search(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability, int limit,
+              const myTable<unsigned int>& limited, int seaStep, std::bitset<256>& read);
+  bool SearchRing(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                  int limit, const myTable<unsigned int>& limited, int seaStep,
+                  std::bitset<256>& read, int ringSize, bool& askedMap);
 
   XGameData* pGameData = nullptr;
   ai2Typer* pTyper = nullptr;
@@ -246,6 +305,7 @@ class ai2Precalculator {
   myTable<int> directEnFireTbl;
   myTable<int> myTurnsBetweenBases;  // country id x country id
   myHeap<PandR> searchQueue;
+  SearchMemo searchMemo;
 };
 
 }  // namespace Windows

@@ -131,6 +131,27 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   std::vector<double> UN(ships.size() * N), RN(res.size() * N), RA(res.size() * A);
   std::vector<char> shipTaken(ships.size());
 
+  // Units' usabilities, unit by unit, so that a unit's turn tables stay in
+  // the cache through all plans; no plan's state that they read changes in
+  // the pass below.
+  std::vector<double> usability(units.size() * P);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const XUnit* u = units[i];
+    if (u->IsInside()) continue;
+    double* row = &usability[i * P];
+    if (u->m_info->slots == 0) {
+      for (size_t j = 0; j < P; ++j) row[j] = UnitUsability(*plans[j], u);
+      continue;
+    }
+    myList<XUnit*> carried;
+    pGameData->GetPassangers(carried, u);
+    for (size_t j = 0; j < P; ++j) {
+      double v = 0.0;
+      for (const XUnit* p : carried) v += UnitUsability(*plans[j], p);
+      row[j] = v;
+    }
+  }
+
   // 1. Values and realization ratios.
   for (size_t j = 0; j < P; ++j) {
     ai2Plan& plan = *plans[j];
@@ -149,14 +170,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
         unitTaken[i] = 1;
         continue;
       }
-      if (u->m_info->slots == 0) {
-        v = UnitUsability(plan, u);
-      } else {
-        myList<XUnit*> carried;
-        pGameData->GetPassangers(carried, u);
-        v = 0.0;
-        for (const XUnit* p : carried) v += UnitUsability(plan, p);
-      }
+      v = usability[i * P + j];
       const bool enemy = pGameData->IsEnemy(u) != 0;
       if (enemy)
         sEn += v * u->m_info->price / e;

@@ -3,6 +3,7 @@
 #include "ai2/strategy/ai2plan.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2money.h"
@@ -419,6 +420,16 @@ void ai2Plan::BuildTblsMPsToTarget() {
   const int height = map.GetHeight();
   const double w = dTargetWeight;
   myTable<int> a, b;
+  // A kind whose ability, allowance and target lists equal those of an
+  // earlier kind gets a copy of its table.
+  struct Done {
+    UNIT_ABILITY ability;
+    int mp;
+    const myList<XPOS>* first;
+    const myList<XPOS>* second;
+    int kind;
+  };
+  std::vector<Done> done;
   for (int k = 0; k < AI_UNIT_KINDS; ++k) {
     const auto kind = static_cast<AI_UNIT_KIND>(k);
     myTable<int>& out = tblMPsToTarget[k];
@@ -429,10 +440,23 @@ void ai2Plan::BuildTblsMPsToTarget() {
       continue;
     }
     const UNIT_ABILITY ability = pTyper->GetAbility(kind);
-    map.GetNearestAreas(a, ability, Get1LstTo(kind, true), mp, kNoPathCost, true,
-                        tblIsMySoftProhibited, kNoPathCost);
-    map.GetNearestAreas(b, ability, Get2LstTo(kind, true), mp, kNoPathCost, true,
-                        tblIsMySoftProhibited, kNoPathCost);
+    const myList<XPOS>& first = Get1LstTo(kind, true);
+    const myList<XPOS>& second = Get2LstTo(kind, true);
+    const auto same = std::find_if(done.begin(), done.end(), [&](const Done& d) {
+      return d.ability == ability && d.mp == mp && d.first == &first && d.second == &second;
+    });
+    if (same != done.end()) {
+      // The hexes of the map only, as the computation below writes them.
+      const myTable<int>& from = tblMPsToTarget[same->kind];
+      for (int x = 0; x < width; ++x)
+        for (int y = (x & 1); y < height; y += 2) out(x, y) = from(x, y);
+      continue;
+    }
+    done.push_back({ability, mp, &first, &second, k});
+    map.GetNearestAreas(a, ability, first, mp, kNoPathCost, true, tblIsMySoftProhibited,
+                        kNoPathCost);
+    map.GetNearestAreas(b, ability, second, mp, kNoPathCost, true, tblIsMySoftProhibited,
+                        kNoPathCost);
     const double dmp = mp;
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2) {
