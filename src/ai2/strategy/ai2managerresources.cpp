@@ -138,7 +138,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   for (size_t i = 0; i < units.size(); ++i) {
     const XUnit* u = units[i];
     if (u->IsInside()) continue;
-    double* row = &usability[i * P];
+    double* row = usability.data() + i * P;  // no plans: an empty row
     if (u->m_info->slots == 0) {
       for (size_t j = 0; j < P; ++j) row[j] = UnitUsability(*plans[j], u);
       continue;
