@@ -598,7 +598,7 @@ void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>
               offset, kNoPathCost);
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
-  static myTable<double> bySea;
+  myTable<double>& bySea = transBySea;
   GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
   const int n = out.GetWidth() * out.GetHeight();
   double* o = out.GetData();

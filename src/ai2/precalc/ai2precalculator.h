@@ -305,6 +305,7 @@ class ai2Precalculator {
   myTable<int> directEnFireTbl;
   myTable<int> myTurnsBetweenBases;  // country id x country id
   myHeap<PandR> searchQueue;
+  myTable<double> transBySea;  // GetTransTblTurns' by-sea table, kept between calls
   SearchMemo searchMemo;
 };
 
