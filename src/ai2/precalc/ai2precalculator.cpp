@@ -109,6 +109,27 @@ myTable<int>& ai2Precalculator::GetTblMPs(const XUnit* unit) {
   return mpsOfTransports[Key(unit)];
 }
 
+namespace {
+
+template <class Map>
+const typename Map::mapped_type& FindIn(const Map& map, const typename Map::key_type& key) {
+  const auto at = map.find(key);
+  return at == map.end() ? EmptyOf<typename Map::mapped_type>() : at->second;
+}
+
+}  // namespace
+
+const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const XUnit* unit,
+                                                          bool withTransports) const {
+  return FindIn(withTransports ? unitTurnsTrans : unitTurns, Key(unit));
+}
+const myTable<int>& ai2Precalculator::FindTblMPsToLoad(const XUnit* unit) const {
+  return FindIn(mpsToLoad, Key(unit));
+}
+const myTable<int>& ai2Precalculator::FindTblMPs(const XUnit* unit) const {
+  return FindIn(mpsOfTransports, Key(unit));
+}
+
 // ---- Table accessors --------------------------------------------------------
 
 template <class T>

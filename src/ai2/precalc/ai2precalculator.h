@@ -61,6 +61,11 @@ class ai2Precalculator {
   int GetTurnToEnBestGuerilla(const XCountry* country) const;
   myTable<int>& GetTblMPsToLoad(const XUnit* unit);
   myTable<int>& GetTblMPs(const XUnit* unit);
+  // The same tables without adding an entry (an empty table when there is
+  // none): safe to call from several threads while nothing writes.
+  const myTable<double>& FindTblTurnsToGet(const XUnit* unit, bool withTransports) const;
+  const myTable<int>& FindTblMPsToLoad(const XUnit* unit) const;
+  const myTable<int>& FindTblMPs(const XUnit* unit) const;
 
   // ---- Table accessors (insert nothing). A range outside 0..6 or a country
   // id outside 1..254 reports an assertion and gives an empty value; so does

@@ -1,8 +1,10 @@
 // The manager's distribution of the side's empty transports to the plans, by
 // regret, and its purchase of new transports.
+#include <memory>
 #include <tuple>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
@@ -25,15 +27,16 @@ void ai2Manager::DistributeTransports() {
   std::vector<double> U(T * P, 0.0);
   std::vector<char> assigned(T, 0);
 
-  for (size_t j = 0; j < P; ++j) {
-    ai2Plan& plan = *list[j];
-    for (size_t i = 0; i < T; ++i)
-      U[i * P + j] = plan.GetTransportAcceptance() ? plan.GetMyTransportUsability(transports[i]) : 0.0;
-    // The plan's own transports (members with passengers) are registered
-    // after its row.
-    const myList<XUnit*> members(plan.GetMyUnits());
+  // Every plan's row, then the plan's own transports (members with
+  // passengers) are registered: a registration changes only its plan.
+  ai2ParallelFor(T * P, [&](size_t k) {
+    const ai2Plan& plan = *list[k % P];
+    if (plan.GetTransportAcceptance()) U[k] = plan.GetMyTransportUsability(transports[k / P]);
+  });
+  for (ai2Plan* plan : list) {
+    const myList<XUnit*> members(plan->GetMyUnits());
     for (XUnit* m : members)
-      if (m->m_info->slots > 0) plan.UpdateGuaranteedAbsUsabilityForBestPassangers(m);
+      if (m->m_info->slots > 0) plan->UpdateGuaranteedAbsUsabilityForBestPassangers(m);
   }
 
   for (;;) {
@@ -64,8 +67,9 @@ void ai2Manager::DistributeTransports() {
     plan.Add(transports[chosen]);
     plan.UpdateGuaranteedAbsUsabilityForBestPassangers(transports[chosen]);
     assigned[chosen] = 1;
-    for (size_t i = 0; i < T; ++i)
+    ai2ParallelFor(T, [&](size_t i) {
       U[i * P + chosenPlan] = assigned[i] ? 0.0 : plan.GetMyTransportUsability(transports[i]);
+    });
   }
 
   if (P > 0)
@@ -140,18 +144,18 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
     transportPlanStamps.assign(P, 0);
   }
   std::vector<int>& planStamp = transportPlanStamps;
-  // The kept gain of a trial for plan j; recomputed when stale.
-  const auto gainOf = [&](ai2MyVirtualUnit* trial, size_t j) {
-    KeptTransportGain& k = keptTransportGains[std::make_tuple(
-        static_cast<int>(trial->kind), trial->pCountry->id, j, trial->nTurnReady)];
-    if (!k.bValid || k.nPlanStamp != planStamp[j] || k.places != trial->places) {
-      k.dGain = list[j]->GetMyTransportUsability(trial);
-      k.places = trial->places;
-      k.nPlanStamp = planStamp[j];
-      k.bValid = true;
-    }
-    return k.dGain;
+  // A trial whose kept gain is stale: its gain is worked out after all
+  // offers are made (the offers' temporary donations change nothing it
+  // reads but its candidate hexes, fixed when it is made).
+  struct Trial {
+    std::unique_ptr<ai2MyVirtualUnit> unit;
+    size_t plan = 0;
+    KeptTransportGain* kept = nullptr;
+    double* rating = nullptr;
+    double lost = 0.0;
+    double gain = 0.0;
   };
+  std::vector<Trial> trials;
   // Clears the unit's cell when the unit stands in it (a transport of an
   // earlier turn may have taken it); true when it did.
   const auto clearCell = [&](const ai2MyVirtualUnit* v) {
@@ -217,10 +221,16 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
           for (size_t j = 0; j < P; ++j) {
             double& rating = m.rating[i * P + j];
             if (rating <= 0.01) continue;
-            ai2MyVirtualUnit* trial = factory.CreateMyVirtualUnit(m.kind, c, phase, nTurn);
-            DisableBusyHexes(trial);
-            rating = gainOf(trial, j) - lost;
-            delete trial;
+            std::unique_ptr<ai2MyVirtualUnit> trial(
+                factory.CreateMyVirtualUnit(m.kind, c, phase, nTurn));
+            DisableBusyHexes(trial.get());
+            KeptTransportGain& k = keptTransportGains[std::make_tuple(
+                static_cast<int>(trial->kind), trial->pCountry->id, j, trial->nTurnReady)];
+            if (k.bValid && k.nPlanStamp == planStamp[j] && k.places == trial->places)
+              rating = k.dGain - lost;
+            else
+              trials.push_back(Trial{.unit = std::move(trial), .plan = j, .kept = &k,
+                                     .rating = &rating, .lost = lost});
           }
         for (const ai2MyVirtualUnitDonation& d : offer.units) {
           d.pPlan->Add(d.pUnit);
@@ -228,6 +238,19 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
         }
       }
     }
+
+    ai2ParallelFor(trials.size(), [&](size_t t) {
+      trials[t].gain = list[trials[t].plan]->GetMyTransportUsability(trials[t].unit.get());
+    });
+    for (Trial& t : trials) {
+      KeptTransportGain& k = *t.kept;
+      k.dGain = t.gain;
+      k.places = t.unit->places;
+      k.nPlanStamp = planStamp[t.plan];
+      k.bValid = true;
+      *t.rating = t.gain - t.lost;
+    }
+    trials.clear();
 
     // The best purchase; a naval transport wins a tie.
     double best = 0.00001;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -184,7 +185,7 @@ class ai2Plan {
   // Priority x price x E(turns).
   double GetMyAbsUsability(const XUnit* unit, double turns) const;
   double GetMyAbsUsability(const ai2MyVirtualUnit* vunit, double turns) const;
-  // The recorded guarantee; a unit without one gets 0.0 recorded.
+  // The recorded guarantee; 0.0 for a unit without one.
   double GetGuaranteedAbsUsability(XUnit* unit) const;
   double GetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit) const;
   void SetGuaranteedAbsUsability(XUnit* unit, double value);
@@ -307,17 +308,22 @@ class ai2Plan {
   mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
   // Empties the remembered turn answers (the tables they read change).
   void ForgetTurnAnswers();
+  // Guards the remembered answers above: transport gains of one plan are
+  // asked for from several threads at once (the guarantees and tables they
+  // read are only written between such runs).
+  mutable std::mutex mMemoLock;
   // The forbidden hexes and start costs of the transport queries of one
   // passenger choice (GetBestPassangers), built at its first query for the
   // transport: the choice changes nothing they read. Outside a choice every
-  // query builds its own.
+  // query builds its own. One set per thread.
   struct QueryTables {
     bool bKeep = false;
+    const ai2Plan* pOwner = nullptr;
     const void* pTransport = nullptr;  // whose tables are kept; null: none
     myTable<bool> forbidden;
     myTable<int> starts;
   };
-  mutable QueryTables mQueryTables;
+  static QueryTables& ThreadQueryTables();
   // Keeps the query tables for the scope of one passenger choice.
   class KeepQueryTables;
 };

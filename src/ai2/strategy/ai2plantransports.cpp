@@ -3,6 +3,7 @@
 // whether the plan accepts transports and may invade.
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ai2/precalc/ai2precalculator.h"
@@ -52,10 +53,14 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
   // tables that stay as they are until the next update.
   std::vector<uint32_t> key{transport->id};
   AppendPassengersKey(key, passengers, vpassengers);
-  const auto known = mTurnsMemo.find(key);
-  if (known != mTurnsMemo.end()) return known->second;
+  {
+    const std::lock_guard<std::mutex> lock(mMemoLock);
+    const auto known = mTurnsMemo.find(key);
+    if (known != mTurnsMemo.end()) return known->second;
+  }
   myList<double> turns =
       GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers, vpassengers);
+  const std::lock_guard<std::mutex> lock(mMemoLock);
   mTurnsMemo.emplace(std::move(key), turns);
   return turns;
 }
@@ -73,20 +78,24 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
     hexes.push_back(h.x);
     hexes.push_back(h.y);
   }
-  const auto placesId = static_cast<uint32_t>(
-      mVPlacesIds.try_emplace(std::move(hexes), static_cast<uint32_t>(mVPlacesIds.size()))
-          .first->second);
   std::vector<uint32_t> key{static_cast<uint32_t>(vtransport->kind),
                             vtransport->pCountry ? static_cast<uint32_t>(vtransport->pCountry->id) : 0u,
-                            static_cast<uint32_t>(vtransport->nTurnReady), placesId};
-  AppendPassengersKey(key, passengers, vpassengers);
-  const auto known = mVTurnsMemo.find(key);
-  if (known != mVTurnsMemo.end()) {
-    start = known->second.second;
-    return known->second.first;
+                            static_cast<uint32_t>(vtransport->nTurnReady)};
+  {
+    const std::lock_guard<std::mutex> lock(mMemoLock);
+    key.push_back(static_cast<uint32_t>(
+        mVPlacesIds.try_emplace(std::move(hexes), static_cast<uint32_t>(mVPlacesIds.size()))
+            .first->second));
+    AppendPassengersKey(key, passengers, vpassengers);
+    const auto known = mVTurnsMemo.find(key);
+    if (known != mVTurnsMemo.end()) {
+      start = known->second.second;
+      return known->second.first;
+    }
   }
   myList<double> turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport,
                                       passengers, vpassengers, start);
+  const std::lock_guard<std::mutex> lock(mMemoLock);
   mVTurnsMemo.emplace(std::move(key), std::make_pair(turns, start));
   return turns;
 }
@@ -125,14 +134,21 @@ void Finish(myList<double>& turns, size_t planned) {
 
 }  // namespace
 
+ai2Plan::QueryTables& ai2Plan::ThreadQueryTables() {
+  static thread_local QueryTables tables;
+  return tables;
+}
+
 class ai2Plan::KeepQueryTables {
  public:
-  explicit KeepQueryTables(const ai2Plan& plan) : mTables(plan.mQueryTables) {
+  explicit KeepQueryTables(const ai2Plan& plan) : mTables(ThreadQueryTables()) {
     mTables.bKeep = true;
+    mTables.pOwner = &plan;
     mTables.pTransport = nullptr;
   }
   ~KeepQueryTables() {
     mTables.bKeep = false;
+    mTables.pOwner = nullptr;
     mTables.pTransport = nullptr;
   }
   KeepQueryTables(const KeepQueryTables&) = delete;
@@ -146,8 +162,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const XUnit* transport, const myList<XUnit*>& passengers,
                                      const myList<ai2MyVirtualUnit*>& vpassengers) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
-  QueryTables& kept = mQueryTables;
-  if (!kept.bKeep || kept.pTransport != transport) {
+  QueryTables& kept = ThreadQueryTables();
+  if (!kept.bKeep || kept.pOwner != this || kept.pTransport != transport) {
     BuildForbidden(kept.forbidden);
     kept.pTransport = kept.bKeep ? transport : nullptr;
   }
@@ -164,8 +180,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const myList<ai2MyVirtualUnit*>& vpassengers,
                                      XPOS& start) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
-  QueryTables& kept = mQueryTables;
-  if (!kept.bKeep || kept.pTransport != vtransport) {
+  QueryTables& kept = ThreadQueryTables();
+  if (!kept.bKeep || kept.pOwner != this || kept.pTransport != vtransport) {
     myTable<bool>& forbidden = kept.forbidden;
     pGameData->BuildSoftProhibitedTbl(forbidden, MyColor());
     myVector<bool> allowed(255);
@@ -212,10 +228,12 @@ double ai2Plan::GetMyAbsUsability(const ai2MyVirtualUnit* vunit, double turns) c
 }
 
 double ai2Plan::GetGuaranteedAbsUsability(XUnit* unit) const {
-  return mapGuaranteedAbsUsability[unit->id];
+  const auto at = mapGuaranteedAbsUsability.find(unit->id);
+  return at == mapGuaranteedAbsUsability.end() ? 0.0 : at->second;
 }
 double ai2Plan::GetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit) const {
-  return mapVGuaranteedAbsUsability[vunit];
+  const auto at = mapVGuaranteedAbsUsability.find(vunit);
+  return at == mapVGuaranteedAbsUsability.end() ? 0.0 : at->second;
 }
 void ai2Plan::SetGuaranteedAbsUsability(XUnit* unit, double value) {
   mapGuaranteedAbsUsability[unit->id] = value;
@@ -226,7 +244,7 @@ void ai2Plan::SetGuaranteedAbsUsability(ai2MyVirtualUnit* vunit, double value) {
 
 double ai2Plan::OwnEfficiency(const XUnit* unit) const {
   return GetEfficiencyOf(pTyper->GetKind(unit->GetType()), !pGameData->IsEnemy(unit),
-                         pPrecalculator->GetTblTurnsToGet(unit, false));
+                         pPrecalculator->FindTblTurnsToGet(unit, false));
 }
 
 void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
@@ -369,15 +387,19 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const int mpT = pTyper->GetMP(vtransport->kind);
   const int startCost = vtransport->nTurnReady * mpT;  // every start hex costs this
   const auto floorOf = [&](const XUnit* u) -> const PassengerFloor& {
-    const auto [at, added] = mPassengerFloors.try_emplace(u->id);
-    PassengerFloor& f = at->second;
-    if (!added) return f;
+    {
+      const std::lock_guard<std::mutex> lock(mMemoLock);
+      const auto known = mPassengerFloors.find(u->id);
+      if (known != mPassengerFloors.end()) return known->second;
+    }
+    PassengerFloor f;
     f.mp = pTyper->GetMP(pTyper->GetKind(u->GetType()));
-    f.minLoad = MinCell(pPrecalculator->GetTblMPsToLoad(u), kNoPathCost);
+    f.minLoad = MinCell(pPrecalculator->FindTblMPsToLoad(u), kNoPathCost);
     const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
     f.bWalks = least <= kEstimatorNoWay;
     f.minToTarget = f.bWalks ? least : 0;
-    return f;
+    const std::lock_guard<std::mutex> lock(mMemoLock);
+    return mPassengerFloors.try_emplace(u->id, f).first->second;
   };
   // The transport's cheapest way from its candidate hexes to each hex, by
   // the move costs alone (no turn breaks, no forbidden hexes, occupied
@@ -392,24 +414,29 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // The plan's cost-to-go for one passenger kind alone: seeded, as the
   // estimator's, with the walk from every hex it can walk on from.
   const auto carryOf = [&](const XUnit* u, int mp) -> const std::vector<int>& {
-    const int kind = static_cast<int>(pTyper->GetKind(u->GetType()));
-    const auto [at, added] = mCarryFloors.try_emplace({kind, static_cast<int>(vtransport->kind)});
-    std::vector<int>& carry = at->second;
-    if (!added) return carry;
-    carry.assign(cells, kEstimatorCostLimit);
+    const std::pair<int, int> key{static_cast<int>(pTyper->GetKind(u->GetType())),
+                                  static_cast<int>(vtransport->kind)};
+    {
+      const std::lock_guard<std::mutex> lock(mMemoLock);
+      const auto known = mCarryFloors.find(key);
+      if (known != mCarryFloors.end()) return known->second;
+    }
+    std::vector<int> carry;
     const myTable<int>& walk = GetTblMPsToTarget(u);
     if (walk.GetWidth() != width || walk.GetHeight() != height) {
       carry.assign(cells, 0);  // nothing known
-      return carry;
+    } else {
+      carry.assign(cells, kEstimatorCostLimit);
+      for (size_t i = 0; i < cells; ++i) {
+        const int t = walk.GetData()[i];
+        if (t <= kEstimatorNoWay)
+          carry[i] = std::min(kEstimatorCostLimit, static_cast<int>(static_cast<double>(mpT) *
+                                                                    (static_cast<double>(t) / mp)));
+      }
+      FloodMoveCosts(map, ability, carry);
     }
-    for (size_t i = 0; i < cells; ++i) {
-      const int t = walk.GetData()[i];
-      if (t <= kEstimatorNoWay)
-        carry[i] = std::min(kEstimatorCostLimit,
-                            static_cast<int>(static_cast<double>(mpT) * (static_cast<double>(t) / mp)));
-    }
-    FloodMoveCosts(map, ability, carry);
-    return carry;
+    const std::lock_guard<std::mutex> lock(mMemoLock);
+    return mCarryFloors.try_emplace(key, std::move(carry)).first->second;
   };
   // Per passenger: the least total cost of any plan, from where it can
   // board: reaching that hex, then carrying it alone on to the target.
@@ -424,7 +451,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       FloodMoveCosts(map, ability, reach);
     }
     const std::vector<int>& carry = carryOf(u, mp);
-    const myTable<int>& load = pPrecalculator->GetTblMPsToLoad(u);
+    const myTable<int>& load = pPrecalculator->FindTblMPsToLoad(u);
     int least = kEstimatorCostLimit;
     if (load.GetWidth() == width && load.GetHeight() == height) {
       for (int y = 0; y < height; ++y)

@@ -571,7 +571,7 @@ bool ai2TransportEstimator::Prepare(ai2TransportUnitStruc& S,
     S.dTurns[i] = kEstimatorNoStart;
     S.pTblToTarget[i] = *table++;
     if (bUsePrecalculated) {
-      S.pTblMPsToLoad[i] = &pPrecalc->GetTblMPsToLoad(p);
+      S.pTblMPsToLoad[i] = &pPrecalc->FindTblMPsToLoad(p);
     } else {
       built.emplace_back();
       BuildLoadTable(built.back(), p, forbidden);
@@ -616,7 +616,7 @@ void ai2TransportEstimator::GetTurnsToTargetRealUnits(myList<double>& result,
   S.kind[4] = pTyper->GetKind(transport->GetType());
   S.bInside[4] = 0;
   if (bUsePrecalculated) {
-    S.pTblMPsToLoad[4] = &pPrecalc->GetTblMPs(transport);
+    S.pTblMPsToLoad[4] = &pPrecalc->FindTblMPs(transport);
   } else {
     built.emplace_back();
     SizeAndFill(built.back(), *pMap, kNoPathCost);
