@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/core/ai2seams.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
@@ -138,7 +140,10 @@ void ai2Manager::Proceed() {
   purchaser.ScheduleAviaPurchases(aviaPlans);
   report("Scheduling Purchases Is Done");
   // 16.
-  for (ai2Plan* plan : plans) plan->BuildTblsMPsToTarget();
+  {
+    const std::vector<ai2Plan*> list(plans.begin(), plans.end());
+    ai2ParallelFor(list.size(), [&](size_t j) { list[j]->BuildTblsMPsToTarget(); });
+  }
   for (ai2Plan* plan : plans) plan->UpdateTransportAcceptance();
   // 17.
   if (bUseTransports) {

@@ -33,11 +33,11 @@ void ai2Manager::DistributeTransports() {
     const ai2Plan& plan = *list[k % P];
     if (plan.GetTransportAcceptance()) U[k] = plan.GetMyTransportUsability(transports[k / P]);
   });
-  for (ai2Plan* plan : list) {
-    const myList<XUnit*> members(plan->GetMyUnits());
+  ai2ParallelFor(P, [&](size_t j) {
+    const myList<XUnit*> members(list[j]->GetMyUnits());
     for (XUnit* m : members)
-      if (m->m_info->slots > 0) plan->UpdateGuaranteedAbsUsabilityForBestPassangers(m);
-  }
+      if (m->m_info->slots > 0) list[j]->UpdateGuaranteedAbsUsabilityForBestPassangers(m);
+  });
 
   for (;;) {
     double bestRegret = 0.0;

@@ -411,7 +411,7 @@ double ai2Plan::GetUsability(const ai2MyVirtualUnit* vunit) const {
 
 void ai2Plan::BuildTblsMPsToTarget() {
   ForgetTurnAnswers();
-  static myTable<bool> tblIsMySoftProhibited;
+  static thread_local myTable<bool> tblIsMySoftProhibited;
   pGameData->BuildSoftProhibitedTbl(tblIsMySoftProhibited, MyColor());
   pUtil->FillMyInvasionProhibitedTbl(tblIsMySoftProhibited, pCountry);
 

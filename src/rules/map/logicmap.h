@@ -194,9 +194,9 @@ class XLogicMap {
   // prohibited table are never entered (starts are used even when flagged);
   // starts outside the grid are skipped. Abilities 5 and 6 move by jumps.
   //
-  // Not re-entrant: every search and flood uses the map's heap and static
-  // working tables kept between calls. Call them on the game thread only,
-  // never from inside another search.
+  // Not re-entrant: every search and flood uses its thread's heap and
+  // working tables, kept between calls. Several threads may search one map
+  // at once; never call one from inside another search.
 
   // Path search: the cheapest way from one of the starts to the target (or,
   // with a radius of 1 or more, to the first hex within that distance of it).
@@ -266,7 +266,8 @@ class XLogicMap {
  public:
   // SEARCH-DECLARATIONS-END
 
-  // The search heap shared by every flood fill and path search of this map.
+  // The size of heap every flood fill and path search of this map uses
+  // (each thread has its own).
   myHeap<PandR>& GetHeap() const { return heap; }
 
  private:

@@ -39,8 +39,8 @@ struct FloodSink {
 };
 
 // The best-cost tables of the two list forms with a list of starts.
-walk::WorkTable sHexListWork;
-walk::WorkTable sCostListWork;
+thread_local walk::WorkTable sHexListWork;
+thread_local walk::WorkTable sCostListWork;
 
 // The main loop in step mode: every entry taken is expanded (none is
 // outdated except a start reached again, whose second entry changes nothing

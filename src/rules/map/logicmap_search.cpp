@@ -127,8 +127,8 @@ struct PathTarget {
 };
 
 // The best-cost and predecessor tables of the two core forms.
-walk::WorkTable sOneTargetWork;
-walk::WorkTable sTableTargetWork;
+thread_local walk::WorkTable sOneTargetWork;
+thread_local walk::WorkTable sTableTargetWork;
 
 int Search(const XLogicMap& map, myList<PandR>& path, int ua, const myList<XPOS>& starts,
            const PathTarget& goal, int allowance, int budget, const myTable<bool>& prohibited,

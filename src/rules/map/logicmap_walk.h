@@ -137,7 +137,13 @@ class WorkTable {
 // The engines of the searches; a friend of XLogicMap.
 struct XLogicMapWalk {
   static const HEX* Cells(const XLogicMap& map) { return map.cells.GetData(); }
-  static myHeap<PandR>& Heap(const XLogicMap& map) { return map.heap; }
+  // The calling thread's heap, of the map's heap's capacity: floods and
+  // searches of one map may run on several threads at once.
+  static myHeap<PandR>& Heap(const XLogicMap& map) {
+    static thread_local myHeap<PandR> heap;
+    if (heap.GetCapacity() != map.heap.GetCapacity()) heap.resize(map.heap.GetCapacity());
+    return heap;
+  }
 };
 
 }  // namespace Windows
