@@ -1,7 +1,10 @@
 // The precalculator's enemy fire tables and the movement-point tables of own
 // units and transports for loading.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
@@ -88,20 +91,22 @@ void ai2Precalculator::PrecalculateMPsToLoadForMyUnits() {
   myList<XUnit*> mine;
   GetMyKindUnits(*pGameData, mine);
   std::set<uint32_t> alive;
-  myList<PandR> reach;
-  myList<XPOS> start;
-  start.push_back(NO_XPOS);
+  // The entries are made first; each unit's table is then filled on its own.
+  std::vector<std::pair<const XUnit*, myTable<int>*>> jobs;
   for (const XUnit* u : mine) {
     alive.insert(Key(u));
+    if (u->m_info->mp > 0) jobs.emplace_back(u, &mpsToLoad[Key(u)]);
+  }
+  ai2ParallelFor(jobs.size(), [&](size_t k) {
+    const XUnit* u = jobs[k].first;
+    myTable<int>& t = *jobs[k].second;
     const int mv = u->m_info->mp;
-    if (mv <= 0) continue;
     const int offset = spent ? mv : 0;
-    myTable<int>& t = mpsToLoad[Key(u)];
     SizeAndFill(t, w, h, kNoPathCost);
     t[u->GetPos()] = 10;
-    start.front() = u->GetPos();
-    map.GetNearestAreas(reach, u->m_info->ability, start, mv, 10000000, false, prohibited, true,
-                        false);
+    myList<PandR> reach;
+    map.GetNearestAreas(reach, u->m_info->ability, myList<XPOS>{u->GetPos()}, mv, 10000000, false,
+                        prohibited, true, false);
     for (const PandR& r : reach) {
       int m = r.cost + offset;
       // A step that does not fit into this turn starts the next one.
@@ -114,7 +119,7 @@ void ai2Precalculator::PrecalculateMPsToLoadForMyUnits() {
         cell = std::min(cell, v);
       }
     }
-  }
+  });
   DropGone(mpsToLoad, alive);
 }
 
