@@ -36,13 +36,13 @@ void LowerByRings(const XLogicMap& map, const ai2Typer& typer, const XCountry& c
 
 int ai2GuerillaExpert::GetBestPlacesForEnGuerilla(myList<XPOS>& places,
                                                   const XCountry* country) const {
-  static myTable<int> tblMinTurns;
+  static thread_local myTable<int> tblMinTurns;
   return BestPlaces(places, country, false, tblMinTurns);
 }
 
 int ai2GuerillaExpert::GetBestPlacesForMyGuerilla(myList<XPOS>& places,
                                                   const XCountry* country) const {
-  static myTable<int> tblMinTurns;
+  static thread_local myTable<int> tblMinTurns;
   return BestPlaces(places, country, true, tblMinTurns);
 }
 
@@ -50,9 +50,10 @@ int ai2GuerillaExpert::BestPlaces(myList<XPOS>& places, const XCountry* country,
                                   myTable<int>& tblMinTurns) const {
   places.clear();
   if (!country) return -1;
-  // Scratch tables kept between calls; both follow the map's size.
-  static myTable<bool> prohibited;
-  static myTable<int> cost;
+  // Scratch tables kept between calls, one set per thread; both follow the
+  // map's size.
+  static thread_local myTable<bool> prohibited;
+  static thread_local myTable<int> cost;
   const XGameData& game = *pGameData;
   const XLogicMap& map = *game.logic_map;
   const ai2Typer& typer = *pTyper;

@@ -2,7 +2,9 @@
 // every country; best guerrilla places; turns between own bases; bomber
 // targets.
 #include <algorithm>
+#include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2guerillaexpert.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
@@ -108,18 +110,13 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
       t->resize(kPrecalcRanges, kPrecalcCountrySlots);
 
   // Every hex within k steps of the starts, the starts included.
-  myList<XPOS> reach;
   auto addReach = [&](TargetSet& set, const myList<XPOS>& starts, int k) {
+    myList<XPOS> reach;
     map.GetNearestAreas(reach, UA_FLY, starts, 10, 10 * k, true, tblIsNoProhibited, true, false);
     set.Add(reach);
   };
-  myList<XPOS> one;
-  one.push_back(NO_XPOS);
   auto addUnitsReach = [&](TargetSet& set, const myList<XUnit*>& units, int k) {
-    for (const XUnit* u : units) {
-      one.front() = u->GetPos();
-      addReach(set, one, k);
-    }
+    for (const XUnit* u : units) addReach(set, myList<XPOS>{u->GetPos()}, k);
   };
   // The boundary towards every neighbour that `held` holds and that has
   // money.
@@ -130,16 +127,26 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
   auto heldByMe = [&](const XCountry* n) { return pGameData->IsMyTotalControl(n) != 0; };
   auto heldByEnemy = [&](const XCountry* n) { return pGameData->IsEnemyTotalControl(n) != 0; };
 
+  std::vector<int> ids;
   for (int id = 1; id <= 254; ++id) {
     const XCountry* c = pGameData->GetCountry(static_cast<unsigned int>(id));
     if (!c || c->bDisabled == 1) continue;
+    ids.push_back(id);
+    if (c->isVirgin()) {  // their entries are made here, before the jobs read them
+      GetMyBestGuerillaPoses(c);
+      GetEnBestGuerillaPoses(c);
+    }
     for (XUnit* u : theirs)
       if (map.GetCountry(u->GetPos().x, u->GetPos().y) == static_cast<uint32_t>(id))
         enHolders[id].push_back(u);
     for (XUnit* u : mine)
       if (map.GetCountry(u->GetPos().x, u->GetPos().y) == static_cast<uint32_t>(id))
         myHolders[id].push_back(u);
-
+  }
+  // Each country's target sets on their own.
+  ai2ParallelFor(ids.size(), [&](size_t n) {
+    const int id = ids[n];
+    const XCountry* c = pGameData->GetCountry(static_cast<unsigned int>(id));
     const bool virgin = c->isVirgin();
     const bool myControl = !virgin && pGameData->IsMyTotalControl(c);
     const bool enControl = !virgin && !myControl && pGameData->IsEnemyTotalControl(c);
@@ -178,19 +185,34 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
         my1.Add(c->land_hexes);
       }
     }
-  }
+  });
 }
 
 // ---- Guerrilla places, bases, bomber targets -------------------------------------
 
 void ai2Precalculator::PrecalculateBestGuerillaPosesForCountries() {
   const ai2GuerillaExpert expert(pGameData, pUtil, pTyper);
+  // Two jobs per country (each side's places), run in parallel into entries
+  // made beforehand.
+  struct Job {
+    const XCountry* country;
+    bool mine;
+    myList<XPOS>* places;
+    int turn = 0;
+  };
+  std::vector<Job> jobs;
   for (unsigned int id = 1; id <= 254; ++id) {
     const XCountry* c = pGameData->GetCountry(id);
     if (!c || c->bDisabled == 1 || c->am.amGuerilla <= 0) continue;
-    turnToMyBestGuerilla[id] = expert.GetBestPlacesForMyGuerilla(myBestGuerillaPoses[id], c);
-    turnToEnBestGuerilla[id] = expert.GetBestPlacesForEnGuerilla(enBestGuerillaPoses[id], c);
+    jobs.push_back({c, true, &myBestGuerillaPoses[id]});
+    jobs.push_back({c, false, &enBestGuerillaPoses[id]});
   }
+  ai2ParallelFor(jobs.size(), [&](size_t k) {
+    Job& j = jobs[k];
+    j.turn = j.mine ? expert.GetBestPlacesForMyGuerilla(*j.places, j.country)
+                    : expert.GetBestPlacesForEnGuerilla(*j.places, j.country);
+  });
+  for (const Job& j : jobs) (j.mine ? turnToMyBestGuerilla : turnToEnBestGuerilla)[j.country->id] = j.turn;
 }
 
 void ai2Precalculator::PrecalculateMyTurnsBetweenBases() {
