@@ -108,6 +108,8 @@ Pool& ThePool() {
 
 }  // namespace
 
+bool ai2InsideParallelJob() { return tInsideJob; }
+
 int ai2WorkerThreads() {
   const int o = gOverride.load();
   return o > 0 ? std::min(o, kMaxThreads) : DefaultThreads();

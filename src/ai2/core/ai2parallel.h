@@ -13,6 +13,9 @@ namespace Windows {
 // from inside a job runs its jobs on the calling thread.
 void ai2ParallelFor(size_t n, const std::function<void(size_t)>& job);
 
+// Whether the calling thread is running a job of ai2ParallelFor.
+bool ai2InsideParallelJob();
+
 // The number of threads ai2ParallelFor uses: TESSARCH_AI2_THREADS when set
 // (1 runs everything on the calling thread), else the machine's cores, at
 // most 8.

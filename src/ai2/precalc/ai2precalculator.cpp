@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
 #include "rules/units/country.h"
@@ -185,15 +187,28 @@ int ai2Precalculator::GetMyTurnsBetweenBases(const XCountry* first, const XCount
   return myTurnsBetweenBases(static_cast<int>(Key(first)), static_cast<int>(Key(second)));
 }
 
-int* ai2Precalculator::StartSearch(SearchScratch& scratch, const myList<XPOS>& starts) {
+myHeap<PandR>& ai2Precalculator::WorkQueue() {
+  if (!ai2InsideParallelJob()) {
+    SizeQueue();
+    return searchQueue;
+  }
+  const XLogicMap* map = pGameData->logic_map;
+  const int capacity = kQueuePerHex * (map ? map->GetWidth() * map->GetHeight() : 0) + 1;
+  static thread_local myHeap<PandR> own;
+  if (own.GetCapacity() != capacity) own.resize(capacity);
+  own.Clear();
+  return own;
+}
+
+int* ai2Precalculator::StartSearch(SearchScratch& scratch, const myList<XPOS>& starts,
+                                   myHeap<PandR>& queue) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   int* cost = scratch.Prepare(w, map.GetHeight());
-  SizeQueue();
   for (const XPOS& s : starts) {
     if (!map.IsValid(s)) continue;
     scratch.Set(s.x + w * s.y, 0);
-    searchQueue.Put(PandR(s, 0));
+    queue.Put(PandR(s, 0));
   }
   return cost;
 }
@@ -339,8 +354,9 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
                                    UNIT_ABILITY ability, int allowance,
                                    const myTable<unsigned int>& limited, double offset,
                                    int seaStep) {
-  // One scratch table for every precalculator; it follows the map's size.
-  static SearchScratch tblShortest;
+  // One scratch table per thread for every precalculator; it follows the
+  // map's size.
+  static thread_local SearchScratch tblShortest;
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
@@ -349,7 +365,12 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   seaStep = std::clamp(seaStep, 0, kNoPathCost);
 
   // Costs kept from an earlier search with the same inputs, or found now.
+  // Several threads may search at once: the memo is read and written under
+  // its lock, and a kept entry's costs are read outside it only once they
+  // hold for this batch (no one writes them again before it closes). A
+  // search made here is read from the scratch.
   const int side = MemoSide(limited);
+  bool searched = false;
   SearchMemo::Costs* kept = nullptr;
   if (side >= 0) {
     SearchMemo::Key key{.starts = std::vector<XPOS>(starts.begin(), starts.end()),
@@ -357,29 +378,37 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
                         .allowance = allowance,
                         .seaStep = seaStep,
                         .side = side};
+    std::unique_lock<std::mutex> lock(memoLock);
     kept = &searchMemo.found[std::move(key)];
     const int now = searchMemo.current[side];
     if (kept->limited < 0 || !MemoHolds(*kept, now)) {
+      lock.unlock();
       std::bitset<256> read;
       const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep, read);
-      const int count = tblShortest.count;
-      const int* cost = tblShortest.cost.GetData();
-      kept->cells.assign(tblShortest.touched.begin(), tblShortest.touched.begin() + count);
-      kept->costs.resize(count);
-      for (int n = 0; n < count; ++n) kept->costs[n] = cost[kept->cells[n]];
-      kept->read = read;
-      // A search that asked the map about a terrain it does not know has
-      // reported it: such a search is run again each time, not reused.
-      kept->limited = askedMap ? -1 : now;
+      searched = true;
+      lock.lock();
+      if (kept->limited < 0 || !MemoHolds(*kept, now)) {
+        const int count = tblShortest.count;
+        const int* cost = tblShortest.cost.GetData();
+        kept->cells.assign(tblShortest.touched.begin(), tblShortest.touched.begin() + count);
+        kept->costs.resize(count);
+        for (int n = 0; n < count; ++n) kept->costs[n] = cost[kept->cells[n]];
+        kept->read = read;
+        // A search that asked the map about a terrain it does not know has
+        // reported it: such a search is run again each time, not reused.
+        kept->limited = askedMap ? -1 : now;
+      }
     } else {
       // The same cells were read: the costs hold for the current contents.
       kept->limited = now;
     }
+    kept->batch = searchMemo.batch;
   } else {
     std::bitset<256> read;
     Search(tblShortest, starts, ability, limit, limited, seaStep, read);
+    searched = true;
   }
-  if (kept) kept->batch = searchMemo.batch;
+  const bool fromKept = kept && !searched;
 
   // Unreached hexes share one value; the reached ones are converted once
   // each, through a table for the costs up to a little past the horizon.
@@ -388,10 +417,10 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
     return allowance == 0 ? static_cast<double>(v) + offset
                           : static_cast<double>(v) / allowance + offset;
   };
-  // Kept while the allowance and offset stay the same.
-  static std::vector<double> lookup;
-  static int lookupAllowance = 0;
-  static double lookupOffset = 0.0;
+  // Kept while the allowance and offset stay the same (one per thread).
+  static thread_local std::vector<double> lookup;
+  static thread_local int lookupAllowance = 0;
+  static thread_local double lookupOffset = 0.0;
   const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
   if (lookup.size() != lookupSize || lookupAllowance != allowance ||
       std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
@@ -402,12 +431,12 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   }
   double* const turns = out.GetData();
   std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
-  const int count = kept ? static_cast<int>(kept->cells.size()) : tblShortest.count;
-  const int32_t* const cells = kept ? kept->cells.data() : tblShortest.touched.data();
+  const int count = fromKept ? static_cast<int>(kept->cells.size()) : tblShortest.count;
+  const int32_t* const cells = fromKept ? kept->cells.data() : tblShortest.touched.data();
   const int* const scratch = tblShortest.cost.GetData();
   for (int n = 0; n < count; ++n) {
     const int32_t i = cells[n];
-    const int v = kept ? kept->costs[n] : scratch[i];
+    const int v = fromKept ? kept->costs[n] : scratch[i];
     turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
   }
 }
@@ -529,10 +558,10 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
   }
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
-  int* const cost = StartSearch(tblShortest, starts);
+  myHeap<PandR>& queue = WorkQueue();
+  int* const cost = StartSearch(tblShortest, starts, queue);
   FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
   int count = tblShortest.count;
-  myHeap<PandR>& queue = searchQueue;
   while (!queue.IsEmpty()) {
     const PandR top = queue.Get();
     const int c = top.cost;
@@ -566,7 +595,7 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   int* const cost = tblShortest.Prepare(w, map.GetHeight());
-  SizeQueue();
+  if (!ai2InsideParallelJob()) SizeQueue();
   std::vector<std::vector<int32_t>>& ring = tblShortest.ring;
   if (static_cast<int>(ring.size()) < ringSize) ring.resize(ringSize);
   for (auto& bucket : ring) bucket.clear();
@@ -619,7 +648,8 @@ void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>
               offset, kNoPathCost);
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
-  myTable<double>& bySea = transBySea;
+  static thread_local myTable<double> ownBySea;
+  myTable<double>& bySea = ai2InsideParallelJob() ? ownBySea : transBySea;
   GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
   const int n = out.GetWidth() * out.GetHeight();
   double* o = out.GetData();
@@ -646,19 +676,29 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
   const int tankMP = pTyper->GetMP(UK_TANK);
   const UNIT_ABILITY shipAbility = pTyper->GetAbility(UK_DESTROYER);
   const int shipMP = pTyper->GetMP(UK_DESTROYER);
-  OpenSearchMemo();
+  // Four jobs per country, run in parallel into entries made beforehand.
+  std::vector<std::function<void()>> jobs;
   for (unsigned int id = 1; id <= 254; ++id) {
     const XCountry* c = pGameData->GetCountry(id);
     if (!c || c->bDisabled == 1) continue;
-    TurnsFor(myCountryTurns[id], myCountryTurnsTrans[id], c->land_hexes, tankAbility, tankMP,
-             myLimitedCountries, 0.0);
-    TurnsFor(enCountryTurns[id], enCountryTurnsTrans[id], c->land_hexes, tankAbility, tankMP,
-             enLimitedCountries, 0.0);
-    GetSelfTblTurns(myNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, myLimitedCountries,
-                    0.0);
-    GetSelfTblTurns(enNavalCountryTurns[id], c->sea_hexes, shipAbility, shipMP, enLimitedCountries,
-                    0.0);
+    myTable<double>* t[6] = {&myCountryTurns[id],      &myCountryTurnsTrans[id],
+                             &enCountryTurns[id],      &enCountryTurnsTrans[id],
+                             &myNavalCountryTurns[id], &enNavalCountryTurns[id]};
+    jobs.emplace_back([=, this] {
+      TurnsFor(*t[0], *t[1], c->land_hexes, tankAbility, tankMP, myLimitedCountries, 0.0);
+    });
+    jobs.emplace_back([=, this] {
+      TurnsFor(*t[2], *t[3], c->land_hexes, tankAbility, tankMP, enLimitedCountries, 0.0);
+    });
+    jobs.emplace_back([=, this] {
+      GetSelfTblTurns(*t[4], c->sea_hexes, shipAbility, shipMP, myLimitedCountries, 0.0);
+    });
+    jobs.emplace_back([=, this] {
+      GetSelfTblTurns(*t[5], c->sea_hexes, shipAbility, shipMP, enLimitedCountries, 0.0);
+    });
   }
+  OpenSearchMemo();
+  ai2ParallelFor(jobs.size(), [&](size_t k) { jobs[k](); });
   CloseSearchMemo();
 }
 
@@ -669,18 +709,31 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
   const double ownOffset = pGameData->game_phase > GPH_COMBAT ? 1.0 : 0.0;
 
   std::set<uint32_t> alive;
-  auto run = [&](const XUnit* u, bool enemy) {
+  // The entries are made first; each unit's tables are then searched on
+  // their own.
+  struct Job {
+    const XUnit* unit;
+    bool enemy;
+    myTable<double>* self;
+    myTable<double>* trans;
+  };
+  std::vector<Job> jobs;
+  auto add = [&](const XUnit* u, bool enemy) {
     const uint32_t key = Key(u);
     alive.insert(key);
-    myList<XPOS> starts{u->GetPos()};
-    TurnsFor(unitTurns[key], unitTurnsTrans[key], starts, u->m_info->ability, u->m_info->mp,
-             enemy ? enLimitedCountries : myLimitedCountries, enemy ? 0.5 : ownOffset);
+    jobs.push_back({u, enemy, &unitTurns[key], &unitTurnsTrans[key]});
     unitTurnsToFire[key];
     unitTurnsToFireTrans[key];
   };
+  for (const XUnit* u : mine) add(u, false);
+  for (const XUnit* u : theirs) add(u, true);
   OpenSearchMemo();
-  for (const XUnit* u : mine) run(u, false);
-  for (const XUnit* u : theirs) run(u, true);
+  ai2ParallelFor(jobs.size(), [&](size_t k) {
+    const Job& j = jobs[k];
+    TurnsFor(*j.self, *j.trans, myList<XPOS>{j.unit->GetPos()}, j.unit->m_info->ability,
+             j.unit->m_info->mp, j.enemy ? enLimitedCountries : myLimitedCountries,
+             j.enemy ? 0.5 : ownOffset);
+  });
   CloseSearchMemo();
 
   // Units that left the game lose their tables, so a later unit never reads
@@ -690,17 +743,29 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
 }
 
 void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
-  OpenSearchMemo();
+  struct Job {
+    const ai2MyVirtualUnit* unit;
+    myTable<double>* self;
+    myTable<double>* trans;
+  };
+  std::vector<Job> jobs;
   for (const ai2MyVirtualUnit* v : plannedUnits) {
     if (!v) continue;
     if (!pGameData->logic_map->IsValid(v->pos)) {
       QN_assert_failed("v->pos is a hex of the map", __FILE__, __LINE__);
       continue;
     }
-    myList<XPOS> starts{v->pos};
-    TurnsFor(vunitTurns[v], vunitTurnsTrans[v], starts, pTyper->GetAbility(v->kind),
-             pTyper->GetMP(v->kind), myLimitedCountries, static_cast<double>(v->nTurnReady));
+    jobs.push_back({v, &vunitTurns[v], &vunitTurnsTrans[v]});
   }
+  // A unit listed twice is searched once.
+  std::set<const ai2MyVirtualUnit*> seen;
+  std::erase_if(jobs, [&](const Job& j) { return !seen.insert(j.unit).second; });
+  OpenSearchMemo();
+  ai2ParallelFor(jobs.size(), [&](size_t k) {
+    const ai2MyVirtualUnit* v = jobs[k].unit;
+    TurnsFor(*jobs[k].self, *jobs[k].trans, myList<XPOS>{v->pos}, pTyper->GetAbility(v->kind),
+             pTyper->GetMP(v->kind), myLimitedCountries, static_cast<double>(v->nTurnReady));
+  });
   CloseSearchMemo();
 }
 
@@ -774,7 +839,8 @@ void ai2Precalculator::FillPossibleBorderViolations(myTable<bool>& table,
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
-  int* cost = StartSearch(tblShortest, starts);
+  SizeQueue();
+  int* cost = StartSearch(tblShortest, starts, searchQueue);
   const bool hasControl = control.GetWidth() == w && control.GetHeight() == h;
   const unsigned int* ctl = hasControl ? control.GetData() : nullptr;
 

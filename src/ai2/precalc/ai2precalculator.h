@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -221,9 +222,12 @@ class ai2Precalculator {
   };
   // Sizes the queue to 7 entries per hex of the current map, when it differs.
   void SizeQueue();
+  // The queue of a search, empty and sized like the member queue: the member
+  // queue itself, or in a parallel job one of the thread's own.
+  myHeap<PandR>& WorkQueue();
   // Prepares the scratch for the map and queues the start hexes on the map
-  // at cost 0; returns the cost cells.
-  int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts);
+  // at cost 0 in `queue`; returns the cost cells.
+  int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts, myHeap<PandR>& queue);
   void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
@@ -311,6 +315,8 @@ class ai2Precalculator {
   myTable<int> myTurnsBetweenBases;  // country id x country id
   myHeap<PandR> searchQueue;
   myTable<double> transBySea;  // GetTransTblTurns' by-sea table, kept between calls
+  // Guards searchMemo while turn tables are searched on several threads.
+  std::mutex memoLock;
   SearchMemo searchMemo;
 };
 
