@@ -2,6 +2,7 @@
 // guarantees of its units, the choice of passengers, transport groups, and
 // whether the plan accepts transports and may invade.
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -468,10 +469,13 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     boardReach.emplace_back(u, least);
     return least;
   };
-  const auto cannotGain = [&](const myList<XUnit*>& trial, XUnit* candidate, double best) {
+  // The most the trial can gain over its candidate's guarantee (infinity
+  // when nothing bounds it).
+  constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  const auto gainBound = [&](const myList<XUnit*>& trial, XUnit* candidate) {
     if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
         trial.size() > static_cast<size_t>(kEstimatorPassengers))
-      return false;
+      return kUnbounded;
     int walk[kEstimatorPassengers] = {};
     // The best plan's total cost (transport's cost plus cost-to-go) is at
     // least this: the walk of the slowest passenger, and for each passenger
@@ -480,7 +484,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     size_t k = 0;
     for (const XUnit* u : trial) {
       const PassengerFloor& f = floorOf(u);
-      if (u->m_info->mp == 0 || u->m_info->price < 0 || f.mp <= 0) return false;
+      if (u->m_info->mp == 0 || u->m_info->price < 0 || f.mp <= 0) return kUnbounded;
       walk[k] = f.bWalks ? static_cast<int>(static_cast<double>(mpT) *
                                             (static_cast<double>(f.minToTarget) / f.mp))
                          : 0;
@@ -495,7 +499,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       const int t = std::max(boarded + (walk[k++] - 1) / mpT, (planCost - 1) / mpT);
       least.push_back(t + 0.5);
     }
-    return SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(candidate) <= best;
+    return SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(candidate);
   };
   myList<XUnit*> candidates;
   double total = 0.0;
@@ -503,17 +507,42 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const double e0 = _GetEfficiency(g0);
   const size_t places = static_cast<size_t>(std::max(0, pTyper->GetTransportCapacity(vtransport->kind)));
   if (passengers.size() + vpassengers.size() < places) GetSlowCombatUnits(candidates, e0);
+  // Each round takes the first candidate (in list order) of the greatest
+  // gain above the total. Candidates are tried from the highest bound down,
+  // so the search stops at the first bound below the best gain found.
+  struct Candidate {
+    XUnit* unit;
+    size_t at;  // place in the list
+    double bound;
+  };
+  std::vector<Candidate> order;
   while (passengers.size() + vpassengers.size() < places) {
-    XUnit* best = nullptr;
+    order.clear();
+    size_t at = 0;
     for (XUnit* c : candidates) {
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
-      if (cannotGain(trial, c, total)) continue;
+      const double bound = gainBound(trial, c);
+      if (bound > total) order.push_back({c, at, bound});
+      ++at;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    XUnit* best = nullptr;
+    size_t bestAt = 0;
+    for (const Candidate& k : order) {
+      // A candidate gains no more than its bound: below the best it cannot
+      // win, and level with it only from an earlier place.
+      if (k.bound < total) break;
+      if (k.bound == total && (!best || k.at > bestAt)) continue;
+      myList<XUnit*> trial(passengers);
+      trial.push_back(k.unit);
       XPOS start;
       const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
-      const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(c);
-      if (gain > total) {
-        best = c;
+      const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(k.unit);
+      if (gain > total || (best && gain == total && k.at < bestAt)) {
+        best = k.unit;
+        bestAt = k.at;
         total = gain;
       }
     }
