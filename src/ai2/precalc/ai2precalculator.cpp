@@ -125,6 +125,18 @@ const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const XUnit* unit,
                                                           bool withTransports) const {
   return FindIn(withTransports ? unitTurnsTrans : unitTurns, Key(unit));
 }
+const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const ai2MyVirtualUnit* unit,
+                                                          bool withTransports) const {
+  return FindIn(withTransports ? vunitTurnsTrans : vunitTurns, unit);
+}
+const myTable<double>& ai2Precalculator::FindTblMyTurnsToGet(const XCountry* country,
+                                                            bool withTransports) const {
+  return FindIn(withTransports ? myCountryTurnsTrans : myCountryTurns, Key(country));
+}
+const myTable<double>& ai2Precalculator::FindTblEnTurnsToGet(const XCountry* country,
+                                                            bool withTransports) const {
+  return FindIn(withTransports ? enCountryTurnsTrans : enCountryTurns, Key(country));
+}
 const myTable<int>& ai2Precalculator::FindTblMPsToLoad(const XUnit* unit) const {
   return FindIn(mpsToLoad, Key(unit));
 }

@@ -65,6 +65,9 @@ class ai2Precalculator {
   // The same tables without adding an entry (an empty table when there is
   // none): safe to call from several threads while nothing writes.
   const myTable<double>& FindTblTurnsToGet(const XUnit* unit, bool withTransports) const;
+  const myTable<double>& FindTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports) const;
+  const myTable<double>& FindTblMyTurnsToGet(const XCountry* country, bool withTransports) const;
+  const myTable<double>& FindTblEnTurnsToGet(const XCountry* country, bool withTransports) const;
   const myTable<int>& FindTblMPsToLoad(const XUnit* unit) const;
   const myTable<int>& FindTblMPs(const XUnit* unit) const;
 

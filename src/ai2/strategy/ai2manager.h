@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -170,6 +171,8 @@ class ai2Manager {
   // disclosures: those runs change no unit and no precalculated table.
   mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, double> keptUsabilityShares;
   mutable bool bKeepUsabilityShares = false;
+  // Guards keptUsabilityShares: usabilities are worked out on several threads.
+  mutable std::mutex mSharesLock;
   // plan.GetUsability(unit), through the kept shares while they are kept.
   double UnitUsability(const ai2Plan& plan, const XUnit* unit) const;
 };

@@ -3,7 +3,9 @@
 // by what-if runs of its own planning.
 #include <algorithm>
 #include <set>
+#include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
@@ -176,17 +178,21 @@ void ai2Manager::GetCountriesForUrgentDisclosure(myList<XCountry*>& urgent,
 }
 
 XCountry* ai2Manager::GetMostUsableCountryForDisclosure(myList<XCountry*>& list) const {
+  // One what-if run per country, in parallel; the first best wins.
+  const std::vector<XCountry*> countries(list.begin(), list.end());
+  std::vector<double> value(countries.size());
+  ai2ParallelFor(countries.size(), [&](size_t k) {
+    const myList<XCountry*> one{countries[k]};
+    value[k] =
+        WhatIf(one, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, [](const myList<ai2Plan*>&) {});
+  });
   double best = -1.0;
   XCountry* choice = nullptr;
-  for (XCountry* c : list) {
-    const myList<XCountry*> one{c};
-    const double v =
-        WhatIf(one, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, [](const myList<ai2Plan*>&) {});
-    if (v > best) {
-      best = v;
-      choice = c;
+  for (size_t k = 0; k < countries.size(); ++k)
+    if (value[k] > best) {
+      best = value[k];
+      choice = countries[k];
     }
-  }
   if (choice) std::erase_if(list, [&](const XCountry* c) { return c->id == choice->id; });
   return choice;
 }

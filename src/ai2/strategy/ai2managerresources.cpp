@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/core/ai2util.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
@@ -85,10 +87,14 @@ double ai2Manager::UnitUsability(const ai2Plan& plan, const XUnit* unit) const {
   static_assert(sizeof weight == sizeof w);
   std::memcpy(&weight, &w, sizeof weight);
   const auto key = std::make_tuple(unit->id, static_cast<uint32_t>(plan.GetID()), weight);
-  auto known = keptUsabilityShares.find(key);
-  if (known == keptUsabilityShares.end())
-    known = keptUsabilityShares.emplace(key, plan.GetUsabilityShare(unit)).first;
-  return plan.GetPriority(unit->color) * known->second;
+  {
+    const std::lock_guard<std::mutex> lock(mSharesLock);
+    const auto known = keptUsabilityShares.find(key);
+    if (known != keptUsabilityShares.end()) return plan.GetPriority(unit->color) * known->second;
+  }
+  const double share = plan.GetUsabilityShare(unit);
+  const std::lock_guard<std::mutex> lock(mSharesLock);
+  return plan.GetPriority(unit->color) * keptUsabilityShares.emplace(key, share).first->second;
 }
 
 double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
@@ -135,13 +141,13 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   // the cache through all plans; no plan's state that they read changes in
   // the pass below.
   std::vector<double> usability(units.size() * P);
-  for (size_t i = 0; i < units.size(); ++i) {
+  ai2ParallelFor(units.size(), [&](size_t i) {
     const XUnit* u = units[i];
-    if (u->IsInside()) continue;
+    if (u->IsInside()) return;
     double* row = usability.data() + i * P;  // no plans: an empty row
     if (u->m_info->slots == 0) {
       for (size_t j = 0; j < P; ++j) row[j] = UnitUsability(*plans[j], u);
-      continue;
+      return;
     }
     myList<XUnit*> carried;
     pGameData->GetPassangers(carried, u);
@@ -150,7 +156,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       for (const XUnit* p : carried) v += UnitUsability(*plans[j], p);
       row[j] = v;
     }
-  }
+  });
 
   // 1. Values and realization ratios.
   for (size_t j = 0; j < P; ++j) {

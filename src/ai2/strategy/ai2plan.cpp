@@ -363,11 +363,11 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
 
 double ai2Plan::GetEfficiency(const XUnit* unit, bool bTrans) const {
   return GetEfficiencyOf(pTyper->GetKind(unit->GetType()), !pGameData->IsEnemy(unit),
-                         pPrecalculator->GetTblTurnsToGet(unit, bTrans));
+                         pPrecalculator->FindTblTurnsToGet(unit, bTrans));
 }
 
 double ai2Plan::GetEfficiency(const ai2MyVirtualUnit* vunit, bool bTrans) const {
-  return GetEfficiencyOf(vunit->kind, true, pPrecalculator->GetTblTurnsToGet(vunit, bTrans));
+  return GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, bTrans));
 }
 
 double ai2Plan::GetUsability(const XUnit* unit) const {
@@ -377,8 +377,8 @@ double ai2Plan::GetUsability(const XUnit* unit) const {
 double ai2Plan::GetUsabilityShare(const XUnit* unit) const {
   const bool mine = !pGameData->IsEnemy(unit);
   const AI_UNIT_KIND kind = pTyper->GetKind(unit->GetType());
-  const double e1 = GetEfficiencyOf(kind, mine, pPrecalculator->GetTblTurnsToGet(unit, true));
-  const double e0 = GetEfficiencyOf(kind, mine, pPrecalculator->GetTblTurnsToGet(unit, false));
+  const double e1 = GetEfficiencyOf(kind, mine, pPrecalculator->FindTblTurnsToGet(unit, true));
+  const double e0 = GetEfficiencyOf(kind, mine, pPrecalculator->FindTblTurnsToGet(unit, false));
   double p = GetProbabilityOfTransporting(dTransK * unit->m_info->price * e1);
   if (unit->IsInside()) p = 1.0;
   if (unit->m_info->mp == 0) p = 0.0;
@@ -388,10 +388,10 @@ double ai2Plan::GetUsabilityShare(const XUnit* unit) const {
 double ai2Plan::GetUsability(const ai2Resource* res) const {
   if (res->nTurn == -1 && !AreSameID(res->pCountry, pCountry)) return 0.0;
   const bool mine = res->color == MyColor();
-  const auto& trans = mine ? pPrecalculator->GetTblMyTurnsToGet(res->pCountry, true)
-                           : pPrecalculator->GetTblEnTurnsToGet(res->pCountry, true);
-  const auto& own = mine ? pPrecalculator->GetTblMyTurnsToGet(res->pCountry, false)
-                         : pPrecalculator->GetTblEnTurnsToGet(res->pCountry, false);
+  const auto& trans = mine ? pPrecalculator->FindTblMyTurnsToGet(res->pCountry, true)
+                           : pPrecalculator->FindTblEnTurnsToGet(res->pCountry, true);
+  const auto& own = mine ? pPrecalculator->FindTblMyTurnsToGet(res->pCountry, false)
+                         : pPrecalculator->FindTblEnTurnsToGet(res->pCountry, false);
   const double e1 = GetEfficiencyOf(UK_TANK, mine, trans);
   const double e0 = GetEfficiencyOf(UK_TANK, mine, own);
   const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(UK_TANK) * e1);
@@ -401,8 +401,8 @@ double ai2Plan::GetUsability(const ai2Resource* res) const {
 // A planned unit weighs its two efficiencies the other way round from a real
 // unit: the own one decides the probability and takes its share.
 double ai2Plan::GetUsability(const ai2MyVirtualUnit* vunit) const {
-  const double e0 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->GetTblTurnsToGet(vunit, false));
-  const double e1 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->GetTblTurnsToGet(vunit, true));
+  const double e0 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, false));
+  const double e1 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, true));
   const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(vunit->kind) * e0);
   return GetPriority(MyColor()) * ((1.0 - p) * e1 + p * e0);
 }
