@@ -58,8 +58,8 @@ TEST(Ai2Parallel, ThreadCountIsClampedAndResets) {
 
 class Ai2ParallelSelfPlay : public testenv::SettingsTest {};
 
-// Transports on: the plans' transport gains, movement tables and loading
-// tables are worked out on the workers.
+// Transports and disclosures on: turn tables, usabilities, what-if runs,
+// transport gains, movement and loading tables are worked out on the workers.
 TEST_F(Ai2ParallelSelfPlay, TheGameIsTheSameWithOneAndFourThreads) {
   auto run = [](int threads) {
     const ThreadCount count(threads);
@@ -69,6 +69,8 @@ TEST_F(Ai2ParallelSelfPlay, TheGameIsTheSameWithOneAndFourThreads) {
     p.map.seed = 5;
     p.units = 24;
     p.transports = true;
+    p.discloseFirst = 3;  // the disclosure what-if runs too
+    p.discloseFurther = 2;
     Tools::SelfPlayGame game;
     std::string error;
     EXPECT_TRUE(Tools::BuildSelfPlayGame(p, &game, &error)) << error;
