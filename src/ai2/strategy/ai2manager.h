@@ -166,15 +166,21 @@ class ai2Manager {
   // Per plan, bumped when its guarantees change (it received a transport).
   std::vector<int> transportPlanStamps;
   bool bKeepTransportGains = false;
-  // Units' usability shares for a target (unit id, target id, target
+  // Units' usability shares for a target (per unit id: target id, target
   // weight's bits), kept through the what-if runs of one choice of
-  // disclosures: those runs change no unit and no precalculated table.
-  mutable std::map<std::tuple<uint32_t, uint32_t, uint64_t>, double> keptUsabilityShares;
+  // disclosures: those runs change no unit and no precalculated table. Runs
+  // on several threads share them: the outer map under mSharesLock, each
+  // unit's shares under its own lock.
+  struct UnitShares {
+    std::mutex lock;
+    std::map<std::pair<uint32_t, uint64_t>, double> shares;
+  };
+  mutable std::map<uint32_t, UnitShares> keptUsabilityShares;
   mutable bool bKeepUsabilityShares = false;
-  // Guards keptUsabilityShares: usabilities are worked out on several threads.
   mutable std::mutex mSharesLock;
-  // plan.GetUsability(unit), through the kept shares while they are kept.
-  double UnitUsability(const ai2Plan& plan, const XUnit* unit) const;
+  // plan.GetUsability(unit) for every plan, through the kept shares while
+  // they are kept.
+  void UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit* unit, double* row) const;
 };
 
 }  // namespace Windows

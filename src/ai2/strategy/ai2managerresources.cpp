@@ -80,21 +80,30 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
   }
 }
 
-double ai2Manager::UnitUsability(const ai2Plan& plan, const XUnit* unit) const {
-  if (!bKeepUsabilityShares) return plan.GetUsability(unit);
-  uint64_t weight = 0;
-  const double w = plan.GetTargetWeight();
-  static_assert(sizeof weight == sizeof w);
-  std::memcpy(&weight, &w, sizeof weight);
-  const auto key = std::make_tuple(unit->id, static_cast<uint32_t>(plan.GetID()), weight);
+void ai2Manager::UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit* unit,
+                                 double* row) const {
+  if (!bKeepUsabilityShares) {
+    for (size_t j = 0; j < plans.size(); ++j) row[j] = plans[j]->GetUsability(unit);
+    return;
+  }
+  UnitShares* kept = nullptr;
   {
     const std::lock_guard<std::mutex> lock(mSharesLock);
-    const auto known = keptUsabilityShares.find(key);
-    if (known != keptUsabilityShares.end()) return plan.GetPriority(unit->color) * known->second;
+    kept = &keptUsabilityShares[unit->id];
   }
-  const double share = plan.GetUsabilityShare(unit);
-  const std::lock_guard<std::mutex> lock(mSharesLock);
-  return plan.GetPriority(unit->color) * keptUsabilityShares.emplace(key, share).first->second;
+  const std::lock_guard<std::mutex> lock(kept->lock);
+  for (size_t j = 0; j < plans.size(); ++j) {
+    const ai2Plan& plan = *plans[j];
+    uint64_t weight = 0;
+    const double w = plan.GetTargetWeight();
+    static_assert(sizeof weight == sizeof w);
+    std::memcpy(&weight, &w, sizeof weight);
+    const auto key = std::make_pair(static_cast<uint32_t>(plan.GetID()), weight);
+    auto known = kept->shares.find(key);
+    if (known == kept->shares.end())
+      known = kept->shares.emplace(key, plan.GetUsabilityShare(unit)).first;
+    row[j] = plan.GetPriority(unit->color) * known->second;
+  }
 }
 
 double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
@@ -146,14 +155,17 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
     if (u->IsInside()) return;
     double* row = usability.data() + i * P;  // no plans: an empty row
     if (u->m_info->slots == 0) {
-      for (size_t j = 0; j < P; ++j) row[j] = UnitUsability(*plans[j], u);
+      UnitUsabilities(plans, u, row);
       return;
     }
     myList<XUnit*> carried;
     pGameData->GetPassangers(carried, u);
+    std::vector<double> each(carried.size() * P);
+    size_t k = 0;
+    for (const XUnit* p : carried) UnitUsabilities(plans, p, each.data() + P * k++);
     for (size_t j = 0; j < P; ++j) {
       double v = 0.0;
-      for (const XUnit* p : carried) v += UnitUsability(*plans[j], p);
+      for (k = 0; k < carried.size(); ++k) v += each[P * k + j];
       row[j] = v;
     }
   });
