@@ -112,6 +112,63 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   return PreliminaryDistributeResources(planList, {}, {}, resourceList, vunitList);
 }
 
+namespace {
+
+// The best and second best of an item's values over the plans, as a scan
+// from the first plan finds them: both start at 0, the best is the first
+// plan of the greatest value above 0 (`at`, 0 when none), the second best
+// the greatest value (or 0) of the other plans, held by plan `at2` (none
+// when it is the 0 it starts at).
+struct ItemTop {
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  double b1 = 0.0, b2 = 0.0;
+  size_t at = 0, at2 = kNone;
+
+  template <class Value>
+  void Rescan(Value value, size_t count) {
+    b1 = b2 = 0.0;
+    at = 0;
+    at2 = kNone;
+    for (size_t j = 0; j < count; ++j) {
+      const double x = value(j);
+      if (x > b1) {
+        b2 = b1;
+        at2 = b1 > 0.0 ? at : kNone;
+        b1 = x;
+        at = j;
+      } else if (x > b2) {
+        b2 = x;
+        at2 = j;
+      }
+    }
+  }
+  // The value of plan c changed; every other plan's is as before.
+  template <class Value>
+  void Update(Value value, size_t count, size_t c) {
+    if (b1 <= 0.0) {  // no value above 0: only a new one above 0 matters
+      if (value(c) > 0.0) Rescan(value, count);
+      return;
+    }
+    if (c == at || c == at2) {
+      Rescan(value, count);
+      return;
+    }
+    // Every plan but `at` holds at most b2, c included.
+    const double x = value(c);
+    if (x > b1 || (x == b1 && c < at)) {
+      b2 = b1;
+      at2 = at;
+      b1 = x;
+      at = c;
+    } else if (x > b2) {
+      b2 = x;
+      at2 = c;
+    }
+  }
+};
+
+}  // namespace
+
 double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
                                                   const myList<ai2NavalPlan*>& navalList,
                                                   const myList<ai2AviaPlan*>& aviaList,
@@ -295,6 +352,15 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   std::vector<char> ownZero(P), enZero(P), enOwnZero(P);
   std::vector<double> needNaval(N);
   enum { kNone, kUnit, kRes, kVUnit, kShip } kind = kNone;
+  // Every item keeps the top of its values over the plans; a pass changes
+  // the inputs of few plans (those that took something), so only those
+  // plans' values are worked out again.
+  std::vector<ItemTop> unitTop(units.size()), resTop(res.size()), vTop(vunits.size()),
+      shipTop(ships.size());
+  std::vector<double> lastNeedMy(P), lastNeedEn(P), lastNeedNaval(N);
+  std::vector<char> lastOwnZero(P), lastEnZero(P), lastEnOwnZero(P);
+  bool firstPass = true;
+  std::vector<size_t> landChanged, navalChanged;
   for (;;) {
     for (size_t n = 0; n < N; ++n) needNaval[n] = navals[n]->GetMySupportNeed();
     for (size_t j = 0; j < P; ++j) {
@@ -307,29 +373,40 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       ownZero[j] = ownParity[j] && my + guerrilla[j] >= en;
       enOwnZero[j] = en + guerrilla[j] >= my;
     }
+    landChanged.clear();
+    navalChanged.clear();
+    for (size_t j = 0; j < P; ++j)
+      if (firstPass || needMy[j] != lastNeedMy[j] || needEn[j] != lastNeedEn[j] ||
+          ownZero[j] != lastOwnZero[j] || enZero[j] != lastEnZero[j] ||
+          enOwnZero[j] != lastEnOwnZero[j])
+        landChanged.push_back(j);
+    for (size_t n = 0; n < N; ++n)
+      if (firstPass || needNaval[n] != lastNeedNaval[n]) navalChanged.push_back(n);
+    lastNeedMy = needMy;
+    lastNeedEn = needEn;
+    lastOwnZero = ownZero;
+    lastEnZero = enZero;
+    lastEnOwnZero = enOwnZero;
+    lastNeedNaval = needNaval;
+
     double bestScore = -1.0, bestB1 = 0.0;
     size_t bestItem = 0, bestPlan = 0;
     kind = kNone;
-    // Scores one item from its values for `count` plans.
-    const auto consider = [&](auto value, int itemKind, size_t item, size_t count) {
-      double b1 = 0.0, b2 = 0.0;
-      size_t at = 0;
-      for (size_t j = 0; j < count; ++j) {
-        const double x = value(j);
-        if (x > b1) {
-          b2 = b1;
-          b1 = x;
-          at = j;
-        } else if (x > b2) {
-          b2 = x;
-        }
+    // Brings an item's top up to date for the changed plans (all of them
+    // when `all`), then scores it.
+    const auto consider = [&](ItemTop& top, auto value, int itemKind, size_t item, size_t count,
+                              const std::vector<size_t>& changed, bool all) {
+      if (firstPass || all || changed.size() > 2) {
+        top.Rescan(value, count);
+      } else {
+        for (size_t c : changed) top.Update(value, count, c);
       }
-      const double score = 1.1 * b1 - b2;
-      if (b1 > 0.0 && score > bestScore) {
+      const double score = 1.1 * top.b1 - top.b2;
+      if (top.b1 > 0.0 && score > bestScore) {
         bestScore = score;
-        bestB1 = b1;
+        bestB1 = top.b1;
         bestItem = item;
-        bestPlan = at;
+        bestPlan = top.at;
         kind = static_cast<decltype(kind)>(itemKind);
       }
     };
@@ -337,19 +414,24 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       if (unitTaken[i]) continue;
       const bool enemy = pGameData->IsEnemy(units[i]) != 0;
       consider(
+          unitTop[i],
           [&](size_t j) {
             if (enemy ? enZero[j] : ownZero[j]) return 0.0;
             return (enemy ? needEn[j] : needMy[j]) * U[i * P + j];
           },
-          kUnit, i, P);
+          kUnit, i, P, landChanged, false);
     }
+    // A resource's values: land plans first, then naval, then air ones (the
+    // air ones are asked again every pass).
+    std::vector<size_t> resChanged(landChanged);
+    for (size_t n : navalChanged) resChanged.push_back(P + n);
     for (size_t k = 0; k < res.size(); ++k) {
       if (resTaken[k]) continue;
       const ai2Resource* r = res[k];
       const bool enemy = r->color != own;
       const bool guarded = enemy && (r->phase == AMP_DISCLOSE || r->pCountry->isVirgin());
-      // Land plans first, then naval, then air ones.
       consider(
+          resTop[k],
           [&](size_t j) {
             if (j >= P + N) {
               ai2AviaPlan& air = *avias[j - P - N];
@@ -361,17 +443,21 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
               return 0.0;
             return (enemy ? needEn[j] : needMy[j]) * R[k * P + j];
           },
-          kRes, k, P + N + A);
+          kRes, k, P + N + A, resChanged, A > 0);
     }
     for (size_t k = 0; k < vunits.size(); ++k) {
       if (vTaken[k]) continue;
-      consider([&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit,
-               k, P);
+      consider(
+          vTop[k], [&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit,
+          k, P, landChanged, false);
     }
     for (size_t u = 0; u < ships.size(); ++u) {
       if (shipTaken[u]) continue;
-      consider([&](size_t n) { return needNaval[n] * UN[u * N + n]; }, kShip, u, N);
+      consider(
+          shipTop[u], [&](size_t n) { return needNaval[n] * UN[u * N + n]; }, kShip, u, N,
+          navalChanged, false);
     }
+    firstPass = false;
     if (kind == kNone) break;
     if (kind == kShip) {
       navals[bestPlan]->Add(ships[bestItem]);
