@@ -31,7 +31,25 @@ int DefaultThreads() {
   return n;
 }
 
-// Workers wait for a batch; the caller hands one out and takes part in it.
+// A batch of jobs: handed out one index at a time, under the pool's lock.
+struct Batch {
+  const std::function<void(size_t)>* job = nullptr;
+  size_t n = 0;
+  size_t next = 0;  // the next index to hand out
+  size_t done = 0;  // indices finished
+};
+
+void RunJob(const Batch& b, size_t i) {
+  const bool outer = tInsideJob;
+  tInsideJob = true;
+  (*b.job)(i);
+  tInsideJob = outer;
+}
+
+// Idle workers take jobs of the newest batch that has some left. A caller
+// runs its own batch's jobs too and then waits for the rest; a job may start
+// a batch of its own (the caller of that one waits only for it, so the
+// waits always end).
 class Pool {
  public:
   ~Pool() {
@@ -39,66 +57,77 @@ class Pool {
       const std::lock_guard<std::mutex> lock(mMutex);
       bStop = true;
     }
-    mWake.notify_all();
+    mChanged.notify_all();
     for (std::thread& t : mThreads) t.join();
   }
 
   void Run(size_t n, const std::function<void(size_t)>& job, int threads) {
-    const std::lock_guard<std::mutex> one(mRunMutex);  // one batch at a time
-    while (static_cast<int>(mThreads.size()) < threads - 1)
-      mThreads.emplace_back([this] { Work(); });
+    Batch b{.job = &job, .n = n};
     {
       const std::lock_guard<std::mutex> lock(mMutex);
-      pJob = &job;
-      nJobs = n;
-      mNext.store(0);
-      nHelpers = std::min<size_t>(static_cast<size_t>(threads - 1), n - 1);
-      nBusy = nHelpers;
-      ++nBatch;
+      while (static_cast<int>(mThreads.size()) < threads - 1)
+        mThreads.emplace_back([this] { Work(); });
+      mActive.push_back(&b);
     }
-    mWake.notify_all();
-    Drain();
+    mChanged.notify_all();
+    for (;;) {
+      size_t i = 0;
+      {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (b.next >= b.n) break;
+        i = b.next++;
+      }
+      RunJob(b, i);
+      Finish(b);
+    }
     std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [this] { return nBusy == 0; });
-    pJob = nullptr;
+    mChanged.wait(lock, [&] { return b.done == b.n; });
+    mActive.erase(std::find(mActive.begin(), mActive.end(), &b));
   }
 
  private:
-  void Drain() {
-    tInsideJob = true;
-    for (size_t i = mNext.fetch_add(1); i < nJobs; i = mNext.fetch_add(1)) (*pJob)(i);
-    tInsideJob = false;
+  // Under the lock: the newest batch with jobs left, or null.
+  Batch* Open() const {
+    for (auto it = mActive.rbegin(); it != mActive.rend(); ++it)
+      if ((*it)->next < (*it)->n) return *it;
+    return nullptr;
+  }
+
+  void Finish(Batch& b) {
+    bool all = false;
+    {
+      const std::lock_guard<std::mutex> lock(mMutex);
+      all = ++b.done == b.n;
+    }
+    if (all) mChanged.notify_all();
   }
 
   void Work() {
-    uint64_t seen = 0;
     for (;;) {
+      Batch* b = nullptr;
+      size_t i = 0;
       {
         std::unique_lock<std::mutex> lock(mMutex);
-        mWake.wait(lock, [&] { return bStop || (nBatch != seen && nHelpers > 0); });
+        ++mIdle;
+        mChanged.wait(lock, [&] { return bStop || Open(); });
+        --mIdle;
         if (bStop) return;
-        seen = nBatch;
-        --nHelpers;  // this worker joins the batch
+        b = Open();
+        i = b->next++;
       }
-      Drain();
-      {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        if (--nBusy == 0) mDone.notify_one();
-      }
+      RunJob(*b, i);
+      Finish(*b);
     }
   }
 
-  std::mutex mRunMutex;
   std::mutex mMutex;
-  std::condition_variable mWake, mDone;
+  std::condition_variable mChanged;
   std::vector<std::thread> mThreads;
-  const std::function<void(size_t)>* pJob = nullptr;
-  size_t nJobs = 0;
-  std::atomic<size_t> mNext{0};
-  size_t nHelpers = 0;  // workers still to join the batch
-  size_t nBusy = 0;     // workers of the batch not yet finished
-  uint64_t nBatch = 0;
+  std::vector<Batch*> mActive;
   bool bStop = false;
+
+ public:
+  std::atomic<int> mIdle{0};
 };
 
 Pool& ThePool() {
@@ -110,6 +139,8 @@ Pool& ThePool() {
 
 bool ai2InsideParallelJob() { return tInsideJob; }
 
+int ai2IdleWorkers() { return ai2WorkerThreads() > 1 ? ThePool().mIdle.load() : 0; }
+
 int ai2WorkerThreads() {
   const int o = gOverride.load();
   return o > 0 ? std::min(o, kMaxThreads) : DefaultThreads();
@@ -120,8 +151,9 @@ void ai2SetWorkerThreads(int n) { gOverride.store(std::max(0, n)); }
 void ai2ParallelFor(size_t n, const std::function<void(size_t)>& job) {
   const int threads = ai2WorkerThreads();
   if (n == 0) return;
-  if (n == 1 || threads <= 1 || tInsideJob) {
-    for (size_t i = 0; i < n; ++i) job(i);
+  if (n == 1 || threads <= 1) {
+    const Batch b{.job = &job, .n = n};
+    for (size_t i = 0; i < n; ++i) RunJob(b, i);
     return;
   }
   ThePool().Run(n, job, threads);

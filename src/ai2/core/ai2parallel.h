@@ -9,9 +9,14 @@
 namespace Windows {
 
 // Calls job(0) .. job(n - 1), spread over the workers and the calling
-// thread; returns when all have finished. Jobs must not throw. A call made
-// from inside a job runs its jobs on the calling thread.
+// thread; returns when all have finished. Jobs must not throw. A job may
+// call it again: idle workers help with the inner jobs, the calling thread
+// runs some of them itself (so a job must not keep scratch of its thread in
+// use across such a call unless the inner jobs leave it alone).
 void ai2ParallelFor(size_t n, const std::function<void(size_t)>& job);
+
+// Workers waiting for a job at this moment (a hint: it may change at once).
+int ai2IdleWorkers();
 
 // Whether the calling thread is running a job of ai2ParallelFor.
 bool ai2InsideParallelJob();

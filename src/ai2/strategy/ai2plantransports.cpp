@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
 #include "ai2/strategy/ai2plan.h"
@@ -142,14 +143,18 @@ ai2Plan::QueryTables& ai2Plan::ThreadQueryTables() {
 
 class ai2Plan::KeepQueryTables {
  public:
-  explicit KeepQueryTables(const ai2Plan& plan) : mTables(ThreadQueryTables()) {
+  // A scope inside another one on the same thread (a parallel job run by
+  // the choice's own thread) gives the outer one back with its tables to be
+  // built again.
+  explicit KeepQueryTables(const ai2Plan& plan)
+      : mTables(ThreadQueryTables()), bOuterKeep(mTables.bKeep), pOuterOwner(mTables.pOwner) {
     mTables.bKeep = true;
     mTables.pOwner = &plan;
     mTables.pTransport = nullptr;
   }
   ~KeepQueryTables() {
-    mTables.bKeep = false;
-    mTables.pOwner = nullptr;
+    mTables.bKeep = bOuterKeep;
+    mTables.pOwner = pOuterOwner;
     mTables.pTransport = nullptr;
   }
   KeepQueryTables(const KeepQueryTables&) = delete;
@@ -157,6 +162,8 @@ class ai2Plan::KeepQueryTables {
 
  private:
   QueryTables& mTables;
+  bool bOuterKeep;
+  const ai2Plan* pOuterOwner;
 };
 
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
@@ -306,6 +313,17 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   if (passengers.size() + vpassengers.size() < places) GetSlowCombatUnits(candidates, e0);
   while (passengers.size() + vpassengers.size() < places) {
     XUnit* best = nullptr;
+    // Every candidate is asked below; with workers idle the searches run
+    // ahead in parallel and are read below from the remembered answers.
+    if (candidates.size() > 1 && ai2IdleWorkers() > 0) {
+      const std::vector<XUnit*> ahead(candidates.begin(), candidates.end());
+      ai2ParallelFor(ahead.size(), [&](size_t q) {
+        const KeepQueryTables keepHere(*this);
+        myList<XUnit*> trial(passengers);
+        trial.push_back(ahead[q]);
+        GetMyTurnsToTarget(transport, trial, vpassengers);
+      });
+    }
     for (auto it = candidates.begin(); it != candidates.end();) {
       XUnit* c = *it;
       myList<XUnit*> trial(passengers);
@@ -530,11 +548,36 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                      [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
     XUnit* best = nullptr;
     size_t bestAt = 0;
-    for (const Candidate& k : order) {
-      // A candidate gains no more than its bound: below the best it cannot
-      // win, and level with it only from an earlier place.
+    // A candidate gains no more than its bound: below the best it cannot
+    // win, and level with it only from an earlier place.
+    const auto excluded = [&](const Candidate& k) {
+      return k.bound < total || (k.bound == total && (!best || k.at > bestAt));
+    };
+    size_t asked = 0;  // order[0, asked) have had their turns asked for
+    for (size_t n = 0; n < order.size(); ++n) {
+      const Candidate& k = order[n];
       if (k.bound < total) break;
-      if (k.bound == total && (!best || k.at > bestAt)) continue;
+      if (excluded(k)) continue;
+      // With workers idle, the next few candidates' searches run ahead in
+      // parallel; their answers are remembered and read below in order, so
+      // the choice is the one made asking one at a time.
+      if (n >= asked) {
+        std::vector<size_t> ahead{n};
+        const size_t room = static_cast<size_t>(ai2IdleWorkers());
+        for (size_t m = n + 1; m < order.size() && ahead.size() <= room; ++m) {
+          if (order[m].bound < total) break;
+          if (!excluded(order[m])) ahead.push_back(m);
+        }
+        if (ahead.size() > 1)
+          ai2ParallelFor(ahead.size(), [&](size_t q) {
+            const KeepQueryTables keepHere(*this);
+            myList<XUnit*> trial(passengers);
+            trial.push_back(order[ahead[q]].unit);
+            XPOS start;
+            GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
+          });
+        asked = ahead.back() + 1;
+      }
       myList<XUnit*> trial(passengers);
       trial.push_back(k.unit);
       XPOS start;
