@@ -305,6 +305,11 @@ void ai2Precalculator::OpenSearchMemo() {
     m.found.clear();
     m.limited.clear();
     m.differ.clear();
+    {
+      const std::lock_guard<std::mutex> lock(terrainLock);
+      terrainFloods.clear();
+      terrainFloodOrder.clear();
+    }
     m.map = map;
     m.width = w;
     m.height = h;
@@ -779,6 +784,25 @@ void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*
              pTyper->GetMP(v->kind), myLimitedCountries, static_cast<double>(v->nTurnReady));
   });
   CloseSearchMemo();
+}
+
+std::shared_ptr<const std::vector<int>> ai2Precalculator::FindTerrainFlood(
+    const std::vector<int32_t>& key) const {
+  const std::lock_guard<std::mutex> lock(terrainLock);
+  const auto at = terrainFloods.find(key);
+  return at == terrainFloods.end() ? nullptr : at->second;
+}
+
+void ai2Precalculator::KeepTerrainFlood(std::vector<int32_t> key,
+                                        std::shared_ptr<const std::vector<int>> table) {
+  constexpr size_t kKept = 128;
+  const std::lock_guard<std::mutex> lock(terrainLock);
+  if (!terrainFloods.emplace(key, std::move(table)).second) return;
+  terrainFloodOrder.push_back(std::move(key));
+  if (terrainFloodOrder.size() > kKept) {
+    terrainFloods.erase(terrainFloodOrder.front());
+    terrainFloodOrder.pop_front();
+  }
 }
 
 void ai2Precalculator::ForgetVUnits() {

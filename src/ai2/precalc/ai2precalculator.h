@@ -8,7 +8,9 @@
 #include <bitset>
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -120,6 +122,13 @@ class ai2Precalculator {
   void PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits);
   // Drops the tables of every planned unit (they die with their plans).
   void ForgetVUnits();
+
+  // ---- Terrain floods: tables that read nothing but the map's terrain,
+  // kept under a key of the caller's making until the map or its terrain
+  // changes (seen when the turn tables are next searched); the oldest go
+  // beyond 128. Safe from several threads.
+  std::shared_ptr<const std::vector<int>> FindTerrainFlood(const std::vector<int32_t>& key) const;
+  void KeepTerrainFlood(std::vector<int32_t> key, std::shared_ptr<const std::vector<int>> table);
 
   // ---- Limited countries and border violations.
   // Each side's limited countries: never attacked, enabled, and not its
@@ -320,6 +329,9 @@ class ai2Precalculator {
   myTable<double> transBySea;  // GetTransTblTurns' by-sea table, kept between calls
   // Guards searchMemo while turn tables are searched on several threads.
   std::mutex memoLock;
+  mutable std::mutex terrainLock;
+  std::map<std::vector<int32_t>, std::shared_ptr<const std::vector<int>>> terrainFloods;
+  std::deque<std::vector<int32_t>> terrainFloodOrder;  // oldest first
   SearchMemo searchMemo;
 };
 

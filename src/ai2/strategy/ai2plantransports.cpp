@@ -386,6 +386,9 @@ void FloodMoveCosts(const XLogicMap& map, UNIT_ABILITY ability, std::vector<int>
   }
 }
 
+// The key's first word for the planned transport's reach from its hexes.
+constexpr int32_t kReachFlood = 1;
+
 int MinCell(const myTable<int>& t, int cap) {
   const size_t cells = static_cast<size_t>(t.GetWidth()) * t.GetHeight();
   int least = cap;
@@ -425,7 +428,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // candidates included), so never more than what the search pays to get
   // there; and per passenger the cheapest hex where it can board.
   const XLogicMap& map = *pGameData->logic_map;
-  std::vector<int> reach;
+  std::shared_ptr<const std::vector<int>> reachTable;
   std::vector<std::pair<const XUnit*, int>> boardReach;
   const UNIT_ABILITY ability = pTyper->GetAbility(vtransport->kind);
   const int width = map.GetWidth(), height = map.GetHeight();
@@ -462,13 +465,26 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const auto reachOf = [&](const XUnit* u, int mp) {
     for (const auto& [who, cost] : boardReach)
       if (who == u) return cost;
-    if (reach.empty()) {
-      reach.assign(cells, kEstimatorCostLimit);
-      for (const XPOS& h : vtransport->places)
-        if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
-          reach[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
-      FloodMoveCosts(map, ability, reach);
+    if (!reachTable) {
+      // The same for every plan asked about this transport: kept by the
+      // precalculator under the ability and the candidate hexes.
+      std::vector<int32_t> key{kReachFlood, static_cast<int32_t>(ability), width, height};
+      for (const XPOS& h : vtransport->places) {
+        key.push_back(h.x);
+        key.push_back(h.y);
+      }
+      reachTable = pPrecalculator->FindTerrainFlood(key);
+      if (!reachTable) {
+        auto fresh = std::make_shared<std::vector<int>>(cells, kEstimatorCostLimit);
+        for (const XPOS& h : vtransport->places)
+          if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
+            (*fresh)[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
+        FloodMoveCosts(map, ability, *fresh);
+        reachTable = fresh;
+        pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
+      }
     }
+    const std::vector<int>& reach = *reachTable;
     const std::vector<int>& carry = carryOf(u, mp);
     const myTable<int>& load = pPrecalculator->FindTblMPsToLoad(u);
     int least = kEstimatorCostLimit;
