@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace Windows {
 
 namespace {
@@ -25,8 +27,13 @@ int DefaultThreads() {
       const int v = std::atoi(s);
       if (v >= 1) return std::min(v, kMaxThreads);
     }
-    const unsigned hw = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(hw), 1, kMaxThreads);
+    // The cores this process may run on, not all the machine's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                    ? CPU_COUNT(&set)
+                    : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, kMaxThreads);
   }();
   return n;
 }

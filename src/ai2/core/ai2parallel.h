@@ -22,8 +22,8 @@ int ai2IdleWorkers();
 bool ai2InsideParallelJob();
 
 // The number of threads ai2ParallelFor uses: TESSARCH_AI2_THREADS when set
-// (1 runs everything on the calling thread), else the machine's cores, at
-// most 8.
+// (1 runs everything on the calling thread), else the cores the process may
+// run on, at most 8.
 int ai2WorkerThreads();
 // Overrides the number (0 goes back to the default); for tests.
 void ai2SetWorkerThreads(int n);
