@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/core/ai2util.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
@@ -267,14 +268,23 @@ void ai2Purchaser::ScheduleDistantPurchases(int& money, ai2Plan* plan, const XCo
   const int mpN = pTyper->GetMP(UK_NTRANSP);
   const int seaByShip = mpN > 0 ? mp * 10 / mpN + 1 : kNoPathCost;
   const myList<XPOS>* lists[2] = {&plan->Get1LstTo(kind, true), &plan->Get2LstTo(kind, true)};
-  for (int l = 0; l < 2; ++l) {
-    map.GetNearestAreas(tblCost[3 * l], pTyper->GetAbility(kind), *lists[l], mp, kNoPathCost,
-                        true, tblSoft, kNoPathCost);
-    map.GetNearestAreas(tblCost[3 * l + 1], pTyper->GetAbility(UK_LTRANSP), *lists[l], mpL,
-                        kNoPathCost, true, tblSoft, kNoPathCost);
-    map.GetNearestAreas(tblCost[3 * l + 2], pTyper->GetAbility(kind), *lists[l], mp,
-                        kNoPathCost, true, tblSoft, seaByShip);
-  }
+  // The six floods are independent: run in parallel.
+  ai2ParallelFor(6, [&](size_t k) {
+    const int l = static_cast<int>(k / 3);
+    switch (k % 3) {
+      case 0:
+        map.GetNearestAreas(tblCost[k], pTyper->GetAbility(kind), *lists[l], mp, kNoPathCost,
+                            true, tblSoft, kNoPathCost);
+        break;
+      case 1:
+        map.GetNearestAreas(tblCost[k], pTyper->GetAbility(UK_LTRANSP), *lists[l], mpL,
+                            kNoPathCost, true, tblSoft, kNoPathCost);
+        break;
+      default:
+        map.GetNearestAreas(tblCost[k], pTyper->GetAbility(kind), *lists[l], mp, kNoPathCost,
+                            true, tblSoft, seaByShip);
+    }
+  });
   const double w = plan->GetTargetWeight();
   const double dmp = mp > 0 ? mp : 1.0;
   const double dmpL = mpL > 0 ? mpL : 1.0;
