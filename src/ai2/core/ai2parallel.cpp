@@ -59,14 +59,9 @@ void RunJob(const Batch& b, size_t i) {
 // waits always end).
 class Pool {
  public:
-  ~Pool() {
-    {
-      const std::lock_guard<std::mutex> lock(mMutex);
-      bStop = true;
-    }
-    mChanged.notify_all();
-    for (std::thread& t : mThreads) t.join();
-  }
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
 
   void Run(size_t n, const std::function<void(size_t)>& job, int threads) {
     Batch b{.job = &job, .n = n};
@@ -116,9 +111,8 @@ class Pool {
       {
         std::unique_lock<std::mutex> lock(mMutex);
         ++mIdle;
-        mChanged.wait(lock, [&] { return bStop || Open(); });
+        mChanged.wait(lock, [&] { return Open() != nullptr; });
         --mIdle;
-        if (bStop) return;
         b = Open();
         i = b->next++;
       }
@@ -131,15 +125,16 @@ class Pool {
   std::condition_variable mChanged;
   std::vector<std::thread> mThreads;
   std::vector<Batch*> mActive;
-  bool bStop = false;
 
  public:
   std::atomic<int> mIdle{0};
 };
 
+// Never destroyed: the process may end while a computer player still
+// thinks on another thread, and its workers must outlive that.
 Pool& ThePool() {
-  static Pool pool;
-  return pool;
+  static Pool* const pool = new Pool;
+  return *pool;
 }
 
 }  // namespace
