@@ -227,8 +227,11 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
     }
   });
 
-  // 1. Values and realization ratios.
-  for (size_t j = 0; j < P; ++j) {
+  // 1. Values and realization ratios, plan by plan in parallel: each plan
+  // writes only its own column and ratios.
+  for (size_t i = 0; i < units.size(); ++i)
+    if (units[i]->IsInside()) unitTaken[i] = 1;
+  ai2ParallelFor(P, [&](size_t j) {
     ai2Plan& plan = *plans[j];
     const XCountry* t = plan.GetCountry();
     const double g = t->am.amGuerilla;
@@ -242,7 +245,6 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       double& v = U[i * P + j];
       if (u->IsInside()) {
         v = 0.0;
-        unitTaken[i] = 1;
         continue;
       }
       v = usability[i * P + j];
@@ -336,7 +338,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       if (vunits[k]->phase == AMP_GUERILLA && AreSameID(vunits[k]->pCountry, t))
         W[k * P + j] *= 2.0;
     }
-  }
+  });
 
   // 2-3. Naval and air values.
   for (size_t n = 0; n < N; ++n) {
