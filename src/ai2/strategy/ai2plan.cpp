@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2resource.h"
@@ -419,9 +420,9 @@ void ai2Plan::BuildTblsMPsToTarget() {
   const int width = map.GetWidth();
   const int height = map.GetHeight();
   const double w = dTargetWeight;
-  myTable<int> a, b;
   // A kind whose ability, allowance and target lists equal those of an
-  // earlier kind gets a copy of its table.
+  // earlier kind gets a copy of its table; the others are flooded in
+  // parallel.
   struct Done {
     UNIT_ABILITY ability;
     int mp;
@@ -430,8 +431,10 @@ void ai2Plan::BuildTblsMPsToTarget() {
     int kind;
   };
   std::vector<Done> done;
+  int copyOf[AI_UNIT_KINDS];
   for (int k = 0; k < AI_UNIT_KINDS; ++k) {
     const auto kind = static_cast<AI_UNIT_KIND>(k);
+    copyOf[k] = -1;
     myTable<int>& out = tblMPsToTarget[k];
     if (out.GetWidth() != width || out.GetHeight() != height) out.resize(width, height);
     const int mp = pTyper->GetMP(kind);
@@ -446,23 +449,32 @@ void ai2Plan::BuildTblsMPsToTarget() {
       return d.ability == ability && d.mp == mp && d.first == &first && d.second == &second;
     });
     if (same != done.end()) {
-      // The hexes of the map only, as the computation below writes them.
-      const myTable<int>& from = tblMPsToTarget[same->kind];
-      for (int x = 0; x < width; ++x)
-        for (int y = (x & 1); y < height; y += 2) out(x, y) = from(x, y);
+      copyOf[k] = same->kind;
       continue;
     }
     done.push_back({ability, mp, &first, &second, k});
-    map.GetNearestAreas(a, ability, first, mp, kNoPathCost, true, tblIsMySoftProhibited,
-                        kNoPathCost);
-    map.GetNearestAreas(b, ability, second, mp, kNoPathCost, true, tblIsMySoftProhibited,
-                        kNoPathCost);
-    const double dmp = mp;
+  }
+  const myTable<bool>& prohibited = tblIsMySoftProhibited;
+  ai2ParallelFor(done.size(), [&](size_t n) {
+    const Done& d = done[n];
+    myTable<int> a, b;
+    map.GetNearestAreas(a, d.ability, *d.first, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
+    map.GetNearestAreas(b, d.ability, *d.second, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
+    myTable<int>& out = tblMPsToTarget[d.kind];
+    const double dmp = d.mp;
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2) {
         const double e = _GetEfficiency(a(x, y) / dmp) * (1.0 - w) + _GetEfficiency(b(x, y) / dmp) * w;
         out(x, y) = static_cast<int>(dmp * _GetTurns(e));
       }
+  });
+  // The hexes of the map only, as the floods write them.
+  for (int k = 0; k < AI_UNIT_KINDS; ++k) {
+    if (copyOf[k] < 0) continue;
+    const myTable<int>& from = tblMPsToTarget[copyOf[k]];
+    myTable<int>& out = tblMPsToTarget[k];
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2) out(x, y) = from(x, y);
   }
 }
 
