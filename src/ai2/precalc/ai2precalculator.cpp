@@ -660,13 +660,12 @@ void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>
     return;
   }
   // By land straight into `out` (the search writes every cell); by sea into
-  // a table kept between calls.
+  // a table kept between calls, one per thread.
   GetTblTurns(out, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
               offset, kNoPathCost);
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
-  static thread_local myTable<double> ownBySea;
-  myTable<double>& bySea = ai2InsideParallelJob() ? ownBySea : transBySea;
+  static thread_local myTable<double> bySea;
   GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
   const int n = out.GetWidth() * out.GetHeight();
   double* o = out.GetData();

@@ -326,7 +326,6 @@ class ai2Precalculator {
   myTable<int> directEnFireTbl;
   myTable<int> myTurnsBetweenBases;  // country id x country id
   myHeap<PandR> searchQueue;
-  myTable<double> transBySea;  // GetTransTblTurns' by-sea table, kept between calls
   // Guards searchMemo while turn tables are searched on several threads.
   std::mutex memoLock;
   mutable std::mutex terrainLock;

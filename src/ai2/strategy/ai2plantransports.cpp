@@ -46,6 +46,24 @@ void AppendPassengersKey(std::vector<uint32_t>& key, const myList<XUnit*>& passe
   for (const ai2MyVirtualUnit* v : vpassengers) key.push_back(static_cast<uint32_t>(v->kind));
 }
 
+// The answer kept under `key`, or `compute()` kept now. The lock guards the
+// map only: two threads may work out one answer at once (the same answer;
+// the first kept stays). Kept entries are not changed until the map is
+// emptied, so the reference outlives the lock.
+template <class Map, class Compute>
+const typename Map::mapped_type& Remembered(std::mutex& lock, Map& map,
+                                            const typename Map::key_type& key,
+                                            Compute compute) {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto known = map.find(key);
+    if (known != map.end()) return known->second;
+  }
+  typename Map::mapped_type value = compute();
+  const std::lock_guard<std::mutex> hold(lock);
+  return map.try_emplace(key, std::move(value)).first->second;
+}
+
 }  // namespace
 
 myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
@@ -55,16 +73,10 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
   // tables that stay as they are until the next update.
   std::vector<uint32_t> key{transport->id};
   AppendPassengersKey(key, passengers, vpassengers);
-  {
-    const std::lock_guard<std::mutex> lock(mMemoLock);
-    const auto known = mTurnsMemo.find(key);
-    if (known != mTurnsMemo.end()) return known->second;
-  }
-  myList<double> turns =
-      GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers, vpassengers);
-  const std::lock_guard<std::mutex> lock(mMemoLock);
-  mTurnsMemo.emplace(std::move(key), turns);
-  return turns;
+  return Remembered(mMemoLock, mTurnsMemo, key, [&] {
+    return GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers,
+                        vpassengers);
+  });
 }
 
 myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
@@ -88,18 +100,16 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
     key.push_back(static_cast<uint32_t>(
         mVPlacesIds.try_emplace(std::move(hexes), static_cast<uint32_t>(mVPlacesIds.size()))
             .first->second));
-    AppendPassengersKey(key, passengers, vpassengers);
-    const auto known = mVTurnsMemo.find(key);
-    if (known != mVTurnsMemo.end()) {
-      start = known->second.second;
-      return known->second.first;
-    }
   }
-  myList<double> turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport,
-                                      passengers, vpassengers, start);
-  const std::lock_guard<std::mutex> lock(mMemoLock);
-  mVTurnsMemo.emplace(std::move(key), std::make_pair(turns, start));
-  return turns;
+  AppendPassengersKey(key, passengers, vpassengers);
+  const auto& answer = Remembered(mMemoLock, mVTurnsMemo, key, [&] {
+    XPOS from = NO_XPOS;
+    myList<double> turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport,
+                                        passengers, vpassengers, from);
+    return std::make_pair(std::move(turns), from);
+  });
+  start = answer.second;
+  return answer.first;
 }
 
 namespace {
@@ -409,19 +419,15 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const int mpT = pTyper->GetMP(vtransport->kind);
   const int startCost = vtransport->nTurnReady * mpT;  // every start hex costs this
   const auto floorOf = [&](const XUnit* u) -> const PassengerFloor& {
-    {
-      const std::lock_guard<std::mutex> lock(mMemoLock);
-      const auto known = mPassengerFloors.find(u->id);
-      if (known != mPassengerFloors.end()) return known->second;
-    }
-    PassengerFloor f;
-    f.mp = pTyper->GetMP(pTyper->GetKind(u->GetType()));
-    f.minLoad = MinCell(pPrecalculator->FindTblMPsToLoad(u), kNoPathCost);
-    const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
-    f.bWalks = least <= kEstimatorNoWay;
-    f.minToTarget = f.bWalks ? least : 0;
-    const std::lock_guard<std::mutex> lock(mMemoLock);
-    return mPassengerFloors.try_emplace(u->id, f).first->second;
+    return Remembered(mMemoLock, mPassengerFloors, u->id, [&] {
+      PassengerFloor f;
+      f.mp = pTyper->GetMP(pTyper->GetKind(u->GetType()));
+      f.minLoad = MinCell(pPrecalculator->FindTblMPsToLoad(u), kNoPathCost);
+      const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
+      f.bWalks = least <= kEstimatorNoWay;
+      f.minToTarget = f.bWalks ? least : 0;
+      return f;
+    });
   };
   // The transport's cheapest way from its candidate hexes to each hex, by
   // the move costs alone (no turn breaks, no forbidden hexes, occupied
@@ -438,17 +444,11 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const auto carryOf = [&](const XUnit* u, int mp) -> const std::vector<int>& {
     const std::pair<int, int> key{static_cast<int>(pTyper->GetKind(u->GetType())),
                                   static_cast<int>(vtransport->kind)};
-    {
-      const std::lock_guard<std::mutex> lock(mMemoLock);
-      const auto known = mCarryFloors.find(key);
-      if (known != mCarryFloors.end()) return known->second;
-    }
-    std::vector<int> carry;
-    const myTable<int>& walk = GetTblMPsToTarget(u);
-    if (walk.GetWidth() != width || walk.GetHeight() != height) {
-      carry.assign(cells, 0);  // nothing known
-    } else {
-      carry.assign(cells, kEstimatorCostLimit);
+    return Remembered(mMemoLock, mCarryFloors, key, [&] {
+      const myTable<int>& walk = GetTblMPsToTarget(u);
+      if (walk.GetWidth() != width || walk.GetHeight() != height)
+        return std::vector<int>(cells, 0);  // nothing known
+      std::vector<int> carry(cells, kEstimatorCostLimit);
       for (size_t i = 0; i < cells; ++i) {
         const int t = walk.GetData()[i];
         if (t <= kEstimatorNoWay)
@@ -456,9 +456,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                                                     (static_cast<double>(t) / mp)));
       }
       FloodMoveCosts(map, ability, carry);
-    }
-    const std::lock_guard<std::mutex> lock(mMemoLock);
-    return mCarryFloors.try_emplace(key, std::move(carry)).first->second;
+      return carry;
+    });
   };
   // Per passenger: the least total cost of any plan, from where it can
   // board: reaching that hex, then carrying it alone on to the target.
