@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/engine.h"
 #include "platform/shell/appdelegate.h"
@@ -15,13 +16,28 @@
 
 namespace {
 
-// The game needs a window: without a display it says so once and ends.
+// The game needs a window: without a display it says so once and ends. The
+// video subsystem stays open for the application's own start (SDL counts the
+// starts; the application's SDL_Quit ends it): a fresh X server that loses its
+// only client resets, and a connection made while it resets fails.
+// SDL falls back to its offscreen driver when no display opens; nobody could
+// see the game there, so it counts as no display unless it was asked for.
 bool haveDisplay() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "tessarch: no display to open the game window on (%s)\n", SDL_GetError());
     return false;
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !(asked && std::strstr(asked, driver))) {
+    std::fprintf(stderr,
+                 "tessarch: no display to open the game window on (only SDL's %s driver started)\n",
+                 driver);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   return true;
 }
 

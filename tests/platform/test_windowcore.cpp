@@ -8,6 +8,7 @@
 
 #include "platform/shell/shell_seams.h"
 #include "platform/shell/sysmedia.h"
+#include "settings_env.h"
 
 namespace {
 
@@ -275,7 +276,12 @@ TEST_F(WindowCoreTest, FixedResultsAndPseudoHandles) {
   EXPECT_EQ(Windows::AdjustWindowRect(&r, 0, 0), 0);
   EXPECT_EQ(Windows::GetForegroundWindow(), nullptr);
   EXPECT_EQ(Windows::SendMessageA(nullptr, Windows::WM_CLOSE, 0, 0), 0);
-  EXPECT_EQ(Windows::MessageBoxA(nullptr, "text", "caption", 0x10), 0);
+  Quarn::setLogSink(&testenv::captureSink);
+  testenv::takeLines();
+  EXPECT_EQ(Windows::MessageBoxA(nullptr, "Could not reset.", "Tessarch", 0x10), 0);
+  EXPECT_EQ(testenv::takeLines(),
+            std::vector<std::string>{"ERROR [game] Tessarch: Could not reset."});
+  Quarn::setLogSink(nullptr);
   EXPECT_EQ(Windows::Win32ShowCursor(1), 0);
 }
 

@@ -419,6 +419,7 @@ int FSApplication::run(GameAppDelegate* delegate) {
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     mHasVideo = true;
+    log.info("Video driver: %s", SDL_GetCurrentVideoDriver());
   } else {
     log.error("No video: %s", SDL_GetError());
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {

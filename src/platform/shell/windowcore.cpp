@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/logging.h"
 #include "platform/shell/shell_seams.h"
 
 namespace Windows {
@@ -250,11 +251,13 @@ LRESULT SendMessageA(HWND, UINT, WPARAM, LPARAM) {
 BOOL DestroyMenu(HMENU) {
   return 0;
 }
-int MessageBoxA(HWND, LPCSTR, LPCSTR, UINT) {
+// No dialog is shown: the text goes to the log, so a failure stays visible.
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+  XSmartLog::WriteError("%s: %s", caption ? caption : "", text ? text : "");
   return 0;
 }
-int MessageBoxA(LPCSTR, LPCSTR, UINT) {
-  return 0;
+int MessageBoxA(LPCSTR text, LPCSTR caption, UINT style) {
+  return MessageBoxA(nullptr, text, caption, style);
 }
 BOOL SetCursorPos(int, int) {
   return 0;
