@@ -271,6 +271,49 @@ TEST_F(Ai2PlansTransports, TurnsAboardAndGuarantees) {
   EXPECT_EQ(Asserts(), 0);
 }
 
+// A planned transport's gain asked with a floor: exact whenever it may pass
+// the floor, else a most that it never exceeds.
+TEST_F(Ai2PlansTransports, PlannedTransportGainWithAFloor) {
+  TransportGame g;
+  XUnit* a = Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(1));
+  XUnit* b = Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(2));
+  XUnit* c = Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(3));
+  ASSERT_TRUE(a && b && c);
+  g.Ready();
+  auto plan = g.Plan(3);
+  plan->BuildTblsMPsToTarget();
+  for (XUnit* u : {a, b, c}) plan->Add(u);
+  plan->UpdateGuaranteedAbsUsabilityWithoutTransports();
+  ai2MyVirtualUnit truck;
+  truck.kind = UK_LTRANSP;
+  truck.pCountry = g.game->GetCountry(Hex(0));
+  truck.places = {Hex(0), Hex(4)};
+  const double exact = plan->GetMyTransportUsability(&truck);
+  ASSERT_GT(exact, 0.0);  // the bots gain from the truck
+
+  bool bounded = true;
+  const double most = plan->GetMyTransportUsability(&truck, 1e9, &bounded);
+  ASSERT_TRUE(bounded);
+  EXPECT_GE(most, exact);
+  struct Case {
+    double floor;
+    bool bounded;
+  };
+  const Case cases[] = {
+      {ai2Plan::kNoFloor, false},
+      {exact - 1e-6, false},  // the most is at least the gain: never below this floor
+      {most, true},           // at the floor counts as not above it
+      {std::nextafter(most, 0.0), false},
+  };
+  for (const Case& k : cases) {
+    const double answer = plan->GetMyTransportUsability(&truck, k.floor, &bounded);
+    EXPECT_EQ(bounded, k.bounded) << k.floor;
+    EXPECT_DOUBLE_EQ(answer, k.bounded ? most : exact) << k.floor;
+  }
+  EXPECT_DOUBLE_EQ(plan->GetMyTransportUsability(&truck), exact);
+  EXPECT_EQ(Asserts(), 0);
+}
+
 TEST_F(Ai2PlansTransports, FullTransportAndNoCandidates) {
   TransportGame g;
   XUnit* truck = Tools::PlaceUnit(*g.game, U_LTRANSP_A, Hex(0));

@@ -158,6 +158,7 @@ class ai2Manager {
     int nPlanStamp = 0;
     myList<XPOS> places;
     double dGain = 0.0;
+    bool bBound = false;  // dGain is only a most the gain never exceeds
   };
   // Kept through the new-transport calls of one pass (Proceed opens and
   // closes it); a call from outside a pass keeps them for itself only. Key:

@@ -1,5 +1,6 @@
 // The manager's distribution of the side's empty transports to the plans, by
 // regret, and its purchase of new transports.
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -98,6 +99,15 @@ struct ai2MyVirtualUnitDonation {
   bool bHeldCell = false;  // the unit stood in the table's cell at its hex
 };
 
+// The least rating a new transport is bought at.
+constexpr double kLeastRating = 0.00001;
+
+// The greatest gain that, less `lost`, surely stays below the least rating
+// (with room for rounding).
+double Unbuyable(double lost) {
+  return lost + kLeastRating - 1e-9 * (1.0 + std::fabs(lost) + kLeastRating);
+}
+
 // One country's offer for a transport in the current pass.
 struct Offer {
   std::vector<ai2ResourceDonation> money;
@@ -154,6 +164,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
     double* rating = nullptr;
     double lost = 0.0;
     double gain = 0.0;
+    bool bounded = false;
   };
   std::vector<Trial> trials;
   // Clears the unit's cell when the unit stands in it (a transport of an
@@ -226,7 +237,8 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
             DisableBusyHexes(trial.get());
             KeptTransportGain& k = keptTransportGains[std::make_tuple(
                 static_cast<int>(trial->kind), trial->pCountry->id, j, trial->nTurnReady)];
-            if (k.bValid && k.nPlanStamp == planStamp[j] && k.places == trial->places)
+            if (k.bValid && k.nPlanStamp == planStamp[j] && k.places == trial->places &&
+                !(k.bBound && k.dGain > Unbuyable(lost)))
               rating = k.dGain - lost;
             else
               trials.push_back(Trial{.unit = std::move(trial), .plan = j, .kept = &k,
@@ -239,12 +251,16 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
       }
     }
 
+    // A trial whose gain cannot beat its loss by the least rating bought
+    // gets only a most: its rating then stays below that least.
     ai2ParallelFor(trials.size(), [&](size_t t) {
-      trials[t].gain = list[trials[t].plan]->GetMyTransportUsability(trials[t].unit.get());
+      trials[t].gain = list[trials[t].plan]->GetMyTransportUsability(
+          trials[t].unit.get(), Unbuyable(trials[t].lost), &trials[t].bounded);
     });
     for (Trial& t : trials) {
       KeptTransportGain& k = *t.kept;
       k.dGain = t.gain;
+      k.bBound = t.bounded;
       k.places = t.unit->places;
       k.nPlanStamp = planStamp[t.plan];
       k.bValid = true;
@@ -253,7 +269,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
     trials.clear();
 
     // The best purchase; a naval transport wins a tie.
-    double best = 0.00001;
+    double best = kLeastRating;
     TransportMarket* market = nullptr;
     size_t at = 0, plan = 0;
     for (TransportMarket& m : markets)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -204,12 +205,21 @@ class ai2Plan {
   // their total absolute usability. `vpassengers` stays empty.
   double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
                            const XUnit* transport) const;
+  // For a planned transport, with `floor`: when no choice of passengers
+  // can gain more than `floor` over their guarantees, stops before asking
+  // the estimator, sets *bounded and returns that most (no passengers).
   double GetBestPassangers(myList<XUnit*>& passengers, myList<ai2MyVirtualUnit*>& vpassengers,
-                           const ai2MyVirtualUnit* vtransport) const;
+                           const ai2MyVirtualUnit* vtransport, double floor = kNoFloor,
+                           bool* bounded = nullptr) const;
+  static constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
   // The gain of the transport: its best passengers' total minus their
   // guarantees. Any sign.
   double GetMyTransportUsability(const XUnit* transport) const;
   double GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) const;
+  // The gain when it may exceed `floor`; otherwise *bounded is set and the
+  // answer is only a most (at or below `floor`) that the gain never exceeds.
+  double GetMyTransportUsability(const ai2MyVirtualUnit* vtransport, double floor,
+                                 bool* bounded) const;
   // Registers a transport the plan received: its best passengers get their
   // new guarantees and are assigned to it; a planned one gets its hex.
   void UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport);

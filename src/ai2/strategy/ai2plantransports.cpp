@@ -410,7 +410,9 @@ int MinCell(const myTable<int>& t, int cap) {
 
 double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   myList<ai2MyVirtualUnit*>& vpassengers,
-                                  const ai2MyVirtualUnit* vtransport) const {
+                                  const ai2MyVirtualUnit* vtransport, double floor,
+                                  bool* bounded) const {
+  if (bounded) *bounded = false;
   const KeepQueryTables keep(*this);
   // The estimator's answers for this transport never undercut the turns
   // below, and usability only falls as turns grow; so a trial whose
@@ -561,6 +563,17 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    // Before the first choice: a passenger's bound in any group is no more
+    // than its bound alone (the group's plan costs at least its own), so the
+    // gain of any choice is at most the sum of the best bounds, one a place.
+    if (bounded && passengers.empty() && vpassengers.empty()) {
+      double most = 0.0;
+      for (size_t n = 0; n < order.size() && n < places; ++n) most += order[n].bound;
+      if (most <= floor) {
+        *bounded = true;
+        return most;
+      }
+    }
     XUnit* best = nullptr;
     size_t bestAt = 0;
     // A candidate gains no more than its bound: below the best it cannot
@@ -627,6 +640,15 @@ double ai2Plan::GetMyTransportUsability(const XUnit* transport) const {
 
 double ai2Plan::GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) const {
   return TransportGain(vtransport);
+}
+
+double ai2Plan::GetMyTransportUsability(const ai2MyVirtualUnit* vtransport, double floor,
+                                        bool* bounded) const {
+  myList<XUnit*> passengers;
+  myList<ai2MyVirtualUnit*> vpassengers;
+  double gain = GetBestPassangers(passengers, vpassengers, vtransport, floor, bounded);
+  for (XUnit* p : passengers) gain -= GetGuaranteedAbsUsability(p);
+  return gain;
 }
 
 void ai2Plan::UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport) {
