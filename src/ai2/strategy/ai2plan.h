@@ -253,9 +253,10 @@ class ai2Plan {
   myList<const myTable<int>*> PassengerTables(const myList<XUnit*>& passengers,
                                               const myList<ai2MyVirtualUnit*>& vpassengers) const;
   double SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const;
-  // Best passengers' total minus their guarantees.
-  template <class Transport>
-  double TransportGain(const Transport* transport) const;
+  // Best passengers' total minus their guarantees; `extra` goes on to
+  // GetBestPassangers.
+  template <class Transport, class... Extra>
+  double TransportGain(const Transport* transport, Extra... extra) const;
   COLOR MyColor() const;
   COLOR EnColor() const;
   int Guerrilla() const;

@@ -625,11 +625,11 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   return total;
 }
 
-template <class Transport>
-double ai2Plan::TransportGain(const Transport* transport) const {
+template <class Transport, class... Extra>
+double ai2Plan::TransportGain(const Transport* transport, Extra... extra) const {
   myList<XUnit*> passengers;
   myList<ai2MyVirtualUnit*> vpassengers;
-  double gain = GetBestPassangers(passengers, vpassengers, transport);
+  double gain = GetBestPassangers(passengers, vpassengers, transport, extra...);
   for (XUnit* p : passengers) gain -= GetGuaranteedAbsUsability(p);
   return gain;
 }
@@ -644,11 +644,7 @@ double ai2Plan::GetMyTransportUsability(const ai2MyVirtualUnit* vtransport) cons
 
 double ai2Plan::GetMyTransportUsability(const ai2MyVirtualUnit* vtransport, double floor,
                                         bool* bounded) const {
-  myList<XUnit*> passengers;
-  myList<ai2MyVirtualUnit*> vpassengers;
-  double gain = GetBestPassangers(passengers, vpassengers, vtransport, floor, bounded);
-  for (XUnit* p : passengers) gain -= GetGuaranteedAbsUsability(p);
-  return gain;
+  return TransportGain(vtransport, floor, bounded);
 }
 
 void ai2Plan::UpdateGuaranteedAbsUsabilityForBestPassangers(XUnit* transport) {

@@ -268,22 +268,16 @@ void ai2Purchaser::ScheduleDistantPurchases(int& money, ai2Plan* plan, const XCo
   const int mpN = pTyper->GetMP(UK_NTRANSP);
   const int seaByShip = mpN > 0 ? mp * 10 / mpN + 1 : kNoPathCost;
   const myList<XPOS>* lists[2] = {&plan->Get1LstTo(kind, true), &plan->Get2LstTo(kind, true)};
-  // The six floods are independent: run in parallel.
+  // Per list: the kind by land, a land transport, the kind by land and
+  // ships. The six floods are independent: run in parallel.
+  const UNIT_ABILITY abilities[3] = {pTyper->GetAbility(kind), pTyper->GetAbility(UK_LTRANSP),
+                                     pTyper->GetAbility(kind)};
+  const int allowances[3] = {mp, mpL, mp};
+  const int seaSteps[3] = {kNoPathCost, kNoPathCost, seaByShip};
   ai2ParallelFor(6, [&](size_t k) {
-    const int l = static_cast<int>(k / 3);
-    switch (k % 3) {
-      case 0:
-        map.GetNearestAreas(tblCost[k], pTyper->GetAbility(kind), *lists[l], mp, kNoPathCost,
-                            true, tblSoft, kNoPathCost);
-        break;
-      case 1:
-        map.GetNearestAreas(tblCost[k], pTyper->GetAbility(UK_LTRANSP), *lists[l], mpL,
-                            kNoPathCost, true, tblSoft, kNoPathCost);
-        break;
-      default:
-        map.GetNearestAreas(tblCost[k], pTyper->GetAbility(kind), *lists[l], mp, kNoPathCost,
-                            true, tblSoft, seaByShip);
-    }
+    const size_t f = k % 3;
+    map.GetNearestAreas(tblCost[k], abilities[f], *lists[k / 3], allowances[f], kNoPathCost, true,
+                        tblSoft, seaSteps[f]);
   });
   const double w = plan->GetTargetWeight();
   const double dmp = mp > 0 ? mp : 1.0;
