@@ -16,7 +16,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The compiler cache stays in the user's cache folder; CMake makes it hash
 # paths below the checkout relative to it, so every clone shares it.
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+# The server never resets: a reset when the last client leaves drops a client
+# that is connecting at that moment, and SDL then falls back silently to
+# another video driver.
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
 # The sanitizer builds keep only the line tables: enough for the reports'
 # stack traces, and a third cheaper to compile than full debug info.
 lines_only="-O2 -DNDEBUG -gline-tables-only"
