@@ -92,14 +92,17 @@ TEST_F(Ai2PlansEstimator, NoPlanAndImmobilePassengers) {
   EXPECT_DOUBLE_EQ(S.dTurns[0], kEstimatorUnreached);
   EXPECT_EQ(S.posLoad[0], NO_XPOS);
   EXPECT_EQ(S.nOrder[0], -1);
+  EXPECT_EQ(S.nPlanCost, -1);
   // A passenger kind that cannot move: 1e6 and nothing else written.
   S = ask(UK_GTOWER, toEnd);
   EXPECT_DOUBLE_EQ(S.dTurns[0], kEstimatorUnreached);
+  EXPECT_EQ(S.nPlanCost, -1);
   // Picked up at hex 3 (30 points), carried on to hex 11 (80 more).
   S = ask(UK_LBOT, toEnd);
   EXPECT_DOUBLE_EQ(S.dTurns[0], 109 / 50);
   EXPECT_EQ(S.posLoad[0], Hex(3));
   EXPECT_EQ(S.nOrder[0], 1);
+  EXPECT_EQ(S.nPlanCost, 110);
   EXPECT_EQ(Asserts(), 0);
 }
 
@@ -163,6 +166,56 @@ TEST_F(Ai2PlansEstimator, WrappersPickUpInOrder) {
                                   {a, b, a, b, a}, l.forbidden, {});
   EXPECT_EQ(turns.size(), 5u);
   EXPECT_EQ(Asserts(), 1);
+}
+
+// One passenger more never makes the best plan cheaper, and no passenger
+// arrives before the plan's cost in turns: the passenger choice bounds its
+// trials by both.
+TEST_F(Ai2PlansEstimator, PlanCostNeverFallsWithOneMorePassenger) {
+  Line l;
+  const myTable<int> toEnd = l.ToEnd();
+  const myTable<int> toStart = l.Table(kNoPath, {{0, 0}, {1, 10}, {2, 20}});
+  // Boarding hexes and costs (a late one waits a turn), the transport
+  // ready at hex 0 or, later, at hex 10.
+  const myTable<int> loads[kEstimatorPassengers] = {
+      l.Table(kNoPath, {{3, 10}}), l.Table(kNoPath, {{9, 25}}),
+      l.Table(kNoPath, {{1, 10}, {8, 10}}), l.Table(kNoPath, {{5, 60}})};
+  const myTable<int>* toTarget[kEstimatorPassengers] = {&toEnd, &toEnd, &toEnd, &toStart};
+  const myTable<int> start = l.Table(kNoPath, {{0, 0}, {10, 50}});
+  const auto ask = [&](const std::vector<int>& group) {
+    ai2TransportUnitStruc S;
+    S.nUnits = static_cast<int32_t>(group.size());
+    for (size_t k = 0; k < group.size(); ++k) {
+      S.kind[k] = UK_LBOT;
+      S.pTblToTarget[k] = toTarget[group[k]];
+      S.pTblMPsToLoad[k] = &loads[group[k]];
+    }
+    S.kind[4] = UK_LTRANSP;
+    S.pTblMPsToLoad[4] = &start;
+    l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
+    return S;
+  };
+  int planned = 0;
+  for (int mask = 1; mask < (1 << kEstimatorPassengers); ++mask) {
+    std::vector<int> group;
+    for (int i = 0; i < kEstimatorPassengers; ++i)
+      if (mask & (1 << i)) group.push_back(i);
+    const ai2TransportUnitStruc S = ask(group);
+    if (S.nPlanCost < 0) continue;
+    ++planned;
+    for (size_t k = 0; k < group.size(); ++k)
+      EXPECT_GE(S.dTurns[k], (S.nPlanCost - 1) / 50) << "group " << mask << " passenger " << k;
+    for (int x = 0; x < kEstimatorPassengers; ++x) {
+      if (mask & (1 << x)) continue;
+      std::vector<int> more(group);
+      more.push_back(x);
+      const ai2TransportUnitStruc M = ask(more);
+      EXPECT_TRUE(M.nPlanCost < 0 ? M.dTurns[0] >= kEstimatorStranded : M.nPlanCost >= S.nPlanCost)
+          << "group " << mask << " plus " << x;
+    }
+  }
+  EXPECT_GE(planned, 8);  // most groups have a plan: the comparisons above ran
+  EXPECT_EQ(Asserts(), 0);
 }
 
 // The state heap holds every state once, at most 16 per hex.

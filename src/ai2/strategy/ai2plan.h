@@ -169,18 +169,19 @@ class ai2Plan {
   myList<double> GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
                                     const myList<ai2MyVirtualUnit*>& vpassengers) const;
   // The same for a planned transport set up on one of its free candidate
-  // hexes; `start` gets the hex (NO_XPOS when none).
+  // hexes; `start` gets the hex (NO_XPOS when none), `planCost` (when
+  // given) the estimator's plan cost (-1 when it found no plan).
   myList<double> GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
                                     const myList<XUnit*>& passengers,
-                                    const myList<ai2MyVirtualUnit*>& vpassengers,
-                                    XPOS& start) const;
+                                    const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start,
+                                    int32_t* planCost = nullptr) const;
   myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables, const XUnit* transport,
                               const myList<XUnit*>& passengers,
                               const myList<ai2MyVirtualUnit*>& vpassengers) const;
   myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables,
-                              const ai2MyVirtualUnit* vtransport,
-                              const myList<XUnit*>& passengers,
-                              const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start) const;
+                              const ai2MyVirtualUnit* vtransport, const myList<XUnit*>& passengers,
+                              const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start,
+                              int32_t* planCost) const;
 
   // ---- Transports and invasion.
   // Priority x price x E(turns).
@@ -296,8 +297,13 @@ class ai2Plan {
   mutable std::map<std::vector<uint32_t>, myList<double>> mTurnsMemo;
   // Planned transport's turn answers and start hexes, kept like mTurnsMemo:
   // kind, country id, ready turn, candidate hexes' id, planned count,
-  // passenger ids, planned kinds -> (turns, start).
-  mutable std::map<std::vector<uint32_t>, std::pair<myList<double>, XPOS>> mVTurnsMemo;
+  // passenger ids, planned kinds -> turns, start and plan cost.
+  struct VTurnsAnswer {
+    myList<double> turns;
+    XPOS start;
+    int32_t nPlanCost = -1;
+  };
+  mutable std::map<std::vector<uint32_t>, VTurnsAnswer> mVTurnsMemo;
   // Candidate hex lists (x, y pairs) of the planned transports asked about
   // -> their ids in mVTurnsMemo's keys.
   mutable std::map<std::vector<int32_t>, uint32_t> mVPlacesIds;

@@ -82,7 +82,7 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
 myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
                                            const myList<XUnit*>& passengers,
                                            const myList<ai2MyVirtualUnit*>& vpassengers,
-                                           XPOS& start) const {
+                                           XPOS& start, int32_t* planCost) const {
   // The answer depends only on the transport's kind, country, ready turn and
   // candidate hexes, the passengers in order and tables that stay as they
   // are until the next update (trials are keyed by content, not address).
@@ -103,13 +103,14 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
   }
   AppendPassengersKey(key, passengers, vpassengers);
   const auto& answer = Remembered(mMemoLock, mVTurnsMemo, key, [&] {
-    XPOS from = NO_XPOS;
-    myList<double> turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport,
-                                        passengers, vpassengers, from);
-    return std::make_pair(std::move(turns), from);
+    VTurnsAnswer a;
+    a.turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport, passengers,
+                           vpassengers, a.start, &a.nPlanCost);
+    return a;
   });
-  start = answer.second;
-  return answer.first;
+  start = answer.start;
+  if (planCost) *planCost = answer.nPlanCost;
+  return answer.turns;
 }
 
 namespace {
@@ -195,8 +196,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const ai2MyVirtualUnit* vtransport,
                                      const myList<XUnit*>& passengers,
-                                     const myList<ai2MyVirtualUnit*>& vpassengers,
-                                     XPOS& start) const {
+                                     const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start,
+                                     int32_t* planCost) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
   QueryTables& kept = ThreadQueryTables();
   if (!kept.bKeep || kept.pOwner != this || kept.pTransport != vtransport) {
@@ -221,8 +222,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
 
   // The estimator does not read the units list.
   myList<double> turns;
-  start = estimator.GetTurnsToTargetRealUnitsVirtTrans(turns, tables, vtransport->kind,
-                                                       &kept.starts, passengers, kept.forbidden, {});
+  start = estimator.GetTurnsToTargetRealUnitsVirtTrans(
+      turns, tables, vtransport->kind, &kept.starts, passengers, kept.forbidden, {}, planCost);
   Finish(turns, vpassengers.size());
   return turns;
 }
@@ -507,6 +508,35 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // The most the trial can gain over its candidate's guarantee (infinity
   // when nothing bounds it).
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  // Turns below which no passenger of a group holding the chosen ones comes
+  // out (-1: none known). Carrying one more never makes the best plan
+  // cheaper: leaving its pickup out of a plan gives a plan for the others
+  // that costs no more at any step. So every answer for a larger group is at
+  // least the chosen group's plan cost in turns, or the stranded 10000.
+  int groupTurns = -1;
+  const auto planTurnsOf = [&](int32_t cost) {
+    return cost > 0 && mpT > 0 ? std::min((cost - 1) / mpT, static_cast<int>(kEstimatorStranded))
+                               : -1;
+  };
+  // The same per candidate, from its last answer: the group it was asked
+  // with is part of every later group it is asked with.
+  std::vector<std::pair<const XUnit*, int>> candidateTurns;
+  const auto turnsFloor = [&](const XUnit* candidate) {
+    int t = groupTurns;
+    for (const auto& [who, turns] : candidateTurns)
+      if (who == candidate) t = std::max(t, turns);
+    return t;
+  };
+  const auto keepTurns = [&](const XUnit* candidate, int32_t cost) {
+    const int turns = planTurnsOf(cost);
+    if (turns < 0) return;
+    for (auto& [who, t] : candidateTurns)
+      if (who == candidate) {
+        t = std::max(t, turns);
+        return;
+      }
+    candidateTurns.emplace_back(candidate, turns);
+  };
   const auto gainBound = [&](const myList<XUnit*>& trial, XUnit* candidate) {
     if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
         trial.size() > static_cast<size_t>(kEstimatorPassengers))
@@ -527,11 +557,12 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       ++k;
     }
     myList<double> least;
+    const int planTurns = turnsFloor(candidate);
     k = 0;
     for (const XUnit* u : trial) {
       const PassengerFloor& f = floorOf(u);
       const int boarded = std::max((f.minLoad - 1) / f.mp, (startCost - 1) / mpT);
-      const int t = std::max(boarded + (walk[k++] - 1) / mpT, (planCost - 1) / mpT);
+      const int t = std::max({boarded + (walk[k++] - 1) / mpT, (planCost - 1) / mpT, planTurns});
       least.push_back(t + 0.5);
     }
     return SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(candidate);
@@ -609,7 +640,9 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       myList<XUnit*> trial(passengers);
       trial.push_back(k.unit);
       XPOS start;
-      const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
+      int32_t cost = -1;
+      const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start, &cost);
+      keepTurns(k.unit, cost);
       const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(k.unit);
       if (gain > total || (best && gain == total && k.at < bestAt)) {
         best = k.unit;
@@ -621,6 +654,10 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     passengers.push_back(best);
     total += GetGuaranteedAbsUsability(best);
     candidates.remove(best);
+    XPOS start;
+    int32_t cost = -1;
+    GetMyTurnsToTarget(vtransport, passengers, vpassengers, start, &cost);
+    groupTurns = planTurnsOf(cost);
   }
   return total;
 }

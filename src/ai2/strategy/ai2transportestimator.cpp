@@ -531,6 +531,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   }
   S.posLoad[4] = unloading;
   S.posStart[4] = start;
+  S.nPlanCost = best < kEstimatorCostLimit ? best : -1;
 }
 
 // ---- Wrappers ------------------------------------------------------------------------
@@ -630,8 +631,9 @@ void ai2TransportEstimator::GetTurnsToTargetRealUnits(myList<double>& result,
 XPOS ai2TransportEstimator::GetTurnsToTargetRealUnitsVirtTrans(
     myList<double>& result, myList<const myTable<int>*> tables, AI_UNIT_KIND transportKind,
     const myTable<int>* transportTable, const myList<XUnit*>& passengers,
-    const myTable<bool>& forbidden, myList<XUnit*> units) {
+    const myTable<bool>& forbidden, myList<XUnit*> units, int32_t* planCost) {
   const size_t n = passengers.size();
+  if (planCost) *planCost = -1;
   if (!CheckedCounts(tables, passengers)) {
     result.insert(result.end(), n, kEstimatorUnreached);
     return NO_XPOS;
@@ -648,6 +650,7 @@ XPOS ai2TransportEstimator::GetTurnsToTargetRealUnitsVirtTrans(
   S.posStart[4] = NO_XPOS;
   GetTurnsToTarget(S, transportKind, forbidden, std::move(units));
   for (size_t i = 0; i < n; ++i) result.push_back(S.dTurns[i]);
+  if (planCost) *planCost = S.nPlanCost;
   return S.posStart[4];
 }
 

@@ -51,6 +51,9 @@ struct ai2TransportUnitStruc {
   XPOS posLoad[kEstimatorPassengers + 1] = {};
   XPOS posStart[kEstimatorPassengers + 1] = {};
   int32_t nOrder[kEstimatorPassengers + 1] = {};
+  // The cost of the best complete plan found, in the transport's movement
+  // points; -1 when the search found none or did not run.
+  int32_t nPlanCost = -1;
 };
 
 class ai2TransportEstimator {
@@ -81,12 +84,11 @@ class ai2TransportEstimator {
                                  const myTable<bool>& forbidden, myList<XUnit*> units);
   // The same for a planned transport of the kind whose possible start costs
   // are `transportTable`; returns the start hex found, NO_XPOS when none.
-  XPOS GetTurnsToTargetRealUnitsVirtTrans(myList<double>& result,
-                                          myList<const myTable<int>*> tables,
-                                          AI_UNIT_KIND transportKind,
-                                          const myTable<int>* transportTable,
-                                          const myList<XUnit*>& passengers,
-                                          const myTable<bool>& forbidden, myList<XUnit*> units);
+  // `planCost`, when given, gets the search's nPlanCost.
+  XPOS GetTurnsToTargetRealUnitsVirtTrans(
+      myList<double>& result, myList<const myTable<int>*> tables, AI_UNIT_KIND transportKind,
+      const myTable<int>* transportTable, const myList<XUnit*>& passengers,
+      const myTable<bool>& forbidden, myList<XUnit*> units, int32_t* planCost = nullptr);
 
   // The state heap: ordered by cost, then mask; every placement writes the
   // index into the state's nHeapPos.
