@@ -165,19 +165,21 @@ class ai2Plan {
   // them (the estimator's answer plus 0.5); planned passengers come out as
   // 16843009. Answers are remembered until the next BuildTblsMPsToTarget
   // or UpdateGuaranteedAbsUsabilityWithoutTransports (the game must not
-  // change in between).
+  // change in between). `planCost`, when given, gets the estimator's plan
+  // cost (-1 when it found no plan).
   myList<double> GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
-                                    const myList<ai2MyVirtualUnit*>& vpassengers) const;
+                                    const myList<ai2MyVirtualUnit*>& vpassengers,
+                                    int32_t* planCost = nullptr) const;
   // The same for a planned transport set up on one of its free candidate
-  // hexes; `start` gets the hex (NO_XPOS when none), `planCost` (when
-  // given) the estimator's plan cost (-1 when it found no plan).
+  // hexes; `start` gets the hex (NO_XPOS when none).
   myList<double> GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
                                     const myList<XUnit*>& passengers,
                                     const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start,
                                     int32_t* planCost = nullptr) const;
   myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables, const XUnit* transport,
                               const myList<XUnit*>& passengers,
-                              const myList<ai2MyVirtualUnit*>& vpassengers) const;
+                              const myList<ai2MyVirtualUnit*>& vpassengers,
+                              int32_t* planCost = nullptr) const;
   myList<double> GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                               const ai2MyVirtualUnit* vtransport, const myList<XUnit*>& passengers,
                               const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start,
@@ -293,17 +295,17 @@ class ai2Plan {
   std::map<uint32_t, ai2MyVirtualUnit*> mapUnitVTransport;
   myTable<int> tblMPsToTarget[AI_UNIT_KINDS];
   // Real transport's turn answers: transport id, planned count, passenger
-  // ids, planned kinds -> turns.
-  mutable std::map<std::vector<uint32_t>, myList<double>> mTurnsMemo;
+  // ids, planned kinds -> turns and plan cost.
+  struct TurnsAnswer {
+    myList<double> turns;
+    XPOS start = NO_XPOS;  // a planned transport's
+    int32_t nPlanCost = -1;
+  };
+  mutable std::map<std::vector<uint32_t>, TurnsAnswer> mTurnsMemo;
   // Planned transport's turn answers and start hexes, kept like mTurnsMemo:
   // kind, country id, ready turn, candidate hexes' id, planned count,
   // passenger ids, planned kinds -> turns, start and plan cost.
-  struct VTurnsAnswer {
-    myList<double> turns;
-    XPOS start;
-    int32_t nPlanCost = -1;
-  };
-  mutable std::map<std::vector<uint32_t>, VTurnsAnswer> mVTurnsMemo;
+  mutable std::map<std::vector<uint32_t>, TurnsAnswer> mVTurnsMemo;
   // Candidate hex lists (x, y pairs) of the planned transports asked about
   // -> their ids in mVTurnsMemo's keys.
   mutable std::map<std::vector<int32_t>, uint32_t> mVPlacesIds;

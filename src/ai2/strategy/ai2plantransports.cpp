@@ -66,17 +66,21 @@ const typename Map::mapped_type& Remembered(std::mutex& lock, Map& map,
 
 }  // namespace
 
-myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport,
-                                           const myList<XUnit*>& passengers,
-                                           const myList<ai2MyVirtualUnit*>& vpassengers) const {
+myList<double> ai2Plan::GetMyTurnsToTarget(const XUnit* transport, const myList<XUnit*>& passengers,
+                                           const myList<ai2MyVirtualUnit*>& vpassengers,
+                                           int32_t* planCost) const {
   // The answer depends only on the transport, the passengers in order and
   // tables that stay as they are until the next update.
   std::vector<uint32_t> key{transport->id};
   AppendPassengersKey(key, passengers, vpassengers);
-  return Remembered(mMemoLock, mTurnsMemo, key, [&] {
-    return GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers,
-                        vpassengers);
+  const auto& answer = Remembered(mMemoLock, mTurnsMemo, key, [&] {
+    TurnsAnswer a;
+    a.turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), transport, passengers,
+                           vpassengers, &a.nPlanCost);
+    return a;
   });
+  if (planCost) *planCost = answer.nPlanCost;
+  return answer.turns;
 }
 
 myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
@@ -103,7 +107,7 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
   }
   AppendPassengersKey(key, passengers, vpassengers);
   const auto& answer = Remembered(mMemoLock, mVTurnsMemo, key, [&] {
-    VTurnsAnswer a;
+    TurnsAnswer a;
     a.turns = GetMyTurnsTo(PassengerTables(passengers, vpassengers), vtransport, passengers,
                            vpassengers, a.start, &a.nPlanCost);
     return a;
@@ -137,6 +141,43 @@ ai2TransportEstimator& PlanEstimator(const XLogicMap* map, const ai2Typer* typer
     cache.height = map->GetHeight();
   }
   return *cache.estimator;
+}
+
+// Turns below which no passenger comes out of the estimator's answer for a
+// group holding one whose plan cost `cost` (-1: none) was found; `margin`
+// is the most a hex costs the transport to enter. Carrying one more costs
+// the best plan no less than that margin: leaving its pickup out of a plan
+// gives a plan for the others that costs no more at any step, up to where
+// they are all aboard; from there the cost-to-go (which pays for the hexes
+// left, not entered) is at most the rest of the plan and one hex more. So
+// every answer for a larger group is at least that cost in turns, or the
+// stranded 10000. -1 when nothing is known.
+int PlanTurns(int32_t cost, int margin, int mpT) {
+  const int64_t least = static_cast<int64_t>(cost) - margin;
+  return cost > 0 && least > 0 && mpT > 0
+             ? static_cast<int>(
+                   std::min<int64_t>((least - 1) / mpT, static_cast<int64_t>(kEstimatorStranded)))
+             : -1;
+}
+
+// The key's first word for the most a hex costs an ability to enter.
+constexpr int32_t kMostMoveCost = 2;
+
+// The most any hex of the map the ability can enter costs it, kept by the
+// precalculator like the floods.
+int MostMoveCost(const XLogicMap& map, UNIT_ABILITY ability, ai2Precalculator& pre) {
+  const int width = map.GetWidth(), height = map.GetHeight();
+  std::vector<int32_t> key{kMostMoveCost, static_cast<int32_t>(ability), width, height};
+  if (const std::shared_ptr<const std::vector<int>> kept = pre.FindTerrainFlood(key))
+    return kept->front();
+  int most = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = (y & 1); x < width; x += 2) {
+      const int d = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability);
+      if (d < kNoPathCost) most = std::max(most, d);
+    }
+  pre.KeepTerrainFlood(std::move(key), std::make_shared<const std::vector<int>>(1, most));
+  return most;
 }
 
 // Half a turn more for every real passenger; planned ones never arrive.
@@ -179,7 +220,8 @@ class ai2Plan::KeepQueryTables {
 
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const XUnit* transport, const myList<XUnit*>& passengers,
-                                     const myList<ai2MyVirtualUnit*>& vpassengers) const {
+                                     const myList<ai2MyVirtualUnit*>& vpassengers,
+                                     int32_t* planCost) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
   QueryTables& kept = ThreadQueryTables();
   if (!kept.bKeep || kept.pOwner != this || kept.pTransport != transport) {
@@ -188,7 +230,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
   }
   // The estimator does not read the units list.
   myList<double> turns;
-  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, kept.forbidden, {});
+  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, kept.forbidden, {},
+                                      planCost);
   Finish(turns, vpassengers.size());
   return turns;
 }
@@ -317,31 +360,112 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const KeepQueryTables keep(*this);
   myList<XUnit*> candidates;
   pGameData->GetPassangers(passengers, transport);
-  double total = SumAbsUsability(passengers, GetMyTurnsToTarget(transport, passengers, vpassengers));
+  int32_t cost = -1;
+  double total =
+      SumAbsUsability(passengers, GetMyTurnsToTarget(transport, passengers, vpassengers, &cost));
+  const AI_UNIT_KIND kind = pTyper->GetKind(transport->GetType());
+  const int mpT = pTyper->GetMP(kind);
+  const int margin = MostMoveCost(*pGameData->logic_map, pTyper->GetAbility(kind), *pPrecalculator);
   const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
   const double e0 = _GetEfficiency(g0);
   const size_t places = static_cast<size_t>(std::max(0, transport->m_info->slots));
   if (passengers.size() + vpassengers.size() < places) GetSlowCombatUnits(candidates, e0);
+  // A candidate is asked about only when its answer can matter. Every answer
+  // for a group is no sooner than the plan cost of a group it holds (the
+  // chosen passengers', or the candidate's own earlier one) in turns, so
+  // usabilities at those turns bound what it can gain; usability only falls
+  // as turns grow. Below the total it cannot be chosen; a candidate whose
+  // usability there stays within its guarantee is dropped as asking would
+  // drop it. Whether one passed over would have been dropped in that round
+  // is asked when it matters: in a later round that may choose it.
+  struct Pending {
+    int turns = -1;                  // from its earlier groups
+    std::vector<size_t> passedOver;  // sizes of the chosen groups it was passed over with
+  };
+  std::map<const XUnit*, Pending> pending;
+  int groupTurns = PlanTurns(cost, margin, mpT);
+  const auto bounded = [&](const myList<XUnit*>& trial) {
+    if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
+        trial.size() > static_cast<size_t>(kEstimatorPassengers))
+      return false;
+    for (const XUnit* u : trial)
+      if (u->m_info->mp == 0 || u->m_info->price < 0) return false;
+    return true;
+  };
+  // The gain bound of the trial (passengers, then c) and c's usability
+  // bound; false when nothing bounds them.
+  const auto bound = [&](const myList<XUnit*>& trial, const Pending& p, double& gain,
+                         double& usability) {
+    const int t = std::max(groupTurns, p.turns);
+    if (t < 0 || !bounded(trial)) return false;
+    usability = GetMyAbsUsability(trial.back(), t + 0.5);
+    gain = SumAbsUsability(trial, myList<double>(trial.size(), t + 0.5)) -
+           GetGuaranteedAbsUsability(trial.back());
+    return true;
+  };
+  // c's answer with the first `size` chosen passengers; keeps its plan cost.
+  const auto ask = [&](XUnit* c, size_t size, Pending& p) {
+    myList<XUnit*> trial(passengers.begin(),
+                         std::next(passengers.begin(), static_cast<long>(size)));
+    trial.push_back(c);
+    int32_t askedCost = -1;
+    myList<double> t = GetMyTurnsToTarget(transport, trial, vpassengers, &askedCost);
+    p.turns = std::max(p.turns, PlanTurns(askedCost, margin, mpT));
+    return t;
+  };
   while (passengers.size() + vpassengers.size() < places) {
     XUnit* best = nullptr;
-    // Every candidate is asked below; with workers idle the searches run
-    // ahead in parallel and are read below from the remembered answers.
-    if (candidates.size() > 1 && ai2IdleWorkers() > 0) {
-      const std::vector<XUnit*> ahead(candidates.begin(), candidates.end());
-      ai2ParallelFor(ahead.size(), [&](size_t q) {
+    // The candidates to ask this round.
+    std::vector<XUnit*> asked;
+    for (XUnit* c : candidates) {
+      myList<XUnit*> trial(passengers);
+      trial.push_back(c);
+      double gain = 0.0, usability = 0.0;
+      if (!bound(trial, pending[c], gain, usability) || gain > total) asked.push_back(c);
+    }
+    // With workers idle the searches run ahead in parallel and are read
+    // below from the remembered answers.
+    if (asked.size() > 1 && ai2IdleWorkers() > 0) {
+      ai2ParallelFor(asked.size(), [&](size_t q) {
         const KeepQueryTables keepHere(*this);
         myList<XUnit*> trial(passengers);
-        trial.push_back(ahead[q]);
+        trial.push_back(asked[q]);
         GetMyTurnsToTarget(transport, trial, vpassengers);
       });
     }
     for (auto it = candidates.begin(); it != candidates.end();) {
       XUnit* c = *it;
+      Pending& p = pending[c];
+      const double guarantee = GetGuaranteedAbsUsability(c);
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
-      const myList<double> t = GetMyTurnsToTarget(transport, trial, vpassengers);
+      double most = 0.0, usability = 0.0;
+      if (bound(trial, p, most, usability)) {
+        if (guarantee >= usability) {
+          it = candidates.erase(it);  // gains nothing from this transport
+          continue;
+        }
+        if (most <= total) {
+          p.passedOver.push_back(passengers.size());
+          ++it;
+          continue;
+        }
+      }
+      bool dropped = false;
+      for (size_t size : p.passedOver) {
+        const myList<double> t = ask(c, size, p);
+        if (guarantee >= GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back())) {
+          dropped = true;
+          break;
+        }
+      }
+      p.passedOver.clear();
+      if (dropped) {
+        it = candidates.erase(it);
+        continue;
+      }
+      const myList<double> t = ask(c, passengers.size(), p);
       const double u = GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back());
-      const double guarantee = GetGuaranteedAbsUsability(c);
       if (guarantee < u) {
         const double gain = SumAbsUsability(trial, t) - guarantee;
         if (gain > total) {
@@ -357,6 +481,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     passengers.push_back(best);
     total += GetGuaranteedAbsUsability(best);
     candidates.remove(best);
+    groupTurns = std::max(groupTurns, pending[best].turns);
   }
   return total;
 }
@@ -509,15 +634,10 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // when nothing bounds it).
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
   // Turns below which no passenger of a group holding the chosen ones comes
-  // out (-1: none known). Carrying one more never makes the best plan
-  // cheaper: leaving its pickup out of a plan gives a plan for the others
-  // that costs no more at any step. So every answer for a larger group is at
-  // least the chosen group's plan cost in turns, or the stranded 10000.
+  // out (-1: none known).
   int groupTurns = -1;
-  const auto planTurnsOf = [&](int32_t cost) {
-    return cost > 0 && mpT > 0 ? std::min((cost - 1) / mpT, static_cast<int>(kEstimatorStranded))
-                               : -1;
-  };
+  const int margin = MostMoveCost(map, ability, *pPrecalculator);
+  const auto planTurnsOf = [&](int32_t cost) { return PlanTurns(cost, margin, mpT); };
   // The same per candidate, from its last answer: the group it was asked
   // with is part of every later group it is asked with.
   std::vector<std::pair<const XUnit*, int>> candidateTurns;

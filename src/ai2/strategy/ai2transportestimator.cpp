@@ -602,8 +602,9 @@ void ai2TransportEstimator::GetTurnsToTargetRealUnits(myList<double>& result,
                                                       const XUnit* transport,
                                                       const myList<XUnit*>& passengers,
                                                       const myTable<bool>& forbidden,
-                                                      myList<XUnit*> units) {
+                                                      myList<XUnit*> units, int32_t* planCost) {
   const size_t n = passengers.size();
+  if (planCost) *planCost = -1;
   if (!CheckedCounts(tables, passengers)) {
     result.insert(result.end(), n, kEstimatorUnreached);
     return;
@@ -626,6 +627,7 @@ void ai2TransportEstimator::GetTurnsToTargetRealUnits(myList<double>& result,
   }
   GetTurnsToTarget(S, S.kind[4], forbidden, std::move(units));
   for (size_t i = 0; i < n; ++i) result.push_back(S.dTurns[i]);
+  if (planCost) *planCost = S.nPlanCost;
 }
 
 XPOS ai2TransportEstimator::GetTurnsToTargetRealUnitsVirtTrans(

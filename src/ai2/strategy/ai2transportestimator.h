@@ -78,10 +78,11 @@ class ai2TransportEstimator {
   // For a real transport and real passengers (at most four), with one
   // cost-to-target table per passenger: appends one turn count per
   // passenger (0.0 for all when any cannot move; 168430 when the transport
-  // has no start).
+  // has no start). `planCost`, when given, gets the search's nPlanCost.
   void GetTurnsToTargetRealUnits(myList<double>& result, myList<const myTable<int>*> tables,
                                  const XUnit* transport, const myList<XUnit*>& passengers,
-                                 const myTable<bool>& forbidden, myList<XUnit*> units);
+                                 const myTable<bool>& forbidden, myList<XUnit*> units,
+                                 int32_t* planCost = nullptr);
   // The same for a planned transport of the kind whose possible start costs
   // are `transportTable`; returns the start hex found, NO_XPOS when none.
   // `planCost`, when given, gets the search's nPlanCost.
