@@ -638,6 +638,14 @@ TEST_F(Ai2Purchase, DisclosureLimit) {
     myList<XCountry*> chosen;
     g.manager.GetCountriesToDisclose(chosen);
     EXPECT_EQ(chosen.size(), static_cast<size_t>(limit));
+    if (limit == 2) {
+      // The choice keeps each ally's value for its second pick: the picks
+      // are those of fresh runs.
+      myList<XCountry*> fresh(safe);
+      const XCountry* first = g.manager.GetMostUsableCountryForDisclosure(fresh);
+      const XCountry* second = g.manager.GetMostUsableCountryForDisclosure(fresh);
+      EXPECT_EQ(g.Ids(chosen), (std::vector<unsigned>{first->id, second->id}));
+    }
   }
   // No secret ally: nothing, and no what-if run.
   DiscloseGame g;

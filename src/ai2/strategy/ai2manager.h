@@ -86,6 +86,13 @@ class ai2Manager {
   // The ally whose disclosure gives the best distribution (the earliest on
   // ties), removed from the list. The list must not be empty.
   XCountry* GetMostUsableCountryForDisclosure(myList<XCountry*>& list) const;
+  // The urgency run of GetCountriesForUrgentDisclosure: per plan whose
+  // target is a secret ally, in plan order, the target's id and whether it
+  // is threatened; and the split of the safe allies by it.
+  std::vector<std::pair<uint32_t, bool>> UrgencyRun() const;
+  void SplitByUrgency(const std::vector<std::pair<uint32_t, bool>>& threatened,
+                      myList<XCountry*>& urgent, myList<XCountry*>& others,
+                      const myList<XCountry*>& safe) const;
 
   // Plans new transports paid in one country out of the plans' money there
   // and, when short, by giving up the least useful planned combat units;
@@ -178,6 +185,9 @@ class ai2Manager {
   };
   mutable std::map<uint32_t, UnitShares> keptUsabilityShares;
   mutable bool bKeepUsabilityShares = false;
+  // The value of disclosing one country (by id), kept like the shares: one
+  // choice of disclosures asks about each candidate again after every pick.
+  mutable std::map<uint32_t, double> keptDisclosureValues;
   mutable std::mutex mSharesLock;
   // plan.GetUsability(unit) for every plan, through the kept shares while
   // they are kept.

@@ -61,24 +61,40 @@ int ai2Manager::DisclosureLimit() const {
 }
 
 void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out) const {
-  // The what-if runs below share their units' usability shares.
+  // The what-if runs below share their units' usability shares and the
+  // values of single disclosures.
   struct KeepShares {
     const ai2Manager& manager;
     explicit KeepShares(const ai2Manager& m) : manager(m) {
       manager.keptUsabilityShares.clear();
+      manager.keptDisclosureValues.clear();
       manager.bKeepUsabilityShares = true;
     }
     ~KeepShares() {
       manager.bKeepUsabilityShares = false;
       manager.keptUsabilityShares.clear();
+      manager.keptDisclosureValues.clear();
     }
     KeepShares(const KeepShares&) = delete;
     KeepShares& operator=(const KeepShares&) = delete;
   } keep(*this);
   const size_t limit = static_cast<size_t>(std::max(0, DisclosureLimit()));
   myList<XCountry*> safe, urgent, others;
-  GetSafeCountriesForDisclosure(safe);
-  GetCountriesForUrgentDisclosure(urgent, others, safe);
+  // The urgency run reads nothing the safety runs find, so it runs beside
+  // them; without secret allies nobody is safe and it has nothing to split.
+  bool allies = false;
+  for (unsigned int id = 1; id <= 254 && !allies; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    allies = c && c->bDisabled != 1 && pGameData->IsHiddenAlly(c);
+  }
+  std::vector<std::pair<uint32_t, bool>> threatened;
+  ai2ParallelFor(allies ? 2 : 1, [&](size_t k) {
+    if (k == 0)
+      GetSafeCountriesForDisclosure(safe);
+    else
+      threatened = UrgencyRun();
+  });
+  SplitByUrgency(threatened, urgent, others, safe);
   size_t chosen = 0;
   while (!urgent.empty() && chosen < limit) {
     out.push_back(GetMostUsableCountryForDisclosure(urgent));
@@ -149,12 +165,15 @@ void ai2Manager::GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const {
 void ai2Manager::GetCountriesForUrgentDisclosure(myList<XCountry*>& urgent,
                                                  myList<XCountry*>& others,
                                                  const myList<XCountry*>& safe) const {
-  std::set<int> safeIds;
-  for (const XCountry* c : safe) safeIds.insert(c->id);
+  SplitByUrgency(UrgencyRun(), urgent, others, safe);
+}
+
+std::vector<std::pair<uint32_t, bool>> ai2Manager::UrgencyRun() const {
+  std::vector<std::pair<uint32_t, bool>> threatened;
   const auto inspect = [&](const myList<ai2Plan*>& trial) {
     for (const ai2Plan* p : trial) {
       const XCountry* t = p->GetCountry();
-      if (!pGameData->IsHiddenAlly(t) || !safeIds.contains(t->id)) continue;
+      if (!pGameData->IsHiddenAlly(t)) continue;
       myList<XPOS> land;
       t->GetTerritoryFor(land, UA_LIGHT);
       double threat = 0.0;
@@ -165,27 +184,51 @@ void ai2Manager::GetCountriesForUrgentDisclosure(myList<XCountry*>& urgent,
         });
         if (reaches) threat += u->hp;
       }
-      XCountry* country = pGameData->GetCountry(static_cast<unsigned int>(t->id));
-      if (threat > t->am.amGuerilla) {
-        urgent.push_back(country);
-        report("Urgent Disclose of %d needed", static_cast<int>(t->id));
-      } else {
-        others.push_back(country);
-      }
+      threatened.emplace_back(t->id, threat > t->am.amGuerilla);
     }
   };
   WhatIf({}, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, inspect);
+  return threatened;
+}
+
+void ai2Manager::SplitByUrgency(const std::vector<std::pair<uint32_t, bool>>& threatened,
+                                myList<XCountry*>& urgent, myList<XCountry*>& others,
+                                const myList<XCountry*>& safe) const {
+  std::set<uint32_t> safeIds;
+  for (const XCountry* c : safe) safeIds.insert(c->id);
+  for (const auto& [id, urgentOne] : threatened) {
+    if (!safeIds.contains(id)) continue;
+    XCountry* country = pGameData->GetCountry(id);
+    if (urgentOne) {
+      urgent.push_back(country);
+      report("Urgent Disclose of %d needed", static_cast<int>(id));
+    } else {
+      others.push_back(country);
+    }
+  }
 }
 
 XCountry* ai2Manager::GetMostUsableCountryForDisclosure(myList<XCountry*>& list) const {
-  // One what-if run per country, in parallel; the first best wins.
+  // One what-if run per country, in parallel (or its kept value); the first
+  // best wins.
   const std::vector<XCountry*> countries(list.begin(), list.end());
   std::vector<double> value(countries.size());
-  ai2ParallelFor(countries.size(), [&](size_t k) {
+  std::vector<size_t> runs;
+  for (size_t k = 0; k < countries.size(); ++k) {
+    const auto kept = keptDisclosureValues.find(countries[k]->id);
+    if (bKeepUsabilityShares && kept != keptDisclosureValues.end())
+      value[k] = kept->second;
+    else
+      runs.push_back(k);
+  }
+  ai2ParallelFor(runs.size(), [&](size_t r) {
+    const size_t k = runs[r];
     const myList<XCountry*> one{countries[k]};
     value[k] =
         WhatIf(one, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, [](const myList<ai2Plan*>&) {});
   });
+  if (bKeepUsabilityShares)
+    for (const size_t k : runs) keptDisclosureValues.emplace(countries[k]->id, value[k]);
   double best = -1.0;
   XCountry* choice = nullptr;
   for (size_t k = 0; k < countries.size(); ++k)
