@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "tactic_fixture.h"
@@ -184,6 +185,30 @@ TEST_F(Ai2CombatDesire, EnemyDamageCountsEachUnitOncePerHex) {
     EXPECT_EQ(ThreatListLength(e), hit + 1) << c.name;
     EXPECT_EQ((*e.threatTbl)[e.threatTail], e.threatHead) << c.name << ": the list is circular";
   }
+}
+
+// A second calculation after the enemy moved counts from its new hex only,
+// and a table given back comes out of the next taking clean.
+TEST_F(Ai2CombatDesire, RecalculationStartsAfreshAndTablesComeBackClean) {
+  CombatGame g;
+  XUnit* u = Tools::PlaceUnit(*g.game, U_TANK, {6, 4});
+  g.tactic.enUnits.resize(1);
+  g.tactic.enUnits[0].unit = u;
+  myTable<bool> blocked(12, 10);
+  blocked.fill(true);  // fire from its own hex only: the six around it
+  g.tactic.RecalculateEnDamage(blocked);
+  u->SetPos(4, 4);  // (5, 3) and (5, 5) were around it before too
+  g.tactic.RecalculateEnDamage(blocked);
+  for (const XPOS h : {XPOS(3, 3), XPOS(5, 3), XPOS(5, 5), XPOS(7, 3), XPOS(7, 5)}) {
+    const bool near = XLogicMap::GetDistance(h, XPOS(4, 4)) == 1;
+    EXPECT_EQ(g.tactic.enDamage[h], near ? u->m_info->wd : 0) << h.x << "," << h.y;
+  }
+  EXPECT_EQ(ThreatListLength(g.tactic.enUnits[0]), 7);
+  ai2Tactic::GiveBackThreatTable(g.tactic.enUnits[0]);
+  EXPECT_EQ(g.tactic.enUnits[0].threatTbl, nullptr);
+  const std::unique_ptr<myTable<XPOS>> again(ai2Tactic::TakeThreatTable(12, 10));
+  for (int x = 0; x < 12; ++x)
+    for (int y = 0; y < 10; ++y) EXPECT_EQ((*again)(x, y), NO_XPOS) << x << "," << y;
 }
 
 TEST_F(Ai2CombatDesire, TwoEnemiesAddUp) {

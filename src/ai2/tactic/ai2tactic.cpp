@@ -2,6 +2,7 @@
 #include "ai2/tactic/ai2tactic.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "ai2/strategy/ai2manager.h"
@@ -20,13 +21,45 @@
 
 namespace Windows {
 
+namespace {
+
+// Threat tables given back by the combat phases of this thread.
+constexpr size_t kSpareThreatTables = 256;
+thread_local std::vector<std::unique_ptr<myTable<XPOS>>> tSpareThreatTables;
+
+}  // namespace
+
+myTable<XPOS>* ai2Tactic::TakeThreatTable(int w, int h) {
+  while (!tSpareThreatTables.empty()) {
+    std::unique_ptr<myTable<XPOS>> t = std::move(tSpareThreatTables.back());
+    tSpareThreatTables.pop_back();
+    if (t->GetWidth() == w && t->GetHeight() == h) return t.release();
+  }
+  auto* t = new myTable<XPOS>(w, h);
+  t->fill(NO_XPOS);
+  return t;
+}
+
+void ai2Tactic::GiveBackThreatTable(ai2TacticEnUnit& e) {
+  std::unique_ptr<myTable<XPOS>> t(e.threatTbl);
+  e.threatTbl = nullptr;
+  if (!t) return;
+  for (XPOS at = e.threatHead; t->IsValid(at.x, at.y) && !((*t)[at] == NO_XPOS);) {
+    const XPOS next = (*t)[at];
+    (*t)[at] = NO_XPOS;
+    at = next;
+  }
+  e.threatHead = e.threatTail = NO_XPOS;
+  if (tSpareThreatTables.size() < kSpareThreatTables) tSpareThreatTables.push_back(std::move(t));
+}
+
 ai2Tactic::~ai2Tactic() {
   FreeCombatData();
   delete strategicMap;
   strategicMap = nullptr;
   delete transportEstimator;
   transportEstimator = nullptr;
-  for (ai2TacticEnUnit& e : enUnits) SAFE_DELETE(e.threatTbl);
+  for (ai2TacticEnUnit& e : enUnits) GiveBackThreatTable(e);
 }
 
 int ai2Tactic::Initialize(XGameData* game, ai2Typer* unitTyper, ai2Precalculator* precalculator) {
@@ -60,7 +93,7 @@ int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr)
   }
   const int w = logicMap->GetWidth();
   const int h = logicMap->GetHeight();
-  for (ai2TacticEnUnit& e : enUnits) SAFE_DELETE(e.threatTbl);
+  for (ai2TacticEnUnit& e : enUnits) GiveBackThreatTable(e);
   myList<XUnit*> enemies;
   gameData->all_units->GetUnits(enemies, gameData->opponent->color);
   enUnits.resize(0);
@@ -69,8 +102,7 @@ int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr)
   for (XUnit* u : enemies) {
     ai2TacticEnUnit& e = enUnits[i++];
     e.unit = u;
-    e.threatTbl = new myTable<XPOS>(w, h);
-    e.threatTbl->fill(NO_XPOS);
+    e.threatTbl = TakeThreatTable(w, h);
     e.threatHead = NO_XPOS;
     e.threatTail = NO_XPOS;
   }

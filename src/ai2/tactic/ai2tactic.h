@@ -50,6 +50,12 @@ class ai2Tactic {
   void ExecuteOrders();
   // Releases every own record's `des` table.
   void FreeCombatData();
+  // A threat table of the map's size holding NO_XPOS everywhere, and the
+  // record's table given back (the record holds none afterwards). Tables
+  // given back are kept for the next combat phase of the thread: the hexes
+  // of their list, the only ones written, are cleared.
+  static myTable<XPOS>* TakeThreatTable(int w, int h);
+  static void GiveBackThreatTable(ai2TacticEnUnit& e);
   // Does nothing; returns true.
   bool JoinGroups() { return true; }
 

@@ -130,10 +130,12 @@ void ai2Tactic::RecalculateEnDamage(myTable<bool>& enProhibitedTbl) {
   for (ai2TacticEnUnit& e : enUnits) {
     const XUnit* u = e.unit;
     if (!u || !u->m_info) continue;
-    if (!e.threatTbl) {
-      e.threatTbl = new myTable<XPOS>(w, h);
-      e.threatTbl->fill(NO_XPOS);
-    }
+    // A table holding an earlier list starts afresh: its hexes are no
+    // threat of this calculation.
+    if (e.threatTbl && e.threatTbl->IsValid(e.threatHead.x, e.threatHead.y) &&
+        !((*e.threatTbl)[e.threatHead] == NO_XPOS))
+      GiveBackThreatTable(e);
+    if (!e.threatTbl) e.threatTbl = TakeThreatTable(w, h);
     myTable<XPOS>& threat = *e.threatTbl;
     ring.clear();
     const int maxRange = u->GetMaxWR();
