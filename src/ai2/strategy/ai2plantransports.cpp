@@ -119,8 +119,8 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
 
 namespace {
 
-// One estimator for the plans' queries, rebuilt when the map, its size or
-// the side changes: it keeps no answer between queries, only its storage.
+// One estimator for the plans' queries, rebound when the map or the side
+// changes: it keeps no answer between queries, only its storage.
 ai2TransportEstimator& PlanEstimator(const XLogicMap* map, const ai2Typer* typer,
                                      ai2Precalculator* precalc) {
   struct Cache {
@@ -133,7 +133,11 @@ ai2TransportEstimator& PlanEstimator(const XLogicMap* map, const ai2Typer* typer
   static thread_local Cache cache;
   if (!cache.estimator || cache.map != map || cache.typer != typer || cache.precalc != precalc ||
       cache.width != map->GetWidth() || cache.height != map->GetHeight()) {
-    cache.estimator = std::make_unique<ai2TransportEstimator>(map, typer, precalc, true);
+    // Two sides taking turns on one thread: the storage stays.
+    if (cache.estimator)
+      cache.estimator->Rebind(map, typer, precalc);
+    else
+      cache.estimator = std::make_unique<ai2TransportEstimator>(map, typer, precalc, true);
     cache.map = map;
     cache.typer = typer;
     cache.precalc = precalc;

@@ -43,6 +43,27 @@ ai2TransportEstimator::~ai2TransportEstimator() {
   delete[] pHeap;
 }
 
+void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
+                                   ai2Precalculator* precalc) {
+  // A kept flood is only good for a map of the same shape.
+  if (!pMap || pMap->GetWidth() != map->GetWidth() || pMap->GetHeight() != map->GetHeight())
+    floodMemo.clear();
+  pMap = map;
+  pTyper = typer;
+  pPrecalc = precalc;
+  const int size = 17 * map->GetWidth() * map->GetHeight() + 1;
+  if (size != _size) {
+    delete[] pHeap;
+    _size = size;
+    pHeap = new ai2TransStruc[static_cast<size_t>(_size)];
+  }
+  _numelements = 1;
+  // The kept move costs were the last map's; the floods depend only on the
+  // tables they were made from.
+  moveForbidden.clear();
+  moveAbility = static_cast<UNIT_ABILITY>(UA_COUNT);
+}
+
 // ---- The state heap ------------------------------------------------------------------
 
 ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransStruc& item) {

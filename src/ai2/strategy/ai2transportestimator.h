@@ -66,6 +66,9 @@ class ai2TransportEstimator {
   ai2TransportEstimator(const ai2TransportEstimator&) = delete;
   ai2TransportEstimator& operator=(const ai2TransportEstimator&) = delete;
   ~ai2TransportEstimator();
+  // Serves another map, typer and precalculator from now on; the storage is
+  // kept when the map has the same size.
+  void Rebind(const XLogicMap* map, const ai2Typer* typer, ai2Precalculator* precalc);
 
   // The search. Fills S.dTurns/posLoad/nOrder of the passengers, posLoad[4]
   // (unloading hex) and posStart[4]; 1e6 turns when no plan exists, 10000

@@ -27,6 +27,23 @@ namespace {
 constexpr size_t kSpareThreatTables = 256;
 thread_local std::vector<std::unique_ptr<myTable<XPOS>>> tSpareThreatTables;
 
+// The transport estimator of the last combat phase of this thread, kept for
+// its storage (it keeps no answer between queries).
+thread_local std::unique_ptr<ai2TransportEstimator> tSpareEstimator;
+
+ai2TransportEstimator* TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
+                                     ai2Precalculator* precalc) {
+  if (!tSpareEstimator) return new ai2TransportEstimator(map, typer, precalc, false);
+  ai2TransportEstimator* e = tSpareEstimator.release();
+  e->Rebind(map, typer, precalc);
+  return e;
+}
+
+void GiveBackEstimator(ai2TransportEstimator*& e) {
+  if (e) tSpareEstimator.reset(e);
+  e = nullptr;
+}
+
 }  // namespace
 
 myTable<XPOS>* ai2Tactic::TakeThreatTable(int w, int h) {
@@ -57,8 +74,7 @@ ai2Tactic::~ai2Tactic() {
   FreeCombatData();
   delete strategicMap;
   strategicMap = nullptr;
-  delete transportEstimator;
-  transportEstimator = nullptr;
+  GiveBackEstimator(transportEstimator);
   for (ai2TacticEnUnit& e : enUnits) GiveBackThreatTable(e);
 }
 
@@ -68,8 +84,8 @@ int ai2Tactic::Initialize(XGameData* game, ai2Typer* unitTyper, ai2Precalculator
   logicMap = game->logic_map;
   delete strategicMap;
   strategicMap = new ai2Map(logicMap, game->country_list);
-  delete transportEstimator;
-  transportEstimator = new ai2TransportEstimator(logicMap, typer, precalculator, false);
+  GiveBackEstimator(transportEstimator);
+  transportEstimator = TakeEstimator(logicMap, typer, precalculator);
   return 0;
 }
 
