@@ -644,7 +644,8 @@ TEST_F(Ai2Purchase, DisclosureLimit) {
       myList<XCountry*> fresh(safe);
       const XCountry* first = g.manager.GetMostUsableCountryForDisclosure(fresh);
       const XCountry* second = g.manager.GetMostUsableCountryForDisclosure(fresh);
-      EXPECT_EQ(g.Ids(chosen), (std::vector<unsigned>{first->id, second->id}));
+      EXPECT_EQ(g.Ids(chosen), (std::vector<unsigned>{static_cast<unsigned>(first->id),
+                                                      static_cast<unsigned>(second->id)}));
     }
   }
   // No secret ally: nothing, and no what-if run.
