@@ -35,6 +35,8 @@ void SizeAndFill(myTable<T>& t, const XLogicMap& map, const T& value) {
 ai2TransportEstimator::ai2TransportEstimator(const XLogicMap* map, const ai2Typer* typer,
                                              ai2Precalculator* precalc, bool usePrecalculated)
     : pMap(map), bUsePrecalculated(usePrecalculated), pTyper(typer), pPrecalc(precalc) {
+  mMapWidth = map->GetWidth();
+  mMapHeight = map->GetHeight();
   _size = 17 * map->GetWidth() * map->GetHeight() + 1;
   pHeap = new ai2TransStruc[static_cast<size_t>(_size)];
 }
@@ -45,9 +47,11 @@ ai2TransportEstimator::~ai2TransportEstimator() {
 
 void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
                                    ai2Precalculator* precalc) {
-  // A kept flood is only good for a map of the same shape.
-  if (!pMap || pMap->GetWidth() != map->GetWidth() || pMap->GetHeight() != map->GetHeight())
-    floodMemo.clear();
+  // A kept flood is only good for a map of the same shape (the last map
+  // may be gone: only its shape is read).
+  if (mMapWidth != map->GetWidth() || mMapHeight != map->GetHeight()) floodMemo.clear();
+  mMapWidth = map->GetWidth();
+  mMapHeight = map->GetHeight();
   pMap = map;
   pTyper = typer;
   pPrecalc = precalc;

@@ -147,6 +147,7 @@ class ai2TransportEstimator {
   void BuildLoadTable(myTable<int>& out, const XUnit* passenger, const myTable<bool>& forbidden) const;
 
   const XLogicMap* pMap = nullptr;
+  int mMapWidth = 0, mMapHeight = 0;  // pMap's shape
   bool bUsePrecalculated = false;
   const ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalc = nullptr;
