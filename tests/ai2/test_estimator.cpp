@@ -2,6 +2,7 @@
 // (50 points a turn, 10 a hex) and light bots (10 a turn).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "ai2/strategy/ai2transportestimator.h"
@@ -32,6 +33,23 @@ struct Line {
     myTable<int> t = Table(kNoPath);
     for (int i = 0; i < kHexes; ++i) t[Hex(i)] = 10 * (kHexes - 1 - i);
     return t;
+  }
+  // One passenger of the kind, who can board at hex 3 only, and the
+  // transport ready at hex 0, asked of `e` (the line's own by default).
+  ai2TransportUnitStruc AskFromHex3(AI_UNIT_KIND kind, const myTable<int>& toTarget,
+                                    ai2TransportEstimator* e = nullptr) {
+    const myTable<int> loadAt3 = Table(kNoPath, {{3, 10}});
+    const myTable<int> transport = Table(kNoPath, {{0, 0}});
+    ai2TransportUnitStruc S;
+    S.nUnits = 1;
+    S.kind[0] = kind;
+    S.pTblToTarget[0] = &toTarget;
+    S.pTblMPsToLoad[0] = &loadAt3;
+    S.kind[4] = UK_LTRANSP;
+    S.pTblMPsToLoad[4] = &transport;
+    S.dTurns[0] = -1.0;
+    (e ? *e : est).GetTurnsToTarget(S, UK_LTRANSP, forbidden, {});
+    return S;
   }
 };
 
@@ -73,19 +91,8 @@ TEST_F(Ai2PlansEstimator, NoPlanAndImmobilePassengers) {
   Line l;
   const myTable<int> nowhere = l.Table(200000);
   const myTable<int> toEnd = l.ToEnd();
-  const myTable<int> loadAt3 = l.Table(kNoPath, {{3, 10}});
-  const myTable<int> transport = l.Table(kNoPath, {{0, 0}});
-  auto ask = [&](AI_UNIT_KIND kind, const myTable<int>& toTarget) {
-    ai2TransportUnitStruc S;
-    S.nUnits = 1;
-    S.kind[0] = kind;
-    S.pTblToTarget[0] = &toTarget;
-    S.pTblMPsToLoad[0] = &loadAt3;
-    S.kind[4] = UK_LTRANSP;
-    S.pTblMPsToLoad[4] = &transport;
-    S.dTurns[0] = -1.0;
-    l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
-    return S;
+  const auto ask = [&](AI_UNIT_KIND kind, const myTable<int>& toTarget) {
+    return l.AskFromHex3(kind, toTarget);
   };
   // No hex from which the passenger walks on: no plan.
   ai2TransportUnitStruc S = ask(UK_LBOT, nowhere);
@@ -216,6 +223,26 @@ TEST_F(Ai2PlansEstimator, PlanCostNeverFallsWithOneMorePassenger) {
     }
   }
   EXPECT_GE(planned, 8);  // most groups have a plan: the comparisons above ran
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// An estimator rebound to another game's map after its first game is gone
+// answers as a fresh one there.
+TEST_F(Ai2PlansEstimator, ReboundAfterItsGameIsGoneAnswersAsAFreshOne) {
+  auto first = std::make_unique<Line>();
+  ai2TransportEstimator est(first->g.game->logic_map, first->g.typer.get(), first->g.pre.get(),
+                            false);
+  EXPECT_EQ(first->AskFromHex3(UK_LBOT, first->ToEnd(), &est).nPlanCost, 110);
+  first.reset();
+  Line second;
+  est.Rebind(second.g.game->logic_map, second.g.typer.get(), second.g.pre.get());
+  const myTable<int> toEnd = second.ToEnd();
+  const ai2TransportUnitStruc again = second.AskFromHex3(UK_LBOT, toEnd, &est);
+  const ai2TransportUnitStruc fresh = second.AskFromHex3(UK_LBOT, toEnd);
+  EXPECT_DOUBLE_EQ(again.dTurns[0], fresh.dTurns[0]);
+  EXPECT_EQ(again.posLoad[0], fresh.posLoad[0]);
+  EXPECT_EQ(again.posLoad[4], fresh.posLoad[4]);
+  EXPECT_EQ(again.nPlanCost, fresh.nPlanCost);
   EXPECT_EQ(Asserts(), 0);
 }
 
