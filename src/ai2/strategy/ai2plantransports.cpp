@@ -164,6 +164,36 @@ int PlanTurns(int32_t cost, int margin, int mpT) {
              : -1;
 }
 
+// Turns below which no answer comes out for a group holding the chosen
+// passengers and a candidate: the chosen group's floor and the candidate's
+// own, from the groups it was asked with earlier (each part of every later
+// group it is asked with). -1 when nothing is known.
+class GroupTurnsFloor {
+ public:
+  explicit GroupTurnsFloor(int group) : mGroup(group) {}
+  int Of(const XUnit* candidate) const {
+    int t = mGroup;
+    for (const auto& [who, turns] : mCandidates)
+      if (who == candidate) t = std::max(t, turns);
+    return t;
+  }
+  void Keep(const XUnit* candidate, int turns) {
+    if (turns < 0) return;
+    for (auto& [who, t] : mCandidates)
+      if (who == candidate) {
+        t = std::max(t, turns);
+        return;
+      }
+    mCandidates.emplace_back(candidate, turns);
+  }
+  // The candidate joins the chosen passengers.
+  void Choose(const XUnit* candidate) { mGroup = Of(candidate); }
+
+ private:
+  int mGroup;
+  std::vector<std::pair<const XUnit*, int>> mCandidates;
+};
+
 // The key's first word for the most a hex costs an ability to enter.
 constexpr int32_t kMostMoveCost = 2;
 
@@ -382,13 +412,10 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // usability there stays within its guarantee is dropped as asking would
   // drop it. Whether one passed over would have been dropped in that round
   // is asked when it matters: in a later round that may choose it.
-  struct Pending {
-    int turns = -1;                  // from its earlier groups
-    std::vector<size_t> passedOver;  // sizes of the chosen groups it was passed over with
-  };
-  std::map<const XUnit*, Pending> pending;
-  int groupTurns = PlanTurns(cost, margin, mpT);
-  const auto bounded = [&](const myList<XUnit*>& trial) {
+  GroupTurnsFloor turnsFloor(PlanTurns(cost, margin, mpT));
+  // Per candidate: the sizes of the chosen groups it was passed over with.
+  std::map<const XUnit*, std::vector<size_t>> passedOver;
+  const auto boundable = [&](const myList<XUnit*>& trial) {
     if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
         trial.size() > static_cast<size_t>(kEstimatorPassengers))
       return false;
@@ -396,36 +423,43 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       if (u->m_info->mp == 0 || u->m_info->price < 0) return false;
     return true;
   };
-  // The gain bound of the trial (passengers, then c) and c's usability
-  // bound; false when nothing bounds them.
-  const auto bound = [&](const myList<XUnit*>& trial, const Pending& p, double& gain,
-                         double& usability) {
-    const int t = std::max(groupTurns, p.turns);
-    if (t < 0 || !bounded(trial)) return false;
-    usability = GetMyAbsUsability(trial.back(), t + 0.5);
-    gain = SumAbsUsability(trial, myList<double>(trial.size(), t + 0.5)) -
-           GetGuaranteedAbsUsability(trial.back());
-    return true;
+  // The gain bound of the trial (the chosen passengers, then a candidate)
+  // and the candidate's usability bound, if anything bounds them.
+  struct Bound {
+    bool known = false;
+    double gain = 0.0, usability = 0.0;
+  };
+  const auto boundOf = [&](const myList<XUnit*>& trial) {
+    Bound b;
+    const int t = turnsFloor.Of(trial.back());
+    if (t < 0 || !boundable(trial)) return b;
+    b.known = true;
+    b.usability = GetMyAbsUsability(trial.back(), t + 0.5);
+    b.gain = SumAbsUsability(trial, myList<double>(trial.size(), t + 0.5)) -
+             GetGuaranteedAbsUsability(trial.back());
+    return b;
   };
   // c's answer with the first `size` chosen passengers; keeps its plan cost.
-  const auto ask = [&](XUnit* c, size_t size, Pending& p) {
+  const auto ask = [&](XUnit* c, size_t size) {
     myList<XUnit*> trial(passengers.begin(),
                          std::next(passengers.begin(), static_cast<long>(size)));
     trial.push_back(c);
     int32_t askedCost = -1;
     myList<double> t = GetMyTurnsToTarget(transport, trial, vpassengers, &askedCost);
-    p.turns = std::max(p.turns, PlanTurns(askedCost, margin, mpT));
+    turnsFloor.Keep(c, PlanTurns(askedCost, margin, mpT));
     return t;
   };
+  std::vector<Bound> bounds;
   while (passengers.size() + vpassengers.size() < places) {
     XUnit* best = nullptr;
     // The candidates to ask this round.
+    bounds.clear();
     std::vector<XUnit*> asked;
     for (XUnit* c : candidates) {
       myList<XUnit*> trial(passengers);
       trial.push_back(c);
-      double gain = 0.0, usability = 0.0;
-      if (!bound(trial, pending[c], gain, usability) || gain > total) asked.push_back(c);
+      bounds.push_back(boundOf(trial));
+      if (!bounds.back().known || bounds.back().gain > total) asked.push_back(c);
     }
     // With workers idle the searches run ahead in parallel and are read
     // below from the remembered answers.
@@ -437,38 +471,39 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         GetMyTurnsToTarget(transport, trial, vpassengers);
       });
     }
-    for (auto it = candidates.begin(); it != candidates.end();) {
+    auto b = bounds.begin();
+    for (auto it = candidates.begin(); it != candidates.end(); ++b) {
       XUnit* c = *it;
-      Pending& p = pending[c];
       const double guarantee = GetGuaranteedAbsUsability(c);
-      myList<XUnit*> trial(passengers);
-      trial.push_back(c);
-      double most = 0.0, usability = 0.0;
-      if (bound(trial, p, most, usability)) {
-        if (guarantee >= usability) {
+      if (b->known) {
+        if (guarantee >= b->usability) {
           it = candidates.erase(it);  // gains nothing from this transport
           continue;
         }
-        if (most <= total) {
-          p.passedOver.push_back(passengers.size());
+        if (b->gain <= total) {
+          passedOver[c].push_back(passengers.size());
           ++it;
           continue;
         }
       }
       bool dropped = false;
-      for (size_t size : p.passedOver) {
-        const myList<double> t = ask(c, size, p);
-        if (guarantee >= GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back())) {
-          dropped = true;
-          break;
+      if (const auto was = passedOver.find(c); was != passedOver.end()) {
+        for (size_t size : was->second) {
+          const myList<double> t = ask(c, size);
+          if (guarantee >= GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back())) {
+            dropped = true;
+            break;
+          }
         }
+        passedOver.erase(was);
       }
-      p.passedOver.clear();
       if (dropped) {
         it = candidates.erase(it);
         continue;
       }
-      const myList<double> t = ask(c, passengers.size(), p);
+      myList<XUnit*> trial(passengers);
+      trial.push_back(c);
+      const myList<double> t = ask(c, passengers.size());
       const double u = GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back());
       if (guarantee < u) {
         const double gain = SumAbsUsability(trial, t) - guarantee;
@@ -485,7 +520,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     passengers.push_back(best);
     total += GetGuaranteedAbsUsability(best);
     candidates.remove(best);
-    groupTurns = std::max(groupTurns, pending[best].turns);
+    turnsFloor.Choose(best);
   }
   return total;
 }
@@ -637,30 +672,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // The most the trial can gain over its candidate's guarantee (infinity
   // when nothing bounds it).
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-  // Turns below which no passenger of a group holding the chosen ones comes
-  // out (-1: none known).
-  int groupTurns = -1;
   const int margin = MostMoveCost(map, ability, *pPrecalculator);
-  const auto planTurnsOf = [&](int32_t cost) { return PlanTurns(cost, margin, mpT); };
-  // The same per candidate, from its last answer: the group it was asked
-  // with is part of every later group it is asked with.
-  std::vector<std::pair<const XUnit*, int>> candidateTurns;
-  const auto turnsFloor = [&](const XUnit* candidate) {
-    int t = groupTurns;
-    for (const auto& [who, turns] : candidateTurns)
-      if (who == candidate) t = std::max(t, turns);
-    return t;
-  };
-  const auto keepTurns = [&](const XUnit* candidate, int32_t cost) {
-    const int turns = planTurnsOf(cost);
-    if (turns < 0) return;
-    for (auto& [who, t] : candidateTurns)
-      if (who == candidate) {
-        t = std::max(t, turns);
-        return;
-      }
-    candidateTurns.emplace_back(candidate, turns);
-  };
+  GroupTurnsFloor turnsFloor(-1);
   const auto gainBound = [&](const myList<XUnit*>& trial, XUnit* candidate) {
     if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
         trial.size() > static_cast<size_t>(kEstimatorPassengers))
@@ -681,7 +694,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       ++k;
     }
     myList<double> least;
-    const int planTurns = turnsFloor(candidate);
+    const int planTurns = turnsFloor.Of(candidate);
     k = 0;
     for (const XUnit* u : trial) {
       const PassengerFloor& f = floorOf(u);
@@ -766,7 +779,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       XPOS start;
       int32_t cost = -1;
       const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start, &cost);
-      keepTurns(k.unit, cost);
+      turnsFloor.Keep(k.unit, PlanTurns(cost, margin, mpT));
       const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(k.unit);
       if (gain > total || (best && gain == total && k.at < bestAt)) {
         best = k.unit;
@@ -778,10 +791,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     passengers.push_back(best);
     total += GetGuaranteedAbsUsability(best);
     candidates.remove(best);
-    XPOS start;
-    int32_t cost = -1;
-    GetMyTurnsToTarget(vtransport, passengers, vpassengers, start, &cost);
-    groupTurns = planTurnsOf(cost);
+    turnsFloor.Choose(best);
   }
   return total;
 }
