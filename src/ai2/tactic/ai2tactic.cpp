@@ -27,24 +27,24 @@ namespace {
 constexpr size_t kSpareThreatTables = 256;
 thread_local std::vector<std::unique_ptr<myTable<XPOS>>> tSpareThreatTables;
 
-// The transport estimator of the last combat phase of this thread, kept for
-// its storage (it keeps no answer between queries).
+// The transport estimator last used on this thread, kept for its storage
+// (it keeps no answer between queries).
 thread_local std::unique_ptr<ai2TransportEstimator> tSpareEstimator;
 
-ai2TransportEstimator* TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
-                                     ai2Precalculator* precalc) {
+}  // namespace
+
+ai2TransportEstimator* ai2Tactic::TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
+                                                ai2Precalculator* precalc) {
   if (!tSpareEstimator) return new ai2TransportEstimator(map, typer, precalc, false);
   ai2TransportEstimator* e = tSpareEstimator.release();
   e->Rebind(map, typer, precalc);
   return e;
 }
 
-void GiveBackEstimator(ai2TransportEstimator*& e) {
+void ai2Tactic::GiveBackEstimator(ai2TransportEstimator*& e) {
   if (e) tSpareEstimator.reset(e);
   e = nullptr;
 }
-
-}  // namespace
 
 myTable<XPOS>* ai2Tactic::TakeThreatTable(int w, int h) {
   while (!tSpareThreatTables.empty()) {
@@ -84,6 +84,7 @@ int ai2Tactic::Initialize(XGameData* game, ai2Typer* unitTyper, ai2Precalculator
   logicMap = game->logic_map;
   delete strategicMap;
   strategicMap = new ai2Map(logicMap, game->country_list);
+  precalc = precalculator;
   GiveBackEstimator(transportEstimator);
   transportEstimator = TakeEstimator(logicMap, typer, precalculator);
   return 0;
@@ -138,13 +139,6 @@ int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr)
   DistributeFire();
   ExecuteOrders();
   return 0;
-}
-
-void ai2Tactic::MoveTransports() {
-  for (int i = 0; i < myUnits.size(); ++i) {
-    const ai2TacticMyUnit& r = myUnits[i];
-    if (r.unit && r.unit->m_info->slots > 0 && r.nPassengers > 0) CalcTransportDes(i, r.plan);
-  }
 }
 
 void ai2Tactic::ExecuteOrders() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ai2/tactic/ai2tacticrecords.h"
 #include "rules/data/helpers.h"
@@ -99,12 +100,20 @@ class ai2Tactic {
   ai2Manager* manager = nullptr;  // valid during HandleCombatPhase
   ai2Typer* typer = nullptr;
   ai2TransportEstimator* transportEstimator = nullptr;  // owned
+  ai2Precalculator* precalc = nullptr;
 
  private:
   // Every transport record with passengers, in record order.
   void MoveTransports();
   // One transport's moves (ai2transportmoves.cpp).
   struct TransportRun;
+  // The run of a transport record, its passengers taken from the records;
+  // nullptr when it has nothing to do.
+  std::unique_ptr<TransportRun> StartTransportRun(int transport, ai2Plan* plan);
+  // An estimator of this thread's, and its return.
+  static ai2TransportEstimator* TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
+                                              ai2Precalculator* precalc);
+  static void GiveBackEstimator(ai2TransportEstimator*& e);
   // The move optimizer over the free units (group 0).
   void MoveFreeUnits();
   // The fire optimiser: sets `target` of the own records.

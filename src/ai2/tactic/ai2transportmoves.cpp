@@ -2,8 +2,13 @@
 // transport collects them, board, the transport sails to a landing place in
 // its plan's target country, and they land.
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2parallel.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
 #include "ai2/tactic/ai2tactic.h"
@@ -43,6 +48,11 @@ struct ai2Tactic::TransportRun {
   bool landed[kTacticPassengers] = {};
   myTable<int> approach[kTacticPassengers];
   myTable<int> scratch;
+  // The transport's table onto fullCentre (radius fullRadius), flooded once
+  // a run without a budget.
+  myTable<int> full;
+  XPOS fullCentre = NO_XPOS;
+  int fullRadius = -1;
   XPOS posLoad[kEstimatorPassengers + 1] = {};
   int nOrder[kEstimatorPassengers + 1] = {};
   bool forcedUnload = false;
@@ -70,6 +80,35 @@ struct ai2Tactic::TransportRun {
     map().GetCircumferenceHexes(centre, 0, r, starts);
     map().GetNearestAreas(out, u->m_info->ability, starts, u->m_info->mp, u->GetMP(0) + 10000,
                           true, t.prohibited, COST_IMPASSABLE);
+  }
+
+  // The transport's Approach table onto `centre` in `scratch`. The
+  // transport moves between calls, so its budget changes; a hex's value with
+  // a budget is its value without one when that is within the budget, and
+  // unreached otherwise, so one flood serves every call for one centre.
+  const myTable<int>& TransportApproach(const XPOS& centre, int r) {
+    const UNIT_ABILITY ability = T->m_info->ability;
+    if (centre == NO_XPOS || ability == UA_JUMP5 || ability == UA_JUMP6) {
+      // A jump's reach with a budget depends on it through its first turn.
+      Approach(scratch, T, centre, r);
+      return scratch;
+    }
+    if (centre != fullCentre || r != fullRadius) {
+      myList<XPOS> starts;
+      map().GetCircumferenceHexes(centre, 0, r, starts);
+      map().GetNearestAreas(full, ability, starts, T->m_info->mp, std::numeric_limits<int>::max(),
+                            true, t.prohibited, COST_IMPASSABLE);
+      fullCentre = centre;
+      fullRadius = r;
+    }
+    const int budget = T->GetMP(0) + 10000;
+    if (scratch.GetWidth() != full.GetWidth() || scratch.GetHeight() != full.GetHeight())
+      scratch.resize(full.GetWidth(), full.GetHeight());
+    const size_t cells = static_cast<size_t>(full.GetWidth()) * full.GetHeight();
+    const int* from = full.GetData();
+    int* to = scratch.GetData();
+    for (size_t i = 0; i < cells; ++i) to[i] = from[i] <= budget ? from[i] : COST_IMPASSABLE;
+    return scratch;
   }
 
   // The free, affordable, open neighbour of the unit with the lowest value
@@ -121,11 +160,13 @@ struct ai2Tactic::TransportRun {
     return best;
   }
 
-  void Ask();
+  // The estimator's plan for the transport, and each passenger's table
+  // onto its pickup hex.
+  void Ask(ai2TransportEstimator& estimator);
   void Run();
 };
 
-void ai2Tactic::TransportRun::Ask() {
+void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
   const int w = map().GetWidth();
   const int h = map().GetHeight();
   ai2TransportUnitStruc S;
@@ -168,12 +209,12 @@ void ai2Tactic::TransportRun::Ask() {
     S.posLoad[i] = NO_XPOS;
     S.nOrder[i] = -1;
   }
-  t.transportEstimator->GetTurnsToTarget(S, S.kind[kEstimatorPassengers], t.prohibited,
-                                         myList<XUnit*>());
+  estimator.GetTurnsToTarget(S, S.kind[kEstimatorPassengers], t.prohibited, myList<XUnit*>());
   for (int i = 0; i <= kEstimatorPassengers; ++i) {
     posLoad[i] = S.posLoad[i];
     nOrder[i] = S.nOrder[i];
   }
+  for (int i = 0; i < n; ++i) Approach(approach[i], p[i], posLoad[i], 1);
 }
 
 void ai2Tactic::TransportRun::Run() {
@@ -204,7 +245,7 @@ void ai2Tactic::TransportRun::Run() {
     while (k < n && (IsAboard(p[k]) || landed[k])) ++k;
 
     if (forcedUnload || k == n) {
-      Approach(scratch, T, posLoad[kEstimatorPassengers], 1);
+      TransportApproach(posLoad[kEstimatorPassengers], 1);
       const int here = scratch[T->pos];
       bool closer = false;
       for (int s = 0; s < 6; ++s) {
@@ -280,35 +321,83 @@ void ai2Tactic::TransportRun::Run() {
       if (pick < 0 || nOrder[i] < nOrder[pick]) pick = i;
     }
     if (pick < 0 || nOrder[pick] == -1) return;
-    Approach(scratch, T, posLoad[pick], 0);
+    TransportApproach(posLoad[pick], 0);
     const XPOS step = BestStep(T, scratch);
     if (step == NO_XPOS || !Step(tIdx, T, step)) return;
   }
 }
 
-void ai2Tactic::CalcTransportDes(int transport, ai2Plan* plan) {
+std::unique_ptr<ai2Tactic::TransportRun> ai2Tactic::StartTransportRun(int transport,
+                                                                      ai2Plan* plan) {
   if (transport < 0 || transport >= myUnits.size()) {
     QN_assert_failed("transport < myUnits.size()", __FILE__, __LINE__);
-    return;
+    return nullptr;
   }
   ai2TacticMyUnit& rec = myUnits[transport];
-  if (rec.bHandled || !rec.unit || !plan || !transportEstimator) return;
-  TransportRun run(*this, transport, plan);
-  run.T = rec.unit;
-  run.targetId = plan->GetID();
+  if (rec.bHandled || !rec.unit || !plan || !transportEstimator) return nullptr;
+  auto run = std::make_unique<TransportRun>(*this, transport, plan);
+  run->T = rec.unit;
+  run->targetId = plan->GetID();
   for (int i = 0; i < rec.nPassengers && i < kTacticPassengers; ++i) {
     const int k = rec.passengers[i];
     if (k < 0 || k >= myUnits.size() || !myUnits[k].unit) {
       QN_assert_failed("passenger < myUnits.size()", __FILE__, __LINE__);
       continue;
     }
-    run.idx[run.n] = k;
-    run.p[run.n++] = myUnits[k].unit;
+    run->idx[run->n] = k;
+    run->p[run->n++] = myUnits[k].unit;
   }
-  if (run.n == 0) return;
-  run.Ask();
-  for (int i = 0; i < run.n; ++i) run.Approach(run.approach[i], run.p[i], run.posLoad[i], 1);
-  run.Run();
+  if (run->n == 0) return nullptr;
+  return run;
+}
+
+void ai2Tactic::CalcTransportDes(int transport, ai2Plan* plan) {
+  const std::unique_ptr<TransportRun> run = StartTransportRun(transport, plan);
+  if (!run) return;
+  run->Ask(*transportEstimator);
+  run->Run();
+}
+
+void ai2Tactic::MoveTransports() {
+  // The runs in record order. A run's moves change only its own units, and
+  // a plan reads only those, the terrain and the tables of the phase; so
+  // the plans of runs that share no unit are made first, in parallel.
+  std::vector<std::unique_ptr<TransportRun>> runs;
+  for (int i = 0; i < myUnits.size(); ++i) {
+    const ai2TacticMyUnit& r = myUnits[i];
+    if (!r.unit || r.unit->m_info->slots <= 0 || r.nPassengers <= 0) continue;
+    if (std::unique_ptr<TransportRun> run = StartTransportRun(i, r.plan))
+      runs.push_back(std::move(run));
+  }
+  std::map<uint32_t, int> uses;
+  for (const auto& run : runs) {
+    ++uses[run->T->id];
+    for (int k = 0; k < run->n; ++k) ++uses[run->p[k]->id];
+  }
+  std::vector<TransportRun*> ahead;
+  std::vector<char> asked(runs.size(), 0);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const TransportRun& run = *runs[r];
+    bool alone = uses[run.T->id] == 1;
+    for (int k = 0; k < run.n; ++k) alone = alone && uses[run.p[k]->id] == 1;
+    if (!alone) continue;
+    ahead.push_back(runs[r].get());
+    asked[r] = 1;
+  }
+  if (ahead.size() > 1) {
+    ai2ParallelFor(ahead.size(), [&](size_t q) {
+      ai2TransportEstimator* estimator = TakeEstimator(logicMap, typer, precalc);
+      ahead[q]->Ask(*estimator);
+      GiveBackEstimator(estimator);
+    });
+  } else {
+    std::fill(asked.begin(), asked.end(), 0);
+  }
+  for (size_t r = 0; r < runs.size(); ++r) {
+    if (!asked[r]) runs[r]->Ask(*transportEstimator);
+    runs[r]->Run();
+    runs[r].reset();
+  }
 }
 
 }  // namespace Windows
