@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
@@ -385,7 +386,13 @@ void ai2Tactic::MoveTransports() {
     asked[r] = 1;
   }
   if (ahead.size() > 1) {
+    // The calling thread uses the phase's estimator; the others their own.
+    const std::thread::id caller = std::this_thread::get_id();
     ai2ParallelFor(ahead.size(), [&](size_t q) {
+      if (std::this_thread::get_id() == caller) {
+        ahead[q]->Ask(*transportEstimator);
+        return;
+      }
       ai2TransportEstimator* estimator = TakeEstimator(logicMap, typer, precalc);
       ahead[q]->Ask(*estimator);
       GiveBackEstimator(estimator);
