@@ -529,35 +529,63 @@ namespace {
 
 // Cheapest costs over the map from the seeded cells (`cost` holds the seeds,
 // kEstimatorCostLimit elsewhere), paying each hex's move cost for `ability`
-// on entering it; impassable hexes are not entered.
+// on entering it; impassable hexes are not entered. Costs are small whole
+// numbers, so the cells wait in buckets by cost: one bucket for each cost
+// from the current one to that plus the dearest step, used round.
 void FloodMoveCosts(const XLogicMap& map, UNIT_ABILITY ability, std::vector<int>& cost) {
   const int width = map.GetWidth(), height = map.GetHeight();
-  std::vector<std::pair<int, size_t>> queue;  // (cost, cell), a min-heap
-  const auto later = [](const std::pair<int, size_t>& a, const std::pair<int, size_t>& b) {
-    return a.first > b.first;
-  };
-  for (size_t i = 0; i < cost.size(); ++i)
-    if (cost[i] < kEstimatorCostLimit) queue.emplace_back(cost[i], i);
-  std::make_heap(queue.begin(), queue.end(), later);
-  while (!queue.empty()) {
-    std::pop_heap(queue.begin(), queue.end(), later);
-    const auto [c, i] = queue.back();
-    queue.pop_back();
-    if (c > cost[i]) continue;
-    const XPOS h(static_cast<int>(i % static_cast<size_t>(width)),
-                 static_cast<int>(i / static_cast<size_t>(width)));
-    for (int side = 0; side < 6; ++side) {
-      const XPOS g = XLogicMap::Neighbor(h, side);
-      if (g.x < 0 || g.y < 0 || g.x >= width || g.y >= height || ((g.x + g.y) & 1)) continue;
-      const int d = map.GetCostOfMovingNOVALIDCHECK(g, ability);
+  const size_t cells = static_cast<size_t>(width) * height;
+  // Each hex's entering cost (kNoPathCost: never entered, nor off the lattice).
+  std::vector<int> enter(cells, kNoPathCost);
+  int dearest = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = (y & 1); x < width; x += 2) {
+      const int d = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability);
       if (d >= kNoPathCost) continue;
-      const size_t gi = static_cast<size_t>(g.x) + static_cast<size_t>(width) * g.y;
-      if (c + d < cost[gi]) {
-        cost[gi] = c + d;
-        queue.emplace_back(c + d, gi);
-        std::push_heap(queue.begin(), queue.end(), later);
+      enter[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = d;
+      dearest = std::max(dearest, d);
+    }
+  std::vector<std::pair<int, size_t>> seeds;  // (cost, cell), cheapest first
+  for (size_t i = 0; i < cells; ++i)
+    if (cost[i] < kEstimatorCostLimit) seeds.emplace_back(cost[i], i);
+  std::sort(seeds.begin(), seeds.end());
+  const size_t round = static_cast<size_t>(dearest) + 1;
+  std::vector<std::vector<size_t>> buckets(round);
+  size_t waiting = 0;  // entries in the buckets
+  size_t next = 0;     // the first seed not yet in a bucket
+  const int base = seeds.empty() ? 0 : seeds.front().first;
+  const auto bucketOf = [&](int c) -> std::vector<size_t>& {
+    return buckets[static_cast<size_t>(c - base) % round];
+  };
+  int now = base;
+  while (next < seeds.size() || waiting > 0) {
+    if (waiting == 0) now = std::max(now, seeds[next].first);
+    std::vector<size_t>& bucket = bucketOf(now);
+    for (; next < seeds.size() && seeds[next].first == now; ++next)
+      if (cost[seeds[next].second] == now) {
+        bucket.push_back(seeds[next].second);
+        ++waiting;
+      }
+    // A step of cost 0 adds to this bucket while it is read.
+    for (size_t k = 0; k < bucket.size(); ++k) {
+      const size_t i = bucket[k];
+      if (cost[i] != now) continue;  // reached cheaper since
+      const XPOS h(static_cast<int>(i % static_cast<size_t>(width)),
+                   static_cast<int>(i / static_cast<size_t>(width)));
+      for (int side = 0; side < 6; ++side) {
+        const XPOS g = XLogicMap::Neighbor(h, side);
+        if (g.x < 0 || g.y < 0 || g.x >= width || g.y >= height) continue;
+        const size_t gi = static_cast<size_t>(g.x) + static_cast<size_t>(width) * g.y;
+        const int d = enter[gi];
+        if (d >= kNoPathCost || now + d >= cost[gi]) continue;
+        cost[gi] = now + d;
+        bucketOf(now + d).push_back(gi);
+        ++waiting;
       }
     }
+    waiting -= bucket.size();
+    bucket.clear();
+    ++now;
   }
 }
 
