@@ -482,4 +482,78 @@ TEST(FloodProperties, CostsAreMovementPoints) {
   }
 }
 
+// The table forms read step by step: every entry taken is expanded and
+// writes its value, so a start reached cheaper than its given cost ends at
+// that cost.
+myTable<int> ModelFloodTable(const XLogicMap& map, int ua, const myTable<int>& startCosts,
+                             int budget, bool reverse, const myTable<bool>& prohibited,
+                             int seaPrice) {
+  const int w = map.GetWidth(), h = map.GetHeight();
+  myTable<int> best(w, h);
+  best.fill(kMark);
+  auto step = [&](XPOS p) {
+    if (seaPrice != kMark && map.GetTerrain(p.x, p.y) == 1) return seaPrice;
+    return map.GetCostOfMoving(p, static_cast<UNIT_ABILITY>(ua));
+  };
+  ModelHeap heap;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+      const XPOS s(x, y);
+      if (!map.IsValid(s) || startCosts(x, y) >= kMark) continue;
+      if (!map.CanFly(s, static_cast<UNIT_ABILITY>(ua))) continue;
+      best[s] = startCosts(x, y) + (reverse ? step(s) : 0);
+      heap.Put(PandR(s, best[s]));
+    }
+  while (!heap.Empty()) {
+    const PandR e = heap.Get();
+    const int c = e.cost;
+    for (int side = 0; side < 6; ++side) {
+      const XPOS n = e.pos + XLogicMap::pShifts[side];
+      if (!map.IsValid(n) || prohibited(n.x, n.y)) continue;
+      const int64_t t = int64_t{c} + step(n);
+      if ((reverse ? c : t) > budget) continue;
+      if (t < best[n]) {
+        best[n] = static_cast<int>(t);
+        heap.Put(PandR(n, best[n]));
+      }
+    }
+    best[e.pos] = reverse ? c - step(e.pos) : c;
+  }
+  return best;
+}
+
+// The table forms agree with the model on generated maps: starts with
+// costs (some above a cheaper way from another start), sea prices from free
+// to dear, both directions and budgets from short to the whole map.
+TEST(FloodProperties, TablesMatchModel) {
+  RandomMap maps[] = {MakeRandomMap(21, 17, 31), MakeGeneratedMap(32, 33)};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pct(0, 99);
+  const int seaPrices[] = {kMark, 0, 7, 20, 300};
+  for (int iter = 0; iter < 300; ++iter) {
+    const RandomMap& m = maps[iter % 3 == 0 ? 1 : 0];
+    const XLogicMap& map = *m.map;
+    const int ua = iter % 5;
+    const int seaPrice = seaPrices[pct(rng) % 5];
+    const int budget = pct(rng) < 30 ? 1000000 : 10 + pct(rng) * 3;
+    const bool reverse = pct(rng) < 50;
+    myTable<int> starts(map.GetWidth(), map.GetHeight());
+    starts.fill(kMark);
+    for (int i = 0, n = 1 + pct(rng) % 4; i < n; ++i) {
+      const XPOS s = RandomHex(map, rng);
+      starts[s] = pct(rng) < 50 ? 0 : pct(rng) % 60;
+    }
+    SCOPED_TRACE(::testing::Message() << "iteration " << iter << " ua " << ua << " sea " << seaPrice
+                                      << " budget " << budget);
+    const myTable<int> want =
+        ModelFloodTable(map, ua, starts, budget, reverse, m.prohibited, seaPrice);
+    myTable<int> got;
+    map.GetNearestAreas(got, static_cast<UNIT_ABILITY>(ua), starts, 10, budget, reverse,
+                        m.prohibited, seaPrice);
+    for (int y = 0; y < map.GetHeight(); ++y)
+      for (int x = 0; x < map.GetWidth(); ++x)
+        if (map.IsValid(XPOS(x, y))) ASSERT_EQ(got(x, y), want(x, y)) << "at " << x << "," << y;
+  }
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 // cost of a step depends only on the hex entered, so the first cost given
 // to a hex is final and every hex is taken from the heap once.
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/base/logging.h"
 #include "rules/map/logicmap.h"
@@ -118,6 +120,106 @@ void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cell
   }
 }
 
+// The table forms' loop in step mode with the entries waiting in buckets by
+// cost, one for each cost from the current one to that plus the dearest
+// step, used round: the entries leave in the heap's order of costs, and the
+// order among equal costs changes no table value. The start entries are
+// taken cheapest first as the current cost reaches theirs. Needs start
+// costs of 0 or more, so that no step of kMark or more is ever taken. A
+// hex waits as x | y << 16.
+thread_local std::vector<std::vector<uint32_t>> sBuckets;
+thread_local std::vector<PandR> sEntries;
+
+template <bool kReverse>
+void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, const HEX* cells,
+                 const bool* forbidden, int32_t* best, int64_t budget, const walk::CostColumn& col,
+                 int32_t dearest) {
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  const int32_t step[6] = {
+      walk::kSideDx[0] + w * walk::kSideDy[0], walk::kSideDx[1] + w * walk::kSideDy[1],
+      walk::kSideDx[2] + w * walk::kSideDy[2], walk::kSideDx[3] + w * walk::kSideDy[3],
+      walk::kSideDx[4] + w * walk::kSideDy[4], walk::kSideDx[5] + w * walk::kSideDy[5],
+  };
+  if (entries.size() > 1) std::stable_sort(entries.begin(), entries.end());
+  size_t round = 1;
+  while (round <= static_cast<size_t>(dearest)) round *= 2;
+  std::vector<std::vector<uint32_t>>& buckets = sBuckets;
+  if (buckets.size() < round) buckets.resize(round);
+  const int64_t base = entries.empty() ? 0 : entries.front().cost;
+  const auto bucketOf = [&](int64_t c) -> std::vector<uint32_t>& {
+    return buckets[static_cast<size_t>(c - base) & (round - 1)];
+  };
+  size_t waiting = 0;  // entries in the buckets
+  size_t next = 0;     // the first start entry not yet in a bucket
+  int64_t now = base;
+  while (next < entries.size() || waiting > 0) {
+    if (waiting == 0) now = std::max<int64_t>(now, entries[next].cost);
+    std::vector<uint32_t>& bucket = bucketOf(now);
+    for (; next < entries.size() && entries[next].cost == now; ++next) {
+      bucket.push_back(static_cast<uint32_t>(entries[next].pos.x) |
+                       static_cast<uint32_t>(entries[next].pos.y) << 16);
+      ++waiting;
+    }
+    // A step of cost 0 adds to this bucket while it is read.
+    for (size_t k = 0; k < bucket.size(); ++k) {
+      const int32_t x = static_cast<int32_t>(bucket[k] & 0xffff);
+      const int32_t y = static_cast<int32_t>(bucket[k] >> 16);
+      const int32_t idx = x + w * y;
+      const int32_t c = static_cast<int32_t>(now);
+      auto visit = [&](int side) __attribute__((always_inline)) {
+        const int32_t ni = idx + step[side];
+        if (forbidden[ni]) return;
+        const int64_t t = int64_t{c} + col(cells[ni].terrain);
+        if ((kReverse ? int64_t{c} : t) > budget) return;
+        if (t < best[ni]) {
+          best[ni] = static_cast<int32_t>(t);
+          bucketOf(t).push_back(static_cast<uint32_t>(x + walk::kSideDx[side]) |
+                                static_cast<uint32_t>(y + walk::kSideDy[side]) << 16);
+          ++waiting;
+        }
+      };
+      if (((x ^ y) & 1) == 0) {
+        if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+          visit(0);
+          visit(1);
+          visit(2);
+          visit(3);
+          visit(4);
+          visit(5);
+        } else {
+          for (int side = 0; side < 6; ++side) {
+            if (static_cast<uint32_t>(x + walk::kSideDx[side]) < static_cast<uint32_t>(w) &&
+                static_cast<uint32_t>(y + walk::kSideDy[side]) < static_cast<uint32_t>(h))
+              visit(side);
+          }
+        }
+      }
+      int64_t value = c;
+      if constexpr (kReverse) {
+        value -= ((x ^ y) & 1) == 0
+                     ? col(cells[idx].terrain)
+                     : map.GetCostOfMoving(XPOS(x, y), static_cast<UNIT_ABILITY>(ua));
+      }
+      best[idx] = walk::Saturate(value);
+    }
+    waiting -= bucket.size();
+    bucket.clear();
+    ++now;
+  }
+}
+
+// The dearest step below kMark of a cost column.
+int32_t DearestStep(const walk::CostColumn& col) {
+  int32_t dearest = 0;
+  for (int32_t c : col.cost)
+    if (c < kMark) dearest = std::max(dearest, c);
+  return dearest;
+}
+
+// Dearest steps above this use the heap.
+constexpr int32_t kMostBucketStep = 1 << 12;
+
 // The flood itself, once the result has been prepared and when the
 // allowance and budget are not 0. best is the cost table of a table form or
 // the list form's working table (then work is set).
@@ -158,6 +260,14 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
     walk::BuildJumpOffsets(static_cast<int>(firstTurn / 10), w, h, firstJumps);
   }
 
+  // The table forms in step mode keep their entries in buckets when they
+  // can.
+  const int32_t dearest = DearestStep(stepCost);
+  bool buckets = !kList && !jump && dearest <= kMostBucketStep && w <= 0xffff && h <= 0xffff;
+  for (const FloodStart& s : starts)
+    if (s.cost < 0) buckets = false;
+  std::vector<PandR>& entries = sEntries;
+  entries.clear();
   for (const FloodStart& s : starts) {
     const int32_t idx = s.pos.x + w * s.pos.y;
     int64_t cost = s.cost;
@@ -169,10 +279,19 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
     }
     touch(idx);
     best[idx] = walk::Saturate(cost);
-    heap.Put(PandR(s.pos, best[idx]));
+    if (buckets)
+      entries.push_back(PandR(s.pos, best[idx]));
+    else
+      heap.Put(PandR(s.pos, best[idx]));
   }
 
   if (!jump) {
+    if constexpr (!kList) {
+      if (buckets) {
+        StepBuckets<kReverse>(map, ua, entries, cells, forbidden, best, budget, stepCost, dearest);
+        return;
+      }
+    }
     StepLoop<kList, kReverse>(map, ua, heap, cells, forbidden, best, budget, stepCost, work, sink);
     return;
   }
