@@ -86,23 +86,7 @@ void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cell
         heap.Put(PandR(XPOS(x + walk::kSideDx[side], y + walk::kSideDy[side]), best[ni]));
       }
     };
-    if (((x ^ y) & 1) == 0) {
-      if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
-        // Away from the edges every neighbour lies inside the grid.
-        visit(0);
-        visit(1);
-        visit(2);
-        visit(3);
-        visit(4);
-        visit(5);
-      } else {
-        for (int side = 0; side < 6; ++side) {
-          if (static_cast<uint32_t>(x + walk::kSideDx[side]) < static_cast<uint32_t>(w) &&
-              static_cast<uint32_t>(y + walk::kSideDy[side]) < static_cast<uint32_t>(h))
-            visit(side);
-        }
-      }
-    }
+    if (((x ^ y) & 1) == 0) walk::ForEachSideInside(x, y, w, h, visit);
 
     int64_t value = c;
     if constexpr (kReverse) {
@@ -179,22 +163,7 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
           ++waiting;
         }
       };
-      if (((x ^ y) & 1) == 0) {
-        if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
-          visit(0);
-          visit(1);
-          visit(2);
-          visit(3);
-          visit(4);
-          visit(5);
-        } else {
-          for (int side = 0; side < 6; ++side) {
-            if (static_cast<uint32_t>(x + walk::kSideDx[side]) < static_cast<uint32_t>(w) &&
-                static_cast<uint32_t>(y + walk::kSideDy[side]) < static_cast<uint32_t>(h))
-              visit(side);
-          }
-        }
-      }
+      if (((x ^ y) & 1) == 0) walk::ForEachSideInside(x, y, w, h, visit);
       int64_t value = c;
       if constexpr (kReverse) {
         value -= ((x ^ y) & 1) == 0

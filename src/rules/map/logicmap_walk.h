@@ -20,6 +20,28 @@ inline constexpr int32_t kMark = COST_IMPASSABLE;
 inline constexpr int32_t kSideDx[6] = {1, 1, 0, -1, -1, 0};
 inline constexpr int32_t kSideDy[6] = {-1, 1, 2, 1, -1, -2};
 
+// Calls visit(side) for each side of the hex (x, y) whose neighbour lies
+// inside the w x h grid.
+template <class Visit>
+__attribute__((always_inline)) inline void ForEachSideInside(int32_t x, int32_t y, int32_t w,
+                                                             int32_t h, Visit&& visit) {
+  if (x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+    // Away from the edges every neighbour lies inside the grid.
+    visit(0);
+    visit(1);
+    visit(2);
+    visit(3);
+    visit(4);
+    visit(5);
+    return;
+  }
+  for (int side = 0; side < 6; ++side) {
+    if (static_cast<uint32_t>(x + kSideDx[side]) < static_cast<uint32_t>(w) &&
+        static_cast<uint32_t>(y + kSideDy[side]) < static_cast<uint32_t>(h))
+      visit(side);
+  }
+}
+
 // Cost of entering each terrain for one ability; a terrain outside the
 // table costs kMark. With a sea price (anything but kMark) terrain 1 costs
 // that price instead.
