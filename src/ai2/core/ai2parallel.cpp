@@ -54,9 +54,9 @@ void RunJob(const Batch& b, size_t i) {
 }
 
 // Idle workers take jobs of the newest batch that has some left. A caller
-// runs its own batch's jobs too and then waits for the rest; a job may start
-// a batch of its own (the caller of that one waits only for it, so the
-// waits always end).
+// runs its own batch's jobs too and then, until the rest are done, jobs of
+// batches started after its own; a job may start a batch of its own (the
+// caller of that one waits only for it, so the waits always end).
 class Pool {
  public:
   Pool() = default;
@@ -82,8 +82,22 @@ class Pool {
       RunJob(b, i);
       Finish(b);
     }
+    // While the rest run, the caller takes jobs of batches started after
+    // its own (jobs of jobs), as an idle worker would.
     std::unique_lock<std::mutex> lock(mMutex);
-    mChanged.wait(lock, [&] { return b.done == b.n; });
+    while (b.done != b.n) {
+      if (Batch* o = OpenAfter(&b)) {
+        const size_t i = o->next++;
+        lock.unlock();
+        RunJob(*o, i);
+        Finish(*o);
+        lock.lock();
+        continue;
+      }
+      ++mIdle;
+      mChanged.wait(lock);
+      --mIdle;
+    }
     mActive.erase(std::find(mActive.begin(), mActive.end(), &b));
   }
 
@@ -91,6 +105,14 @@ class Pool {
   // Under the lock: the newest batch with jobs left, or null.
   Batch* Open() const {
     for (auto it = mActive.rbegin(); it != mActive.rend(); ++it)
+      if ((*it)->next < (*it)->n) return *it;
+    return nullptr;
+  }
+
+  // Under the lock: the newest batch started after `b` with jobs left, or
+  // null.
+  Batch* OpenAfter(const Batch* b) const {
+    for (auto it = mActive.rbegin(); it != mActive.rend() && *it != b; ++it)
       if ((*it)->next < (*it)->n) return *it;
     return nullptr;
   }
