@@ -70,6 +70,7 @@ class Pool {
       while (static_cast<int>(mThreads.size()) < threads - 1)
         mThreads.emplace_back([this] { Work(); });
       mActive.push_back(&b);
+      ++mChanges;
     }
     mChanged.notify_all();
     for (;;) {
@@ -95,7 +96,7 @@ class Pool {
         continue;
       }
       ++mIdle;
-      mChanged.wait(lock);
+      AwaitChange(lock);
       --mIdle;
     }
     mActive.erase(std::find(mActive.begin(), mActive.end(), &b));
@@ -117,11 +118,32 @@ class Pool {
     return nullptr;
   }
 
+  // Under the lock: waits for the next batch started or finished. Jobs
+  // come in bursts, so it first watches for a short while before it
+  // sleeps. May return without a change.
+  void AwaitChange(std::unique_lock<std::mutex>& lock) {
+    const uint64_t seen = mChanges.load(std::memory_order_relaxed);
+    lock.unlock();
+    for (int k = 0; k < kWatchRounds && mChanges.load(std::memory_order_acquire) == seen; ++k)
+      Relax();
+    lock.lock();
+    if (mChanges.load(std::memory_order_relaxed) == seen) mChanged.wait(lock);
+  }
+
+  static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
+
   void Finish(Batch& b) {
     bool all = false;
     {
       const std::lock_guard<std::mutex> lock(mMutex);
       all = ++b.done == b.n;
+      if (all) ++mChanges;
     }
     if (all) mChanged.notify_all();
   }
@@ -133,7 +155,7 @@ class Pool {
       {
         std::unique_lock<std::mutex> lock(mMutex);
         ++mIdle;
-        mChanged.wait(lock, [&] { return Open() != nullptr; });
+        while (!Open()) AwaitChange(lock);
         --mIdle;
         b = Open();
         i = b->next++;
@@ -143,8 +165,11 @@ class Pool {
     }
   }
 
+  static constexpr int kWatchRounds = 4000;
+
   std::mutex mMutex;
   std::condition_variable mChanged;
+  std::atomic<uint64_t> mChanges{0};  // batches started and finished, under the lock
   std::vector<std::thread> mThreads;
   std::vector<Batch*> mActive;
 
