@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai2/core/ai2loadtable.h"
 #include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "rules/game/gamedata.h"
@@ -82,8 +83,6 @@ void ai2Precalculator::PrecalculateEnemyFire(const myList<ai2MyVirtualUnit*>& pl
 
 void ai2Precalculator::PrecalculateMPsToLoadForMyUnits() {
   const XLogicMap& map = *pGameData->logic_map;
-  const int w = map.GetWidth();
-  const int h = map.GetHeight();
   myTable<bool> prohibited;
   pGameData->BuildSoftProhibitedTbl(prohibited, pGameData->player->color);
   const bool spent = TurnSpent(*pGameData);
@@ -101,24 +100,8 @@ void ai2Precalculator::PrecalculateMPsToLoadForMyUnits() {
     const XUnit* u = jobs[k].first;
     myTable<int>& t = *jobs[k].second;
     const int mv = u->m_info->mp;
-    const int offset = spent ? mv : 0;
-    SizeAndFill(t, w, h, kNoPathCost);
-    t[u->GetPos()] = 10;
-    myList<PandR> reach;
-    map.GetNearestAreas(reach, u->m_info->ability, myList<XPOS>{u->GetPos()}, mv, 10000000, false,
-                        prohibited, true, false);
-    for (const PandR& r : reach) {
-      int m = r.cost + offset;
-      // A step that does not fit into this turn starts the next one.
-      if ((m + 9) / mv > (m - 1) / mv) m = ((m - 1) / mv + 1) * mv;
-      const int v = m + 10;
-      for (int side = 0; side < 6; ++side) {
-        const XPOS n = r.pos + XLogicMap::pShifts[side];
-        if (!map.IsValid(n) || prohibited[n]) continue;
-        int& cell = t[n];
-        cell = std::min(cell, v);
-      }
-    }
+    ai2BuildLoadTable(t, map, u->m_info->ability, mv, u->GetPos(), prohibited, spent ? mv : 0,
+                      kNoPathCost);
   });
   DropGone(mpsToLoad, alive);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai2/core/ai2loadtable.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "platform/base/logging.h"
 #include "rules/map/logicmap.h"
@@ -563,23 +564,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
 
 void ai2TransportEstimator::BuildLoadTable(myTable<int>& out, const XUnit* passenger,
                                            const myTable<bool>& forbidden) const {
-  const XLogicMap& map = *pMap;
-  SizeAndFill(out, map, kNoPathCost);
-  out[passenger->pos] = 10;
-  const int mv = passenger->m_info->mp;
-  myList<PandR> reached;
-  map.GetNearestAreas(reached, static_cast<UNIT_ABILITY>(passenger->m_info->ability),
-                      myList<XPOS>{passenger->pos}, mv, kEstimatorCostLimit, false, forbidden,
-                      true, false);
-  for (const PandR& p : reached) {
-    int R = p.cost;
-    if ((R + 9) / mv > (R - 1) / mv) R = ((R - 1) / mv + 1) * mv;  // loading spills into the next turn
-    for (int s = 0; s < 6; ++s) {
-      const XPOS g = XLogicMap::Neighbor(p.pos, s);
-      if (!OnMap(map, g.x, g.y) || forbidden[g]) continue;
-      out[g] = std::min(out[g], R + 10);
-    }
-  }
+  ai2BuildLoadTable(out, *pMap, passenger->m_info->ability, passenger->m_info->mp, passenger->pos,
+                    forbidden, 0, kNoPathCost);
 }
 
 bool ai2TransportEstimator::Prepare(ai2TransportUnitStruc& S,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2loadtable.h"
 #include "ai2/core/ai2parallel.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
@@ -173,30 +174,14 @@ void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
   ai2TransportUnitStruc S;
   S.nUnits = n;
   myTable<int> boarding[kTacticPassengers];
-  myList<PandR> reached;
   for (int i = 0; i < n; ++i) {
     const XUnit* u = p[i];
     S.kind[i] = t.typer->GetKind(u->GetType());
     S.bInside[i] = IsAboard(u) && u->host == T->id ? 1 : 0;
     S.pTblToTarget[i] = &plan->GetTblMPsToTarget(u);
     myTable<int>& b = boarding[i];
-    b.resize(w, h);
-    b.fill(COST_IMPASSABLE);
-    if (b.IsValid(u->pos.x, u->pos.y)) b[u->pos] = 10;
-    const int mv = u->m_info->mp;
-    if (mv > 0) {
-      reached.clear();
-      map().GetNearestAreas(reached, u->m_info->ability, myList<XPOS>{u->pos}, mv,
-                            kEstimatorCostLimit, false, t.prohibited, true, false);
-      for (const PandR& r : reached) {
-        const int c = r.cost;
-        const int cost = (c + 9) / mv > (c - 1) / mv ? ((c - 1) / mv + 1) * mv + 10 : c + 10;
-        for (int s = 0; s < 6; ++s) {
-          const XPOS m = XLogicMap::Neighbor(r.pos, s);
-          if (Open(m)) b[m] = std::min(b[m], cost);
-        }
-      }
-    }
+    ai2BuildLoadTable(b, map(), u->m_info->ability, u->m_info->mp, u->pos, t.prohibited, 0,
+                      COST_IMPASSABLE);
     S.pTblMPsToLoad[i] = &b;
   }
   myTable<int> own(w, h);
