@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -325,6 +326,12 @@ class ai2Plan {
   // cost-to-go for it alone, without forbidden hexes). Kept like
   // mPassengerFloors.
   mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
+  // Per planned transport kind, candidate hexes' id and passenger id: the
+  // least total cost of a plan carrying it alone, from where it can board.
+  // Kept like mPassengerFloors.
+  mutable std::map<std::tuple<int, uint32_t, uint32_t>, int> mBoardReach;
+  // The id of the planned transport's candidate hexes in mVPlacesIds.
+  uint32_t PlacesId(const ai2MyVirtualUnit* vtransport) const;
   // Empties the remembered turn answers (the tables they read change).
   void ForgetTurnAnswers();
   // Guards the remembered answers above: transport gains of one plan are

@@ -90,21 +90,10 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
   // The answer depends only on the transport's kind, country, ready turn and
   // candidate hexes, the passengers in order and tables that stay as they
   // are until the next update (trials are keyed by content, not address).
-  std::vector<int32_t> hexes;
-  hexes.reserve(2 * vtransport->places.size());
-  for (const XPOS& h : vtransport->places) {
-    hexes.push_back(h.x);
-    hexes.push_back(h.y);
-  }
-  std::vector<uint32_t> key{static_cast<uint32_t>(vtransport->kind),
-                            vtransport->pCountry ? static_cast<uint32_t>(vtransport->pCountry->id) : 0u,
-                            static_cast<uint32_t>(vtransport->nTurnReady)};
-  {
-    const std::lock_guard<std::mutex> lock(mMemoLock);
-    key.push_back(static_cast<uint32_t>(
-        mVPlacesIds.try_emplace(std::move(hexes), static_cast<uint32_t>(mVPlacesIds.size()))
-            .first->second));
-  }
+  std::vector<uint32_t> key{
+      static_cast<uint32_t>(vtransport->kind),
+      vtransport->pCountry ? static_cast<uint32_t>(vtransport->pCountry->id) : 0u,
+      static_cast<uint32_t>(vtransport->nTurnReady), PlacesId(vtransport)};
   AppendPassengersKey(key, passengers, vpassengers);
   const auto& answer = Remembered(mMemoLock, mVTurnsMemo, key, [&] {
     TurnsAnswer a;
@@ -305,10 +294,23 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
   return turns;
 }
 
+uint32_t ai2Plan::PlacesId(const ai2MyVirtualUnit* vtransport) const {
+  std::vector<int32_t> hexes;
+  hexes.reserve(2 * vtransport->places.size());
+  for (const XPOS& h : vtransport->places) {
+    hexes.push_back(h.x);
+    hexes.push_back(h.y);
+  }
+  const std::lock_guard<std::mutex> lock(mMemoLock);
+  return mVPlacesIds.try_emplace(std::move(hexes), static_cast<uint32_t>(mVPlacesIds.size()))
+      .first->second;
+}
+
 void ai2Plan::ForgetTurnAnswers() {
   mTurnsMemo.clear();
   mPassengerFloors.clear();
   mCarryFloors.clear();
+  mBoardReach.clear();
   mVTurnsMemo.clear();
   mVPlacesIds.clear();
 }
@@ -630,7 +632,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // there; and per passenger the cheapest hex where it can board.
   const XLogicMap& map = *pGameData->logic_map;
   std::shared_ptr<const std::vector<int>> reachTable;
-  std::vector<std::pair<const XUnit*, int>> boardReach;
+  const uint32_t placesId = PlacesId(vtransport);
   const UNIT_ABILITY ability = pTyper->GetAbility(vtransport->kind);
   const int width = map.GetWidth(), height = map.GetHeight();
   const size_t cells = static_cast<size_t>(width) * height;
@@ -656,9 +658,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   };
   // Per passenger: the least total cost of any plan, from where it can
   // board: reaching that hex, then carrying it alone on to the target.
-  const auto reachOf = [&](const XUnit* u, int mp) {
-    for (const auto& [who, cost] : boardReach)
-      if (who == u) return cost;
+  const auto boardReach = [&](const XUnit* u, int mp) {
     if (!reachTable) {
       // The same for every plan asked about this transport: kept by the
       // precalculator under the ability and the candidate hexes.
@@ -694,8 +694,13 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     } else {
       least = 0;  // nothing known
     }
-    boardReach.emplace_back(u, least);
     return least;
+  };
+  // The same, kept by the plan for the transport's kind and candidate hexes.
+  const auto reachOf = [&](const XUnit* u, int mp) {
+    const std::tuple<int, uint32_t, uint32_t> key{static_cast<int>(vtransport->kind), placesId,
+                                                  u->id};
+    return Remembered(mMemoLock, mBoardReach, key, [&] { return boardReach(u, mp); });
   };
   // The most the trial can gain over its candidate's guarantee (infinity
   // when nothing bounds it).
