@@ -2,6 +2,7 @@
 // enemy's damage, desirability, the single-step search and the fire orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -304,6 +305,27 @@ TEST_F(Ai2CombatPhase, SharedTablesAreFreedOnce) {
   g.tactic.FreeCombatData();
   EXPECT_EQ(g.tactic.myUnits[0].des, nullptr);
   EXPECT_EQ(g.tactic.myUnits[1].des, nullptr);
+}
+
+TEST_F(Ai2CombatPhase, TablesOfAnEarlierPhaseComeBackZeroed) {
+  CombatGame g;
+  g.Precalculate();
+  XUnit* a = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 4});
+  XUnit* b = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 6});
+  g.PlanWith(2, {a, b});
+  g.tactic.CalcDesirability(g.PlanList());
+  for (int k = 0; k < 2; ++k) {
+    myTable<double>& des = *g.tactic.myUnits[k].des;
+    std::fill_n(des.GetData(), static_cast<size_t>(des.GetWidth()) * des.GetHeight(), 7.5);
+  }
+  g.tactic.FreeCombatData();
+  g.tactic.CalcDesirability(g.PlanList());
+  for (int k = 0; k < 2; ++k) {
+    const myTable<double>& des = *g.tactic.myUnits[k].des;
+    const size_t cells = static_cast<size_t>(des.GetWidth()) * des.GetHeight();
+    ASSERT_GT(cells, 0u);
+    EXPECT_EQ(std::count(des.GetData(), des.GetData() + cells, 0.0), static_cast<long>(cells));
+  }
 }
 
 TEST_F(Ai2CombatPhase, WithoutPlansNothingMovesOrFires) {

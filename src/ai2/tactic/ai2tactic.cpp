@@ -27,6 +27,10 @@ namespace {
 constexpr size_t kSpareThreatTables = 256;
 thread_local std::vector<std::unique_ptr<myTable<XPOS>>> tSpareThreatTables;
 
+// Desirability tables given back by the combat phases of this thread.
+constexpr size_t kSpareDesTables = 256;
+thread_local std::vector<std::unique_ptr<myTable<double>>> tSpareDesTables;
+
 // The transport estimator last used on this thread, kept for its storage
 // (it keeps no answer between queries).
 thread_local std::unique_ptr<ai2TransportEstimator> tSpareEstimator;
@@ -99,7 +103,22 @@ void ai2Tactic::FreeCombatData() {
   }
   std::sort(tables.begin(), tables.end());
   tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
-  for (myTable<double>* t : tables) delete t;
+  for (myTable<double>* t : tables) {
+    std::unique_ptr<myTable<double>> kept(t);
+    if (tSpareDesTables.size() < kSpareDesTables) tSpareDesTables.push_back(std::move(kept));
+  }
+}
+
+myTable<double>* ai2Tactic::TakeDesTable(int w, int h) {
+  while (!tSpareDesTables.empty()) {
+    std::unique_ptr<myTable<double>> t = std::move(tSpareDesTables.back());
+    tSpareDesTables.pop_back();
+    if (t->GetWidth() == w && t->GetHeight() == h) {
+      std::fill_n(t->GetData(), static_cast<size_t>(w) * h, 0.0);
+      return t.release();
+    }
+  }
+  return new myTable<double>(w, h);
 }
 
 int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr) {

@@ -111,6 +111,9 @@ class ai2Tactic {
   // nullptr when it has nothing to do.
   std::unique_ptr<TransportRun> StartTransportRun(int transport, ai2Plan* plan);
   // An estimator of this thread's, and its return.
+  // A zeroed desirability table of this thread's, taken back by
+  // FreeCombatData.
+  static myTable<double>* TakeDesTable(int w, int h);
   static ai2TransportEstimator* TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
                                               ai2Precalculator* precalc);
   static void GiveBackEstimator(ai2TransportEstimator*& e);

@@ -56,7 +56,7 @@ void ai2Tactic::CalcDesirability(myList<ai2Plan*> plans) {
       }
       r.path[0] = p;
       r.mp[0] = u->GetMP(0);
-      r.des = new myTable<double>(w, h);
+      r.des = TakeDesTable(w, h);
       ++i;
     }
     myList<ai2TransportGroup> groups;
