@@ -556,4 +556,27 @@ TEST(FloodProperties, TablesMatchModel) {
   }
 }
 
+// In reverse a start on terrain the ability cannot enter costs more than
+// kMark; a neighbour reaches it cheaper by a step of kMark and that entry
+// must wait its turn like any other (it ends at the start's own cost).
+TEST(FloodProperties, ReverseStartOnImpassableTerrain) {
+  auto map = MakeMap({"22222222", "22222222", "22222222", "22222222", "22a22222", "22222222",
+                      "22222222", "22222222"});
+  myTable<int> starts(8, 8);
+  starts.fill(kMark);
+  starts(2, 2) = 0;
+  starts(2, 4) = 50;  // terrain 10
+  const myTable<bool> none = Flags(*map);
+  for (int budget : {15, 163, 1000000}) {
+    SCOPED_TRACE(::testing::Message() << "budget " << budget);
+    const myTable<int> want = ModelFloodTable(*map, kLight, starts, budget, true, none, kMark);
+    myTable<int> got;
+    map->GetNearestAreas(got, kLight, starts, 10, budget, true, none, kMark);
+    EXPECT_EQ(got(2, 4), 50);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (map->IsValid(XPOS(x, y))) ASSERT_EQ(got(x, y), want(x, y)) << "at " << x << "," << y;
+  }
+}
+
 }  // namespace

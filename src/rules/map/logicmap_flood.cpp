@@ -107,12 +107,13 @@ void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cell
 // The table forms' loop in step mode with the entries waiting in buckets by
 // cost, one for each cost from the current one to that plus the dearest
 // step, used round: the entries leave in the heap's order of costs, and the
-// order among equal costs changes no table value. The start entries are
-// taken cheapest first as the current cost reaches theirs. Needs start
-// costs of 0 or more, so that no step of kMark or more is ever taken. A
-// hex waits as x | y << 16.
+// order among equal costs changes no table value. Entries beyond the ring's
+// reach (the starts, and a step of kMark or more onto a start dearer still)
+// wait in a heap of their own until the current cost reaches theirs. Needs
+// start costs of 0 or more. A hex waits as x | y << 16.
 thread_local std::vector<std::vector<uint32_t>> sBuckets;
 thread_local std::vector<PandR> sEntries;
+thread_local std::vector<std::pair<int64_t, uint32_t>> sFar;
 
 template <bool kReverse>
 void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, const HEX* cells,
@@ -125,24 +126,34 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
       walk::kSideDx[2] + w * walk::kSideDy[2], walk::kSideDx[3] + w * walk::kSideDy[3],
       walk::kSideDx[4] + w * walk::kSideDy[4], walk::kSideDx[5] + w * walk::kSideDy[5],
   };
-  if (entries.size() > 1) std::stable_sort(entries.begin(), entries.end());
   size_t round = 1;
   while (round <= static_cast<size_t>(dearest)) round *= 2;
   std::vector<std::vector<uint32_t>>& buckets = sBuckets;
   if (buckets.size() < round) buckets.resize(round);
-  const int64_t base = entries.empty() ? 0 : entries.front().cost;
+  const auto pack = [](int32_t x, int32_t y) {
+    return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+  };
+  std::vector<std::pair<int64_t, uint32_t>>& far = sFar;
+  const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };
+  far.clear();
+  int64_t base = 0;
+  for (const PandR& e : entries) {
+    base = far.empty() ? e.cost : std::min<int64_t>(base, e.cost);
+    far.emplace_back(e.cost, pack(e.pos.x, e.pos.y));
+  }
+  std::make_heap(far.begin(), far.end(), later);
   const auto bucketOf = [&](int64_t c) -> std::vector<uint32_t>& {
     return buckets[static_cast<size_t>(c - base) & (round - 1)];
   };
   size_t waiting = 0;  // entries in the buckets
-  size_t next = 0;     // the first start entry not yet in a bucket
   int64_t now = base;
-  while (next < entries.size() || waiting > 0) {
-    if (waiting == 0) now = std::max<int64_t>(now, entries[next].cost);
+  while (!far.empty() || waiting > 0) {
+    if (waiting == 0) now = std::max<int64_t>(now, far.front().first);
     std::vector<uint32_t>& bucket = bucketOf(now);
-    for (; next < entries.size() && entries[next].cost == now; ++next) {
-      bucket.push_back(static_cast<uint32_t>(entries[next].pos.x) |
-                       static_cast<uint32_t>(entries[next].pos.y) << 16);
+    while (!far.empty() && far.front().first == now) {
+      std::pop_heap(far.begin(), far.end(), later);
+      bucket.push_back(far.back().second);
+      far.pop_back();
       ++waiting;
     }
     // A step of cost 0 adds to this bucket while it is read.
@@ -158,9 +169,14 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
         if ((kReverse ? int64_t{c} : t) > budget) return;
         if (t < best[ni]) {
           best[ni] = static_cast<int32_t>(t);
-          bucketOf(t).push_back(static_cast<uint32_t>(x + walk::kSideDx[side]) |
-                                static_cast<uint32_t>(y + walk::kSideDy[side]) << 16);
-          ++waiting;
+          const uint32_t cell = pack(x + walk::kSideDx[side], y + walk::kSideDy[side]);
+          if (t - now < static_cast<int64_t>(round)) {
+            bucketOf(t).push_back(cell);
+            ++waiting;
+          } else {
+            far.emplace_back(t, cell);
+            std::push_heap(far.begin(), far.end(), later);
+          }
         }
       };
       if (((x ^ y) & 1) == 0) walk::ForEachSideInside(x, y, w, h, visit);
