@@ -108,6 +108,9 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
   for (TargetLists* t : {&my1Lst, &my2Lst, &en1Lst, &en2Lst})
     if (t->GetWidth() != kPrecalcRanges || t->GetHeight() != kPrecalcCountrySlots)
       t->resize(kPrecalcRanges, kPrecalcCountrySlots);
+  for (TargetVectors* t : {&my1Vec, &my2Vec, &en1Vec, &en2Vec})
+    if (t->GetWidth() != kPrecalcRanges || t->GetHeight() != kPrecalcCountrySlots)
+      t->resize(kPrecalcRanges, kPrecalcCountrySlots);
 
   // Every hex within k steps of the starts, the starts included.
   auto addReach = [&](TargetSet& set, const myList<XPOS>& starts, int k) {
@@ -184,6 +187,9 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
         addUnitsReach(my1, enHolders[id], k);
         my1.Add(c->land_hexes);
       }
+      for (auto [vec, lst] : {std::pair{&my1Vec, &my1Lst}, std::pair{&my2Vec, &my2Lst},
+                              std::pair{&en1Vec, &en1Lst}, std::pair{&en2Vec, &en2Lst}})
+        (*vec)(k, id).assign((*lst)(k, id).begin(), (*lst)(k, id).end());
     }
   });
 }

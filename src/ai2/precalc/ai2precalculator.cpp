@@ -173,6 +173,15 @@ const myList<XPOS>& ai2Precalculator::Get2LstTo(const XCountry* c, int range, bo
   return Targets(mine ? my2Lst : en2Lst, c, range);
 }
 
+const std::vector<XPOS>& ai2Precalculator::Get1VecTo(const XCountry* c, int range,
+                                                     bool mine) const {
+  return Targets(mine ? my1Vec : en1Vec, c, range);
+}
+const std::vector<XPOS>& ai2Precalculator::Get2VecTo(const XCountry* c, int range,
+                                                     bool mine) const {
+  return Targets(mine ? my2Vec : en2Vec, c, range);
+}
+
 const myList<XUnit*>& ai2Precalculator::Holders(const myVector<myList<XUnit*>>& v,
                                                 const XCountry* c) const {
   const int id = CheckedId(c);

@@ -80,6 +80,9 @@ class ai2Precalculator {
   const myTable<bool>& Get2TblTo(const XCountry* country, int range, bool mine) const;
   const myList<XPOS>& Get1LstTo(const XCountry* country, int range, bool mine) const;
   const myList<XPOS>& Get2LstTo(const XCountry* country, int range, bool mine) const;
+  // The same hexes in the same order, in one block.
+  const std::vector<XPOS>& Get1VecTo(const XCountry* country, int range, bool mine) const;
+  const std::vector<XPOS>& Get2VecTo(const XCountry* country, int range, bool mine) const;
   const myList<XUnit*>& GetEnHolders(const XCountry* country) const;
   const myList<XUnit*>& GetMyHolders(const XCountry* country) const;
   const myList<XUnit*>& GetMyFireMans(const XCountry* country) const;
@@ -199,6 +202,7 @@ class ai2Precalculator {
   using PosesByCountry = std::map<uint32_t, myList<XPOS>>;
   using TargetTables = myTable<myTable<bool>>;  // range x country id
   using TargetLists = myTable<myList<XPOS>>;    // range x country id
+  using TargetVectors = myTable<std::vector<XPOS>>;
 
   static uint32_t Key(const XUnit* unit);
   static uint32_t Key(const XCountry* country);
@@ -307,6 +311,7 @@ class ai2Precalculator {
 
   TargetTables my1Tbl, my2Tbl, en1Tbl, en2Tbl;
   TargetLists my1Lst, my2Lst, en1Lst, en2Lst;
+  TargetVectors my1Vec, my2Vec, en1Vec, en2Vec;  // copies of the lists
   myVector<myList<XUnit*>> enHolders;
   myVector<myList<XUnit*>> myHolders;
   myVector<myList<XUnit*>> myFireMans;

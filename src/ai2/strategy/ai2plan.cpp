@@ -343,7 +343,7 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
   const bool sameSize = turns.GetWidth() == width && turns.GetHeight() == height;
   const unsigned int* const lim = limited.GetData();
   const double* const tv = turns.GetData();
-  const auto least = [&](const myList<XPOS>& hexes) {
+  const auto least = [&](const std::vector<XPOS>& hexes) {
     double t = 1000.0;
     for (const XPOS& h : hexes) {
       if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
@@ -357,8 +357,9 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
     }
     return t;
   };
-  const double t1 = least(Get1LstTo(kind, bMy));
-  const double t2 = least(Get2LstTo(kind, bMy));
+  const int range = pTyper->GetMaxWR(kind);
+  const double t1 = least(pPrecalculator->Get1VecTo(pCountry, range, bMy));
+  const double t2 = least(pPrecalculator->Get2VecTo(pCountry, range, bMy));
   return _GetEfficiency(t2) * dTargetWeight + _GetEfficiency(t1) * (1.0 - dTargetWeight);
 }
 
