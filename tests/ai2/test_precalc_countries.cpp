@@ -218,7 +218,8 @@ TEST_F(Ai2PrecalcGuerrilla, PlacesAreStoredPerCountryWithGuerrillaMoney) {
 
 // ---- Targets, holders, fire men -------------------------------------------------------
 
-// Each list holds exactly the hexes flagged in its table, once each.
+// Each list holds exactly the hexes flagged in its table, once each, and its
+// block copy the same hexes in the same order.
 void ExpectListsMatchTables(const ai2Precalculator& pre, const XCountry* c) {
   for (int k = 0; k < 7; ++k)
     for (bool mine : {true, false})
@@ -233,6 +234,10 @@ void ExpectListsMatchTables(const ai2Precalculator& pre, const XCountry* c) {
         int flagged = 0;
         for (int i = 0; i < t.GetWidth() * t.GetHeight(); ++i) flagged += t.GetData()[i];
         EXPECT_EQ(flagged, static_cast<int>(listed.size())) << "k " << k << " set " << set;
+        // The block copy holds the same hexes in the same order.
+        const std::vector<XPOS>& v =
+            set == 1 ? pre.Get1VecTo(c, k, mine) : pre.Get2VecTo(c, k, mine);
+        EXPECT_EQ(v, std::vector<XPOS>(l.begin(), l.end())) << "k " << k << " set " << set;
       }
 }
 
