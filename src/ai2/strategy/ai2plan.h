@@ -332,6 +332,12 @@ class ai2Plan {
   mutable std::map<std::tuple<int, uint32_t, uint32_t>, int> mBoardReach;
   // The id of the planned transport's candidate hexes in mVPlacesIds.
   uint32_t PlacesId(const ai2MyVirtualUnit* vtransport) const;
+  // GetMyTurnsToTarget for a planned transport whose candidate hexes have
+  // that id.
+  myList<double> GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport, uint32_t placesId,
+                                    const myList<XUnit*>& passengers,
+                                    const myList<ai2MyVirtualUnit*>& vpassengers, XPOS& start,
+                                    int32_t* planCost) const;
   // Empties the remembered turn answers (the tables they read change).
   void ForgetTurnAnswers();
   // Guards the remembered answers above: transport gains of one plan are

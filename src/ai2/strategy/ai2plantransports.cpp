@@ -87,13 +87,21 @@ myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport,
                                            const myList<XUnit*>& passengers,
                                            const myList<ai2MyVirtualUnit*>& vpassengers,
                                            XPOS& start, int32_t* planCost) const {
+  return GetMyTurnsToTarget(vtransport, PlacesId(vtransport), passengers, vpassengers, start,
+                            planCost);
+}
+
+myList<double> ai2Plan::GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport, uint32_t placesId,
+                                           const myList<XUnit*>& passengers,
+                                           const myList<ai2MyVirtualUnit*>& vpassengers,
+                                           XPOS& start, int32_t* planCost) const {
   // The answer depends only on the transport's kind, country, ready turn and
   // candidate hexes, the passengers in order and tables that stay as they
   // are until the next update (trials are keyed by content, not address).
   std::vector<uint32_t> key{
       static_cast<uint32_t>(vtransport->kind),
       vtransport->pCountry ? static_cast<uint32_t>(vtransport->pCountry->id) : 0u,
-      static_cast<uint32_t>(vtransport->nTurnReady), PlacesId(vtransport)};
+      static_cast<uint32_t>(vtransport->nTurnReady), placesId};
   AppendPassengersKey(key, passengers, vpassengers);
   const auto& answer = Remembered(mMemoLock, mVTurnsMemo, key, [&] {
     TurnsAnswer a;
@@ -803,7 +811,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
             myList<XUnit*> trial(passengers);
             trial.push_back(order[ahead[q]].unit);
             XPOS start;
-            GetMyTurnsToTarget(vtransport, trial, vpassengers, start);
+            GetMyTurnsToTarget(vtransport, placesId, trial, vpassengers, start, nullptr);
           });
         asked = ahead.back() + 1;
       }
@@ -811,7 +819,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       trial.push_back(k.unit);
       XPOS start;
       int32_t cost = -1;
-      const myList<double> t = GetMyTurnsToTarget(vtransport, trial, vpassengers, start, &cost);
+      const myList<double> t =
+          GetMyTurnsToTarget(vtransport, placesId, trial, vpassengers, start, &cost);
       turnsFloor.Keep(k.unit, PlanTurns(cost, margin, mpT));
       const double gain = SumAbsUsability(trial, t) - GetGuaranteedAbsUsability(k.unit);
       if (gain > total || (best && gain == total && k.at < bestAt)) {
