@@ -69,6 +69,8 @@ class Pool {
       const std::lock_guard<std::mutex> lock(mMutex);
       while (static_cast<int>(mThreads.size()) < threads - 1)
         mThreads.emplace_back([this] { Work(); });
+      // With few cores a watching thread would take one from the work.
+      mWatch.store(threads > 2, std::memory_order_relaxed);
       mActive.push_back(&b);
       ++mChanges;
     }
@@ -123,10 +125,12 @@ class Pool {
   // sleeps. May return without a change.
   void AwaitChange(std::unique_lock<std::mutex>& lock) {
     const uint64_t seen = mChanges.load(std::memory_order_relaxed);
-    lock.unlock();
-    for (int k = 0; k < kWatchRounds && mChanges.load(std::memory_order_acquire) == seen; ++k)
-      Relax();
-    lock.lock();
+    if (mWatch.load(std::memory_order_relaxed)) {
+      lock.unlock();
+      for (int k = 0; k < kWatchRounds && mChanges.load(std::memory_order_acquire) == seen; ++k)
+        Relax();
+      lock.lock();
+    }
     if (mChanges.load(std::memory_order_relaxed) == seen) mChanged.wait(lock);
   }
 
@@ -170,6 +174,7 @@ class Pool {
   std::mutex mMutex;
   std::condition_variable mChanged;
   std::atomic<uint64_t> mChanges{0};  // batches started and finished, under the lock
+  std::atomic<bool> mWatch{false};    // whether waiting threads watch before they sleep
   std::vector<std::thread> mThreads;
   std::vector<Batch*> mActive;
 
