@@ -1,6 +1,6 @@
 // The worker threads of the computer player: every job runs once, nested
-// calls run where they are made, and a game plays the same with any number
-// of threads (run under ThreadSanitizer too).
+// calls finish before the job that made them goes on, and a game plays the
+// same with any number of threads (run under ThreadSanitizer too).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,7 +30,7 @@ TEST(Ai2Parallel, EveryJobRunsOnceWithAnyThreadCount) {
     EXPECT_EQ(ai2WorkerThreads(), threads);
     for (size_t n : {0u, 1u, 2u, 7u, 1000u}) {
       std::vector<std::atomic<int>> runs(n);
-      // A job that starts more jobs: they run on its own thread.
+      // A job that starts more jobs: they are all done when its call returns.
       ai2ParallelFor(n, [&](size_t i) {
         runs[i].fetch_add(1);
         if (i % 3 == 0) {
