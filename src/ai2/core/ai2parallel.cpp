@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -127,8 +128,11 @@ class Pool {
     const uint64_t seen = mChanges.load(std::memory_order_relaxed);
     if (mWatch.load(std::memory_order_relaxed)) {
       lock.unlock();
-      for (int k = 0; k < kWatchRounds && mChanges.load(std::memory_order_acquire) == seen; ++k)
+      const auto until = std::chrono::steady_clock::now() + kWatch;
+      for (unsigned k = 1; mChanges.load(std::memory_order_acquire) == seen; ++k) {
         Relax();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+      }
       lock.lock();
     }
     if (mChanges.load(std::memory_order_relaxed) == seen) mChanged.wait(lock);
@@ -169,7 +173,7 @@ class Pool {
     }
   }
 
-  static constexpr int kWatchRounds = 4000;
+  static constexpr std::chrono::microseconds kWatch{2000};
 
   std::mutex mMutex;
   std::condition_variable mChanged;
