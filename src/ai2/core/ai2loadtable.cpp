@@ -14,11 +14,11 @@ constexpr int kLoadBudget = 10000000;
 }  // namespace
 
 void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int mv,
-                       const XPOS& pos, const myTable<bool>& prohibited, int offset, int none) {
+                       const XPOS& pos, const myTable<bool>& prohibited, int offset) {
   const int w = map.GetWidth();
   const int h = map.GetHeight();
   if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
-  std::fill_n(out.GetData(), static_cast<size_t>(w) * h, none);
+  std::fill_n(out.GetData(), static_cast<size_t>(w) * h, COST_IMPASSABLE);
   if (out.IsValid(pos.x, pos.y)) out[pos] = 10;
   if (mv <= 0) return;
   const auto reached = [&](const XPOS& at, int cost) {

@@ -12,9 +12,9 @@ class XLogicMap;
 // neighbour of a hex the unit can reach (moving `mv` points a turn with
 // `ability`, never onto a prohibited hex), the cost there plus `offset` and
 // the 10 of boarding, the cost first moved to the end of its turn when the
-// boarding would not fit into it; `none` elsewhere. A unit that cannot move
+// boarding would not fit into it; COST_IMPASSABLE elsewhere. A unit that cannot move
 // boards only from its own hex.
 void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int mv,
-                       const XPOS& pos, const myTable<bool>& prohibited, int offset, int none);
+                       const XPOS& pos, const myTable<bool>& prohibited, int offset);
 
 }  // namespace Windows

@@ -100,8 +100,7 @@ void ai2Precalculator::PrecalculateMPsToLoadForMyUnits() {
     const XUnit* u = jobs[k].first;
     myTable<int>& t = *jobs[k].second;
     const int mv = u->m_info->mp;
-    ai2BuildLoadTable(t, map, u->m_info->ability, mv, u->GetPos(), prohibited, spent ? mv : 0,
-                      kNoPathCost);
+    ai2BuildLoadTable(t, map, u->m_info->ability, mv, u->GetPos(), prohibited, spent ? mv : 0);
   });
   DropGone(mpsToLoad, alive);
 }

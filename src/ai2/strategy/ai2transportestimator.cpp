@@ -565,7 +565,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
 void ai2TransportEstimator::BuildLoadTable(myTable<int>& out, const XUnit* passenger,
                                            const myTable<bool>& forbidden) const {
   ai2BuildLoadTable(out, *pMap, passenger->m_info->ability, passenger->m_info->mp, passenger->pos,
-                    forbidden, 0, kNoPathCost);
+                    forbidden, 0);
 }
 
 bool ai2TransportEstimator::Prepare(ai2TransportUnitStruc& S,

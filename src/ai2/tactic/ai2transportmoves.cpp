@@ -58,6 +58,7 @@ struct ai2Tactic::TransportRun {
   XPOS posLoad[kEstimatorPassengers + 1] = {};
   int nOrder[kEstimatorPassengers + 1] = {};
   bool forcedUnload = false;
+  bool asked = false;  // Ask has run
   uint32_t targetId = 0;
 
   XLogicMap& map() const { return *t.logicMap; }
@@ -180,8 +181,7 @@ void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
     S.bInside[i] = IsAboard(u) && u->host == T->id ? 1 : 0;
     S.pTblToTarget[i] = &plan->GetTblMPsToTarget(u);
     myTable<int>& b = boarding[i];
-    ai2BuildLoadTable(b, map(), u->m_info->ability, u->m_info->mp, u->pos, t.prohibited, 0,
-                      COST_IMPASSABLE);
+    ai2BuildLoadTable(b, map(), u->m_info->ability, u->m_info->mp, u->pos, t.prohibited, 0);
     S.pTblMPsToLoad[i] = &b;
   }
   myTable<int> own(w, h);
@@ -201,6 +201,7 @@ void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
     nOrder[i] = S.nOrder[i];
   }
   for (int i = 0; i < n; ++i) Approach(approach[i], p[i], posLoad[i], 1);
+  asked = true;
 }
 
 void ai2Tactic::TransportRun::Run() {
@@ -361,34 +362,26 @@ void ai2Tactic::MoveTransports() {
     for (int k = 0; k < run->n; ++k) ++uses[run->p[k]->id];
   }
   std::vector<TransportRun*> ahead;
-  std::vector<char> asked(runs.size(), 0);
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const TransportRun& run = *runs[r];
-    bool alone = uses[run.T->id] == 1;
-    for (int k = 0; k < run.n; ++k) alone = alone && uses[run.p[k]->id] == 1;
-    if (!alone) continue;
-    ahead.push_back(runs[r].get());
-    asked[r] = 1;
+  for (const auto& run : runs) {
+    bool alone = uses[run->T->id] == 1;
+    for (int k = 0; k < run->n; ++k) alone = alone && uses[run->p[k]->id] == 1;
+    if (alone) ahead.push_back(run.get());
   }
-  if (ahead.size() > 1) {
-    // The calling thread uses the phase's estimator; the others their own.
-    const std::thread::id caller = std::this_thread::get_id();
-    ai2ParallelFor(ahead.size(), [&](size_t q) {
-      if (std::this_thread::get_id() == caller) {
-        ahead[q]->Ask(*transportEstimator);
-        return;
-      }
-      ai2TransportEstimator* estimator = TakeEstimator(logicMap, typer, precalc);
-      ahead[q]->Ask(*estimator);
-      GiveBackEstimator(estimator);
-    });
-  } else {
-    std::fill(asked.begin(), asked.end(), 0);
-  }
-  for (size_t r = 0; r < runs.size(); ++r) {
-    if (!asked[r]) runs[r]->Ask(*transportEstimator);
-    runs[r]->Run();
-    runs[r].reset();
+  // The calling thread uses the phase's estimator; the others their own.
+  const std::thread::id caller = std::this_thread::get_id();
+  ai2ParallelFor(ahead.size(), [&](size_t q) {
+    if (std::this_thread::get_id() == caller) {
+      ahead[q]->Ask(*transportEstimator);
+      return;
+    }
+    ai2TransportEstimator* estimator = TakeEstimator(logicMap, typer, precalc);
+    ahead[q]->Ask(*estimator);
+    GiveBackEstimator(estimator);
+  });
+  for (auto& run : runs) {
+    if (!run->asked) run->Ask(*transportEstimator);
+    run->Run();
+    run.reset();
   }
 }
 
