@@ -290,13 +290,18 @@ TEST_F(Ai2CombatPhase, FireOrdersInRecordOrderForLivingUnits) {
   EXPECT_EQ(static_cast<XFireCmd*>(fire[1])->victim, en[0]->id);
 }
 
-TEST_F(Ai2CombatPhase, SharedTablesAreFreedOnce) {
-  CombatGame g;
+// Two tanks of one plan, with their records and tables.
+void TwoTanksOfOnePlan(CombatGame& g) {
   g.Precalculate();
   XUnit* a = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 4});
   XUnit* b = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 6});
   g.PlanWith(2, {a, b});
   g.tactic.CalcDesirability(g.PlanList());
+}
+
+TEST_F(Ai2CombatPhase, SharedTablesAreFreedOnce) {
+  CombatGame g;
+  TwoTanksOfOnePlan(g);
   // A byte copy written back over another record shares its table.
   myTable<double>* kept = g.tactic.myUnits[0].des;
   delete g.tactic.myUnits[1].des;
@@ -309,15 +314,8 @@ TEST_F(Ai2CombatPhase, SharedTablesAreFreedOnce) {
 
 TEST_F(Ai2CombatPhase, TablesOfAnEarlierPhaseComeBackZeroed) {
   CombatGame g;
-  g.Precalculate();
-  XUnit* a = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 4});
-  XUnit* b = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 6});
-  g.PlanWith(2, {a, b});
-  g.tactic.CalcDesirability(g.PlanList());
-  for (int k = 0; k < 2; ++k) {
-    myTable<double>& des = *g.tactic.myUnits[k].des;
-    std::fill_n(des.GetData(), static_cast<size_t>(des.GetWidth()) * des.GetHeight(), 7.5);
-  }
+  TwoTanksOfOnePlan(g);
+  for (int k = 0; k < 2; ++k) g.tactic.myUnits[k].des->fill(7.5);
   g.tactic.FreeCombatData();
   g.tactic.CalcDesirability(g.PlanList());
   for (int k = 0; k < 2; ++k) {
