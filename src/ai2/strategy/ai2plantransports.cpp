@@ -191,24 +191,35 @@ class GroupTurnsFloor {
   std::vector<std::pair<const XUnit*, int>> mCandidates;
 };
 
-// The key's first word for the most a hex costs an ability to enter.
-constexpr int32_t kMostMoveCost = 2;
+// The key's first word for the entering costs of an ability.
+constexpr int32_t kEnterCosts = 2;
 
-// The most any hex of the map the ability can enter costs it, kept by the
+// Each hex's cost for the ability to enter (kNoPathCost: never entered, nor
+// off the lattice), then the most any hex it can enter costs; kept by the
 // precalculator like the floods.
-int MostMoveCost(const XLogicMap& map, UNIT_ABILITY ability, ai2Precalculator& pre) {
+std::shared_ptr<const std::vector<int>> EnterCosts(const XLogicMap& map, UNIT_ABILITY ability,
+                                                   ai2Precalculator& pre) {
   const int width = map.GetWidth(), height = map.GetHeight();
-  std::vector<int32_t> key{kMostMoveCost, static_cast<int32_t>(ability), width, height};
-  if (const std::shared_ptr<const std::vector<int>> kept = pre.FindTerrainFlood(key))
-    return kept->front();
+  std::vector<int32_t> key{kEnterCosts, static_cast<int32_t>(ability), width, height};
+  if (std::shared_ptr<const std::vector<int>> kept = pre.FindTerrainFlood(key)) return kept;
+  const size_t cells = static_cast<size_t>(width) * height;
+  auto enter = std::make_shared<std::vector<int>>(cells + 1, kNoPathCost);
   int most = 0;
   for (int y = 0; y < height; ++y)
     for (int x = (y & 1); x < width; x += 2) {
       const int d = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability);
-      if (d < kNoPathCost) most = std::max(most, d);
+      if (d >= kNoPathCost) continue;
+      (*enter)[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = d;
+      most = std::max(most, d);
     }
-  pre.KeepTerrainFlood(std::move(key), std::make_shared<const std::vector<int>>(1, most));
-  return most;
+  enter->back() = most;
+  pre.KeepTerrainFlood(std::move(key), enter);
+  return enter;
+}
+
+// The most any hex of the map the ability can enter costs it.
+int MostMoveCost(const XLogicMap& map, UNIT_ABILITY ability, ai2Precalculator& pre) {
+  return EnterCosts(map, ability, pre)->back();
 }
 
 // Half a turn more for every real passenger; planned ones never arrive.
@@ -538,27 +549,36 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
 namespace {
 
 // Cheapest costs over the map from the seeded cells (`cost` holds the seeds,
-// kEstimatorCostLimit elsewhere), paying each hex's move cost for `ability`
-// on entering it; impassable hexes are not entered. Costs are small whole
-// numbers, so the cells wait in buckets by cost: one bucket for each cost
-// from the current one to that plus the dearest step, used round.
-void FloodMoveCosts(const XLogicMap& map, UNIT_ABILITY ability, std::vector<int>& cost) {
-  const int width = map.GetWidth(), height = map.GetHeight();
+// kEstimatorCostLimit elsewhere), paying each hex's cost in `enter` (from
+// EnterCosts) on entering it; impassable hexes are not entered, and cells
+// off the lattice keep their seeds. Costs are small whole numbers, so the
+// cells wait in buckets by cost: one bucket for each cost from the current
+// one to that plus the dearest step, used round.
+void FloodMoveCosts(int width, int height, const std::vector<int>& enter, std::vector<int>& cost) {
   const size_t cells = static_cast<size_t>(width) * height;
-  // Each hex's entering cost (kNoPathCost: never entered, nor off the lattice).
-  std::vector<int> enter(cells, kNoPathCost);
-  int dearest = 0;
+  const int dearest = enter[cells];
+  // The seeds on the lattice, cheapest first (by counting when their costs
+  // span little).
+  std::vector<std::pair<int, size_t>> seeds;  // (cost, cell)
+  int lowest = kEstimatorCostLimit, highest = 0;
   for (int y = 0; y < height; ++y)
     for (int x = (y & 1); x < width; x += 2) {
-      const int d = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability);
-      if (d >= kNoPathCost) continue;
-      enter[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = d;
-      dearest = std::max(dearest, d);
+      const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+      if (cost[i] >= kEstimatorCostLimit) continue;
+      seeds.emplace_back(cost[i], i);
+      lowest = std::min(lowest, cost[i]);
+      highest = std::max(highest, cost[i]);
     }
-  std::vector<std::pair<int, size_t>> seeds;  // (cost, cell), cheapest first
-  for (size_t i = 0; i < cells; ++i)
-    if (cost[i] < kEstimatorCostLimit) seeds.emplace_back(cost[i], i);
-  std::sort(seeds.begin(), seeds.end());
+  if (!seeds.empty() && static_cast<size_t>(highest - lowest) <= 4 * seeds.size() + 1024) {
+    std::vector<size_t> start(static_cast<size_t>(highest - lowest) + 2, 0);
+    for (const auto& s : seeds) ++start[static_cast<size_t>(s.first - lowest) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<std::pair<int, size_t>> sorted(seeds.size());
+    for (const auto& s : seeds) sorted[start[static_cast<size_t>(s.first - lowest)]++] = s;
+    seeds.swap(sorted);
+  } else {
+    std::sort(seeds.begin(), seeds.end());
+  }
   const size_t round = static_cast<size_t>(dearest) + 1;
   std::vector<std::vector<size_t>> buckets(round);
   size_t waiting = 0;  // entries in the buckets
@@ -644,6 +664,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const UNIT_ABILITY ability = pTyper->GetAbility(vtransport->kind);
   const int width = map.GetWidth(), height = map.GetHeight();
   const size_t cells = static_cast<size_t>(width) * height;
+  const std::shared_ptr<const std::vector<int>> enter = EnterCosts(map, ability, *pPrecalculator);
   // The plan's cost-to-go for one passenger kind alone: seeded, as the
   // estimator's, with the walk from every hex it can walk on from.
   const auto carryOf = [&](const XUnit* u, int mp) -> const std::vector<int>& {
@@ -660,7 +681,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
           carry[i] = std::min(kEstimatorCostLimit, static_cast<int>(static_cast<double>(mpT) *
                                                                     (static_cast<double>(t) / mp)));
       }
-      FloodMoveCosts(map, ability, carry);
+      FloodMoveCosts(width, height, *enter, carry);
       return carry;
     });
   };
@@ -681,7 +702,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         for (const XPOS& h : vtransport->places)
           if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
             (*fresh)[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
-        FloodMoveCosts(map, ability, *fresh);
+        FloodMoveCosts(width, height, *enter, *fresh);
         reachTable = fresh;
         pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
       }
@@ -695,7 +716,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         for (int x = (y & 1); x < width; x += 2) {
           const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
           if (load.GetData()[i] > kEstimatorLoadLimit || reach[i] >= kEstimatorCostLimit) continue;
-          const int d = map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability);
+          const int d = (*enter)[i];
           if (d >= kNoPathCost) continue;  // the transport never stands here
           least = std::min(least, reach[i] + carry[i] - d);
         }
@@ -713,7 +734,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   // The most the trial can gain over its candidate's guarantee (infinity
   // when nothing bounds it).
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-  const int margin = MostMoveCost(map, ability, *pPrecalculator);
+  const int margin = enter->back();
   GroupTurnsFloor turnsFloor(-1);
   const auto gainBound = [&](const myList<XUnit*>& trial, XUnit* candidate) {
     if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
