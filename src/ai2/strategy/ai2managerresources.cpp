@@ -363,9 +363,18 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
   std::vector<char> lastOwnZero(P), lastEnZero(P), lastEnOwnZero(P);
   bool firstPass = true;
   std::vector<size_t> landChanged, navalChanged;
+  // A plan's needs read only its own estimates and the game: they are
+  // worked out again only for the plan that took something.
+  std::vector<char> landStale(P, 1), navalStale(N, 1);
   for (;;) {
-    for (size_t n = 0; n < N; ++n) needNaval[n] = navals[n]->GetMySupportNeed();
+    for (size_t n = 0; n < N; ++n)
+      if (navalStale[n]) {
+        needNaval[n] = navals[n]->GetMySupportNeed();
+        navalStale[n] = 0;
+      }
     for (size_t j = 0; j < P; ++j) {
+      if (!landStale[j]) continue;
+      landStale[j] = 0;
       const ai2Plan& plan = *plans[j];
       needMy[j] = plan.GetMySupportNeed();
       needEn[j] = plan.GetEnSupportNeed();
@@ -463,6 +472,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
     if (kind == kNone) break;
     if (kind == kShip) {
       navals[bestPlan]->Add(ships[bestItem]);
+      navalStale[bestPlan] = 1;
       shipTaken[bestItem] = 1;
       continue;
     }
@@ -470,6 +480,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       resTaken[bestItem] = 1;
       if (bestPlan < P + N) {
         navals[bestPlan - P]->Add(res[bestItem]);
+        navalStale[bestPlan - P] = 1;
         total += bestB1;
       } else {
         avias[bestPlan - P - N]->Add(res[bestItem]);
@@ -477,6 +488,7 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
       continue;
     }
     ai2Plan& plan = *plans[bestPlan];
+    landStale[bestPlan] = 1;
     if (kind == kUnit) {
       XUnit* u = units[bestItem];
       plan.Add(u);
