@@ -261,36 +261,44 @@ void ai2Purchaser::ScheduleDistantPurchases(int& money, ai2Plan* plan, const XCo
                                             AI2_MONEY_PHASE phase, bool tankLimit) {
   const int price = pTyper->GetValue(kind);
   if (price > money) return;
-  BuildSoftProhibition(plan, country);
-  const XLogicMap& map = *pGameData->logic_map;
-  const int mp = pTyper->GetMP(kind);
-  const int mpL = pTyper->GetMP(UK_LTRANSP);
-  const int mpN = pTyper->GetMP(UK_NTRANSP);
-  const int seaByShip = mpN > 0 ? mp * 10 / mpN + 1 : kNoPathCost;
-  const myList<XPOS>* lists[2] = {&plan->Get1LstTo(kind, true), &plan->Get2LstTo(kind, true)};
-  // Per list: the kind by land, a land transport, the kind by land and
-  // ships. The six floods are independent: run in parallel.
-  const UNIT_ABILITY abilities[3] = {pTyper->GetAbility(kind), pTyper->GetAbility(UK_LTRANSP),
-                                     pTyper->GetAbility(kind)};
-  const int allowances[3] = {mp, mpL, mp};
-  const int seaSteps[3] = {kNoPathCost, kNoPathCost, seaByShip};
-  ai2ParallelFor(6, [&](size_t k) {
-    const size_t f = k % 3;
-    map.GetNearestAreas(tblCost[k], abilities[f], *lists[k / 3], allowances[f], kNoPathCost, true,
-                        tblSoft, seaSteps[f]);
-  });
-  const double w = plan->GetTargetWeight();
-  const double dmp = mp > 0 ? mp : 1.0;
-  const double dmpL = mpL > 0 ? mpL : 1.0;
   const myList<XPOS> hexes = Territory(country, UA_LIGHT);
-  // The score of a hex by one target list: its own way, or carried.
-  const auto part = [&](int l, XPOS h) {
-    const double e = _GetEfficiency(tblCost[3 * l][h] / dmp);
-    const double eT = std::max(_GetEfficiency(tblCost[3 * l + 1][h] / dmpL),
-                               _GetEfficiency(tblCost[3 * l + 2][h] / dmp));
-    const double p = bUseTransports ? GetProbabilityOfTransporting(price * eT) : 0.0;
-    return (1.0 - p) * e + p * eT;
-  };
+  // The hexes' scores read only the plan, the country and the kind, and
+  // the game, which stays as it is while purchases are scheduled.
+  std::vector<double>& scores = distantScores[std::make_tuple(
+      plan->GetID(), country ? country->id : 0u, static_cast<int>(kind))];
+  if (scores.size() != hexes.size()) {
+    BuildSoftProhibition(plan, country);
+    const XLogicMap& map = *pGameData->logic_map;
+    const int mp = pTyper->GetMP(kind);
+    const int mpL = pTyper->GetMP(UK_LTRANSP);
+    const int mpN = pTyper->GetMP(UK_NTRANSP);
+    const int seaByShip = mpN > 0 ? mp * 10 / mpN + 1 : kNoPathCost;
+    const myList<XPOS>* lists[2] = {&plan->Get1LstTo(kind, true), &plan->Get2LstTo(kind, true)};
+    // Per list: the kind by land, a land transport, the kind by land and
+    // ships. The six floods are independent: run in parallel.
+    const UNIT_ABILITY abilities[3] = {pTyper->GetAbility(kind), pTyper->GetAbility(UK_LTRANSP),
+                                       pTyper->GetAbility(kind)};
+    const int allowances[3] = {mp, mpL, mp};
+    const int seaSteps[3] = {kNoPathCost, kNoPathCost, seaByShip};
+    ai2ParallelFor(6, [&](size_t k) {
+      const size_t f = k % 3;
+      map.GetNearestAreas(tblCost[k], abilities[f], *lists[k / 3], allowances[f], kNoPathCost, true,
+                          tblSoft, seaSteps[f]);
+    });
+    const double w = plan->GetTargetWeight();
+    const double dmp = mp > 0 ? mp : 1.0;
+    const double dmpL = mpL > 0 ? mpL : 1.0;
+    // The score of a hex by one target list: its own way, or carried.
+    const auto part = [&](int l, XPOS h) {
+      const double e = _GetEfficiency(tblCost[3 * l][h] / dmp);
+      const double eT = std::max(_GetEfficiency(tblCost[3 * l + 1][h] / dmpL),
+                                 _GetEfficiency(tblCost[3 * l + 2][h] / dmp));
+      const double p = bUseTransports ? GetProbabilityOfTransporting(price * eT) : 0.0;
+      return (1.0 - p) * e + p * eT;
+    };
+    scores.clear();
+    for (const XPOS& h : hexes) scores.push_back(w * part(0, h) + (1.0 - w) * part(1, h));
+  }
   while (price <= money) {
     if (tankLimit && kind == UK_TANK) {
       const double f = plan->GetEstMyForces();
@@ -300,9 +308,10 @@ void ai2Purchaser::ScheduleDistantPurchases(int& money, ai2Plan* plan, const XCo
     }
     double best = 0.0;
     XPOS at = NO_XPOS;
+    size_t k = 0;
     for (const XPOS& h : hexes) {
+      const double score = scores[k++];
       if (!IsFree(h) || !IsPassable(h, kind)) continue;
-      const double score = w * part(0, h) + (1.0 - w) * part(1, h);
       if (score > best) {
         best = score;
         at = h;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
@@ -22,6 +24,9 @@ class ai2Typer;
 class ai2Util;
 struct ai2Resource;
 
+// Schedules and carries out one pass's purchases: the game's units, the
+// plans' targets and the precalculated tables stay as they are while it
+// lives (it keeps what it works out from them).
 class ai2Purchaser {
  public:
   // Keeps the arguments (not owned); planned ground units are entered in
@@ -100,6 +105,9 @@ class ai2Purchaser {
   myTable<bool> tblSoft;
   myTable<bool> tblSource;
   myTable<int> tblCost[6];
+  // The distant purchases' hex scores by plan, paying country and kind, in
+  // the order of the country's territory.
+  std::map<std::tuple<uint32_t, uint32_t, int>, std::vector<double>> distantScores;
 };
 
 }  // namespace Windows
