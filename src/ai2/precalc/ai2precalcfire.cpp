@@ -55,16 +55,19 @@ void ai2Precalculator::PrecalculateEnemyFire(const myList<ai2MyVirtualUnit*>& pl
   SizeAndFill(enFireTbl, blocking.GetWidth(), blocking.GetHeight(), 0);
   SizeAndFill(directEnFireTbl, blocking.GetWidth(), blocking.GetHeight(), 0);
 
-  myList<XPOS> hexes;
-  for (const XUnit* u : theirs) {
-    const int power = u->m_info->wd;
-    hexes.clear();
-    pGameData->GetAvailFire(hexes, u, blocking, 0, false);
-    AddOn(enFireTbl, hexes, power);
-    hexes.clear();
-    pGameData->GetAvailFire(hexes, u, blocking, -1, false);
-    AddOn(directEnFireTbl, hexes, power);
+  // Each enemy's reach on its own, then added up.
+  const std::vector<const XUnit*> enemies(theirs.begin(), theirs.end());
+  std::vector<myList<XPOS>> fire(enemies.size()), direct(enemies.size());
+  ai2ParallelFor(enemies.size(), [&](size_t k) {
+    pGameData->GetAvailFire(fire[k], enemies[k], blocking, 0, false);
+    pGameData->GetAvailFire(direct[k], enemies[k], blocking, -1, false);
+  });
+  for (size_t k = 0; k < enemies.size(); ++k) {
+    AddOn(enFireTbl, fire[k], enemies[k]->m_info->wd);
+    AddOn(directEnFireTbl, direct[k], enemies[k]->m_info->wd);
   }
+
+  myList<XPOS> hexes;
 
   // Guerrillas the enemy is due to set up in countries the own side
   // attacked: next to their country at once, up to four hexes out later.

@@ -209,7 +209,7 @@ void XGameData::GetAvailFire(myList<XPOS>& out, const XUnit* unit,
   myList<PandR> reach;
   GetAvailMovement(reach, unit, prohibited, n, viaHost);
   if (!unit) return;
-  static myTable<bool> marked;
+  static thread_local myTable<bool> marked;
   ClearToMap(marked, *logic_map);
   myList<XPOS> offsets;
   logic_map->GetCircumferenceHexesNOVALIDCHECK(XPOS(0, 0), unit->m_info->wr_min, unit->GetMaxWR(),
