@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "tactic_fixture.h"
 #include "rules/commands/firecmds.h"
@@ -210,6 +211,26 @@ TEST_F(Ai2CombatDesire, RecalculationStartsAfreshAndTablesComeBackClean) {
   const std::unique_ptr<myTable<XPOS>> again(ai2Tactic::TakeThreatTable(12, 10));
   for (int x = 0; x < 12; ++x)
     for (int y = 0; y < 10; ++y) EXPECT_EQ((*again)(x, y), NO_XPOS) << x << "," << y;
+}
+
+// Taken several at once, kept tables and new ones alike come out clean.
+TEST_F(Ai2CombatDesire, ThreatTablesTakenTogetherComeOutClean) {
+  CombatGame g;
+  g.tactic.enUnits.resize(1);
+  g.tactic.enUnits[0].unit = Tools::PlaceUnit(*g.game, U_TANK, {6, 4});
+  myTable<bool> open(12, 10);
+  g.tactic.RecalculateEnDamage(open);
+  ASSERT_GT(ThreatListLength(g.tactic.enUnits[0]), 7);
+  g.tactic.GiveBackThreatTables();
+  EXPECT_EQ(g.tactic.enUnits[0].threatTbl, nullptr);
+  std::vector<std::unique_ptr<myTable<XPOS>>> taken;
+  for (myTable<XPOS>* t : ai2Tactic::TakeThreatTables(12, 10, 3)) taken.emplace_back(t);
+  ASSERT_EQ(taken.size(), 3u);
+  for (const auto& t : taken) {
+    ASSERT_EQ(t->GetWidth(), 12);
+    ASSERT_EQ(t->GetHeight(), 10);
+    EXPECT_EQ(std::count(t->GetData(), t->GetData() + 120, NO_XPOS), 120);
+  }
 }
 
 TEST_F(Ai2CombatDesire, TwoEnemiesAddUp) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
@@ -50,6 +51,44 @@ void ai2Tactic::GiveBackEstimator(ai2TransportEstimator*& e) {
   e = nullptr;
 }
 
+namespace {
+
+// n tables of the pool's that have the size (made when it has too few), in
+// parallel: each kept one filled with `fill` when `fillKept`, each new one
+// filled with `fill` unless it is the default. A new table's pages are
+// first touched here, which is slow; several threads do it at once.
+template <class T>
+std::vector<myTable<T>*> TakeTables(std::vector<std::unique_ptr<myTable<T>>>& spare, int w, int h,
+                                    size_t n, const T& fill, bool fillKept) {
+  std::vector<myTable<T>*> out(n, nullptr);
+  size_t kept = 0;
+  while (kept < n && !spare.empty()) {
+    std::unique_ptr<myTable<T>> t = std::move(spare.back());
+    spare.pop_back();
+    if (t->GetWidth() == w && t->GetHeight() == h) out[kept++] = t.release();
+  }
+  const size_t cells = static_cast<size_t>(std::max(w, 0)) * std::max(h, 0);
+  ai2ParallelFor(n, [&](size_t i) {
+    if (i >= kept) {
+      out[i] = new myTable<T>(w, h);
+      if (!(fill == T())) std::fill_n(out[i]->GetData(), cells, fill);
+    } else if (fillKept) {
+      std::fill_n(out[i]->GetData(), cells, fill);
+    }
+  });
+  return out;
+}
+
+}  // namespace
+
+std::vector<myTable<XPOS>*> ai2Tactic::TakeThreatTables(int w, int h, size_t n) {
+  return TakeTables(tSpareThreatTables, w, h, n, NO_XPOS, false);
+}
+
+std::vector<myTable<double>*> ai2Tactic::TakeDesTables(int w, int h, size_t n) {
+  return TakeTables(tSpareDesTables, w, h, n, 0.0, true);
+}
+
 myTable<XPOS>* ai2Tactic::TakeThreatTable(int w, int h) {
   while (!tSpareThreatTables.empty()) {
     std::unique_ptr<myTable<XPOS>> t = std::move(tSpareThreatTables.back());
@@ -61,17 +100,33 @@ myTable<XPOS>* ai2Tactic::TakeThreatTable(int w, int h) {
   return t;
 }
 
+namespace {
+
+// Clears the hexes of the record's list in its table.
+void ClearThreatList(ai2TacticEnUnit& e) {
+  myTable<XPOS>* t = e.threatTbl;
+  if (t)
+    for (XPOS at = e.threatHead; t->IsValid(at.x, at.y) && !((*t)[at] == NO_XPOS);) {
+      const XPOS next = (*t)[at];
+      (*t)[at] = NO_XPOS;
+      at = next;
+    }
+  e.threatHead = e.threatTail = NO_XPOS;
+}
+
+}  // namespace
+
 void ai2Tactic::GiveBackThreatTable(ai2TacticEnUnit& e) {
+  ClearThreatList(e);
   std::unique_ptr<myTable<XPOS>> t(e.threatTbl);
   e.threatTbl = nullptr;
-  if (!t) return;
-  for (XPOS at = e.threatHead; t->IsValid(at.x, at.y) && !((*t)[at] == NO_XPOS);) {
-    const XPOS next = (*t)[at];
-    (*t)[at] = NO_XPOS;
-    at = next;
-  }
-  e.threatHead = e.threatTail = NO_XPOS;
-  if (tSpareThreatTables.size() < kSpareThreatTables) tSpareThreatTables.push_back(std::move(t));
+  if (t && tSpareThreatTables.size() < kSpareThreatTables)
+    tSpareThreatTables.push_back(std::move(t));
+}
+
+void ai2Tactic::GiveBackThreatTables() {
+  ai2ParallelFor(enUnits.size(), [&](size_t k) { ClearThreatList(enUnits[static_cast<int>(k)]); });
+  for (ai2TacticEnUnit& e : enUnits) GiveBackThreatTable(e);
 }
 
 ai2Tactic::~ai2Tactic() {
@@ -79,7 +134,7 @@ ai2Tactic::~ai2Tactic() {
   delete strategicMap;
   strategicMap = nullptr;
   GiveBackEstimator(transportEstimator);
-  for (ai2TacticEnUnit& e : enUnits) GiveBackThreatTable(e);
+  GiveBackThreatTables();
 }
 
 int ai2Tactic::Initialize(XGameData* game, ai2Typer* unitTyper, ai2Precalculator* precalculator) {
@@ -129,16 +184,17 @@ int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr)
   }
   const int w = logicMap->GetWidth();
   const int h = logicMap->GetHeight();
-  for (ai2TacticEnUnit& e : enUnits) GiveBackThreatTable(e);
+  GiveBackThreatTables();
   myList<XUnit*> enemies;
   gameData->all_units->GetUnits(enemies, gameData->opponent->color);
   enUnits.resize(0);
   enUnits.resize(static_cast<int>(enemies.size()));
+  const std::vector<myTable<XPOS>*> threat = TakeThreatTables(w, h, enemies.size());
   int i = 0;
   for (XUnit* u : enemies) {
-    ai2TacticEnUnit& e = enUnits[i++];
+    ai2TacticEnUnit& e = enUnits[i];
     e.unit = u;
-    e.threatTbl = TakeThreatTable(w, h);
+    e.threatTbl = threat[static_cast<size_t>(i++)];
     e.threatHead = NO_XPOS;
     e.threatTail = NO_XPOS;
   }

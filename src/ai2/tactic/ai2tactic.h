@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ai2/tactic/ai2tacticrecords.h"
 #include "rules/data/helpers.h"
@@ -56,7 +57,11 @@ class ai2Tactic {
   // given back are kept for the next combat phase of the thread: the hexes
   // of their list, the only ones written, are cleared.
   static myTable<XPOS>* TakeThreatTable(int w, int h);
+  // n of them at once.
+  static std::vector<myTable<XPOS>*> TakeThreatTables(int w, int h, size_t n);
   static void GiveBackThreatTable(ai2TacticEnUnit& e);
+  // Every enemy record's.
+  void GiveBackThreatTables();
   // Does nothing; returns true.
   bool JoinGroups() { return true; }
 
@@ -114,6 +119,8 @@ class ai2Tactic {
   // A zeroed desirability table of this thread's, taken back by
   // FreeCombatData.
   static myTable<double>* TakeDesTable(int w, int h);
+  // n of them at once.
+  static std::vector<myTable<double>*> TakeDesTables(int w, int h, size_t n);
   static ai2TransportEstimator* TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
                                               ai2Precalculator* precalc);
   static void GiveBackEstimator(ai2TransportEstimator*& e);

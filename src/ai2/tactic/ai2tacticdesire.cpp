@@ -42,6 +42,7 @@ void ai2Tactic::CalcDesirability(myList<ai2Plan*> plans) {
   unitAt.resize(w, h);
   unitAt.fill(-1);
 
+  const std::vector<myTable<double>*> des = TakeDesTables(w, h, static_cast<size_t>(members));
   int i = 0;
   for (ai2Plan* plan : plans) {
     const int first = i;
@@ -56,7 +57,7 @@ void ai2Tactic::CalcDesirability(myList<ai2Plan*> plans) {
       }
       r.path[0] = p;
       r.mp[0] = u->GetMP(0);
-      r.des = TakeDesTable(w, h);
+      r.des = des[static_cast<size_t>(i)];
       ++i;
     }
     myList<ai2TransportGroup> groups;
