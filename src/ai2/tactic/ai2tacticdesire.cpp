@@ -3,7 +3,9 @@
 // unit's desirability of each hex.
 #include <iterator>
 #include <set>
+#include <vector>
 
+#include "ai2/core/ai2parallel.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/tactic/ai2tactic.h"
 #include "platform/base/logging.h"
@@ -166,22 +168,36 @@ void ai2Tactic::RecalculateEnDamage(myTable<bool>& enProhibitedTbl) {
 void ai2Tactic::UpdateDesirability() {
   const int w = logicMap->GetWidth();
   const int h = logicMap->GetHeight();
-  myTable<int> dist(w, h);
+  // The free units' records, each writing only its own table: worked out in
+  // parallel unless two share one.
+  std::vector<ai2TacticMyUnit*> free;
+  std::set<const myTable<double>*> tables;
+  bool shared = false;
   for (ai2TacticMyUnit& r : myUnits) {
     const XUnit* u = r.unit;
     if (!u || !u->m_info || !r.plan || !r.des) continue;
     if (u->m_info->slots > 0 && r.nPassengers > 0) continue;
     if (r.transport != -1) continue;
+    if (u->m_info->hp <= 0) QN_assert_failed("hp > 0", __FILE__, __LINE__);
+    shared = shared || !tables.insert(r.des).second;
+    free.push_back(&r);
+  }
+  const auto update = [&](size_t at) {
+    const ai2TacticMyUnit& r = *free[at];
+    const XUnit* u = r.unit;
     const myTable<int>& toTarget = r.plan->GetTblMPsToTarget(u);
     const XPOS here = u->pos;
     const bool onTable = toTarget.IsValid(here.x, here.y) && toTarget.GetWidth() == w &&
                          toTarget.GetHeight() == h;
-    if (onTable && toTarget[here] < COST_IMPASSABLE)
-      dist = toTarget;
-    else
-      logicMap->GetNearestAreas(dist, u->m_info->ability, toTarget, u->m_info->mp, 10000, true,
+    static thread_local myTable<int> flood;
+    const myTable<int>* dist = &toTarget;
+    if (!onTable || toTarget[here] >= COST_IMPASSABLE) {
+      logicMap->GetNearestAreas(flood, u->m_info->ability, toTarget, u->m_info->mp, 10000, true,
                                 prohibited, 20);
-    if (!dist.IsValid(here.x, here.y) || dist[here] >= COST_IMPASSABLE) dist.fill(0);
+      dist = &flood;
+    }
+    // Where the unit cannot get on, only the damage counts.
+    const bool none = !dist->IsValid(here.x, here.y) || (*dist)[here] >= COST_IMPASSABLE;
 
     const int price = u->m_info->price;
     const int hp = u->m_info->hp;
@@ -189,7 +205,6 @@ void ai2Tactic::UpdateDesirability() {
     const int curHp = u->hp;
     const double k = static_cast<double>(price) / (u->m_info->mp + 1) * 0.05;
     const double fullLoss = price + 0.5 * fire;
-    if (hp <= 0) QN_assert_failed("hp > 0", __FILE__, __LINE__);
     myTable<double>& des = *r.des;
     for (int x = 0; x < w; ++x) {
       for (int y = x & 1; y < h; y += 2) {
@@ -199,9 +214,15 @@ void ai2Tactic::UpdateDesirability() {
           loss = fullLoss;
         else
           loss = static_cast<double>(dam * price / hp) * 0.6;
-        des(x, y) = -dist(x, y) * k - 0.004 * loss;
+        const int d = none ? 0 : (*dist)(x, y);
+        des(x, y) = -d * k - 0.004 * loss;
       }
     }
+  };
+  if (shared) {
+    for (size_t at = 0; at < free.size(); ++at) update(at);
+  } else {
+    ai2ParallelFor(free.size(), update);
   }
 }
 
