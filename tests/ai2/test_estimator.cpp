@@ -226,6 +226,30 @@ TEST_F(Ai2PlansEstimator, PlanCostNeverFallsWithOneMorePassenger) {
   EXPECT_EQ(Asserts(), 0);
 }
 
+// Without the unloading hexes the answers are the same but for the
+// unloading hex itself; a flood kept without them never serves a query that
+// wants them.
+TEST_F(Ai2PlansEstimator, AnswersWithoutUnloadingHexesDifferOnlyThere) {
+  Line l;
+  const myTable<int> toEnd = l.ToEnd();
+  ai2TransportEstimator lean(l.g.game->logic_map, l.g.typer.get(), l.g.pre.get(), false);
+  lean.KeepUnloadingHexes(false);
+  const ai2TransportUnitStruc full = l.AskFromHex3(UK_LBOT, toEnd);
+  ASSERT_EQ(full.posLoad[4], Hex(11));
+  for (int round = 0; round < 2; ++round) {  // the second from the kept flood
+    const ai2TransportUnitStruc S = l.AskFromHex3(UK_LBOT, toEnd, &lean);
+    EXPECT_DOUBLE_EQ(S.dTurns[0], full.dTurns[0]) << round;
+    EXPECT_EQ(S.posLoad[0], full.posLoad[0]) << round;
+    EXPECT_EQ(S.nOrder[0], full.nOrder[0]) << round;
+    EXPECT_EQ(S.posStart[4], full.posStart[4]) << round;
+    EXPECT_EQ(S.nPlanCost, full.nPlanCost) << round;
+    EXPECT_EQ(S.posLoad[4], NO_XPOS) << round;
+  }
+  lean.KeepUnloadingHexes(true);
+  EXPECT_EQ(l.AskFromHex3(UK_LBOT, toEnd, &lean).posLoad[4], Hex(11));
+  EXPECT_EQ(Asserts(), 0);
+}
+
 // An estimator rebound to another game's map after its first game is gone
 // answers as a fresh one there.
 TEST_F(Ai2PlansEstimator, ReboundAfterItsGameIsGoneAnswersAsAFreshOne) {

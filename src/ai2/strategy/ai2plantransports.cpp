@@ -7,9 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "ai2/core/ai2costflood.h"
 #include "ai2/core/ai2parallel.h"
-#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
 #include "platform/base/logging.h"
@@ -135,6 +136,8 @@ ai2TransportEstimator& PlanEstimator(const XLogicMap* map, const ai2Typer* typer
       cache.estimator->Rebind(map, typer, precalc);
     else
       cache.estimator = std::make_unique<ai2TransportEstimator>(map, typer, precalc, true);
+    // The plans read turns and starts, never the unloading hex.
+    cache.estimator->KeepUnloadingHexes(false);
     cache.map = map;
     cache.typer = typer;
     cache.precalc = precalc;
@@ -548,77 +551,6 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
 
 namespace {
 
-// Cheapest costs over the map from the seeded cells (`cost` holds the seeds,
-// kEstimatorCostLimit elsewhere), paying each hex's cost in `enter` (from
-// EnterCosts) on entering it; impassable hexes are not entered, and cells
-// off the lattice keep their seeds. Costs are small whole numbers, so the
-// cells wait in buckets by cost: one bucket for each cost from the current
-// one to that plus the dearest step, used round.
-void FloodMoveCosts(int width, int height, const std::vector<int>& enter, std::vector<int>& cost) {
-  const size_t cells = static_cast<size_t>(width) * height;
-  const int dearest = enter[cells];
-  // The seeds on the lattice, cheapest first (by counting when their costs
-  // span little).
-  std::vector<std::pair<int, size_t>> seeds;  // (cost, cell)
-  int lowest = kEstimatorCostLimit, highest = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = (y & 1); x < width; x += 2) {
-      const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
-      if (cost[i] >= kEstimatorCostLimit) continue;
-      seeds.emplace_back(cost[i], i);
-      lowest = std::min(lowest, cost[i]);
-      highest = std::max(highest, cost[i]);
-    }
-  if (!seeds.empty() && static_cast<size_t>(highest - lowest) <= 4 * seeds.size() + 1024) {
-    std::vector<size_t> start(static_cast<size_t>(highest - lowest) + 2, 0);
-    for (const auto& s : seeds) ++start[static_cast<size_t>(s.first - lowest) + 1];
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<std::pair<int, size_t>> sorted(seeds.size());
-    for (const auto& s : seeds) sorted[start[static_cast<size_t>(s.first - lowest)]++] = s;
-    seeds.swap(sorted);
-  } else {
-    std::sort(seeds.begin(), seeds.end());
-  }
-  const size_t round = static_cast<size_t>(dearest) + 1;
-  std::vector<std::vector<size_t>> buckets(round);
-  size_t waiting = 0;  // entries in the buckets
-  size_t next = 0;     // the first seed not yet in a bucket
-  const int base = seeds.empty() ? 0 : seeds.front().first;
-  const auto bucketOf = [&](int c) -> std::vector<size_t>& {
-    return buckets[static_cast<size_t>(c - base) % round];
-  };
-  int now = base;
-  while (next < seeds.size() || waiting > 0) {
-    if (waiting == 0) now = std::max(now, seeds[next].first);
-    std::vector<size_t>& bucket = bucketOf(now);
-    for (; next < seeds.size() && seeds[next].first == now; ++next)
-      if (cost[seeds[next].second] == now) {
-        bucket.push_back(seeds[next].second);
-        ++waiting;
-      }
-    // A step of cost 0 adds to this bucket while it is read.
-    for (size_t k = 0; k < bucket.size(); ++k) {
-      const size_t i = bucket[k];
-      if (cost[i] != now) continue;  // reached cheaper since
-      const XPOS h(static_cast<int>(i % static_cast<size_t>(width)),
-                   static_cast<int>(i / static_cast<size_t>(width)));
-      for (int side = 0; side < 6; ++side) {
-        const XPOS g = XLogicMap::Neighbor(h, side);
-        if (g.x < 0 || g.y < 0 || g.x >= width || g.y >= height) continue;
-        const size_t gi = static_cast<size_t>(g.x) + static_cast<size_t>(width) * g.y;
-        const int d = enter[gi];
-        if (d >= kNoPathCost || now + d >= cost[gi]) continue;
-        cost[gi] = now + d;
-        bucketOf(now + d).push_back(gi);
-        ++waiting;
-      }
-    }
-    waiting -= bucket.size();
-    bucket.clear();
-    ++now;
-  }
-}
-
 // The key's first word for the planned transport's reach from its hexes.
 constexpr int32_t kReachFlood = 1;
 
@@ -681,7 +613,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
           carry[i] = std::min(kEstimatorCostLimit, static_cast<int>(static_cast<double>(mpT) *
                                                                     (static_cast<double>(t) / mp)));
       }
-      FloodMoveCosts(width, height, *enter, carry);
+      ai2FloodCosts(width, height, enter->data(), enter->back(), kEstimatorCostLimit, carry.data());
       return carry;
     });
   };
@@ -702,7 +634,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         for (const XPOS& h : vtransport->places)
           if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
             (*fresh)[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
-        FloodMoveCosts(width, height, *enter, *fresh);
+        ai2FloodCosts(width, height, enter->data(), enter->back(), kEstimatorCostLimit,
+                      fresh->data());
         reachTable = fresh;
         pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
       }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ai2/core/ai2costflood.h"
 #include "ai2/core/ai2loadtable.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "platform/base/logging.h"
@@ -196,7 +197,7 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTab
   const size_t cells = static_cast<size_t>(width) * height;
   ++floodClock;
   for (FloodMemo& m : floodMemo)
-    if (m.start.size() == cells &&
+    if (m.start.size() == cells && (!bKeepUnloading || !m.unloading.empty()) &&
         std::equal(m.start.begin(), m.start.end(), start.GetData()) &&
         std::equal(m.move.begin(), m.move.end(), move.GetData())) {
       m.lastUse = floodClock;
@@ -214,6 +215,16 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTab
   slot->start.assign(start.GetData(), start.GetData() + cells);
   slot->move.assign(move.GetData(), move.GetData() + cells);
   slot->arrival = slot->start;
+  if (!bKeepUnloading) {
+    // The costs alone: the order among equal costs, which decides the
+    // unloading hexes, does not matter.
+    int dearest = 0;
+    for (const int c : slot->move)
+      if (c < kNoPathCost) dearest = std::max(dearest, c);
+    slot->unloading.clear();
+    ai2FloodCosts(width, height, slot->move.data(), dearest, kNoPathCost, slot->arrival.data());
+    return *slot;
+  }
   slot->unloading.assign(cells, NO_XPOS);
   int* const arrival = slot->arrival.data();
   XPOS* const unloadAt = slot->unloading.data();
@@ -343,7 +354,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // so a flood of the same two tables is taken from the memo.
   const FloodMemo& flood = Flood(arrival, move);
   const int* const arrivalAt = flood.arrival.data();
-  const XPOS* const unloadAt = flood.unloading.data();
+  const XPOS* const unloadAt = flood.unloading.empty() ? nullptr : flood.unloading.data();
   const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
 
   // 5. States enter the heap when first reached; until then a state costs
@@ -493,7 +504,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       }
       if (c + a < best) {
         best = c + a;
-        unloading = unloadAt[hi];
+        unloading = unloadAt ? unloadAt[hi] : NO_XPOS;
         start = cur.posLoad[4];
         const int tu = (best - 1) / mpT;
         for (int i = 0; i < n; ++i) {

@@ -69,6 +69,10 @@ class ai2TransportEstimator {
   // Serves another map, typer and precalculator from now on; the storage is
   // kept when the map has the same size.
   void Rebind(const XLogicMap* map, const ai2Typer* typer, ai2Precalculator* precalc);
+  // Whether answers name the unloading hex (posLoad[4]); without it they
+  // leave NO_XPOS there, and the cost-to-go floods are cheaper. On by
+  // default.
+  void KeepUnloadingHexes(bool keep) { bKeepUnloading = keep; }
 
   // The search. Fills S.dTurns/posLoad/nOrder of the passengers, posLoad[4]
   // (unloading hex) and posStart[4]; 1e6 turns when no plan exists, 10000
@@ -136,7 +140,7 @@ class ai2TransportEstimator {
     std::vector<int> start;
     std::vector<int> move;
     std::vector<int> arrival;
-    std::vector<XPOS> unloading;
+    std::vector<XPOS> unloading;  // empty when not kept
     uint64_t lastUse = 0;
   };
   // The flood from the unloading hexes' costs `start` over the transport's
@@ -149,6 +153,7 @@ class ai2TransportEstimator {
   const XLogicMap* pMap = nullptr;
   int mMapWidth = 0, mMapHeight = 0;  // pMap's shape
   bool bUsePrecalculated = false;
+  bool bKeepUnloading = true;
   const ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalc = nullptr;
   ai2TransStruc* pHeap = nullptr;
