@@ -352,6 +352,7 @@ class ai2Plan {
     bool bKeep = false;
     const ai2Plan* pOwner = nullptr;
     const void* pTransport = nullptr;  // whose tables are kept; null: none
+    uint64_t nChoice = 0;              // the passenger choice that built them
     myTable<bool> forbidden;
     myTable<int> starts;
   };

@@ -2,6 +2,7 @@
 // guarantees of its units, the choice of passengers, transport groups, and
 // whether the plan accepts transports and may invade.
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -238,29 +239,50 @@ ai2Plan::QueryTables& ai2Plan::ThreadQueryTables() {
   return tables;
 }
 
+namespace {
+
+// Numbers of passenger choices, each its own.
+std::atomic<uint64_t> gChoices{0};
+
+}  // namespace
+
 class ai2Plan::KeepQueryTables {
  public:
-  // A scope inside another one on the same thread (a parallel job run by
-  // the choice's own thread) gives the outer one back with its tables to be
-  // built again.
-  explicit KeepQueryTables(const ai2Plan& plan)
-      : mTables(ThreadQueryTables()), bOuterKeep(mTables.bKeep), pOuterOwner(mTables.pOwner) {
+  // `choice` names the passenger choice the scope serves (NewChoice); the
+  // thread's tables built in a scope of the same choice are kept (a choice
+  // asks about one transport of one plan, and the game stays as it is while
+  // it runs). A scope inside another one of another choice on the same
+  // thread (a parallel job run by the choice's own thread) gives the outer
+  // one back with its tables to be built again.
+  KeepQueryTables(const ai2Plan& plan, uint64_t choice)
+      : mTables(ThreadQueryTables()),
+        bOuterKeep(mTables.bKeep),
+        pOuterOwner(mTables.pOwner),
+        nOuterChoice(mTables.nChoice) {
+    if (mTables.nChoice != choice) {
+      mTables.pTransport = nullptr;
+      mTables.nChoice = choice;
+    }
     mTables.bKeep = true;
     mTables.pOwner = &plan;
-    mTables.pTransport = nullptr;
   }
   ~KeepQueryTables() {
     mTables.bKeep = bOuterKeep;
     mTables.pOwner = pOuterOwner;
-    mTables.pTransport = nullptr;
+    if (bOuterKeep && mTables.nChoice != nOuterChoice) {
+      mTables.pTransport = nullptr;
+      mTables.nChoice = nOuterChoice;
+    }
   }
   KeepQueryTables(const KeepQueryTables&) = delete;
   KeepQueryTables& operator=(const KeepQueryTables&) = delete;
+  static uint64_t NewChoice() { return ++gChoices; }
 
  private:
   QueryTables& mTables;
   bool bOuterKeep;
   const ai2Plan* pOuterOwner;
+  uint64_t nOuterChoice;
 };
 
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
@@ -415,7 +437,8 @@ double ai2Plan::SumAbsUsability(const myList<XUnit*>& units, const myList<double
 double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   myList<ai2MyVirtualUnit*>& vpassengers,
                                   const XUnit* transport) const {
-  const KeepQueryTables keep(*this);
+  const uint64_t choice = KeepQueryTables::NewChoice();
+  const KeepQueryTables keep(*this, choice);
   myList<XUnit*> candidates;
   pGameData->GetPassangers(passengers, transport);
   int32_t cost = -1;
@@ -489,7 +512,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     // below from the remembered answers.
     if (asked.size() > 1 && ai2IdleWorkers() > 0) {
       ai2ParallelFor(asked.size(), [&](size_t q) {
-        const KeepQueryTables keepHere(*this);
+        const KeepQueryTables keepHere(*this, choice);
         myList<XUnit*> trial(passengers);
         trial.push_back(asked[q]);
         GetMyTurnsToTarget(transport, trial, vpassengers);
@@ -568,7 +591,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
                                   const ai2MyVirtualUnit* vtransport, double floor,
                                   bool* bounded) const {
   if (bounded) *bounded = false;
-  const KeepQueryTables keep(*this);
+  const uint64_t choice = KeepQueryTables::NewChoice();
+  const KeepQueryTables keep(*this, choice);
   // The estimator's answers for this transport never undercut the turns
   // below, and usability only falls as turns grow; so a trial whose
   // usability at those turns gains no more than the best so far would not be
@@ -761,7 +785,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         }
         if (ahead.size() > 1)
           ai2ParallelFor(ahead.size(), [&](size_t q) {
-            const KeepQueryTables keepHere(*this);
+            const KeepQueryTables keepHere(*this, choice);
             myList<XUnit*> trial(passengers);
             trial.push_back(order[ahead[q]].unit);
             XPOS start;
