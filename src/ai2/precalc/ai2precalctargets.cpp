@@ -61,12 +61,16 @@ int Money(const XCountry& c) {
 void ai2Precalculator::CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,
                                       myVector<myList<XUnit*>>& fireMans) const {
   const XLogicMap& map = *pGameData->logic_map;
-  myList<XPOS> hexes;
-  for (XUnit* u : units) {
+  // Each unit's reach on its own, then listed in the units' order.
+  const std::vector<XUnit*> list(units.begin(), units.end());
+  std::vector<myList<XPOS>> reach(list.size());
+  ai2ParallelFor(list.size(), [&](size_t k) {
+    pGameData->GetAvailFire(reach[k], list[k], prohibited, 0, false);
+  });
+  for (size_t k = 0; k < list.size(); ++k) {
+    XUnit* u = list[k];
     bool seen[kPrecalcCountrySlots] = {};
-    hexes.clear();
-    pGameData->GetAvailFire(hexes, u, prohibited, 0, false);
-    for (const XPOS& hex : hexes) {
+    for (const XPOS& hex : reach[k]) {
       const uint32_t id = map.GetCountry(hex.x, hex.y);
       if (id >= kPrecalcCountrySlots || seen[id]) continue;
       seen[id] = true;
@@ -146,15 +150,30 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
       if (map.GetCountry(u->GetPos().x, u->GetPos().y) == static_cast<uint32_t>(id))
         myHolders[id].push_back(u);
   }
-  // Each country's target sets on their own.
+  // Who holds each country, then each country's target sets of each range
+  // on their own.
+  struct Control {
+    bool virgin = false, mine = false, theirs = false;
+  };
+  std::vector<Control> control(ids.size());
   ai2ParallelFor(ids.size(), [&](size_t n) {
+    const XCountry* c = pGameData->GetCountry(static_cast<unsigned int>(ids[n]));
+    Control& o = control[n];
+    o.virgin = c->isVirgin();
+    o.mine = !o.virgin && pGameData->IsMyTotalControl(c);
+    o.theirs = !o.virgin && !o.mine && pGameData->IsEnemyTotalControl(c);
+  });
+  const size_t ranges = kPrecalcRanges;
+  ai2ParallelFor(ids.size() * ranges, [&](size_t job) {
+    const size_t n = job / ranges;
+    const int k = static_cast<int>(job % ranges);
     const int id = ids[n];
     const XCountry* c = pGameData->GetCountry(static_cast<unsigned int>(id));
-    const bool virgin = c->isVirgin();
-    const bool myControl = !virgin && pGameData->IsMyTotalControl(c);
-    const bool enControl = !virgin && !myControl && pGameData->IsEnemyTotalControl(c);
+    const bool virgin = control[n].virgin;
+    const bool myControl = control[n].mine;
+    const bool enControl = control[n].theirs;
     const XPOS cap = c->capital.capital_position[0];
-    for (int k = 0; k < kPrecalcRanges; ++k) {
+    {
       TargetSet my1{my1Tbl(k, id), my1Lst(k, id)}, my2{my2Tbl(k, id), my2Lst(k, id)};
       TargetSet en1{en1Tbl(k, id), en1Lst(k, id)}, en2{en2Tbl(k, id), en2Lst(k, id)};
       for (TargetSet* s : {&en1, &en2, &my2, &my1}) s->Reset(w, h);
