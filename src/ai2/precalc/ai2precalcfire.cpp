@@ -55,22 +55,17 @@ void ai2Precalculator::PrecalculateEnemyFire(const myList<ai2MyVirtualUnit*>& pl
   SizeAndFill(enFireTbl, blocking.GetWidth(), blocking.GetHeight(), 0);
   SizeAndFill(directEnFireTbl, blocking.GetWidth(), blocking.GetHeight(), 0);
 
-  // Each enemy's reach on its own, then added up.
-  const std::vector<const XUnit*> enemies(theirs.begin(), theirs.end());
-  std::vector<myList<XPOS>> fire(enemies.size()), direct(enemies.size());
-  ai2ParallelFor(enemies.size(), [&](size_t k) {
-    pGameData->GetAvailFire(fire[k], enemies[k], blocking, 0, false);
-    pGameData->GetAvailFire(direct[k], enemies[k], blocking, -1, false);
-  });
-  for (size_t k = 0; k < enemies.size(); ++k) {
-    AddOn(enFireTbl, fire[k], enemies[k]->m_info->wd);
-    AddOn(directEnFireTbl, direct[k], enemies[k]->m_info->wd);
+  const std::vector<myList<XPOS>> fire = FireReachOfEach(theirs, blocking, 0);
+  const std::vector<myList<XPOS>> direct = FireReachOfEach(theirs, blocking, -1);
+  size_t k = 0;
+  for (const XUnit* u : theirs) {
+    AddOn(enFireTbl, fire[k], u->m_info->wd);
+    AddOn(directEnFireTbl, direct[k++], u->m_info->wd);
   }
-
-  myList<XPOS> hexes;
 
   // Guerrillas the enemy is due to set up in countries the own side
   // attacked: next to their country at once, up to four hexes out later.
+  myList<XPOS> hexes;
   const myTable<bool> none(w, h);
   const COLOR enemy = pGameData->opponent->color;
   for (unsigned int id = 1; id <= 254; ++id) {

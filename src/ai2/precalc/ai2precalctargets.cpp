@@ -58,19 +58,25 @@ int Money(const XCountry& c) {
 
 // ---- Targets, holders and fire men --------------------------------------------
 
+std::vector<myList<XPOS>> ai2Precalculator::FireReachOfEach(const myList<XUnit*>& units,
+                                                            const myTable<bool>& prohibited,
+                                                            int n) const {
+  const std::vector<const XUnit*> list(units.begin(), units.end());
+  std::vector<myList<XPOS>> reach(list.size());
+  ai2ParallelFor(list.size(), [&](size_t k) {
+    pGameData->GetAvailFire(reach[k], list[k], prohibited, n, false);
+  });
+  return reach;
+}
+
 void ai2Precalculator::CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,
                                       myVector<myList<XUnit*>>& fireMans) const {
   const XLogicMap& map = *pGameData->logic_map;
-  // Each unit's reach on its own, then listed in the units' order.
-  const std::vector<XUnit*> list(units.begin(), units.end());
-  std::vector<myList<XPOS>> reach(list.size());
-  ai2ParallelFor(list.size(), [&](size_t k) {
-    pGameData->GetAvailFire(reach[k], list[k], prohibited, 0, false);
-  });
-  for (size_t k = 0; k < list.size(); ++k) {
-    XUnit* u = list[k];
+  const std::vector<myList<XPOS>> reach = FireReachOfEach(units, prohibited, 0);
+  size_t k = 0;
+  for (XUnit* u : units) {
     bool seen[kPrecalcCountrySlots] = {};
-    for (const XPOS& hex : reach[k]) {
+    for (const XPOS& hex : reach[k++]) {
       const uint32_t id = map.GetCountry(hex.x, hex.y);
       if (id >= kPrecalcCountrySlots || seen[id]) continue;
       seen[id] = true;

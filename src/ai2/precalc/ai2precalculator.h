@@ -216,6 +216,10 @@ class ai2Precalculator {
   static void DropGone(Map& map, const std::set<uint32_t>& alive) {
     std::erase_if(map, [&](const auto& e) { return !alive.contains(e.first); });
   }
+  // Each unit's GetAvailFire with the move points of turn n, worked out in
+  // parallel, in the units' order.
+  std::vector<myList<XPOS>> FireReachOfEach(const myList<XUnit*>& units,
+                                            const myTable<bool>& prohibited, int n) const;
   // The fire men of one side: each unit once under the id of every country
   // it can fire into this turn (0 for no country).
   void CollectFireMen(const myList<XUnit*>& units, const myTable<bool>& prohibited,

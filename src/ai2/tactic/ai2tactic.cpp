@@ -90,14 +90,7 @@ std::vector<myTable<double>*> ai2Tactic::TakeDesTables(int w, int h, size_t n) {
 }
 
 myTable<XPOS>* ai2Tactic::TakeThreatTable(int w, int h) {
-  while (!tSpareThreatTables.empty()) {
-    std::unique_ptr<myTable<XPOS>> t = std::move(tSpareThreatTables.back());
-    tSpareThreatTables.pop_back();
-    if (t->GetWidth() == w && t->GetHeight() == h) return t.release();
-  }
-  auto* t = new myTable<XPOS>(w, h);
-  t->fill(NO_XPOS);
-  return t;
+  return TakeThreatTables(w, h, 1).front();
 }
 
 namespace {
@@ -162,18 +155,6 @@ void ai2Tactic::FreeCombatData() {
     std::unique_ptr<myTable<double>> kept(t);
     if (tSpareDesTables.size() < kSpareDesTables) tSpareDesTables.push_back(std::move(kept));
   }
-}
-
-myTable<double>* ai2Tactic::TakeDesTable(int w, int h) {
-  while (!tSpareDesTables.empty()) {
-    std::unique_ptr<myTable<double>> t = std::move(tSpareDesTables.back());
-    tSpareDesTables.pop_back();
-    if (t->GetWidth() == w && t->GetHeight() == h) {
-      std::fill_n(t->GetData(), static_cast<size_t>(w) * h, 0.0);
-      return t.release();
-    }
-  }
-  return new myTable<double>(w, h);
 }
 
 int ai2Tactic::HandleCombatPhase(const myList<ai2Plan*>& plans, ai2Manager* mgr) {

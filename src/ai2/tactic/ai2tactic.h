@@ -116,10 +116,8 @@ class ai2Tactic {
   // nullptr when it has nothing to do.
   std::unique_ptr<TransportRun> StartTransportRun(int transport, ai2Plan* plan);
   // An estimator of this thread's, and its return.
-  // A zeroed desirability table of this thread's, taken back by
+  // n zeroed desirability tables of this thread's, taken back by
   // FreeCombatData.
-  static myTable<double>* TakeDesTable(int w, int h);
-  // n of them at once.
   static std::vector<myTable<double>*> TakeDesTables(int w, int h, size_t n);
   static ai2TransportEstimator* TakeEstimator(const XLogicMap* map, const ai2Typer* typer,
                                               ai2Precalculator* precalc);
