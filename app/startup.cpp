@@ -11,7 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
-#include "engine/render/logo.h"
+#include "engine/core/logo.h"
 #include "engine/resource/precache.h"
 #include "engine/resource/resourcemanager.h"
 #include "gamehooks.h"

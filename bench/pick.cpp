@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "engine/core/timer.h"
-#include "engine/resource/mesh.h"
-#include "engine/resource/texture.h"
+#include "engine/base/timer.h"
+#include "engine/mesh/mesh.h"
+#include "engine/device/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"

@@ -12,8 +12,8 @@
 #include "bench_util.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "testsupport/enginedevice.h"
 #include "testsupport/recordingdevice.h"
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "rules/data/stream.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "lib/meshwriter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/device/device.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "recording_engine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "recording_engine.h"
 #include "scene/map/map.h"
 #include "stream_input.h"

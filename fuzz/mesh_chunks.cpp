@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "scene/map/hmap.h"
 
 using Windows::D3DXMATRIX;

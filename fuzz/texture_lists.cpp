@@ -15,7 +15,7 @@
 #include "engine/device/shadinggroup.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/ddswriter.h"
 #include "lib/writers.h"
 #include "testsupport/imagereader.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/input/input.h"
 #include "testsupport/fixedgraphics.h"
 #include "ui/controls/editctrl.h"

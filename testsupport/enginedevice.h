@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/device/device.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 
 namespace testsupport {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/geometry/geometryeffect.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "scene/node/scenehooks.h"
 
 namespace geometrytest {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/resource/datarchive.h"
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/effectassets.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "effects/geometry/geometryeffect.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "geometry_fixture.h"
 #include "testsupport/glharness.h"
 

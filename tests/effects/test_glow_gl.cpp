@@ -14,7 +14,7 @@
 #include "effects/sprites/orientedsprite.h"
 #include "effects/sprites/sprite.h"
 #include "engine/device/shaderprograms.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "gl_env.h"
 #include "glow_fixture.h"
 #include "lib/texturewriter.h"

@@ -11,7 +11,7 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/particles/particlesystem.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "glow_fixture.h"
 #include "logcapture.h"
 #include "scene/node/boundingbox.h"

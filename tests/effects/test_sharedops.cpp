@@ -8,7 +8,7 @@
 #include "effects/control/rendermodifier.h"
 #include "effects/control/timereffect.h"
 #include "effects/geometry/sky.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "rules/data/helpers.h"
 #include "scene/node/boundingbox.h"

@@ -15,7 +15,7 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/sound/soundeffect.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/musicsegment.h"

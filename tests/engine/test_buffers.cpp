@@ -6,7 +6,7 @@
 #include <string>
 
 #include "device_env.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "lib/bufferchunks.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "device_env.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/device/vertexshader.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 
 namespace {
 

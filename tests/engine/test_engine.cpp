@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/core/profiler.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "engine_env.h"

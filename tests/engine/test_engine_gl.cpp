@@ -14,7 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "engine_settings_env.h"
 #include "lib/texturewriter.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/sound/soundcontext.h"
 #include "engine_settings_env.h"
 

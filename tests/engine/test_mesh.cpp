@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/resource/iniparser.h"
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "lib/bufferchunks.h"
 #include "lib/meshwriter.h"
 #include "scene/map/hmap.h"

@@ -10,7 +10,7 @@
 
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine_settings_env.h"
 
 namespace {

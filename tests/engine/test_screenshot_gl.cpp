@@ -10,7 +10,7 @@
 
 #include "dx8/d3d/device.h"
 #include "engine/core/engine.h"
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine/gl_env.h"
 #include "testsupport/glharness.h"
 

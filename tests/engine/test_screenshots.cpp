@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8tex.h"
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine_settings_env.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dx8/gl/cardsettings.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/render/renderer.h"
 #include "engine/sound/soundcontext.h"
 #include "engine/sound/soundmanager.h"

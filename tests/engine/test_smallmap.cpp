@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine/render/renderer.h"
 #include "engine/render/smallmapsource.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine_settings_env.h"
 #include "logcapture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundbuffer.h"

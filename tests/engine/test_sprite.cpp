@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/input/input.h"
-#include "engine/render/logo.h"
+#include "engine/core/logo.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "engine_settings_env.h"
 #include "lib/texturewriter.h"
 #include "texture_env.h"

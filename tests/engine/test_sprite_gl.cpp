@@ -11,13 +11,13 @@
 #include <string>
 
 #include "dx8/d3d/direct3d.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
-#include "engine/render/logo.h"
+#include "engine/core/logo.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "lib/texturewriter.h"
 #include "testsupport/glharness.h"

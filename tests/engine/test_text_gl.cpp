@@ -10,8 +10,8 @@
 
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "lib/fontwriter.h"

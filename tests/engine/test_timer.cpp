@@ -1,7 +1,7 @@
 // The engine clock on a fake counter: commands, stopping and frame smoothing.
 #include <gtest/gtest.h>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 
 namespace {
 

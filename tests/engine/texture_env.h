@@ -10,7 +10,7 @@
 #include "device_env.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "testsupport/imagereader.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/device_env.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"

@@ -13,15 +13,15 @@
 #include <string>
 
 #include "dx8/d3d/direct3d.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/datarchive.h"
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "lib/meshwriter.h"

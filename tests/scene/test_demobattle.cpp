@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "scene/camera/camera.h"
 #include "rules/units/unit.h"
 #include "scene/view/demobattle.h"

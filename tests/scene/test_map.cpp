@@ -17,7 +17,7 @@
 #include "logcapture.h"
 #include "map_fixture.h"
 #include "engine/render/sprite.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "rules/data/mapfile.h"
 #include "rules/map/logicmap.h"
 #include "rules/scratch_dir.h"

@@ -11,7 +11,7 @@
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"
 #include "lib/writers.h"

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/mapwriter.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "lib/gamebuilder.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "platform/settings/profile.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"

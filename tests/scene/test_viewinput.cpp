@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/input/input.h"
 #include "rules/map/xpos.h"
 #include "gamemain_fake.h"

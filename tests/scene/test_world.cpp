@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"

@@ -13,7 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/rendererhooks.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine/text/font.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/input/input.h"
 #include "engine/sound/soundcontroller.h"
 #include "settings_env.h"

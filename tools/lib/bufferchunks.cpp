@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 
 namespace Tools {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "lib/texturewriter.h"
 #include "rules/data/stream.h"
 #include "rules/map/logicmap.h"

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/mesh.h"
+#include "engine/device/buffers.h"
+#include "engine/mesh/mesh.h"
 #include "lib/bufferchunks.h"
 
 namespace Tools {

@@ -2,7 +2,7 @@
 #include "effects/common/effecttextures.h"
 
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "engine/text/font.h"
 
 namespace Windows {

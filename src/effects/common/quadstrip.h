@@ -1,7 +1,7 @@
 // The buffers of a textured quad drawn as a two-triangle strip.
 #pragma once
 
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 
 namespace Windows {
 

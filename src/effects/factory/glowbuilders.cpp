@@ -9,7 +9,7 @@
 #include "effects/particles/particlesystem.h"
 #include "effects/sprites/orientedsprite.h"
 #include "effects/sprites/sprite.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "scene/node/boundingbox.h"
 
 namespace Windows {

@@ -2,7 +2,7 @@
 #include "effects/geometry/animatedgeometry.h"
 
 #include "effects/geometry/geometryeffect.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 #include "platform/base/logging.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/scenehooks.h"

@@ -3,7 +3,7 @@
 // advances only while the effect is on screen.
 #pragma once
 
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "scene/node/effect.h"
 
 namespace Windows {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/resource/resource.h"
-#include "engine/core/timer.h"
+#include "engine/base/resource.h"
+#include "engine/base/timer.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 #include "scene/node/boundingbox.h"

@@ -8,9 +8,9 @@
 #include <list>
 #include <vector>
 
-#include "engine/resource/buffers.h"
-#include "engine/resource/mesh.h"
-#include "engine/resource/texture.h"
+#include "engine/device/buffers.h"
+#include "engine/mesh/mesh.h"
+#include "engine/device/texture.h"
 #include "scene/node/effect.h"
 #include "scene/node/geometryshapes.h"
 

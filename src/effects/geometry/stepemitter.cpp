@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "platform/base/logging.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/scenehooks.h"

@@ -2,7 +2,7 @@
 #include "effects/lights/lightmap.h"
 
 #include "effects/common/effecttextures.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "scene/node/scenehooks.h"
 
 namespace Windows {

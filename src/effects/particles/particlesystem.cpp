@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "effects/common/effecttextures.h"
-#include "engine/core/timer.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/base/timer.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 #include "scene/base/random.h"
 #include "scene/base/variation.h"

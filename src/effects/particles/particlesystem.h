@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectdescription.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
 

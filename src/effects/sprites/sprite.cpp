@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "effects/common/quadstrip.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 #include "scene/node/scenehooks.h"
 

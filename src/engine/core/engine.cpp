@@ -2,7 +2,7 @@
 #include "engine/core/engine.h"
 
 #include "engine/core/profiler.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"

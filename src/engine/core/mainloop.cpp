@@ -5,7 +5,7 @@
 
 #include "dx8/d3d/device.h"
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/core/profiler.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"

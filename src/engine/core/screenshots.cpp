@@ -5,8 +5,8 @@
 
 #include "dx8/d3dx/d3dx8tex.h"
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
-#include "engine/core/viewsource.h"
+#include "engine/base/timer.h"
+#include "engine/base/viewsource.h"
 #include "engine/device/device.h"
 #include "platform/base/logging.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/machine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"

@@ -5,8 +5,8 @@
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/device/device.h"
 #include "engine/device/vertexshader.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

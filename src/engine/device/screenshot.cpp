@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dx8/d3dx/d3dx8tex.h"
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine/device/device.h"
 
 namespace Windows {

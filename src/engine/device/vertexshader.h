@@ -4,7 +4,7 @@
 
 #include "engine/device/shaderregisters.h"
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

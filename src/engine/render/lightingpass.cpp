@@ -5,7 +5,7 @@
 
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 
 namespace Windows {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/engineparams.h"
-#include "engine/core/toolkithooks.h"
-#include "engine/core/timer.h"
+#include "engine/base/engineparams.h"
+#include "engine/base/toolkithooks.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

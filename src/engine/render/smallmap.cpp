@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/render/renderer.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 
 namespace Windows {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

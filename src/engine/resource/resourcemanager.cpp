@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/iniparser.h"
 #include "engine/resource/precache.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "platform/base/logging.h"
 #include "platform/win32/stubs.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dx8/sound/dmusic_performance.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dx8/sound/dsoundbuffer.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/sound/soundcontext.h"
 #include "engine/sound/soundsource.h"
 #include "platform/base/logging.h"

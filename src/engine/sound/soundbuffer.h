@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "dx8/sound/dsound_types.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

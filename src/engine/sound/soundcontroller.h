@@ -5,7 +5,7 @@
 
 #include <list>
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 #include "engine/sound/soundcontext.h"
 
 namespace Windows {

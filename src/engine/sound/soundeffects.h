@@ -3,7 +3,7 @@
 // implementation at start-up; until then (null) no effect sound plays.
 #pragma once
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 
 namespace Windows {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dx8/sound/dsound_types.h"
-#include "engine/resource/resource.h"  // CO_E_NOTINITIALIZED
+#include "engine/base/resource.h"  // CO_E_NOTINITIALIZED
 #include "platform/win32/wintypes.h"
 
 namespace Windows {

@@ -5,7 +5,7 @@
 
 #include "dx8/gl/cardsettings.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

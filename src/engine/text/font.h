@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -9,7 +9,7 @@
 
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "engine/text/font.h"
 
 namespace Windows {

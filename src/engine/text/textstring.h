@@ -7,7 +7,7 @@
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 #include "engine/input/input.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"

@@ -7,7 +7,7 @@
 
 #include <list>
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 
 namespace Windows {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 
 namespace Windows {
 

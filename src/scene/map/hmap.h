@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/timer.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/base/timer.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 #include "rules/data/mapfile.h"
 #include "rules/data/stream.h"

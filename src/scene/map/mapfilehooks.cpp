@@ -3,7 +3,7 @@
 #include "scene/map/mapfilehooks.h"
 
 #include "engine/render/sprite.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "rules/data/mapfile.h"
 #include "scene/map/map.h"
 

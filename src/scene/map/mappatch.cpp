@@ -3,8 +3,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/device/device.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/texture.h"
+#include "engine/device/buffers.h"
+#include "engine/device/texture.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/scenehooks.h"
 

@@ -1,6 +1,6 @@
 // Scene node: starting, queueing, running and ending scene commands, the
 // active-command counts and the target references of fire commands.
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "platform/base/logging.h"
 #include "scene/node/effect.h"
 #include "scene/node/scenehooks.h"

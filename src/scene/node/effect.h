@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 #include "scene/node/transform.h"
 
 namespace Windows {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 
 namespace Windows {
 

@@ -10,8 +10,8 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/animationstate.h"
-#include "engine/resource/resource.h"
+#include "engine/mesh/animationstate.h"
+#include "engine/base/resource.h"
 #include "scene/node/commanddata.h"
 #include "scene/node/effectparameters.h"
 #include "scene/node/interpolator.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 #include "scene/node/boundingbox.h"

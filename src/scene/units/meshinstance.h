@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/resource/mesh.h"
-#include "engine/resource/texture.h"
+#include "engine/mesh/mesh.h"
+#include "engine/device/texture.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectdescription.h"
 

@@ -6,7 +6,7 @@
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"

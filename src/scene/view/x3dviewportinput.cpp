@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 #include "engine/core/profiler.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/input/input.h"
 #include "platform/shell/windowcore.h"
 #include "rules/game/gamedata.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 #include "scene/map/map.h"
 #include "scene/node/boundingbox.h"

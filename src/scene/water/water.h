@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 #include "scene/node/effect.h"
 
 namespace Windows {

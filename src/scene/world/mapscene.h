@@ -5,7 +5,7 @@
 // loaded; the benchmark and the drawing test use it as it stands.
 #pragma once
 
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 #include "engine/render/landlighting.h"
 #include "engine/render/smallmapsource.h"
 #include "scene/node/scenehooks.h"

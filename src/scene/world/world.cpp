@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/resource/resource.h"
-#include "engine/core/timer.h"
+#include "engine/base/resource.h"
+#include "engine/base/timer.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

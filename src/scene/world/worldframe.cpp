@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/node/scenehooks.h"

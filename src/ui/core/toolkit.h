@@ -2,7 +2,7 @@
 // dispatch and renderer reach the window tree through it.
 #pragma once
 
-#include "engine/core/toolkithooks.h"
+#include "engine/base/toolkithooks.h"
 
 namespace Windows {
 

@@ -1,7 +1,7 @@
 #include "ui/core/uiengine.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/input/input.h"
 #include "engine/sound/soundcontroller.h"
 #include "platform/base/timestuff.h"

@@ -3,7 +3,7 @@
 // engine or its service does not exist.
 #pragma once
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 #include "platform/win32/wintypes.h"
 #include "ui/core/geometry.h"
 

@@ -7,7 +7,7 @@
 #include <list>
 #include <memory>
 
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 #include "platform/win32/wintypes.h"
 #include "rules/data/quickhash.h"
 #include "ui/core/geometry.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 #include "ui/dialogs/dialog.h"
 
 namespace Windows {

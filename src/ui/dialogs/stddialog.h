@@ -9,7 +9,7 @@
 #include <list>
 #include <memory>
 
-#include "engine/core/effecttype.h"
+#include "engine/base/effecttype.h"
 #include "ui/dialogs/dialog.h"
 
 namespace Windows {

@@ -13,7 +13,7 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/geometry/geometrybuilder.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "geometry_fixture.h"
 #include "mesh_fake.h"
 #include "platform/settings/profile.h"

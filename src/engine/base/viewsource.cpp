@@ -1,5 +1,5 @@
 // The installed view source.
-#include "engine/core/viewsource.h"
+#include "engine/base/viewsource.h"
 
 namespace Windows {
 

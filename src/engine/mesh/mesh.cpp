@@ -1,6 +1,6 @@
 // Static and frame-animated meshes: chunk reading, the frame player, picks,
 // and the cache's makers of the three mesh kinds.
-#include "engine/resource/mesh.h"
+#include "engine/mesh/mesh.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "engine/resource/iniparser.h"
-#include "engine/resource/meshreader.h"
+#include "engine/mesh/meshreader.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 
 namespace Windows {
 

@@ -9,9 +9,9 @@
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/device/shadinggroup.h"
-#include "engine/resource/animationstate.h"
-#include "engine/resource/buffers.h"
-#include "engine/resource/resource.h"
+#include "engine/mesh/animationstate.h"
+#include "engine/device/buffers.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -8,7 +8,7 @@
 
 #include "dx8/d3d/d3d8.h"
 #include "dx8/d3dx/d3dx8math.h"
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 namespace Windows {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/resource/iniparser.h"
-#include "engine/resource/mesh.h"
-#include "engine/resource/meshreader.h"
-#include "engine/resource/texture.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshreader.h"
+#include "engine/device/texture.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

@@ -1,12 +1,12 @@
 // The logo screens: the timeline, skipping missing pictures, and the fade.
-#include "engine/render/logo.h"
+#include "engine/core/logo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/core/engine.h"
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 #include "engine/render/sprite.h"
 #include "platform/base/files.h"
 #include "platform/shell/appdelegate.h"

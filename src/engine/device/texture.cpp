@@ -1,6 +1,6 @@
 // Textures and surfaces: the type tables, loading from image files, atlas
 // frames, frame lists and skins.
-#include "engine/resource/texture.h"
+#include "engine/device/texture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Vertex and index buffers, their chunks and their device buffers.
-#include "engine/resource/buffers.h"
+#include "engine/device/buffers.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,10 +1,10 @@
 // Reference counting and the resource base.
-#include "engine/resource/resource.h"
+#include "engine/base/resource.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 
 namespace Windows {
 

@@ -1,5 +1,5 @@
 // The engine's clock and frame-step smoothing.
-#include "engine/core/timer.h"
+#include "engine/base/timer.h"
 
 #include "platform/base/timestuff.h"
 
