@@ -1,9 +1,9 @@
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 
 #include <map>
 #include <mutex>
 
-#include "platform/shell/gameview_input.h"
+#include "platform/input/gameview_input.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/shell_seams.h"
 

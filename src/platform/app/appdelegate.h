@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/gameview_input.h"
+#include "platform/input/gameview_input.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/shell_seams.h"
 

@@ -3,9 +3,10 @@
 // debug output call, the GDI object calls and a few small working calls.
 #pragma once
 
+#include <cstdarg>
 #include <cwchar>
 
-#include "platform/shell/windowcore.h"
+#include "platform/win32/winuser.h"
 #include "platform/win32/wintypes.h"
 
 namespace Quarn {

@@ -1,11 +1,11 @@
-#include "platform/win32/registry.h"
+#include "platform/settings/registry.h"
 
 #include <cstring>
 #include <mutex>
 #include <set>
 
 #include "platform/settings/prefs.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Quarn {
 

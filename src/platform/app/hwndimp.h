@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/shell_seams.h"
-#include "platform/shell/windowops.h"
+#include "platform/window/windowops.h"
 
 namespace Quarn {
 

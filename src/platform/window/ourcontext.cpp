@@ -1,5 +1,5 @@
 // OpenGL context pairs over SDL.
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/shell/sysmedia.h"
+#include "platform/system/sysmedia.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/base/logging.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"
 

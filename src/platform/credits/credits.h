@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/shell/credits_text.h"
+#include "platform/credits/credits_text.h"
 #include "platform/shell/mainqueue.h"
 
 namespace Quarn {

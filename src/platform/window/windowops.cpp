@@ -1,5 +1,5 @@
 // The installed window operations and the calls that reach them.
-#include "platform/shell/windowops.h"
+#include "platform/window/windowops.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform/shell/appdelegate.h"
+#include "platform/app/appdelegate.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/base/files.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/mainthread.h"
 #include "platform/base/hardwareinfo.h"
 #include "platform/base/logging.h"

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/shell/dinput_buffers.h"
+#include "platform/input/dinput_buffers.h"
 #include "platform/win32/wintypes.h"
 
 union SDL_Event;

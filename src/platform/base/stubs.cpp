@@ -1,5 +1,5 @@
 // The one table of inert Win32 calls.
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 #include <cstdarg>
 

@@ -1,4 +1,4 @@
-#include "platform/shell/dinput_buffers.h"
+#include "platform/input/dinput_buffers.h"
 
 #include <cstring>
 

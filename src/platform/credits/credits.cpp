@@ -1,5 +1,5 @@
 // The credits panel: text view, scrolling controller and its window.
-#include "platform/shell/credits.h"
+#include "platform/credits/credits.h"
 
 #include <GL/gl.h>
 #include <stb/stb_easy_font.h>
@@ -11,7 +11,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 
 namespace Quarn {
 

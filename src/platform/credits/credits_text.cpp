@@ -1,5 +1,5 @@
 // HTML to plain lines for the credits panel.
-#include "platform/shell/credits_text.h"
+#include "platform/credits/credits_text.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The game window object over SDL: display modes, the window set and its
 // OpenGL context, resets, the temporary windowed mode, close, the wait
 // panel state and the screen queries.
-#include "platform/shell/hwndimp.h"
+#include "platform/app/hwndimp.h"
 
 #include <GL/gl.h>
 
@@ -12,10 +12,10 @@
 #include <tuple>
 
 #include "platform/base/logging.h"
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/gameview_input.h"
+#include "platform/app/appdelegate.h"
+#include "platform/input/gameview_input.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 #include "platform/shell/windowcore.h"
 #include "platform/win32/osexcept.h"
 

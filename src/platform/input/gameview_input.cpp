@@ -1,4 +1,4 @@
-#include "platform/shell/gameview_input.h"
+#include "platform/input/gameview_input.h"
 
 #include <SDL.h>
 
