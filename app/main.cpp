@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/hwndimp.h"
+#include "platform/app/appdelegate.h"
+#include "platform/app/hwndimp.h"
 #include "platform/shell/shell_seams.h"
-#include "platform/shell/sysmedia.h"
+#include "platform/system/sysmedia.h"
 #include "platform/shell/windowcore.h"
 #include "startup.h"
 

@@ -31,10 +31,10 @@
 #include "bench_util.h"
 #include "lib/selfplay.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "lib/gamebuilder.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/units/country.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
 
 namespace {

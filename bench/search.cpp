@@ -27,7 +27,7 @@
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
 #include "rules/data/stream.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace {
 

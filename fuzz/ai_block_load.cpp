@@ -9,7 +9,7 @@
 
 #include "ai/turn/xai.h"
 #include "lib/gamebuilder.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "stream_input.h"
 
 namespace {

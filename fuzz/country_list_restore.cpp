@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 #include "rules/data/stream.h"
 #include "stream_input.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/shell/credits_text.h"
+#include "platform/credits/credits_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;

@@ -7,7 +7,7 @@
 
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 #include "stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

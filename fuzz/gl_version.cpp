@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dx8/gl/cardsettings.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);  // stops at a zero byte

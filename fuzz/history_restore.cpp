@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rules/commands/history.h"
+#include "rules/game/history.h"
 #include "rules/data/stream.h"
 #include "stream_input.h"
 #include "test_cmd_support.h"

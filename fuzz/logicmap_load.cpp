@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "rules/units/country.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
 #include "stream_input.h"
 

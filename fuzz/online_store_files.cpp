@@ -7,7 +7,7 @@
 #include "online/store/clientstorage.h"
 #include "online_store.h"
 #include "rules/data/packet.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using Store = Windows::Online::XClientStorage;

@@ -6,7 +6,7 @@
 #include <list>
 
 #include "rules/script/scriptparser.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace {
 int FixedDraw() {

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 #include "stream_input.h"
 
 namespace {

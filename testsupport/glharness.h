@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dx8/d3d/device.h"
-#include "platform/shell/ourcontext.h"
-#include "platform/shell/windowops.h"
+#include "platform/window/ourcontext.h"
+#include "platform/window/windowops.h"
 
 namespace testsupport {
 

@@ -15,13 +15,13 @@
 #include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/commands/history.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/history.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 QN_FILE_LOGGER(sLog);
 

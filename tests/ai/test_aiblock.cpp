@@ -11,7 +11,7 @@
 #include "ai2/xai2.h"
 #include "ai_fixture.h"
 #include "rules/data/stream.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unitlist.h"
 
 namespace aitest {
 namespace {

@@ -10,8 +10,8 @@
 #include "lib/gamebuilder.h"
 #include "platform/settings_env.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
 
 namespace aitest {
 namespace {

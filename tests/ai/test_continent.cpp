@@ -15,12 +15,12 @@
 #include "ai2/ai2_fixture.h"
 #include "lib/gamebuilder.h"
 #include "platform/settings_env.h"
-#include "rules/commands/movecmds.h"
+#include "rules/game/movecmds.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 #include "rules/game_fixture.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {

@@ -8,10 +8,10 @@
 #include "ai/turn/aiguerilla.h"
 #include "ai/turn/xai.h"
 #include "ai_fixture.h"
-#include "rules/commands/history.h"
-#include "rules/commands/setupcmds.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unitlist.h"
+#include "rules/game/history.h"
+#include "rules/game/setupcmds.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unitlist.h"
 
 namespace aitest {
 namespace {

@@ -9,12 +9,12 @@
 #include "ai/forces/aimyforces.h"
 #include "ai/forces/aiplane.h"
 #include "ai_fixture.h"
-#include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
 #include "rules/game_fixture.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {

@@ -10,7 +10,7 @@
 #include "ai/tactics/aifire.h"
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {

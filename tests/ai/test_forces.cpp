@@ -7,7 +7,7 @@
 #include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace aitest {
 namespace {

@@ -8,7 +8,7 @@
 #include "ai/core/ailevel.h"
 #include "ai/tactics/aimoveoptimizer.h"
 #include "ai_fixture.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace aitest {
 namespace {

@@ -2,7 +2,7 @@
 // and the firing-position tables of enemy units.
 #include "ai/tactics/aimove.h"
 #include "ai_fixture.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace aitest {
 namespace {

@@ -8,9 +8,9 @@
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace aitest {
 namespace {

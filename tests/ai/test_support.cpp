@@ -15,8 +15,8 @@
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
 #include "rules/game_fixture.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {

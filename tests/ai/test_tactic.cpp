@@ -8,8 +8,8 @@
 #include "ai/tactics/aitactic.h"
 #include "ai2/core/ai2seams.h"
 #include "ai_fixture.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {

@@ -6,8 +6,8 @@
 #include "ai/tactics/aimove.h"
 #include "ai/turn/aiexecutor.h"
 #include "ai_fixture.h"
-#include "rules/commands/history.h"
-#include "rules/map/logicmap.h"
+#include "rules/game/history.h"
+#include "rules/board/logicmap.h"
 
 namespace aitest {
 namespace {

@@ -2,8 +2,8 @@
 // secret-ally estimate and the kinds a game allows.
 #include "ai/core/aiutil.h"
 #include "ai_fixture.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
 
 namespace aitest {
 namespace {

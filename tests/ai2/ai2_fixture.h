@@ -13,9 +13,9 @@
 #include "lib/gamebuilder.h"
 #include "rules/game_fixture.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace ai2test {
 

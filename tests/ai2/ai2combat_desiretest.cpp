@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tactic_fixture.h"
-#include "rules/commands/firecmds.h"
-#include "rules/map/logicmap.h"
+#include "rules/game/firecmds.h"
+#include "rules/board/logicmap.h"
 
 namespace ai2test {
 namespace {

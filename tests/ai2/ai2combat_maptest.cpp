@@ -10,7 +10,7 @@
 #include "ai2/tactic/ai2map.h"
 #include "tactic_fixture.h"
 #include "lib/mapgen.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace ai2test {
 namespace {

@@ -11,10 +11,10 @@
 #include "ai2_fixture.h"
 #include "lib/selfplay.h"
 #include "platform/settings_env.h"
-#include "rules/commands/command.h"
+#include "rules/game/command.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace ai2test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tactic_fixture.h"
-#include "rules/commands/movecmds.h"
-#include "rules/map/logicmap.h"
+#include "rules/game/movecmds.h"
+#include "rules/board/logicmap.h"
 
 namespace ai2test {
 namespace {

@@ -8,8 +8,8 @@
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/tactic/ai2tactic.h"
 #include "plan_fixture.h"
-#include "rules/commands/command.h"
-#include "rules/commands/history.h"
+#include "rules/game/command.h"
+#include "rules/game/history.h"
 
 namespace ai2test {
 

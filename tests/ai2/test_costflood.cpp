@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai2/core/ai2costflood.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace ai2test {
 namespace {

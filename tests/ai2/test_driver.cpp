@@ -10,10 +10,11 @@
 #include "ai2_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
+#include "rules/board/seams.h"
 #include "rules/data/stream.h"
 
 namespace ai2test {

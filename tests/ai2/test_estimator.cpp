@@ -7,7 +7,7 @@
 
 #include "ai2/strategy/ai2transportestimator.h"
 #include "plan_fixture.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unitlist.h"
 
 namespace ai2test {
 namespace {

@@ -16,8 +16,8 @@
 #include "lib/selfplay.h"
 #include "plan_fixture.h"
 #include "rules/data/stream.h"
-#include "rules/units/seams.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/seams.h"
+#include "rules/board/unitlist.h"
 
 namespace ai2test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "plan_fixture.h"
 #include "rules/data/stream.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unitlist.h"
 
 namespace ai2test {
 namespace {

@@ -17,12 +17,12 @@
 #include "ai2/xai2.h"
 #include "lib/selfplay.h"
 #include "plan_fixture.h"
-#include "rules/commands/history.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/history.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
 #include "rules/data/stream.h"
 #include "rules/game/scenario.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unitlist.h"
 
 namespace ai2test {
 namespace {

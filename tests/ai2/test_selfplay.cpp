@@ -8,7 +8,7 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2_fixture.h"
-#include "rules/commands/command.h"
+#include "rules/game/command.h"
 #include "lib/gamedump.h"
 #include "lib/selfplay.h"
 #include "platform/settings/profile.h"

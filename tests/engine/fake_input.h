@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dx8/input/dinput.h"
-#include "platform/shell/dinput_buffers.h"
+#include "platform/input/dinput_buffers.h"
 
 namespace enginetest {
 

@@ -10,7 +10,7 @@
 #include "online/store/clientstorage.h"
 #include "rules/data/packet.h"
 #include "rules/game/gameseams.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 #include "store_fixture.h"
 
 using namespace Windows;

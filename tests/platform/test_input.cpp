@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/dinput_buffers.h"
-#include "platform/shell/gameview_input.h"
+#include "platform/input/dinput_buffers.h"
+#include "platform/input/gameview_input.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/windowcore.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/settings/prefs.h"
-#include "platform/win32/registry.h"
+#include "platform/settings/registry.h"
 #include "settings_env.h"
 
 namespace {

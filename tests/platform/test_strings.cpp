@@ -9,7 +9,7 @@
 #include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
 #include "platform/win32/strings.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace {
 

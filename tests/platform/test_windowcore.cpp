@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/shell/shell_seams.h"
-#include "platform/shell/sysmedia.h"
+#include "platform/system/sysmedia.h"
 #include "settings_env.h"
 
 namespace {

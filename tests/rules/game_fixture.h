@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "lib/gamebuilder.h"
-#include "rules/commands/command.h"
-#include "rules/commands/history.h"
+#include "rules/game/command.h"
+#include "rules/game/history.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/scenario.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace gametest {
 

@@ -15,7 +15,7 @@
 #define SEARCHTEST_HAVE_MAPGEN 1
 #endif
 #include "rules/data/helpers.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
 
 namespace searchtest {

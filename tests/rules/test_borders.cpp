@@ -7,9 +7,9 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/units/country.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/seams.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/seams.h"
 #include "rules/data/stream.h"
 
 using namespace Windows;

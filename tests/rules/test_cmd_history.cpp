@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
 #include "test_cmd_support.h"
 #include "test_unit_support.h"
 

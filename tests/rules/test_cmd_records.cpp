@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "rules/commands/commandstack.h"
-#include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/commandstack.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
 #include "rules/data/stream.h"
 #include "test_unit_support.h"
 

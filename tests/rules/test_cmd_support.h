@@ -11,13 +11,14 @@
 
 #include "lib/gamebuilder.h"
 #include "lib/gamedump.h"
-#include "rules/commands/cmdscreen.h"
-#include "rules/commands/history.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/game/history.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
+#include "rules/board/seams.h"
 
 namespace cmdtest {
 

@@ -7,7 +7,7 @@
 #include "platform/base/logging.h"
 #include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 #include "rules/data/helpers.h"
 #include "logcapture.h"
 

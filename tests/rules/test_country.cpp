@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/units/country.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/seams.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/seams.h"
 #include "rules/data/stream.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "rules/commands/setupcmds.h"
-#include "rules/data/mapfile.h"
+#include "rules/game/setupcmds.h"
+#include "rules/board/mapfile.h"
 #include "rules/script/scriptparser.h"
 
 using namespace gametest;

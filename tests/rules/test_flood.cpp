@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "search_fixture.h"
 
 namespace {

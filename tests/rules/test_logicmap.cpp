@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

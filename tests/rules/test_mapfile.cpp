@@ -13,10 +13,10 @@
 
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 #include "rules/data/helpers.h"
-#include "rules/map/logicmap.h"
-#include "rules/data/mapfile.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/mapfile.h"
 #include "rules/scratch_dir.h"
 #include "rules/data/stream.h"
 #include "test_unit_support.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
-#include "rules/commands/phasecmds.h"
+#include "rules/game/phasecmds.h"
 #include "test_cmd_support.h"
 
 using namespace gametest;

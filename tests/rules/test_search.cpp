@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "search_fixture.h"
 #include "test_unit_support.h"
 

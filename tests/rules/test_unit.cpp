@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
+#include "rules/board/seams.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

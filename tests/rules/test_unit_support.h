@@ -9,9 +9,9 @@
 #include "platform/base/logging.h"
 #include "platform/settings/prefs.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unitlist.h"
 #include "scratch_dir.h"
-#include "rules/units/seams.h"
+#include "rules/board/seams.h"
 
 namespace unittest {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/settings/prefs.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 #include "scratch_dir.h"
 #include "test_unit_support.h"
 

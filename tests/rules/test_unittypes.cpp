@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "rules/units/unit.h"
-#include "rules/units/unittype.h"
+#include "rules/board/unit.h"
+#include "rules/board/unittype.h"
+#include "rules/board/seams.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

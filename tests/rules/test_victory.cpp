@@ -9,7 +9,7 @@
 
 #include "game_fixture.h"
 #include "platform/settings_env.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/setupcmds.h"
 
 using namespace gametest;
 

@@ -10,7 +10,7 @@
 #include "dx8/d3dx/d3dx8math.h"
 #include "engine/base/timer.h"
 #include "scene/camera/camera.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "scene/view/demobattle.h"
 #include "view_fixture.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 #include "gamemain_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
-#include "rules/units/seams.h"
+#include "rules/board/seams.h"
 #include "scene/map/map.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"

@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/base/timer.h"
 #include "engine/input/input.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 #include "gamemain_fake.h"
 #include "onepatch_fake.h"
 #include "rules/game/gamedata.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/shell/sysmedia.h"
+#include "platform/system/sysmedia.h"
 #include "ui/controls/textctrl.h"
 #include "ui_env.h"
 

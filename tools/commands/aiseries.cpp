@@ -10,7 +10,7 @@
 #include "lib/toolcommand.h"
 #include "lib/xaiplay.h"
 #include "platform/settings/profile.h"
-#include "rules/commands/history.h"
+#include "rules/game/history.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 

@@ -1,9 +1,9 @@
 #include "lib/gamebuilder.h"
 
 #include "rules/data/stream.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Tools {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Tools {
 

@@ -11,7 +11,7 @@
 #include "engine/device/buffers.h"
 #include "lib/texturewriter.h"
 #include "rules/data/stream.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
 

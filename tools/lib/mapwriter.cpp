@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "rules/units/country.h"
-#include "rules/map/logicmap.h"
-#include "rules/data/mapfile.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/mapfile.h"
 #include "rules/data/stream.h"
 #include "lib/mapscenewriter.h"
 

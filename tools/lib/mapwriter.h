@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "lib/writers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Tools {
 

@@ -12,7 +12,7 @@
 #include "lib/ai2blockcheck.h"
 #include "lib/gamedump.h"
 #include "platform/base/logging.h"
-#include "rules/commands/command.h"
+#include "rules/game/command.h"
 #include "rules/data/stream.h"
 
 namespace Tools {

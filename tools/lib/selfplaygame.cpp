@@ -5,9 +5,9 @@
 
 #include "lib/gamebuilder.h"
 #include "rules/game/scenario.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Tools {
 

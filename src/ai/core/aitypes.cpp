@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/logging.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

@@ -4,7 +4,7 @@
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
-#include "rules/units/unittype.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 

@@ -7,8 +7,8 @@
 #include "ai2/core/ai2unit.h"
 #include "platform/settings/profile.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

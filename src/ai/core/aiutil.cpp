@@ -6,8 +6,8 @@
 
 #include "ai2/core/ai2util.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

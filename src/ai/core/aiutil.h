@@ -8,7 +8,7 @@
 
 #include "ai/core/aitypes.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

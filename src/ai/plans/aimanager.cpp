@@ -5,7 +5,7 @@
 #include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

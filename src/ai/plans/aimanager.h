@@ -7,7 +7,7 @@
 
 #include "ai/plans/aiplan.h"
 #include "rules/data/helpers.h"
-#include "rules/units/seams.h"
+#include "rules/board/seams.h"
 
 namespace Windows {
 

@@ -13,9 +13,9 @@
 #include "ai/forces/aimyforces.h"
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

@@ -9,8 +9,8 @@
 #include "ai/core/aiplanlink.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
-#include "rules/units/seams.h"
+#include "rules/data/xpos.h"
+#include "rules/board/seams.h"
 
 namespace Windows {
 

@@ -6,7 +6,7 @@
 #include "ai/core/aitypes.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

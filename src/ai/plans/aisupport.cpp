@@ -15,9 +15,9 @@
 #include "ai/plans/aipurchaser.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

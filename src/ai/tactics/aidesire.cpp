@@ -8,10 +8,10 @@
 #include "ai/forces/aimyforces.h"
 #include "ai/tactics/aimoveoptimizer.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/player.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/player.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

@@ -8,8 +8,8 @@
 #include "ai/core/aiunit.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

@@ -2,7 +2,7 @@
 // pruning, promotion or joint placement.
 #include "ai/core/aiunit.h"
 #include "ai/tactics/aimoveoptimizer.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace Windows {
 

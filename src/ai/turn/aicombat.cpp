@@ -19,12 +19,12 @@
 #include "ai/turn/xai.h"
 #include "ai2/core/ai2seams.h"
 #include "platform/base/logging.h"
-#include "rules/commands/history.h"
+#include "rules/game/history.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

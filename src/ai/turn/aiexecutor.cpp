@@ -9,13 +9,13 @@
 #include "ai/forces/aimyforces.h"
 #include "ai/forces/aiplane.h"
 #include "platform/base/logging.h"
-#include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/player.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/player.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 QN_FILE_LOGGER(sLog);
 

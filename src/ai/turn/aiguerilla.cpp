@@ -9,14 +9,14 @@
 #include "ai/plans/aiplan.h"
 #include "ai/plans/aipurchaser.h"
 #include "ai/turn/xai.h"
-#include "rules/commands/history.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/history.h"
+#include "rules/game/setupcmds.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/player.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/player.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

@@ -15,8 +15,8 @@
 #include "ai2/core/ai2seams.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/commands/history.h"
-#include "rules/commands/phasecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/phasecmds.h"
 #include "rules/game/gamedata.h"
 
 namespace Windows {

@@ -6,7 +6,7 @@
 #include "ai/core/ailevel.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/game/gameseams.h"
-#include "rules/game/player.h"
+#include "rules/board/player.h"
 
 namespace Windows {
 

@@ -11,13 +11,13 @@
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/commands/history.h"
+#include "rules/game/history.h"
 #include "rules/data/packet.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
 #include "rules/script/scriptparser.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

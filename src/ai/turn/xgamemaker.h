@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "rules/game/player.h"
+#include "rules/board/player.h"
 
 namespace Windows {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace Windows {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "rules/data/helpers.h"
-#include "rules/game/player.h"
-#include "rules/map/xpos.h"
-#include "rules/units/unittype.h"
+#include "rules/board/player.h"
+#include "rules/data/xpos.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 

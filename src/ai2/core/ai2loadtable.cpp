@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace Windows {
 

@@ -2,7 +2,7 @@
 // records passed on to the game screen.
 #include "ai2/core/ai2seams.h"
 
-#include "rules/units/seams.h"
+#include "rules/board/seams.h"
 
 namespace Windows {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "rules/game/gamedata.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

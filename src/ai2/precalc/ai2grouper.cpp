@@ -6,7 +6,7 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2/precalc/ai2precalculator.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

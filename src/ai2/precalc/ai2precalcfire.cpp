@@ -8,8 +8,8 @@
 #include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

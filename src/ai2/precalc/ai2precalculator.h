@@ -17,8 +17,8 @@
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
-#include "rules/map/logicmap.h"
-#include "rules/map/xpos.h"
+#include "rules/board/logicmap.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

@@ -18,10 +18,10 @@
 #include "platform/base/logging.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/seams.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/seams.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

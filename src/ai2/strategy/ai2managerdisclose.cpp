@@ -15,8 +15,8 @@
 #include "ai2/strategy/ai2resource.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

@@ -9,10 +9,10 @@
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 #include "rules/game/gamedata.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

@@ -8,7 +8,7 @@
 #include "ai2/strategy/ai2resource.h"
 #include "platform/base/logging.h"
 #include "rules/data/helpers.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

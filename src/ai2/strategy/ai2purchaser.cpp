@@ -14,9 +14,9 @@
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

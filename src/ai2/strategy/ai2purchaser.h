@@ -10,7 +10,7 @@
 
 #include "ai2/core/ai2defs.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

@@ -9,8 +9,8 @@
 #include "ai2/core/ai2loadtable.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "platform/base/logging.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 
 namespace Windows {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "ai2/tactic/ai2tacticrecords.h"
-#include "rules/units/unit.h"
-#include "rules/units/unittype.h"
+#include "rules/board/unit.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ai2/tactic/ai2tacticrecords.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
-#include "rules/units/unittype.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 

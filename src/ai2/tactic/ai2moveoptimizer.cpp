@@ -7,9 +7,9 @@
 
 #include "ai2/tactic/ai2move.h"
 #include "ai2/tactic/ai2tacticrecords.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
-#include "rules/units/unittype.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 

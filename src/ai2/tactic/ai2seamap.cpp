@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ai2/tactic/ai2map.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

@@ -12,13 +12,13 @@
 #include "ai2/tactic/ai2fire.h"
 #include "ai2/tactic/ai2map.h"
 #include "ai2/tactic/ai2moveoptimizer.h"
-#include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/history.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

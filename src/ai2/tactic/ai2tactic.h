@@ -9,7 +9,7 @@
 
 #include "ai2/tactic/ai2tacticrecords.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

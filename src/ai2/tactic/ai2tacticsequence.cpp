@@ -2,7 +2,7 @@
 #include "ai2/tactic/ai2tacticsequence.h"
 
 #include "ai2/tactic/ai2tacticrecords.h"
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 
 namespace Windows {
 

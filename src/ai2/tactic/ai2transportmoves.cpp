@@ -15,12 +15,12 @@
 #include "ai2/strategy/ai2transportestimator.h"
 #include "ai2/tactic/ai2tactic.h"
 #include "platform/base/logging.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
 #include "rules/game/gamedata.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 
 QN_FILE_LOGGER(sLog);
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "dx8/core/dxerror.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 namespace {

@@ -18,8 +18,8 @@
 #include "dx8/gl/cliporigin.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/windowops.h"
+#include "platform/app/appdelegate.h"
+#include "platform/window/windowops.h"
 
 namespace Quarn {
 namespace {

@@ -20,7 +20,7 @@
 #include "dx8/d3d/transforms.h"
 #include "dx8/d3d/vertexhandler.h"
 #include "dx8/d3d/vertexshader.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

@@ -11,7 +11,7 @@
 #include "dx8/gl/cardsettings.h"
 #include "dx8/gl/hiddencontext.h"
 #include "platform/settings/prefs.h"
-#include "platform/shell/windowops.h"
+#include "platform/window/windowops.h"
 
 #ifndef GL_MAX_TEXTURE_UNITS
 #define GL_MAX_TEXTURE_UNITS 0x84E2

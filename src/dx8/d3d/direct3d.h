@@ -8,7 +8,7 @@
 #include "dx8/core/unknown.h"
 #include "dx8/d3d/d3d8.h"
 #include "dx8/d3d/displays.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "dx8/d3d/d3d8.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

@@ -10,7 +10,7 @@
 
 #include "dx8/d3d/d3d8.h"
 #include "dx8/gl/cardsettings.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

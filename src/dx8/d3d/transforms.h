@@ -9,7 +9,7 @@
 
 #include "dx8/d3d/d3d8.h"
 #include "dx8/d3dx/d3dx8math.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

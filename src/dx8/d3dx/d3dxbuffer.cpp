@@ -11,7 +11,7 @@
 #include "dx8/core/dxerror.h"
 #include "platform/base/files.h"
 #include "platform/base/streams.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

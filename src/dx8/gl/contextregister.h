@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/shell/appdelegate.h"
+#include "platform/app/appdelegate.h"
 
 namespace Quarn {
 

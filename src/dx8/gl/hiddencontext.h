@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/shell/ourcontext.h"
-#include "platform/shell/windowops.h"
+#include "platform/window/ourcontext.h"
+#include "platform/window/windowops.h"
 
 namespace Quarn {
 

@@ -1,7 +1,7 @@
 // The DirectInput 8 object and its creation function.
 #include "dx8/input/dinput.h"
 
-#include "platform/shell/dinput_buffers.h"
+#include "platform/input/dinput_buffers.h"
 
 namespace Quarn {
 

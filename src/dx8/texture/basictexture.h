@@ -8,7 +8,7 @@
 
 #include "dx8/d3d/texturestages.h"
 #include "dx8/gl/contextregister.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 

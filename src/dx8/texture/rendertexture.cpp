@@ -10,7 +10,7 @@
 #include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
 #include "platform/base/timestuff.h"
-#include "platform/shell/appdelegate.h"
+#include "platform/app/appdelegate.h"
 
 namespace Quarn {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/sound/soundmanager.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 

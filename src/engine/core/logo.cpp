@@ -9,7 +9,7 @@
 #include "engine/base/timer.h"
 #include "engine/render/sprite.h"
 #include "platform/base/files.h"
-#include "platform/shell/appdelegate.h"
+#include "platform/app/appdelegate.h"
 
 namespace Windows {
 

@@ -15,9 +15,9 @@
 #include "engine/sound/soundmanager.h"
 #include "platform/base/logging.h"
 #include "platform/base/timestuff.h"
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/sysmedia.h"
-#include "platform/win32/stubs.h"
+#include "platform/app/appdelegate.h"
+#include "platform/system/sysmedia.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 

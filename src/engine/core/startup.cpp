@@ -19,7 +19,7 @@
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "platform/base/logging.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 

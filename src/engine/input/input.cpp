@@ -6,7 +6,7 @@
 
 #include "platform/base/threads.h"
 #include "platform/shell/windowcore.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 

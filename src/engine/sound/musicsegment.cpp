@@ -5,7 +5,7 @@
 
 #include "engine/base/timer.h"
 #include "platform/base/logging.h"
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 

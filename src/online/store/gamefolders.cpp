@@ -16,7 +16,7 @@
 #include "platform/base/logging.h"
 #include "rules/data/packet.h"
 #include "rules/data/securefile.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 QN_FILE_LOGGER(folderLog);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win32/stubs.h"
+#include "platform/base/stubs.h"
 
 namespace Windows {
 

@@ -1,12 +1,12 @@
 // Air bases and planes: capitals (by city id) and carriers (by unit id),
 // their strips, plane transfers and bombing.
 #include "platform/base/logging.h"
-#include "rules/commands/history.h"
+#include "rules/game/history.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/gameseams.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

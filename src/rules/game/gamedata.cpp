@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "platform/base/logging.h"
-#include "rules/data/mapfile.h"
+#include "rules/board/mapfile.h"
 #include "rules/game/gameseams.h"
 #include "rules/game/scenario.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

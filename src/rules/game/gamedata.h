@@ -12,11 +12,11 @@
 
 #include "rules/data/helpers.h"
 #include "rules/data/stream.h"
-#include "rules/game/player.h"
-#include "rules/map/logicmap.h"
-#include "rules/map/xpos.h"
-#include "rules/units/seams.h"
-#include "rules/units/unittype.h"
+#include "rules/board/player.h"
+#include "rules/board/logicmap.h"
+#include "rules/data/xpos.h"
+#include "rules/data/basetypes.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 
@@ -56,6 +56,8 @@ class XGameData {
 
   // A game state with its owned objects created (InitFirst) and no map.
   XGameData();
+  // The two constructors below are defined in rules/script/gamesetup.cpp,
+  // above the script parser that the first one uses.
   // A game from a scenario script, for script player `side` (0 or 1; the
   // other player is the opponent), played by `kind`. The map is the script's,
   // with `countries` (a set-up list, may be null: the map's own) copied in.

@@ -10,10 +10,10 @@
 #include "platform/base/logging.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/player.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/player.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
-#include "rules/commands/history.h"
-#include "rules/commands/phasecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/phasecmds.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rules/units/seams.h"
+#include "rules/data/basetypes.h"
 
 namespace Windows {
 

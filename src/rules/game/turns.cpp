@@ -2,7 +2,7 @@
 // its commands, through the shared turn buffer (against the computer and in
 // hot seat) or the local store of online games.
 #include "platform/base/logging.h"
-#include "rules/commands/history.h"
+#include "rules/game/history.h"
 #include "rules/data/packet.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/gameseams.h"

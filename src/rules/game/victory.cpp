@@ -7,9 +7,9 @@
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 
 namespace Windows {
 

@@ -12,15 +12,15 @@
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/commands/firecmds.h"
-#include "rules/commands/history.h"
-#include "rules/commands/movecmds.h"
-#include "rules/commands/phasecmds.h"
-#include "rules/commands/setupcmds.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
 #include "rules/data/securefile.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/units/country.h"
+#include "rules/board/country.h"
 
 namespace Windows {
 

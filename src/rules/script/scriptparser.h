@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rules/data/stream.h"
-#include "rules/game/player.h"
+#include "rules/board/player.h"
 #include "rules/script/stringstorage.h"
 
 namespace Windows {

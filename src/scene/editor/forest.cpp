@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "rules/map/logicmap.h"
+#include "rules/board/logicmap.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
 

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
 #include "scene/map/map.h"
 
 namespace Windows {

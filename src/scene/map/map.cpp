@@ -12,7 +12,7 @@
 #include "engine/device/buffers.h"
 #include "engine/device/texture.h"
 #include "platform/base/logging.h"
-#include "rules/data/mapfile.h"
+#include "rules/board/mapfile.h"
 #include "rules/data/stream.h"
 #include "scene/map/mappatch.h"
 #include "ui/core/xwin.h"

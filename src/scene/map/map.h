@@ -13,7 +13,7 @@
 #include "dx8/d3d/d3d8types.h"
 #include "dx8/d3dx/d3dx8math.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 #include "scene/map/hmap.h"
 
 namespace Windows {

@@ -4,7 +4,7 @@
 
 #include "engine/render/sprite.h"
 #include "engine/device/texture.h"
-#include "rules/data/mapfile.h"
+#include "rules/board/mapfile.h"
 #include "scene/map/map.h"
 
 namespace Windows {

@@ -7,7 +7,7 @@ namespace Windows {
 constexpr unsigned kPreviewTextureType = 6;
 constexpr unsigned kPreviewSpriteMaterial = 4;
 
-// Installs the hooks of rules/data/mapfile.h; the 3D view calls it at start-up.
+// Installs the hooks of rules/board/mapfile.h; the 3D view calls it at start-up.
 void installMapFileHooks();
 
 }  // namespace Windows

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dx8/d3dx/d3dx8math.h"
-#include "rules/units/seams.h"
+#include "rules/board/seams.h"
 
 namespace Windows {
 

@@ -10,7 +10,7 @@
 #include "engine/device/device.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
-#include "rules/units/unit.h"
+#include "rules/board/unit.h"
 #include "scene/camera/camera.h"
 #include "scene/node/commanddata.h"
 

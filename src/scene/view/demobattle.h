@@ -10,8 +10,8 @@
 #include <list>
 
 #include "dx8/d3d/d3d8types.h"
-#include "rules/units/seams.h"
-#include "rules/units/unittype.h"
+#include "rules/board/seams.h"
+#include "rules/board/unittype.h"
 
 namespace Windows {
 

@@ -4,7 +4,7 @@
 // install a recording fake.
 #pragma once
 
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

@@ -23,7 +23,7 @@
 #include "dx8/sound/dsound_types.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/data/mapfile.h"
+#include "rules/board/mapfile.h"
 #include "scene/base/random.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"

@@ -12,7 +12,7 @@
 #include "engine/device/devicehost.h"
 #include "engine/render/rendererhooks.h"
 #include "rules/game/gameseams.h"
-#include "rules/units/seams.h"
+#include "rules/board/seams.h"
 #include "scene/node/commanddata.h"
 #include "scene/view/demobattle.h"
 #include "scene/world/lightsources.h"

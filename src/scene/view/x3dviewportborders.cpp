@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "rules/units/country.h"
-#include "rules/units/seams.h"
+#include "rules/board/country.h"
+#include "rules/board/seams.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
 #include "scene/node/effect.h"

@@ -1,10 +1,10 @@
 // The small map's reads of the game (logic map, countries, units) and of the
 // planet's 3D map, for the renderer that may not know them.
 #include "rules/data/helpers.h"
-#include "rules/map/logicmap.h"
-#include "rules/units/country.h"
-#include "rules/units/unit.h"
-#include "rules/units/unitlist.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
 #include "scene/map/map.h"
 #include "scene/world/mapscene.h"
 

@@ -8,7 +8,7 @@
 
 #include "dx8/d3dx/d3dx8math.h"
 #include "rules/data/helpers.h"
-#include "rules/map/xpos.h"
+#include "rules/data/xpos.h"
 #include "scene/node/effect.h"
 #include "scene/node/transform.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/logging.h"
-#include "platform/shell/sysmedia.h"
+#include "platform/system/sysmedia.h"
 
 namespace Windows {
 

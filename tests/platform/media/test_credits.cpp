@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/base/files.h"
-#include "platform/shell/credits.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/credits/credits.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/mainqueue.h"
 
 namespace {

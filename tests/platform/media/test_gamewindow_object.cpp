@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/base/logging.h"
-#include "platform/shell/hwndimp.h"
+#include "platform/app/hwndimp.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/ourcontext.h"
+#include "platform/window/ourcontext.h"
 #include "platform/shell/windowcore.h"
 
 namespace {

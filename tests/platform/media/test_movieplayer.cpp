@@ -21,7 +21,7 @@
 #include "movie_fixture.h"
 #include "platform/base/logging.h"
 #include "platform/media/movieplayer.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/dinput_buffers.h"
-#include "platform/shell/gameview_input.h"
+#include "platform/input/dinput_buffers.h"
+#include "platform/input/gameview_input.h"
 #include "platform/shell/windowcore.h"
 
 // SDL's video start-up leaves a block of the system bus library behind for

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/dinput_buffers.h"
-#include "platform/shell/gameview_input.h"
+#include "platform/input/dinput_buffers.h"
+#include "platform/input/gameview_input.h"
 #include "platform/base/threads.h"
 #include "platform/shell/windowcore.h"
 

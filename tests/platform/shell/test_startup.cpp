@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/app/appdelegate.h"
+#include "platform/window/gamewindow.h"
 #include "platform/base/logging.h"
 #include "platform/shell/shell_seams.h"
 #include "platform/shell/windowcore.h"

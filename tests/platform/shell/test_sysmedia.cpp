@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/gamewindow.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/shell_seams.h"
-#include "platform/shell/sysmedia.h"
+#include "platform/system/sysmedia.h"
 #include "platform/shell/windowcore.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/shell/appdelegate.h"
-#include "platform/shell/gamewindow.h"
+#include "platform/app/appdelegate.h"
+#include "platform/window/gamewindow.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
 #include "platform/shell/shell_seams.h"

@@ -1,0 +1,18 @@
+#include "rules/game/cmdscreen.h"
+
+namespace Windows {
+
+namespace {
+XCommandScreen gInert;
+XCommandScreen* gScreen = nullptr;
+}  // namespace
+
+void SetCommandScreen(XCommandScreen* screen) {
+  gScreen = screen;
+}
+
+XCommandScreen& CommandScreen() {
+  return gScreen ? *gScreen : gInert;
+}
+
+}  // namespace Windows
