@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/core/timer.h"
 #include "scene/camera/camera.h"
 #include "rules/units/unit.h"

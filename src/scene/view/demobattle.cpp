@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/core/engine.h"
 #include "engine/core/timer.h"
 #include "engine/device/device.h"
