@@ -5,7 +5,7 @@
 
 #include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
-#include "ai/plans/aimanager.h"
+#include "ai/core/aiplanlink.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/country.h"

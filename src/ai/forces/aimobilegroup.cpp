@@ -4,8 +4,7 @@
 #include <iterator>
 
 #include "ai/forces/aimyforces.h"
-#include "ai/plans/aiplan.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "rules/game/gamedata.h"
 #include "rules/map/logicmap.h"
 #include "rules/units/unit.h"
