@@ -9,6 +9,7 @@
 
 #include "dx8/core/d3dx8math.h"
 #include "engine/core/timer.h"
+#include "scene/base/variation.h"
 #include "scene/camera/camera.h"
 #include "rules/units/unit.h"
 #include "scene/view/demobattle.h"

@@ -11,6 +11,7 @@
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 #include "rules/units/unit.h"
+#include "scene/base/variation.h"
 #include "scene/camera/camera.h"
 #include "scene/node/commanddata.h"
 
