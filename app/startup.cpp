@@ -25,7 +25,7 @@
 #include "ui/controls/button.h"
 #include "ui/core/enginegraphics.h"
 #include "ui/core/scrdata.h"
-#include "ui/core/toolkit.h"
+#include "ui/toolkit.h"
 #include "ui/core/xwin.h"
 
 namespace Windows {

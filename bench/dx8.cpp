@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "dx8_draw.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "dx8/d3d/device.h"
-#include "dx8/texture/texture.h"
+#include "dx8/d3d/texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Quarn::IDirect3DDeviceImp* device = new Quarn::IDirect3DDeviceImp;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dx8/texture/dxt.h"
+#include "dx8/image/dxt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "scene/editor/editor.h"
-#include "scene/editor/vegetationfile.h"
+#include "scene/view/editor.h"
+#include "scene/vegetation/vegetationfile.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "dx8/texture/ddsformat.h"
+#include "dx8/image/ddsformat.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 
 #include "ai/turn/aiexecutor.h"
 #include "ai/tactics/aifire.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/forces/aiplane.h"
 #include "ai_fixture.h"

@@ -1,6 +1,6 @@
 // Candidate moves, the move storage of a search, the turn's arena of moves,
 // and the firing-position tables of enemy units.
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "ai_fixture.h"
 #include "rules/board/logicmap.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ai/plans/aimobilemanager.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "ai/turn/aiexecutor.h"
 #include "ai_fixture.h"
 #include "rules/game/history.h"

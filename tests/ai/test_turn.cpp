@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/forces/aienforces.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/plans/aiplan.h"
 #include "ai/core/aiutil.h"

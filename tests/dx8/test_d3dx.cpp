@@ -13,7 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <random>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "dx8/d3dx/d3dx8tex.h"
 #include "dx8_env.h"
 #include "lib/ddswriter.h"

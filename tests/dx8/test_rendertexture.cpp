@@ -9,7 +9,7 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3dx/d3dxeffect.h"
-#include "dx8/texture/rendertexture.h"
+#include "dx8/d3d/rendertexture.h"
 #include "dx8_env.h"
 
 namespace {

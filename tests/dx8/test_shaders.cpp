@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dx8/core/dxerror.h"
-#include "dx8/texture/rendertexture.h"
+#include "dx8/d3d/rendertexture.h"
 #include "dx8_env.h"
 
 #if defined(__has_feature)

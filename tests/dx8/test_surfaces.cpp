@@ -10,7 +10,7 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3dx/d3dx8tex.h"
-#include "dx8/texture/texture.h"
+#include "dx8/d3d/texture.h"
 #include "dx8_env.h"
 #include "settings_env.h"
 

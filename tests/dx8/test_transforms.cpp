@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dx8/core/dxerror.h"
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "dx8_env.h"
 
 namespace {

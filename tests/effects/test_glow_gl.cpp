@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "effects/particles/particlesystem.h"
 #include "effects/sprites/orientedsprite.h"
 #include "effects/sprites/sprite.h"

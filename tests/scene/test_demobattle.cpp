@@ -7,8 +7,9 @@
 #include <numeric>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/base/timer.h"
+#include "scene/base/variation.h"
 #include "scene/camera/camera.h"
 #include "rules/board/unit.h"
 #include "scene/view/demobattle.h"

@@ -8,6 +8,7 @@
 #include "map_fixture.h"
 #include "scene/map/hmap.h"
 #include "scene/map/map.h"
+#include "scene/node/scenehooks.h"
 
 using namespace Windows;
 using maptest::Bytes;
@@ -159,6 +160,35 @@ TEST(LandQueries, MovementFrameOnFlatLand) {
   m.map.GetBasis(&side, &up, &forward, 30, -30, 30, -30, EN_MOVE_LAND);
   expectVector(forward, 0, 0, 0);
   expectVector(side, 0, 0, 0);
+}
+
+// Without a map the scene hooks give the frame of an empty height field
+// (straight up), on the scene's z axis.
+TEST(LandQueries, HooksWithoutMapFrameAsFlatLand) {
+  struct Case {
+    float fromX, fromZ, toX, toZ;
+    int32_t mode;
+  };
+  const Case cases[] = {
+      {.fromX = 3, .fromZ = 4, .toX = 10, .toZ = -2, .mode = EN_MOVE_LAND},
+      {.fromX = -5, .fromZ = 1, .toX = -5, .toZ = 9, .mode = EN_MOVE_UPRIGHT},
+      {.fromX = 0, .fromZ = 0, .toX = 2, .toZ = 7, .mode = EN_MOVE_UPRIGHT2},
+      {.fromX = 1, .fromZ = 2, .toX = 6, .toZ = 3, .mode = 0},
+      {.fromX = 1, .fromZ = 2, .toX = 1, .toZ = 2, .mode = EN_MOVE_LAND},
+  };
+  enSceneHooks hooks;
+  const enHMap empty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    D3DXVECTOR3 side, up(0.6f, 0.8f, 0), forward;
+    D3DXVECTOR3 wantSide, wantUp = up, wantForward;
+    hooks.landBasis(&side, &up, &forward, c.fromX, c.fromZ, c.toX, c.toZ, c.mode);
+    empty.GetBasis(&wantSide, &wantUp, &wantForward, c.fromX, -c.fromZ, c.toX, -c.toZ,
+                   EN_MOVE_TYPE{c.mode});
+    expectVector(up, wantUp.x, wantUp.y, wantUp.z);
+    expectVector(forward, wantForward.x, wantForward.y, wantForward.z);
+    expectVector(side, wantSide.x, wantSide.y, wantSide.z);
+  }
 }
 
 TEST(LandQueries, HexesAndWorldPoints) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "scene/base/variation.h"
 #include "scene_fakes.h"
 
 namespace scenetest {

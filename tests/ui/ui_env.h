@@ -23,7 +23,7 @@
 #include "settings_env.h"
 #include "ui/controls/progressbar.h"
 #include "ui/core/scrdata.h"
-#include "ui/core/toolkit.h"
+#include "ui/toolkit.h"
 #include "ui/core/uiengine.h"
 #include "ui/core/xwin.h"
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "dx8/texture/ddsformat.h"
-#include "dx8/texture/imageimporter.h"
+#include "dx8/image/ddsformat.h"
+#include "dx8/image/imageimporter.h"
 
 namespace Tools {
 namespace {

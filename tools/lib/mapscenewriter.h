@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/mapwriter.h"
+#include "lib/mapdesc.h"
+#include "lib/writers.h"
 
 namespace Tools {
 

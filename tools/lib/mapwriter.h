@@ -1,7 +1,8 @@
-// Map descriptions and the ".map" writer: the file header, the logic part
-// (height, width, then terrain and country of every cell) and the stored
-// country list behind it; with the scene, also the preview image and the 3D
-// part (lib/mapscenewriter.h).
+// Map descriptions in plain text (the description itself: lib/mapdesc.h) and
+// the ".map" writer: the file header, the logic part (height, width, then
+// terrain and country of every cell) and the stored country list behind it;
+// with the scene, also the preview image and the 3D part
+// (lib/mapscenewriter.h).
 //
 // Plain-text description (lines; "#" starts a comment):
 //
@@ -23,34 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "lib/mapdesc.h"
 #include "lib/writers.h"
 #include "rules/data/xpos.h"
 
 namespace Tools {
-
-struct MapCountryDesc {
-  uint32_t id = 0;            // 1..254
-  std::string name;           // at most 19 bytes
-  int econ = 0;               // 0..2
-  std::vector<XPOS> capital;  // 1..7 hexes, the first the capital hex
-  char symbol = 0;            // owner character in a text description
-};
-
-struct MapDesc {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> terrain;  // width * height, cell (x, y) at x + width * y
-  std::vector<uint32_t> country;  // same layout; 0 = no country
-  std::vector<MapCountryDesc> countries;
-
-  uint32_t& Terrain(int x, int y) { return terrain[x + static_cast<size_t>(width) * y]; }
-  uint32_t& Country(int x, int y) { return country[x + static_cast<size_t>(width) * y]; }
-  uint32_t Terrain(int x, int y) const { return terrain[x + static_cast<size_t>(width) * y]; }
-  uint32_t Country(int x, int y) const { return country[x + static_cast<size_t>(width) * y]; }
-};
-
-// Checks sizes, terrains, country ids, names and capitals.
-bool ValidateMap(const MapDesc& desc, std::string* error);
 
 bool ParseMapText(const std::string& text, MapDesc* out, std::string* error);
 // A text description that ParseMapText reads back to the same map (every

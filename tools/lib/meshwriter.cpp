@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/buffers.h"
 #include "engine/mesh/mesh.h"
 #include "lib/bufferchunks.h"

@@ -28,11 +28,6 @@ Bytes FromStream(Windows::XMemoryStream* s) {
   return out;
 }
 
-bool Fail(std::string* error, const std::string& why) {
-  if (error) *error = why;
-  return false;
-}
-
 // A 32-bit value written as a C integer (decimal, 0x hex or 0 octal, "-" for
 // a negative one); the word's bits for values from 2^31 to 2^32-1.
 bool ParseInt(const std::string& text, int32_t* value) {
@@ -46,6 +41,11 @@ bool ParseInt(const std::string& text, int32_t* value) {
 }
 
 }  // namespace
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
 
 bool ReadFileBytes(const std::string& path, Bytes* out, std::string* error) {
   if (!Quarn::checkReadableFile(path.c_str(), error)) return false;

@@ -10,6 +10,9 @@ namespace Tools {
 
 using Bytes = std::vector<uint8_t>;
 
+// Sets *error (when given) to why; returns false, for `return Fail(...)`.
+bool Fail(std::string* error, const std::string& why);
+
 // Whole files. Writes go through a temporary file and a rename.
 bool ReadFileBytes(const std::string& path, Bytes* out, std::string* error);
 bool WriteFileBytes(const std::string& path, const Bytes& bytes, std::string* error);

@@ -207,7 +207,7 @@ aiEnGroup* aiEnForces::CreateGroup(AI_ENGROUP_TYPE kind, XCountry* home, XCountr
   return mGroups.back();
 }
 
-void aiEnForces::UpdateGroups(const aiManager* manager, const myList<XUnit*>& enemyUnits) {
+void aiEnForces::UpdateGroups(const aiManagerLink* manager, const myList<XUnit*>& enemyUnits) {
   // No member may keep a carrier in a group about to be freed.
   for (aiEnGroup* g : mGroups)
     for (aiEnUnit* u : g->GetMembers()) u->pCarrier = nullptr;

@@ -16,7 +16,7 @@ class XGameData;
 class XStream;
 class XUnit;
 class aiBlockIn;
-class aiManager;
+class aiManagerLink;
 class aiMyForces;
 class aiMyGroup;
 
@@ -154,7 +154,7 @@ class aiEnForces {
   // group that maps one to one onto a new group keeps its id, kind and
   // opponents. Deletes the groups dropped before; own groups must have
   // forgotten them.
-  void UpdateGroups(const aiManager* manager, const myList<XUnit*>& enemyUnits);
+  void UpdateGroups(const aiManagerLink* manager, const myList<XUnit*>& enemyUnits);
   // Sets every member's carrier to the wrapper of its unit's host, then
   // frees the wrappers of dead members.
   void UpdateUnits();
@@ -192,7 +192,8 @@ class aiEnForces {
 class aiGrouper {
  public:
   // myForces may be null; manager may be null (no country is planned).
-  aiGrouper(aiMyForces* myForces, aiEnForces* enForces, XGameData* data, const aiManager* manager)
+  aiGrouper(aiMyForces* myForces, aiEnForces* enForces, XGameData* data,
+            const aiManagerLink* manager)
       : pMyForces(myForces), pEnForces(enForces), pData(data), pManager(manager) {}
 
   // Forms live groups of the pool's wrappers, which it takes over.
@@ -211,7 +212,7 @@ class aiGrouper {
   aiMyForces* pMyForces = nullptr;
   aiEnForces* pEnForces = nullptr;
   XGameData* pData = nullptr;
-  const aiManager* pManager = nullptr;
+  const aiManagerLink* pManager = nullptr;
 };
 
 }  // namespace Windows

@@ -5,7 +5,7 @@
 
 #include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
-#include "ai/plans/aimanager.h"
+#include "ai/core/aiplanlink.h"
 #include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/country.h"

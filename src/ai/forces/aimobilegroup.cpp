@@ -4,8 +4,7 @@
 #include <iterator>
 
 #include "ai/forces/aimyforces.h"
-#include "ai/plans/aiplan.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"

@@ -19,7 +19,7 @@ class aiEnForces;
 class aiMyForces;
 class aiScripter;
 
-class aiManager {
+class aiManager : public aiManagerLink {
  public:
   // None of the parts is owned; makes the aviation plan.
   aiManager(XGameData* game, aiMyForces* mine, aiEnForces* enemies, const aiScripter* scripter);
@@ -35,7 +35,7 @@ class aiManager {
   // A new plan, appended; the caller checks that none exists for the target.
   aiPlan* CreatePlan(AI_PLAN type, const XCountry* target);
   // The first plan whose target has the country's id; never the aviation plan.
-  aiPlan* GetPlanForCountry(const XCountry* country) const;
+  aiPlan* GetPlanForCountry(const XCountry* country) const override;
   // The side has planes.
   bool HasAviation() const { return !mAviation->IsDegenerate(); }
   aiPlan* GetAviationPlan() const { return mAviation; }

@@ -1,6 +1,6 @@
 // Plans of the first opponent: group membership, enemies, force estimates,
 // support need, the update of their groups, priority, bases, goal tables,
-// joining and the searches of the hunt; and the plans' process-wide pointers.
+// joining and the searches of the hunt.
 #include "ai/plans/aiplan.h"
 
 #include <algorithm>
@@ -18,10 +18,6 @@
 #include "rules/board/unit.h"
 
 namespace Windows {
-
-XGameData* aiPlanLink::pData = nullptr;
-aiMyForces* aiPlanLink::myForces = nullptr;
-aiEnForces* aiPlanLink::enForces = nullptr;
 
 namespace {
 
@@ -509,17 +505,6 @@ void aiPlan::BuildToTbl(myTable<bool>& out, const myTable<bool>& prohibited) con
   reached.clear();
   Widen(starts, prohibited, reached);
   Mark(out, reached);
-}
-
-void BuildToTblOf(const aiPlanLink* plan, myTable<bool>& out, const aiMyUnit* unit, int turns,
-                  bool ring, const myTable<bool>& prohibited, const myTable<bool>& reachProhibited) {
-  const aiPlan* p = dynamic_cast<const aiPlan*>(plan);
-  if (p && aiPlan::pData && aiPlan::pData->logic_map) {
-    p->BuildToTbl(out, unit, turns, ring, prohibited, reachProhibited);
-    return;
-  }
-  out.resize(prohibited.GetWidth(), prohibited.GetHeight());
-  out.fill(false);
 }
 
 void aiPlan::GetMyGroups(myList<aiMyMobileGroup*>& list) const {

@@ -159,7 +159,8 @@ class aiPlan : public aiPlanLink {
   // defenders (or on the target while it has guerrilla money); widened by a
   // hex with `ring`.
   void BuildToTbl(myTable<bool>& out, const aiMyUnit* unit, int turns, bool ring,
-                  const myTable<bool>& prohibited, const myTable<bool>& reachProhibited) const;
+                  const myTable<bool>& prohibited,
+                  const myTable<bool>& reachProhibited) const override;
   // Joins groups that are close (see the .cpp) and splits real groups of
   // more than MAX_GROUP_UNITS units.
   void JoinGroups(const myTable<bool>& prohibited, aiMyGroup* except, bool strict);
@@ -202,11 +203,6 @@ class aiPlan : public aiPlanLink {
   myList<const XCountry*> mBases;
   myList<aiMyGroup*> mGroups;
 };
-
-// aiPlan::BuildToTbl of the plan behind the link; without a plan the table
-// is sized to the map and left clear.
-void BuildToTblOf(const aiPlanLink* plan, myTable<bool>& out, const aiMyUnit* unit, int turns,
-                  bool ring, const myTable<bool>& prohibited, const myTable<bool>& reachProhibited);
 
 // a before b when a's priority is greater; NaN counts as +infinity.
 bool GreaterPriority(const aiPlan* a, const aiPlan* b);

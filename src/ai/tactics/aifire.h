@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {

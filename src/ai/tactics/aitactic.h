@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ai/tactics/aifire.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {

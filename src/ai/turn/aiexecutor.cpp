@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ai/tactics/aifire.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/forces/aiplane.h"
 #include "platform/base/logging.h"

@@ -6,7 +6,7 @@
 #include "ai/forces/aienforces.h"
 #include "ai/turn/aiexecutor.h"
 #include "ai/plans/aimanager.h"
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/plans/aiplan.h"
 #include "ai/core/aitypes.h"

@@ -6,7 +6,7 @@
 #include "dx8/d3d/device.h"
 #include "dx8/d3d/surface.h"
 #include "dx8/gl/glerrors.h"
-#include "dx8/texture/texture.h"
+#include "dx8/d3d/texture.h"
 
 namespace Quarn {
 namespace {

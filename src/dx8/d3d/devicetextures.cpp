@@ -2,7 +2,7 @@
 // Apart from device.cpp because render textures bind through the device.
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/device.h"
-#include "dx8/texture/rendertexture.h"
+#include "dx8/d3d/rendertexture.h"
 
 namespace Quarn {
 namespace {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "dx8/d3d/d3d8.h"
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "platform/window/ourcontext.h"
 
 namespace Quarn {

@@ -8,7 +8,7 @@
 #include <istream>
 #include <ostream>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 

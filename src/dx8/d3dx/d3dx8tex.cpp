@@ -8,7 +8,7 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/device.h"
-#include "dx8/texture/texture.h"
+#include "dx8/d3d/texture.h"
 #include "platform/base/files.h"
 
 namespace Windows {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 

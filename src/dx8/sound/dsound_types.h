@@ -4,7 +4,7 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/core/unknown.h"
-#include "dx8/d3d/d3d8types.h"
+#include "dx8/core/d3d8types.h"
 
 namespace Windows {
 

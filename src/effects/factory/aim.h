@@ -4,7 +4,7 @@
 // to a command's position and angles (type 64).
 #pragma once
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 

@@ -2,7 +2,7 @@
 // through the mirror and is skipped when the value is already in force.
 #include <cstring>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/device.h"
 #include "engine/device/vertexshader.h"
 #include "engine/device/buffers.h"

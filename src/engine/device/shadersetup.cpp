@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/device/vertexshader.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <list>
 
-#include "dx8/d3d/d3d8types.h"
+#include "dx8/core/d3d8types.h"
 
 namespace Windows {
 

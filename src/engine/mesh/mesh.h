@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/shadinggroup.h"
 #include "engine/mesh/animationstate.h"
 #include "engine/device/buffers.h"

@@ -3,8 +3,8 @@
 // camera's position. Without one there is no map and nothing is lit.
 #pragma once
 
-#include "dx8/d3d/d3d8types.h"
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3d8types.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/shadinggroup.h"
 #include "engine/render/landlighting.h"
 #include "engine/render/rendererhooks.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "scene/base/random.h"
-#include "scene/node/transform.h"
 
 namespace Windows {
 
@@ -109,6 +108,27 @@ void MatrixToMatrixSlerp(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX*
 void InitializeMatrix(D3DXMATRIX* out, const D3DXVECTOR3* x, const D3DXVECTOR3* y,
                       const D3DXVECTOR3* z) {
   InitializeMatrix2(out, x, y, z);
+}
+
+D3DXVECTOR3* eulerFromMatrix(const D3DXMATRIX* m, D3DXVECTOR3* out) {
+  out->y = std::atan2(-m->_13, m->_11);
+  out->x = std::atan2(-m->_32, m->_22);
+  out->z = 0;
+  return out;
+}
+
+D3DXMATRIX* InitializeMatrix2(D3DXMATRIX* m, const D3DXVECTOR3* r0, const D3DXVECTOR3* r1,
+                              const D3DXVECTOR3* r2) {
+  const D3DXVECTOR3* rows[3] = {r0, r1, r2};
+  for (int i = 0; i < 3; ++i) {
+    m->m[i][0] = rows[i]->x;
+    m->m[i][1] = rows[i]->y;
+    m->m[i][2] = rows[i]->z;
+    m->m[i][3] = 0;
+  }
+  m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
+  m->m[3][3] = 1;
+  return m;
 }
 
 }  // namespace Windows

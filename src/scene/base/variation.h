@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 
@@ -37,5 +37,10 @@ void MatrixToMatrixSlerp(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX*
 // Rows one to three = x, y, z (fourth column 0), row four (0, 0, 0, 1).
 void InitializeMatrix(D3DXMATRIX* out, const D3DXVECTOR3* x, const D3DXVECTOR3* y,
                       const D3DXVECTOR3* z);
+// The yaw in y and pitch in x of a matrix; z = 0.
+D3DXVECTOR3* eulerFromMatrix(const D3DXMATRIX* m, D3DXVECTOR3* out);
+// Rows 0 to 2 from r0, r1, r2 (fourth element 0), row 3 = (0, 0, 0, 1).
+D3DXMATRIX* InitializeMatrix2(D3DXMATRIX* m, const D3DXVECTOR3* r0, const D3DXVECTOR3* r1,
+                              const D3DXVECTOR3* r2);
 
 }  // namespace Windows

@@ -2,7 +2,7 @@
 // use in expressions.
 #pragma once
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 

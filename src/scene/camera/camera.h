@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "dx8/d3d/d3d8types.h"
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3d8types.h"
+#include "dx8/core/d3dx8math.h"
 #include "scene/node/effect.h"
 #include "scene/node/transform.h"
 

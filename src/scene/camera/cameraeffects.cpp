@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scene/base/random.h"
+#include "scene/base/variation.h"
 #include "scene/camera/camera.h"
 
 namespace Windows {

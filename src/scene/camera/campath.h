@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 namespace Windows {
 

@@ -117,17 +117,9 @@ void enHMap::getNormal(D3DXVECTOR3* out, float u, float v) const {
 
 void enHMap::GetBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromU,
                       float fromV, float toU, float toV, EN_MOVE_TYPE mode) const {
-  if (mode == EN_MOVE_LAND)
-    getNormal(up, fromU, fromV);
-  else if (mode == EN_MOVE_UPRIGHT || mode == EN_MOVE_UPRIGHT2)
-    *up = kUp;
-  D3DXVECTOR3 d{toU - fromU, 0.0f, fromV - toV};
-  D3DXVec3Normalize(&d, &d);
-  D3DXVECTOR3 p{-d.z, 0.0f, d.x};
-  D3DXVec3Normalize(&p, &p);
-  D3DXVec3Cross(forward, up, &p);
-  D3DXVec3Normalize(forward, forward);
-  D3DXVec3Cross(side, up, forward);
+  D3DXVECTOR3 normal = kUp;
+  if (mode == EN_MOVE_LAND) getNormal(&normal, fromU, fromV);
+  MoveBasis(side, up, forward, normal, fromU, fromV, toU, toV, mode);
 }
 
 int intersect_RayTriangle(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1, const D3DXVECTOR3* v0,

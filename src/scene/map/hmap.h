@@ -5,18 +5,11 @@
 
 #include <cstdint>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/base/resource.h"
+#include "scene/base/movebasis.h"
 
 namespace Windows {
-
-// How a mover's up vector is chosen: along the land normal, straight up, or
-// as the caller gives it (every other value).
-enum EN_MOVE_TYPE : int32_t {
-  EN_MOVE_LAND = 1,
-  EN_MOVE_UPRIGHT = 2,
-  EN_MOVE_UPRIGHT2 = 5,
-};
 
 // The height-field blob: u16 width W, u16 height H, then W x H little-endian
 // floats, row by row.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dx8/d3d/d3d8types.h"
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3d8types.h"
+#include "dx8/core/d3dx8math.h"
 #include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 #include "scene/map/hmap.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <list>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "scene/node/effect.h"
 
 namespace Windows {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/base/effecttype.h"
 
 namespace Windows {

@@ -7,7 +7,7 @@
 #include <list>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "scene/node/effectparameters.h"
 
 namespace Windows {

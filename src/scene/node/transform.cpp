@@ -251,25 +251,4 @@ float* enTransform::interpolatedMember(unsigned long member) {
   }
 }
 
-D3DXVECTOR3* eulerFromMatrix(const D3DXMATRIX* m, D3DXVECTOR3* out) {
-  out->y = std::atan2(-m->_13, m->_11);
-  out->x = std::atan2(-m->_32, m->_22);
-  out->z = 0;
-  return out;
-}
-
-D3DXMATRIX* InitializeMatrix2(D3DXMATRIX* m, const D3DXVECTOR3* r0, const D3DXVECTOR3* r1,
-                              const D3DXVECTOR3* r2) {
-  const D3DXVECTOR3* rows[3] = {r0, r1, r2};
-  for (int i = 0; i < 3; ++i) {
-    m->m[i][0] = rows[i]->x;
-    m->m[i][1] = rows[i]->y;
-    m->m[i][2] = rows[i]->z;
-    m->m[i][3] = 0;
-  }
-  m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
-  m->m[3][3] = 1;
-  return m;
-}
-
 }  // namespace Windows

@@ -281,10 +281,4 @@ class enTransform : public enResource {
   D3DMATRIX* mPassBones[3] = {};          // the pass groups' own bone arrays
 };
 
-// The yaw in y and pitch in x of a matrix; z = 0.
-D3DXVECTOR3* eulerFromMatrix(const D3DXMATRIX* m, D3DXVECTOR3* out);
-// Rows 0 to 2 from r0, r1, r2 (fourth element 0), row 3 = (0, 0, 0, 1).
-D3DXMATRIX* InitializeMatrix2(D3DXMATRIX* m, const D3DXVECTOR3* r0, const D3DXVECTOR3* r1,
-                              const D3DXVECTOR3* r2);
-
 }  // namespace Windows

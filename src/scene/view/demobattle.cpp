@@ -4,13 +4,14 @@
 
 #include <cmath>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/core/engine.h"
 #include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 #include "rules/board/unit.h"
+#include "scene/base/variation.h"
 #include "scene/camera/camera.h"
 #include "scene/node/commanddata.h"
 

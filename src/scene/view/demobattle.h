@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <list>
 
-#include "dx8/d3d/d3d8types.h"
+#include "dx8/core/d3d8types.h"
 #include "rules/board/seams.h"
 #include "rules/board/unittype.h"
 

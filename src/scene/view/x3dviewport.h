@@ -8,7 +8,7 @@
 #include <list>
 #include <memory>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/devicehost.h"
 #include "engine/render/rendererhooks.h"
 #include "rules/game/gameseams.h"

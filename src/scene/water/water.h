@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 #include "engine/device/buffers.h"
 #include "scene/node/effect.h"
 

@@ -1,7 +1,7 @@
 // Textures: the base texture, the standard texture with its level chain and
 // uploads, and the ring of two.
 #define GL_GLEXT_PROTOTYPES 1
-#include "dx8/texture/texture.h"
+#include "dx8/d3d/texture.h"
 
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -15,8 +15,8 @@
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
-#include "dx8/texture/ddsformat.h"
-#include "dx8/texture/imageimporter.h"
+#include "dx8/image/ddsformat.h"
+#include "dx8/image/imageimporter.h"
 #include "platform/settings/prefs.h"
 
 namespace Quarn {

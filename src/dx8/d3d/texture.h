@@ -12,8 +12,8 @@
 
 #include "dx8/d3d/d3d8.h"
 #include "dx8/d3d/surface.h"
-#include "dx8/d3dx/d3dximageinfo.h"
-#include "dx8/texture/basictexture.h"
+#include "dx8/core/d3dximageinfo.h"
+#include "dx8/d3d/basictexture.h"
 #include "platform/win32/iunknown.h"
 
 namespace Quarn {

@@ -2,7 +2,7 @@
 // texture was loaded from.
 #pragma once
 
-#include "dx8/d3d/d3d8types.h"
+#include "dx8/core/d3d8types.h"
 
 namespace Windows {
 

@@ -1,5 +1,5 @@
 // DXT1 colour blocks to 32-bit pixels.
-#include "dx8/texture/dxt.h"
+#include "dx8/image/dxt.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Candidate moves, their per-turn arena and the move storage of a search.
-#include "ai/tactics/aimove.h"
+#include "ai/core/aimove.h"
 
 #include "ai/core/aiunit.h"
 

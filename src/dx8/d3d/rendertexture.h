@@ -7,7 +7,7 @@
 
 #include <GL/gl.h>
 
-#include "dx8/texture/texture.h"
+#include "dx8/d3d/texture.h"
 
 namespace Quarn {
 

@@ -6,7 +6,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-#include "dx8/texture/imageimporter.h"
+#include "dx8/image/imageimporter.h"
 
 #include <algorithm>
 #include <cstring>

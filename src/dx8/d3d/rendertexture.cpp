@@ -1,6 +1,6 @@
 // Render textures on framebuffer objects of the stage context.
 #define GL_GLEXT_PROTOTYPES 1
-#include "dx8/texture/rendertexture.h"
+#include "dx8/d3d/rendertexture.h"
 
 #include <GL/glext.h>
 

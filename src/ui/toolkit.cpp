@@ -1,4 +1,4 @@
-#include "ui/core/toolkit.h"
+#include "ui/toolkit.h"
 
 #include "engine/core/engine.h"
 #include "ui/controls/progressbar.h"

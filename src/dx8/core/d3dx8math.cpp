@@ -1,5 +1,5 @@
 // D3DX maths on float.
-#include "dx8/d3dx/d3dx8math.h"
+#include "dx8/core/d3dx8math.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 // (v' = v * M, translation in the fourth row).
 #pragma once
 
-#include "dx8/d3d/d3d8types.h"
+#include "dx8/core/d3d8types.h"
 
 namespace Windows {
 

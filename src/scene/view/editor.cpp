@@ -1,6 +1,6 @@
 // The vegetation and river editor: catalogue, preview, placing, deleting,
 // random forests, rivers and the vegetation file.
-#include "scene/editor/editor.h"
+#include "scene/view/editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +18,8 @@
 #include "rules/game/gamedata.h"
 #include "scene/base/random.h"
 #include "scene/camera/camera.h"
-#include "scene/editor/forest.h"
-#include "scene/editor/vegetationfile.h"
+#include "scene/vegetation/forest.h"
+#include "scene/vegetation/vegetationfile.h"
 #include "scene/map/map.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"

@@ -1,5 +1,5 @@
 // Planning a random forest over the forest hexes of a logic map.
-#include "scene/editor/forest.h"
+#include "scene/vegetation/forest.h"
 
 #include <cstdlib>
 #include <unordered_map>

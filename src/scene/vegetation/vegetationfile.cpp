@@ -1,5 +1,5 @@
 // Encoding and decoding the records of the vegetation file.
-#include "scene/editor/vegetationfile.h"
+#include "scene/vegetation/vegetationfile.h"
 
 #include <bit>
 #include <cstring>

@@ -11,9 +11,9 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/direct3d.h"
-#include "dx8/texture/ddsformat.h"
-#include "dx8/texture/dxt.h"
-#include "dx8/texture/texture.h"
+#include "dx8/image/ddsformat.h"
+#include "dx8/image/dxt.h"
+#include "dx8/d3d/texture.h"
 
 namespace Quarn {
 namespace {

@@ -1,5 +1,5 @@
 // OpenGL textures uploaded once per context.
-#include "dx8/texture/basictexture.h"
+#include "dx8/d3d/basictexture.h"
 
 #include <GL/glext.h>
 
