@@ -8,6 +8,7 @@
 #include "platform/shell/dinput_buffers.h"
 #include "platform/shell/gameview_input.h"
 #include "platform/shell/mainqueue.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/windowcore.h"
 
 namespace {
@@ -102,6 +103,7 @@ class InputTest : public ::testing::Test {
     input.viewDidMoveToWindow(nullptr);
   }
   void TearDown() override {
+    Quarn::setMainThreadLoop(nullptr);
     if (mouse) mouse->Release();
     if (keyboard) keyboard->Release();
     drainMessages();
@@ -195,6 +197,7 @@ TEST_F(InputTest, SystemCursorFollowsOwnershipAndWish) {
 
 TEST_F(InputTest, GameThreadCursorCallsRunOnTheMainRunLoop) {
   Quarn::RunLoop loop;
+  Quarn::setMainThreadLoop(&loop);
   input.viewDidMoveToWindow(&loop);
   loop.fireDueTimers(0);  // the pointer check fires at once
   drainMessages();

@@ -7,8 +7,6 @@ namespace Quarn {
 std::atomic<RunLoop*> gRunLoopNS{nullptr};
 std::atomic<RunLoop*> gRunLoopCF{nullptr};
 
-CommandQueue_MainThread gDefaultQueue;
-
 namespace {
 
 std::chrono::steady_clock::duration secondsToDuration(double seconds) {
