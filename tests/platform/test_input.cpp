@@ -1,3 +1,4 @@
+// The game view's input: pointer ownership, the cursor, mouse and key records and window messages.
 #include <SDL.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The Microsoft C library's string calls, case folding and the fixed results of the Win32 stubs.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Ordered text tables: the "key: value" lines, the form encoding and the option parser.
 #include "platform/base/hashtable.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The game view's input: mouse, wheel and key events as window messages and DirectInput records.
 #include "platform/shell/gameview_input.h"
 
 #include <SDL.h>

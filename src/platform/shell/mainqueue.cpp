@@ -1,3 +1,4 @@
+// The main run loop's timers, the main-thread command queue and EasyTimer.
 #include "platform/shell/mainqueue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The Microsoft C library's string calls: case-blind comparison, case change, itoa and the no-ops.
 #include "platform/win32/strings.h"
 
 #include <cctype>

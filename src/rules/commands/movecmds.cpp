@@ -1,3 +1,4 @@
+// Move, load, unload and plane flight commands.
 #include "rules/commands/movecmds.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Set-up commands: purchases, guerrillas, a scenario's free placement and a capital's colour.
 #include "rules/commands/setupcmds.h"
 
 #include <memory>

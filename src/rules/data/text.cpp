@@ -1,3 +1,4 @@
+// The text readers' tokens, case change, folders and the line reader of the text tables.
 #include "rules/data/text.h"
 
 #include <sys/stat.h>

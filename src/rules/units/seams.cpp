@@ -1,3 +1,4 @@
+// The rules' hooks into the higher subsystems, inert while none is installed.
 #include "rules/units/seams.h"
 
 namespace Windows {

@@ -1,3 +1,4 @@
+// The unit-type table and which type carries which.
 #include "rules/units/unittype.h"
 
 namespace Windows {
