@@ -17,6 +17,12 @@ struct FixedToolkit {
     t.Parse("scroll_down 0 0 20 20 d.tga d.tga d.tga");
     t.Parse("slider 0 0 18 30 s.tga s.tga s.tga");
   }
+  // The graphics go with the toolkit, so no later test draws through them.
+  ~FixedToolkit() {
+    if (Windows::uiGraphics() == &graphics) Windows::setUiGraphics(nullptr);
+  }
+  FixedToolkit(const FixedToolkit&) = delete;
+  FixedToolkit& operator=(const FixedToolkit&) = delete;
   FixedGraphics graphics;
 };
 

@@ -1,3 +1,4 @@
+// The toolkit's implementation of the engine's toolkit hooks.
 #include "ui/toolkit.h"
 
 #include "engine/core/engine.h"

@@ -20,6 +20,7 @@
 #include "engine/device/texture.h"
 #include "engine_env.h"
 #include "lib/texturewriter.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/glharness.h"
 
 namespace {
@@ -45,22 +46,7 @@ class GlSprites : public enginetest::DataFolderTest {
     Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
     mD3D = Direct3DCreate8(220);
     ASSERT_NE(mD3D, nullptr);
-    mDevice.useDirect3D(mD3D);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = kSize;
-    params.height = kSize;
-    mDevice.Initialize(&params);
-    ASSERT_NE(mDevice.device(), nullptr);
-    setEngineDevice(&mDevice);
-    enDeviceParams p;
-    p.width = kSize;
-    p.height = kSize;
-    ASSERT_EQ(mDevice.Reset(&p), 0);
-    mDevice.SetDeviceDefaultState();
-    // The mirror reaches the device with the next full push, as after the
-    // settings' reset at start-up.
-    mDevice.grRestoreDeviceState();
+    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, mD3D, kSize, kSize));
     mDevice.setClearColor({0, 0, 0, 0});
     registerTextureLoaders();
     enTexture::setTextureOptions(32, 1);

@@ -1,3 +1,4 @@
+// Paths, directory search, the file calls, resource lookup and atomic replacement.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

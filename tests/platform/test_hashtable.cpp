@@ -1,3 +1,4 @@
+// The "key: value" line tables, their form encoding and the option parser.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

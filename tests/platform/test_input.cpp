@@ -1,3 +1,4 @@
+// The game view's input: pointer ownership, the cursor, mouse and key records and window messages.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "platform/input/dinput_buffers.h"
 #include "platform/input/gameview_input.h"
 #include "platform/shell/mainqueue.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/windowcore.h"
 
 namespace {
@@ -102,6 +104,7 @@ class InputTest : public ::testing::Test {
     input.viewDidMoveToWindow(nullptr);
   }
   void TearDown() override {
+    Quarn::setMainThreadLoop(nullptr);
     if (mouse) mouse->Release();
     if (keyboard) keyboard->Release();
     drainMessages();
@@ -195,6 +198,7 @@ TEST_F(InputTest, SystemCursorFollowsOwnershipAndWish) {
 
 TEST_F(InputTest, GameThreadCursorCallsRunOnTheMainRunLoop) {
   Quarn::RunLoop loop;
+  Quarn::setMainThreadLoop(&loop);
   input.viewDidMoveToWindow(&loop);
   loop.fireDueTimers(0);  // the pointer check fires at once
   drainMessages();

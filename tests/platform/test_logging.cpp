@@ -1,3 +1,4 @@
+// Loggers: line format, levels from the settings, assertions and the game log.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The settings store: reading, writing, the defaults layer and the file format.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

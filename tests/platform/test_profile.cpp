@@ -1,3 +1,4 @@
+// Typed settings through the private-profile calls.
 #include <gtest/gtest.h>
 
 #include <cstring>

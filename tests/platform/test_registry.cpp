@@ -1,3 +1,4 @@
+// The registry calls over the settings store.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The platform's streams and the "scry" scrambling.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

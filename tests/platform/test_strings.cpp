@@ -1,3 +1,4 @@
+// The Microsoft C library's string calls, case folding and the fixed results of the Win32 stubs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/logging.h"
+#include "platform/win32/textcase.h"
 #include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
 #include "platform/win32/strings.h"
@@ -55,6 +57,16 @@ TEST(Strings, CaseChangeLeavesOtherCharacters) {
   char text[] = "Map-12_ok!";
   EXPECT_STREQ(strupr(text), "MAP-12_OK!");
   EXPECT_STREQ(strlwr(text), "map-12_ok!");
+}
+
+TEST(Strings, CaseFoldingChangesOnlyTheCapitalsAToZ) {
+  EXPECT_EQ(Quarn::foldedCase("@AZ[`az{09\xC4\xE4"), "@az[`az{09\xC4\xE4");
+  char text[] = "Data\\MAP.Ini";
+  EXPECT_STREQ(Quarn::foldCaseInPlace(text), "data\\map.ini");
+  // The name hash folds alike; bytes above 127 count as they are.
+  EXPECT_EQ(vGetHash("\xC4"), 0xC4u);
+  EXPECT_EQ(vGetHash("Q\xC4"), vGetHash("q\xC4"));
+  EXPECT_EQ(vGetHash(nullptr), 0u);
 }
 
 TEST(Strings, CopyConcatAndNoOps) {

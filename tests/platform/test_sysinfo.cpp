@@ -1,3 +1,4 @@
+// The system's version and the machine's facts.
 #include <gtest/gtest.h>
 
 #include <cstring>

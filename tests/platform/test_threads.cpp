@@ -1,3 +1,4 @@
+// Win32 threads: freeing, cooperative stops and joins.
 #include "platform/base/threads.h"
 
 #include <gtest/gtest.h>

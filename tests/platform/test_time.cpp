@@ -1,3 +1,4 @@
+// The Win32 clocks and Sleep.
 #include <gtest/gtest.h>
 #include <time.h>
 

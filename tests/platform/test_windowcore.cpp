@@ -1,3 +1,4 @@
+// The Win32 message queue, window dispatch and the fixed results of the window calls.
 #include "platform/shell/windowcore.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Planes: capital strips, bases, transfers and bombing reach.
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"

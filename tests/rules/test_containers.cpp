@@ -1,3 +1,4 @@
+// The game's containers: heaps, tables, vectors, lists, pools and the range helpers.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The rules' estimates: smoothed paths, attackers of a hex, neighbours and allies.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The game state: the builder, kinds of game, phases, loading a map and the histories.
 #include <gtest/gtest.h>
 
 #include <cstring>

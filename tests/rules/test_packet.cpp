@@ -1,3 +1,4 @@
+// The typed message: its stream form, packing and unpacking.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Money by phase, disclosure quotas, revenue and guerrilla duty.
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"

@@ -1,3 +1,4 @@
+// The rules' questions about moves, unloading, boarding, reloading and fire.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The scrambled data container.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

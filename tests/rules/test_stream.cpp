@@ -1,3 +1,4 @@
+// Memory and file streams and the stream helpers.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The text readers' tokens, hash, case and folders, and the line reader.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

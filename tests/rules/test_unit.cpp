@@ -1,3 +1,4 @@
+// Units: ids, movement, passengers, facing, position and the stored record.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The unit list and its stored form.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The unit-type table against the balance and the carrier rules.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -17,6 +17,7 @@
 #include "engine/text/font.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/glharness.h"
 #include "ui/controls/button.h"
 #include "ui/controls/checkbox.h"
@@ -58,20 +59,7 @@ class GlToolkit : public enginetest::DataFolderTest {
     Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
     mD3D = Direct3DCreate8(220);
     ASSERT_NE(mD3D, nullptr);
-    mDevice.useDirect3D(mD3D);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    params.width = kSize;
-    params.height = kSize;
-    mDevice.Initialize(&params);
-    ASSERT_NE(mDevice.device(), nullptr);
-    setEngineDevice(&mDevice);
-    enDeviceParams p;
-    p.width = kSize;
-    p.height = kSize;
-    ASSERT_EQ(mDevice.Reset(&p), 0);
-    mDevice.SetDeviceDefaultState();
-    mDevice.grRestoreDeviceState();
+    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, mD3D, kSize, kSize));
     mDevice.setClearColor({0, 0, 0, 0});
     registerTextureLoaders();
     registerFontLoader();

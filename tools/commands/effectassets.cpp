@@ -8,6 +8,7 @@
 #include "lib/datwriter.h"
 #include "lib/effectassets.h"
 #include "lib/toolcommand.h"
+#include "platform/win32/textcase.h"
 
 namespace {
 
@@ -17,14 +18,9 @@ const Tools::Command kEffectAssets{
     "effectassets", "effectassets FOLDER [ARCHIVE...]",
     "write placeholders for the effects' resources that the archives lack", RunEffectAssets};
 
-std::string lowered(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // As the game finds it: the name itself, or for ".dds" the same ".tga".
 bool held(const std::set<std::string>& have, const std::string& name) {
-  const std::string n = lowered(name);
+  const std::string n = Quarn::foldedCase(name);
   if (have.count(n)) return true;
   return n.size() > 4 && n.compare(n.size() - 4, 4, ".dds") == 0 &&
          have.count(n.substr(0, n.size() - 4) + ".tga");
@@ -38,7 +34,7 @@ int RunEffectAssets(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::vector<Tools::DatEntry> entries;
     if (!Tools::ListDat(argv[i], &entries, &error)) return Tools::ToolError("effectassets", error);
-    for (const Tools::DatEntry& e : entries) have.insert(lowered(e.name));
+    for (const Tools::DatEntry& e : entries) have.insert(Quarn::foldedCase(e.name));
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -54,7 +50,7 @@ int RunEffectAssets(int argc, char** argv) {
     std::vector<std::string> written, needs;
     if (!Tools::WriteEffectPlaceholder(folder, wanted[i], &written, &needs, &error))
       return Tools::ToolError("effectassets", error);
-    for (const std::string& w : written) have.insert(lowered(w));
+    for (const std::string& w : written) have.insert(Quarn::foldedCase(w));
     wanted.insert(wanted.end(), needs.begin(), needs.end());
   }
   return 0;

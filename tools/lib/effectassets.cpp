@@ -2,7 +2,6 @@
 #include "lib/effectassets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "lib/fontwriter.h"
@@ -10,6 +9,7 @@
 #include "lib/soundwriter.h"
 #include "lib/texturewriter.h"
 #include "lib/writers.h"
+#include "platform/win32/textcase.h"
 
 namespace Tools {
 
@@ -21,14 +21,9 @@ constexpr const char* kPlaceholderTexture = "size 4 4\nfill FFC0C0C0\n";
 constexpr const char* kPlaceholderSound = "tone 440 0.05 0.25\n";
 constexpr const char* kFontPrefix = "systemfont";
 
-std::string lowered(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string extension(const std::string& name) {
   const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : lowered(name.substr(dot));
+  return dot == std::string::npos ? std::string() : Quarn::foldedCase(name.substr(dot));
 }
 
 // A box on every bone; bones of every kind from 0 to 14, and a second bone
@@ -131,7 +126,7 @@ bool WriteEffectPlaceholder(const std::string& folder, const std::string& name,
     if (!OggBytes(s, &ogg, error)) return false;
     return writeFile(folder, name, Bytes(ogg.begin(), ogg.end()), written, error);
   }
-  const std::string lower = lowered(name);
+  const std::string lower = Quarn::foldedCase(name);
   if (ext == ".fnt" && lower.rfind(kFontPrefix, 0) == 0) {
     const std::string digits = lower.substr(std::string(kFontPrefix).size(), lower.size() - 4 -
                                                                                std::string(kFontPrefix).size());

@@ -1,3 +1,4 @@
+// The game-state builder of the tests and benchmarks.
 #include "lib/gamebuilder.h"
 
 #include "rules/data/stream.h"

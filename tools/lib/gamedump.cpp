@@ -1,3 +1,4 @@
+// The canonical text dump of a game state.
 #include "lib/gamedump.h"
 
 #include <algorithm>

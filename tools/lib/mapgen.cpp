@@ -1,3 +1,4 @@
+// The seeded map generator.
 #include "lib/mapgen.h"
 
 #include <algorithm>

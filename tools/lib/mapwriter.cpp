@@ -1,3 +1,4 @@
+// Map descriptions, their text form and the ".map" writer.
 #include "lib/mapwriter.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// A tool run's own settings store in a temporary folder.
 #include "lib/privatesettings.h"
 
 #include <cstdlib>

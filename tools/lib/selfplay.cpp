@@ -1,3 +1,4 @@
+// A self-play game between two second-generation computer players, measured and checked.
 #include "lib/selfplay.h"
 
 #include <zlib.h>

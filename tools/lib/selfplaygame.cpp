@@ -1,3 +1,4 @@
+// The game of a self-play run, built from a seed.
 #include "lib/selfplaygame.h"
 
 #include <algorithm>

@@ -12,6 +12,8 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "platform/win32/textcase.h"
+
 namespace Tools {
 
 namespace {
@@ -61,8 +63,7 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t step, uint32_t steps) {
 bool TextureFormatForName(const std::string& name, TextureFileFormat* format) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
-  std::string ext = name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = Quarn::foldedCase(name.substr(dot));
   if (ext == ".tga") *format = TextureFileFormat::kTga;
   else if (ext == ".bmp") *format = TextureFileFormat::kBmp;
   else if (ext == ".dds") *format = TextureFileFormat::kDdsArgb;

@@ -1,3 +1,4 @@
+// The tool's subcommand registry and the parsing and error helpers the subcommands share.
 #include "lib/toolcommand.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The container writers and converters: byte files, the scrambled container, scry files, packets.
 #include "lib/writers.h"
 
 #include <cerrno>

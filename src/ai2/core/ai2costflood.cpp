@@ -1,3 +1,4 @@
+// The many-seeded cost flood: bucketed by cost, with each thread's storage kept between floods.
 #include "ai2/core/ai2costflood.h"
 
 #include <algorithm>

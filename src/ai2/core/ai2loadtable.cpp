@@ -1,3 +1,4 @@
+// The boarding table: a unit's movement points to board a transport on each hex.
 #include "ai2/core/ai2loadtable.h"
 
 #include <algorithm>

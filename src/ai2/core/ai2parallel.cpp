@@ -1,3 +1,4 @@
+// The computer player's worker pool: a batch of independent jobs run on worker threads and joined.
 #include "ai2/core/ai2parallel.h"
 
 #include <algorithm>

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <future>
 #include <vector>
 
 #include "dx8/core/dxerror.h"
@@ -18,7 +16,7 @@
 #include "dx8/gl/cliporigin.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
-#include "platform/app/appdelegate.h"
+#include "platform/shell/mainthread.h"
 #include "platform/window/windowops.h"
 
 namespace Quarn {
@@ -29,22 +27,6 @@ QN_FILE_LOGGER(log);
 int gResetCount = 0;
 
 constexpr Windows::DWORD kPlainFvf = Windows::D3DFVF_XYZRHW | Windows::D3DFVF_DIFFUSE;
-
-// Runs fn on the main thread and waits for it; on the calling thread when
-// it is the main thread or no application runs.
-void onMainThreadAndWait(const std::function<void()>& fn) {
-  FSApplication* app = FSApplication::sharedApplication();
-  if (!app || !app->isRunning() || app->isMainThread()) {
-    fn();
-    return;
-  }
-  std::promise<void> done;
-  app->performOnMainThread([&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
-}
 
 IDirect3DSurfaceImp* asSurface(Windows::IDirect3DSurface8* surface) {
   return dynamic_cast<IDirect3DSurfaceImp*>(surface);
@@ -174,7 +156,7 @@ Windows::HRESULT IDirect3DDeviceImp::SetCursorProperties(Windows::UINT x, Window
 
     const char* failure = nullptr;
     int failureCode = 0;
-    onMainThreadAndWait([&] {
+    runOnMainThreadOrHere([&] {
       SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
           rgba.data(), static_cast<int>(desc.Width), static_cast<int>(desc.Height), 32,
           static_cast<int>(desc.Width * 4), SDL_PIXELFORMAT_RGBA32);

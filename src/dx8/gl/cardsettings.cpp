@@ -4,9 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cctype>
-
 #include "platform/base/logging.h"
+#include "platform/win32/textcase.h"
 #include "platform/settings/prefs.h"
 
 namespace Quarn {
@@ -86,8 +85,8 @@ void CardSettings::setContext(const OurContext& pair) {
   mHaveExtensions = false;
   const OurContext saved = GetCurrentContext();
   if (!(pair == OurContext::gCur)) pair.use_();
-  std::string word = rendererWord(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string word =
+      Quarn::foldedCase(rendererWord(reinterpret_cast<const char*>(glGetString(GL_VERSION))));
   mSection = "CardSettings#" + word;
   cardLog().info("Key: %s", mSection.c_str());
   UseSavedContext(saved);

@@ -1,3 +1,4 @@
+// The sound emulation's debugging aids: the AIFF dump of a sample buffer and a direction's angles.
 #include "dx8/sound/debugsound.h"
 
 #include <algorithm>

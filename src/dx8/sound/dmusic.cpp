@@ -1,3 +1,4 @@
+// The inert DirectMusic loader and segment.
 #include "dx8/sound/dmusic.h"
 
 namespace Quarn {

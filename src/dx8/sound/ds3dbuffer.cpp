@@ -1,3 +1,4 @@
+// The 3D interface of a sound buffer over its OpenAL source.
 #include "dx8/sound/ds3dbuffer.h"
 
 #include <AL/al.h>

@@ -1,3 +1,4 @@
+// The 3D listener over OpenAL's listener.
 #include "dx8/sound/ds3dlistener.h"
 
 #include <AL/al.h>

@@ -1,3 +1,4 @@
+// The DirectSound 8 object: OpenAL brought up, sound buffers made.
 #include "dx8/sound/dsound.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A DirectSound buffer over an OpenAL buffer and source, and OpenAL's start and end.
 #include "dx8/sound/dsoundbuffer.h"
 
 #include <AL/alut.h>

@@ -11,6 +11,7 @@
 #include "engine/resource/iniparser.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
+#include "platform/win32/textcase.h"
 
 namespace Windows {
 
@@ -322,8 +323,7 @@ HRESULT enFrameAnimatedTexture::CreateFromMemory(unsigned char** cursor, unsigne
   enResourceManager* cache = engineResources();
   if (!cache) return CO_E_NOTINITIALIZED;
   for (const std::string& name : names) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = Quarn::foldedCase(name);
     bool loop = lower == self;
     for (const std::string& open : gLoadingLists) loop = loop || lower == open;
     if (loop) {

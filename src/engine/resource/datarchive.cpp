@@ -14,6 +14,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
+#include "platform/win32/textcase.h"
 #include "platform/win32/strings.h"
 
 namespace Windows {
@@ -78,16 +79,6 @@ bool readDatRecord(const unsigned char* in, DAT_RECORD* record) {
   record->size = getLE32(in + 8);
   std::memcpy(record->name, in + 12, DAT_NAME_SIZE);
   return std::memchr(record->name, 0, DAT_NAME_SIZE) != nullptr;
-}
-
-uint32_t datNameHash(const char* name) {
-  uint32_t h = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    unsigned char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    h = h * 37u + c;
-  }
-  return h;
 }
 
 enFileSystemManager::enFileSystemManager(const char* pattern) {
@@ -194,7 +185,7 @@ int enFileSystemManager::OpenResourceFile(const char* path, int slot, bool overr
 
 enFileSystemManager::Entry* enFileSystemManager::findEntry(const char* name) {
   if (!name) return nullptr;
-  for (Entry* e = mBuckets[datNameHash(name) & (DAT_BUCKET_COUNT - 1)]; e; e = e->next)
+  for (Entry* e = mBuckets[vGetHash(name) & (DAT_BUCKET_COUNT - 1)]; e; e = e->next)
     if (stricmp(e->record.name, name) == 0) return e;
   return nullptr;
 }
@@ -209,7 +200,7 @@ HRESULT enFileSystemManager::AddRecord(const DAT_RECORD* record, int handle) {
   e->record = *record;
   e->record.name[DAT_NAME_SIZE - 1] = '\0';
   e->handle = handle;
-  Entry*& head = mBuckets[datNameHash(e->record.name) & (DAT_BUCKET_COUNT - 1)];
+  Entry*& head = mBuckets[vGetHash(e->record.name) & (DAT_BUCKET_COUNT - 1)];
   e->next = head;
   head = e;
   return S_OK;

@@ -38,9 +38,6 @@ struct DAT_RECORD {
 void writeDatRecord(const DAT_RECORD& record, unsigned char* out);
 bool readDatRecord(const unsigned char* in, DAT_RECORD* record);
 
-// The case-insensitive string hash of the archive directory.
-uint32_t datNameHash(const char* name);
-
 class enFileSystemManager {
  public:
   // Opens every archive matching the pattern (such as "data\*.dat") in

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/textcase.h"
+
 namespace Windows {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isSeparator(char c) { return c == ' ' || c == '='; }
 
 }  // namespace
@@ -24,7 +25,7 @@ enIniString::enIniString(const char* line) {
       mBuffer[out++] = '\0';
       while (i < n && isSeparator(line[i])) ++i;
     } else {
-      mBuffer[out++] = lower(line[i++]);
+      mBuffer[out++] = Quarn::foldCase(line[i++]);
     }
   }
   mBuffer[out++] = '\0';
@@ -73,7 +74,7 @@ HRESULT enIniFileParser::setSection(const char* name, unsigned long depth) {
       static_cast<long>(depth) != mCurrentDepth + 1)
     return E_FAIL;
   std::string header(depth + 1, '[');
-  for (const char* p = name; *p; ++p) header += lower(*p);
+  header += Quarn::foldedCase(name);
   header.append(depth + 1, ']');
 
   const size_t start = mCurrentDepth < 0 ? 0 : static_cast<size_t>(mSectionLine[mCurrentDepth]) + 1;
@@ -92,8 +93,7 @@ HRESULT enIniFileParser::setSection(const char* name, unsigned long depth) {
 
 const enIniString* enIniFileParser::findKey(const char* key, int occurrence, bool acrossSections) const {
   if (!key) return nullptr;
-  std::string lowered;
-  for (const char* p = key; *p; ++p) lowered += lower(*p);
+  const std::string lowered = Quarn::foldedCase(key);
   const size_t start = mCurrentDepth < 0 ? 0 : static_cast<size_t>(mSectionLine[mCurrentDepth]) + 1;
   for (size_t i = start; i < mLines.size(); ++i) {
     const enIniString& line = mLines[i];

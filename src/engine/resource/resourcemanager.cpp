@@ -11,6 +11,7 @@
 #include "engine/resource/precache.h"
 #include "engine/sound/soundbuffer.h"
 #include "platform/base/logging.h"
+#include "platform/win32/textcase.h"
 
 namespace Windows {
 
@@ -25,13 +26,6 @@ constexpr float kPrecacheSpan = 90.0f / 392.0f;
 const char* const kSharedDescriptorName = "resources.ini";
 const char* const kMissingTextureName = "scene_missing.tga";
 constexpr unsigned long kMissingTextureType = 6;
-
-std::string lowered(const char* name) {
-  std::string out = name;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 const enResourceKindLoader* loaderFor(int kind) {
   if (kind < 0 || kind > EN_FILE_FRAMETEXTURE) return nullptr;
@@ -77,8 +71,7 @@ int enResourceManager::GetTypeByFileName(char* name) {
   if (!name) return EN_FILE_UNKNOWN;
   char* dot = std::strrchr(name, '.');
   if (!dot) return EN_FILE_UNKNOWN;
-  for (char* p = dot; *p; ++p)
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  Quarn::foldCaseInPlace(dot);
   struct Ext {
     const char* ext;
     int kind;
@@ -104,7 +97,7 @@ HRESULT enResourceManager::GetResource(const char* name, enResource** out, unsig
     *out = hit->second.get();
     return S_OK;
   }
-  const HRESULT hr = LoadResource(lowered(name).c_str(), type, out);
+  const HRESULT hr = LoadResource(Quarn::foldedCase(name).c_str(), type, out);
   if (hr < 0) return hr;
   if (cache && *out) mMaps[0].emplace(name, boost::intrusive_ptr<enResource>(*out));
   return S_OK;
@@ -113,7 +106,8 @@ HRESULT enResourceManager::GetResource(const char* name, enResource** out, unsig
 enIniFileParser* enResourceManager::FindIniFileForResource(const char* name) {
   if (mSharedDescriptor) {
     mSharedDescriptor->mCurrentDepth = -1;
-    if (mSharedDescriptor->setSection(lowered(name).c_str(), 0) == S_OK) return mSharedDescriptor;
+    if (mSharedDescriptor->setSection(Quarn::foldedCase(name).c_str(), 0) == S_OK)
+      return mSharedDescriptor;
   }
   enResource* found = nullptr;
   if (GetResource((std::string(name) + ".ini").c_str(), &found, 0, true) < 0 || !found) return nullptr;

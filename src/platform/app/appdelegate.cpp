@@ -1,3 +1,5 @@
+// The application object with its event loop, the delegate that runs the game thread and the quit
+// protocol, and the application lock.
 #include "platform/app/appdelegate.h"
 
 #include <unistd.h>

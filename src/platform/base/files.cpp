@@ -1,3 +1,5 @@
+// Paths and files: application folders, separators, resource lookup, the Win32 and C file calls,
+// directory search, the check of names from data and atomic replacement.
 #include "platform/base/files.h"
 
 #include <dirent.h>

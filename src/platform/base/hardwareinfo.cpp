@@ -1,3 +1,4 @@
+// The machine's facts for the start-up report: system version, processors and memory.
 #include "platform/base/hardwareinfo.h"
 
 #include <sys/utsname.h>

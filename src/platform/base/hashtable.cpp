@@ -1,3 +1,4 @@
+// Ordered text tables: the "key: value" lines, the form encoding and the option parser.
 #include "platform/base/hashtable.h"
 
 #include <unistd.h>
@@ -12,15 +13,6 @@ namespace Quarn {
 
 namespace {
 
-// Adds "key: value" from a line [line, end) whose first ':' is at colon.
-void addEntry(HashTable& table, const char* line, const char* colon, const char* end) {
-  const char* v = colon + 1;
-  while (v < end && (*v == ' ' || *v == '\t')) ++v;
-  const char* vend = end;
-  if (vend > v && vend[-1] == '\r') --vend;
-  table[std::string(line, colon)] = std::string(v, vend);
-}
-
 bool writeAll(int fd, const std::string& s) {
   ssize_t n;
   do {
@@ -31,7 +23,8 @@ bool writeAll(int fd, const std::string& s) {
 
 }  // namespace
 
-int ReadWrite_HashTable_Newline::parse(HashTable& table, char*& buf, int& len) {
+int parseKeyValueLines(HashTable& table, char*& buf, int& len, LineBlockEnd end,
+                       void (*foldKey)(std::string& key)) {
   char* const start = buf;
   int result = 0;
   while (len > 0) {
@@ -39,15 +32,19 @@ int ReadWrite_HashTable_Newline::parse(HashTable& table, char*& buf, int& len) {
     if (!nl) break;
     char* colon = static_cast<char*>(std::memchr(buf, ':', static_cast<size_t>(nl - buf)));
     if (colon) {
-      addEntry(table, buf, colon, nl);
-    } else if (endsAtBlankLine) {
-      if (*buf == '\r') {
-        ++buf;
-        --len;
-      }
-      if (buf == nl) {
-        ++buf;
-        --len;
+      std::string key(buf, colon);
+      if (foldKey) foldKey(key);
+      const char* v = colon + 1;
+      while (v < nl && (*v == ' ' || *v == '\t')) ++v;
+      const char* vend = nl;
+      if (vend > v && vend[-1] == '\r') --vend;
+      table[key] = std::string(v, vend);
+    } else {
+      const bool crlf = nl == buf + 1 && buf[0] == '\r';
+      if ((end == LineBlockEnd::kEmptyLine && (nl == buf || crlf)) ||
+          (end == LineBlockEnd::kCrLfLine && crlf)) {
+        len -= static_cast<int>(nl - buf) + 1;
+        buf = nl + 1;
         result = 1;
         break;
       }
@@ -64,6 +61,11 @@ int ReadWrite_HashTable_Newline::parse(HashTable& table, char*& buf, int& len) {
   }
   buf = start;
   return result;
+}
+
+int ReadWrite_HashTable_Newline::parse(HashTable& table, char*& buf, int& len) {
+  return parseKeyValueLines(table, buf, len,
+                            endsAtBlankLine ? LineBlockEnd::kEmptyLine : LineBlockEnd::kNone);
 }
 
 int ReadWrite_HashTable_Newline::read(HashTable& table, int fd) {

@@ -11,6 +11,24 @@ namespace Quarn {
 // Keys sorted byte by byte; one value per key.
 using HashTable = std::map<std::string, std::string>;
 
+// What ends a block of "key: value" lines.
+enum class LineBlockEnd {
+  kNone,       // nothing: empty lines are passed over
+  kEmptyLine,  // an empty line, "\n" or "\r\n"
+  kCrLfLine,   // only a line "\r\n"
+};
+
+// The one reader of "key: value" lines ending in "\n" (an optional "\r"
+// before it). Takes the complete lines of buf[0..len) (a zero byte must
+// follow them) into table: the key is the text before the first ':', the
+// value the text after it without its leading blanks and tabs. foldKey, when
+// given, rewrites each key first. A line without ':' is passed over, unless it
+// ends the block: it is consumed and the result is 1, else 0. On return the
+// unused bytes (and their zero byte) are at the original buf, and buf/len
+// describe them.
+int parseKeyValueLines(HashTable& table, char*& buf, int& len, LineBlockEnd end,
+                       void (*foldKey)(std::string& key) = nullptr);
+
 // "key: value" lines ending in "\n" (an optional "\r" before it).
 class ReadWrite_HashTable_Newline {
  public:
@@ -20,9 +38,7 @@ class ReadWrite_HashTable_Newline {
   // Reads lines from fd until a block ends. 1 when an empty line ended it;
   // 0 at end of input, on a read error or when a line is longer than 510 bytes.
   int read(HashTable& table, int fd);
-  // Takes the complete lines of buf[0..len) (a zero byte must follow them).
-  // On return the unused tail has been moved to the original buf, and buf/len
-  // describe it. 1 when an empty line ended the block, else 0.
+  // parseKeyValueLines, ending at an empty line when endsAtBlankLine is set.
   int parse(HashTable& table, char*& buf, int& len);
   // Writes every entry as "key: value\n" in key order; 0 on a short write.
   int write(const HashTable& table, int fd);

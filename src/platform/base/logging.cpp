@@ -1,3 +1,4 @@
+// Named loggers, their levels from the settings, assertions and the game log.
 #include "platform/base/logging.h"
 
 #include <cxxabi.h>

@@ -1,3 +1,4 @@
+// The register of OpenAL's streaming users, stopped before the device goes.
 #include "platform/base/openal_users.h"
 
 #include <map>

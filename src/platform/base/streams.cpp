@@ -1,3 +1,4 @@
+// The platform's byte streams: the stdio file stream, converter streams and the "scry" scrambling.
 #include "platform/base/streams.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Win32 threads over POSIX threads, stopped cooperatively, and the inert mutex and event calls.
 #include "platform/base/threads.h"
 
 #include <time.h>

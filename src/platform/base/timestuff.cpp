@@ -1,3 +1,4 @@
+// The clocks of the Win32 subset, counted from one start time, and Sleep through its handler.
 #include "platform/base/timestuff.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// The emulated DirectInput keyboard and mouse: records written by the game view, read by the game.
 #include "platform/input/dinput_buffers.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The game view's input: mouse, wheel and key events as window messages and DirectInput records.
 #include "platform/input/gameview_input.h"
 
 #include <SDL.h>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/shell/mainqueue.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/windowcore.h"
 
 namespace Quarn {
@@ -406,11 +408,10 @@ void GameViewInput::flagsChanged(uint32_t flags) {
 
 // ---- calls from the game thread ----
 
-void GameViewInput::performOnLoop(void (GameViewInput::*action)()) {
-  RunLoop* loop = mRunLoop;
-  if (loop == nullptr) return;
+void GameViewInput::performOnMainThread(void (GameViewInput::*action)()) {
+  if (mRunLoop == nullptr) return;
   std::weak_ptr<GameViewInput*> alive = mAlive;
-  loop->perform([alive, action] {
+  runOnMainThread([alive, action] {
     if (auto self = alive.lock()) ((*self)->*action)();
   });
 }
@@ -421,7 +422,7 @@ void GameViewInput::setCursor(std::shared_ptr<CursorImage> cursor) {
     if (mCurCursor == cursor) return;
     mCurCursor = std::move(cursor);
   }
-  performOnLoop(&GameViewInput::watchMouse);
+  performOnMainThread(&GameViewInput::watchMouse);
 }
 
 void GameViewInput::setCursorVisible(bool visible) {
@@ -429,7 +430,7 @@ void GameViewInput::setCursorVisible(bool visible) {
     std::lock_guard<std::mutex> lock(mMouseLock);
     mWantVisible = visible;
   }
-  performOnLoop(&GameViewInput::updateToLastPos);
+  performOnMainThread(&GameViewInput::updateToLastPos);
 }
 
 void GameViewInput::resetSystemCursorFlagTo(bool visible) {

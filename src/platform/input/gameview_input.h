@@ -202,9 +202,9 @@ class GameViewInput {
   // Without a mouse device the pointer is still tracked when trackAlone is set.
   void recordButton(ViewPoint p, int button, uint8_t state, bool trackAlone);
   void keyEvent(std::u32string_view keyChars, std::u32string_view typed, uint32_t flags, bool down);
-  // Runs the action from the view's run loop (the main one), while the
-  // object lives.
-  void performOnLoop(void (GameViewInput::*action)());
+  // Runs the action on the main thread (runOnMainThread) while the object
+  // lives; drops it while the view has no run loop.
+  void performOnMainThread(void (GameViewInput::*action)());
   void updateToLastPos() { updateMouseTo(lastPos()); }
   ViewPoint lastPos() const;
 

@@ -15,6 +15,13 @@ namespace Quarn {
 
 StreamList gAllStreams;
 
+namespace {
+
+// The players' main-thread command queue; no other code posts to it.
+CommandQueue_MainThread gDefaultQueue;
+
+}  // namespace
+
 int NativePathNameToFSSpec(const char* path, FSSpec* spec, long) {
   if (!path || !*path || !spec) return kPathErr;
   char resolved[PATH_MAX];

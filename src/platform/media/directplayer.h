@@ -83,6 +83,9 @@ class DirectMoviePlayer {
 
   bool prepared() const { return mPrepared; }
   const FSSpec& fileSpec() const { return mFileSpec; }
+  // The queue the handlers are posted to, the same for every player. A timer
+  // of the main run loop runs it; a test without a shell may run it itself.
+  CommandQueue_MainThread* commandQueue() const { return mQueue; }
 
  protected:
   void post(bool (DirectMoviePlayer::*handler)(void*), void* argument);

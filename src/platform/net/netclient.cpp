@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/textcase.h"
 #include "platform/win32/osexcept.h"
 
 namespace Quarn {
@@ -21,6 +22,13 @@ namespace {
 
 bool hasLineBreak(const std::string& s) {
   return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// The key lower-cased with its first character upper-cased.
+void capitalizeKey(std::string& key) {
+  if (key.empty()) return;
+  foldCaseInPlace(key.data());
+  key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
 }
 
 // False when the write is short. A full send buffer is waited for like a
@@ -204,40 +212,8 @@ int HTTPRequestHeaders::write(int socket) {
 // ---- Response --------------------------------------------------------------
 
 int HTTPResponseHeaders::parse(char*& buf, int& len) {
-  char* const start = buf;
-  int result = 0;
-  while (len > 0) {
-    char* nl = static_cast<char*>(std::memchr(buf, '\n', static_cast<size_t>(len)));
-    if (!nl) break;
-    char* colon = static_cast<char*>(std::memchr(buf, ':', static_cast<size_t>(nl - buf)));
-    if (colon) {
-      std::string key(buf, colon);
-      if (normalizeKeys && !key.empty()) {
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-      }
-      const char* v = colon + 1;
-      while (v < nl && (*v == ' ' || *v == '\t')) ++v;
-      const char* end = nl;
-      if (end > v && end[-1] == '\r') --end;
-      fields[key] = std::string(v, end);
-    } else if (nl == buf + 1 && buf[0] == '\r') {
-      buf += 2;
-      len -= 2;
-      result = 1;
-      break;
-    }
-    len -= static_cast<int>(nl - buf) + 1;
-    buf = nl + 1;
-  }
-  if (len <= 0) {
-    len = 0;
-    *start = '\0';
-  } else if (buf != start) {
-    std::memmove(start, buf, static_cast<size_t>(len) + 1);
-  }
-  buf = start;
-  return result;
+  return parseKeyValueLines(fields, buf, len, LineBlockEnd::kCrLfLine,
+                            normalizeKeys ? &capitalizeKey : nullptr);
 }
 
 void readHTTPResponse(ResponseReadFn read, void* source, HTTPResponseHeaders* headers,

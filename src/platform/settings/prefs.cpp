@@ -1,3 +1,4 @@
+// The per-user settings store over its defaults layer, and the private-profile calls on it.
 #include "platform/settings/prefs.h"
 
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// The settings file format (a subset of the XML property list) and its reading and writing.
 #include "platform/settings/prefs_io.h"
 
 #include <fcntl.h>

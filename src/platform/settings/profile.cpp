@@ -1,3 +1,4 @@
+// Typed access to the game's settings files through the private-profile calls.
 #include "platform/settings/profile.h"
 
 #include <cstdio>

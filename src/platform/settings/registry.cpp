@@ -1,3 +1,4 @@
+// The Win32 registry calls over the settings store, one tree per root key.
 #include "platform/settings/registry.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The main run loop's timers, the main-thread command queue and EasyTimer.
 #include "platform/shell/mainqueue.h"
 
 #include <algorithm>
@@ -6,8 +7,6 @@ namespace Quarn {
 
 std::atomic<RunLoop*> gRunLoopNS{nullptr};
 std::atomic<RunLoop*> gRunLoopCF{nullptr};
-
-CommandQueue_MainThread gDefaultQueue;
 
 namespace {
 

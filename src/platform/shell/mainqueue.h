@@ -1,7 +1,7 @@
 // The main thread's run loop with its repeating timers, the main-thread
-// command queue of the movie player (bound calls that other threads defer to
-// the main thread, run every two seconds) and EasyTimer. Other code reaches
-// the main thread through runOnMainThread (platform/shell/mainthread.h).
+// command queue that the movie players keep (bound calls that other threads
+// defer to the main thread, run every two seconds) and EasyTimer. Other code
+// reaches the main thread through runOnMainThread (platform/shell/mainthread.h).
 #pragma once
 
 #include <atomic>
@@ -178,9 +178,6 @@ class CommandQueue_MainThread {
   float mInterval = 2.0f;
   std::atomic<bool> mActive{false};
 };
-
-// The program's main-thread queue.
-extern CommandQueue_MainThread gDefaultQueue;
 
 // A repeating or one-shot timer on the current thread's run loop (the main
 // loop), firing in the default and the modal-panel modes.

@@ -22,18 +22,9 @@ std::vector<std::function<void()>> gPending;
 // Counts the loop's ends, so a waiter sees that its loop has gone.
 unsigned gLoopEnds = 0;
 
-}  // namespace
-
-void runOnMainThread(std::function<void()> fn) {
-  std::lock_guard<std::mutex> guard(gLock);
-  if (gLoop) {
-    gLoop->perform(std::move(fn));
-  } else {
-    gPending.push_back(std::move(fn));
-  }
-}
-
-void runOnMainThreadAndWait(std::function<void()> fn) {
+// Waits for fn's turn on the main thread; runs it inline on the main thread,
+// and also on any thread when no loop runs and here is true.
+void runAndWait(std::function<void()> fn, bool here) {
   struct Turn {
     bool started = false;
     bool ran = false;
@@ -41,8 +32,8 @@ void runOnMainThreadAndWait(std::function<void()> fn) {
   };
   auto turn = std::make_shared<Turn>();
   std::unique_lock<std::mutex> lock(gLock);
-  if (!gLoop) return;
-  if (std::this_thread::get_id() == gMainThread) {
+  if (!gLoop && !here) return;
+  if (!gLoop || std::this_thread::get_id() == gMainThread) {
     lock.unlock();
     fn();
     return;
@@ -62,6 +53,25 @@ void runOnMainThreadAndWait(std::function<void()> fn) {
   // A call that has started is waited for even when the loop ends meanwhile.
   gChanged.wait(lock, [&] { return turn->ran || (gLoopEnds != ends && !turn->started); });
   turn->abandoned = !turn->ran;
+}
+
+}  // namespace
+
+void runOnMainThread(std::function<void()> fn) {
+  std::lock_guard<std::mutex> guard(gLock);
+  if (gLoop) {
+    gLoop->perform(std::move(fn));
+  } else {
+    gPending.push_back(std::move(fn));
+  }
+}
+
+void runOnMainThreadAndWait(std::function<void()> fn) {
+  runAndWait(std::move(fn), false);
+}
+
+void runOnMainThreadOrHere(std::function<void()> fn) {
+  runAndWait(std::move(fn), true);
 }
 
 void setMainThreadLoop(RunLoop* loop) {

@@ -2,10 +2,10 @@
 // calls, SDL's window and cursor calls) hands itself over through these calls,
 // as addWindowMessage is the one way into the game thread. The calls run from
 // the application's event loop as zero-delay timers of the main run loop;
-// the other entry points (FSApplication::performOnMainThread, the game view's
-// deferred cursor calls) are thin callers of the same loop. gDefaultQueue
-// (mainqueue.h) stays the movie player's own queue, run every two seconds by
-// a timer of that loop; new code does not post there.
+// FSApplication::performOnMainThread and the game view's deferred cursor calls
+// are thin callers of these. The movie players keep their own command queue
+// (platform/media/directplayer.cpp), run every two seconds by a timer of that
+// loop.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,11 @@ void runOnMainThread(std::function<void()> fn);
 // call it while holding the application lock (beginOSAccess): the main thread
 // needs that lock to turn its loop.
 void runOnMainThreadAndWait(std::function<void()> fn);
+
+// The same, except that when the shell is not running fn runs at once on the
+// calling thread: for code that also runs without a shell (the graphics
+// device in tests and tools).
+void runOnMainThreadOrHere(std::function<void()> fn);
 
 // The shell's side, for the application object only: the loop the calls go
 // to, given on the main thread when the event loop starts, and null when it

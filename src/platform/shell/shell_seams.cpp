@@ -1,3 +1,4 @@
+// The game's hooks as the shell holds them, and the game window object it talks to.
 #include "platform/shell/shell_seams.h"
 
 #include <atomic>

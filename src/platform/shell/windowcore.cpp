@@ -1,3 +1,4 @@
+// The Win32 message queue between the main thread and the game thread, and the window calls.
 #include "platform/shell/windowcore.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// System sounds, the user's attention, the cursor over the game view and opening web addresses.
 #include "platform/system/sysmedia.h"
 
 #include <AL/al.h>

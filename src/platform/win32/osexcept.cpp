@@ -1,3 +1,4 @@
+// The platform layer's exceptions: their text, and the failure to open a file.
 #include "platform/win32/osexcept.h"
 
 #include <cstring>

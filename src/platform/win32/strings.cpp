@@ -1,3 +1,4 @@
+// The Microsoft C library's string calls: case-blind comparison, case change, itoa and the no-ops.
 #include "platform/win32/strings.h"
 
 #include <cctype>
@@ -5,17 +6,15 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/win32/textcase.h"
+
 namespace {
 
 // Letters folded to lower case; bytes compared as signed characters.
-int folded(char c) {
-  return static_cast<signed char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 int compareFolded(const char* a, const char* b, long n) {
   for (long i = 0; n < 0 || i < n; ++i) {
-    int ca = folded(a[i]);
-    int cb = folded(b[i]);
+    int ca = static_cast<signed char>(Quarn::foldCase(a[i]));
+    int cb = static_cast<signed char>(Quarn::foldCase(b[i]));
     if (a[i] == '\0' || b[i] == '\0') {
       if (a[i] == b[i]) return 0;
       return a[i] == '\0' ? -1 : 1;
@@ -55,9 +54,7 @@ char* strupr(char* text) {
 }
 
 char* strlwr(char* text) {
-  for (char* p = text; *p; ++p)
-    if (std::isalpha(static_cast<unsigned char>(*p))) *p = static_cast<char>(*p | 0x20);
-  return text;
+  return Quarn::foldCaseInPlace(text);
 }
 
 char* strnset(char* text, int, size_t) {

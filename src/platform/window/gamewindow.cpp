@@ -1,3 +1,4 @@
+// The game's SDL windows: the titled parent, the borderless game window and its OpenGL view.
 #include "platform/window/gamewindow.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Countries and the country list: names, hexes, capital, money, revenue and their stored form.
 #include "rules/board/country.h"
 
 #include <cstring>

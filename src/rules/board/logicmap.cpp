@@ -1,3 +1,4 @@
+// The hex map: its cells, loading, terrain costs, distances and neighbours.
 #include "rules/board/logicmap.h"
 
 #include "platform/base/logging.h"

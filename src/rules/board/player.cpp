@@ -1,3 +1,4 @@
+// The two sides of a game: opponents' colours, race, name and their reset.
 #include "rules/board/player.h"
 
 #include <cstring>

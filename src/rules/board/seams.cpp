@@ -1,3 +1,4 @@
+// The rules' hooks into the higher subsystems, inert while none is installed.
 #include "rules/board/seams.h"
 
 namespace Windows {

@@ -1,3 +1,4 @@
+// One unit: its ids, movement, passengers, position on the map and stored record.
 #include "rules/board/unit.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The list of a game's units, kept by id, with their cells on the map.
 #include "rules/board/unitlist.h"
 
 #include "platform/base/logging.h"

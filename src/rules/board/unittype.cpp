@@ -1,3 +1,4 @@
+// The unit-type table and which type carries which.
 #include "rules/board/unittype.h"
 
 namespace Windows {

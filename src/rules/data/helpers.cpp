@@ -1,3 +1,4 @@
+// The helpers' report line, written as a debug string.
 #include "rules/data/helpers.h"
 
 #include <string>

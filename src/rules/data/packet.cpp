@@ -1,3 +1,4 @@
+// The typed multi-part message: packing, unpacking and its stream form.
 #include "rules/data/packet.h"
 
 #include <cstdlib>

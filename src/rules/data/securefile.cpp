@@ -1,3 +1,4 @@
+// The scrambled data container: encoding, decoding and its file form.
 #include "rules/data/securefile.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The game's file and memory streams.
 #include "rules/data/stream.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The text readers' tokens, case change, folders and the line reader of the text tables.
 #include "rules/data/text.h"
 
 #include <sys/stat.h>
@@ -71,14 +72,6 @@ const char* GetTokenHex(const char* line, int* value) {
   return next;
 }
 
-uint32_t vGetHash(const char* text) {
-  uint32_t h = 0;
-  if (!text) return 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    h = h * 37u + static_cast<uint32_t>(std::tolower(*p));
-  return h;
-}
-
 char* vStrUpr(char* text) {
   if (!text) return text;
   for (char* p = text; *p; ++p)
@@ -88,9 +81,7 @@ char* vStrUpr(char* text) {
 
 char* vStrLwr(char* text) {
   if (!text) return text;
-  for (char* p = text; *p; ++p)
-    *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  return text;
+  return Quarn::foldCaseInPlace(text);
 }
 
 int vMkDir(const char* path) {

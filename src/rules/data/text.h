@@ -1,8 +1,11 @@
-// Token, hash, case and folder functions of the game's text readers, and the
-// line reader of the text tables.
+// Token, case and folder functions of the game's text readers (with the name
+// hash vGetHash of platform/win32/textcase.h), and the line reader of the text
+// tables.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/win32/textcase.h"  // vGetHash
 
 namespace Windows {
 class XStream;
@@ -20,8 +23,6 @@ const char* GetToken(const char* line, int* value);
 // The token as hexadecimal digits; null when it holds no hexadecimal number.
 const char* GetTokenHex(const char* line, int* value);
 
-// h = h * 37 + tolower(c) over the text, modulo 2^32; "" hashes to 0.
-uint32_t vGetHash(const char* text);
 char* vStrUpr(char* text);
 char* vStrLwr(char* text);
 // Creates the folder for its owner only (0700); 0 or -1. "\" separators are

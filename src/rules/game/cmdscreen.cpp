@@ -1,3 +1,4 @@
+// The game screen the commands show themselves on, inert until one is installed.
 #include "rules/game/cmdscreen.h"
 
 namespace Windows {

@@ -1,3 +1,4 @@
+// The command base: the self-describing record and the defaults of every command.
 #include "rules/game/command.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The first-in, first-out store of display orders, and the one that keeps nothing.
 #include "rules/game/commandstack.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// Fire, bombing and re-boarding commands.
 #include "rules/game/firecmds.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The game state: loading a map, each race's counterpart types, the disabled units and lookups.
 #include "rules/game/gamedata.h"
 
 #include <algorithm>

@@ -210,6 +210,9 @@ class XGameData {
   // amGuerilla in phase 1, amDisclosure in phase 4, nBank otherwise; phase 0
   // is the current one.
   int GetAvailPhaseMoney(const XCountry* country, GAME_PHASE phase) const;
+  // The purse behind GetAvailPhaseMoney, for paying from it; country is not
+  // null.
+  int32_t& PhaseMoney(XCountry* country, GAME_PHASE phase) const;
   int isMustSetupGuerilla() const;
   void GetGuerillaList(myList<XCountry*>& out) const;
   void GetGuerillaList(myList<unsigned int>& out) const;

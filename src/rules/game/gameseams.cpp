@@ -1,3 +1,4 @@
+// The game state's hooks into the higher subsystems, held until they are installed.
 #include "rules/game/gameseams.h"
 
 namespace Windows {

@@ -1,3 +1,4 @@
+// A game's command history: adding, undoing, replaying, storing and restoring commands.
 #include "rules/game/history.h"
 
 #include <algorithm>

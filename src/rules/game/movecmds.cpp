@@ -1,3 +1,4 @@
+// Move, load, unload and plane flight commands.
 #include "rules/game/movecmds.h"
 
 #include <algorithm>

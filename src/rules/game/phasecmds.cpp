@@ -1,3 +1,4 @@
+// The bookkeeping commands: ends of phases and turns, disclosure, money, victory and messages.
 #include "rules/game/phasecmds.h"
 
 #include <cstring>

@@ -15,6 +15,10 @@ int XGameData::GetAvailPhaseMoney(const XCountry* country, GAME_PHASE phase) con
     QN_assert_failed("pCountry", __FILE__, __LINE__);
     return 0;
   }
+  return PhaseMoney(const_cast<XCountry*>(country), phase);
+}
+
+int32_t& XGameData::PhaseMoney(XCountry* country, GAME_PHASE phase) const {
   if (phase == GPH_NONE) phase = game_phase;
   if (phase == GPH_GUERILLA) return country->am.amGuerilla;
   if (phase == GPH_DISCLOSE) return country->am.amDisclosure;

@@ -1,3 +1,4 @@
+// The checks on a command received from the other player before it is applied.
 #include "rules/game/received.h"
 
 #include "platform/base/logging.h"

@@ -1,3 +1,4 @@
+// Set-up commands: purchases, guerrillas, a scenario's free placement and a capital's colour.
 #include "rules/game/setupcmds.h"
 
 #include <memory>
@@ -19,13 +20,6 @@ using cmdio::ReadWords;
 using cmdio::WriteWords;
 
 namespace {
-
-// The money a purchase in phase p pays from.
-int32_t& PhaseMoney(XCountry* country, int p) {
-  if (p == 1) return country->am.amGuerilla;
-  if (p == 4) return country->am.amDisclosure;
-  return country->nBank;
-}
 
 bool IsPlaneRow(const UNIT* row) {
   return row->ability == UA_FLY;
@@ -129,7 +123,7 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
                        __FILE__, __LINE__);
     const int strip = CapitalStrip(game, country, nStrip, true, __LINE__);
     if (strip < 0) return false;
-    PhaseMoney(country, p) -= row->price;
+    game->PhaseMoney(country, static_cast<GAME_PHASE>(p)) -= row->price;
     nStrip = strip;
     country->capital.bStrip[strip] = true;
     if (bDisplay) ShowPlane(XCountryList::GetCityID(country), country->colCapitalColor != RED, strip);
@@ -141,7 +135,7 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = PlaceNewUnit(game, row, uid, false, x, y);
   if (!unit) return false;
   uid = unit->id;
-  PhaseMoney(country, p) -= row->price;
+  game->PhaseMoney(country, static_cast<GAME_PHASE>(p)) -= row->price;
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) {
     CommandScreen().SetupUnit(unit, false);

@@ -1,3 +1,4 @@
+// Numbered strings kept one after the other in a memory stream.
 #include "rules/script/stringstorage.h"
 
 #include <cstring>

@@ -55,24 +55,24 @@ struct enParticleSubEmitter {
   float spinVariation = 0;
   uint32_t randomSpinSign = 0;
   uint32_t directionMode = 0;  // 0 by the owner's matrix, 1 unchanged, 2 radial
-  D3DXVECTOR3 direction1;
-  D3DXVECTOR3 direction2;
+  D3DXVECTOR3 direction1{};
+  D3DXVECTOR3 direction2{};
   float spreadAngleMin = 0;
   float spreadAngleMax = 0;
   uint32_t speed2FollowsSpeed1 = 0;
-  D3DXVECTOR3 emitterCenter;
-  D3DXVECTOR3 emitterExtent;
+  D3DXVECTOR3 emitterCenter{};
+  D3DXVECTOR3 emitterExtent{};
   uint32_t emittingSurface = 0;  // EN_EMITTINGSURFACE_TYPE
   // Tracks over the particle's normalised age; unused keys are zero.
-  enTimedBehaviorKey sizeTrack[kTrackKeys];
-  enTimedBehaviorKey speed1Track[kTrackKeys];
-  enTimedBehaviorKey speed2Track[kTrackKeys];
-  enTimedBehaviorKey liftTrack[kTrackKeys];  // an upward acceleration
-  enTimedBehaviorKey spinTrack[kTrackKeys];
-  enTimedBehaviorKey redTrack[kTrackKeys];
-  enTimedBehaviorKey greenTrack[kTrackKeys];
-  enTimedBehaviorKey blueTrack[kTrackKeys];
-  enTimedBehaviorKey alphaTrack[kTrackKeys];
+  enTimedBehaviorKey sizeTrack[kTrackKeys]{};
+  enTimedBehaviorKey speed1Track[kTrackKeys]{};
+  enTimedBehaviorKey speed2Track[kTrackKeys]{};
+  enTimedBehaviorKey liftTrack[kTrackKeys]{};  // an upward acceleration
+  enTimedBehaviorKey spinTrack[kTrackKeys]{};
+  enTimedBehaviorKey redTrack[kTrackKeys]{};
+  enTimedBehaviorKey greenTrack[kTrackKeys]{};
+  enTimedBehaviorKey blueTrack[kTrackKeys]{};
+  enTimedBehaviorKey alphaTrack[kTrackKeys]{};
 };
 
 // A particle system's emitter: only the first subEmitterCount blocks are used.

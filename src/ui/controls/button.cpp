@@ -1,3 +1,4 @@
+// Image buttons and the button table they are placed and drawn from.
 #include "ui/controls/button.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Check boxes, marker boxes, the select box and the radio group.
 #include "ui/controls/checkbox.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// One-line and multi-line text inputs with the caret, the clipboard and the password mask.
 #include "ui/controls/editctrl.h"
 
 #include <algorithm>

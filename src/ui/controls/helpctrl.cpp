@@ -1,3 +1,4 @@
+// The help markup's chapters and the scrolling list of lines one chapter is laid out into.
 #include "ui/controls/helpctrl.h"
 
 #include <algorithm>

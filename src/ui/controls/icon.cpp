@@ -1,3 +1,4 @@
+// Icons and text icons.
 #include "ui/controls/icon.h"
 
 namespace Windows {

@@ -1,3 +1,4 @@
+// Selectable items, their container, the scrolling list and the item kinds.
 #include "ui/controls/listctrl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The lists' vertical scroll bar and its slider.
 #include "ui/controls/scrollbar.h"
 
 #include <algorithm>

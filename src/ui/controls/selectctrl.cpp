@@ -1,3 +1,4 @@
+// The drop-down selector.
 #include "ui/controls/selectctrl.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Labels, wrapped text blocks with a caret, and web links.
 #include "ui/controls/textctrl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The toolkit's sprites, fonts and strings over the engine.
 #include "ui/core/enginegraphics.h"
 
 #include "engine/render/sprite.h"

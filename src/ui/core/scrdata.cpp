@@ -1,3 +1,4 @@
+// The screen layout of each resolution class.
 #include "ui/core/scrdata.h"
 
 namespace Windows {

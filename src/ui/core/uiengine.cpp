@@ -1,3 +1,4 @@
+// The engine's clock, timer, keyboard and mouse as the toolkit reads them.
 #include "ui/core/uiengine.h"
 
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// The window base: the window tree, focus, capture, the modal stack and the per-frame passes.
 #include "ui/core/xwin.h"
 
 #include <algorithm>

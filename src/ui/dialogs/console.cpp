@@ -1,3 +1,4 @@
+// The modal text console with its line history.
 #include "ui/dialogs/console.h"
 
 #include "ui/controls/editctrl.h"

@@ -1,3 +1,4 @@
+// The modal window base and the frame, button row and centring the dialogs share.
 #include "ui/dialogs/dialog.h"
 
 #include "ui/core/scrdata.h"

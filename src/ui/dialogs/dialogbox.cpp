@@ -1,3 +1,4 @@
+// The message dialog, its named groups the user can silence, and the message and question boxes.
 #include "ui/dialogs/dialogbox.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The game screen's hint panel.
 #include "ui/dialogs/helpmessage.h"
 
 #include "platform/settings/profile.h"

@@ -1,3 +1,4 @@
+// The standard dialogs and their table of 40 types.
 #include "ui/dialogs/stddialog.h"
 
 #include <cstdlib>

@@ -37,32 +37,35 @@ class RecordingPlayer : public Quarn::DirectMoviePlayer {
   std::vector<std::string>* mLog;
 };
 
-void runQueue() {
-  Quarn::gDefaultQueue.queue().run();
+// Runs the players' queue in place of its main-loop timer.
+void runQueue(Quarn::CommandQueue_MainThread* queue) {
+  queue->queue().run();
 }
 
 TEST(DirectPlayerTest, OpenPostsOnlyForAnExistingFile) {
   std::vector<std::string> log;
   auto* player = new RecordingPlayer(&log);
+  Quarn::CommandQueue_MainThread* queue = player->commandQueue();
   EXPECT_EQ(player->openFile("/nonexistent/movie.mov"), 0);
   EXPECT_EQ(player->openFile(""), -1);
-  runQueue();
+  runQueue(queue);
   EXPECT_TRUE(log.empty());
 
   fs::path file = fs::temp_directory_path() / ("tessarch_dp_" + std::to_string(getpid()));
   std::ofstream(file) << "x";
   EXPECT_EQ(player->openFile(file.c_str()), 1);
   EXPECT_EQ(player->fileSpec().path, fs::canonical(file).string());
-  runQueue();
+  runQueue(queue);
   EXPECT_EQ(log, std::vector<std::string>{"continueOpen"});
   fs::remove(file);
   player->Delete();
-  runQueue();
+  runQueue(queue);
 }
 
 TEST(DirectPlayerTest, AccessorsAndPostedArguments) {
   std::vector<std::string> log;
   auto* player = new RecordingPlayer(&log);
+  Quarn::CommandQueue_MainThread* queue = player->commandQueue();
   EXPECT_FLOAT_EQ(player->getMovieLength(), 1.0f);
   EXPECT_FALSE(player->isPlaying());
   player->startPlaying();
@@ -74,22 +77,23 @@ TEST(DirectPlayerTest, AccessorsAndPostedArguments) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(Quarn::DirectMoviePlayer::argumentFromFloat(0.5f)),
             std::bit_cast<uint32_t>(0.5f));
   EXPECT_FLOAT_EQ(player->getPosition(), 0.0f);
-  runQueue();
+  runQueue(queue);
   EXPECT_EQ(log, (std::vector<std::string>{"start", "stop", "volume 0.500000", "rate 2.000000"}));
   player->Delete();
-  runQueue();
+  runQueue(queue);
 }
 
 TEST(DirectPlayerTest, DeleteDestroysAfterEarlierCallsAndLeavesTheStreamList) {
   std::vector<std::string> log;
   auto* player = new RecordingPlayer(&log);
+  Quarn::CommandQueue_MainThread* queue = player->commandQueue();
   Quarn::gAllStreams.add(player);
   player->setVolume(0.25f);
   player->Delete();
   EXPECT_FALSE(Quarn::gAllStreams.contains(player));
   EXPECT_EQ(Quarn::gAllStreams.size(), 0u);
   EXPECT_TRUE(log.empty());  // nothing runs before the queue does
-  runQueue();
+  runQueue(queue);
   EXPECT_EQ(log, (std::vector<std::string>{"volume 0.250000", "stop", "destroyed"}));
 }
 

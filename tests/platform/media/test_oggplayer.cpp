@@ -264,9 +264,10 @@ TEST_F(OggPlayerTest, DestroyingAPlayingPlayerEndsItsThread) {
     player->setHintWillScrub(i % 2 == 0);
     player->startPlaying();
     auto start = std::chrono::steady_clock::now();
+    Quarn::CommandQueue_MainThread* queue = player->commandQueue();
     player->Delete();  // stops now; destroyed by the main-thread queue
     EXPECT_FALSE(player->isPlaying());
-    Quarn::gDefaultQueue.queue().run();
+    queue->queue().run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // not a whole block
   }
   EXPECT_EQ(threadCount(), threads);

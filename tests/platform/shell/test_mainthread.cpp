@@ -87,6 +87,25 @@ TEST_F(MainThreadTest, WaitingRunsInlineOnTheMainThreadAndBlocksElsewhere) {
   EXPECT_EQ(mThreads[1], std::this_thread::get_id());
 }
 
+TEST_F(MainThreadTest, OrHereRunsOnTheCallingThreadOnlyWhenNoLoopRuns) {
+  std::thread before([this] { Quarn::runOnMainThreadOrHere([this] { record(1); }); });
+  const std::thread::id beforeId = before.get_id();
+  before.join();
+  ASSERT_EQ(calls(), (std::vector<int>{1}));  // no loop: at once, on its own thread
+  EXPECT_EQ(mThreads[0], beforeId);
+
+  Quarn::setMainThreadLoop(&mLoop);
+  std::atomic<bool> returned{false};
+  std::thread other([&] {
+    Quarn::runOnMainThreadOrHere([this] { record(2); });
+    returned = true;
+  });
+  ASSERT_TRUE(spin([&] { return returned.load(); }));
+  other.join();
+  EXPECT_EQ(calls(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(mThreads[1], std::this_thread::get_id());
+}
+
 TEST_F(MainThreadTest, EndOfTheLoopReleasesWaitersWithoutRunningTheirCalls) {
   Quarn::setMainThreadLoop(&mLoop);
   mLoop.fireDueTimers(0);  // whatever other tests left queued

@@ -108,6 +108,8 @@ struct Deferred {
   }
 };
 Deferred gDeferred;
+// A main-thread command queue like the movie players'.
+Quarn::CommandQueue_MainThread gQueue;
 
 int testWinMain(Windows::HINSTANCE instance, Windows::HINSTANCE previous, char* commandLine,
                 int show) {
@@ -117,9 +119,9 @@ int testWinMain(Windows::HINSTANCE instance, Windows::HINSTANCE previous, char* 
       static_cast<long>(reinterpret_cast<intptr_t>(instance)), static_cast<void*>(previous),
       commandLine, show, seconds(), cwd, Quarn::gNormalEvents.load());
   if (gScenario == "queue") {
-    Quarn::gDefaultQueue.post(&gDeferred, &Deferred::call, nullptr);
-    Quarn::gDefaultQueue.post(&gDeferred, &Deferred::call, nullptr);
-    bool empty = Quarn::gDefaultQueue.queue().isEmpty();
+    gQueue.post(&gDeferred, &Deferred::call, nullptr);
+    gQueue.post(&gDeferred, &Deferred::call, nullptr);
+    bool empty = gQueue.queue().isEmpty();
     say("posted empty=%d", empty);
     while (gDeferredOnMain.load() + gDeferredElsewhere.load() < 2 && seconds() < 10) sleepMs(10);
     say("deferred main=%d elsewhere=%d t=%.2f", gDeferredOnMain.load(), gDeferredElsewhere.load(),
