@@ -172,7 +172,8 @@ extern NSRect gOrgDisplayBounds;
 extern bool gRecreateResources;
 
 // Installs the window object's hooks: Windows::CreateWindowExA makes a
-// BasicHWNDImpOBJC.
+// BasicHWNDImpOBJC, and Windows::GetCursorPos reads the pointer its game view
+// last saw.
 void installGameWindowObject();
 
 // ---- Screen queries and window rectangles ----------------------------------
