@@ -11,11 +11,6 @@ Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 using enum Quarn::HookNeed;
 
-constexpr const char* kGameScreen = "game screen";
-constexpr const char* kGamePanels = "game panels";
-constexpr const char* kFrontEnd = "front end";
-constexpr const char* kLobby = "lobby";
-
 constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.winMain", Needed},
     {"platform.engineQuitRequested", Needed},
@@ -25,57 +20,9 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.systemInits", Unused},
     {"platform.systemCleanup", Unused},
     {"platform.suspendedRender", Unused},
-
-    {"engine.services", Needed},
-    {"engine.toolkit", Needed},
-    {"engine.view", Needed},
-    {"engine.viewSource", Needed},
-    {"engine.lightSourceQuery", Needed},
-    {"engine.landLighting", Needed},
-    {"engine.segmentTriangleTest", Needed},
-    {"engine.precacheProgress", Needed},
-    {"engine.smallMapSource", Waiting, kGameScreen},
-    {"engine.soundEffects", Waiting, kGamePanels},
-
-    {"ui.graphics", Needed},
-
-    {"rules.mapView", Needed},
-    {"rules.makeMapTexture", Needed},
-    {"rules.makeMapSprite", Needed},
-    {"rules.releaseMapTexture", Needed},
-    {"rules.releaseMapSprite", Needed},
-    {"rules.loadMapPhysic", Needed},
-    {"rules.getString", Waiting, kGameScreen},
-    {"rules.currentCountryList", Waiting, kGameScreen},
-    {"rules.executeCommand", Waiting, kGameScreen},
-    {"rules.showAI", Waiting, kGameScreen},
-    {"rules.borderColorChanged", Waiting, kGameScreen},
-    {"rules.unselectAviation", Waiting, kGameScreen},
-    {"rules.computerPlayer", Waiting, kGameScreen},
-    {"rules.commandScreen", Waiting, kGameScreen},
-    {"rules.saveMissionState", Waiting, kFrontEnd},
-    {"rules.missionSteps", Waiting, kFrontEnd},
-    {"rules.clientStorage", Waiting, kLobby},
-
-    {"ai2.progressBar", Waiting, kGameScreen},
-    {"ai2.skipFirstGenerationBlock", Waiting, kGameScreen},
-
-    {"ai.gameEnded", Unused},
-
-    {"scene.effectsFactory", Needed},
-    {"scene.boxGeometry", Needed},
-    {"scene.geometryShapes", Needed},
-    {"scene.mapCollisionProbe", Needed},
-    {"scene.riverMeshSaver", Waiting, kGamePanels},
-
-    {"online.textLookup", Waiting, kFrontEnd},
 };
 
 }  // namespace
-
-std::span<const Quarn::HookRule> gameHookTable() {
-  return kGameHooks;
-}
 
 bool checkGameHooks(const Quarn::HookList& hooks) {
   const Quarn::HookReport report = Quarn::checkHooks(hooks, kGameHooks);

@@ -169,11 +169,9 @@ const DisplayServices& displayServices() {
   return *gServices;
 }
 
-void installGameWindowObject() {
-  Windows::WindowObjectHooks hooks = Windows::windowObjectHooks();
-  hooks.create = &createHook;
+void provideWindowObjectHooks(PlatformHooks& hooks) {
+  hooks.createWindowObject = &createHook;
   hooks.mouseInGameWindow = &mouseInGameWindowHook;
-  Windows::setWindowObjectHooks(hooks);
 }
 
 // ============================================================ object

@@ -1,7 +1,9 @@
-// The check of installed hooks against a program's table.
+// The check of installed hooks against a program's table, and the
+// platform's own record.
 #include "platform/base/hooks.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace Quarn {
 
@@ -60,6 +62,36 @@ const char* hookFaultText(HookFaultKind kind) {
       return "names no hook";
   }
   return "";
+}
+
+namespace {
+
+std::mutex gPlatformLock;
+PlatformHooks gPlatform;
+
+}  // namespace
+
+PlatformHooks installPlatformHooks(PlatformHooks hooks) {
+  std::lock_guard<std::mutex> lock(gPlatformLock);
+  std::swap(gPlatform, hooks);
+  return hooks;
+}
+
+PlatformHooks installedPlatformHooks() {
+  std::lock_guard<std::mutex> lock(gPlatformLock);
+  return gPlatform;
+}
+
+void listHooks(const PlatformHooks& hooks, HookList& list) {
+  static_assert(kHookFields<PlatformHooks> == 8, "every field is listed below");
+  listHook(list, "platform.winMain", hooks.winMain);
+  listHook(list, "platform.engineQuitRequested", hooks.engineQuitRequested);
+  listHook(list, "platform.gameWindowProc", hooks.gameWindowProc);
+  listHook(list, "platform.createWindowObject", hooks.createWindowObject);
+  listHook(list, "platform.mouseInGameWindow", hooks.mouseInGameWindow);
+  listHook(list, "platform.systemInits", hooks.systemInits);
+  listHook(list, "platform.systemCleanup", hooks.systemCleanup);
+  listHook(list, "platform.suspendedRender", hooks.suspendedRender);
 }
 
 }  // namespace Quarn

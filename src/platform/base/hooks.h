@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/winuser.h"
+
 namespace Quarn {
 
 // One field of an installed record: "<lib>.<field>" and whether it is set.
@@ -95,5 +97,54 @@ class ScopedHooks {
  private:
   Record mPrevious;
 };
+
+// The finder's object, or the inert one while the finder is empty or finds
+// nothing.
+template <class Interface>
+Interface* findHook(const std::function<Interface*()>& finder, Interface* inert) {
+  Interface* found = finder ? finder() : nullptr;
+  return found ? found : inert;
+}
+
+class GameWindowWrapper;
+
+// What the platform calls of the game: its entry, quit request and window
+// procedure (installed by the program that links the game), and the game
+// window object (the platform's own window object code provides it). The
+// main thread and the game thread both read the record.
+struct PlatformHooks {
+  // The game's Win32 entry; runs the whole game on the game thread. Empty:
+  // the entry shim answers 0.
+  std::function<int(Windows::HINSTANCE instance, Windows::HINSTANCE previous, char* commandLine,
+                    int show)>
+      winMain = {};
+  // Makes every running engine loop end (Windows::engine_quitRequested).
+  std::function<void()> engineQuitRequested = {};
+  // The game's window procedure (WndProc), where DispatchMessageA and the
+  // gameWindProc shim end. Empty: they answer 0.
+  std::function<Windows::LRESULT(Windows::HWND, Windows::UINT, Windows::WPARAM, Windows::LPARAM)>
+      gameWindowProc = {};
+  // Creates the game window object with the game's size and title. Empty:
+  // no window can be created.
+  std::function<GameWindowWrapper*(int width, int height, const char* title)>
+      createWindowObject = {};
+  // The pointer in game-window coordinates (origin bottom left) and the
+  // window frame's height; false while there is no game window (empty: the
+  // same).
+  std::function<bool(double* x, double* y, double* frameHeight)> mouseInGameWindow = {};
+  // System initialisation before the game thread starts; empty means none is
+  // needed (success).
+  std::function<int()> systemInits = {};
+  // Clean-up after the game thread has ended; empty means nothing to do.
+  std::function<void()> systemCleanup = {};
+  // Called by the view instead of drawing while the game thread is parked.
+  std::function<void()> suspendedRender = {};
+};
+
+PlatformHooks installPlatformHooks(PlatformHooks hooks);
+// A copy, taken under a lock: any thread.
+PlatformHooks installedPlatformHooks();
+void listHooks(const PlatformHooks& hooks, HookList& list);
+using ScopedPlatformHooks = ScopedHooks<PlatformHooks, &installPlatformHooks>;
 
 }  // namespace Quarn

@@ -45,7 +45,9 @@ class WindowObjectTest : public ::testing::Test {
     Quarn::setMainThreadLoop(&loop);  // the test thread is the main thread
     gLines.clear();
     Quarn::setLogSink(&captureLine);
-    Quarn::installGameWindowObject();
+    Quarn::PlatformHooks hooks;
+    Quarn::provideWindowObjectHooks(hooks);
+    Quarn::installPlatformHooks(std::move(hooks));
     hwnd = Windows::CreateWindowExA(0, "game", "Game", 0, 0, 0, 800, 600, nullptr, nullptr,
                                     nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
@@ -56,6 +58,7 @@ class WindowObjectTest : public ::testing::Test {
   void TearDown() override {
     if (Quarn::gLastWind) Windows::CloseWindow(hwnd);
     Quarn::setDisplayServices(nullptr);
+    Quarn::installPlatformHooks({});
     Quarn::setLogSink(nullptr);
     Quarn::setMainThreadLoop(nullptr);
     SDL_Quit();
