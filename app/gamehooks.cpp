@@ -1,16 +1,20 @@
-// The game's engine hooks over the 3D view, the cameras and the effects.
+// The game's hooks: every record installed in one place, and the engine
+// services over the 3D view, the cameras and the effects.
 #include "gamehooks.h"
 
 #include <list>
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/particles/particlesystem.h"
+#include "engine/core/engine.h"
+#include "platform/app/hwndimp.h"
 #include "scene/camera/camera.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/water/water.h"
 #include "scene/world/world.h"
+#include "startup.h"
 
 namespace Windows {
 
@@ -19,6 +23,26 @@ namespace {
 constexpr EN_EFFECT_TYPE kWaterSurface{410};
 
 }  // namespace
+
+void installGameHooks() {
+  Quarn::PlatformHooks platform{
+      .winMain = &WinMain,
+      .engineQuitRequested = &engine_quitRequested,
+      .gameWindowProc = &WndProc,
+  };
+  Quarn::provideWindowObjectHooks(platform);
+  Quarn::installPlatformHooks(std::move(platform));
+}
+
+void removeGameHooks() {
+  Quarn::installPlatformHooks({});
+}
+
+Quarn::HookList listGameHooks() {
+  Quarn::HookList list;
+  Quarn::listHooks(Quarn::installedPlatformHooks(), list);
+  return list;
+}
 
 void GameEngineHooks::setParticleIntensityCap(float cap) { enSimpleParticleSystemEffect::setIntensityCap(cap); }
 

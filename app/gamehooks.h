@@ -1,11 +1,21 @@
-// The engine hooks of the whole game: the services above the engine (the
-// built-in scripts, the 3D view, the cameras, the effects) as the engine's
-// start-up, settings, loop and shutdown reach them.
+// The game's one place that installs hooks: every library's hook record,
+// filled with the game's own answers and with what the libraries' providers
+// give. And the engine services of the whole game: the services above the
+// engine (the built-in scripts, the 3D view, the cameras, the effects) as the
+// engine's start-up, settings, loop and shutdown reach them.
 #pragma once
 
+#include "platform/base/hooks.h"
 #include "scenescripts/hooks.h"
 
 namespace Windows {
+
+// Installs every record; main calls it before any thread starts.
+void installGameHooks();
+// Installs empty records again; main calls it after the game has ended.
+void removeGameHooks();
+// The fields of every installed record, for the start-up check.
+Quarn::HookList listGameHooks();
 
 class GameEngineHooks : public enScriptTableHooks {
  public:

@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/engine.h"
+#include "gamehooks.h"
+#include "hookcheck.h"
 #include "platform/app/appdelegate.h"
-#include "platform/app/hwndimp.h"
-#include "platform/shell/shell_seams.h"
 #include "platform/system/sysmedia.h"
-#include "platform/shell/windowcore.h"
 #include "startup.h"
 
 namespace {
@@ -52,13 +50,10 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
   Windows::setStartupClock(std::chrono::steady_clock::now());
   if (!haveDisplay()) return 1;
-  Quarn::GameHooks hooks;
-  hooks.winMain = &Windows::WinMain;
-  hooks.engineQuitRequested = &Windows::engine_quitRequested;
-  Quarn::setGameHooks(hooks);
-  Windows::setGameWindowProc(&Windows::WndProc);
-  Quarn::installGameWindowObject();
+  Windows::installGameHooks();
+  Windows::checkGameHooks(Windows::listGameHooks());
   int status = Quarn::ApplicationMain(argc, argv);
   Quarn::shutdownSimpleSound();
+  Windows::removeGameHooks();
   return status;
 }

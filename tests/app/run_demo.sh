@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real game on the X display it is given (xvfb-run starts one per
-# run), waits for the first frame of the menu's demo battle and a few seconds
-# more, shoots the window, closes it as a window manager would and expects
-# exit 0 and a picture of the planet.
+# run), waits for the first frame of the menu's demo battle, checks that the
+# start-up hook check passed, waits a few seconds more, shoots the window,
+# closes it as a window manager would and expects exit 0 and a picture of the
+# planet.
 # Usage: run_demo.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 game=$1 probe=$2 work=$3
@@ -54,6 +55,10 @@ for _ in $(seq 1 300); do
 done
 grep -q "startup-ms" "$log" || fail "no first frame within 60 seconds"
 grep -o "startup-ms [0-9]*" "$log"
+# The start-up hook check: its lines (the hooks still waiting for a part of
+# the game) go to this test's log; without its "ok" line the test fails.
+grep "hook-check" "$log"
+grep -q "hook-check ok" "$log" || fail "the start-up hook check failed"
 # The battle plays on for a few seconds.
 sleep 4
 kill -0 "$pid" 2>/dev/null || fail "the game ended while the battle played"

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/shell/shell_seams.h"
+#include "platform/base/hooks.h"
+#include "platform/shell/entry.h"
 #include "platform/system/sysmedia.h"
 #include "settings_env.h"
 
@@ -49,8 +50,7 @@ class WindowCoreTest : public ::testing::Test {
   }
   void TearDown() override {
     emptyQueue();
-    Windows::setGameWindowProc(nullptr);
-    Windows::setWindowObjectHooks({});
+    Quarn::installPlatformHooks({});
   }
   static void post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     Windows::addWindowMessage(Windows::pseudoWindow(Windows::kGameViewHandle), message, wParam,
@@ -144,7 +144,7 @@ TEST_F(WindowCoreTest, NestedDrainKeepsPostingOrder) {
 TEST_F(WindowCoreTest, DispatchCallsTheGameWindowProcedure) {
   MSG msg{Windows::pseudoWindow(-1), Windows::WM_SIZE, 1, 0, 0, {0, 0}};
   EXPECT_EQ(Windows::DispatchMessageA(&msg), 0);  // none installed
-  Windows::setGameWindowProc(&recordingProc);
+  Quarn::installPlatformHooks({.gameWindowProc = &recordingProc});
   EXPECT_EQ(Windows::DispatchMessageA(&msg), static_cast<LRESULT>(Windows::WM_SIZE + 1000));
   ASSERT_EQ(gDelivered.size(), 1u);
   EXPECT_EQ(gDelivered[0].hwnd, Windows::pseudoWindow(-1));
@@ -210,9 +210,7 @@ TEST_F(WindowCoreTest, OnlyOneGameWindowAtATime) {
       Windows::CreateWindowExA(0, "c", "t", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr),
       nullptr);  // no window object code installed
 
-  Windows::WindowObjectHooks hooks;
-  hooks.create = &createFake;
-  Windows::setWindowObjectHooks(hooks);
+  Quarn::installPlatformHooks({.createWindowObject = &createFake});
   HWND first =
       Windows::CreateWindowExA(0, "c", "t", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(first, nullptr);
@@ -246,9 +244,7 @@ TEST_F(WindowCoreTest, CursorPosIsInGameWindowCoordinatesUnclamped) {
   EXPECT_EQ(pt.x, 0);
   EXPECT_EQ(pt.y, 0);
 
-  Windows::WindowObjectHooks hooks;
-  hooks.mouseInGameWindow = &fakeMouse;
-  Windows::setWindowObjectHooks(hooks);
+  Quarn::installPlatformHooks({.mouseInGameWindow = &fakeMouse});
   struct Case {
     double x, y, height;
     Windows::LONG wantX, wantY;

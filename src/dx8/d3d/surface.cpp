@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dx8/core/dxerror.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 
 namespace Quarn {
 namespace {

@@ -27,7 +27,7 @@
 
 #include "platform/input/gameview_input.h"
 #include "platform/shell/mainqueue.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 
 namespace Quarn {
 

@@ -137,6 +137,20 @@ GameWindowWrapper* createHook(int width, int height, const char* title) {
   return new BasicHWNDImpOBJC(width, height, title);
 }
 
+// The pointer as the game view last saw it, turned to the game window's
+// coordinates (origin bottom left), and the window's height.
+bool mouseInGameWindowHook(double* x, double* y, double* frameHeight) {
+  BasicHWNDImpOBJC* w = gLastWind;
+  if (!w || !w->window || !w->theView) return false;
+  int px = 0, py = 0;
+  w->theView->pointer(&px, &py);
+  const double height = w->window->frame().height;
+  *x = px;
+  *y = height - py;
+  *frameHeight = height;
+  return true;
+}
+
 NSRect screenBoundsHook() {
   return gLastWind ? getScreenBoundsNS() : sdlBounds(0);
 }
@@ -155,10 +169,9 @@ const DisplayServices& displayServices() {
   return *gServices;
 }
 
-void installGameWindowObject() {
-  Windows::WindowObjectHooks hooks = Windows::windowObjectHooks();
-  hooks.create = &createHook;
-  Windows::setWindowObjectHooks(hooks);
+void provideWindowObjectHooks(PlatformHooks& hooks) {
+  hooks.createWindowObject = &createHook;
+  hooks.mouseInGameWindow = &mouseInGameWindowHook;
 }
 
 // ============================================================ object

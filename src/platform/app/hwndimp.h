@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/hooks.h"
+#include "platform/shell/entry.h"
 #include "platform/window/gamewindow.h"
-#include "platform/shell/shell_seams.h"
 #include "platform/window/windowops.h"
 
 namespace Quarn {
@@ -171,9 +172,10 @@ extern NSRect gOrgDisplayBounds;
 // Set when the game's context could not share with the stage context.
 extern bool gRecreateResources;
 
-// Installs the window object's hooks: Windows::CreateWindowExA makes a
-// BasicHWNDImpOBJC.
-void installGameWindowObject();
+// Fills the window object's fields of the platform hooks (installs nothing):
+// Windows::CreateWindowExA makes a BasicHWNDImpOBJC, and Windows::GetCursorPos
+// reads the pointer its game view last saw.
+void provideWindowObjectHooks(PlatformHooks& hooks);
 
 // ---- Screen queries and window rectangles ----------------------------------
 

@@ -23,7 +23,7 @@ extern "C" {
 #include "platform/input/gameview_input.h"
 #include "platform/window/gamewindow.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 #include "platform/win32/osexcept.h"
 
 namespace Quarn {

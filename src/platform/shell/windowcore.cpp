@@ -9,8 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/hooks.h"
 #include "platform/base/logging.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 
 namespace Windows {
 
@@ -23,18 +24,6 @@ std::vector<WNDCLASSEXA> gWindowClasses;
 namespace {
 
 std::atomic<BOOL> gQuitRaised{0};
-std::atomic<WNDPROC> gGameWindowProc{nullptr};
-
-std::mutex& hooksMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-WindowObjectHooks& hooksStorage() {
-  static WindowObjectHooks hooks;
-  return hooks;
-}
-
 }  // namespace
 
 BOOL quitRaised() {
@@ -99,25 +88,18 @@ void PostQuitMessage(int exitCode) {
   addWindowMessage(nullptr, WM_QUIT, 0, 0);
 }
 
-void setGameWindowProc(WNDPROC proc) {
-  gGameWindowProc.store(proc);
-}
-
-WNDPROC gameWindowProc() {
-  return gGameWindowProc.load();
-}
-
 LRESULT DispatchMessageA(const MSG* msg) {
-  WNDPROC proc = gGameWindowProc.load();
-  if (msg == nullptr || proc == nullptr) return 0;
+  if (msg == nullptr) return 0;
+  const auto proc = Quarn::installedPlatformHooks().gameWindowProc;
+  if (!proc) return 0;
   return proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 }  // namespace Windows
 
-// The entry shim of shell_seams.h, beside DispatchMessageA.
+// The entry shim of entry.h, beside DispatchMessageA.
 extern "C" long gameWindProc(Windows::HWND hwnd, unsigned message, unsigned wParam, long lParam) {
-  Windows::WNDPROC proc = Windows::gameWindowProc();
+  const auto proc = Quarn::installedPlatformHooks().gameWindowProc;
   if (!proc) return 0;
   return proc(hwnd, message, wParam, static_cast<Windows::LPARAM>(lParam));
 }
@@ -136,22 +118,12 @@ BOOL IsDialogMessageA(HWND, MSG*) {
 
 // ---- windows and classes ----
 
-void setWindowObjectHooks(const WindowObjectHooks& hooks) {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  hooksStorage() = hooks;
-}
-
-WindowObjectHooks windowObjectHooks() {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  return hooksStorage();
-}
-
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-  const WindowObjectHooks hooks = windowObjectHooks();
-  if (hooks.create == nullptr || Quarn::getGameWindowWrapper() != nullptr) return nullptr;
-  return toWindowHandle(hooks.create(width, height, windowName != nullptr ? windowName : ""));
+  const auto create = Quarn::installedPlatformHooks().createWindowObject;
+  if (!create || Quarn::getGameWindowWrapper() != nullptr) return nullptr;
+  return toWindowHandle(create(width, height, windowName != nullptr ? windowName : ""));
 }
 
 BOOL CloseWindow(HWND hwnd) {
@@ -197,9 +169,9 @@ BOOL UnregisterClassA(LPCSTR, HINSTANCE) {
 
 BOOL GetCursorPos(POINT* pt) {
   if (pt == nullptr) return 0;
-  const WindowObjectHooks hooks = windowObjectHooks();
+  const auto mouseInGameWindow = Quarn::installedPlatformHooks().mouseInGameWindow;
   double x = 0, y = 0, frameHeight = 0;
-  if (hooks.mouseInGameWindow == nullptr || !hooks.mouseInGameWindow(&x, &y, &frameHeight)) {
+  if (!mouseInGameWindow || !mouseInGameWindow(&x, &y, &frameHeight)) {
     *pt = POINT{0, 0};
     return 1;
   }

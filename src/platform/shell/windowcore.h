@@ -40,28 +40,12 @@ BOOL TranslateMessage(const MSG* msg);
 int TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG* msg);
 BOOL IsDialogMessageA(HWND hwnd, MSG* msg);
 
-// The game's window procedure (WndProc) that DispatchMessageA and the
-// gameWindProc entry shim end in. The game installs it at start-up; without
-// one DispatchMessageA returns 0.
-void setGameWindowProc(WNDPROC proc);
-WNDPROC gameWindowProc();
-
-// The game window object (one at a time, Quarn::getGameWindowWrapper) is
-// created through these hooks, which the window object's code installs.
-// Without them no window can be created. The window handle the game holds is
-// the window object's GameWindowWrapper pointer.
-struct WindowObjectHooks {
-  // Creates the window object with the game's size and title; returns it.
-  Quarn::GameWindowWrapper* (*create)(int width, int height, const char* title) = nullptr;
-  // The pointer in game-window coordinates (origin bottom left) and the
-  // window frame's height; false while there is no game window.
-  bool (*mouseInGameWindow)(double* x, double* y, double* frameHeight) = nullptr;
-};
+// The game's window procedure, the game window object and the pointer come
+// from Quarn::PlatformHooks (platform/base/hooks.h). The window handle the
+// game holds is the window object's GameWindowWrapper pointer.
 inline HWND toWindowHandle(Quarn::GameWindowWrapper* wrapper) {
   return reinterpret_cast<HWND>(wrapper);
 }
-void setWindowObjectHooks(const WindowObjectHooks& hooks);
-WindowObjectHooks windowObjectHooks();
 
 // Windows and classes.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,

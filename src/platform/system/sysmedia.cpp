@@ -15,7 +15,7 @@
 #include "platform/base/logging.h"
 #include "platform/window/gamewindow.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 
 namespace Quarn {
 

@@ -6,7 +6,7 @@
 
 #include "platform/input/gameview_input.h"
 #include "platform/shell/mainqueue.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 
 namespace Quarn {
 
@@ -73,7 +73,19 @@ NSRect GameOpenGLView::bounds() const {
 }
 
 void GameOpenGLView::handleEvent(const SDL_Event& event) {
+  auto notePointer = [this](int32_t x, int32_t y) {
+    mPointer.store(static_cast<uint32_t>(x) | static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
+  };
+  if (event.type == SDL_MOUSEMOTION) notePointer(event.motion.x, event.motion.y);
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+    notePointer(event.button.x, event.button.y);
   if (mInput) mInput->handleSDLEvent(event);
+}
+
+void GameOpenGLView::pointer(int* x, int* y) const {
+  const uint64_t packed = mPointer.load();
+  *x = static_cast<int32_t>(static_cast<uint32_t>(packed));
+  *y = static_cast<int32_t>(static_cast<uint32_t>(packed >> 32));
 }
 
 bool GameOpenGLView::drawRect_() {

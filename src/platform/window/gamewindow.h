@@ -79,8 +79,13 @@ class GameOpenGLView {
   void keyDown_(const SDL_Event& event) { handleEvent(event); }
   void keyUp_(const SDL_Event& event) { handleEvent(event); }
   void insertText_(const SDL_Event& event) { handleEvent(event); }
-  // Hands any input event of the view to the input code.
+  // Hands any input event of the view to the input code; a mouse event's
+  // position becomes the pointer's.
   void handleEvent(const SDL_Event& event);
+  // The pointer in view coordinates as the last mouse event of the view gave
+  // it, unclamped (outside the view while a button is held); (0, 0) before
+  // the first. Set on the main thread, read on any.
+  void pointer(int* x, int* y) const;
 
   // Draws unless the game thread is parked; false when it drew nothing.
   bool drawRect_();
@@ -105,6 +110,7 @@ class GameOpenGLView {
   std::unique_ptr<GameViewInput> mInput;
   SDL_GLContext mContext = nullptr;
   std::atomic<bool> mThreadNotRendering{false};
+  std::atomic<uint64_t> mPointer{0};  // x in the low half, y in the high
 };
 
 // The borderless game window. With video it owns an SDL window; without, it

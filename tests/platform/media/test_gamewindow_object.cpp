@@ -45,7 +45,9 @@ class WindowObjectTest : public ::testing::Test {
     Quarn::setMainThreadLoop(&loop);  // the test thread is the main thread
     gLines.clear();
     Quarn::setLogSink(&captureLine);
-    Quarn::installGameWindowObject();
+    Quarn::PlatformHooks hooks;
+    Quarn::provideWindowObjectHooks(hooks);
+    Quarn::installPlatformHooks(std::move(hooks));
     hwnd = Windows::CreateWindowExA(0, "game", "Game", 0, 0, 0, 800, 600, nullptr, nullptr,
                                     nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
@@ -56,6 +58,7 @@ class WindowObjectTest : public ::testing::Test {
   void TearDown() override {
     if (Quarn::gLastWind) Windows::CloseWindow(hwnd);
     Quarn::setDisplayServices(nullptr);
+    Quarn::installPlatformHooks({});
     Quarn::setLogSink(nullptr);
     Quarn::setMainThreadLoop(nullptr);
     SDL_Quit();
@@ -205,6 +208,52 @@ TEST_F(WindowObjectTest, CloseReleasesTheContextOnceThroughTheStage) {
   EXPECT_FALSE(Quarn::ResetMouseToCenter(&x, &y));
   EXPECT_EQ(x, -1);
   Quarn::doneOtherWindow();  // no window object: nothing
+}
+
+// The game reads the pointer through GetCursorPos each frame: it follows the
+// mouse events of the game view, in window pixels from the top left, also
+// outside the window.
+TEST_F(WindowObjectTest, CursorPosFollowsTheGameViewsMouseEvents) {
+  Windows::POINT pt{5, 5};
+  ASSERT_EQ(w->openOnAdapter_(0, 800, 600, 32, false, 0, true, 0), 0);
+  Quarn::GameSubWindow* window = w->getGameWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Windows::GetCursorPos(&pt), 1);  // no mouse event yet
+  EXPECT_EQ(pt.x, 0);
+  EXPECT_EQ(pt.y, 0);
+  struct Case {
+    Uint32 type;
+    int x, y;
+  } cases[] = {
+      {.type = SDL_MOUSEMOTION, .x = 120, .y = 45},
+      {.type = SDL_MOUSEBUTTONDOWN, .x = 799, .y = 599},
+      {.type = SDL_MOUSEMOTION, .x = -10, .y = 300},  // dragged out to the left
+      {.type = SDL_MOUSEBUTTONUP, .x = 400, .y = 650},
+  };
+  for (const Case& c : cases) {
+    SDL_Event event{};
+    event.type = c.type;
+    if (c.type == SDL_MOUSEMOTION) {
+      event.motion.windowID = window->windowID();
+      event.motion.x = c.x;
+      event.motion.y = c.y;
+    } else {
+      event.button.windowID = window->windowID();
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.x = c.x;
+      event.button.y = c.y;
+    }
+    window->sendEvent_(event);
+    ASSERT_EQ(Windows::GetCursorPos(&pt), 1);
+    EXPECT_EQ(pt.x, c.x) << c.x << "," << c.y;
+    EXPECT_EQ(pt.y, c.y) << c.x << "," << c.y;
+  }
+  Windows::CloseWindow(hwnd);
+  EXPECT_EQ(Windows::GetCursorPos(&pt), 1);  // no game window: (0, 0)
+  EXPECT_EQ(pt.x, 0);
+  EXPECT_EQ(pt.y, 0);
+  std::lock_guard<std::mutex> lock(Windows::gQueueMutex);
+  Windows::gWindowMessageQ.clear();  // the view's mouse messages
 }
 
 }  // namespace

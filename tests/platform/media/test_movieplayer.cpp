@@ -24,7 +24,7 @@
 #include "platform/window/gamewindow.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 
 namespace {
 

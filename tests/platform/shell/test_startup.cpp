@@ -17,14 +17,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/app/appdelegate.h"
 #include "platform/window/gamewindow.h"
+#include "platform/base/hooks.h"
 #include "platform/base/logging.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 #include "platform/shell/windowcore.h"
 
 extern char** environ;
@@ -347,22 +349,23 @@ struct Seen {
 };
 
 TEST(EntryShimTest, ForwardToTheInstalledGame) {
-  Quarn::GameHooks saved = Quarn::gameHooks();
-  Quarn::GameHooks hooks;
-  hooks.winMain = [](Windows::HINSTANCE i, Windows::HINSTANCE p, char* c, int s) {
-    Seen::instance = reinterpret_cast<intptr_t>(i);
-    Seen::previous = p;
-    Seen::commandLine = c;
-    Seen::show = s;
-    return 7;
-  };
-  hooks.engineQuitRequested = [] { ++Seen::quits; };
-  Quarn::setGameHooks(hooks);
-  Windows::setGameWindowProc(
-      [](Windows::HWND, Windows::UINT m, Windows::WPARAM w, Windows::LPARAM l) -> Windows::LRESULT {
+  std::optional<Quarn::ScopedPlatformHooks> hooks;
+  hooks.emplace(Quarn::PlatformHooks{
+      .winMain =
+          [](Windows::HINSTANCE i, Windows::HINSTANCE p, char* c, int s) {
+            Seen::instance = reinterpret_cast<intptr_t>(i);
+            Seen::previous = p;
+            Seen::commandLine = c;
+            Seen::show = s;
+            return 7;
+          },
+      .engineQuitRequested = [] { ++Seen::quits; },
+      .gameWindowProc = [](Windows::HWND, Windows::UINT m, Windows::WPARAM w,
+                           Windows::LPARAM l) -> Windows::LRESULT {
         Seen::message = m;
         return static_cast<Windows::LRESULT>(w + l);
-      });
+      },
+  });
 
   EXPECT_EQ(gameMainEntryPoint(), 7);
   EXPECT_EQ(Seen::instance, -20);
@@ -377,11 +380,10 @@ TEST(EntryShimTest, ForwardToTheInstalledGame) {
   EXPECT_EQ(gameSystemInits(), 1);
   EXPECT_EQ(getMaxVertexPrograms(), 19);
 
-  Windows::setGameWindowProc(nullptr);
-  Quarn::setGameHooks(Quarn::GameHooks{});
+  hooks.reset();  // nothing installed
   EXPECT_EQ(gameMainEntryPoint(), 0);
   EXPECT_EQ(gameQuitRequested(0), 1);
-  Quarn::setGameHooks(saved);
+  EXPECT_EQ(gameWindProc(Windows::pseudoWindow(-4), 0x102, 40, 2), 0);
 }
 
 TEST(SuspendPointTest, PassesStraightThroughWhileShown) {
@@ -466,10 +468,9 @@ TEST(GameWindowFrameTest, TextFieldGreysItsTextWhileDisabled) {
 
 TEST(GameWindowFrameTest, ViewSkipsDrawingWhileTheGameIsParked) {
   static int suspendedRenders = 0;
-  Quarn::GameHooks saved = Quarn::gameHooks();
-  Quarn::GameHooks hooks = saved;
+  Quarn::PlatformHooks hooks = Quarn::installedPlatformHooks();
   hooks.suspendedRender = [] { ++suspendedRenders; };
-  Quarn::setGameHooks(hooks);
+  Quarn::ScopedPlatformHooks installed(std::move(hooks));
   Quarn::GameOpenGLView view;
   EXPECT_TRUE(view.drawRect_());
   view.setThreadNotRendering(true);
@@ -478,7 +479,6 @@ TEST(GameWindowFrameTest, ViewSkipsDrawingWhileTheGameIsParked) {
   view.setThreadNotRendering(false);
   EXPECT_TRUE(view.drawRect_());
   EXPECT_EQ(suspendedRenders, 1);
-  Quarn::setGameHooks(saved);
 }
 
 }  // namespace

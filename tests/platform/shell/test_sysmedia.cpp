@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/window/gamewindow.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 #include "platform/system/sysmedia.h"
 #include "platform/shell/windowcore.h"
 

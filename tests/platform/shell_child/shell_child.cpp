@@ -32,10 +32,11 @@
 #include <thread>
 
 #include "platform/app/appdelegate.h"
+#include "platform/base/hooks.h"
 #include "platform/window/gamewindow.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/shell_seams.h"
+#include "platform/shell/entry.h"
 #include "platform/shell/windowcore.h"
 
 namespace {
@@ -414,12 +415,12 @@ int main(int argc, char** argv) {
   gStart = Clock::now();
   gMainThread = std::this_thread::get_id();
 
-  Quarn::GameHooks hooks;
-  hooks.winMain = &testWinMain;
-  hooks.engineQuitRequested = &engineQuitRequested;
-  hooks.systemInits = &systemInits;
-  hooks.systemCleanup = &systemCleanup;
-  Quarn::setGameHooks(hooks);
+  Quarn::installPlatformHooks({
+      .winMain = &testWinMain,
+      .engineQuitRequested = &engineQuitRequested,
+      .systemInits = &systemInits,
+      .systemCleanup = &systemCleanup,
+  });
 
   int status = Quarn::ApplicationMain(argc, argv);
   say("exit t=%.2f", seconds());

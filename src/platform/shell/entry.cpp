@@ -1,33 +1,18 @@
-// The game's hooks as the shell holds them, and the game window object it talks to.
-#include "platform/shell/shell_seams.h"
+// The entry shims over the installed platform hooks, and the current game
+// window object.
+#include "platform/shell/entry.h"
 
 #include <atomic>
-#include <mutex>
 
+#include "platform/base/hooks.h"
 
 namespace Quarn {
 
 namespace {
 
-std::mutex gHooksLock;
-GameHooks gHooks;
 std::atomic<GameWindowWrapper*> gWrapper{nullptr};
 
-GameHooks hooksCopy() {
-  std::lock_guard<std::mutex> guard(gHooksLock);
-  return gHooks;
-}
-
 }  // namespace
-
-void setGameHooks(const GameHooks& hooks) {
-  std::lock_guard<std::mutex> guard(gHooksLock);
-  gHooks = hooks;
-}
-
-GameHooks gameHooks() {
-  return hooksCopy();
-}
 
 GameWindowWrapper* getGameWindowWrapper() {
   return gWrapper.load(std::memory_order_acquire);
@@ -42,28 +27,28 @@ void setGameWindowWrapper(GameWindowWrapper* wrapper) {
 extern "C" {
 
 int gameMainEntryPoint() {
-  auto winMain = Quarn::hooksCopy().winMain;
+  auto winMain = Quarn::installedPlatformHooks().winMain;
   if (!winMain) return 0;
   char commandLine[] = "";
   return winMain(Windows::pseudoInstance(Windows::kInstanceHandle), nullptr, commandLine, 0);
 }
 
 int gameQuitRequested(int /*fromWillTerminate*/) {
-  if (auto quit = Quarn::hooksCopy().engineQuitRequested) quit();
+  if (auto quit = Quarn::installedPlatformHooks().engineQuitRequested) quit();
   return 1;
 }
 
 int gameSystemInits() {
-  auto inits = Quarn::hooksCopy().systemInits;
+  auto inits = Quarn::installedPlatformHooks().systemInits;
   return inits ? inits() : 1;
 }
 
 void gameSystemCleanup() {
-  if (auto cleanup = Quarn::hooksCopy().systemCleanup) cleanup();
+  if (auto cleanup = Quarn::installedPlatformHooks().systemCleanup) cleanup();
 }
 
 void gameSuspendedRender() {
-  if (auto render = Quarn::hooksCopy().suspendedRender) render();
+  if (auto render = Quarn::installedPlatformHooks().suspendedRender) render();
 }
 
 int getMaxVertexPrograms() {

@@ -1,11 +1,11 @@
-// What the application shell calls of the game, and the game window object
-// the shell talks to.
+// The entry shims between the application shell and the game, and the game
+// window object the shell talks to.
 //
 // The shell sits below the game: the game's entry (Windows::WinMain), its
 // quit request (Windows::engine_quitRequested) and its window procedure
-// (WndProc, installed through Windows::setGameWindowProc in windowcore.h) are
-// installed here at start-up by the program that links the game; tests
-// install their own. The entry shims below are the only callers.
+// (WndProc) are fields of Quarn::PlatformHooks (platform/base/hooks.h), which
+// the program that links the game installs at start-up; tests install their
+// own. The entry shims below are the only callers.
 #pragma once
 
 #include "platform/win32/wintypes.h"
@@ -14,24 +14,6 @@ namespace Quarn {
 
 class GameOpenGLView;
 class GameSubWindow;
-
-struct GameHooks {
-  // The game's Win32 entry; runs the whole game on the game thread.
-  int (*winMain)(Windows::HINSTANCE instance, Windows::HINSTANCE previous, char* commandLine,
-                 int show) = nullptr;
-  // Makes every running engine loop end (Windows::engine_quitRequested).
-  void (*engineQuitRequested)() = nullptr;
-  // System initialisation before the game thread starts; null means none is
-  // needed (success).
-  int (*systemInits)() = nullptr;
-  // Clean-up after the game thread has ended; null means nothing to do.
-  void (*systemCleanup)() = nullptr;
-  // Called by the view instead of drawing while the game thread is parked.
-  void (*suspendedRender)() = nullptr;
-};
-
-void setGameHooks(const GameHooks& hooks);
-GameHooks gameHooks();
 
 // The game window object (one at a time), as the shell sees it. The window
 // object's code derives from this and registers its object while it exists.
