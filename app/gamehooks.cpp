@@ -11,6 +11,7 @@
 #include "scene/camera/camera.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
+#include "scene/view/viewhooks.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/water/water.h"
 #include "scene/world/world.h"
@@ -32,15 +33,22 @@ void installGameHooks() {
   };
   Quarn::provideWindowObjectHooks(platform);
   Quarn::installPlatformHooks(std::move(platform));
+
+  SceneHooks scene;
+  provideEffectsHooks(scene);
+  provideViewHooks(scene);
+  installSceneHooks(std::move(scene));
 }
 
 void removeGameHooks() {
   Quarn::installPlatformHooks({});
+  installSceneHooks({});
 }
 
 Quarn::HookList listGameHooks() {
   Quarn::HookList list;
   Quarn::listHooks(Quarn::installedPlatformHooks(), list);
+  listHooks(installedSceneHooks(), list);
   return list;
 }
 

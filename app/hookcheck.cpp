@@ -11,6 +11,8 @@ Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 using enum Quarn::HookNeed;
 
+constexpr const char* kGamePanels = "game panels";
+
 constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.winMain", Needed},
     {"platform.engineQuitRequested", Needed},
@@ -20,6 +22,12 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.systemInits", Unused},
     {"platform.systemCleanup", Unused},
     {"platform.suspendedRender", Unused},
+
+    {"scene.effectsFactory", Needed},
+    {"scene.boxGeometry", Needed},
+    {"scene.geometryShapes", Needed},
+    {"scene.mapCollisionProbe", Needed},
+    {"scene.riverMeshSaver", Waiting, kGamePanels},
 };
 
 }  // namespace

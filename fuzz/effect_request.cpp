@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "effects/factory/effectsfactory.h"
 #include "scene/node/boundingbox.h"
@@ -25,7 +26,12 @@ static_assert(std::is_trivially_copyable_v<enEffectParameters>);
 constexpr size_t kMaxFrames = 8;
 
 enTableEffectsFactory* factory() {
-  static enTableEffectsFactory* f = createEffectsFactory();
+  static enTableEffectsFactory* f = [] {
+    SceneHooks hooks;
+    provideEffectsHooks(hooks);
+    installSceneHooks(std::move(hooks));
+    return createEffectsFactory();
+  }();
   return f;
 }
 

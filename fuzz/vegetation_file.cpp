@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "scene/base/hooks.h"
 #include "scene/view/editor.h"
 #include "scene/vegetation/vegetationfile.h"
 #include "scene/node/effect.h"
@@ -51,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (finite && r.type >= 304 && r.type <= 329) ++expected;
   }
   PlantFactory factory;
-  Windows::setEffectsFactory(&factory);
   {
+    Windows::ScopedSceneHooks hooks(
+        {.effectsFactory = Quarn::hookTo<Windows::enEffectsFactory>(&factory)});
     Windows::enEditor editor;
     editor.loadVegetation(path.c_str());
   }
-  Windows::setEffectsFactory(nullptr);
   std::remove(path.c_str());
   if (factory.made != expected) std::abort();
   return 0;

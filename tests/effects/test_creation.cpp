@@ -16,6 +16,7 @@
 #include "effects/control/timereffect.h"
 #include "effects/sprites/orientedsprite.h"
 #include "effects/trajectory/trajectory.h"
+#include "effects_hooks.h"
 #include "filledtable.h"
 #include "geometry_fixture.h"
 #include "logcapture.h"
@@ -52,6 +53,7 @@ class Creation : public ::testing::Test {
   }
 
   SyntheticMap map;
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory;
   boost::intrusive_ptr<enTransform> owner{new enDummyEffect, false};
 };

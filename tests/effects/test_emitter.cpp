@@ -13,6 +13,7 @@
 #include "effects/control/container.h"
 #include "effects/control/emitter.h"
 #include "effects/factory/effectsfactory.h"
+#include "effects_hooks.h"
 #include "scene/node/boundingbox.h"
 #include "scene_fakes.h"
 #include "settings_env.h"
@@ -78,6 +79,7 @@ class EmitterTest : public testenv::SettingsTest {
   }
 
   SlopedHooks hooks;
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory = nullptr;
   std::vector<Spawn> spawns;
 };

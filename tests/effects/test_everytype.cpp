@@ -14,6 +14,7 @@
 #include "effects/factory/effectsfactory.h"
 #include "effects/geometry/geometrybuilder.h"
 #include "effects/particles/particlesystem.h"
+#include "effects_hooks.h"
 #include "filledtable.h"
 #include "geometry_fixture.h"
 #include "logcapture.h"
@@ -133,6 +134,7 @@ class EveryType : public testenv::SettingsTest {
   }
 
   SyntheticMap map;
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effects/factory/effectsfactory.h"
+#include "effects_hooks.h"
 #include "engine/core/engine.h"
 #include "scene/move/mover.h"
 #include "platform/settings/profile.h"
@@ -218,6 +219,7 @@ TEST_F(FactoryTest, LookupsReadAndWriteTheTable) {
 }
 
 TEST_F(FactoryTest, NodesReachTheInstalledFactory) {
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory = createEffectsFactory();
   EXPECT_EQ(createEffectsFactory(), factory);
   EXPECT_EQ(effectsFactory(), factory);

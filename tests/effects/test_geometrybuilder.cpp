@@ -8,6 +8,7 @@
 #include "effects/geometry/animatedgeometry.h"
 #include "effects/geometry/geometrybuilder.h"
 #include "effects/geometry/stepemitter.h"
+#include "effects_hooks.h"
 #include "geometry_fixture.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/geometryshapes.h"
@@ -22,6 +23,7 @@ class GeometryBuilder : public GeometryTest {
   GeometryBuilder() : factory(createEffectsFactory()) { setSceneHooks(&map); }
   ~GeometryBuilder() override { deleteEffectsFactory(); }
 
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory;
   boost::intrusive_ptr<enTransform> owner{new enTransform, false};
 };

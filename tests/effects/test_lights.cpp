@@ -10,6 +10,7 @@
 #include "effects/lights/lightmap.h"
 #include "effects/lights/lightsource.h"
 #include "effects/sprites/orientedsprite.h"
+#include "effects_hooks.h"
 #include "glow_fixture.h"
 #include "settings_env.h"
 
@@ -132,6 +133,7 @@ TEST_F(LightTest, LightMapsStayListedWhileTheyExist) {
 }
 
 TEST_F(LightTest, FactoryLightStandsFirstInTheViewUntilDestroyed) {
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory& factory = *createEffectsFactory();
   {
     enTransform owner;

@@ -11,6 +11,7 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/particles/particlesystem.h"
+#include "effects_hooks.h"
 #include "engine/device/buffers.h"
 #include "glow_fixture.h"
 #include "logcapture.h"
@@ -294,6 +295,7 @@ TEST_F(ParticleTest, CornersTurnWithTheAngleAndStretchInCapture) {
 }
 
 TEST_F(ParticleTest, FactoryMadeSystemBurstsInItsCreationUnlessSwitchedOff) {
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory& factory = *createEffectsFactory();
   enEffectsCreationParameters d;
   factory.getEffectDescription(EN_EFFECT_TYPE{127}, &d);

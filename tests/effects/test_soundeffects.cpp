@@ -15,6 +15,7 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/sound/soundeffect.h"
+#include "effects_hooks.h"
 #include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
@@ -247,6 +248,7 @@ TEST_F(SoundEffectTest, TheFactoryBuildsSoundsFromTheirDescriptions) {
   enFileSystemManager files((dir.string() + "\\*.dat").c_str());
   auto cache = std::make_unique<enResourceManager>(&files);
   setEngineResources(cache.get());
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory& factory = *createEffectsFactory();
   enEffectsCreationParameters looping;
   factory.getEffectDescription(EN_EFFECT_TYPE{464}, &looping);

@@ -12,6 +12,7 @@
 #include "effects/factory/effectsfactory.h"
 #include "effects/trajectory/trajectory.h"
 #include "effects/trajectory/trajectorybuilder.h"
+#include "effects_hooks.h"
 #include "scene/base/random.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/scenehooks.h"
@@ -752,6 +753,7 @@ TEST_F(TrajectoryTest, TheSeededSourceGivesIdenticalFlights) {
 }
 
 TEST_F(TrajectoryTest, TheFactoryBuildsClassFiveFromTheOwnersCommand) {
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory& factory = *createEffectsFactory();
   enDummyEffect target;
   placeTarget(target, D3DXVECTOR3(80, 50, 0), 2);

@@ -10,6 +10,7 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/factory/textlabels.h"
+#include "effects_hooks.h"
 #include "engine/text/font.h"
 #include "lib/effectassets.h"
 #include "planet_fixture.h"
@@ -73,6 +74,7 @@ class GlUnitModel : public planettest::GlPlanet {
     return best >= 0;
   }
 
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory = nullptr;
   boost::intrusive_ptr<enCamera> shadowCamera;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/base/hooks.h"
 #include "scene/base/random.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
@@ -354,19 +355,16 @@ using ::LogCapture;
 // Installs the fakes and clears the test script sets afterwards.
 class SceneTest : public ::testing::Test {
  protected:
-  SceneTest() {
-    setEffectsFactory(&factory);
-    setSceneHooks(&hooks);
-  }
+  SceneTest() { setSceneHooks(&hooks); }
   ~SceneTest() override {
     hooks.clearWorld();
-    setEffectsFactory(nullptr);
     setSceneHooks(nullptr);
     for (int set = kTestSet; set < kTestSet + 4; ++set) enTransform::ScriptSets[set].clear();
   }
 
   FakeFactory factory;
   FakeHooks hooks;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
 };
 
 }  // namespace scenetest

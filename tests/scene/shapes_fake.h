@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/base/hooks.h"
 #include "scene/node/effect.h"
 #include "scene/node/geometryshapes.h"
 
@@ -30,8 +31,12 @@ class RecordingShapes : public Windows::enGeometryShapes {
     Windows::COLOR first, second;
   };
 
-  RecordingShapes() { Windows::setGeometryShapes(this); }
-  ~RecordingShapes() override { Windows::setGeometryShapes(nullptr); }
+  // Installed over the record in place, for the fake's lifetime.
+  Windows::ScopedSceneHooks installed{[this] {
+    Windows::SceneHooks hooks = Windows::installedSceneHooks();
+    hooks.geometryShapes = Quarn::hookTo<Windows::enGeometryShapes>(this);
+    return hooks;
+  }()};
 
   Windows::enEffect* newGeometryEffect() override { return new ShapeNode; }
   bool InitializeAsBorder(Windows::enEffect* e, const Windows::enPolylines& lines, float offset,

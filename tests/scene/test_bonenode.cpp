@@ -54,7 +54,6 @@ class SpotFactory : public FakeFactory {
 class BoneNode : public ::testing::Test {
  protected:
   BoneNode() {
-    setEffectsFactory(&factory);
     setSceneHooks(&hooks);
     registerScript(kTestSet, kFireCommand, {{.type = kTimer, .wait = 1, .time = 10}}, 0);
     mesh = makeMesh(kModel);
@@ -67,7 +66,6 @@ class BoneNode : public ::testing::Test {
     model->Release();
     mesh->Release();
     hooks.clearWorld();
-    setEffectsFactory(nullptr);
     setSceneHooks(nullptr);
     enTransform::ScriptSets[kTestSet].clear();
   }
@@ -89,6 +87,7 @@ class BoneNode : public ::testing::Test {
   }
 
   SpotFactory factory;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   FakeHooks hooks;
   enRigidSkinnedMesh* mesh = nullptr;
   enMeshInstance* model = nullptr;

@@ -34,8 +34,7 @@ class Owner : public enDummyEffect {
 // Records what a box asked of the geometry effects.
 class FakeBoxGeometry : public enBoxGeometryHooks {
  public:
-  FakeBoxGeometry() { setBoxGeometryHooks(this); }
-  ~FakeBoxGeometry() override { setBoxGeometryHooks(nullptr); }
+  ScopedSceneHooks installed{{.boxGeometry = Quarn::hookTo<enBoxGeometryHooks>(this)}};
   enTransform* createBoxGeometry(const D3DXVECTOR3& lo, const D3DXVECTOR3& hi) override {
     ++created;
     size = hi - lo;

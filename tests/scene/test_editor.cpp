@@ -122,16 +122,12 @@ TEST(EditorVegetationFile, RecordsAreLittleEndianAndWhole) {
 
 class EditorTest : public ::testing::Test {
  protected:
-  EditorTest() {
-    setEffectsFactory(&factory);
-    engine.mInput = new enInput;
-  }
+  EditorTest() { engine.mInput = new enInput; }
   ~EditorTest() override {
     for (std::list<enTransform*>* bank : {&leftBank, &rightBank}) {
       for (enTransform* m : *bank) m->Release();
       bank->clear();
     }
-    setEffectsFactory(nullptr);
   }
   void press(int key) {
     enKeyboard& k = engine.mInput->mKeyboard;
@@ -150,6 +146,7 @@ class EditorTest : public ::testing::Test {
 
   enEngine engine;
   FakeFactory factory;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   RecordingShapes shapes;
   enEditor editor;
 };
@@ -261,7 +258,6 @@ class PlantFactory : public FakeFactory {
 class EditorInWorld : public ::testing::Test {
  protected:
   EditorInWorld() {
-    setEffectsFactory(&factory);
     setSceneHooks(&hooks);
     engine.mInput = new enInput;
     setEngineCameras(camera.get(), nullptr);
@@ -279,7 +275,6 @@ class EditorInWorld : public ::testing::Test {
     view->Release();
     setEngineCameras(nullptr, nullptr);
     setSceneHooks(nullptr);
-    setEffectsFactory(nullptr);
   }
   // One frame with a mouse button going down, the mouse over a land point
   // seen from straight above.
@@ -304,6 +299,7 @@ class EditorInWorld : public ::testing::Test {
 
   enEngine engine;
   PlantFactory factory;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   scenetest::MeshHitHooks hooks;
   RecordingShapes shapes;
   boost::intrusive_ptr<enCamera> camera{new enCamera, false};

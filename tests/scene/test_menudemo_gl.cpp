@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -51,7 +52,7 @@ class GlMenuDemo : public enginetest::GlDeviceTest {
     setEngineCameras(nullptr, nullptr);
     camera.reset();
     shadows.reset();
-    setEffectsFactory(nullptr);
+    installedScene.reset();
     setSceneHooks(nullptr);
     setEngineRenderer(nullptr);
     renderer.reset();
@@ -63,6 +64,7 @@ class GlMenuDemo : public enginetest::GlDeviceTest {
   std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
   boost::intrusive_ptr<enCamera> camera, shadows;
   scenetest::FakeFactory factory;
+  std::optional<ScopedSceneHooks> installedScene;
 };
 
 TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {
@@ -81,7 +83,7 @@ TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {
   renderer->setDevice(&engine);
   setEngineRenderer(renderer.get());
   renderer->setShadowsLevel(1, 4);
-  setEffectsFactory(&factory);
+  installedScene.emplace(SceneHooks{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)});
   camera.reset(new enCamera, false);
   shadows.reset(new enCamera, false);
   setEngineCameras(camera.get(), shadows.get());

@@ -80,7 +80,6 @@ class ModelFactory : public FakeFactory {
 class MeshInstance : public ::testing::Test {
  protected:
   MeshInstance() {
-    setEffectsFactory(&factory);
     setSceneHooks(&hooks);
     hooks.poseBone = 0xFFFFFFFFu;
     // Scripts that wait, so a started command stays running.
@@ -102,7 +101,6 @@ class MeshInstance : public ::testing::Test {
     model->Release();
     mesh->Release();
     hooks.clearWorld();
-    setEffectsFactory(nullptr);
     setSceneHooks(nullptr);
     enTransform::ScriptSets[kTestSet].clear();
     enTransform::ScriptSets[kTestSet + 1].clear();
@@ -116,6 +114,7 @@ class MeshInstance : public ::testing::Test {
   }
 
   ModelFactory factory;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   FakeHooks hooks;
   enRigidSkinnedMesh* mesh = nullptr;
   enTexture* nation[4] = {};

@@ -1,6 +1,6 @@
 // The 3D game view: loading a generated map into water, sky, lighting and
 // forest; the islands effect; the frame hooks; the light sources; the seed;
-// the layout; unloading.
+// the layout; unloading; the collision probe it provides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "platform/settings/profile.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
+#include "scene/view/viewhooks.h"
 #include "ui/core/scrdata.h"
 #include "view_fixture.h"
 
@@ -111,6 +112,54 @@ TEST_F(ViewTest, LoadAfterLoadReplacesTheWorld) {
   EXPECT_EQ(nodesOfType(410).size(), static_cast<size_t>(map->patchColumns() * map->patchRows() + 8));
   EXPECT_NE(nodesOfType(410).size(), first);
   EXPECT_EQ(nodesOfType(231).size(), 1u);
+}
+
+// A geometry effect whose mesh is its box: a segment hits the box's top face.
+class Crate : public enDummyEffect, public enBoxGeometryHooks {
+ public:
+  static constexpr float kHeight = 30;
+  Crate() {
+    setClassID(ENCLASS_GEOMETRY);
+    BoundingBox->setCorners(D3DXVECTOR3(-5, 0, -5), D3DXVECTOR3(5, kHeight, 5));
+    ActivityType = 3;
+  }
+  int staticMeshIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3& a,
+                             const D3DXVECTOR3& b) override {
+    if ((a.y - kHeight) * (b.y - kHeight) > 0) return 0;
+    *out = a + (b - a) * ((kHeight - a.y) / (b.y - a.y));
+    return 1;
+  }
+};
+
+// getFallLevel lands on a collidable object under the drop point through the
+// probe the view provides, and on the land without it; an object that does
+// not collide is fallen through.
+TEST_F(ViewTest, FallLevelLandsOnACollidableObjectThroughTheViewsProbe) {
+  writeMap("gen.map", 16);
+  view->Load("gen.map");
+  enMap* map = view->getMap();
+  ASSERT_NE(view->getWorld(), nullptr);
+  const float x = map->extentX() / 2, z = -map->extentZ() / 2;
+  const float land = map->getLandLevel(x, z);
+  boost::intrusive_ptr<Crate> crate(new Crate, false);
+  crate->setLocalPosition(x, land, z);
+  crate->recalculateMergedBBox();
+  crate->Collidable = 1;
+  ASSERT_TRUE(view->getWorld()->feedTree(crate.get()));
+
+  SceneHooks withView = installedSceneHooks();
+  withView.boxGeometry = Quarn::hookTo<enBoxGeometryHooks>(crate.get());
+  SceneHooks without = withView;
+  provideViewHooks(withView);
+  {
+    ScopedSceneHooks installed(without);
+    EXPECT_FLOAT_EQ(map->getFallLevel(x, z, nullptr), land);
+  }
+  ScopedSceneHooks installed(withView);
+  EXPECT_NEAR(map->getFallLevel(x, z, nullptr), land + Crate::kHeight, 1e-3f);
+  EXPECT_FLOAT_EQ(map->getFallLevel(x + 20, z, nullptr), map->getLandLevel(x + 20, z));
+  crate->Collidable = 0;
+  EXPECT_FLOAT_EQ(map->getFallLevel(x, z, nullptr), land);
 }
 
 TEST_F(ViewTest, MissingMapLeavesAnEmptyLandAndStillCountsAsLoaded) {

@@ -37,7 +37,6 @@ int gSmallMapRedraws = 0;
 class ViewBorders : public ::testing::Test {
  protected:
   ViewBorders() {
-    setEffectsFactory(&factory);
     SetBorderColorChangedHook([] { ++gSmallMapRedraws; });
     gSmallMapRedraws = 0;
     view = new X3DViewport;
@@ -51,7 +50,6 @@ class ViewBorders : public ::testing::Test {
   ~ViewBorders() override {
     view->Release();
     SetBorderColorChangedHook(nullptr);
-    setEffectsFactory(nullptr);
     clearBorderOffsets();
   }
   enTransform* node(unsigned long id) { return view->mWorld->root()->findTransform(id); }
@@ -67,6 +65,7 @@ class ViewBorders : public ::testing::Test {
   }
 
   ArrowFactory factory;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   RecordingShapes shapes;
   scenetest::OnePatch patch;
   X3DViewport* view = nullptr;

@@ -57,7 +57,6 @@ class ViewInput : public ::testing::Test {
  protected:
   ViewInput() {
     setSceneHooks(&hooks);
-    setEffectsFactory(&factory);
     engine.mInput = new enInput;
     engine.mTimer = new enTimer;
     engine.mActive = 1;
@@ -78,7 +77,6 @@ class ViewInput : public ::testing::Test {
   ~ViewInput() override {
     view->Release();
     setEngineCameras(nullptr, nullptr);
-    setEffectsFactory(nullptr);
     setSceneHooks(nullptr);
     XWin::focused = nullptr;
   }
@@ -120,6 +118,7 @@ class ViewInput : public ::testing::Test {
 
   scenetest::MeshHitHooks hooks;
   Factory factory;
+  ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   enEngine engine;
   boost::intrusive_ptr<enCamera> camera{new enCamera, false};
   scenetest::OnePatch patch;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/timer.h"
+#include "scene/base/hooks.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
@@ -126,8 +128,6 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setSceneHooks(&hooks);
-    setBoxGeometryHooks(&geometryHooks);
-    setEffectsFactory(&factory);
     enTimer::m_lastFrameTime = 10.0f;
     enTimer::m_lastFrameDelta = 0.05f;
     enTimer::TimeScale = 1.0f;
@@ -137,8 +137,6 @@ class WorldTest : public ::testing::Test {
     world.CleanUp();
     for (Node* n : nodes) n->Release();
     setSceneHooks(nullptr);
-    setBoxGeometryHooks(nullptr);
-    setEffectsFactory(nullptr);
   }
   Node* add(Node* n, bool feed = true) {
     nodes.push_back(n);
@@ -168,6 +166,9 @@ class WorldTest : public ::testing::Test {
   Hooks hooks;
   GeometryHooks geometryHooks{hooks};
   Factory factory;
+  ScopedSceneHooks installedScene{
+      {.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory),
+       .boxGeometry = Quarn::hookTo<enBoxGeometryHooks>(&geometryHooks)}};
   FakeView view{4};
   enWorld world;
   std::vector<Node*> nodes;
@@ -534,7 +535,9 @@ TEST_F(WorldTest, StrategicScreenshotReleasesTheWireBoxesOfUnitModelsOnly) {
       return new enDummyEffect;
     }
   } wires;
-  setBoxGeometryHooks(&wires);
+  std::optional<ScopedSceneHooks> wireHooks;
+  wireHooks.emplace(SceneHooks{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory),
+                               .boxGeometry = Quarn::hookTo<enBoxGeometryHooks>(&wires)});
   Node* near = add(new Node(50, -50, 5, 3, ENCLASS_MESHINSTANCE));
   Node* far = add(new Node(350, -350, 5, 0, ENCLASS_MESHINSTANCE));
   Node* other = add(new Node(150, -50));
@@ -549,7 +552,7 @@ TEST_F(WorldTest, StrategicScreenshotReleasesTheWireBoxesOfUnitModelsOnly) {
   setViewSource(&scene);
   viewSource()->releaseModelGeometry();
   setViewSource(nullptr);
-  setBoxGeometryHooks(&geometryHooks);
+  wireHooks.reset();
 
   EXPECT_EQ(near->BoundingBox->DebugGeometry, nullptr);
   EXPECT_EQ(far->BoundingBox->DebugGeometry, nullptr);

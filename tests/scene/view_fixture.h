@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "lib/mapgen.h"
@@ -55,7 +56,7 @@ class ViewTest : public maptest::MapDeviceTest {
     Quarn::useSettingsForLogLevels();
     Quarn::Prefs::instance()->set("logging", "game", "1");
     XSmartLog::logger().reset();
-    setEffectsFactory(&factory);
+    installedScene.emplace(SceneHooks{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)});
     camera = new enCamera;
     shadows = new enCamera;
     camera->ScriptSetIndex = kTestSet;
@@ -72,7 +73,7 @@ class ViewTest : public maptest::MapDeviceTest {
     setEngineCameras(nullptr, nullptr);
     camera->Release();
     shadows->Release();
-    setEffectsFactory(nullptr);
+    installedScene.reset();
     setSceneHooks(nullptr);
     enTransform::ScriptSets[kTestSet].clear();
     if (mHadConfig)
@@ -110,6 +111,7 @@ class ViewTest : public maptest::MapDeviceTest {
   }
 
   ViewFactory factory;
+  std::optional<ScopedSceneHooks> installedScene;
   enCamera* camera = nullptr;
   enCamera* shadows = nullptr;
   X3DViewport* view = nullptr;

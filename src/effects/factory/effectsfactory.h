@@ -9,6 +9,7 @@
 #include <list>
 
 #include "effects/table/effecttable.h"
+#include "scene/base/hooks.h"
 #include "scene/node/effectsfactory.h"
 
 namespace Windows {
@@ -92,10 +93,14 @@ class enTableEffectsFactory : public enEffectsFactory {
 // library makes.
 void registerEffectBuilders(enTableEffectsFactory& factory);
 
-// The engine's one factory: made at engine start-up and installed behind the
-// scene's factory interface (a second call returns the first);
-// deleteEffectsFactory uninstalls and frees it.
+// The engine's one factory: made at engine start-up (a second call returns
+// the first); deleteEffectsFactory frees it.
 enTableEffectsFactory* createEffectsFactory();
 void deleteEffectsFactory();
+
+// The scene's fields that the effects answer: the factory, the box geometry
+// and the shape builders, each found only while the factory exists. Fills
+// them and installs nothing.
+void provideEffectsHooks(SceneHooks& scene);
 
 }  // namespace Windows

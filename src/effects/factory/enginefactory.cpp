@@ -1,5 +1,5 @@
 // The engine's effects factory: the builders of every class code and
-// hand-built type registered, installed behind the scene's factory seam.
+// hand-built type registered, and the scene's hooks that the effects answer.
 #include <memory>
 
 #include "effects/control/emitter.h"
@@ -56,16 +56,18 @@ enTableEffectsFactory* createEffectsFactory() {
   if (!gFactory) {
     gFactory = std::make_unique<enTableEffectsFactory>();
     registerEffectBuilders(*gFactory);
-    setEffectsFactory(gFactory.get());
-    installGeometryServices();
   }
   return gFactory.get();
 }
 
 void deleteEffectsFactory() {
-  if (effectsFactory() == gFactory.get()) setEffectsFactory(nullptr);
-  if (gFactory) removeGeometryServices();
   gFactory.reset();
+}
+
+void provideEffectsHooks(SceneHooks& scene) {
+  scene.effectsFactory = []() -> enEffectsFactory* { return gFactory.get(); };
+  scene.boxGeometry = [] { return gFactory ? geometryBoxHooks() : nullptr; };
+  scene.geometryShapes = [] { return gFactory ? geometryShapeBuilders() : nullptr; };
 }
 
 }  // namespace Windows

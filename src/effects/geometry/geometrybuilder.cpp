@@ -210,14 +210,12 @@ enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParame
   return e;
 }
 
-void installGeometryServices() {
-  setBoxGeometryHooks(&gBoxHooks);
-  setGeometryShapes(&gShapes);
+enBoxGeometryHooks* geometryBoxHooks() {
+  return &gBoxHooks;
 }
 
-void removeGeometryServices() {
-  if (boxGeometryHooks() == &gBoxHooks) setBoxGeometryHooks(nullptr);
-  if (geometryShapes() == &gShapes) setGeometryShapes(nullptr);
+enGeometryShapes* geometryShapeBuilders() {
+  return &gShapes;
 }
 
 }  // namespace Windows

@@ -1,7 +1,7 @@
 // Geometry effects made by the effects factory from their descriptions
 // (static meshes, rings, frame-animated meshes, step emitters), and the
-// installation of the geometry services the scene reaches through its
-// hooks: the bounding boxes' wire boxes and the 3D view's shape builders.
+// geometry services the scene reaches through its hooks: the bounding boxes'
+// wire boxes and the 3D view's shape builders.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,12 @@ constexpr int32_t kGeometryKindStepEmitter = 8;
 enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
                               enTransform* owner, enEffectParameters* params);
 
-// Installs (and removes) the box geometry hooks and the geometry shape
-// builders behind the scene's interfaces.
-void installGeometryServices();
-void removeGeometryServices();
+class enBoxGeometryHooks;
+class enGeometryShapes;
+
+// The box geometry hooks and the geometry shape builders behind the scene's
+// interfaces; they live as long as the process.
+enBoxGeometryHooks* geometryBoxHooks();
+enGeometryShapes* geometryShapeBuilders();
 
 }  // namespace Windows

@@ -2,6 +2,7 @@
 // picking ray march and the hex/world geometry.
 #include <cmath>
 
+#include "scene/base/hooks.h"
 #include "scene/map/map.h"
 
 namespace Windows {
@@ -27,13 +28,7 @@ int truncated(float f) {
   return static_cast<int>(f);
 }
 
-MapCollisionProbe gMapCollisionProbe = nullptr;
-
 }  // namespace
-
-void setMapCollisionProbe(MapCollisionProbe probe) {
-  gMapCollisionProbe = probe;
-}
 
 float enMap::heightAt(float x, float z) const {
   if (!mHeightField) return 0.0f;
@@ -53,7 +48,8 @@ float enMap::getFallLevel(float x, float z, enMeshInstance* model) const {
   D3DXVECTOR3 result(x, getLandLevel(x, z), z);
   const D3DXVECTOR3 from(x, kDropTop, z), to(x, kDropBottom, z);
   D3DXVECTOR3 hit;
-  if (gMapCollisionProbe && gMapCollisionProbe(model, from, to, &hit)) result = hit;
+  const auto& probe = installedSceneHooks().mapCollisionProbe;
+  if (probe && probe(model, from, to, &hit)) result = hit;
   return result.y;
 }
 

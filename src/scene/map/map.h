@@ -200,12 +200,4 @@ D3DXVECTOR3 GetOffset(D3DXVECTOR3 const& point, D3DXVECTOR3 const& wanted);
 void clearBorderOffsets();
 size_t borderOffsetCount();
 
-// The world's collision probe for getFallLevel: the collidable object nearest
-// to the upper end that the segment from `from` to `to` meets, `model`
-// excepted; true with the hit point in out. The 3D view installs it over its
-// world tree; without one nothing is hit.
-using MapCollisionProbe = bool (*)(enMeshInstance* model, const D3DXVECTOR3& from,
-                                   const D3DXVECTOR3& to, D3DXVECTOR3* out);
-void setMapCollisionProbe(MapCollisionProbe probe);
-
 }  // namespace Windows

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/logging.h"
+#include "scene/base/hooks.h"
 #include "scene/base/random.h"
 #include "scene/node/scenehooks.h"
 
@@ -12,7 +13,6 @@ namespace Windows {
 
 namespace {
 enBoxGeometryHooks gNoGeometry;
-enBoxGeometryHooks* gGeometry = &gNoGeometry;
 
 constexpr float kFar = 1e10f;
 // How far the view's corner rays reach.
@@ -38,8 +38,9 @@ D3DXMATRIX inverseOf(const D3DXMATRIX& m) {
 }
 }  // namespace
 
-enBoxGeometryHooks* boxGeometryHooks() { return gGeometry; }
-void setBoxGeometryHooks(enBoxGeometryHooks* hooks) { gGeometry = hooks ? hooks : &gNoGeometry; }
+enBoxGeometryHooks* boxGeometryHooks() {
+  return Quarn::findHook(installedSceneHooks().boxGeometry, &gNoGeometry);
+}
 
 enBoundingBox::enBoundingBox() { setClassID(ENCLASS_BOUNDINGBOX); }
 

@@ -24,8 +24,9 @@ enum EN_PROJECTIONPOINT_TYPE : int32_t {
   ENPROJPOINT_TOP = 0,
 };
 
-// What a box needs of the geometry effects, installed by the effects
-// library; without one a box shows nothing and no mesh is hit.
+// What a box needs of the geometry effects, provided by the effects library
+// (SceneHooks::boxGeometry); without one a box shows nothing and no mesh is
+// hit.
 class enBoxGeometryHooks {
  public:
   virtual ~enBoxGeometryHooks() = default;
@@ -47,10 +48,9 @@ class enBoxGeometryHooks {
   }
 };
 
-// The installed hooks; never null (inert ones without any).
+// The geometry hooks the installed record finds; never null (inert ones
+// without any).
 enBoxGeometryHooks* boxGeometryHooks();
-// Installs hooks (null restores the inert ones). The caller keeps them.
-void setBoxGeometryHooks(enBoxGeometryHooks* hooks);
 
 class enBoundingBox : public enTransform {
  public:

@@ -1,17 +1,18 @@
 // The installed effects factory.
 #include "scene/node/effectsfactory.h"
 
+#include "scene/base/hooks.h"
 #include "scene/node/transform.h"
 
 namespace Windows {
 
 namespace {
 enEffectsFactory gNoFactory;
-enEffectsFactory* gFactory = &gNoFactory;
 }  // namespace
 
-enEffectsFactory* effectsFactory() { return gFactory; }
-void setEffectsFactory(enEffectsFactory* factory) { gFactory = factory ? factory : &gNoFactory; }
+enEffectsFactory* effectsFactory() {
+  return Quarn::findHook(installedSceneHooks().effectsFactory, &gNoFactory);
+}
 
 void addInterpolantsFromDescription(const enEffectsCreationParameters& d, float startTime,
                                     enTransform* node) {

@@ -1,6 +1,6 @@
 // The effects factory as the scene sees it: effects are requested by type or
-// made from a description. The effects library installs the real factory;
-// without one nothing is created.
+// made from a description. The effects library provides the real factory
+// (SceneHooks::effectsFactory); without one nothing is created.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +45,9 @@ class enEffectsFactory {
   virtual void updateCreatedEffects() {}
 };
 
-// The installed factory; never null (an inert one without any).
+// The factory the installed hooks find; never null (an inert one without
+// any).
 enEffectsFactory* effectsFactory();
-// Installs a factory (null restores the inert one). The caller keeps it.
-void setEffectsFactory(enEffectsFactory* factory);
 
 // Adds an instance of every curve of a description to a node (what a
 // factory's AddInterpolantsToEffect does with the description it found).

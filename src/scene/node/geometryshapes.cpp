@@ -1,14 +1,16 @@
 // The installed geometry shape builders.
 #include "scene/node/geometryshapes.h"
 
+#include "scene/base/hooks.h"
+
 namespace Windows {
 
 namespace {
 enGeometryShapes gNoShapes;
-enGeometryShapes* gShapes = &gNoShapes;
 }  // namespace
 
-enGeometryShapes* geometryShapes() { return gShapes; }
-void setGeometryShapes(enGeometryShapes* shapes) { gShapes = shapes ? shapes : &gNoShapes; }
+enGeometryShapes* geometryShapes() {
+  return Quarn::findHook(installedSceneHooks().geometryShapes, &gNoShapes);
+}
 
 }  // namespace Windows

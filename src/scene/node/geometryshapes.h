@@ -65,9 +65,8 @@ class enGeometryShapes {
   virtual void resetLastFrameMotion(enEffect* e) {}
 };
 
-// The installed builders; never null (inert ones without any).
+// The builders the installed hooks find; never null (inert ones without
+// any).
 enGeometryShapes* geometryShapes();
-// Installs builders (null restores the inert ones). The caller keeps them.
-void setGeometryShapes(enGeometryShapes* shapes);
 
 }  // namespace Windows

@@ -16,6 +16,7 @@
 #include "engine/text/textstring.h"
 #include "platform/base/logging.h"
 #include "rules/game/gamedata.h"
+#include "scene/base/hooks.h"
 #include "scene/base/random.h"
 #include "scene/camera/camera.h"
 #include "scene/vegetation/forest.h"
@@ -47,8 +48,6 @@ constexpr int kHumanModelsFirst = 81, kHumanModelsLast = 93, kHumanModelsSkip = 
 constexpr int kAlienModelsFirst = 135, kAlienModelsLast = 147, kAlienModelsSkip = 143;
 constexpr int kExtraModels[] = {156, 157};
 constexpr int kVegetationFirst = 304, kVegetationLast = 329;
-
-enRiverMeshSaver gRiverMeshSaver = nullptr;
 
 X3DViewport* view() { return X3DViewport::World; }
 enWorld* world() { return view() ? view()->getWorld() : nullptr; }
@@ -121,8 +120,6 @@ std::vector<D3DXVECTOR3> smoothBank(const std::list<enTransform*>& bank) {
 }
 
 }  // namespace
-
-void setRiverMeshSaver(enRiverMeshSaver saver) { gRiverMeshSaver = saver; }
 
 enEditor::enEditor() = default;
 
@@ -385,7 +382,8 @@ void enEditor::saveVegetation(const char* path) {
     e->getWorldTransform(&m);
     r.direction = D3DXVECTOR3(m._31, m._32, m._33);
     if (!writeVegetationRecord(file, r)) XSmartLog::WriteError("Editor: cannot write %s", path);
-    if (e->getType() == kEditorRiver && gRiverMeshSaver) gRiverMeshSaver(e, kEditorRiverMeshFile);
+    const auto& saveRiverMesh = installedSceneHooks().riverMeshSaver;
+    if (e->getType() == kEditorRiver && saveRiverMesh) saveRiverMesh(e, kEditorRiverMeshFile);
   }
   std::fclose(file);
 }

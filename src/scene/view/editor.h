@@ -88,12 +88,6 @@ class enEditor {
   std::list<enEditorEffect>::iterator mCurrent = mCatalogue.end();
 };
 
-// Writes a river's static mesh (the chunk format of enStaticMesh::saveToStream)
-// into the named file, created anew; the effects library installs it, since
-// the mesh belongs to its geometry effect. Without one no mesh is written.
-using enRiverMeshSaver = bool (*)(enEffect* river, const char* path);
-void setRiverMeshSaver(enRiverMeshSaver saver);
-
 // The polygon-count text shown under the view (made by Initialize) and the
 // river-bank markers placed so far, in placing order; each marker holds one
 // reference. The banks outlive the editor.

@@ -1,5 +1,5 @@
 // The 3D game view: its life, map loading, the world's water, sky, lighting
-// and forest, the per-frame drawing hooks, the seams it installs and the
+// and forest, the per-frame drawing hooks, the hooks it installs and the
 // menu demo mode.
 #include "scene/view/x3dviewport.h"
 
@@ -138,7 +138,7 @@ X3DViewport::~X3DViewport() {
 
 enCamera* X3DViewport::camera() { return firstCamera(); }
 
-// ---- Seams of the loaded map ----------------------------------------------
+// ---- Hooks of the loaded map ----------------------------------------------
 
 void X3DViewport::installScene() {
   mScene = std::make_unique<enMapScene>(mMap, camera(), mWorld);
@@ -157,7 +157,7 @@ void X3DViewport::removeScene() {
 
 void X3DViewport::destroyWorld() {
   if (!mWorld) return;
-  // Nodes leave the tree while the seams still answer for it.
+  // Nodes leave the tree while the hooks still answer for it.
   mWorld->CleanUp();
   removeScene();
   delete mWorld;
@@ -484,7 +484,7 @@ void X3DViewport::destroyPlayer() {
   mPlayer = nullptr;
 }
 
-// ---- The game state's view seam -------------------------------------------
+// ---- The game state's view hooks ------------------------------------------
 
 const char* X3DViewport::GetLoadedMapName() { return mMap ? mMapName.get() : nullptr; }
 
@@ -515,7 +515,7 @@ void X3DViewport::SetCamera(float yaw, float pitch, float roll, float x, float y
 void X3DViewport::HighlightCountries(const myList<XCountry*>&) {}
 void X3DViewport::InitSmallMap(const char*) {}
 
-// ---- The renderer's view seam ---------------------------------------------
+// ---- The renderer's view hooks --------------------------------------------
 
 bool X3DViewport::gameScreen() { return XGameMain::theGameMain != nullptr; }
 
@@ -610,7 +610,7 @@ void X3DViewport::release(enTexture* texture) {
 
 HRESULT X3DViewport::renderEffect(enEffect* effect) { return effect ? effect->apiRenderEffect() : 0; }
 
-// ---- The device's light-source seam ---------------------------------------
+// ---- The device's light-source query --------------------------------------
 
 bool X3DViewport::nearestLight(const float position[3], enNearestLight* out) {
   D3DXVECTOR3 p(position[0], position[1], position[2]);

@@ -99,7 +99,7 @@ class X3DViewport : public XWin,
   // The stored map name; null when none.
   const char* getCurrentMapName() const { return mMapName.get(); }
 
-  // --- The game state's view seam.
+  // --- The game state's view hooks.
   const char* GetLoadedMapName() override;
   void GetMapSize(int& cellsWide, int& cellsHigh, float& cellWidth, float& cellDepth) override;
   void SetLandFollowingMode(int on) override;
@@ -107,7 +107,7 @@ class X3DViewport : public XWin,
   void HighlightCountries(const myList<XCountry*>& countries) override;
   void InitSmallMap(const char* mapName) override;
 
-  // --- The renderer's view seam.
+  // --- The renderer's view hooks.
   bool gameScreen() override;
   bool hasMap() override { return mMapLoaded != 0; }
   float waterLevel() override;
@@ -125,7 +125,7 @@ class X3DViewport : public XWin,
   void release(enTexture* texture) override;
   HRESULT renderEffect(enEffect* effect) override;
 
-  // --- The device's light-source seam.
+  // --- The device's light-source query.
   bool nearestLight(const float position[3], enNearestLight* out) override;
 
   // --- Display orders (x3dviewportorders.cpp).
@@ -176,7 +176,7 @@ class X3DViewport : public XWin,
   // --- Access.
   enMap* getMap() const { return mMap; }
   enWorld* getWorld() const { return mWorld; }
-  // The seams of the loaded map; null without one.
+  // The hooks of the loaded map; null without one.
   enMapScene* getScene() const { return mScene.get(); }
   enPlayer* getPlayer() const { return mPlayer; }
   enEditor* getEditor() const { return mEditor; }
@@ -221,10 +221,10 @@ class X3DViewport : public XWin,
   void InitializeSky();
   void InitializeLighting();
   void InitializeForest();
-  // Installs or removes the seams of the loaded map.
+  // Installs or removes the hooks of the loaded map.
   void installScene();
   void removeScene();
-  // Empties and deletes the world, then removes the seams of the map.
+  // Empties and deletes the world, then removes the hooks of the map.
   void destroyWorld();
   // Feeds a node to the world tree, else as an outer object.
   void feedToWorld(enTransform* node);

@@ -1,4 +1,4 @@
-// The planet's scene seams over one map, camera and world tree.
+// The planet's scene hooks over one map, camera and world tree.
 #include "scene/world/mapscene.h"
 
 #include "engine/core/engine.h"

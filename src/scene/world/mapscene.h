@@ -1,4 +1,4 @@
-// The seams of a planet's scene in one place: the scene hooks, the world
+// The hooks of a planet's scene in one place: the scene hooks, the world
 // tree's view, the land-lighting source, the engine's view source and the
 // small map's source, all answered from one 3D map, one camera and one
 // world tree (the small map's game objects come with each call). The 3D game view installs it once a map is

@@ -14,6 +14,7 @@
 #include "effects/factory/effectsfactory.h"
 #include "effects/geometry/geometrybuilder.h"
 #include "engine/base/timer.h"
+#include "effects_hooks.h"
 #include "geometry_fixture.h"
 #include "mesh_fake.h"
 #include "platform/settings/profile.h"
@@ -223,6 +224,7 @@ class SoakTest : public testenv::SettingsTest {
   }
 
   SoakWorld world;
+  effectstest::EffectsHooks effectsHooks;
   enTableEffectsFactory* factory = nullptr;
   enRigidSkinnedMesh* mesh = nullptr;
 };
