@@ -16,6 +16,8 @@
 #include "scene/water/water.h"
 #include "scene/world/world.h"
 #include "startup.h"
+#include "ui/core/enginegraphics.h"
+#include "ui/core/hooks.h"
 
 namespace Windows {
 
@@ -34,6 +36,9 @@ void installGameHooks() {
   Quarn::provideWindowObjectHooks(platform);
   Quarn::installPlatformHooks(std::move(platform));
 
+  static XEngineGraphics graphics;
+  installUiHooks({.graphics = Quarn::hookTo<XUiGraphics>(&graphics)});
+
   SceneHooks scene;
   provideEffectsHooks(scene);
   provideViewHooks(scene);
@@ -42,12 +47,14 @@ void installGameHooks() {
 
 void removeGameHooks() {
   Quarn::installPlatformHooks({});
+  installUiHooks({});
   installSceneHooks({});
 }
 
 Quarn::HookList listGameHooks() {
   Quarn::HookList list;
   Quarn::listHooks(Quarn::installedPlatformHooks(), list);
+  listHooks(installedUiHooks(), list);
   listHooks(installedSceneHooks(), list);
   return list;
 }

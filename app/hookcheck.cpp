@@ -23,6 +23,8 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.systemCleanup", Unused},
     {"platform.suspendedRender", Unused},
 
+    {"ui.graphics", Needed},
+
     {"scene.effectsFactory", Needed},
     {"scene.boxGeometry", Needed},
     {"scene.geometryShapes", Needed},

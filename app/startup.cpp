@@ -23,7 +23,6 @@
 #include "platform/base/stubs.h"
 #include "scene/view/x3dviewport.h"
 #include "ui/controls/button.h"
-#include "ui/core/enginegraphics.h"
 #include "ui/core/scrdata.h"
 #include "ui/toolkit.h"
 #include "ui/core/xwin.h"
@@ -182,8 +181,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   XWin::BaseInit();
   XLocalButton::BaseInit();
   XScrData::SetResolution(kScreenWidth, kScreenHeight);
-  static XEngineGraphics graphics;
-  setUiGraphics(&graphics);
 
   static GameEngineHooks hooks;
   auto* engine = new enEngine;

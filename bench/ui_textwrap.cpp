@@ -11,6 +11,7 @@
 #include "bench_util.h"
 #include "testsupport/fixedgraphics.h"
 #include "ui/controls/textctrl.h"
+#include "ui/core/hooks.h"
 #include "ui/core/xwin.h"
 
 namespace {
@@ -27,16 +28,15 @@ std::string Text(size_t bytes) {
 
 struct Toolkit {
   Toolkit() {
-    Windows::setUiGraphics(&graphics);
     Windows::XWin::Init();
     block = new Windows::XTextCtrlEx("", 0, kWidth, 600, Windows::XWin::font13, 0);
   }
   ~Toolkit() {
     block->Invalidate();
     Windows::XWin::Finit();
-    Windows::setUiGraphics(nullptr);
   }
   testsupport::FixedGraphics graphics;
+  Windows::ScopedUiHooks hooks{{.graphics = Quarn::hookTo<Windows::XUiGraphics>(&graphics)}};
   Windows::XTextCtrlEx* block = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "testsupport/fixedgraphics.h"
 #include "ui/controls/editctrl.h"
+#include "ui/core/hooks.h"
 #include "ui/core/xwin.h"
 
 namespace {
@@ -23,13 +24,13 @@ class FuzzEngine : public Windows::enEngine {
 
 struct Toolkit {
   Toolkit() {
-    Windows::setUiGraphics(&graphics);
     Windows::XWin::Init();
     engine.mInput = new Windows::enInput;
     Windows::enTimer::TimeScale = 1.0f;
     Windows::enTimer::m_lastFrameDelta = 0.3f;  // every frame repeats
   }
   testsupport::FixedGraphics graphics;
+  Windows::ScopedUiHooks hooks{{.graphics = Quarn::hookTo<Windows::XUiGraphics>(&graphics)}};
   FuzzEngine engine;
 };
 

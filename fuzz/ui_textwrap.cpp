@@ -8,16 +8,15 @@
 
 #include "testsupport/fixedgraphics.h"
 #include "ui/controls/textctrl.h"
+#include "ui/core/hooks.h"
 #include "ui/core/xwin.h"
 
 namespace {
 
 struct Toolkit {
-  Toolkit() {
-    Windows::setUiGraphics(&graphics);
-    Windows::XWin::Init();
-  }
+  Toolkit() { Windows::XWin::Init(); }
   testsupport::FixedGraphics graphics;
+  Windows::ScopedUiHooks hooks{{.graphics = Quarn::hookTo<Windows::XUiGraphics>(&graphics)}};
 };
 
 std::string Visible(const std::string& s) {

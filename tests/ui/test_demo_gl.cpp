@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "dx8/d3d/direct3d.h"
 #include "engine/device/device.h"
@@ -29,6 +30,7 @@
 #include "ui/controls/textctrl.h"
 #include "ui/controls/tooltip.h"
 #include "ui/core/enginegraphics.h"
+#include "ui/core/hooks.h"
 #include "ui/core/scrdata.h"
 #include "ui/core/uiengine.h"
 #include "ui/dialogs/stddialog.h"
@@ -69,7 +71,7 @@ class GlToolkit : public enginetest::DataFolderTest {
     mRenderer.setHooks(&mCamera);
     setEngineRenderer(&mRenderer);
     setUiClock(&fakeClock);
-    setUiGraphics(&mGraphics);
+    mUiHooks.emplace(UiHooks{.graphics = Quarn::hookTo<XUiGraphics>(&mGraphics)});
     XScrData::SetResolution(kSize, kSize);
     mStarted = true;
   }
@@ -81,7 +83,7 @@ class GlToolkit : public enginetest::DataFolderTest {
       if (mMain) mMain->Invalidate();
       XWin::Finit();
       XLocalButton::button_hash_table.Clear();
-      setUiGraphics(nullptr);
+      mUiHooks.reset();
       setUiClock(nullptr);
       XScrData::SetResolution(800, 600);
       setEngineRenderer(nullptr);
@@ -120,6 +122,7 @@ class GlToolkit : public enginetest::DataFolderTest {
   std::unique_ptr<enFileSystemManager> mFiles;
   std::unique_ptr<enResourceManager> mCache;
   XEngineGraphics mGraphics;
+  std::optional<ScopedUiHooks> mUiHooks;
   XWin* mMain = nullptr;
   bool mStarted = false;
 };

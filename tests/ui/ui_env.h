@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/sound/soundcontroller.h"
 #include "settings_env.h"
 #include "ui/controls/progressbar.h"
+#include "ui/core/hooks.h"
 #include "ui/core/scrdata.h"
 #include "ui/toolkit.h"
 #include "ui/core/uiengine.h"
@@ -163,7 +165,7 @@ class UiTest : public testenv::SettingsTest {
     Windows::enTimer::setClockSource(&source);
     Windows::enTimer::Initialize(1);
     Windows::enTimer::TimerCommand(Windows::TIMER_RESET);
-    Windows::setUiGraphics(&mGraphics);
+    mUiHooks.emplace(Windows::UiHooks{.graphics = Quarn::hookTo<Windows::XUiGraphics>(&mGraphics)});
     mEngine = std::make_unique<TestEngine>();
     mEngine->mInput = new Windows::enInput;
     mEngine->mSoundController = new Windows::enSoundController;
@@ -191,7 +193,7 @@ class UiTest : public testenv::SettingsTest {
     XWin::reg_windows.clear();
     XWin::Finit();
     mEngine.reset();
-    Windows::setUiGraphics(nullptr);
+    mUiHooks.reset();
     Windows::setUiClock(nullptr);
     Windows::enTimer::setClockSource(nullptr);
     Windows::enTimer::resetStatics();
@@ -242,6 +244,7 @@ class UiTest : public testenv::SettingsTest {
   }
 
   RecordingGraphics mGraphics;
+  std::optional<Windows::ScopedUiHooks> mUiHooks;
   std::unique_ptr<TestEngine> mEngine;
   Windows::XWin* mMain = nullptr;
   size_t mBaseline = 0;

@@ -6,17 +6,19 @@
 #include "engine/input/input.h"
 #include "engine/sound/soundcontroller.h"
 #include "platform/base/timestuff.h"
+#include "ui/core/hooks.h"
 #include "ui/core/uigraphics.h"
 
 namespace Windows {
 
 namespace {
 DWORD (*gClock)() = nullptr;
-XUiGraphics* gGraphics = nullptr;
 }  // namespace
 
-void setUiGraphics(XUiGraphics* graphics) { gGraphics = graphics; }
-XUiGraphics* uiGraphics() { return gGraphics; }
+XUiGraphics* uiGraphics() {
+  const auto& graphics = installedUiHooks().graphics;
+  return graphics ? graphics() : nullptr;
+}
 
 DWORD uiNow() { return gClock ? gClock() : timeGetTime(); }
 void setUiClock(DWORD (*clock)()) { gClock = clock; }

@@ -59,8 +59,7 @@ class XUiGraphics {
   virtual std::unique_ptr<XUiString> createString(XUiFont* font) = 0;
 };
 
-// The graphics in use (null: none); the caller keeps it alive while set.
-void setUiGraphics(XUiGraphics* graphics);
+// The graphics the installed hooks find (UiHooks::graphics); null: none.
 XUiGraphics* uiGraphics();
 
 }  // namespace Windows
