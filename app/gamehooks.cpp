@@ -8,7 +8,9 @@
 #include "effects/particles/particlesystem.h"
 #include "engine/core/engine.h"
 #include "platform/app/hwndimp.h"
+#include "rules/data/hooks.h"
 #include "scene/camera/camera.h"
+#include "scene/map/mapfilehooks.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
 #include "scene/view/x3dviewport.h"
@@ -32,15 +34,22 @@ void installGameHooks() {
   };
   Quarn::provideWindowObjectHooks(platform);
   Quarn::installPlatformHooks(std::move(platform));
+
+  RulesHooks rules;
+  provideViewHooks(rules);
+  provideMapFileHooks(rules);
+  installRulesHooks(std::move(rules));
 }
 
 void removeGameHooks() {
   Quarn::installPlatformHooks({});
+  installRulesHooks({});
 }
 
 Quarn::HookList listGameHooks() {
   Quarn::HookList list;
   Quarn::listHooks(Quarn::installedPlatformHooks(), list);
+  listHooks(installedRulesHooks(), list);
   return list;
 }
 

@@ -11,6 +11,10 @@ Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 using enum Quarn::HookNeed;
 
+constexpr const char* kGameScreen = "game screen";
+constexpr const char* kFrontEnd = "front end";
+constexpr const char* kLobby = "lobby";
+
 constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.winMain", Needed},
     {"platform.engineQuitRequested", Needed},
@@ -20,6 +24,24 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.systemInits", Unused},
     {"platform.systemCleanup", Unused},
     {"platform.suspendedRender", Unused},
+
+    {"rules.mapView", Needed},
+    {"rules.makeMapTexture", Needed},
+    {"rules.makeMapSprite", Needed},
+    {"rules.releaseMapTexture", Needed},
+    {"rules.releaseMapSprite", Needed},
+    {"rules.loadMapPhysic", Needed},
+    {"rules.getString", Waiting, kGameScreen},
+    {"rules.currentCountryList", Waiting, kGameScreen},
+    {"rules.executeCommand", Waiting, kGameScreen},
+    {"rules.showAI", Waiting, kGameScreen},
+    {"rules.borderColorChanged", Waiting, kGameScreen},
+    {"rules.unselectAviation", Waiting, kGameScreen},
+    {"rules.computerPlayer", Waiting, kGameScreen},
+    {"rules.commandScreen", Waiting, kGameScreen},
+    {"rules.saveMissionState", Waiting, kFrontEnd},
+    {"rules.missionSteps", Waiting, kFrontEnd},
+    {"rules.clientStorage", Waiting, kLobby},
 };
 
 }  // namespace

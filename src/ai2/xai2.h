@@ -7,7 +7,7 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2/core/ai2seams.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/player.h"
 
 namespace Windows {

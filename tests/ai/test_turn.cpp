@@ -18,6 +18,7 @@
 #include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
+#include "rules/data/hooks.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
@@ -106,10 +107,11 @@ TEST_F(AiTurn, PersonSendsTheComputerPlaysAndThePersonTakesTheTurnBack) {
   std::vector<int> phaseAtUpdate;
   bar.onUpdate = [&](int) { phaseAtUpdate.push_back(computer->game_phase); };
   XAI ai(computer.get());
-  SetComputerPlayer(&ai);
-  person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
-  person->SendTurn();
-  SetComputerPlayer(nullptr);
+  {
+    ScopedRulesHooks hooks({.computerPlayer = Quarn::hookTo<XAITemplate>(&ai)});
+    person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
+    person->SendTurn();
+  }
 
   EXPECT_EQ(XGameData::bTurnMade, 1);
   std::vector<std::string> expected{"64"};

@@ -20,6 +20,7 @@
 #include "lib/mapwriter.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
+#include "scene/map/mapfilehooks.h"
 #include "scene/view/demobattle.h"
 #include "scene/view/x3dviewport.h"
 #include "scene_fakes.h"
@@ -63,6 +64,13 @@ class GlMenuDemo : public enginetest::GlDeviceTest {
   std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
   boost::intrusive_ptr<enCamera> camera, shadows;
   scenetest::FakeFactory factory;
+  // The game's rules hooks into the scene: the view and the map files.
+  ScopedRulesHooks rulesHooks{[] {
+    RulesHooks rules;
+    provideViewHooks(rules);
+    provideMapFileHooks(rules);
+    return rules;
+  }()};
 };
 
 TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {

@@ -10,7 +10,7 @@
 #include "gamemain_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "scene/map/map.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
@@ -38,7 +38,6 @@ class ViewBorders : public ::testing::Test {
  protected:
   ViewBorders() {
     setEffectsFactory(&factory);
-    SetBorderColorChangedHook([] { ++gSmallMapRedraws; });
     gSmallMapRedraws = 0;
     view = new X3DViewport;
     view->mMap = new enMap;
@@ -50,7 +49,6 @@ class ViewBorders : public ::testing::Test {
   }
   ~ViewBorders() override {
     view->Release();
-    SetBorderColorChangedHook(nullptr);
     setEffectsFactory(nullptr);
     clearBorderOffsets();
   }
@@ -66,6 +64,7 @@ class ViewBorders : public ::testing::Test {
     view->mCountries = &countries;
   }
 
+  ScopedRulesHooks rulesHooks{{.borderColorChanged = [] { ++gSmallMapRedraws; }}};
   ArrowFactory factory;
   RecordingShapes shapes;
   scenetest::OnePatch patch;

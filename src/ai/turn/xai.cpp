@@ -200,7 +200,7 @@ void XAI::EndBlock(bool simulation) {
     OnStep("END", "JoinGroups");
     pManager->JoinGroups(true);
     XSmartLog::WriteDebug("JOIN DONE");
-    if (!simulation && SeamShowAI()) pManager->Manage();
+    if (!simulation && HookShowAI()) pManager->Manage();
     OnStep("END", "ShowStatusQuo");
     pManager->ShowStatusQuo();
     XSmartLog::WriteDebug("MANAGEMENT DONE");
@@ -286,9 +286,9 @@ void XAI::ShowInfo() const {
   pEnForces->ShowTask();
   myList<COMMAND_DATA*> orders;
   pManager->ShowPlans(orders);
-  const bool show = SeamShowAI();
+  const bool show = HookShowAI();
   for (COMMAND_DATA* order : orders) {
-    if (show) SeamExecuteCommand(order);
+    if (show) HookExecuteCommand(order);
     delete order;
   }
 }

@@ -5,7 +5,7 @@
 
 #include "ai/core/ailevel.h"
 #include "ai/forces/aimyforces.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/player.h"
 
 namespace Windows {

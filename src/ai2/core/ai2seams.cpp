@@ -2,7 +2,7 @@
 // records passed on to the game screen.
 #include "ai2/core/ai2seams.h"
 
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -26,7 +26,7 @@ SkipFirstGenerationBlockHook GetSkipFirstGenerationBlockHook() {
 }
 
 void ai2ExecuteCommand(COMMAND_DATA* data) {
-  if (SeamShowAI()) SeamExecuteCommand(data);
+  if (HookShowAI()) HookExecuteCommand(data);
 }
 
 }  // namespace Windows

@@ -20,7 +20,7 @@
 #include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/country.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/unit.h"
 
 namespace Windows {
