@@ -5,8 +5,11 @@
 #include <list>
 
 #include "effects/factory/effectsfactory.h"
+#include "ai/core/hooks.h"
+#include "ai2/core/hooks.h"
 #include "effects/particles/particlesystem.h"
 #include "engine/core/engine.h"
+#include "online/base/hooks.h"
 #include "platform/app/hwndimp.h"
 #include "rules/data/hooks.h"
 #include "scene/camera/camera.h"
@@ -39,17 +42,29 @@ void installGameHooks() {
   provideViewHooks(rules);
   provideMapFileHooks(rules);
   installRulesHooks(std::move(rules));
+
+  // Nothing in the game answers these yet: their fields wait (the check's
+  // table says for what), and ai.gameEnded belongs to the tool's series.
+  installAi2Hooks({});
+  installAiHooks({});
+  Online::installOnlineHooks({});
 }
 
 void removeGameHooks() {
   Quarn::installPlatformHooks({});
   installRulesHooks({});
+  installAi2Hooks({});
+  installAiHooks({});
+  Online::installOnlineHooks({});
 }
 
 Quarn::HookList listGameHooks() {
   Quarn::HookList list;
   Quarn::listHooks(Quarn::installedPlatformHooks(), list);
   listHooks(installedRulesHooks(), list);
+  listHooks(installedAi2Hooks(), list);
+  listHooks(installedAiHooks(), list);
+  Online::listHooks(Online::installedOnlineHooks(), list);
   return list;
 }
 

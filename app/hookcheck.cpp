@@ -42,6 +42,13 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.saveMissionState", Waiting, kFrontEnd},
     {"rules.missionSteps", Waiting, kFrontEnd},
     {"rules.clientStorage", Waiting, kLobby},
+
+    {"ai2.progressBar", Waiting, kGameScreen},
+    {"ai2.skipFirstGenerationBlock", Waiting, kGameScreen},
+
+    {"ai.gameEnded", Unused},
+
+    {"online.textLookup", Waiting, kFrontEnd},
 };
 
 }  // namespace

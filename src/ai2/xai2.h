@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ai2/core/ai2defs.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "rules/data/hooks.h"
 #include "rules/board/player.h"
 

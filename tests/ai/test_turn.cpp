@@ -13,7 +13,7 @@
 #include "ai/plans/aiplan.h"
 #include "ai/core/aiutil.h"
 #include "ai/turn/xai.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "ai2/xai2.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"
@@ -311,10 +311,11 @@ TEST_F(AiTurn, SecondGenerationLoadHandsAnOldBlockToAThrowAwayPlayer) {
   block.Seek(0, XSEEK_BEGIN);
   second.Load(block);
   EXPECT_EQ(Logged("nothing to read it"), 1) << "no reader installed";
-  XAI::InstallBlockReader();
-  block.Seek(0, XSEEK_BEGIN);
-  second.Load(block);
-  SetSkipFirstGenerationBlockHook(nullptr);
+  {
+    ScopedAi2Hooks hooks({.skipFirstGenerationBlock = &XAI::ReadBlockOfFirstGeneration});
+    block.Seek(0, XSEEK_BEGIN);
+    second.Load(block);
+  }
   EXPECT_EQ(Logged("nothing to read it"), 1);
   EXPECT_EQ(Logged("cannot be read"), 0);
   EXPECT_EQ(aiUtil::theUtil, nullptr) << "the throw-away player is gone";

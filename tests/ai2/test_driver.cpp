@@ -2,6 +2,7 @@
 // the transport switch, a deathmatch's first turn, and its saved block.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -320,7 +321,8 @@ TEST_F(Ai2DriverBlock, OtherFirstWordsGoToTheFirstGenerationHook) {
   auto game = BuildGame(StripesMap(3));
   ASSERT_TRUE(game);
   XAI2 ai(game.get());
-  SetSkipFirstGenerationBlockHook(&Skip);
+  std::optional<ScopedAi2Hooks> hooks;
+  hooks.emplace(Ai2Hooks{.skipFirstGenerationBlock = &Skip});
   struct Case {
     std::vector<BYTE> block;
     std::vector<int32_t> skipped;
@@ -341,7 +343,7 @@ TEST_F(Ai2DriverBlock, OtherFirstWordsGoToTheFirstGenerationHook) {
     EXPECT_TRUE(ai.GetManager()->GetPlans().empty());
     EXPECT_EQ(ErrorLines(), c.errors) << c.block.size();
   }
-  SetSkipFirstGenerationBlockHook(nullptr);
+  hooks.reset();
   ai.Load(Stream(Words({0})));
   EXPECT_EQ(ErrorLines(), 1) << "a first-generation block and no hook";
 }

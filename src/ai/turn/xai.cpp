@@ -12,7 +12,7 @@
 #include "ai/core/aitypes.h"
 #include "ai/core/aiunit.h"
 #include "ai/core/aiutil.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "rules/game/history.h"
@@ -39,12 +39,6 @@ void Block(const char* failure, F body) {
   } catch (...) {
     XSmartLog::WriteError("%s", failure);
   }
-}
-
-bool ReadBlockOfFirstGeneration(XGameData* game, XStream& stream) {
-  // The show-AI display stays off while a throw-away player reads.
-  XAI reader(game);
-  return reader.LoadBlock(stream, false);
 }
 
 }  // namespace
@@ -293,6 +287,10 @@ void XAI::ShowInfo() const {
   }
 }
 
-void XAI::InstallBlockReader() { SetSkipFirstGenerationBlockHook(&ReadBlockOfFirstGeneration); }
+bool XAI::ReadBlockOfFirstGeneration(XGameData* game, XStream& stream) {
+  // The show-AI display stays off while a throw-away player reads.
+  XAI reader(game);
+  return reader.LoadBlock(stream, false);
+}
 
 }  // namespace Windows
