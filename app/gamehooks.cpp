@@ -5,10 +5,15 @@
 #include <list>
 
 #include "effects/factory/effectsfactory.h"
+#include "ai/core/hooks.h"
+#include "ai2/core/hooks.h"
 #include "effects/particles/particlesystem.h"
 #include "engine/core/engine.h"
+#include "online/base/hooks.h"
 #include "platform/app/hwndimp.h"
+#include "rules/data/hooks.h"
 #include "scene/camera/camera.h"
+#include "scene/map/mapfilehooks.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
 #include "scene/view/viewhooks.h"
@@ -43,12 +48,27 @@ void installGameHooks() {
   provideEffectsHooks(scene);
   provideViewHooks(scene);
   installSceneHooks(std::move(scene));
+
+  RulesHooks rules;
+  provideViewHooks(rules);
+  provideMapFileHooks(rules);
+  installRulesHooks(std::move(rules));
+
+  // Nothing in the game answers these yet: their fields wait (the check's
+  // table says for what), and ai.gameEnded belongs to the tool's series.
+  installAi2Hooks({});
+  installAiHooks({});
+  Online::installOnlineHooks({});
 }
 
 void removeGameHooks() {
   Quarn::installPlatformHooks({});
   installUiHooks({});
   installSceneHooks({});
+  installRulesHooks({});
+  installAi2Hooks({});
+  installAiHooks({});
+  Online::installOnlineHooks({});
 }
 
 Quarn::HookList listGameHooks() {
@@ -56,6 +76,10 @@ Quarn::HookList listGameHooks() {
   Quarn::listHooks(Quarn::installedPlatformHooks(), list);
   listHooks(installedUiHooks(), list);
   listHooks(installedSceneHooks(), list);
+  listHooks(installedRulesHooks(), list);
+  listHooks(installedAi2Hooks(), list);
+  listHooks(installedAiHooks(), list);
+  Online::listHooks(Online::installedOnlineHooks(), list);
   return list;
 }
 

@@ -12,6 +12,9 @@ Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 using enum Quarn::HookNeed;
 
 constexpr const char* kGamePanels = "game panels";
+constexpr const char* kGameScreen = "game screen";
+constexpr const char* kFrontEnd = "front end";
+constexpr const char* kLobby = "lobby";
 
 constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.winMain", Needed},
@@ -30,6 +33,31 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"scene.geometryShapes", Needed},
     {"scene.mapCollisionProbe", Needed},
     {"scene.riverMeshSaver", Waiting, kGamePanels},
+
+    {"rules.mapView", Needed},
+    {"rules.makeMapTexture", Needed},
+    {"rules.makeMapSprite", Needed},
+    {"rules.releaseMapTexture", Needed},
+    {"rules.releaseMapSprite", Needed},
+    {"rules.loadMapPhysic", Needed},
+    {"rules.getString", Waiting, kGameScreen},
+    {"rules.currentCountryList", Waiting, kGameScreen},
+    {"rules.executeCommand", Waiting, kGameScreen},
+    {"rules.showAI", Waiting, kGameScreen},
+    {"rules.borderColorChanged", Waiting, kGameScreen},
+    {"rules.unselectAviation", Waiting, kGameScreen},
+    {"rules.computerPlayer", Waiting, kGameScreen},
+    {"rules.commandScreen", Waiting, kGameScreen},
+    {"rules.saveMissionState", Waiting, kFrontEnd},
+    {"rules.missionSteps", Waiting, kFrontEnd},
+    {"rules.clientStorage", Waiting, kLobby},
+
+    {"ai2.progressBar", Waiting, kGameScreen},
+    {"ai2.skipFirstGenerationBlock", Waiting, kGameScreen},
+
+    {"ai.gameEnded", Unused},
+
+    {"online.textLookup", Waiting, kFrontEnd},
 };
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "lib/ai2blockcheck.h"
 #include "stream_input.h"
 
@@ -26,7 +27,9 @@ bool SkipFirstGeneration(Windows::XGameData*, Windows::XStream& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Quarn::setLogSink(&fuzzing::Quiet);
-  Windows::SetSkipFirstGenerationBlockHook((size & 1) ? &SkipFirstGeneration : nullptr);
+  Windows::Ai2Hooks hooks;
+  if (size & 1) hooks.skipFirstGenerationBlock = &SkipFirstGeneration;
+  Windows::ScopedAi2Hooks installed(std::move(hooks));
   if (!Tools::CheckAi2Block(data, size).stable) std::abort();
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/precalc/ai2precalculator.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "ai2/tactic/ai2tactic.h"
 #include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
@@ -203,7 +203,7 @@ void XAI2::Load(XStream& stream) {
       sLog.error("Computer player block: %s; the plans start empty", error);
   } else {
     stream.Seek(-4, XSEEK_CURRENT);
-    SkipFirstGenerationBlockHook skip = GetSkipFirstGenerationBlockHook();
+    const auto& skip = installedAi2Hooks().skipFirstGenerationBlock;
     if (!skip)
       sLog.error("Computer player block: a first-generation block and nothing to read it");
     else if (!skip(pGameData, stream))

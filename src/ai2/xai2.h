@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "ai2/core/ai2defs.h"
-#include "ai2/core/ai2seams.h"
-#include "rules/game/gameseams.h"
+#include "ai2/core/hooks.h"
+#include "rules/data/hooks.h"
 #include "rules/board/player.h"
 
 namespace Windows {

@@ -7,7 +7,7 @@
 #include "ai/core/aiblockio.h"
 #include "ai/plans/aimanager.h"
 #include "ai/turn/xai.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "ai2/xai2.h"
 #include "ai_fixture.h"
 #include "rules/data/stream.h"
@@ -120,11 +120,10 @@ TEST_F(AiBlock, NoGroupsAndNoPlansAreTwentyBytes) {
   EXPECT_EQ(Contents(s), expected);
   // It starts with 0, not with the second opponent's marker: the second
   // opponent hands it to this one's reader.
-  XAI::InstallBlockReader();
+  ScopedAi2Hooks hooks({.skipFirstGenerationBlock = &XAI::ReadBlockOfFirstGeneration});
   XAI2 other(game.get());
   Assertions("");
   other.Load(s);
-  SetSkipFirstGenerationBlockHook(nullptr);
   EXPECT_EQ(Assertions("cannot be read"), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "ai2/ai2_fixture.h"
 #include "lib/gamebuilder.h"
 #include "platform/settings_env.h"
+#include "rules/data/hooks.h"
 #include "rules/game/movecmds.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
@@ -129,17 +130,7 @@ std::string Snapshot(const XAI& ai) {
 
 class AiContinent : public testenv::SettingsTest {
  protected:
-  void SetUp() override {
-    testenv::SettingsTest::SetUp();
-    SetShowAIHook([] { return true; });
-    SetExecuteCommandHook([](COMMAND_DATA* cd) {
-      Drawn().push_back("O" + std::to_string(cd->code) + ":" + std::to_string(cd->id) + ":" +
-                        cd->text);
-    });
-  }
   void TearDown() override {
-    SetShowAIHook(nullptr);
-    SetExecuteCommandHook(nullptr);
     Drawn().clear();
     testenv::SettingsTest::TearDown();
   }
@@ -179,6 +170,14 @@ class AiContinent : public testenv::SettingsTest {
   }
 
   std::vector<std::string> errors;
+  ScopedRulesHooks hooks{{
+      .executeCommand =
+          [](COMMAND_DATA* cd) {
+            Drawn().push_back("O" + std::to_string(cd->code) + ":" + std::to_string(cd->id) +
+                              ":" + cd->text);
+          },
+      .showAI = [] { return true; },
+  }};
 };
 
 TEST_F(AiContinent, FiveTurnsGiveTheSameGroupsInTwoRuns) {

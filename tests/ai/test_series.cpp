@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/core/hooks.h"
 #include "ai/turn/xgamemaker.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
@@ -146,7 +147,6 @@ class AiSeries : public testenv::SettingsTest {
   }
   void TearDown() override {
     XGameData::ai_simulation = 0;
-    XGameMaker::onGameEnd = nullptr;
     fs::current_path(mOld);
     testenv::SettingsTest::TearDown();
   }
@@ -160,11 +160,11 @@ TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
   ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AiSimulationTotalGames", 3));
   ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 2));
   std::vector<int> played;
-  XGameMaker::onGameEnd = [&](const AIGameResult& r) {
+  ScopedAiHooks hooks({.gameEnded = [&](const AIGameResult& r) {
     played.push_back(r.game);
     EXPECT_EQ(r.winner, COLOR_NONE);
     EXPECT_EQ(r.turns, 2);
-  };
+  }});
   XGameData::ai_simulation = 1;
   XGameData sentinel;
   XGameData* first = &sentinel;

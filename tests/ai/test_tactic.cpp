@@ -6,7 +6,7 @@
 
 #include "ai/core/ailevel.h"
 #include "ai/tactics/aitactic.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "ai_fixture.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
@@ -17,13 +17,14 @@ namespace {
 // Counts the steps of the progress bar.
 class CountingBar : public XAI2ProgressBar {
  public:
-  CountingBar() { SetAI2ProgressBar(this); }
-  ~CountingBar() override { SetAI2ProgressBar(nullptr); }
   void Show(int, const char*) override {}
   void Update(int) override {}
   void Inc() override { ++steps; }
   void Hide() override {}
   int steps = 0;
+
+ private:
+  ScopedAi2Hooks mHooks{{.progressBar = Quarn::hookTo<XAI2ProgressBar>(this)}};
 };
 
 // 16 x 12 of plain land, the west half country 1, the east half country 2.

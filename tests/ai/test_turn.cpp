@@ -13,11 +13,12 @@
 #include "ai/plans/aiplan.h"
 #include "ai/core/aiutil.h"
 #include "ai/turn/xai.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "ai2/xai2.h"
 #include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
+#include "rules/data/hooks.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
@@ -106,10 +107,11 @@ TEST_F(AiTurn, PersonSendsTheComputerPlaysAndThePersonTakesTheTurnBack) {
   std::vector<int> phaseAtUpdate;
   bar.onUpdate = [&](int) { phaseAtUpdate.push_back(computer->game_phase); };
   XAI ai(computer.get());
-  SetComputerPlayer(&ai);
-  person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
-  person->SendTurn();
-  SetComputerPlayer(nullptr);
+  {
+    ScopedRulesHooks hooks({.computerPlayer = Quarn::hookTo<XAITemplate>(&ai)});
+    person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
+    person->SendTurn();
+  }
 
   EXPECT_EQ(XGameData::bTurnMade, 1);
   std::vector<std::string> expected{"64"};
@@ -309,10 +311,11 @@ TEST_F(AiTurn, SecondGenerationLoadHandsAnOldBlockToAThrowAwayPlayer) {
   block.Seek(0, XSEEK_BEGIN);
   second.Load(block);
   EXPECT_EQ(Logged("nothing to read it"), 1) << "no reader installed";
-  XAI::InstallBlockReader();
-  block.Seek(0, XSEEK_BEGIN);
-  second.Load(block);
-  SetSkipFirstGenerationBlockHook(nullptr);
+  {
+    ScopedAi2Hooks hooks({.skipFirstGenerationBlock = &XAI::ReadBlockOfFirstGeneration});
+    block.Seek(0, XSEEK_BEGIN);
+    second.Load(block);
+  }
   EXPECT_EQ(Logged("nothing to read it"), 1);
   EXPECT_EQ(Logged("cannot be read"), 0);
   EXPECT_EQ(aiUtil::theUtil, nullptr) << "the throw-away player is gone";

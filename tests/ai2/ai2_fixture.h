@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "lib/gamebuilder.h"
 #include "rules/game_fixture.h"
 #include "rules/game/gamedata.h"
@@ -95,8 +95,6 @@ inline XUnit* AddCity(XGameData& game, unsigned countryId, COLOR color) {
 // Records the progress bar's calls, and optionally runs a probe at each.
 class RecordingBar : public XAI2ProgressBar {
  public:
-  RecordingBar() { SetAI2ProgressBar(this); }
-  ~RecordingBar() override { SetAI2ProgressBar(nullptr); }
   void Show(int type, const char* text) override {
     calls.push_back("show " + std::to_string(type) + (text ? " text" : ""));
   }
@@ -108,6 +106,9 @@ class RecordingBar : public XAI2ProgressBar {
 
   std::vector<std::string> calls;
   std::function<void(int)> onUpdate;
+
+ private:
+  ScopedAi2Hooks mHooks{{.progressBar = Quarn::hookTo<XAI2ProgressBar>(this)}};
 };
 
 }  // namespace ai2test

@@ -2,6 +2,7 @@
 // the transport switch, a deathmatch's first turn, and its saved block.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/data/stream.h"
 
 namespace ai2test {
@@ -199,10 +200,11 @@ TEST_F(Ai2DriverTurn, PlaysWhenAPersonSendsATurnAndThePersonTakesItBack) {
   auto computer = BuildGame(StripesMap(3), ALIENS);
   ASSERT_TRUE(computer);
   XAI2 ai(computer.get());
-  SetComputerPlayer(&ai);
-  person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
-  person->SendTurn();
-  SetComputerPlayer(nullptr);
+  {
+    ScopedRulesHooks hooks({.computerPlayer = Quarn::hookTo<XAITemplate>(&ai)});
+    person->turn_history->Add(new XEndTurnCmd(GREEN), false, false);
+    person->SendTurn();
+  }
 
   EXPECT_EQ(Commands(*computer).front(), "64 c2") << "the person's turn came first";
   EXPECT_EQ(Commands(*computer).back(), "64 c1");
@@ -319,7 +321,8 @@ TEST_F(Ai2DriverBlock, OtherFirstWordsGoToTheFirstGenerationHook) {
   auto game = BuildGame(StripesMap(3));
   ASSERT_TRUE(game);
   XAI2 ai(game.get());
-  SetSkipFirstGenerationBlockHook(&Skip);
+  std::optional<ScopedAi2Hooks> hooks;
+  hooks.emplace(Ai2Hooks{.skipFirstGenerationBlock = &Skip});
   struct Case {
     std::vector<BYTE> block;
     std::vector<int32_t> skipped;
@@ -340,7 +343,7 @@ TEST_F(Ai2DriverBlock, OtherFirstWordsGoToTheFirstGenerationHook) {
     EXPECT_TRUE(ai.GetManager()->GetPlans().empty());
     EXPECT_EQ(ErrorLines(), c.errors) << c.block.size();
   }
-  SetSkipFirstGenerationBlockHook(nullptr);
+  hooks.reset();
   ai.Load(Stream(Words({0})));
   EXPECT_EQ(ErrorLines(), 1) << "a first-generation block and no hook";
 }
@@ -348,8 +351,9 @@ TEST_F(Ai2DriverBlock, OtherFirstWordsGoToTheFirstGenerationHook) {
 TEST(Ai2DriverDisplay, ThoughtsReachTheScreenOnlyWhileShowAIIsOn) {
   static bool showAI = false;
   static std::vector<uint32_t> shown;
-  SetShowAIHook([] { return showAI; });
-  SetExecuteCommandHook([](COMMAND_DATA* cmd) { shown.push_back(cmd->id); });
+  RulesHooks hooks{.executeCommand = [](COMMAND_DATA* cmd) { shown.push_back(cmd->id); },
+                   .showAI = [] { return showAI; }};
+  ScopedRulesHooks installed(hooks);
   COMMAND_DATA thought;
   thought.code = 164;
   thought.id = 13256;
@@ -357,9 +361,9 @@ TEST(Ai2DriverDisplay, ThoughtsReachTheScreenOnlyWhileShowAIIsOn) {
   showAI = true;
   thought.id = 13512;
   ai2ExecuteCommand(&thought);
-  SetShowAIHook(nullptr);
+  hooks.showAI = nullptr;
+  installRulesHooks(hooks);
   ai2ExecuteCommand(&thought);
-  SetExecuteCommandHook(nullptr);
   EXPECT_EQ(shown, std::vector<uint32_t>{13512});
 }
 

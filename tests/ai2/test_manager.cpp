@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 #include "lib/selfplay.h"
 #include "plan_fixture.h"
 #include "rules/data/stream.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/unitlist.h"
 
 namespace ai2test {
@@ -210,8 +211,9 @@ TEST_F(Ai2PlansManager, PassRemembersMembersAndIsSilentInSimulation) {
   XUnit* bot = Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(3));
   ASSERT_TRUE(bot);
   static std::vector<std::string> shown;
-  SetShowAIHook([] { return true; });
-  SetExecuteCommandHook([](COMMAND_DATA* cmd) { shown.push_back(cmd->text); });
+  std::optional<ScopedRulesHooks> hooks;
+  hooks.emplace(RulesHooks{.executeCommand = [](COMMAND_DATA* cmd) { shown.push_back(cmd->text); },
+                           .showAI = [] { return true; }});
   for (int simulation : {0, 1}) {
     XGameData::ai_simulation = simulation;
     shown.clear();
@@ -223,8 +225,7 @@ TEST_F(Ai2PlansManager, PassRemembersMembersAndIsSilentInSimulation) {
     EXPECT_EQ(labels, simulation == 0) << simulation;
     EXPECT_EQ(shown.empty(), simulation == 1) << simulation;
   }
-  SetShowAIHook(nullptr);
-  SetExecuteCommandHook(nullptr);
+  hooks.reset();
   XGameData::ai_simulation = 0;
   // Planned on the first pass; remembered when the next one began, also
   // after the unit died.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "online/base/hooks.h"
 #include "online/base/session.h"
 #include "rules/scratch_dir.h"
 
@@ -40,13 +41,11 @@ class StoreTest : public ::testing::Test {
     gNow = 1'700'000'000;
     Windows::Online::SetClock(&FakeClock);
     Texts().clear();
-    Windows::Online::SetTextLookup(&FakeText);
   }
   void TearDown() override {
     std::filesystem::current_path(mOld);
     Windows::Online::SetCurrentPlayer(nullptr, nullptr);
     Windows::Online::SetClock(nullptr);
-    Windows::Online::SetTextLookup(nullptr);
   }
 
   static std::string Root() { return "./save/alice/net/"; }
@@ -66,6 +65,7 @@ class StoreTest : public ::testing::Test {
  private:
   ScratchDir mDir;
   std::filesystem::path mOld;
+  Windows::Online::ScopedOnlineHooks mTextHooks{{.textLookup = &FakeText}};
 };
 
 }  // namespace onlinetest

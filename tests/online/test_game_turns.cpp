@@ -35,10 +35,8 @@ class OnlineGameTurns : public ::testing::Test {
       ASSERT_EQ(Store::CreateGame(kGame), 1);
       ASSERT_EQ(Store::StoreGR(kGame, record), 1);
     }
-    Windows::Online::InstallClientStorage();
   }
   void TearDown() override {
-    SetClientStorage(nullptr);
     Windows::Online::SetCurrentPlayer(nullptr, nullptr);
   }
 
@@ -85,6 +83,11 @@ class OnlineGameTurns : public ::testing::Test {
   ResourcesDir res;
   std::string script;
   std::unique_ptr<ScenarioCountries> countries;
+  ScopedRulesHooks mStoreHooks{[] {
+    RulesHooks rules;
+    Windows::Online::provideStoreHooks(rules);
+    return rules;
+  }()};
 };
 
 TEST_F(OnlineGameTurns, TurnsGoOutThroughPacketOutAndComeInThroughPacketIn) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "online/records/records.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 
 using namespace Windows;
 

@@ -1,5 +1,5 @@
 // The game folders of the local store: records, packets in and out, the
-// history, the country list, the listing of stored games and the seam that
+// history, the country list, the listing of stored games and the hook that
 // the rules' online game state uses.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "online/base/onlinetime.h"
 #include "online/store/clientstorage.h"
 #include "rules/data/packet.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/country.h"
 #include "store_fixture.h"
 
@@ -251,33 +251,34 @@ TEST_F(GameFolders, AnUnsafeOrMissingPlayerNameReachesNoFile) {
   EXPECT_FALSE(Exists("./save/bob"));
 }
 
-TEST_F(GameFolders, TheRulesSeamReadsNamesAndPassesTurnsThroughTheStore) {
-  Windows::Online::InstallClientStorage();
-  Windows::XClientStorage* seam = Windows::GetClientStorage();
-  ASSERT_NE(seam, nullptr);
+TEST_F(GameFolders, TheRulesHookReadsNamesAndPassesTurnsThroughTheStore) {
+  Windows::RulesHooks rules;
+  Windows::Online::provideStoreHooks(rules);
+  Windows::ScopedRulesHooks hooks(std::move(rules));
+  Windows::XClientStorage* storage = Windows::GetClientStorage();
+  ASSERT_NE(storage, nullptr);
   Store::CreateGame(20);
   Store::StoreGR(20, Record(20, "alice", "bob"));
   Store::RewriteHistory(20, "old", 3);
 
   GAME_RECORD names;
-  ASSERT_TRUE(seam->RestoreGR(20, &names));
+  ASSERT_TRUE(storage->RestoreGR(20, &names));
   EXPECT_STREQ(names.names[0], "alice");
   EXPECT_STREQ(names.names[1], "bob");
-  EXPECT_FALSE(seam->RestoreGR(21, &names));
+  EXPECT_FALSE(storage->RestoreGR(21, &names));
 
   XMemoryStream turn;
   turn.Write("new", 3);
-  EXPECT_EQ(seam->StoreTurn(20, &turn), 1);
-  EXPECT_EQ(seam->GetOutPack(20, nullptr), 0);
-  EXPECT_EQ(seam->PutOutPack(20, &turn), 1);
-  EXPECT_EQ(seam->PutOutPack(20, &turn), 0);
+  EXPECT_EQ(storage->StoreTurn(20, &turn), 1);
+  EXPECT_EQ(storage->GetOutPack(20, nullptr), 0);
+  EXPECT_EQ(storage->PutOutPack(20, &turn), 1);
+  EXPECT_EQ(storage->PutOutPack(20, &turn), 0);
   XMemoryStream history;
-  ASSERT_EQ(seam->RestoreHistory(20, &history), 1);
+  ASSERT_EQ(storage->RestoreHistory(20, &history), 1);
   const auto got = StreamBytes(history);
   EXPECT_EQ(std::string(got.begin(), got.end()), "oldnew");
-  EXPECT_EQ(seam->GetInPack(20, nullptr), 0);
-  EXPECT_EQ(seam->DelInPack(20), 0);
-  Windows::SetClientStorage(nullptr);
+  EXPECT_EQ(storage->GetInPack(20, nullptr), 0);
+  EXPECT_EQ(storage->DelInPack(20), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Fixtures of the game-state tests: the Strait map, games built on it for
 // either side, fake commands for the histories and recording fakes of the
-// view and game-screen seams.
+// view and game-screen hooks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 #include "rules/game/command.h"
 #include "rules/game/history.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
+#include "rules_hooks.h"
 #include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
@@ -125,8 +126,6 @@ inline void Fire(XGameData& game, const XUnit* attacker, const XUnit* victim) {
 // Records what the game state asked of the 3D view and the mini map.
 class RecordingView : public XMapView {
  public:
-  RecordingView() { SetMapView(this); }
-  ~RecordingView() override { SetMapView(nullptr); }
 
   const char* GetLoadedMapName() override { return loaded.empty() ? nullptr : loaded.c_str(); }
   void Load(const char* name) override {
@@ -158,6 +157,10 @@ class RecordingView : public XMapView {
   std::string loaded;
   std::vector<std::string> calls;
   std::vector<float> camera;
+
+ private:
+  ScopedRulesHooks mHooks{rulestest::joinRulesHooks(
+      [this](RulesHooks& hooks) { hooks.mapView = Quarn::hookTo<XMapView>(this); })};
 };
 
 }  // namespace gametest

@@ -26,9 +26,9 @@ class Aviation : public ::testing::Test {
     HoldFor(*game, kBorduria, GREEN);
     carrier = PlaceUnit(*game, U_CARRIER_A, {7, 7});
     UnselectCalls().clear();
-    SetUnselectAviationHook([](bool flag) { UnselectCalls().push_back(flag); });
   }
-  void TearDown() override { SetUnselectAviationHook(nullptr); }
+
+  ScopedRulesHooks hooks{{.unselectAviation = [](bool flag) { UnselectCalls().push_back(flag); }}};
 
   std::unique_ptr<XGameData> game;
   XUnit* carrier = nullptr;

@@ -1,6 +1,7 @@
 // Rings, border and coast sides, border hexes and the traced outlines.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "lib/mapwriter.h"
 #include "rules/board/country.h"
 #include "rules/board/logicmap.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/data/stream.h"
 
 using namespace Windows;
@@ -367,13 +368,13 @@ TEST(Borders, GetBordersMasksSidesFacingOtherCountries) {
   unsigned char mask = 0xFF;
 
   // No game running: nothing.
-  SetCurrentCountryListHook(nullptr);
+  std::optional<ScopedRulesHooks> hooks;
   map.GetBorders(4, 4, colour, mask);
   EXPECT_EQ(mask, 0);
   EXPECT_EQ(colour, RED);
 
   gCurrentList = &list;
-  SetCurrentCountryListHook(&CurrentList);
+  hooks.emplace(RulesHooks{.currentCountryList = &CurrentList});
   map.GetBorders(4, 4, colour, mask);
   EXPECT_EQ(colour, static_cast<COLOR>(-1));
   EXPECT_EQ(mask, 0x3D);  // all sides but 1, which leads to (5, 5)
@@ -388,7 +389,6 @@ TEST(Borders, GetBordersMasksSidesFacingOtherCountries) {
   map.GetBorders(6, 6, colour, mask);  // the sea: country 0
   EXPECT_EQ(mask, 0);
   EXPECT_EQ(colour, RED);
-  SetCurrentCountryListHook(nullptr);
 }
 
 }  // namespace

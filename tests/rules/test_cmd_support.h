@@ -18,7 +18,8 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
+#include "rules_hooks.h"
 
 namespace cmdtest {
 
@@ -31,14 +32,8 @@ class RecordingScreen : public XCommandScreen {
  public:
   RecordingScreen() {
     Current() = this;
-    SetCommandScreen(this);
-    SetExecuteCommandHook(&RecordingScreen::Execute);
   }
-  ~RecordingScreen() override {
-    SetCommandScreen(nullptr);
-    SetExecuteCommandHook(nullptr);
-    Current() = nullptr;
-  }
+  ~RecordingScreen() override { Current() = nullptr; }
 
   void UpdateCountry(const UPDATE_COUNTRY_REC& rec) override {
     events.push_back(rec);
@@ -81,6 +76,11 @@ class RecordingScreen : public XCommandScreen {
     Current()->Note(std::string("o").append(std::to_string(order->code)));
   }
   void Note(const std::string& token) { tokens.push_back(token); }
+
+  ScopedRulesHooks mHooks{rulestest::joinRulesHooks([this](RulesHooks& hooks) {
+    hooks.executeCommand = &Execute;
+    hooks.commandScreen = Quarn::hookTo<XCommandScreen>(this);
+  })};
 };
 
 // A 16 x 10 map of plain land (terrain 3, closed to ships) with a sea strip

@@ -8,7 +8,7 @@
 
 #include "rules/board/country.h"
 #include "rules/board/logicmap.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/data/stream.h"
 #include "rules/board/unit.h"
 #include "test_unit_support.h"
@@ -73,8 +73,7 @@ const char* FakeStrings(const char* key) {
 
 class StringsHook {
  public:
-  StringsHook() { SetGetStringHook(&FakeStrings); }
-  ~StringsHook() { SetGetStringHook(nullptr); }
+  ScopedRulesHooks hooks{{.getString = &FakeStrings}};
 };
 
 TEST(Country, RecordLayout) {

@@ -155,11 +155,10 @@ class Online : public ::testing::Test {
     red.AddGame(kGame, "alice", "bob");
     green.AddGame(kGame, "alice", "bob");
   }
-  void TearDown() override { SetClientStorage(nullptr); }
 
   // The side's game state, built on its store.
   std::unique_ptr<XGameData> Open(FolderStore& store, int side) {
-    SetClientStorage(&store);
+    storage = &store;
     return FromScript(script.c_str(), side, GT_ONLINE, PT_HUMAN, countries->get(), kGame);
   }
   // The server hands the sender's outgoing packet to the receiver.
@@ -186,6 +185,8 @@ class Online : public ::testing::Test {
     Relay(green, red);
   }
 
+  XClientStorage* storage = nullptr;  // the store the rules see
+  ScopedRulesHooks hooks{{.clientStorage = [this] { return storage; }}};
   ResourcesDir res;
   std::string script;
   std::unique_ptr<ScenarioCountries> countries;
@@ -196,7 +197,7 @@ class Online : public ::testing::Test {
 TEST_F(Online, ANewGameTakesTheNamesAndTheScriptsPhase) {
   red.AddGame(7, "alice", "aI");
   auto r = [&] {
-    SetClientStorage(&red);
+    storage = &red;
     return FromScript(script.c_str(), 0, GT_ONLINE, PT_HUMAN, countries->get(), 7);
   }();
   ASSERT_EQ(r->initialized, 1);
@@ -206,9 +207,9 @@ TEST_F(Online, ANewGameTakesTheNamesAndTheScriptsPhase) {
   EXPECT_EQ(r->game_phase, GPH_COMBAT) << "no stored history: the script's phase";
   EXPECT_EQ(r->turn_received, 0);
   // No record, or no store at all: not initialized.
-  SetClientStorage(&red);
+  storage = &red;
   EXPECT_EQ(FromScript(script.c_str(), 0, GT_ONLINE, PT_HUMAN, nullptr, 8)->initialized, 0);
-  SetClientStorage(nullptr);
+  storage = nullptr;
   EXPECT_EQ(FromScript(script.c_str(), 0, GT_ONLINE, PT_HUMAN, nullptr, 7)->initialized, 0);
 }
 

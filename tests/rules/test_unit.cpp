@@ -11,7 +11,7 @@
 #include "rules/data/stream.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

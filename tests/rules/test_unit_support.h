@@ -11,7 +11,8 @@
 #include "rules/game/gamedata.h"
 #include "rules/board/unitlist.h"
 #include "scratch_dir.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
+#include "rules_hooks.h"
 
 namespace unittest {
 
@@ -46,12 +47,6 @@ class ScreenRecorder {
   explicit ScreenRecorder(bool show_ai = false) {
     orders().clear();
     showAI() = show_ai;
-    Windows::SetExecuteCommandHook(&ScreenRecorder::Execute);
-    Windows::SetShowAIHook(&ScreenRecorder::ShowAI);
-  }
-  ~ScreenRecorder() {
-    Windows::SetExecuteCommandHook(nullptr);
-    Windows::SetShowAIHook(nullptr);
   }
   const std::vector<Windows::COMMAND_DATA>& Orders() const { return orders(); }
 
@@ -66,6 +61,11 @@ class ScreenRecorder {
   }
   static void Execute(Windows::COMMAND_DATA* cmd) { orders().push_back(*cmd); }
   static bool ShowAI() { return showAI(); }
+
+  Windows::ScopedRulesHooks mHooks{rulestest::joinRulesHooks([](Windows::RulesHooks& hooks) {
+    hooks.executeCommand = &Execute;
+    hooks.showAI = &ShowAI;
+  })};
 };
 
 // A game state of the RED side whose map and unit list the test owns (set

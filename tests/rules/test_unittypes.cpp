@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "rules/board/unit.h"
 #include "rules/board/unittype.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "test_unit_support.h"
 
 using namespace Windows;
@@ -181,15 +182,16 @@ TEST(UnitTypeTable, GetOutsideTheTableAssertsAndYieldsNoRow) {
 
 TEST(UnitTypeTable, StaticNameIsLookedUpByKeyMemberNameIsTheKey) {
   static std::string asked;
-  SetGetStringHook([](const char* key) -> const char* {
+  std::optional<ScopedRulesHooks> hooks;
+  hooks.emplace(RulesHooks{.getString = [](const char* key) -> const char* {
     asked = key;
     return std::strcmp(key, "AIR") == 0 ? "Fighter plane" : "";
-  });
+  }});
   EXPECT_STREQ(XUnit::GetUnitName(U_FIGHTER), "Fighter plane");
   EXPECT_EQ(asked, "AIR");
   EXPECT_STREQ(XUnit::GetUnitName(U_TANK), "");
   EXPECT_EQ(asked, "TANK");
-  SetGetStringHook(nullptr);
+  hooks.reset();
   // Without text tables the lookup is empty, never null.
   EXPECT_STREQ(XUnit::GetUnitName(U_FIGHTER), "");
   {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,8 @@ struct MissionLog {
 };
 
 TEST_F(Victory, WinningAStepSavesTheMissionState) {
-  SetMissionHooks(&MissionLog::Save, &MissionLog::Steps);
+  std::optional<ScopedRulesHooks> hooks;
+  hooks.emplace(RulesHooks{.saveMissionState = &MissionLog::Save, .missionSteps = &MissionLog::Steps});
   MissionLog::calls.clear();
   game->player->percentage = 30;
   HoldFor(*game, kArcadia, RED);
@@ -170,7 +172,7 @@ TEST_F(Victory, WinningAStepSavesTheMissionState) {
   EXPECT_EQ(scenario().IsThisScenarioLastInMission("m1.msn"), 0);
   scenario().nStep = 3;
   EXPECT_EQ(scenario().IsThisScenarioLastInMission("m1.msn"), 1);
-  SetMissionHooks(nullptr, nullptr);
+  hooks.reset();
   EXPECT_EQ(scenario().IsThisScenarioLastInMission("m1.msn"), 0);
 }
 
@@ -397,7 +399,7 @@ class MissionSave : public testenv::SettingsTest {};
 TEST_F(MissionSave, AFailedSaveIsLoggedAndTheVictoryStands) {
   auto game = Strait(ALIENS);
   ASSERT_TRUE(game);
-  SetMissionHooks([](const char*, int) { return false; }, nullptr);
+  ScopedRulesHooks hooks({.saveMissionState = [](const char*, int) { return false; }});
   game->player->victory_list = {kArcadia};
   HoldFor(*game, kArcadia, RED);
   game->scenario->bSaveMissionState = 1;
@@ -412,7 +414,6 @@ TEST_F(MissionSave, AFailedSaveIsLoggedAndTheVictoryStands) {
   };
   EXPECT_TRUE(logged("Can't save the mission state \"coast.st\" for step 1"));
   EXPECT_TRUE(logged("nResult"));
-  SetMissionHooks(nullptr, nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 #include "rules/game/phasecmds.h"
 #include "rules/data/securefile.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
+#include "rules_hooks.h"
 #include "rules/game/scenario.h"
 #include "rules/script/scriptparser.h"
 #include "rules/board/country.h"
@@ -209,8 +210,7 @@ inline std::string Board(XGameData* game) {
 // own and sends it.
 class ScriptedComputer : public XAITemplate {
  public:
-  explicit ScriptedComputer(XGameData* game) : mGame(game) { SetComputerPlayer(this); }
-  ~ScriptedComputer() override { SetComputerPlayer(nullptr); }
+  explicit ScriptedComputer(XGameData* game) : mGame(game) {}
 
   void MakeMove() override {
     ++moves;
@@ -229,6 +229,8 @@ class ScriptedComputer : public XAITemplate {
 
  private:
   XGameData* mGame;
+  ScopedRulesHooks mHooks{rulestest::joinRulesHooks(
+      [this](RulesHooks& hooks) { hooks.computerPlayer = Quarn::hookTo<XAITemplate>(this); })};
 };
 
 // The person's side plays against the computer's until the person's

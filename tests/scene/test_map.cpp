@@ -20,6 +20,7 @@
 #include "engine/device/buffers.h"
 #include "rules/board/mapfile.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/hooks.h"
 #include "rules/scratch_dir.h"
 #include "scene/map/mapfilehooks.h"
 #include "scene/node/boundingbox.h"
@@ -32,16 +33,15 @@ using maptest::Section;
 
 namespace {
 
+RulesHooks mapFileHooks() {
+  RulesHooks rules;
+  provideMapFileHooks(rules);
+  return rules;
+}
+
 class MapTest : public MapDeviceTest {
  protected:
-  void SetUp() override {
-    MapDeviceTest::SetUp();
-    installMapFileHooks();
-  }
-  void TearDown() override {
-    SetMapSceneHooks(nullptr);
-    MapDeviceTest::TearDown();
-  }
+  ScopedRulesHooks mHooks{mapFileHooks()};
 };
 
 bool isForest(uint32_t t) {
@@ -549,7 +549,7 @@ TEST_F(MapTest, MapListAndLoadWithoutTheScene) {
   }
 
   // Without the scene there is no preview and no 3D part.
-  SetMapSceneHooks(nullptr);
+  ScopedRulesHooks noScene({});
   XMap one;
   ASSERT_EQ(one.Assign("one.map"), 1);
   EXPECT_EQ(one.GetTexture(), nullptr);

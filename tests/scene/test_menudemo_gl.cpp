@@ -21,6 +21,7 @@
 #include "lib/mapwriter.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
+#include "scene/map/mapfilehooks.h"
 #include "scene/view/demobattle.h"
 #include "scene/view/x3dviewport.h"
 #include "scene_fakes.h"
@@ -65,6 +66,13 @@ class GlMenuDemo : public enginetest::GlDeviceTest {
   boost::intrusive_ptr<enCamera> camera, shadows;
   scenetest::FakeFactory factory;
   std::optional<ScopedSceneHooks> installedScene;
+  // The game's rules hooks into the scene: the view and the map files.
+  ScopedRulesHooks rulesHooks{[] {
+    RulesHooks rules;
+    provideViewHooks(rules);
+    provideMapFileHooks(rules);
+    return rules;
+  }()};
 };
 
 TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {

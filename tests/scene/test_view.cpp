@@ -173,19 +173,22 @@ TEST_F(ViewTest, MissingMapLeavesAnEmptyLandAndStillCountsAsLoaded) {
 }
 
 TEST_F(ViewTest, TheGameStateLoadsThroughTheView) {
+  RulesHooks rules;
+  provideViewHooks(rules);
+  ScopedRulesHooks hooks(std::move(rules));
   ASSERT_EQ(GetMapView(), view);
   writeMap("game.map");
-  XMapView* seam = GetMapView();
-  EXPECT_EQ(seam->GetLoadedMapName(), nullptr);
-  seam->Load("game.map");
-  seam->ConnectToLogic(nullptr, nullptr, false);
-  EXPECT_STREQ(seam->GetLoadedMapName(), "game.map");
+  XMapView* mapView = GetMapView();
+  EXPECT_EQ(mapView->GetLoadedMapName(), nullptr);
+  mapView->Load("game.map");
+  mapView->ConnectToLogic(nullptr, nullptr, false);
+  EXPECT_STREQ(mapView->GetLoadedMapName(), "game.map");
   int wide = 0, high = 0;
   float cw = 0, ch = 0;
-  seam->GetMapSize(wide, high, cw, ch);
+  mapView->GetMapSize(wide, high, cw, ch);
   EXPECT_GT(wide, 0);
   EXPECT_GT(cw, 0.0f);
-  seam->SetCamera(0, 0.5f, 0, 100, 450, -200);
+  mapView->SetCamera(0, 0.5f, 0, 100, 450, -200);
   D3DXVECTOR3 at;
   camera->getWorldPosition(&at);
   EXPECT_FLOAT_EQ(at.x, 100.0f);

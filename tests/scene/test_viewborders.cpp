@@ -10,7 +10,7 @@
 #include "gamemain_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "scene/map/map.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
@@ -37,7 +37,6 @@ int gSmallMapRedraws = 0;
 class ViewBorders : public ::testing::Test {
  protected:
   ViewBorders() {
-    SetBorderColorChangedHook([] { ++gSmallMapRedraws; });
     gSmallMapRedraws = 0;
     view = new X3DViewport;
     view->mMap = new enMap;
@@ -49,7 +48,6 @@ class ViewBorders : public ::testing::Test {
   }
   ~ViewBorders() override {
     view->Release();
-    SetBorderColorChangedHook(nullptr);
     clearBorderOffsets();
   }
   enTransform* node(unsigned long id) { return view->mWorld->root()->findTransform(id); }
@@ -64,6 +62,7 @@ class ViewBorders : public ::testing::Test {
     view->mCountries = &countries;
   }
 
+  ScopedRulesHooks rulesHooks{{.borderColorChanged = [] { ++gSmallMapRedraws; }}};
   ArrowFactory factory;
   ScopedSceneHooks installedScene{{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)}};
   RecordingShapes shapes;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/core/hooks.h"
 #include "ai/turn/xgamemaker.h"
 #include "lib/privatesettings.h"
 #include "lib/selfplay.h"
@@ -86,7 +87,7 @@ int RunAiseries(int argc, char** argv) {
 
   int played = 0;
   Windows::XGameMaker::seed = static_cast<uint64_t>(seed);
-  Windows::XGameMaker::onGameEnd = [&](const Windows::AIGameResult& r) {
+  Windows::ScopedAiHooks hooks({.gameEnded = [&](const Windows::AIGameResult& r) {
     int moves = 0, fires = 0, setups = 0;
     if (r.history) CountCommands(*r.history, &moves, &fires, &setups);
     std::printf("aigame %d %s turns %d moves %d fires %d setups %d\n", r.game,
@@ -94,14 +95,13 @@ int RunAiseries(int argc, char** argv) {
     if (rss) std::printf("aigame-rss %d %ld\n", r.game, Tools::ResidentKb());
     std::fflush(stdout);
     ++played;
-  };
+  }});
   Windows::XGameData::ai_simulation = 1;
   Windows::XGameData* first = nullptr;
   Windows::XGameData* second = nullptr;
   Windows::XGameMaker::CreateGame(first, second, Windows::GT_SCENARIO, scenario.c_str(),
                                   Windows::HUMANS, true, nullptr);
   Windows::XGameData::ai_simulation = 0;
-  Windows::XGameMaker::onGameEnd = nullptr;
   if (played == 0) return Tools::ToolError("aiseries", "no game was played from " + scenario);
   return 0;
 }

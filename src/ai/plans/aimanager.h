@@ -7,7 +7,7 @@
 
 #include "ai/plans/aiplan.h"
 #include "rules/data/helpers.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

@@ -10,7 +10,7 @@
 #include "ai/forces/aimyforces.h"
 #include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

@@ -6,7 +6,7 @@
 #include "ai/forces/aimyforces.h"
 #include "ai/plans/aiplan.h"
 #include "ai/tactics/aimoveoptimizer.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
 #include "platform/base/timestuff.h"
 

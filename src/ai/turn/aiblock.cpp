@@ -328,7 +328,7 @@ void XAI::Save(XStream& stream) {
     XSmartLog::WriteError("AI block: the saved game could not be written");
 }
 
-void XAI::Load(XStream& stream) { LoadBlock(stream, SeamShowAI()); }
+void XAI::Load(XStream& stream) { LoadBlock(stream, HookShowAI()); }
 
 bool XAI::LoadBlock(XStream& stream, bool showAI) {
   report("Loading");

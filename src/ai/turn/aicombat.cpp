@@ -17,7 +17,7 @@
 #include "ai/tactics/aitactic.h"
 #include "ai/turn/aiexecutor.h"
 #include "ai/turn/xai.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
 #include "rules/game/history.h"
 #include "rules/game/gamedata.h"

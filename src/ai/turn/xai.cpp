@@ -12,7 +12,7 @@
 #include "ai/core/aitypes.h"
 #include "ai/core/aiunit.h"
 #include "ai/core/aiutil.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "rules/game/history.h"
@@ -39,12 +39,6 @@ void Block(const char* failure, F body) {
   } catch (...) {
     XSmartLog::WriteError("%s", failure);
   }
-}
-
-bool ReadBlockOfFirstGeneration(XGameData* game, XStream& stream) {
-  // The show-AI display stays off while a throw-away player reads.
-  XAI reader(game);
-  return reader.LoadBlock(stream, false);
 }
 
 }  // namespace
@@ -200,7 +194,7 @@ void XAI::EndBlock(bool simulation) {
     OnStep("END", "JoinGroups");
     pManager->JoinGroups(true);
     XSmartLog::WriteDebug("JOIN DONE");
-    if (!simulation && SeamShowAI()) pManager->Manage();
+    if (!simulation && HookShowAI()) pManager->Manage();
     OnStep("END", "ShowStatusQuo");
     pManager->ShowStatusQuo();
     XSmartLog::WriteDebug("MANAGEMENT DONE");
@@ -286,13 +280,17 @@ void XAI::ShowInfo() const {
   pEnForces->ShowTask();
   myList<COMMAND_DATA*> orders;
   pManager->ShowPlans(orders);
-  const bool show = SeamShowAI();
+  const bool show = HookShowAI();
   for (COMMAND_DATA* order : orders) {
-    if (show) SeamExecuteCommand(order);
+    if (show) HookExecuteCommand(order);
     delete order;
   }
 }
 
-void XAI::InstallBlockReader() { SetSkipFirstGenerationBlockHook(&ReadBlockOfFirstGeneration); }
+bool XAI::ReadBlockOfFirstGeneration(XGameData* game, XStream& stream) {
+  // The show-AI display stays off while a throw-away player reads.
+  XAI reader(game);
+  return reader.LoadBlock(stream, false);
+}
 
 }  // namespace Windows

@@ -5,7 +5,7 @@
 
 #include "ai/core/ailevel.h"
 #include "ai/forces/aimyforces.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/player.h"
 
 namespace Windows {
@@ -97,9 +97,11 @@ class XAI : public XAITemplate {
 
   // "AILevel" of section "misc" (default 3) held to 1..3.
   static int ReadLevel();
-  // Installs the reader of this player's blocks into the second-generation
-  // player's loading of a saved game.
-  static void InstallBlockReader();
+  // Reads this player's block of a saved game for the second-generation
+  // player (the answer of Ai2Hooks::skipFirstGenerationBlock): from the
+  // stream's position to its end, with the show-AI display off, leaving the
+  // stream after the block. False when the block cannot be read.
+  static bool ReadBlockOfFirstGeneration(XGameData* game, XStream& stream);
 
  protected:
   // Called before each step of a block, with the block's and the step's

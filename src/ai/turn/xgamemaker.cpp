@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/core/airandom.h"
+#include "ai/core/hooks.h"
 #include "ai/turn/xai.h"
 #include "ai2/xai2.h"
 #include "platform/base/files.h"
@@ -220,8 +221,8 @@ void XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
   if (results.Open("aires.txt", XFileStream::OPEN_APPEND))
     results.Write(line.data(), static_cast<int>(line.size()));
   XSmartLog::WriteInfo("%s", line.c_str());
-  if (onGameEnd)
-    onGameEnd({.game = game, .winner = winner, .turns = t, .history = history});
+  if (const auto& gameEnded = installedAiHooks().gameEnded)
+    gameEnded({.game = game, .winner = winner, .turns = t, .history = history});
 
   red.reset();
   green.reset();

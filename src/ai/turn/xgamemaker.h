@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "rules/board/player.h"
@@ -52,10 +51,8 @@ class XGameMaker {
                                 int turns);
 
   // The seed of the series; game n seeds the opponent's random source with
-  // seed + n.
+  // seed + n. Every game that ends is told to AiHooks::gameEnded.
   static inline uint64_t seed = 0;
-  // Hears of every game of a series as it ends.
-  static inline std::function<void(const AIGameResult&)> onGameEnd;
 };
 
 }  // namespace Windows

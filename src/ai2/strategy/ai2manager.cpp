@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai2/core/ai2parallel.h"
-#include "ai2/core/ai2seams.h"
+#include "ai2/core/hooks.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2navalplan.h"
@@ -20,7 +20,7 @@
 #include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/country.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/unit.h"
 
 namespace Windows {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ai2/core/ai2defs.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

@@ -1,6 +1,8 @@
 // The open profile, the clock and the text lookup of the online library.
 #include "online/base/session.h"
 
+#include "online/base/hooks.h"
+
 #include <ctime>
 #include <string>
 
@@ -9,7 +11,6 @@ namespace {
 std::string gAlias;
 std::string gFolder;
 ClockHook gClock = nullptr;
-TextLookup gText = nullptr;
 }  // namespace
 
 void SetCurrentPlayer(const char* alias, const char* folder) {
@@ -22,9 +23,9 @@ const char* LoggedPlayerName() { return gFolder.c_str(); }
 void SetClock(ClockHook clock) { gClock = clock; }
 int64_t Now() { return gClock ? gClock() : static_cast<int64_t>(std::time(nullptr)); }
 
-void SetTextLookup(TextLookup lookup) { gText = lookup; }
 const char* LookupText(const char* key) {
-  const char* text = gText && key ? gText(key) : nullptr;
+  const auto& lookup = installedOnlineHooks().textLookup;
+  const char* text = lookup && key ? lookup(key) : nullptr;
   return text ? text : "";
 }
 

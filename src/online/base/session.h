@@ -1,6 +1,7 @@
 // What the online library asks of the program around it: the open player
 // profile (its alias and the folder the store lies in), the clock and the
-// text tables. The front end installs them at start-up; tests install fakes.
+// text tables (OnlineHooks::textLookup). The front end sets them at
+// start-up; tests install fakes.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,8 @@ using ClockHook = int64_t (*)();
 void SetClock(ClockHook clock);
 int64_t Now();
 
-// Text of a key in the text tables; "" when the key has none. Without a
-// lookup every key has none. Null removes it.
-using TextLookup = const char* (*)(const char* key);
-void SetTextLookup(TextLookup lookup);
+// Text of a key in the text tables (OnlineHooks::textLookup); "" when the
+// key has none. Without a lookup every key has none.
 const char* LookupText(const char* key);
 
 }  // namespace Windows::Online

@@ -17,6 +17,7 @@
 #include "rules/data/helpers.h"
 
 namespace Windows {
+struct RulesHooks;
 class XCountryList;
 class XPacket;
 class XStream;
@@ -173,8 +174,8 @@ class XClientStorage {
   static int RestoreReplay(const char* path, REPLAY_DATA& replay);
 };
 
-// Installs the store into the rules' seam (Windows::SetClientStorage), so the
-// online game state passes its turns through it.
-void InstallClientStorage();
+// Fills the rules' clientStorage field with the store, so the online game
+// state passes its turns through it. Installs nothing.
+void provideStoreHooks(Windows::RulesHooks& rules);
 
 }  // namespace Windows::Online

@@ -6,7 +6,7 @@
 #include "platform/base/logging.h"
 #include "rules/board/country.h"
 #include "rules/board/logicmap.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -252,7 +252,7 @@ void XLogicMap::GetSeaCoastPoints(myList<myList<Pos_Point> >& out) const {
 void XLogicMap::GetBorders(int x, int y, COLOR& colour, unsigned char& mask) const {
   mask = 0;
   if (!IsValid(x, y)) return;
-  XCountryList* list = SeamCurrentCountryList();
+  XCountryList* list = HookCurrentCountryList();
   const uint32_t own = GetHex(x, y).country;
   if (!list || !list->Get(own)) return;
   colour = static_cast<COLOR>(-1);

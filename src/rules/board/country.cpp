@@ -9,7 +9,7 @@
 #include "rules/board/mapfile.h"
 #include "rules/data/stream.h"
 #include "rules/board/unit.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -275,7 +275,7 @@ void XCountry::UpdateDisplayName() {
     key[k++] = *c == ' ' ? '_' : *c;
   }
   key[k] = 0;
-  const char* text = SeamGetString(key);
+  const char* text = HookGetString(key);
   CopyFitted(chDisplayName, NAME_SIZE, (text && *text) ? text : name);
 }
 

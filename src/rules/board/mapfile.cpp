@@ -10,15 +10,13 @@
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
 namespace {
 
 Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
-
-const XMapSceneHooks kNoHooks{};
-const XMapSceneHooks* gHooks = &kNoHooks;
 
 constexpr char kMapsFolder[] = ".\\maps\\";
 
@@ -32,10 +30,6 @@ void SeekSection(XFileStream* stream, DWORD offset) {
 }  // namespace
 
 MyFileStream::~MyFileStream() = default;
-
-void SetMapSceneHooks(const XMapSceneHooks* hooks) {
-  gHooks = hooks ? hooks : &kNoHooks;
-}
 
 int XMap::Assign(const char* name) {
   if (!name || !Quarn::isSafeDataName(name)) {
@@ -84,7 +78,7 @@ MyFileStream* XMap::GetPhysicMapStream() const {
 
 enTexture* XMap::GetTexture() {
   if (pTexture) return pTexture;
-  if (!gHooks->makeTexture) return nullptr;
+  if (!installedRulesHooks().makeMapTexture) return nullptr;
   const DWORD from = header[H_PREVIEW], to = header[H_LOGIC];
   if (to <= from) {
     sLog.error("Map \"%s\" has no preview image", path);
@@ -107,17 +101,17 @@ enTexture* XMap::GetTexture() {
     sLog.error("Map \"%s\": the preview image is cut short", path);
     return nullptr;
   }
-  pTexture = gHooks->makeTexture(image.data(), size);
+  pTexture = installedRulesHooks().makeMapTexture(image.data(), size);
   if (!pTexture) sLog.error("Map \"%s\": the preview image cannot be made into a texture", path);
   return pTexture;
 }
 
 enComplexSprite* XMap::GetSprite() {
   if (pSprite) return pSprite;
-  if (!gHooks->makeSprite) return nullptr;
+  if (!installedRulesHooks().makeMapSprite) return nullptr;
   enTexture* texture = GetTexture();
   if (!texture) return nullptr;
-  pSprite = gHooks->makeSprite(texture);
+  pSprite = installedRulesHooks().makeMapSprite(texture);
   return pSprite;
 }
 
@@ -133,7 +127,8 @@ bool XMap::Load(XLogicMap* logic, enMap* map) {
     return false;
   }
   SeekSection(&stream, header[H_PHYSIC]);
-  if (!gHooks->loadPhysic || !gHooks->loadPhysic(map, &stream)) {
+  const auto& loadPhysic = installedRulesHooks().loadMapPhysic;
+  if (!loadPhysic || !loadPhysic(map, &stream)) {
     sLog.error("Map \"%s\": the 3D part cannot be read", path);
     return false;
   }
@@ -149,11 +144,11 @@ const char* XMap::GetFileName() const {
 
 void XMap::Release() {
   if (pTexture) {
-    if (gHooks->releaseTexture) gHooks->releaseTexture(pTexture);
+    if (const auto& release = installedRulesHooks().releaseMapTexture) release(pTexture);
     pTexture = nullptr;
   }
   if (pSprite) {
-    if (gHooks->releaseSprite) gHooks->releaseSprite(pSprite);
+    if (const auto& release = installedRulesHooks().releaseMapSprite) release(pSprite);
     pSprite = nullptr;
   }
 }

@@ -48,7 +48,7 @@ struct XMap {
   // The preview image as a texture, made on the first call (the record
   // keeps the reference; the caller gets none). Null when the image is
   // empty, larger than MAX_PREVIEW_SIZE, cannot be read or made, or no
-  // scene is installed.
+  // scene is installed (RulesHooks::makeMapTexture).
   enTexture* GetTexture();
   // The preview as a sprite with material type 4 over GetTexture(), made on
   // the first call (kept by the record). Null without a texture.
@@ -84,23 +84,5 @@ class XMapList {
 
   std::list<XMap*> maps;  // owned
 };
-
-// What the container asks of the scene: the preview texture and sprite,
-// their release, and the 3D part's reader. The scene installs them at
-// start-up; without them there is no preview, releasing only clears the
-// pointers and Load refuses the 3D part.
-struct XMapSceneHooks {
-  // A texture (one reference) from an image file in memory; null on failure.
-  enTexture* (*makeTexture)(const BYTE* image, DWORD size) = nullptr;
-  // A sprite (one reference) over the texture; null on failure.
-  enComplexSprite* (*makeSprite)(enTexture* texture) = nullptr;
-  // Drops one reference of a texture or sprite made above.
-  void (*releaseTexture)(enTexture* texture) = nullptr;
-  void (*releaseSprite)(enComplexSprite* sprite) = nullptr;
-  // Reads the 3D part from the stream's position.
-  bool (*loadPhysic)(enMap* map, MyFileStream* stream) = nullptr;
-};
-// Null restores the inert hooks; the hooks must outlive their use.
-void SetMapSceneHooks(const XMapSceneHooks* hooks);
 
 }  // namespace Windows

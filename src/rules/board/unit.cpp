@@ -9,7 +9,7 @@
 #include "rules/board/logicmap.h"
 #include "rules/data/stream.h"
 #include "rules/board/player.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -53,7 +53,7 @@ UNIT* XUnit::Get(UNIT_TYPE t) {
 const char* XUnit::GetUnitName(UNIT_TYPE t) {
   const UNIT* row = Get(t);
   if (!row) return "";
-  return SeamGetString(row->name.c_str());
+  return HookGetString(row->name.c_str());
 }
 
 int XUnit::CanOneTransportAnother(UNIT_TYPE carrier, UNIT_TYPE passenger) {
@@ -319,7 +319,7 @@ void XUnit::ChangeThoughts(const char* text, bool flag) {
     std::strncpy(cmd.text, text, sizeof(cmd.text) - 1);
     cmd.text[sizeof(cmd.text) - 1] = '\0';
   }
-  if (SeamShowAI()) SeamExecuteCommand(&cmd);
+  if (HookShowAI()) HookExecuteCommand(&cmd);
 }
 
 // ---- Stored record -------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "platform/base/logging.h"
 #include "rules/data/stream.h"
 #include "rules/board/unit.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -103,7 +103,7 @@ void XUnitList::RemoveDead(bool show) {
       cmd.code = 4;
       cmd.id = u->id;
       cmd.amount = 1.0f;
-      SeamExecuteCommand(&cmd);
+      HookExecuteCommand(&cmd);
     }
     delete u;
   }

@@ -3,7 +3,7 @@
 #include "platform/base/logging.h"
 #include "rules/game/history.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
@@ -207,7 +207,7 @@ int XGameData::TransferPlanes(unsigned int from, int n, unsigned int to, int str
     target.actions[strip] = 2;
     target.Set(strip, true);
   }
-  SeamUnselectAviation(flag);
+  HookUnselectAviation(flag);
   return s;
 }
 

@@ -1,19 +1,16 @@
 // The game screen the commands show themselves on, inert until one is installed.
 #include "rules/game/cmdscreen.h"
 
+#include "rules/data/hooks.h"
+
 namespace Windows {
 
 namespace {
 XCommandScreen gInert;
-XCommandScreen* gScreen = nullptr;
 }  // namespace
 
-void SetCommandScreen(XCommandScreen* screen) {
-  gScreen = screen;
-}
-
 XCommandScreen& CommandScreen() {
-  return gScreen ? *gScreen : gInert;
+  return *Quarn::findHook(installedRulesHooks().commandScreen, &gInert);
 }
 
 }  // namespace Windows

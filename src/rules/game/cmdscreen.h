@@ -1,7 +1,7 @@
 // What the commands ask of the game screen and the window toolkit when they
 // are applied with display. The game screen installs its implementation at
-// start-up; without one every call is inert. Display orders themselves go
-// through SeamExecuteCommand (rules/board/seams.h).
+// start-up (RulesHooks::commandScreen); without one every call is inert.
+// Display orders themselves go through HookExecuteCommand (rules/data/hooks.h).
 #pragma once
 
 #include <cstdint>
@@ -56,8 +56,6 @@ class XCommandScreen {
   virtual XGameData* ShownGame() { return nullptr; }
 };
 
-// Installs the game screen's implementation; null restores the inert one.
-void SetCommandScreen(XCommandScreen* screen);
 // The installed implementation, or the inert one; never null.
 XCommandScreen& CommandScreen();
 

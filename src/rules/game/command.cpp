@@ -10,7 +10,7 @@
 #include "rules/board/logicmap.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -55,7 +55,7 @@ int XBasicCmd::CanBeMade() {
 }
 
 void XBasicCmd::Show(COMMAND_DATA& order) {
-  SeamExecuteCommand(&order);
+  HookExecuteCommand(&order);
 }
 
 void XBasicCmd::QueueCountryEvent(int32_t event, uint32_t cid, int32_t value) {

@@ -7,7 +7,7 @@
 
 #include "platform/base/logging.h"
 #include "rules/board/mapfile.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"

@@ -6,7 +6,7 @@
 #include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unitlist.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

@@ -16,7 +16,7 @@
 #include "rules/game/gamedata.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -538,7 +538,7 @@ void XHistory::ShowArrows(unsigned int uid) const {
     order.id = uid;
     order.id2 = victim;
     order.amount = 1.0f;
-    SeamExecuteCommand(&order);
+    HookExecuteCommand(&order);
   }
 }
 

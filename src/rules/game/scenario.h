@@ -17,13 +17,6 @@ inline constexpr int MIN_TURN_TO_CHECK_VICTORY = 4;
 // Room of a reason text.
 inline constexpr int REASON_TEXT_SIZE = 128;
 
-// The campaign's mission store, installed by the front end: saves the state
-// for the next step of the mission at `path` (false on failure), and counts
-// the mission's steps. Without one, saving fails and missions have no steps.
-using SaveMissionStateHook = bool (*)(const char* path, int step);
-using MissionStepsHook = int (*)(const char* path);
-void SetMissionHooks(SaveMissionStateHook save, MissionStepsHook steps);
-
 enum CHV_RESULT : int32_t { CHV_NONE = 0, CHV_VICTORY = 1, CHV_LOOSE = 2 };
 
 // Why the last victory was won.

@@ -11,7 +11,7 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -34,7 +34,7 @@ void ShowPlane(uint32_t base, bool human, int strip) {
   order.x = strip;
   order.kind = PLANE_PLACE;
   order.amount = 1.0f;
-  SeamExecuteCommand(&order);
+  HookExecuteCommand(&order);
 }
 
 // The strip of the capital that a plane set-up takes; -1 (after its

@@ -5,7 +5,7 @@
 #include "rules/game/history.h"
 #include "rules/data/packet.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

@@ -5,6 +5,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
+#include "rules/data/hooks.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
 #include "rules/board/country.h"
@@ -14,9 +15,6 @@
 namespace Windows {
 
 namespace {
-
-SaveMissionStateHook gSaveMission = nullptr;
-MissionStepsHook gMissionSteps = nullptr;
 
 // Balance of country values a deathmatch side must reach.
 constexpr int kDeathmatchBalance = 3;
@@ -30,17 +28,13 @@ std::string MissionPath(const char* name) {
 
 }  // namespace
 
-void SetMissionHooks(SaveMissionStateHook save, MissionStepsHook steps) {
-  gSaveMission = save;
-  gMissionSteps = steps;
-}
-
 CHV_RESULT XScenario::CheckForVictory(bool saveMissionState) {
   mMissionStateSaveFailed = false;
   if (CheckForVictory(pGameData->player) == 1) {
     if (bSaveMissionState && saveMissionState) {
       const std::string path = MissionPath(chMissionFile);
-      const bool saved = !path.empty() && gSaveMission && gSaveMission(path.c_str(), nStep);
+      const auto& save = installedRulesHooks().saveMissionState;
+      const bool saved = !path.empty() && save && save(path.c_str(), nStep);
       if (!saved) {
         mMissionStateSaveFailed = true;
         QN_assert_failed("nResult", __FILE__, __LINE__);
@@ -154,7 +148,8 @@ int XScenario::HasEnemyLostAllAllies(COLOR c) const {
 
 int XScenario::IsThisScenarioLastInMission(const char* missionFile) const {
   const std::string path = MissionPath(missionFile);
-  const int steps = !path.empty() && gMissionSteps ? gMissionSteps(path.c_str()) : 0;
+  const auto& missionSteps = installedRulesHooks().missionSteps;
+  const int steps = !path.empty() && missionSteps ? missionSteps(path.c_str()) : 0;;
   if (steps < 1) {
     QN_assert_failed("nSteps > 0", __FILE__, __LINE__);
     return 0;

@@ -9,7 +9,7 @@
 #include "rules/game/history.h"
 #include "rules/data/packet.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 #include "rules/game/scenario.h"
 #include "rules/script/scriptparser.h"
 

@@ -5,6 +5,7 @@
 #include "engine/render/sprite.h"
 #include "engine/device/texture.h"
 #include "rules/board/mapfile.h"
+#include "rules/data/hooks.h"
 #include "scene/map/map.h"
 
 namespace Windows {
@@ -38,13 +39,14 @@ bool loadPhysic(enMap* map, MyFileStream* stream) {
   return map && map->Load(stream);
 }
 
-const XMapSceneHooks kHooks{makePreviewTexture, makePreviewSprite, releaseTexture, releaseSprite,
-                            loadPhysic};
-
 }  // namespace
 
-void installMapFileHooks() {
-  SetMapSceneHooks(&kHooks);
+void provideMapFileHooks(RulesHooks& rules) {
+  rules.makeMapTexture = &makePreviewTexture;
+  rules.makeMapSprite = &makePreviewSprite;
+  rules.releaseMapTexture = &releaseTexture;
+  rules.releaseMapSprite = &releaseSprite;
+  rules.loadMapPhysic = &loadPhysic;
 }
 
 }  // namespace Windows

@@ -4,10 +4,13 @@
 
 namespace Windows {
 
+struct RulesHooks;
+
 constexpr unsigned kPreviewTextureType = 6;
 constexpr unsigned kPreviewSpriteMaterial = 4;
 
-// Installs the hooks of rules/board/mapfile.h; the 3D view calls it at start-up.
-void installMapFileHooks();
+// Fills the rules' map-file fields (makeMapTexture, makeMapSprite,
+// releaseMapTexture, releaseMapSprite, loadMapPhysic). Installs nothing.
+void provideMapFileHooks(RulesHooks& rules);
 
 }  // namespace Windows

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dx8/core/d3dx8math.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

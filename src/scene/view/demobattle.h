@@ -10,7 +10,7 @@
 #include <list>
 
 #include "dx8/core/d3d8types.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "rules/board/unittype.h"
 
 namespace Windows {

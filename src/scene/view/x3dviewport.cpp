@@ -27,7 +27,6 @@
 #include "scene/base/random.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
-#include "scene/map/mapfilehooks.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
@@ -97,17 +96,18 @@ uint32_t (*X3DViewport::SeedSource)() = &runSeed;
 
 void X3DViewport::Initialize() {
   Uninitialize();
-  installMapFileHooks();
   World = new X3DViewport;
-  SetMapView(World);
 }
 
 void X3DViewport::Uninitialize() {
   if (!World) return;
   X3DViewport* view = World;
   World = nullptr;
-  if (GetMapView() == view) SetMapView(nullptr);
   view->Invalidate();
+}
+
+void provideViewHooks(RulesHooks& rules) {
+  rules.mapView = []() -> XMapView* { return X3DViewport::World; };
 }
 
 X3DViewport::X3DViewport() {

@@ -11,8 +11,7 @@
 #include "dx8/core/d3dx8math.h"
 #include "engine/device/devicehost.h"
 #include "engine/render/rendererhooks.h"
-#include "rules/game/gameseams.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "scene/node/commanddata.h"
 #include "scene/view/demobattle.h"
 #include "scene/world/lightsources.h"
@@ -48,8 +47,8 @@ class X3DViewport : public XWin,
  public:
   // The one view, from engine start to engine end.
   static X3DViewport* World;
-  // Uninitialize, then a new view into World; installs the map file hooks
-  // and the view as the game state's map view.
+  // Uninitialize, then a new view into World (the game state's map view
+  // while it lives, through provideViewHooks).
   static void Initialize();
   // Invalidates the view (dropping Initialize's reference) and clears World.
   static void Uninitialize();
@@ -229,5 +228,9 @@ class X3DViewport : public XWin,
   // Feeds a node to the world tree, else as an outer object.
   void feedToWorld(enTransform* node);
 };
+
+// Fills the rules' fields the 3D view answers: mapView finds World (null
+// while there is no view). Installs nothing.
+void provideViewHooks(RulesHooks& rules);
 
 }  // namespace Windows

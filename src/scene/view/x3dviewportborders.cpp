@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "rules/board/country.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
 #include "scene/node/effect.h"
@@ -59,7 +59,7 @@ void setMaterial(enTransform* node, const D3DMATERIAL8& material) {
 
 void recolour(enWorld* world, unsigned long id, COLOR first, COLOR second) {
   if (enEffect* node = findNode(world, id)) geometryShapes()->changeVertexMaterialColor(node, first, second);
-  if (XGameMain::theGameMain) SeamBorderColorChanged();
+  if (XGameMain::theGameMain) HookBorderColorChanged();
 }
 
 // Where the surf chunks of a coast line of n points start.

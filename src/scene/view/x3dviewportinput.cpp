@@ -12,7 +12,7 @@
 #include "engine/input/input.h"
 #include "platform/shell/windowcore.h"
 #include "rules/game/gamedata.h"
-#include "rules/board/seams.h"
+#include "rules/data/hooks.h"
 #include "scene/base/variation.h"
 #include "scene/camera/campath.h"
 #include "scene/camera/camera.h"

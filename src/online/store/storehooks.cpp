@@ -1,12 +1,12 @@
-// The local store behind the rules' store seam: the online game state reads
-// its players and history and passes its turns through these calls.
+// The local store behind the rules' clientStorage hook: the online game state
+// reads its players and history and passes its turns through these calls.
 #include "online/store/clientstorage.h"
-#include "rules/game/gameseams.h"
+#include "rules/data/hooks.h"
 
 namespace Windows::Online {
 namespace {
 
-class SeamStorage final : public Windows::XClientStorage {
+class RulesStorage final : public Windows::XClientStorage {
  public:
   bool RestoreGR(int gameId, GAME_RECORD* record) override {
     return record && Online::XClientStorage::RestoreGR(static_cast<uint32_t>(gameId), *record);
@@ -31,9 +31,9 @@ class SeamStorage final : public Windows::XClientStorage {
 
 }  // namespace
 
-void InstallClientStorage() {
-  static SeamStorage storage;
-  Windows::SetClientStorage(&storage);
+void provideStoreHooks(Windows::RulesHooks& rules) {
+  static RulesStorage storage;
+  rules.clientStorage = Quarn::hookTo<Windows::XClientStorage>(&storage);
 }
 
 }  // namespace Windows::Online

@@ -1,0 +1,38 @@
+// The second-generation player's installed hook record, and display records
+// passed on to the game screen.
+#include "ai2/core/hooks.h"
+
+#include <utility>
+
+#include "rules/data/hooks.h"
+
+namespace Windows {
+
+namespace {
+Ai2Hooks gAi2Hooks;
+}  // namespace
+
+Ai2Hooks installAi2Hooks(Ai2Hooks hooks) {
+  std::swap(gAi2Hooks, hooks);
+  return hooks;
+}
+
+const Ai2Hooks& installedAi2Hooks() {
+  return gAi2Hooks;
+}
+
+void listHooks(const Ai2Hooks& hooks, Quarn::HookList& list) {
+  static_assert(Quarn::kHookFields<Ai2Hooks> == 2, "every field is listed below");
+  Quarn::listHook(list, "ai2.progressBar", hooks.progressBar);
+  Quarn::listHook(list, "ai2.skipFirstGenerationBlock", hooks.skipFirstGenerationBlock);
+}
+
+XAI2ProgressBar* GetAI2ProgressBar() {
+  return gAi2Hooks.progressBar ? gAi2Hooks.progressBar() : nullptr;
+}
+
+void ai2ExecuteCommand(COMMAND_DATA* data) {
+  if (HookShowAI()) HookExecuteCommand(data);
+}
+
+}  // namespace Windows

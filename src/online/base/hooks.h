@@ -1,0 +1,26 @@
+// What the online library asks of the program around it, in one record: the
+// text tables. The program installs it in one place; tests install fakes
+// with ScopedOnlineHooks. An empty field gives the inert answer written
+// beside it.
+#pragma once
+
+#include <functional>
+
+#include "platform/base/hooks.h"
+
+namespace Windows::Online {
+
+struct OnlineHooks {
+  // Text of a key in the text tables; "" or null when the key has none.
+  // Empty: every key has none.
+  std::function<const char*(const char* key)> textLookup = {};
+};
+
+// Installs the whole record and returns the one it replaced.
+OnlineHooks installOnlineHooks(OnlineHooks hooks);
+const OnlineHooks& installedOnlineHooks();
+// Appends "online.<field>" for every field.
+void listHooks(const OnlineHooks& hooks, Quarn::HookList& list);
+using ScopedOnlineHooks = Quarn::ScopedHooks<OnlineHooks, &installOnlineHooks>;
+
+}  // namespace Windows::Online
