@@ -339,7 +339,7 @@ void aiEnForces::FlushFireRangeBuffers() {
 // ---- aiGrouper: clustering
 
 void aiGrouper::SelectGroups(myList<aiEnUnit*>& pool) {
-  static thread_local myTable<bool> prohibited;
+  static myTable<bool> prohibited;
   if (!pData || !pData->logic_map) {
     for (aiEnUnit* u : pool) delete u;
     pool.clear();

@@ -27,7 +27,7 @@ void aiGrouper::MarkActiveAndSaboteurGroups() {
 
 void aiGrouper::MarkBorderGroups() {
   if (!pData || !pData->logic_map) return;
-  static thread_local myTable<bool> prohibited;
+  static myTable<bool> prohibited;
   pData->BuildStdProhibitedTbl(prohibited, pData->GetOpponentColor());
   const XLogicMap* map = pData->logic_map;
   std::array<bool, XCountryList::SLOTS> planned{};
@@ -56,7 +56,7 @@ void aiGrouper::MarkBorderGroups() {
 
 void aiGrouper::MarkCombatGroups() {
   if (!pData || !pData->logic_map || !pData->player || !pMyForces) return;
-  static thread_local myTable<bool> prohibited;
+  static myTable<bool> prohibited;
   pData->BuildSoftProhibitedTbl(prohibited, pData->player->color);
   for (aiEnGroup* e : pEnForces->GetGroups())
     for (aiMyGroup* m : pMyForces->GetGroups()) {

@@ -152,7 +152,7 @@ aiMove* aiMyMobileGroup::GetManeuver(const myTable<bool>& hard, const myTable<bo
 
 aiMyUnit* aiMyMobileGroup::GetUnitToLoad(const myTable<bool>& hard, const myTable<bool>& soft,
                                          const myTable<int>& danger) const {
-  static thread_local myTable<bool> tblIsTo, tbl2IsTo;
+  static myTable<bool> tblIsTo, tbl2IsTo;
   const XLogicMap* map = Map();
   if (!pTransport || !map) return nullptr;
   const aiMyUnit* t = pTransport;
@@ -231,7 +231,7 @@ aiMyUnit* aiMyMobileGroup::GetUnitToUnload() const {
 }
 
 aiMove* aiMyMobileGroup::Unload(const myTable<bool>& hard, const myTable<bool>& soft) {
-  static thread_local myTable<bool> tblIsTo, tbl2IsTo;
+  static myTable<bool> tblIsTo, tbl2IsTo;
   const XLogicMap* map = Map();
   if (!map || !pTransport || GetMembers().size() == 1) return nullptr;
   aiMyUnit* u = GetUnitToUnload();
@@ -263,7 +263,7 @@ aiMove* aiMyMobileGroup::Unload(const myTable<bool>& hard, const myTable<bool>& 
 
 aiMove* aiMyMobileGroup::Drive(const myTable<bool>& hard, const myTable<bool>& soft,
                                const myTable<int>& danger) {
-  static thread_local myTable<bool> tblIsTo, tbl2IsTo;
+  static myTable<bool> tblIsTo, tbl2IsTo;
   const XLogicMap* map = Map();
   const aiMyUnit* t = pTransport;
   if (!map || !t) return nullptr;
@@ -303,7 +303,7 @@ aiMove* aiMyMobileGroup::Drive(const myTable<bool>& hard, const myTable<bool>& s
 
 aiMove* aiMyMobileGroup::AlarmDrop(const myTable<bool>& hard, const myTable<bool>& soft,
                                    const myTable<int>& danger) {
-  static thread_local myTable<bool> tblIsTo;
+  static myTable<bool> tblIsTo;
   const XLogicMap* map = Map();
   const aiMyUnit* t = pTransport;
   if (!map || !t || GetMembers().size() == 1) return nullptr;

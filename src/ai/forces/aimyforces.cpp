@@ -317,7 +317,7 @@ bool aiMyGroup::CanDamage(const XPOS& pos, const myTable<bool>& prohibited) cons
 bool aiMyGroup::CanBeDamaged(const aiUnit* enemy, const myTable<bool>& prohibited) const {
   if (!pData || !pData->logic_map) return false;
   // One table of fired-on hexes, kept between calls.
-  static thread_local myTable<bool> fired;
+  static myTable<bool> fired;
   const int w = pData->logic_map->GetWidth(), h = pData->logic_map->GetHeight();
   if (fired.GetWidth() != w || fired.GetHeight() != h) fired.resize(w, h);
   fired.fill(false);

@@ -41,8 +41,8 @@ void aiPlaneController::MarkDanger(const XPOS& hex, const myTable<int>& capitals
 }
 
 void aiPlaneController::EstimateDanger(const aiEnForces* enemies) {
-  static thread_local myTable<bool> tblIsEnSoftProhibited;
-  static thread_local myTable<int> tblCapitals;
+  static myTable<bool> tblIsEnSoftProhibited;
+  static myTable<int> tblCapitals;
   mDanger.resize(COUNTRIES);
   if (!pGame || !pGame->logic_map) return;
   const XLogicMap& map = *pGame->logic_map;

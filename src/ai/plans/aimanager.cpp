@@ -170,7 +170,7 @@ void aiManager::RefreshEnemies() {
 
 void aiManager::JoinGroups(bool strict) {
   if (!pGameData || !pGameData->player) return;
-  static thread_local myTable<bool> tblIsProhibited;
+  static myTable<bool> tblIsProhibited;
   pGameData->BuildSoftProhibitedTbl(tblIsProhibited, pGameData->player->color);
   for (aiPlan* p : mPlans) p->JoinGroups(tblIsProhibited, nullptr, strict);
 }

@@ -65,8 +65,8 @@ void aiMobileManager::GetCandidates(const aiPlan* plan, myList<aiMyUnit*>& out) 
 }
 
 double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) const {
-  static thread_local myTable<bool> tblIsToForUnit, tblIsToForTransport, tbl2IsTo;
-  static thread_local myTable<bool> tblIsToForUnit2, tblIsToForTransport2, tbl2IsTo2;
+  static myTable<bool> tblIsToForUnit, tblIsToForTransport, tbl2IsTo;
+  static myTable<bool> tblIsToForUnit2, tblIsToForTransport2, tbl2IsTo2;
   const aiMyUnit* t = group->GetTransport();
   if (!t || !pMap) return 0.0;
   const aiPlan* plan = PlanOf(group);
@@ -196,7 +196,7 @@ void aiMobileManager::RemanMobileGroups(aiPlan* plan, double threshold) const {
 
 int aiMobileManager::RideTurns(const aiPlan* plan, const aiMyUnit* unit, XPOS from,
                                const myTable<bool>& prohibited, double& walk, double& ride) const {
-  static thread_local myTable<bool> tblIsTo, tbl2IsTo;
+  static myTable<bool> tblIsTo, tbl2IsTo;
   LandTransport lt;
   if (!GetLandTransport(lt)) return kTurnSteps;
   myList<PandR> path;
@@ -259,7 +259,7 @@ XPOS aiMobileManager::GetPosForNewTransport(const aiPlan* plan,
                                             const myList<const XCountry*>& countries,
                                             const aiEnForces* /*enemies*/,
                                             const myTable<bool>& /*unused*/) const {
-  static thread_local myTable<bool> tblSupporters;
+  static myTable<bool> tblSupporters;
   LandTransport lt;
   if (!pMap || !GetLandTransport(lt)) return NO_XPOS;
   MarkLand(tblSupporters, *pMap, countries);
@@ -278,7 +278,7 @@ XPOS aiTransportManager::GetTransportPos(const XCountry* target,
                                          const myList<const XCountry*>& supporters,
                                          const myList<aiMyUnit*>& units,
                                          const myTable<bool>& prohibited) const {
-  static thread_local myTable<bool> tblSupporters, tblTarget;
+  static myTable<bool> tblSupporters, tblTarget;
   LandTransport lt;
   if (supporters.empty() || !pMap || !GetLandTransport(lt)) return NO_XPOS;
   MarkLand(tblSupporters, *pMap, supporters);

@@ -338,8 +338,8 @@ AI_PLAN aiPlan::GetType() const {
 
 void aiPlan::Update() {
   if (!pData || !pData->logic_map) return;
-  static thread_local myTable<bool> tblIsProhibited;
-  static thread_local myTable<bool> tblTo;
+  static myTable<bool> tblIsProhibited;
+  static myTable<bool> tblTo;
   pData->BuildSoftProhibitedTbl(tblIsProhibited, SideColor());
   if (aiUtil::theUtil) aiUtil::theUtil->FillInvasionProhibitedTbl(tblIsProhibited, mTarget);
   BuildToTbl(tblTo, tblIsProhibited);
@@ -666,8 +666,8 @@ int aiPlan::GetMyHoldersTotalHP() const {
 
 bool aiPlan::IsInvasionPhase() const {
   if (!pData || !pData->logic_map) return true;
-  static thread_local myTable<bool> tblIsMeHere;
-  static thread_local myTable<bool> tblIsProhibitedForEnemy;
+  static myTable<bool> tblIsMeHere;
+  static myTable<bool> tblIsProhibitedForEnemy;
   ClearToMap(tblIsMeHere);
   myList<aiMyUnit*> holders;
   GetMyHolders(holders);
@@ -738,8 +738,8 @@ aiEnGroup* aiPlan::GetFreeFarestEnGroup() const {
 
 aiMyUnit* aiPlan::GetFreeNearestUnit(const aiEnGroup* enemy) const {
   if (!pData || !pData->logic_map) return nullptr;
-  static thread_local myTable<bool> tblIsProhibited;
-  static thread_local myTable<int> aShortest;
+  static myTable<bool> tblIsProhibited;
+  static myTable<int> aShortest;
   pData->BuildVerySoftProhibitedTbl(tblIsProhibited, SideColor());
   myList<XPOS> starts;
   for (const aiEnUnit* u : enemy->GetMembers()) starts.push_back(u->GetPos());

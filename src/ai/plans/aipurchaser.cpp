@@ -111,8 +111,8 @@ int aiPurchaser::PrepareInvaders() {
 
 int aiPurchaser::NormalPurchase(AI_UNIT_KIND kind, int nTurns, bool heavyDanger,
                                 bool softFiringHexes) {
-  static thread_local myTable<double> tblPosDesirability;
-  static thread_local myTable<double> tblNegDesirability;
+  static myTable<double> tblPosDesirability;
+  static myTable<double> tblNegDesirability;
   const aiTyper* typer = aiTyper::theTyper;
   if (!typer || !pGameData || !pMap || !pCountry || !pGroup) return 0;
   const int mp = typer->GetMP(kind);

@@ -169,7 +169,7 @@ void aiManager::LeaveHolders() {
 
 void aiManager::TakeCareForAlmostMyCountries() {
   if (!pMyForces) return;
-  static thread_local myTable<bool> tblIsMyProhibited;
+  static myTable<bool> tblIsMyProhibited;
   pGameData->BuildStdProhibitedTbl(tblIsMyProhibited, pGameData->player->color);
   for (aiPlan* p : myList<aiPlan*>(mPlans)) {
     const XCountry* c = p->GetTarget();
@@ -211,7 +211,7 @@ void aiManager::TakeCareForAlmostMyCountries() {
 
 void aiManager::CoverBases() {
   if (!pMyForces) return;
-  static thread_local myTable<bool> tblIsMyProhibited, tblIsSoftProhibitedForEnemy;
+  static myTable<bool> tblIsMyProhibited, tblIsSoftProhibitedForEnemy;
   pGameData->BuildStdProhibitedTbl(tblIsMyProhibited, pGameData->player->color);
   pGameData->BuildSoftProhibitedTbl(tblIsSoftProhibitedForEnemy, pGameData->GetOpponentColor());
   for (aiPlan* p : myList<aiPlan*>(mPlans)) {
@@ -307,7 +307,7 @@ void aiManager::SupportPlans(bool limited, bool suspicious) {
 
 void aiManager::RemoveUselessTransports(myList<aiPlan*>& out, double threshold) {
   if (!pMyForces) return;
-  static thread_local myTable<bool> tblIsMyProhibited, tblIsMySoftProhibited;
+  static myTable<bool> tblIsMyProhibited, tblIsMySoftProhibited;
   BuildSideTables(*pGameData, tblIsMyProhibited, tblIsMySoftProhibited);
   const aiMobileManager mobiles(pGameData->logic_map, tblIsMyProhibited, tblIsMySoftProhibited);
   for (aiPlan* p : myList<aiPlan*>(mPlans)) {
@@ -328,7 +328,7 @@ void aiManager::RemoveUselessTransports(myList<aiPlan*>& out, double threshold) 
 
 void aiManager::SupportTransports() {
   if (!pMyForces || !Enabled(UK_LTRN)) return;
-  static thread_local myTable<bool> tblIsMyProhibited, tblIsMySoftProhibited, tblIsEnProhibited;
+  static myTable<bool> tblIsMyProhibited, tblIsMySoftProhibited, tblIsEnProhibited;
   BuildSideTables(*pGameData, tblIsMyProhibited, tblIsMySoftProhibited);
   pGameData->BuildStdProhibitedTbl(tblIsEnProhibited, pGameData->GetOpponentColor());
   const aiMobileManager mobiles(pGameData->logic_map, tblIsMyProhibited, tblIsMySoftProhibited);
@@ -398,7 +398,7 @@ class SupportPass {
 
   // Money of an amphibious group goes to ships when ships are faster.
   void NavalTest(aiMyGroup* g) const {
-    static thread_local myTable<bool> tblIsMySpecialSoftProhibited;
+    static myTable<bool> tblIsMySpecialSoftProhibited;
     const myTable<bool>& special = Narrow(g, tblIsMySpecialSoftProhibited);
     g->SetDuty(DT_NAVAL);
     const double t = g->GetTurnsTo(mTo, special);
@@ -425,8 +425,8 @@ class SupportPass {
 void aiManager::ExSupportPlans(const myList<aiPlan*>& plans, int depth, bool limited,
                                bool suspicious, AI_TASK task) {
   if (!pMyForces || !pGameData->logic_map) return;
-  static thread_local myTable<bool> tblIsMySoftProhibited, tblIsTo;
-  static thread_local myTable<bool> tblIsMySpecialSoftProhibited;
+  static myTable<bool> tblIsMySoftProhibited, tblIsTo;
+  static myTable<bool> tblIsMySpecialSoftProhibited;
   const COLOR side = pGameData->player->color;
   const double horizon = SupportHorizon(pGameData->logic_map->GetWidth());
   const int discloseLimit =

@@ -192,8 +192,8 @@ void aiMoveOptimizer2::GenerateDesirability(int unit, const myTable<bool>& softP
 void aiMoveOptimizer::GenerateDesirability(int unit, const myTable<bool>& softProhibited,
                                            const myTable<bool>& prohibitedForEnemy) {
   // The unit's reach and the cost of every hex in it (kNotReached elsewhere).
-  static thread_local myList<PandR> reach;
-  static thread_local myTable<int> reachCost;
+  static myList<PandR> reach;
+  static myTable<int> reachCost;
   constexpr int kNotReached = 100000;
 
   const aiMyUnit* u = mUnits[unit];

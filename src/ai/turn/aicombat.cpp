@@ -79,8 +79,8 @@ bool CanReachNextTurn(const XPOS& hex, const myList<aiEnUnit*>& enemies, const X
 }
 
 void XAI::DragAndDrop() {
-  static thread_local myTable<int> tblEnDmg;
-  static thread_local myTable<bool> tblIsEnSoftProhibited;
+  static myTable<int> tblEnDmg;
+  static myTable<bool> tblIsEnSoftProhibited;
   const XGameData& game = *pGameData;
   const COLOR side = game.player->color;
   game.BuildSoftProhibitedTbl(tblIsEnSoftProhibited, game.GetOpponentColor());
@@ -108,7 +108,7 @@ void XAI::DragAndDrop() {
     for (const XPOS& h : ring) tblEnDmg[h] += 1;
   }
 
-  static thread_local myTable<bool> soft, hard;
+  static myTable<bool> soft, hard;
   BuildSoft(game, soft);
   auto refill = [&] {
     game.BuildStdProhibitedTbl(hard, side);
@@ -155,8 +155,8 @@ void XAI::DragAndDrop() {
 }
 
 aiFire* XAI::GetOptimal(const aiMyGroup* group, bool) const {
-  static thread_local myTable<bool> tblIsProhibited, tblIsProhibitedSoft, tblIsProhibitedForEnemy;
-  static thread_local myTable<bool> tblIsEnProhibitedVerySoftFree, tblIsEnProhibitedVerySoftPlan;
+  static myTable<bool> tblIsProhibited, tblIsProhibitedSoft, tblIsProhibitedForEnemy;
+  static myTable<bool> tblIsEnProhibitedVerySoftFree, tblIsEnProhibitedVerySoftPlan;
   const XGameData& game = *pGameData;
   const COLOR side = game.player->color, enemy = game.GetOpponentColor();
   const aiPlan* plan = dynamic_cast<const aiPlan*>(group->GetPlan());
@@ -247,8 +247,8 @@ void ClearStand(const aiMyGroup* g) {
 }  // namespace
 
 void XAI::MoveAndFire() {
-  static thread_local myTable<bool> tblIsInvaderHere;
-  static thread_local myTable<bool> soft;
+  static myTable<bool> tblIsInvaderHere;
+  static myTable<bool> soft;
   const XGameData& game = *pGameData;
   const bool simulation = XGameData::ai_simulation != 0;
   BuildSoft(game, soft);

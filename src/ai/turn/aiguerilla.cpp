@@ -38,7 +38,7 @@ bool InfantryCanEnter(const XLogicMap& map, const XPOS& h) {
 
 XPOS GetFreeFarest(const XCountry* country, const myList<XPOS>& sources, AI_UNIT_KIND kind,
                    const XLogicMap* map, const myTable<bool>& prohibited) {
-  static thread_local myTable<int> tblDistance;
+  static myTable<int> tblDistance;
   if (!country || !map || !aiTyper::theTyper) return NO_XPOS;
   map->GetNearestAreas(tblDistance, aiTyper::theTyper->GetAbility(kind), sources,
                        aiTyper::theTyper->GetMP(kind), kFarestLimit, false, prohibited,
@@ -89,10 +89,10 @@ void Enlist(const XGameData* game, aiMyGroup* group, uint32_t id) {
 }  // namespace
 
 void XAI::SetupGuerilla() {
-  static thread_local myTable<bool> tblIsProhibited;
-  static thread_local myTable<bool> tblIsSoftProhibited;
-  static thread_local myTable<bool> tblIsProhibitedForEnemy;   // the lone infantry unit
-  static thread_local myTable<bool> tblIsProhibitedForEnemy2;  // the purchaser
+  static myTable<bool> tblIsProhibited;
+  static myTable<bool> tblIsSoftProhibited;
+  static myTable<bool> tblIsProhibitedForEnemy;   // the lone infantry unit
+  static myTable<bool> tblIsProhibitedForEnemy2;  // the purchaser
   const XLogicMap& map = *pGameData->logic_map;
   const COLOR own = pGameData->player->color;
   const COLOR enemy = pGameData->GetOpponentColor();
@@ -176,9 +176,9 @@ void XAI::SetupGuerilla() {
 }
 
 void XAI::PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {
-  static thread_local myTable<bool> tblIsMyProhibited;
-  static thread_local myTable<bool> tblIsMySoftProhibited;
-  static thread_local myTable<bool> tblIsProhibitedForEnemy;
+  static myTable<bool> tblIsMyProhibited;
+  static myTable<bool> tblIsMySoftProhibited;
+  static myTable<bool> tblIsProhibitedForEnemy;
   const COLOR own = pGameData->player->color;
   const COLOR enemy = pGameData->GetOpponentColor();
   aiPurchaser purchaser(pGameData, pEnForces);
