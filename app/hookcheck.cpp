@@ -7,7 +7,7 @@ namespace Windows {
 
 namespace {
 
-Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 using enum Quarn::HookNeed;
 
@@ -65,14 +65,14 @@ constexpr Quarn::HookRule kGameHooks[] = {
 bool checkGameHooks(const Quarn::HookList& hooks) {
   const Quarn::HookReport report = Quarn::checkHooks(hooks, kGameHooks);
   for (const Quarn::HookRule& rule : report.waiting)
-    sLog.info("hook-check waiting %s (%s)", rule.name, rule.waitsFor);
+    sHookCheckLog.info("hook-check waiting %s (%s)", rule.name, rule.waitsFor);
   for (const Quarn::HookFault& fault : report.faults)
-    sLog.error("hook-check %s %s", Quarn::hookFaultText(fault.kind), fault.name.c_str());
+    sHookCheckLog.error("hook-check %s %s", Quarn::hookFaultText(fault.kind), fault.name.c_str());
   if (!report.ok()) {
-    sLog.error("hook-check failed: %zu", report.faults.size());
+    sHookCheckLog.error("hook-check failed: %zu", report.faults.size());
     return false;
   }
-  sLog.info("hook-check ok: %d installed, %zu waiting, %d unused", report.installed,
+  sHookCheckLog.info("hook-check ok: %d installed, %zu waiting, %d unused", report.installed,
             report.waiting.size(), report.unused);
   return true;
 }

@@ -31,7 +31,7 @@ namespace Windows {
 
 namespace {
 
-Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+Quarn::Logging sStartupLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
@@ -215,7 +215,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   if (!engine->mQuit) {
     engine->Render();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gStart);
-    sLog.info("startup-ms %lld", static_cast<long long>(ms.count()));
+    sStartupLog.info("startup-ms %lld", static_cast<long long>(ms.count()));
     engine->Run();
   }
   engine->quitRequested();

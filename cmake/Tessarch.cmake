@@ -6,6 +6,19 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# The OpenGL extension entry points are declared for every file: a file that
+# wants them must not depend on being the first to include the GL headers.
+add_compile_definitions(GL_GLEXT_PROTOTYPES=1)
+if(TESSARCH_WERROR)
+  add_compile_options(-Werror)
+endif()
+# The test command's builds compile each target in batches: a batch parses the
+# shared headers once for its sixteen sources. A source that cannot share its
+# batch sets SKIP_UNITY_BUILD_INCLUSION and says why.
+if(TESSARCH_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
 # Programs load only the shared libraries they use: the platform's media
 # libraries pull in over a hundred, which every test process would load.
 add_link_options(LINKER:--as-needed)
@@ -17,7 +30,13 @@ add_link_options(LINKER:--as-needed)
 if(TESSARCH_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(TESSARCH_CCACHE_PROGRAM ccache)
   if(TESSARCH_CCACHE_PROGRAM)
-    set(ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${TESSARCH_CCACHE_PROGRAM})
+    set(ccache_env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR})
+    # Precompiled headers: ccache caches their users only when it may ignore
+    # the header's time stamps and the macros defined for it.
+    if(TESSARCH_PCH)
+      list(APPEND ccache_env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+    endif()
+    set(ccache_launcher ${CMAKE_COMMAND} -E env ${ccache_env} ${TESSARCH_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
     add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
@@ -75,15 +94,31 @@ function(tessarch_library dir)
   target_link_libraries(tessarch_${dir} PUBLIC ${ARG_LINKS})
 endfunction()
 
+# tessarch_test_pch(<target>)
+# Precompiles GoogleTest and the standard headers most tests include; every
+# source of the target sees them as if included first.
+function(tessarch_test_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map>
+    <memory> <set> <sstream> <string> <unordered_map> <vector>)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # No time stamp in the header: ccache can then cache its users.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
 # tessarch_test(<name> LIBS <targets>... [SOURCES <files>...] [LABELS <labels>...]
-#               [LABEL_RULES <regex>=<label>[,<label>...]...] [FOCUS_REGEX <regex>])
+#               [LABEL_RULES <regex>=<label>[,<label>...]...] [SERIAL_REGEX <regex>])
 # A GoogleTest executable registered with CTest. Without SOURCES it takes
 # every .cpp file of the calling folder. LABELS label every test; a test whose
 # name matches a LABEL_RULES regex gets that rule's labels instead. Tests
-# whose names match FOCUS_REGEX need the keyboard focus of the shared display
-# and run one at a time.
+# whose names match SERIAL_REGEX need the shared display to themselves (the
+# keyboard focus, the pointer, the front buffer, the full screen): they run
+# alone, so that no other test's window takes the focus, lies under the
+# pointer or over the window, or sees the screen change.
 function(tessarch_test name)
-  cmake_parse_arguments(ARG "" "FOCUS_REGEX" "LIBS;SOURCES;LABELS;LABEL_RULES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL_REGEX" "LIBS;SOURCES;LABELS;LABEL_RULES" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -92,6 +127,9 @@ function(tessarch_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(TESSARCH_PCH)
+    tessarch_test_pch(${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # An executable with any test labelled threads is part of the TSan build.
   string(REGEX MATCH "(^|[=,;])threads(,|;|$)" threads "${ARG_LABELS};${ARG_LABEL_RULES}")
@@ -127,8 +165,8 @@ function(tessarch_test name)
              "    endif()\n")
     endforeach()
     string(APPEND script
-           "    if(NOT \"${ARG_FOCUS_REGEX}\" STREQUAL \"\" AND t MATCHES \"${ARG_FOCUS_REGEX}\")\n"
-           "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK display_focus)\n"
+           "    if(NOT \"${ARG_SERIAL_REGEX}\" STREQUAL \"\" AND t MATCHES \"${ARG_SERIAL_REGEX}\")\n"
+           "      set_tests_properties(\${t} PROPERTIES RUN_SERIAL ON)\n"
            "    endif()\n"
            "  endforeach()\n"
            "endif()\n")

@@ -7,6 +7,9 @@
 # under the sanitizers. Ends with the wall time of each step.
 # Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
 # the fuzzing time of all targets together.
+# The builds are the fast form: unity batches and precompiled test headers;
+# the clang build also treats warnings as errors. The table at the end also counts the files each build
+# compiles, the input of the cold-cache estimate (CONTRIBUTING.md: budget).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,11 +27,13 @@ xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
 # stack traces, and a third cheaper to compile than full debug info.
 lines_only="-O2 -DNDEBUG -gline-tables-only"
 lines_only_gcc="-O2 -DNDEBUG -g1"
+fast=(-DTESSARCH_UNITY=ON -DTESSARCH_PCH=ON)
 
 # Step times: `step` ends the running step and starts the next; the table is
 # printed on exit, also when a step fails.
 step_names=()
 step_secs=()
+compiled=()
 current=""
 started=0
 if [ -n "${TESSARCH_INSTALL_SECONDS:-}" ]; then
@@ -58,9 +63,28 @@ report() {
     total=$((total + step_secs[i]))
   done
   printf '%-50s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+  if [ "${#compiled[@]}" -gt 0 ]; then
+    printf '\n== compiled files per build\n'
+    printf '%s\n' "${compiled[@]}"
+  fi
   exit "$rc"
 }
 trap report EXIT
+
+# Builds the given targets of a build folder and notes how many files they
+# compile (all of them, cached or not) and the slowest compiles of this run.
+build() {
+  local dir=$1 files
+  shift
+  files=$(ninja -C "$dir" -t commands "$@" | grep -c -- ' -c ' || true)
+  compiled+=("$(printf '%-50s %6d' "$dir" "$files")")
+  local log_start
+  log_start=$(wc -l < "$dir/.ninja_log" 2>/dev/null || echo 0)
+  cmake --build "$dir" -j "$jobs" --target "$@"
+  echo "slowest compiles of this build (s):"
+  tail -n +"$((log_start + 1))" "$dir/.ninja_log" | grep -v '^#' |
+    awk -F'\t' '$4 ~ /\.o$/ {printf "%6.1f %s\n", ($2 - $1) / 1000, $4}' | sort -rn | head -n 5 || true
+}
 
 # Runs one fuzz target on its seed corpus for the given seconds. Paths are
 # absolute: a target may change its working folder.
@@ -98,8 +122,8 @@ step "build clang ASan+UBSan (tests, fuzz, benchmarks)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
-  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON
-cmake --build build/asan -j "$jobs"
+  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON "${fast[@]}" -DTESSARCH_WERROR=ON
+build build/asan all
 
 step "tests (ASan+UBSan)"
 (cd build/asan && "${xvfb[@]}" ctest -LE soak --output-on-failure -j "$jobs" --timeout 600)
@@ -124,8 +148,8 @@ TESSARCH_BENCH_SMOKE=1 run_benchmarks build/asan
 step "build g++ Release (game, tool, benchmarks, soak tests)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=ON -DTESSARCH_TESTS_ON_DEMAND=ON \
-  -DTESSARCH_BENCH=ON
-cmake --build build/release -j "$jobs" --target all tessarch_soak_tests
+  -DTESSARCH_BENCH=ON "${fast[@]}"
+build build/release all tessarch_soak_tests
 
 step "tests labelled soak (Release)"
 (cd build/release && "${xvfb[@]}" ctest -L soak --output-on-failure -j "$jobs" --timeout 1200)
@@ -137,8 +161,8 @@ step "build g++ TSan (tests labelled threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only_gcc" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only_gcc" \
-  -DTESSARCH_TSAN=ON -DTESSARCH_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target tessarch_threads_tests
+  -DTESSARCH_TSAN=ON -DTESSARCH_BENCH=OFF "${fast[@]}"
+build build/tsan tessarch_threads_tests
 
 step "tests labelled threads (TSan)"
 (cd build/tsan && "${xvfb[@]}" ctest -L threads --output-on-failure -j "$jobs" --timeout 300)

@@ -23,7 +23,7 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sXai2Log);
 
 namespace Windows {
 
@@ -158,7 +158,7 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
     // unit is not bought.
     if (pGameData->logic_map->GetCostOfMoving(v->pos, pTyper->GetAbility(v->kind)) ==
         COST_IMPASSABLE) {
-      sLog.error("Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
+      sXai2Log.error("Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
                  static_cast<int>(type), cid, v->pos.x, v->pos.y);
       continue;
     }
@@ -189,25 +189,25 @@ void XAI2::ShowInfo() const {
 
 void XAI2::Save(XStream& stream) {
   if (!WriteLE(&stream, kAI2BlockMarker) || !pManager->Save(stream))
-    sLog.error("Computer player block: the saved game could not be written");
+    sXai2Log.error("Computer player block: the saved game could not be written");
 }
 
 void XAI2::Load(XStream& stream) {
   pManager->Clear();
   int32_t first = 0;
   if (!ReadLE(&stream, &first)) {
-    sLog.error("Computer player block: shorter than its first word");
+    sXai2Log.error("Computer player block: shorter than its first word");
   } else if (first == kAI2BlockMarker) {
     const char* error = "";
     if (!pManager->Load(stream, &error))
-      sLog.error("Computer player block: %s; the plans start empty", error);
+      sXai2Log.error("Computer player block: %s; the plans start empty", error);
   } else {
     stream.Seek(-4, XSEEK_CURRENT);
     const auto& skip = installedAi2Hooks().skipFirstGenerationBlock;
     if (!skip)
-      sLog.error("Computer player block: a first-generation block and nothing to read it");
+      sXai2Log.error("Computer player block: a first-generation block and nothing to read it");
     else if (!skip(pGameData, stream))
-      sLog.error("Computer player block: the first-generation block cannot be read");
+      sXai2Log.error("Computer player block: the first-generation block cannot be read");
   }
   report("Loaded");
 }

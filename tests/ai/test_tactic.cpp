@@ -28,7 +28,7 @@ class CountingBar : public XAI2ProgressBar {
 };
 
 // 16 x 12 of plain land, the west half country 1, the east half country 2.
-Tools::MapDesc Field() {
+Tools::MapDesc TacticField() {
   Tools::MapDesc d;
   d.width = 16;
   d.height = 12;
@@ -52,7 +52,7 @@ class AiTacticSearch : public AiForcesGame {
  protected:
   void SetUp() override {
     AiForcesGame::SetUp();
-    game = BuildGame(Field());
+    game = BuildGame(TacticField());
     ASSERT_TRUE(game);
     aiUnit::pData = aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();
     aiEnGroup::pData = aiEnForces::pData = game.get();

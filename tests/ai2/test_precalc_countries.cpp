@@ -51,7 +51,7 @@ int Unreached(const ai2Typer& typer) {
 
 // Makes the country held completely by the colour: its disclosed ally with
 // its capital.
-void HoldFor(XCountry* c, COLOR color) {
+void CountryHoldFor(XCountry* c, COLOR color) {
   c->colSecretAlly = color;
   c->bDisclosed = 1;
   c->colCapitalColor = color;
@@ -157,7 +157,7 @@ TEST_F(Ai2PrecalcGuerrilla, BorderOfAHeldNeighbourWithRevenue) {
     const COLOR guerrillaSide = c.myGuerrilla ? g.Me() : g.Enemy();
     const COLOR other = c.myGuerrilla ? g.Enemy() : g.Me();
     XCountry* neighbour = g.Country(3);
-    HoldFor(neighbour, c.heldByGuerrillaSide ? guerrillaSide : other);
+    CountryHoldFor(neighbour, c.heldByGuerrillaSide ? guerrillaSide : other);
     neighbour->am.amTotalRevenue = c.revenue;
     ai2GuerillaExpert expert(g.game.get(), g.util.get(), g.typer.get());
     myList<XPOS> places;
@@ -251,8 +251,8 @@ Tools::MapDesc ThreeCountries() {
 // given and no bank; with units, my tank stands at hex 7 and the enemy's at
 // hex 9, from where it can fire into country 2.
 void HeldBesideTheEnemy(PrecalcGame& g, int revenue, bool units) {
-  HoldFor(g.Country(2), g.Me());
-  HoldFor(g.Country(3), g.Enemy());
+  CountryHoldFor(g.Country(2), g.Me());
+  CountryHoldFor(g.Country(3), g.Enemy());
   g.Country(3)->am.amTotalRevenue = revenue;
   g.Country(3)->nBank = 0;
   if (!units) return;
@@ -328,8 +328,8 @@ TEST_F(Ai2PrecalcTargets, RangeZeroListsByCountryState) {
       {.name = "enemy total control",
        .setUp =
            [](PrecalcGame& g) {
-             HoldFor(g.Country(2), g.Enemy());
-             HoldFor(g.Country(1), g.Me());
+             CountryHoldFor(g.Country(2), g.Enemy());
+             CountryHoldFor(g.Country(1), g.Me());
              g.Country(1)->am.amTotalRevenue = 10;
              Tools::PlaceUnit(*g.game, U_TANK, Hex(5));
              Tools::PlaceUnit(*g.game, U_TANK_A, Hex(2));
@@ -381,7 +381,7 @@ TEST_F(Ai2PrecalcTargets, WiderRangesAndRepeatedHexes) {
 
 TEST_F(Ai2PrecalcTargets, HoldersAndFireMen) {
   PrecalcGame g(ThreeCountries());
-  HoldFor(g.Country(3), g.Enemy());
+  CountryHoldFor(g.Country(3), g.Enemy());
   // An enemy tank in country 3 that reaches hex 8 and fires at hex 7 of
   // country 2; my tank in country 2.
   XUnit* theirs = Tools::PlaceUnit(*g.game, U_TANK, Hex(9));

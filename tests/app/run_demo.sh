@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real game on the X display it is given (xvfb-run starts one per
 # run), waits for the first frame of the menu's demo battle, checks that the
-# start-up hook check passed, waits a few seconds more, shoots the window,
-# closes it as a window manager would and expects exit 0 and a picture of the
-# planet.
+# start-up hook check passed, shoots the window until it shows the planet,
+# closes it as a window manager would and expects exit 0.
 # Usage: run_demo.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 game=$1 probe=$2 work=$3
@@ -48,24 +47,26 @@ fail() {
 }
 # The first frame of the demo battle, within a generous bound (sanitizer
 # builds start slowly).
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   grep -q "startup-ms" "$log" && break
   kill -0 "$pid" 2>/dev/null || fail "the game ended before its first frame"
   sleep 0.2
 done
-grep -q "startup-ms" "$log" || fail "no first frame within 60 seconds"
+grep -q "startup-ms" "$log" || fail "no first frame within 120 seconds"
 grep -o "startup-ms [0-9]*" "$log"
 # The start-up hook check: its lines (the hooks still waiting for a part of
 # the game) go to this test's log; without its "ok" line the test fails.
 grep "hook-check" "$log"
 grep -q "hook-check ok" "$log" || fail "the start-up hook check failed"
-# The battle plays on for a few seconds.
-sleep 4
-kill -0 "$pid" 2>/dev/null || fail "the game ended while the battle played"
-# Under load the window can take a moment to be shown.
-shot=0
-for _ in $(seq 1 20); do
-  "$probe" shot "$work/screenshot.png" && { shot=1; break; }
+# The battle plays on until the window shows the planet, within a generous
+# bound: under load the window and the first frames of the battle come late.
+shot=0 planet=0
+for _ in $(seq 1 240); do
+  kill -0 "$pid" 2>/dev/null || fail "the game ended while the battle played"
+  if "$probe" shot "$work/screenshot.png" 2>/dev/null; then
+    shot=1
+    "$probe" check "$work/screenshot.png" >/dev/null 2>&1 && { planet=1; break; }
+  fi
   sleep 0.5
 done
 [ "$shot" -eq 1 ] || fail "no screenshot"
@@ -83,5 +84,6 @@ if grep -q "LeakSanitizer" "$log" &&
    sed -n '/LeakSanitizer/,$p' "$log" | grep -Eq " in (Windows|Quarn|Tools|testsupport)::|\.\./(src|app)/"; then
   fail "the game leaked memory"
 fi
-"$probe" check "$work/screenshot.png" || fail "the screenshot shows no planet: $work/screenshot.png"
+[ "$planet" -eq 1 ] || "$probe" check "$work/screenshot.png" ||
+  fail "the screenshot shows no planet: $work/screenshot.png"
 echo "screenshot: $work/screenshot.png"

@@ -103,9 +103,9 @@ struct ColourVertex {
 };
 static_assert(sizeof(ColourVertex) == 24);
 
-std::time_t gNow = 5000;
-std::time_t fakeNow() {
-  return gNow;
+std::time_t gDrawNow = 5000;
+std::time_t fakeDrawNow() {
+  return gDrawNow;
 }
 
 class GlDraw : public dx8test::GlTest {
@@ -113,8 +113,8 @@ class GlDraw : public dx8test::GlTest {
   void SetUp() override {
     dx8test::GlTest::SetUp();
     if (IsSkipped()) return;
-    gNow = 5000;
-    Quarn::setBufferClock(fakeNow);
+    gDrawNow = 5000;
+    Quarn::setBufferClock(fakeDrawNow);
     makeDevice(256, 256);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0), 0);
     glDisable(GL_DEPTH_TEST);
@@ -200,12 +200,12 @@ TEST_F(GlDraw, ChangedVerticesAreRecordedAgainAfterTwoQuietSeconds) {
       {0, -1, 0.5f, 0xFF00FF00u, 1, 0},
   };
   fillVertices(green, sizeof green);
-  gNow += 1;
+  gDrawNow += 1;
   ASSERT_EQ(drawQuad(), 0);  // changed a second ago: drawn directly
   EXPECT_EQ(readPixel(64, 128)[1], 255);
   EXPECT_EQ(gDrawListCounts.recorded, recorded.recorded);
   EXPECT_EQ(gDrawListCounts.replayed, recorded.replayed);
-  gNow += 1;
+  gDrawNow += 1;
   ASSERT_EQ(drawQuad(), 0);  // two seconds: recorded anew
   EXPECT_EQ(gDrawListCounts.recorded, recorded.recorded + 1);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0);
@@ -219,7 +219,7 @@ TEST_F(GlDraw, ChangedVerticesAreRecordedAgainAfterTwoQuietSeconds) {
   // with another.
   auto* indices = dynamic_cast<Quarn::IDirect3DIndexBufferImp*>(indexBuffer);
   auto* other = new Quarn::IDirect3DVertexBufferImp(96, 0, 0x142, D3DPOOL{});
-  gNow += 10;
+  gDrawNow += 10;
   EXPECT_EQ(indices->AllowRecreateRegistration(other), 0);
   EXPECT_EQ(indices->AllowRecreateRegistration(
                 dynamic_cast<Quarn::IDirect3DVertexBufferImp*>(vertexBuffer)),

@@ -71,12 +71,12 @@ class GlGolden : public dx8test::GlTest {
   }
 };
 
-struct NormalVertex {
+struct GoldenNormalVertex {
   float x, y, z, nx, ny, nz, u, v;
 };
 
 TEST_F(GlGolden, LitCubeWithMaterialAndSpotLight) {
-  std::vector<NormalVertex> vertices;
+  std::vector<GoldenNormalVertex> vertices;
   std::vector<uint16_t> indices;
   const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (const auto& n : faces) {
@@ -92,11 +92,11 @@ TEST_F(GlGolden, LitCubeWithMaterialAndSpotLight) {
     }
     for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(base + i));
   }
-  for (NormalVertex& v : vertices) v.x *= 0.7f, v.y *= 0.7f, v.z *= 0.7f;
+  for (GoldenNormalVertex& v : vertices) v.x *= 0.7f, v.y *= 0.7f, v.z *= 0.7f;
 
   IDirect3DVertexBuffer8* vb = nullptr;
   IDirect3DIndexBuffer8* ib = nullptr;
-  const auto vbBytes = static_cast<UINT>(vertices.size() * sizeof(NormalVertex));
+  const auto vbBytes = static_cast<UINT>(vertices.size() * sizeof(GoldenNormalVertex));
   const auto ibBytes = static_cast<UINT>(indices.size() * 2);
   ASSERT_EQ(device->CreateVertexBuffer(vbBytes, 0, 0x112, D3DPOOL{}, &vb), 0);
   ASSERT_EQ(device->CreateIndexBuffer(ibBytes, 0, D3DFMT_INDEX16, D3DPOOL{}, &ib), 0);
@@ -132,7 +132,7 @@ TEST_F(GlGolden, LitCubeWithMaterialAndSpotLight) {
   device->SetRenderState(D3DRS_AMBIENT, 0xFF303030u);
   device->SetRenderState(D3DRS_LIGHTING, 1);
   device->SetVertexShader(0x112);
-  device->SetStreamSource(0, vb, sizeof(NormalVertex));
+  device->SetStreamSource(0, vb, sizeof(GoldenNormalVertex));
   device->SetIndices(ib, 0);
   ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
                                          0, 12),
@@ -144,7 +144,7 @@ TEST_F(GlGolden, LitCubeWithMaterialAndSpotLight) {
   ib->Release();
 }
 
-struct ColourVertex {
+struct GoldenColourVertex {
   float x, y, z;
   uint32_t colour;
   float u, v;
@@ -152,7 +152,7 @@ struct ColourVertex {
 
 TEST_F(GlGolden, FogWithAlphaTest) {
   // Five quads going away from the eye, alternately half transparent.
-  std::vector<ColourVertex> quads;
+  std::vector<GoldenColourVertex> quads;
   for (int i = 0; i < 5; ++i) {
     const float x = -2.0f + static_cast<float>(i);
     const float z = static_cast<float>(i) * 2.0f;
@@ -169,7 +169,7 @@ TEST_F(GlGolden, FogWithAlphaTest) {
   device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
   device->SetRenderState(D3DRS_ALPHAREF, 128);
   device->SetVertexShader(0x142);
-  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 10, quads.data(), sizeof(ColourVertex)), 0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 10, quads.data(), sizeof(GoldenColourVertex)), 0);
   checkGolden("fog_alpha_test");
 }
 
@@ -258,7 +258,7 @@ TEST_F(GlGolden, PointsOfEveryVertexRow) {
   checkGolden("points_every_row");
 }
 
-struct TexturedVertex {
+struct GoldenTexturedVertex {
   float x, y, z, u, v;
 };
 
@@ -276,12 +276,12 @@ class GlGoldenTexture : public GlGolden {
     device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
     device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
     const float e = extent;
-    const TexturedVertex quad[] = {
+    const GoldenTexturedVertex quad[] = {
         {-e, -e, 0.5f, 0, 1}, {-e, e, 0.5f, 0, 0}, {e, e, 0.5f, 1, 0},
         {-e, -e, 0.5f, 0, 1}, {e, e, 0.5f, 1, 0},  {e, -e, 0.5f, 1, 1},
     };
     device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexturedVertex)), 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(GoldenTexturedVertex)), 0);
   }
 };
 

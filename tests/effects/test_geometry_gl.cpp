@@ -20,7 +20,7 @@ namespace {
 using namespace Windows;
 using namespace geometrytest;
 
-constexpr int kSize = 256;
+constexpr int kGeometrySize = 256;
 constexpr EN_MATERIAL_TYPE kRingMaterial = 11;    // the selection rings'
 constexpr EN_MATERIAL_TYPE kBorderMaterial = 17;  // as the 3D view sets them
 constexpr EN_MATERIAL_TYPE kSurfMaterial = 21;
@@ -34,7 +34,7 @@ std::vector<unsigned char> whiteImage() {
 
 class GlGeometry : public enginetest::GlDeviceTest {
  protected:
-  GlGeometry() : GlDeviceTest(kSize) {}
+  GlGeometry() : GlDeviceTest(kGeometrySize) {}
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -68,8 +68,8 @@ class GlGeometry : public enginetest::GlDeviceTest {
   }
   // The pixel over a world point of the map.
   static std::array<uint8_t, 4> pixelAt(float x, float z) {
-    const int px = static_cast<int>(x / SyntheticMap::kExtent * kSize);
-    const int py = static_cast<int>((SyntheticMap::kExtent + z) / SyntheticMap::kExtent * kSize);
+    const int px = static_cast<int>(x / SyntheticMap::kExtent * kGeometrySize);
+    const int py = static_cast<int>((SyntheticMap::kExtent + z) / SyntheticMap::kExtent * kGeometrySize);
     return testsupport::readPixel(px, py);
   }
 
@@ -109,7 +109,7 @@ TEST_F(GlGeometry, RingBorderAndSurfOnTheSyntheticMap) {
   engine.apiClear();
   ASSERT_NO_FATAL_FAILURE(drawBatches());
   engine.device()->EndScene();
-  const std::string saved = testsupport::saveFrame("geometry_effects", kSize, kSize);
+  const std::string saved = testsupport::saveFrame("geometry_effects", kGeometrySize, kGeometrySize);
   std::printf("frame saved to %s\n", saved.c_str());
 
   auto near = [](const std::array<uint8_t, 4>& p, const int want[3]) {

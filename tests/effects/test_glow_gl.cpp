@@ -24,7 +24,7 @@ namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 128;
+constexpr int kGlowSize = 128;
 constexpr int kTolerance = 8;
 
 // A camera at (0, 0, -10) looking at the origin.
@@ -43,7 +43,7 @@ class CameraHooks : public glowtest::GlowHooks {
 
 class GlGlow : public enginetest::GlDeviceTest {
  protected:
-  GlGlow() : GlDeviceTest(kSize) {}
+  GlGlow() : GlDeviceTest(kGlowSize) {}
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
@@ -75,7 +75,7 @@ class GlGlow : public enginetest::GlDeviceTest {
       engine.apiDrawShadingGroup(group);
     }
     engine.device()->EndScene();
-    const std::string path = testsupport::saveFrame(name, kSize, kSize);
+    const std::string path = testsupport::saveFrame(name, kGlowSize, kGlowSize);
     RecordProperty(name, path);
   }
   static void expectColour(int x, int y, std::array<int, 3> want, const char* where) {

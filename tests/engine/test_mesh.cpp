@@ -22,13 +22,13 @@ namespace {
 
 using namespace Windows;
 
-std::string le32(uint32_t v) {
+std::string meshLe32(uint32_t v) {
   std::string s(4, '\0');
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
   return s;
 }
 
-void put32(std::string& s, size_t at, uint32_t v) { s.replace(at, 4, le32(v)); }
+void put32(std::string& s, size_t at, uint32_t v) { s.replace(at, 4, meshLe32(v)); }
 
 void putFloat(std::string& s, size_t at, float f) {
   uint32_t w = 0;
@@ -88,9 +88,9 @@ size_t boneAt(uint32_t keys, uint32_t bones, uint32_t b) {
 }
 
 TEST(StaticMesh, Sm00WithoutIndexChunkStopsAfterTheVertexChunk) {
-  std::string chunk = "SM00" + le32(0) + le32(1);
-  chunk += le32(7) + le32(8) + le32(1) + le32(0);
-  chunk += le32(0) + le32(3) + le32(0) + le32(1) + le32(4);
+  std::string chunk = "SM00" + meshLe32(0) + meshLe32(1);
+  chunk += meshLe32(7) + meshLe32(8) + meshLe32(1) + meshLe32(0);
+  chunk += meshLe32(0) + meshLe32(3) + meshLe32(0) + meshLe32(1) + meshLe32(4);
   std::string vb;
   ASSERT_TRUE(Tools::VertexChunk(1, std::vector<float>(24, 1.0f), &vb));
   chunk += vb;

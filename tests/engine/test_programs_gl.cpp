@@ -24,7 +24,7 @@ namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 256;
+constexpr int kProgramsSize = 256;
 
 // A scene lit from above, left and in front of the camera, with a white
 // land material, so that the faces are shaded by their normals.
@@ -46,7 +46,7 @@ LitScene gLitScene;
 
 class GlEngine : public enginetest::GlDeviceTest {
  protected:
-  GlEngine() : GlDeviceTest(kSize, &gLitScene) {}
+  GlEngine() : GlDeviceTest(kProgramsSize, &gLitScene) {}
   void TearDown() override {
     SAFE_RELEASE(texture);
     SAFE_RELEASE(vertices);
@@ -95,15 +95,15 @@ class GlEngine : public enginetest::GlDeviceTest {
   // Resets the device as a mode change does (default-pool buffers released
   // and restored around it) and draws the group again: the same picture.
   void resetAndDraw(enShadingGroup* g, std::initializer_list<enResource*> buffers) {
-    const std::vector<uint8_t> before = testsupport::readFrame(kSize);
+    const std::vector<uint8_t> before = testsupport::readFrame(kProgramsSize);
     for (enResource* b : buffers) b->grReleaseDeviceObjects();
     enDeviceParams p;
-    p.width = kSize;
-    p.height = kSize;
+    p.width = kProgramsSize;
+    p.height = kProgramsSize;
     ASSERT_EQ(engine.Reset(&p), S_OK);
     for (enResource* b : buffers) b->grRestoreDeviceObjects();
     drawFrame(g);
-    const std::vector<uint8_t> after = testsupport::readFrame(kSize);
+    const std::vector<uint8_t> after = testsupport::readFrame(kProgramsSize);
     EXPECT_GE(testsupport::matchingShare(before.data(), after.data(), before.size() / 4),
               testsupport::kGoldenMatchingShare);
   }
@@ -205,7 +205,7 @@ TEST_F(GlEngine, TexturedQuadMatchesItsGoldenAndAfterAReset) {
   g.primitiveType = D3DPT_TRIANGLELIST;
   g.primitiveCount = 2;
   drawFrame(&g);
-  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "textured_quad", kSize);
+  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "textured_quad", kProgramsSize);
   resetAndDraw(&g, {vertices});
 }
 
@@ -245,7 +245,7 @@ TEST_F(GlEngine, SkinnedBoxWithTwoBonesMatchesItsGoldenAndAfterAReset) {
     g.vertexCount = static_cast<uint32_t>(v.size());
     g.primitiveCount = static_cast<uint32_t>(idx.size() / 3);
     drawFrame(&g);
-    testsupport::checkGolden(ENGINE_GOLDEN_DIR, "skinned_box", kSize);
+    testsupport::checkGolden(ENGINE_GOLDEN_DIR, "skinned_box", kProgramsSize);
     resetAndDraw(&g, {vertices, indices});
   }
 }

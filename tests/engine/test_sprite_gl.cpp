@@ -27,7 +27,7 @@ namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 256;
+constexpr int kSpriteSize = 256;
 constexpr EN_MATERIAL_TYPE kCursorPreset = 4;
 constexpr EN_MATERIAL_TYPE kOverlayPreset = 41;  // alpha from the vertex colour, no depth
 
@@ -46,7 +46,7 @@ class GlSprites : public enginetest::DataFolderTest {
     Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
     mD3D = Direct3DCreate8(220);
     ASSERT_NE(mD3D, nullptr);
-    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, mD3D, kSize, kSize));
+    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, mD3D, kSpriteSize, kSpriteSize));
     mDevice.setClearColor({0, 0, 0, 0});
     registerTextureLoaders();
     enTexture::setTextureOptions(32, 1);
@@ -130,10 +130,10 @@ TEST_F(GlSprites, FrameWithSpritesAndTheCursorMatchesItsGolden) {
   clipped->Draw(100, 16, &destination, nullptr);
   cursor->Draw(180, 40);
   endFrame();
-  const std::string saved = testsupport::saveFrame("sprites_and_cursor", kSize, kSize);
+  const std::string saved = testsupport::saveFrame("sprites_and_cursor", kSpriteSize, kSpriteSize);
   SCOPED_TRACE(saved);
   // Spot checks beside the golden image (y counted from the bottom).
-  const auto at = [](int x, int y) { return testsupport::readPixel(x, kSize - 1 - y); };
+  const auto at = [](int x, int y) { return testsupport::readPixel(x, kSpriteSize - 1 - y); };
   const auto rgb = [&](int x, int y) {
     const std::array<uint8_t, 4> p = at(x, y);
     return std::array<int, 3>{p[0], p[1], p[2]};
@@ -147,7 +147,7 @@ TEST_F(GlSprites, FrameWithSpritesAndTheCursorMatchesItsGolden) {
   EXPECT_EQ(rgb(181, 41), (Rgb{255, 255, 255}));    // the cursor's white arrow
   EXPECT_EQ(rgb(195, 42), (Rgb{0, 0, 0}));          // its transparent part
   EXPECT_NE(rgb(8, 200), rgb(8, 208));              // the checker tiles
-  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "sprites_and_cursor", kSize);
+  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "sprites_and_cursor", kSpriteSize);
 }
 
 TEST_F(GlSprites, LogoAtTwoAndAHalfSecondsIsAtHalfBrightness) {
@@ -167,11 +167,11 @@ TEST_F(GlSprites, LogoAtTwoAndAHalfSecondsIsAtHalfBrightness) {
     endFrame();
   }
   ASSERT_FLOAT_EQ(logo.elapsed(), 2.5f);
-  const std::string saved = testsupport::saveFrame("logo_half", kSize, kSize);
+  const std::string saved = testsupport::saveFrame("logo_half", kSpriteSize, kSpriteSize);
   // Points of the view well inside the picture's top-left part (the
   // emulation keeps a picture that is not a power of two in the top-left
   // corner of its texture, unscaled).
-  for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, std::pair{4, kSize - 4}, std::pair{kSize - 4, kSize - 4}}) {
+  for (const auto& [x, y] : {std::pair{kSpriteSize / 2, kSpriteSize / 2}, std::pair{4, kSpriteSize - 4}, std::pair{kSpriteSize - 4, kSpriteSize - 4}}) {
     const std::array<uint8_t, 4> p = testsupport::readPixel(x, y);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], 128, 3) << x << "," << y << " " << saved;
   }

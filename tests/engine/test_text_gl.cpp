@@ -23,7 +23,7 @@ namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 256;
+constexpr int kTextSize = 256;
 constexpr EN_TEXTURE_TYPE kFontTextureType = 1;
 
 // The first camera's projection on the square frame.
@@ -36,7 +36,7 @@ class Camera : public enRendererHooks {
 
 class GlText : public enginetest::GlDeviceTest {
  protected:
-  GlText() : GlDeviceTest(kSize) {}
+  GlText() : GlDeviceTest(kTextSize) {}
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -75,8 +75,8 @@ class GlText : public enginetest::GlDeviceTest {
   static int greenPixels(const std::vector<uint8_t>& frame, int top, int bottom) {
     int n = 0;
     for (int y = top; y < bottom; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        const uint8_t* p = &frame[(static_cast<size_t>(y) * kSize + x) * 4];
+      for (int x = 0; x < kTextSize; ++x) {
+        const uint8_t* p = &frame[(static_cast<size_t>(y) * kTextSize + x) * 4];
         n += (p[1] > 150 && p[0] < 80 && p[2] < 80) ? 1 : 0;
       }
     return n;
@@ -104,15 +104,15 @@ void GlText::drawLine() {
 
 TEST_F(GlText, LineLandsWhereItIsPlacedAsWideAsItMeasures) {
   drawLine();
-  const std::vector<uint8_t> frame = testsupport::readFrame(kSize);
+  const std::vector<uint8_t> frame = testsupport::readFrame(kTextSize);
   engine.device()->EndScene();
   // Its 16 rows from y 100 (rasterised one row lower at most), nowhere else.
   EXPECT_GT(greenPixels(frame, 100, 118), 200);
-  EXPECT_EQ(greenPixels(frame, 0, 100) + greenPixels(frame, 118, kSize), 0);
-  int left = kSize, right = 0;
+  EXPECT_EQ(greenPixels(frame, 0, 100) + greenPixels(frame, 118, kTextSize), 0);
+  int left = kTextSize, right = 0;
   for (int y = 100; y < 118; ++y)
-    for (int x = 0; x < kSize; ++x)
-      if (frame[(static_cast<size_t>(y) * kSize + x) * 4 + 1] > 150) {
+    for (int x = 0; x < kTextSize; ++x)
+      if (frame[(static_cast<size_t>(y) * kTextSize + x) * 4 + 1] > 150) {
         left = std::min(left, x);
         right = std::max(right, x);
       }
@@ -123,8 +123,8 @@ TEST_F(GlText, LineLandsWhereItIsPlacedAsWideAsItMeasures) {
 
 TEST_F(GlText, LineOfTextMatchesItsGolden) {
   drawLine();
-  testsupport::saveFrame("text_line", kSize, kSize);
-  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "text_line", kSize);
+  testsupport::saveFrame("text_line", kTextSize, kTextSize);
+  testsupport::checkGolden(ENGINE_GOLDEN_DIR, "text_line", kTextSize);
   engine.device()->EndScene();
 }
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
+std::string scrySlurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
@@ -65,7 +65,7 @@ std::string sampleContent() {
 TEST_F(StreamsTest, ScrambledFileReadsBackWhatWasWritten) {
   std::string content = sampleContent();
   writeScrambled(path("a.bin"), content, 1000);
-  std::string raw = slurp(path("a.bin"));
+  std::string raw = scrySlurp(path("a.bin"));
   ASSERT_EQ(raw.size(), content.size() + 4);
   EXPECT_EQ(raw.substr(0, 4), "scry");
   EXPECT_NE(raw.substr(4), content);  // really scrambled
@@ -86,12 +86,12 @@ TEST_F(StreamsTest, KeyAdvancesPerByteWhateverTheCallSizes) {
   std::string content = sampleContent().substr(0, 10);
   writeScrambled(path("one.bin"), content, 10);
   writeScrambled(path("many.bin"), content, 1);
-  EXPECT_EQ(slurp(path("one.bin")), slurp(path("many.bin")));
+  EXPECT_EQ(scrySlurp(path("one.bin")), scrySlurp(path("many.bin")));
 
   // The key byte rotates left once per byte, so the pattern repeats every 8.
   std::string zeros(16, '\0');
   writeScrambled(path("zeros.bin"), zeros, 3);
-  std::string raw = slurp(path("zeros.bin")).substr(4);
+  std::string raw = scrySlurp(path("zeros.bin")).substr(4);
   EXPECT_EQ(raw.substr(0, 8), raw.substr(8, 8));
   uint8_t k0 = static_cast<uint8_t>(raw[0]);
   EXPECT_EQ(static_cast<uint8_t>(raw[1]), static_cast<uint8_t>((k0 << 1) | (k0 >> 7)));
@@ -171,21 +171,21 @@ TEST_F(StreamsTest, WholeFileEncodeAndDecode) {
   spit(path("plain.bin"), content);
   std::string err;
   ASSERT_TRUE(Quarn::scryEncodeFile(path("plain.bin").c_str(), path("s.bin").c_str(), &err)) << err;
-  std::string scrambled = slurp(path("s.bin"));
+  std::string scrambled = scrySlurp(path("s.bin"));
   EXPECT_EQ(scrambled.substr(0, 4), "scry");
   // The same bytes as a stream writes.
   writeScrambled(path("s2.bin"), content, 7);
-  EXPECT_EQ(scrambled, slurp(path("s2.bin")));
+  EXPECT_EQ(scrambled, scrySlurp(path("s2.bin")));
 
   ASSERT_TRUE(Quarn::scryDecodeFile(path("s.bin").c_str(), path("back.bin").c_str(), &err)) << err;
-  EXPECT_EQ(slurp(path("back.bin")), content);
+  EXPECT_EQ(scrySlurp(path("back.bin")), content);
 
   // Empty files work both ways.
   spit(path("empty.bin"), "");
   ASSERT_TRUE(Quarn::scryEncodeFile(path("empty.bin").c_str(), path("e.scry").c_str(), &err));
-  EXPECT_EQ(slurp(path("e.scry")), "scry");
+  EXPECT_EQ(scrySlurp(path("e.scry")), "scry");
   ASSERT_TRUE(Quarn::scryDecodeFile(path("e.scry").c_str(), path("e.out").c_str(), &err));
-  EXPECT_EQ(slurp(path("e.out")), "");
+  EXPECT_EQ(scrySlurp(path("e.out")), "");
 }
 
 TEST_F(StreamsTest, DecodeRefusesUntaggedFileAndKeepsOutput) {
@@ -194,12 +194,12 @@ TEST_F(StreamsTest, DecodeRefusesUntaggedFileAndKeepsOutput) {
   std::string err;
   EXPECT_FALSE(Quarn::scryDecodeFile(path("plain.bin").c_str(), path("out.bin").c_str(), &err));
   EXPECT_NE(err.find("scry"), std::string::npos) << err;
-  EXPECT_EQ(slurp(path("out.bin")), "keep me");
+  EXPECT_EQ(scrySlurp(path("out.bin")), "keep me");
 
   err.clear();
   EXPECT_FALSE(Quarn::scryEncodeFile(path("missing").c_str(), path("out.bin").c_str(), &err));
   EXPECT_FALSE(err.empty());
-  EXPECT_EQ(slurp(path("out.bin")), "keep me");
+  EXPECT_EQ(scrySlurp(path("out.bin")), "keep me");
 }
 
 }  // namespace

@@ -12,24 +12,24 @@
 using Windows::XMemoryStream;
 using Windows::XSecureFile;
 using Windows::XSEEK_BEGIN;
-using Bytes = std::vector<unsigned char>;
+using SecureBytes = std::vector<unsigned char>;
 
 namespace {
 
-Bytes Content(XMemoryStream& s) {
-  Bytes out(static_cast<size_t>(s.Size()));
+SecureBytes Content(XMemoryStream& s) {
+  SecureBytes out(static_cast<size_t>(s.Size()));
   s.Seek(0, XSEEK_BEGIN);
   if (!out.empty()) s.Read(out.data(), s.Size());
   return out;
 }
 
-void Put(XMemoryStream* s, const Bytes& b) {
+void Put(XMemoryStream* s, const SecureBytes& b) {
   if (!b.empty()) s->Write(b.data(), static_cast<int>(b.size()));
   s->Seek(0, XSEEK_BEGIN);
 }
 
-Bytes Sample(size_t n) {
-  Bytes b(n);
+SecureBytes Sample(size_t n) {
+  SecureBytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i % 3 == 0 ? 'A' : i * 13);
   return b;
 }
@@ -41,11 +41,11 @@ TEST(SecureFile, FileRoundTripForSeveralSizes) {
   for (size_t n : {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{70000}}) {
     SCOPED_TRACE(n);
     const std::string name = dir.file(std::string("c").append(std::to_string(n)).append(".txt"));
-    const Bytes content = Sample(n);
+    const SecureBytes content = Sample(n);
     XMemoryStream src;
     Put(&src, content);
     ASSERT_EQ(XSecureFile::Encode(&src, name.c_str()), 1);
-    const Bytes file = ScratchDir::ReadAll(name);
+    const SecureBytes file = ScratchDir::ReadAll(name);
     ASSERT_EQ(file.size(), n + 20);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "#$%^");
     EXPECT_EQ(std::string(file.begin() + 16, file.begin() + 20), "_=Hm");
@@ -54,7 +54,7 @@ TEST(SecureFile, FileRoundTripForSeveralSizes) {
     const unsigned char before[2] = {'x', 'y'};
     out.Write(before, 2);  // Decode appends at the position
     ASSERT_EQ(XSecureFile::Decode(&out, name.c_str()), 1);
-    Bytes expected = {'x', 'y'};
+    SecureBytes expected = {'x', 'y'};
     expected.insert(expected.end(), content.begin(), content.end());
     EXPECT_EQ(Content(out), expected);
   }
@@ -67,7 +67,7 @@ TEST(SecureFile, DecodeEndsTheTargetAfterTheContent) {
   for (size_t n : {size_t{0}, size_t{2}, size_t{5}}) {
     SCOPED_TRACE(n);
     const std::string name = dir.file(std::string("d").append(std::to_string(n)).append(".txt"));
-    const Bytes content = Sample(n);
+    const SecureBytes content = Sample(n);
     XMemoryStream src;
     Put(&src, content);
     ASSERT_EQ(XSecureFile::Encode(&src, name.c_str()), 1);
@@ -75,7 +75,7 @@ TEST(SecureFile, DecodeEndsTheTargetAfterTheContent) {
     Put(&target, {7, 8, 9});
     target.Seek(1, XSEEK_BEGIN);
     ASSERT_EQ(XSecureFile::Decode(&target, name.c_str()), 1);
-    Bytes expected = {7};
+    SecureBytes expected = {7};
     expected.insert(expected.end(), content.begin(), content.end());
     EXPECT_EQ(Content(target), expected);
   }
@@ -87,10 +87,10 @@ TEST(SecureFile, ScramblingDependsOnKeyAndIndex) {
   unsigned char two[2] = {'A', 'A'};
   XSecureFile::Scramble(two, 2, 0x33);
   EXPECT_NE(two[0], two[1]);
-  Bytes all(256 * 3);
+  SecureBytes all(256 * 3);
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<unsigned char>(i);
   for (int key = 0; key < 256; key += 17) {
-    Bytes b = all;
+    SecureBytes b = all;
     XSecureFile::Scramble(b.data(), static_cast<int>(b.size()), static_cast<unsigned char>(key));
     EXPECT_NE(b, all);
     XSecureFile::Unscramble(b.data(), static_cast<int>(b.size()), static_cast<unsigned char>(key));
@@ -111,8 +111,8 @@ TEST(SecureFile, ContainerLayoutByHand) {
   auto scrambled = [](unsigned char b, unsigned char key, size_t i) {
     return static_cast<unsigned char>(static_cast<unsigned char>(b + key + i * i + K1) ^ K2);
   };
-  const Bytes content = Sample(300);
-  Bytes file = {'#', '$', '%',  '^',  1,    2,    3,   4,   5,   6,
+  const SecureBytes content = Sample(300);
+  SecureBytes file = {'#', '$', '%',  '^',  1,    2,    3,   4,   5,   6,
                 7,   8,   0x44, 0x33, 0x22, 0x11, '_', '=', 'H', 'm'};
   for (size_t i = 0; i < content.size(); ++i) file.push_back(scrambled(content[i], 0x44, i));
   XMemoryStream mem, out;
@@ -123,7 +123,7 @@ TEST(SecureFile, ContainerLayoutByHand) {
   XMemoryStream src, enc;
   Put(&src, content);
   ASSERT_EQ(XSecureFile::Encode(&src, &enc), 1);
-  const Bytes written = Content(enc);
+  const SecureBytes written = Content(enc);
   ASSERT_EQ(written.size(), 320u);
   for (size_t i = 0; i < content.size(); ++i)
     ASSERT_EQ(written[20 + i], scrambled(content[i], written[12], i)) << i;
@@ -131,16 +131,16 @@ TEST(SecureFile, ContainerLayoutByHand) {
 
 TEST(SecureFile, EachEncodeDrawsFreshWords) {
   std::srand(1234);
-  const Bytes content = Sample(64);
+  const SecureBytes content = Sample(64);
   XMemoryStream src, a, b;
   Put(&src, content);
   ASSERT_EQ(XSecureFile::Encode(&src, &a), 1);
   src.Seek(0, XSEEK_BEGIN);
   ASSERT_EQ(XSecureFile::Encode(&src, &b), 1);
-  const Bytes ca = Content(a), cb = Content(b);
+  const SecureBytes ca = Content(a), cb = Content(b);
   ASSERT_EQ(ca.size(), 84u);
-  EXPECT_EQ(Bytes(ca.begin(), ca.begin() + 4), Bytes(cb.begin(), cb.begin() + 4));
-  EXPECT_NE(Bytes(ca.begin() + 4, ca.begin() + 16), Bytes(cb.begin() + 4, cb.begin() + 16));
+  EXPECT_EQ(SecureBytes(ca.begin(), ca.begin() + 4), SecureBytes(cb.begin(), cb.begin() + 4));
+  EXPECT_NE(SecureBytes(ca.begin() + 4, ca.begin() + 16), SecureBytes(cb.begin() + 4, cb.begin() + 16));
   for (XMemoryStream* s : {&a, &b}) {
     XMemoryStream out;
     s->Seek(0, XSEEK_BEGIN);
@@ -180,21 +180,21 @@ TEST(SecureFile, BadContainersLeaveTheTargetUntouched) {
   Put(&src, Sample(30));
   XMemoryStream good;
   ASSERT_EQ(XSecureFile::Encode(&src, &good), 1);
-  const Bytes valid = Content(good);
+  const SecureBytes valid = Content(good);
 
   struct Case {
     const char* what;
-    Bytes bytes;
+    SecureBytes bytes;
     const char* reason;
   };
   auto with = [&](size_t at, unsigned char v) {
-    Bytes b = valid;
+    SecureBytes b = valid;
     b[at] = v;
     return b;
   };
   const Case cases[] = {
       {"empty", {}, "too short"},
-      {"19 bytes", Bytes(valid.begin(), valid.begin() + 19), "too short"},
+      {"19 bytes", SecureBytes(valid.begin(), valid.begin() + 19), "too short"},
       {"first tag's last character", with(3, '&'), "wrong tag"},
       {"second tag", with(16, '-'), "wrong tag"},
   };
@@ -208,7 +208,7 @@ TEST(SecureFile, BadContainersLeaveTheTargetUntouched) {
     std::string error;
     EXPECT_EQ(XSecureFile::Decode(&target, name.c_str(), &error), 0);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_EQ(Content(target), Bytes({7, 8, 9}));
+    EXPECT_EQ(Content(target), SecureBytes({7, 8, 9}));
 
     XMemoryStream mem;
     Put(&mem, c.bytes);
@@ -221,7 +221,7 @@ TEST(SecureFile, BadContainersLeaveTheTargetUntouched) {
   EXPECT_NE(error.find("cannot open"), std::string::npos);
 
   // Changed content still decodes: there is no checksum.
-  Bytes changed = with(25, static_cast<unsigned char>(valid[25] + 1));
+  SecureBytes changed = with(25, static_cast<unsigned char>(valid[25] + 1));
   XMemoryStream mem;
   Put(&mem, changed);
   EXPECT_EQ(XSecureFile::Decode(&target, &mem), 1);

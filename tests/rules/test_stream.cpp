@@ -23,7 +23,7 @@ std::vector<unsigned char> Pattern(size_t n, unsigned seed = 7) {
   return v;
 }
 
-std::vector<unsigned char> Content(XMemoryStream& s) {
+std::vector<unsigned char> StreamContent(XMemoryStream& s) {
   std::vector<unsigned char> out(static_cast<size_t>(s.Size()));
   const int pos = s.Position();
   s.Seek(0, XSEEK_BEGIN);
@@ -89,7 +89,7 @@ TEST(MemoryStream, WritesAcrossBankEdges) {
     EXPECT_EQ(s.BankCount(), c.banks);
     std::vector<unsigned char> all = head;
     all.insert(all.end(), body.begin(), body.end());
-    EXPECT_EQ(Content(s), all);
+    EXPECT_EQ(StreamContent(s), all);
   }
 }
 
@@ -260,7 +260,7 @@ TEST(FileStream, CopyToLeavesFileAtEnd) {
   XMemoryStream m;
   EXPECT_EQ(f.CopyTo(&m), 1);
   EXPECT_EQ(f.Tell(), 70000);
-  EXPECT_EQ(Content(m), data);
+  EXPECT_EQ(StreamContent(m), data);
   EXPECT_EQ(Windows::filelength(f.Handle()), 70000);
   EXPECT_EQ(f.Tell(), 70000);
 }
@@ -294,7 +294,7 @@ TEST(Streams, StoreRestoreStoreIsByteIdentical) {
   const Record in{-123456, 0xDEADBEEFu, -2, 0xAB, 1.5f, "tessarch", 1};
   XMemoryStream first;
   store(&first, in);
-  const auto bytes = Content(first);
+  const auto bytes = StreamContent(first);
   ASSERT_EQ(bytes.size(), 4u + 4 + 2 + 1 + 4 + 12 + 2);
   // Little-endian words, big-endian flag.
   EXPECT_EQ(bytes[4], 0xEF);
@@ -315,7 +315,7 @@ TEST(Streams, StoreRestoreStoreIsByteIdentical) {
   ASSERT_TRUE(restore(&f, &out));
   XMemoryStream second;
   store(&second, out);
-  EXPECT_EQ(Content(second), bytes);
+  EXPECT_EQ(StreamContent(second), bytes);
 
   // A stream that ends inside a field leaves the field as it was.
   XMemoryStream shortStream;

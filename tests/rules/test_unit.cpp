@@ -500,7 +500,7 @@ TEST_F(UnitTest, StateOfTheUnit) {
 
 // ---- Stored record --------------------------------------------------------------
 
-std::vector<uint8_t> Bytes(XMemoryStream& s) {
+std::vector<uint8_t> UnitBytes(XMemoryStream& s) {
   std::vector<uint8_t> out(s.Size());
   s.Seek(0, XSEEK_BEGIN);
   if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
@@ -533,7 +533,7 @@ TEST_F(UnitTest, RecordLayout) {
 
   XMemoryStream s;
   ASSERT_EQ(u.Store(&s), 1);
-  const std::vector<uint8_t> b = Bytes(s);
+  const std::vector<uint8_t> b = UnitBytes(s);
   ASSERT_EQ(b.size(), 108u);
   EXPECT_EQ(LE(b, 0), static_cast<uint32_t>(U_CARRIER_A));
   EXPECT_EQ(LE(b, 4), 4105u);
@@ -564,14 +564,14 @@ TEST_F(UnitTest, RecordLayout) {
   EXPECT_EQ(r.nPlanesAction[0], 2);
   XMemoryStream again;
   r.Store(&again);
-  EXPECT_EQ(Bytes(again), b);
+  EXPECT_EQ(UnitBytes(again), b);
 }
 
 TEST_F(UnitTest, FlagWordsReadAnyNonZeroAsSet) {
   XUnit u(XUnit::Get(U_CARRIER), 12u, nullptr, false);
   XMemoryStream s;
   u.Store(&s);
-  std::vector<uint8_t> b = Bytes(s);
+  std::vector<uint8_t> b = UnitBytes(s);
   // "inside" written as the little-endian word 1; strip 2 as 00 00 01 00.
   const uint8_t le_one[4] = {1, 0, 0, 0};
   std::memcpy(b.data() + 32, le_one, 4);
@@ -603,7 +603,7 @@ TEST_F(UnitTest, BadRecordsAreRefusedAndChangeNothing) {
   good.pos = XPOS(2, 2);
   XMemoryStream s;
   good.Store(&s);
-  const std::vector<uint8_t> base = Bytes(s);
+  const std::vector<uint8_t> base = UnitBytes(s);
 
   struct Case {
     const char* what;

@@ -22,7 +22,7 @@ namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 256;
+constexpr int kMapSize = 256;
 // The land shader's constants: texture scale and patch offset, detail scale.
 constexpr DWORD kLandScaleRegister = 50;
 constexpr DWORD kLandOffsetRegister = 51;
@@ -50,7 +50,7 @@ MapLight gLight;
 class GlMap : public enginetest::GlDeviceTest {
  protected:
   // The device makes its shaders from the program texts when it starts.
-  GlMap() : GlDeviceTest(kSize, &gLight) { initShaderPrograms(); }
+  GlMap() : GlDeviceTest(kMapSize, &gLight) { initShaderPrograms(); }
   // The texture formats are chosen on this device, not left over from
   // whichever test last chose them.
   void SetUp() override {
@@ -104,8 +104,8 @@ TEST_F(GlMap, DemoLandFromAFixedCameraMatchesItsGolden) {
       }
     engine.device()->EndScene();
   }
-  testsupport::saveFrame("map_land", kSize, kSize);
-  testsupport::checkGolden(SCENE_GOLDEN_DIR, "demo_land", kSize);
+  testsupport::saveFrame("map_land", kMapSize, kMapSize);
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "demo_land", kMapSize);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 256;
+constexpr int kMenuDemoSize = 256;
 constexpr int kFrames = 60;
 constexpr float kStep = 0.05f;
 
@@ -46,7 +46,7 @@ DemoHost gHost;
 
 class GlMenuDemo : public enginetest::GlDeviceTest {
  protected:
-  GlMenuDemo() : GlDeviceTest(kSize, &gHost) {}
+  GlMenuDemo() : GlDeviceTest(kMenuDemoSize, &gHost) {}
   void TearDown() override {
     X3DViewport::Uninitialize();
     enPlayer::Clock = &::time;
@@ -122,7 +122,7 @@ TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {
   // The player has placed the camera and waits before its first batch.
   EXPECT_FLOAT_EQ(enTimer::TimeScale, 1.0f);
   EXPECT_EQ(view->getPlayer()->mWork.size(), 180u);
-  testsupport::checkGolden(SCENE_GOLDEN_DIR, "menudemo", kSize);
+  testsupport::checkGolden(SCENE_GOLDEN_DIR, "menudemo", kMenuDemoSize);
 
   view->endMenuDemoMode();
   EXPECT_EQ(view->getPlayer(), nullptr);

@@ -16,7 +16,7 @@ namespace {
 
 using namespace scenetest;
 
-constexpr int kModelType = 84;
+constexpr int kInstanceModelType = 84;
 constexpr int kFire = 66;
 constexpr int kLoaded = 67;
 constexpr int kRole6Weapon = 69;
@@ -24,7 +24,7 @@ constexpr int kScriptCommand = 7;
 
 // 0 root, 1 hull, 2 turret1, 3 gun1, 4 spot1, 5 turret2, 6 gun2, 7 spot2,
 // 8 rotor (role 2), 9 fan (role 12), 10 track (role 11).
-const char* const kModel = R"(
+const char* const kInstanceModel = R"(
 bone root - 0 0 0 0
 bone hull root 0 0 1 0
 bone turret1 hull 3 -1 2 0
@@ -59,7 +59,7 @@ anim 0 0 0
 class ModelFactory : public FakeFactory {
  public:
   bool getEffectDescription(EN_EFFECT_TYPE type, enEffectsCreationParameters* out) override {
-    if (type != kModelType) return FakeFactory::getEffectDescription(type, out);
+    if (type != kInstanceModelType) return FakeFactory::getEffectDescription(type, out);
     *out = enEffectsCreationParameters{};
     out->scriptSet = EN_SCRIPTSET_TYPE{kTestSet};
     out->fireParticleEffect = EN_EFFECT_TYPE{kFire};
@@ -87,7 +87,7 @@ class MeshInstance : public ::testing::Test {
       registerScript(set, kScriptCommand, {{.type = kTimer, .wait = 1, .time = 10}}, 0);
       registerScript(set, 12, {{.type = kTimer, .wait = 1, .time = 10}}, 0);
     }
-    mesh = makeMesh(kModel);
+    mesh = makeMesh(kInstanceModel);
     auto* skin = new enTextureSkin2;
     for (auto& t : nation) t = new enTexture;
     for (auto& t : damage) t = new enTexture;
@@ -95,7 +95,7 @@ class MeshInstance : public ::testing::Test {
     for (uint32_t a = 0; a < 5; ++a) skin->mDamageTextures[a] = damage[a];
     mesh->skin = skin;
     D3DXVECTOR3 at(0, 0, 0);
-    model = new enMeshInstance(mesh, &at, 1234, kModelType);
+    model = new enMeshInstance(mesh, &at, 1234, kInstanceModelType);
   }
   ~MeshInstance() override {
     model->Release();
@@ -250,7 +250,7 @@ TEST_F(MeshInstance, ShadowsSpreadAcrossPatchEdges) {
   hooks.patchDepth = 1000;
   enRigidSkinnedMesh* shadowMesh = makeMesh(kSmallShadow);
   D3DXVECTOR3 at(0, 0, 0);
-  auto* shadow = new enMeshInstance(shadowMesh, &at, 0, kModelType);
+  auto* shadow = new enMeshInstance(shadowMesh, &at, 0, kInstanceModelType);
   shadow->setRenderType(1);
   shadow->setTransformOwner(model);
   struct Case {

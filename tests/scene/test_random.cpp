@@ -14,7 +14,7 @@ constexpr int32_t kHalf = 1 << 30;    // r = 0.5
 constexpr int32_t kQuarter = 1 << 29;  // r = 0.25
 constexpr int32_t kTop = 0x7FFFFFFF;   // r = 1 after rounding to float
 
-void expectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float eps = 1e-5f) {
+void expectNearRandom(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float eps = 1e-5f) {
   EXPECT_NEAR(a.x, b.x, eps);
   EXPECT_NEAR(a.y, b.y, eps);
   EXPECT_NEAR(a.z, b.z, eps);
@@ -41,7 +41,7 @@ TEST(SceneRandomTest, IntervalEndpoints) {
   ScriptedRandom ordered({0, kHalf, kTop});
   const D3DXVECTOR3 a(0, 10, 20), b(4, 14, 24);
   D3DXVECTOR3 p;
-  expectNear(*position_rand(&p, &a, &b), {0, 12, 24});
+  expectNearRandom(*position_rand(&p, &a, &b), {0, 12, 24});
 }
 
 TEST(SceneRandomTest, VariationAlwaysDraws) {
@@ -93,7 +93,7 @@ TEST(SceneRandomTest, EmittingShapes) {
     GetVectorVariance(&out, &k.center, &k.extent, k.normalize, EN_EMITTINGSURFACE_TYPE{k.shape},
                       &value);
     EXPECT_EQ(draws.draws, k.used);
-    expectNear(out, k.point);
+    expectNearRandom(out, k.point);
     EXPECT_FLOAT_EQ(value, k.value);
     EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z));
   }
@@ -130,7 +130,7 @@ TEST(SceneRandomTest, RotationArcTurnsFromOntoTo) {
     D3DXVECTOR3 from, to;
     D3DXVec3Normalize(&from, &c.from);
     D3DXVec3Normalize(&to, &c.to);
-    expectNear(rotated(q, from), to, 1e-4f);
+    expectNearRandom(rotated(q, from), to, 1e-4f);
   }
 }
 
@@ -150,7 +150,7 @@ TEST(SceneRandomTest, SlerpBetweenPlacements) {
   // Halfway, written over one of its inputs: the translation is the middle.
   D3DXMATRIX c = a;
   MatrixToMatrixSlerp(&c, &c, &b, 0.5f);
-  expectNear({c._41, c._42, c._43}, {-2, 1, 5});
+  expectNearRandom({c._41, c._42, c._43}, {-2, 1, 5});
 
   D3DXMATRIX m;
   const D3DXVECTOR3 x(1, 2, 3), y(4, 5, 6), z(7, 8, 9);

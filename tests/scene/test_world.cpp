@@ -20,14 +20,14 @@ namespace {
 
 using namespace Windows;
 
-constexpr float kSide = 100.0f;  // one land patch, x right, rows towards -z
+constexpr float kWorldSide = 100.0f;  // one land patch, x right, rows towards -z
 
 // A land patch: a box over its square, counting its draws.
 class FakeLand : public enDummyEffect {
  public:
   FakeLand(unsigned long x, unsigned long y) {
-    BoundingBox->setCorners(D3DXVECTOR3(x * kSide, 0, -(y + 1.0f) * kSide),
-                            D3DXVECTOR3((x + 1) * kSide, 10, -float(y) * kSide));
+    BoundingBox->setCorners(D3DXVECTOR3(x * kWorldSide, 0, -(y + 1.0f) * kWorldSide),
+                            D3DXVECTOR3((x + 1) * kWorldSide, 10, -float(y) * kWorldSide));
   }
   int Draw() override {
     ++draws;
@@ -51,7 +51,7 @@ class FakeView : public enWorldView {
     return x < mSide && y < mSide ? mLand[y * mSide + x] : nullptr;
   }
   XPOS worldToLogic(const D3DXVECTOR3& p) override {
-    return XPOS(static_cast<int>(p.x / kSide), static_cast<int>(-p.z / kSide));
+    return XPOS(static_cast<int>(p.x / kWorldSide), static_cast<int>(-p.z / kWorldSide));
   }
   bool godMode() override { return god; }
   FakeLand* land(unsigned long x, unsigned long y) { return mLand[y * mSide + x]; }
@@ -117,7 +117,7 @@ class GeometryHooks : public enBoxGeometryHooks {
 constexpr int kVegetationType = 600;
 constexpr int kMovingType = 148;
 
-class Factory : public enEffectsFactory {
+class WorldFactory : public enEffectsFactory {
  public:
   int32_t getEffectUsageType(EN_EFFECT_TYPE t) override {
     return t == kVegetationType ? kUsageVegetation : kUsageOrdinary;
@@ -152,7 +152,7 @@ class WorldTest : public ::testing::Test {
     for (enWorldPatch* c = world.root(); c;) {
       if (c->isLeaf()) return c->mLandPatch == view.land(x, y) ? c : nullptr;
       enWorldPatch* next = nullptr;
-      const D3DXVECTOR3 p((x + 0.5f) * kSide, 0, -(y + 0.5f) * kSide);
+      const D3DXVECTOR3 p((x + 0.5f) * kWorldSide, 0, -(y + 0.5f) * kWorldSide);
       for (enWorldPatch* k : c->mChildren)
         if (k->mAreaBox->IsPointInside_BoxXZ(&p)) {
           next = k;
@@ -165,7 +165,7 @@ class WorldTest : public ::testing::Test {
 
   Hooks hooks;
   GeometryHooks geometryHooks{hooks};
-  Factory factory;
+  WorldFactory factory;
   ScopedSceneHooks installedScene{
       {.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory),
        .boxGeometry = Quarn::hookTo<enBoxGeometryHooks>(&geometryHooks)}};

@@ -34,9 +34,8 @@ class DialogTest : public UiTest {
 
   void SetUp() override {
     UiTest::SetUp();
-    auto& t = XLocalButton::button_hash_table;
-    auto add = [&t](const std::string& key) {
-      t.Parse((key + " 0 0 100 30 " + key + ".tga " + key + "_h.tga " + key + "_p.tga").c_str());
+    auto add = [](const std::string& key) {
+      XLocalButton::button_hash_table.Parse((key + " 0 0 100 30 " + key + ".tga " + key + "_h.tga " + key + "_p.tga").c_str());
     };
     for (const auto& b : Windows::dlg_flag_buttons) add(b.key);
     for (const auto& b : Windows::standard_dialog_buttons) add(b.key);

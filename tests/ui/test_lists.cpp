@@ -26,7 +26,7 @@ using Windows::XWin;
 using uitest::drawLog;
 using uitest::UiTest;
 
-struct Calls {
+struct ListCalls {
   std::vector<int> positions;
   std::vector<XCtrlItem*> items;
   int onPosition(int p) {
@@ -69,7 +69,7 @@ class ListTest : public UiTest {
     UiTest::TearDown();
   }
   XScrollBar* bar(int length = 100) {
-    auto* b = new XScrollBar(Windows::SBS_VERTICAL_BAR, length, makeFunctor(mCalls, &Calls::onPosition));
+    auto* b = new XScrollBar(Windows::SBS_VERTICAL_BAR, length, makeFunctor(mCalls, &ListCalls::onPosition));
     mMain->Add(b, false);
     b->MoveTo(200, 100);
     return b;
@@ -87,7 +87,7 @@ class ListTest : public UiTest {
     for (auto& v : l->mVisible) out.push_back(v->GetHashString());
     return out;
   }
-  Calls mCalls;
+  ListCalls mCalls;
 };
 
 TEST_F(ListTest, ScrollBarButtonsWheelAndSetup) {
@@ -217,7 +217,7 @@ TEST_F(ListTest, ListLayoutScrollsAndWraps) {
 TEST_F(ListTest, ContainerSelectionFindAndNeighbours) {
   auto* c = new XSimpleContainer;
   mMain->Add(c, false);
-  c->mOnSelect = makeFunctor(mCalls, &Calls::onItem);
+  c->mOnSelect = makeFunctor(mCalls, &ListCalls::onItem);
   std::vector<XCtrlItem*> items;
   for (const char* n : {"a", "b", "c"}) {
     items.push_back(new NamedItem(n, 10, 10));
@@ -258,7 +258,7 @@ TEST_F(ListTest, ContainerSelectionFindAndNeighbours) {
 
 TEST_F(ListTest, ItemStatesActivationAndImages) {
   auto* l = list(0);
-  l->mOnActivate = makeFunctor(mCalls, &Calls::onItem);
+  l->mOnActivate = makeFunctor(mCalls, &ListCalls::onItem);
   auto* item = new XLocalCtrlItem("row");
   auto* plain = new XLocalCtrlItem("plainrow");
   l->AddItem(item);
@@ -362,7 +362,7 @@ TEST_F(ListTest, DropDownOpensPicksAndCloses) {
   auto* sel = new XSelectCtrl;
   mMain->Add(sel, false);
   sel->MoveTo(300, 200);
-  sel->mCallback = makeFunctor(mCalls, &Calls::onItem);
+  sel->mCallback = makeFunctor(mCalls, &ListCalls::onItem);
   EXPECT_EQ(sel->width(), 100);
   EXPECT_EQ(sel->height(), 24);
   for (const char* t : {"alpha", "beta", "gamma"}) sel->AddItem(t, false);

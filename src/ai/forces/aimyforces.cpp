@@ -24,11 +24,11 @@ const char* TaskLabel(AI_TASK task) {
   return task >= TSK_COMBAT && task < TSK_ANY ? kLabels[task] : "";
 }
 
-const XCountry* CountryAt(const XPOS& p) {
+const XCountry* GroupCountryAt(const XPOS& p) {
   return aiMyGroup::pData ? aiMyGroup::pData->GetCountry(p) : nullptr;
 }
 
-bool SameCountry(const XCountry* a, const XCountry* b) {
+bool SameCountryOfGroups(const XCountry* a, const XCountry* b) {
   return (a ? a->id : 0) == (b ? b->id : 0);
 }
 
@@ -115,7 +115,7 @@ void aiMyGroup::ApplyAbility(UNIT_ABILITY ability) {
 }
 
 const XCountry* aiMyGroup::GetTarget() const {
-  return mTarget ? mTarget : CountryAt(GetCenter());
+  return mTarget ? mTarget : GroupCountryAt(GetCenter());
 }
 
 void aiMyGroup::SetTurnsToTarget(double turns) {
@@ -442,7 +442,7 @@ void aiMyForces::Group(const myList<XUnit*>& units) {
   while (!pool.empty()) {
     aiMyUnit* first = pool.front();
     pool.pop_front();
-    const XCountry* country = CountryAt(first->GetPos());
+    const XCountry* country = GroupCountryAt(first->GetPos());
     const bool transport = first->GetKind() == UK_LTRN;
     aiMyGroup* group = CreateGroup(transport ? TSK_MOBILE : TSK_READY, country, country);
     group->Add(first);
@@ -456,7 +456,7 @@ void aiMyForces::Group(const myList<XUnit*>& units) {
         const bool fits = w->GetKind() != UK_LTRN &&
                           (group->GetDuty() != DT_AMPH || ability == UA_AMPHIBIOUS) &&
                           (group->GetDuty() != DT_NAVAL || ability == UA_NAVAL) &&
-                          SameCountry(CountryAt(w->GetPos()), group->GetBase()) &&
+                          SameCountryOfGroups(GroupCountryAt(w->GetPos()), group->GetBase()) &&
                           (group->CanDamage(w->GetPos(), soft) || group->CanBeDamaged(w, soft));
         if (fits) {
           group->Add(w);
@@ -536,7 +536,7 @@ aiMyVirtualGroup* aiMyForces::GetFreeVirtualGroup(const XCountry* country,
   for (aiMyGroup* g : mGroups) {
     if (g->GetVirtualType() == VGT_NONE) continue;
     auto* v = static_cast<aiMyVirtualGroup*>(g);
-    if (!SameCountry(v->GetBase(), country) || !v->GetPurchases().empty()) continue;
+    if (!SameCountryOfGroups(v->GetBase(), country) || !v->GetPurchases().empty()) continue;
     if (v->GetPlan() && !(plan && v->GetPlan()->GetID() == plan->GetID())) continue;
     return v;
   }
@@ -563,7 +563,7 @@ void aiMyForces::Join(aiMyGroup* into, aiMyGroup* from) {
   from->RemoveAll();
   for (aiMyUnit* u : members) into->Add(u);
   Remove(from);
-  into->SetBase(CountryAt(into->GetCenter()));
+  into->SetBase(GroupCountryAt(into->GetCenter()));
 }
 
 void aiMyForces::Remove(aiMyGroup* group) {
@@ -630,13 +630,13 @@ void aiMyForces::DismissGroups() {
     auto it = members.begin();
     group->Add(*it);
     group->ApplyAbility((*it)->GetAbility());
-    group->SetBase(CountryAt(group->GetCenter()));
+    group->SetBase(GroupCountryAt(group->GetCenter()));
     myList<aiMyGroup*> made;
     for (++it; it != members.end(); ++it) {
       aiMyGroup* one = CreateGroup(TSK_READY, group->GetTarget(), group->GetBase());
       one->Add(*it);
       one->ApplyAbility((*it)->GetAbility());
-      one->SetBase(CountryAt(one->GetCenter()));
+      one->SetBase(GroupCountryAt(one->GetCenter()));
       made.push_back(one);
     }
     if (aiPlanLink* plan = group->GetPlan())

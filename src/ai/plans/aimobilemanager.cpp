@@ -15,8 +15,8 @@ namespace Windows {
 
 namespace {
 
-constexpr const char* kSource = "Original_Source/cpp/aiMobileManager";
-constexpr int kTurnSteps = 15;
+constexpr const char* kManagerSource = "Original_Source/cpp/aiMobileManager";
+constexpr int kManagerTurnSteps = 15;
 // The approach search's bound and the older manager's.
 constexpr int kFar = 0x808080;
 
@@ -36,7 +36,7 @@ bool GetLandTransport(LandTransport& out) {
   return out.perTurn > 0;
 }
 
-const aiPlan* PlanOf(const aiMyGroup* group) {
+const aiPlan* ConstPlanOf(const aiMyGroup* group) {
   return dynamic_cast<const aiPlan*>(group->GetPlan());
 }
 
@@ -69,7 +69,7 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
   static myTable<bool> tblIsToForUnit2, tblIsToForTransport2, tbl2IsTo2;
   const aiMyUnit* t = group->GetTransport();
   if (!t || !pMap) return 0.0;
-  const aiPlan* plan = PlanOf(group);
+  const aiPlan* plan = ConstPlanOf(group);
   const myTable<bool>& hard = *pHard;
   const myTable<bool>& soft = *pSoft;
   myList<aiMyUnit*> list;
@@ -91,7 +91,7 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
   // from `from` (the values of the last k tried when none stops).
   auto Stop = [&](const aiMyUnit* p, XPOS from, bool walkRing, myTable<bool>& walkGoal,
                   myTable<bool>& rideGoal, myTable<bool>& furtherGoal, int& w, int& r) {
-    for (int k = 0; k < kTurnSteps; ++k) {
+    for (int k = 0; k < kManagerTurnSteps; ++k) {
       Goal(walkGoal, plan, p, k, walkRing, hard, soft);
       w = pMap->GetOptimalPathAndCost(path, p->pUnit, walkGoal, COST_IMPASSABLE, soft);
       Goal(rideGoal, plan, p, k, true, hard, soft);
@@ -102,11 +102,11 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
                   perTurn)
         return k;
     }
-    return kTurnSteps;
+    return kManagerTurnSteps;
   };
   int w1 = 0, r1 = 0;
   const int k1 = Stop(p1, m1, false, tblIsToForUnit, tblIsToForTransport, tbl2IsTo, w1, r1);
-  if (k1 == kTurnSteps) return 0.0;
+  if (k1 == kManagerTurnSteps) return 0.0;
   const double e1 = static_cast<double>(p1->GetValue()) / (k1 + 1);
 
   if (list.size() == 1) {
@@ -115,7 +115,7 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
     if (turns < 1.0) return e1 * 3.0;
     return e1 * (p1->GetTurnsNeeded(w1) / turns - 1.0);
   }
-  if (list.size() != 2) QN_assert_failed("lstPassangers.size() == 2", kSource, __LINE__);
+  if (list.size() != 2) QN_assert_failed("lstPassangers.size() == 2", kManagerSource, __LINE__);
   const aiMyUnit* p2 = list.back();
   const int c02 =
       pMap->GetOptimalPathAndCost(path, t->pUnit, p2->GetPos(), COST_IMPASSABLE, hard, 1);
@@ -127,7 +127,7 @@ double aiMobileManager::GetEst(const aiMyMobileGroup* group, aiMyUnit* extra) co
 
   int w2 = 0, r2 = 0;
   const int k2 = Stop(p2, m2, true, tblIsToForUnit2, tblIsToForTransport2, tbl2IsTo2, w2, r2);
-  if (k2 == kTurnSteps && k1 == 1) return 0.0;
+  if (k2 == kManagerTurnSteps && k1 == 1) return 0.0;
   const double e2 = static_cast<double>(p2->GetValue()) / (k2 + 1);
   const int trip = r2 < r1 ? c0 + c12 + r2 : c02 + c12 + r1;
   const double turns = t->GetTurnsNeeded(trip);
@@ -185,7 +185,7 @@ void aiMobileManager::RemanMobileGroups(aiPlan* plan, double threshold) const {
     if (!taken) return;
     aiMyUnit* p = GetBestPassanger(taken, candidates);
     if (!p) {
-      QN_assert_failed("pBestPassanger", kSource, __LINE__);
+      QN_assert_failed("pBestPassanger", kManagerSource, __LINE__);
       return;
     }
     if (aiMyGroup* from = p->GetGroup()) from->Remove(p);
@@ -198,7 +198,7 @@ int aiMobileManager::RideTurns(const aiPlan* plan, const aiMyUnit* unit, XPOS fr
                                const myTable<bool>& prohibited, double& walk, double& ride) const {
   static myTable<bool> tblIsTo, tbl2IsTo;
   LandTransport lt;
-  if (!GetLandTransport(lt)) return kTurnSteps;
+  if (!GetLandTransport(lt)) return kManagerTurnSteps;
   myList<PandR> path;
   auto Ride = [&](const myTable<bool>& goal) {
     const int cost =
@@ -206,7 +206,7 @@ int aiMobileManager::RideTurns(const aiPlan* plan, const aiMyUnit* unit, XPOS fr
                                     prohibited, false, COST_IMPASSABLE);
     return static_cast<double>(cost) / lt.perTurn;
   };
-  for (int k = 0; k < kTurnSteps; ++k) {
+  for (int k = 0; k < kManagerTurnSteps; ++k) {
     Goal(tblIsTo, plan, unit, k, true, *pHard, *pSoft);
     walk = unit->GetTurnsNeeded(
         pMap->GetOptimalPathAndCost(path, unit->pUnit, tblIsTo, COST_IMPASSABLE, *pSoft));
@@ -215,14 +215,14 @@ int aiMobileManager::RideTurns(const aiPlan* plan, const aiMyUnit* unit, XPOS fr
     Goal(tbl2IsTo, plan, unit, k + 1, true, *pHard, *pSoft);
     if (ride < Ride(tbl2IsTo) + 1.0) return k;
   }
-  return kTurnSteps;
+  return kManagerTurnSteps;
 }
 
 double aiMobileManager::GetEst(const aiPlan* plan, aiMyUnit* unit, double threshold) const {
   if (!pMap) return 0.0;
   double walk = 0.0, ride = 0.0;
   const int k = RideTurns(plan, unit, unit->GetPos(), *pHard, walk, ride);
-  if (k == kTurnSteps || walk <= threshold || walk * unit->GetMaxMP() <= 20.0) return 0.0;
+  if (k == kManagerTurnSteps || walk <= threshold || walk * unit->GetMaxMP() <= 20.0) return 0.0;
   const double factor = ride < 1.0 && k == 1 ? 3.0 : walk / ride - 1.0;
   return static_cast<double>(unit->GetValue()) / (k + 1) * factor;
 }
@@ -241,7 +241,7 @@ double aiMobileManager::GetEst(const aiPlan* plan, const myTable<bool>& start, a
   h[unit->GetPos()] = false;
   double walk = 0.0, ride = 0.0;
   const int k = RideTurns(plan, unit, approach.front().pos, h, walk, ride);
-  if (k == kTurnSteps || walk <= threshold || walk * unit->GetMaxMP() <= 20.0) return 0.0;
+  if (k == kManagerTurnSteps || walk <= threshold || walk * unit->GetMaxMP() <= 20.0) return 0.0;
   const double trip = toUnit + ride;
   const double factor = trip < 1.0 && k == 1 ? 3.0 : walk / trip - 1.0;
   return static_cast<double>(unit->GetValue()) / (k + 1) * factor;

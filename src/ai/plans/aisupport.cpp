@@ -33,7 +33,7 @@ bool Enabled(AI_UNIT_KIND kind) {
   return aiUtil::theUtil && aiUtil::theUtil->IsUnitUsageEnabled(kind);
 }
 
-int Price(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
+int SupportPrice(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
 
 // Turns to target set without touching the previous turns.
 void SetTurns(aiMyGroup* g, double turns) {
@@ -332,7 +332,7 @@ void aiManager::SupportTransports() {
   BuildSideTables(*pGameData, tblIsMyProhibited, tblIsMySoftProhibited);
   pGameData->BuildStdProhibitedTbl(tblIsEnProhibited, pGameData->GetOpponentColor());
   const aiMobileManager mobiles(pGameData->logic_map, tblIsMyProhibited, tblIsMySoftProhibited);
-  const int price = Price(UK_LTRN);
+  const int price = SupportPrice(UK_LTRN);
   for (aiPlan* p : myList<aiPlan*>(mPlans)) {
     const XCountry* target = p->GetTarget();
     if (!target || pGameData->IsMyTerritoryControl(target)) continue;
@@ -537,7 +537,7 @@ void aiManager::ExSupportPlans(const myList<aiPlan*>& plans, int depth, bool lim
         continue;
       const AI_VIRTUAL_GROUP_TYPE vt = g->GetVirtualType();
       if ((vt == VGT_GUERILLA || vt == VGT_DISCLOSURE) && g->GetDuty() == DT_AMPH) {
-        const int price = Price(UK_AMPH);
+        const int price = SupportPrice(UK_AMPH);
         const int m = price > 0 ? price * (g->GetValue() / price) : 0;
         if (m == 0) continue;
         if (m < g->GetValue()) pMyForces->SeparateGroup(static_cast<aiMyVirtualGroup*>(g), m);

@@ -17,7 +17,7 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sAiExecutorLog);
 
 namespace Windows {
 
@@ -65,7 +65,7 @@ void aiExecutor::Execute(const myVector<aiMyUnit*>& units, const aiMove* last) c
       if (unit->IsInside()) {
         XUnit* transport = pGameData->GetUnit(from);
         if (!transport) {
-          sLog.error("Unload of unit %u: no transport at (%d, %d)", unit->GetID(), from.x, from.y);
+          sAiExecutorLog.error("Unload of unit %u: no transport at (%d, %d)", unit->GetID(), from.x, from.y);
           continue;
         }
         Add(new XUnloadCmd(unit->GetID(), transport->id, to));
@@ -204,7 +204,7 @@ void aiExecutor::TransferPlanes(const myList<std::pair<aiMyPlane*, XCountry*>>& 
   for (const auto& [plane, destination] : transfers) {
     const unsigned int base = BaseAt(*pGameData, plane->GetPos());
     if (!base || !destination) {
-      sLog.error("Plane transfer: no base at (%d, %d) or no destination", plane->GetPos().x,
+      sAiExecutorLog.error("Plane transfer: no base at (%d, %d) or no destination", plane->GetPos().x,
                  plane->GetPos().y);
       continue;
     }

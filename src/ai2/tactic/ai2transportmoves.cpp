@@ -22,7 +22,7 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sTransportMovesLog);
 
 namespace Windows {
 
@@ -209,7 +209,7 @@ void ai2Tactic::TransportRun::Run() {
   XHistory& history = *t.gameData->turn_history;
   for (int pass = 0;; ++pass) {
     if (pass == kTransportPassCap) {
-      sLog.error("Transport %u: its moves stopped after %d passes", T->id, kTransportPassCap);
+      sTransportMovesLog.error("Transport %u: its moves stopped after %d passes", T->id, kTransportPassCap);
       return;
     }
     for (int i = 0; i < n; ++i) {

@@ -18,7 +18,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(ddsReaderLog);
 
 enum class DDSKind { kDXT1, kDXT3, kDXT5, kARGB, kOther };
 
@@ -69,7 +69,7 @@ bool readHeader(const uint8_t* data, size_t size, DDSFile* file) {
   if ((flags & dds::DDSD_CAPS) && (flags & dds::DDSD_MIPMAPCOUNT) &&
       (caps & dds::DDSCAPS_COMPLEX) && (caps & dds::DDSCAPS_MIPMAP)) {
     const uint32_t count = w[dds::kMipMapCount];
-    log.debug("File has %d mipmaps!", static_cast<int>(count));
+    ddsReaderLog.debug("File has %d mipmaps!", static_cast<int>(count));
     file->levels = static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(count, 1),
                                                        dds::kMaxLevels));
   }

@@ -22,7 +22,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(deviceLog);
 
 int gResetCount = 0;
 
@@ -121,7 +121,7 @@ Windows::HRESULT IDirect3DDeviceImp::GetDeviceCaps(Windows::D3DCAPS8* caps) {
 
 Windows::HRESULT IDirect3DDeviceImp::SetCursorProperties(Windows::UINT x, Windows::UINT y,
                                                          Windows::IDirect3DSurface8* bitmap) {
-  return dxBoundary(log, [&]() -> Windows::HRESULT {
+  return dxBoundary(deviceLog, [&]() -> Windows::HRESULT {
     if (!bitmap) QN_THROW("data inconsistency", 0);
     Windows::D3DSURFACE_DESC desc;
     bitmap->GetDesc(&desc);
@@ -196,7 +196,7 @@ Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* param
         parameters->FullScreen_PresentationInterval == Windows::D3DPRESENT_INTERVAL_ONE,
         parameters->MultiSampleType != Windows::D3DMULTISAMPLE_NONE ? 4 : 0);
   } else {
-    log.error("Reset: no game window to open");
+    deviceLog.error("Reset: no game window to open");
   }
   glClearColor(0, 0, 0, 1);
   glClearDepth(1);
@@ -253,7 +253,7 @@ Windows::HRESULT IDirect3DDeviceImp::CreateVertexBuffer(Windows::UINT length, Wi
                                                         Windows::IDirect3DVertexBuffer8** buffer) {
   if (!buffer) return kDxFail;
   *buffer = nullptr;
-  return dxBoundary(log, [&]() -> Windows::HRESULT {
+  return dxBoundary(deviceLog, [&]() -> Windows::HRESULT {
     constexpr Windows::DWORD kDynamic = Windows::D3DUSAGE_DYNAMIC | Windows::D3DUSAGE_WRITEONLY;
     IDirect3DVertexBufferImp* made = nullptr;
     if ((usage & kDynamic) == kDynamic)
@@ -505,7 +505,7 @@ Windows::HRESULT IDirect3DDeviceImp::ValidateDevice(Windows::DWORD* passes) {
 Windows::HRESULT IDirect3DDeviceImp::DrawPrimitive(Windows::D3DPRIMITIVETYPE type,
                                                    Windows::UINT startVertex,
                                                    Windows::UINT primitiveCount) {
-  return dxBoundary(log, [&]() -> Windows::HRESULT {
+  return dxBoundary(deviceLog, [&]() -> Windows::HRESULT {
     int count = 0;
     dxPrimitives::DXPrim2GLPrim(type, nullptr, static_cast<int>(primitiveCount), &count);
     const int64_t needed = static_cast<int64_t>(startVertex) + count;
@@ -529,7 +529,7 @@ Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVET
                                                           Windows::UINT primitiveCount) {
   bool compiling = false;
   return dxBoundary(
-      log,
+      deviceLog,
       [&]() -> Windows::HRESULT {
         IDirect3DVertexBufferImp* vertexBuffer = asVertexBuffer(mState.streams[0].buffer);
         IDirect3DIndexBufferImp* indexBuffer = asIndexBuffer(mState.indices);
@@ -606,7 +606,7 @@ Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVET
 Windows::HRESULT IDirect3DDeviceImp::DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE type,
                                                      Windows::UINT primitiveCount,
                                                      const void* vertices, Windows::UINT stride) {
-  return dxBoundary(log, [&]() -> Windows::HRESULT {
+  return dxBoundary(deviceLog, [&]() -> Windows::HRESULT {
     if (!vertices) QN_THROW("no vertices", 0);
     int count = 0;
     dxPrimitives::DXPrim2GLPrim(type, nullptr, static_cast<int>(primitiveCount), &count);
@@ -668,7 +668,7 @@ Windows::HRESULT IDirect3DDeviceImp::CreateVertexShader(const Windows::DWORD* de
                                                         const Windows::DWORD* function,
                                                         Windows::DWORD* handle, Windows::DWORD) {
   if (!handle) return kDxFail;
-  return dxBoundary(log, [&]() -> Windows::HRESULT {
+  return dxBoundary(deviceLog, [&]() -> Windows::HRESULT {
     auto shader = std::make_unique<DXVertexShaderImp>();
     shader->setDesc(declaration);
     shader->loadProgramFromString(reinterpret_cast<const char*>(function), mLastProgramIndex);

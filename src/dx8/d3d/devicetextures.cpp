@@ -7,7 +7,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(deviceTexturesLog);
 
 }  // namespace
 
@@ -18,7 +18,7 @@ Windows::HRESULT IDirect3DDeviceImp::CreateTexture(Windows::UINT width, Windows:
   if (!texture) return kDxFail;
   ID3DXRenderTextureImp* made = nullptr;
   return dxBoundary(
-      log,
+      deviceTexturesLog,
       [&]() -> Windows::HRESULT {
         made = new ID3DXRenderTextureImp;
         ID3DXTextureImp::SetupData setup;

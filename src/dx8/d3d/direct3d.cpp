@@ -29,7 +29,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(direct3dLog);
 
 Windows::D3DADAPTER_IDENTIFIER8 makeAdapterIdentifier() {
   Windows::D3DADAPTER_IDENTIFIER8 id{};
@@ -107,7 +107,7 @@ Windows::HRESULT IDirect3DImp::MakeInfoContext(TempContext* temp, DisplayID disp
   temp->reused = 0;
   temp->owned = std::make_unique<HiddenContext>(formatForDisplay(display));
   if (!temp->owned->ok()) {
-    log.warn("no information context: %s", temp->owned->error().c_str());
+    direct3dLog.warn("no information context: %s", temp->owned->error().c_str());
     temp->owned.reset();
     return kDxFail;
   }
@@ -212,7 +212,7 @@ Windows::HRESULT IDirect3DImp::checkCubeMaps(Windows::UINT adapter) {
   Prefs::instance()->get("debug", "CubeMapTextures", &forced, -1, true);
   if (forced != -1) {
     const Windows::HRESULT result = forced == 0 ? kDxFail : 0;
-    log.info("Cube maps forced to %s", result == 0 ? "available" : "no good");
+    direct3dLog.info("Cube maps forced to %s", result == 0 ? "available" : "no good");
     gSupportsCubeTextures = result == 0 ? 1 : 0;
     return result;
   }
@@ -226,7 +226,7 @@ Windows::HRESULT IDirect3DImp::checkCubeMaps(Windows::UINT adapter) {
   GLint width = 0;
   glGetTexLevelParameteriv(GL_PROXY_TEXTURE_CUBE_MAP, 0, GL_TEXTURE_WIDTH, &width);
   const Windows::HRESULT result = width >= 1 ? 0 : kDxFail;
-  log.info("Cube maps are %s", result == 0 ? "available" : "no good");
+  direct3dLog.info("Cube maps are %s", result == 0 ? "available" : "no good");
   gSupportsCubeTextures = result == 0 ? 1 : 0;
   DoneInfoContext(&temp);
   return result;
@@ -270,7 +270,7 @@ Windows::HRESULT IDirect3DImp::GetDeviceCaps(Windows::UINT adapter, Windows::D3D
   int maxTextures = std::clamp(units, 0, 8);
   Prefs::instance()->get("debug", "MaxSimultaneousTextures", &maxTextures, maxTextures, true);
   caps->MaxSimultaneousTextures = static_cast<DWORD>(std::max(maxTextures, 0));
-  log.info("MaxSimultaneousTextures:%d", maxTextures);
+  direct3dLog.info("MaxSimultaneousTextures:%d", maxTextures);
   {
     CardSettings settings;
     settings.setContext(pair);

@@ -14,7 +14,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(lightingLog);
 
 constexpr Windows::DWORD kColorVertex = 141;
 constexpr Windows::DWORD kDiffuseSource = 145;
@@ -144,31 +144,31 @@ void dxLighting::UpdateMaterialSource() {
   if (emissive == kColour1)
     mode = GL_EMISSION;
   else if (emissive == kColour2)
-    log.debug("Emissive source of Color2 unsupported");
+    lightingLog.debug("Emissive source of Color2 unsupported");
   const Windows::DWORD specular = mRenderStates[kSpecularSource];
   if (specular == kColour1) {
-    if (mode) log.debug("Specular overrides previous source of %d", mode);
+    if (mode) lightingLog.debug("Specular overrides previous source of %d", mode);
     mode = GL_SPECULAR;
   } else if (specular == kColour2) {
-    log.debug("Specular source of Color2 unsupported");
+    lightingLog.debug("Specular source of Color2 unsupported");
   }
   const Windows::DWORD ambient = mRenderStates[kAmbientSource];
   if (ambient == kColour1) {
-    if (mode) log.debug("Ambient overrides previous source of %d", mode);
+    if (mode) lightingLog.debug("Ambient overrides previous source of %d", mode);
     mode = GL_AMBIENT;
   } else if (ambient == kColour2) {
-    log.debug("Ambient source of Color2 unsupported");
+    lightingLog.debug("Ambient source of Color2 unsupported");
   }
   const Windows::DWORD diffuse = mRenderStates[kDiffuseSource];
   if (diffuse == kColour1) {
     if (mode == GL_AMBIENT) {
       mode = GL_AMBIENT_AND_DIFFUSE;
     } else {
-      if (mode) log.debug("Diffuse overrides previous source of %d", mode);
+      if (mode) lightingLog.debug("Diffuse overrides previous source of %d", mode);
       mode = GL_DIFFUSE;
     }
   } else if (diffuse == kColour2) {
-    log.debug("Diffuse source of Color2 unsupported");
+    lightingLog.debug("Diffuse source of Color2 unsupported");
   }
   if (!mode) {
     glDisable(GL_COLOR_MATERIAL);

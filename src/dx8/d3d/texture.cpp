@@ -22,7 +22,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(textureLog);
 
 // Process-wide results of the system checks.
 struct SystemChecks {
@@ -165,24 +165,24 @@ void ID3DXStandardTextureImp::SetupSystemChecks() {
   if (Prefs* prefs = Prefs::instance()) prefs->get("debug", "ExtraRenderStuff", &extra, 1, true);
   if (extra == 0) return;
   if (hasExtension("GL_APPLE_client_storage")) {
-    log.info("GL_APPLE_client_storage");
+    textureLog.info("GL_APPLE_client_storage");
     gChecks.clientStorage = true;
   }
   if (hasExtension("GL_APPLE_texture_range")) {
-    log.info("GL_APPLE_texture_range");
+    textureLog.info("GL_APPLE_texture_range");
     gChecks.storageHint = true;
   }
   if (hasExtension("GL_SGIS_generate_mipmap")) {
-    log.info("GL_SGIS_generate_mipmap");
+    textureLog.info("GL_SGIS_generate_mipmap");
     gChecks.autoMipmaps = true;
   }
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (version && parseGLVersionNumber(version) >= 1.4f) {
-    log.info("GL_GENERATE_MIPMAP");
+    textureLog.info("GL_GENERATE_MIPMAP");
     gChecks.autoMipmaps = true;
   }
   if (hasExtension("GL_EXT_texture_compression_s3tc")) {
-    log.info("GL_EXT_texture_compression_s3tc");
+    textureLog.info("GL_EXT_texture_compression_s3tc");
     gChecks.s3tc = true;
   }
 }
@@ -385,7 +385,7 @@ void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
     return;
   // The scaler reads the pixel-store state of the current context.
   if (GetCurrentContext().isNull()) {
-    log.warn("no OpenGL context to scale the texture in; kept at %ux%u", mFaces[0][0].width,
+    textureLog.warn("no OpenGL context to scale the texture in; kept at %ux%u", mFaces[0][0].width,
              mFaces[0][0].height);
     return;
   }

@@ -15,7 +15,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(textureStagesLog);
 
 bool onOff(GLenum capability, Windows::DWORD value) {
   if (value)
@@ -235,7 +235,7 @@ int dxTextureStages::SetState(Windows::DWORD stage, Windows::D3DTEXTURESTAGESTAT
   const bool operation = type == Windows::D3DTSS_COLOROP || type == Windows::D3DTSS_ALPHAOP;
   if (stage >= static_cast<Windows::DWORD>(mUnits)) {
     if (operation && value == Windows::D3DTOP_DISABLE) return 0;
-    log.warn("Set state on too high of texture stage! %d\n", static_cast<int>(stage));
+    textureStagesLog.warn("Set state on too high of texture stage! %d\n", static_cast<int>(stage));
     return kDxFail;
   }
   Stage& s = mBlock.stages[stage];
@@ -292,7 +292,7 @@ void dxTextureStages::SetTexture(int stage, Windows::IDirect3DBaseTexture8* text
 void dxTextureStages::SetTexture(int stage, StageTexture* texture) {
   QN_GL_QUICK_ERRORS("pre-SetTexture");
   if (stage < 0 || stage >= mUnits) {
-    log.warn("Set texture on too high stage! %d\n", stage);
+    textureStagesLog.warn("Set texture on too high stage! %d\n", stage);
     return;
   }
   glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
@@ -365,7 +365,7 @@ void dxTextureStages::UpdateStage(int stage, bool force) {
   for (int lower = 0; lower < stage && lower < kStages; ++lower)
     if (mBlock.stages[lower].colourOp == Windows::D3DTOP_DISABLE) return;
   if (stage < 0 || stage >= mUnits) {
-    log.warn("Update state on too high texture stage! %d\n", stage);
+    textureStagesLog.warn("Update state on too high texture stage! %d\n", stage);
     return;
   }
   Stage& s = mBlock.stages[stage];
@@ -493,7 +493,7 @@ int dxTextureStages::Validate() {
 
 void dxTextureStages::Push() {
   if (mDepth >= kStackDepth) {
-    log.error("push() called when stack full");
+    textureStagesLog.error("push() called when stack full");
     return;
   }
   glPushAttrib(GL_POLYGON_BIT | GL_PIXEL_MODE_BIT | GL_FOG_BIT | GL_DEPTH_BUFFER_BIT |
@@ -507,7 +507,7 @@ void dxTextureStages::Push() {
 
 void dxTextureStages::Pop() {
   if (mDepth <= 0) {
-    log.error("pop() called on empty stack");
+    textureStagesLog.error("pop() called on empty stack");
     return;
   }
   mBlock = mStack[0];
@@ -560,10 +560,10 @@ void dxTextureStages::debugVerifyState() {
       const bool on = glIsEnabled(gAllTexTypes[t]) == GL_TRUE;
       if (gAllTexTypes[t] == s.target && s.colourOp != Windows::D3DTOP_DISABLE) {
         if (!on)
-          log.error("Texture not enabled when we expect it on! Stage:%d, TextType:%s", stage,
+          textureStagesLog.error("Texture not enabled when we expect it on! Stage:%d, TextType:%s", stage,
                     gAllTexTypeNames[t]);
       } else if (on) {
-        log.error("Texture enabled when we do not expect it! Stage:%d, TextType:%s", stage,
+        textureStagesLog.error("Texture enabled when we do not expect it! Stage:%d, TextType:%s", stage,
                   gAllTexTypeNames[t]);
       }
     }

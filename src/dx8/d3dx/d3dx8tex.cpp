@@ -14,7 +14,7 @@
 namespace Windows {
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sD3dx8TexLog);
 
 }  // namespace
 
@@ -28,7 +28,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void
   *texture = nullptr;
   Quarn::ID3DXStandardTextureImp* made = nullptr;
   return Quarn::dxBoundary(
-      sLog,
+      sD3dx8TexLog,
       [&]() -> HRESULT {
         made = new Quarn::ID3DXStandardTextureImp;
         Quarn::ID3DXTextureImp::SetupData setup;

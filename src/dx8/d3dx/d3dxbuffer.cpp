@@ -16,7 +16,7 @@
 namespace Windows {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(d3dxBufferLog);
 
 ID3DXBuffer* textBuffer(const char* text) {
   return new Quarn::ID3DXBufferImp(std::vector<char>(text, text + std::strlen(text) + 1));
@@ -47,8 +47,8 @@ HRESULT D3DXAssembleShader(const void* source, UINT, DWORD, ID3DXBuffer** consta
     *shader = new Quarn::ID3DXBufferImp(std::move(text));
     return 0;
   } catch (const std::exception& e) {
-    log.ensureSetup();
-    if (log.errorOn()) log.message("ERROR", e);
+    d3dxBufferLog.ensureSetup();
+    if (d3dxBufferLog.errorOn()) d3dxBufferLog.message("ERROR", e);
     if (errors) *errors = textBuffer(e.what());
     return Quarn::kDxFail;
   }

@@ -8,7 +8,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(glErrorsLog);
 
 GLenum realGetError() {
   return glGetError();
@@ -31,11 +31,11 @@ void setGLErrorSource(GLErrorSource source) {
 GLenum getGLErrors_(const char* what, const char* sourceFile, int line) {
   const GLenum first = gSource();
   if (first == GL_NO_ERROR || first == GL_INVALID_OPERATION) return 0;
-  log.error("gl has err %s (0x%05X) from %s (%s:%d)", errorText(first), first, what ? what : "",
+  glErrorsLog.error("gl has err %s (0x%05X) from %s (%s:%d)", errorText(first), first, what ? what : "",
             sourceFile ? sourceFileBaseName(sourceFile) : "", line);
   int lines = 1;
   for (GLenum error = gSource(); error != GL_NO_ERROR; error = gSource()) {
-    log.error("... and %s (0x%05X)", errorText(error), error);
+    glErrorsLog.error("... and %s (0x%05X)", errorText(error), error);
     ++lines;
     if (error == GL_INVALID_OPERATION) {
       // A context in a bad state keeps answering GL_INVALID_OPERATION.

@@ -5,7 +5,7 @@
 
 namespace Quarn {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(dinputLog);
 
 }  // namespace Quarn
 
@@ -13,7 +13,7 @@ namespace Windows {
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD, const GUID&, void** out, IUnknown*) {
   if (out == nullptr) return Quarn::kDxFail;
-  return Quarn::dxBoundary(Quarn::log, [&]() -> HRESULT {
+  return Quarn::dxBoundary(Quarn::dinputLog, [&]() -> HRESULT {
     *out = static_cast<IDirectInput8A*>(new Quarn::IDirectInputImp);
     return 0;
   });
@@ -27,7 +27,7 @@ Windows::HRESULT IDirectInputImp::CreateDevice(const Windows::GUID& guid,
                                                Windows::IDirectInputDevice8A** out,
                                                Windows::IUnknown*) {
   if (out == nullptr) return kDxFail;
-  return dxBoundary(log, [&]() -> HRESULT {
+  return dxBoundary(dinputLog, [&]() -> HRESULT {
     if (guid == Windows::GUID_SysKeyboard) {
       *out = new IDirectInputKeyboardDeviceImp;
       return 0;

@@ -9,7 +9,7 @@
 
 namespace Quarn {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(ds3dListenerLog);
 
 using Windows::D3DVALUE;
 using Windows::DWORD;
@@ -20,7 +20,7 @@ namespace {
 // Logs the failing property at error level when the last call failed.
 HRESULT checked(const char* property) {
   if (alGetError() == AL_NO_ERROR) return 0;
-  log.error("%s", property);
+  ds3dListenerLog.error("%s", property);
   return kDxFail;
 }
 
@@ -45,11 +45,11 @@ HRESULT IDirectSound3DListenerImp::SetRolloffFactor(D3DVALUE factor, DWORD) {
 }
 
 HRESULT IDirectSound3DListenerImp::SetDopplerFactor(D3DVALUE factor, DWORD) {
-  if (alGetError() != AL_NO_ERROR) log.error("eating pre-alDopplerFactor err");
+  if (alGetError() != AL_NO_ERROR) ds3dListenerLog.error("eating pre-alDopplerFactor err");
   alDopplerFactor(factor);
   const ALenum error = alGetError();
   if (error == AL_NO_ERROR) return 0;
-  log.error("alDopplerFactor:%X", static_cast<unsigned>(error));
+  ds3dListenerLog.error("alDopplerFactor:%X", static_cast<unsigned>(error));
   return kDxFail;
 }
 

@@ -9,7 +9,7 @@
 
 namespace Quarn {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(dsoundLog);
 
 }  // namespace Quarn
 
@@ -17,7 +17,7 @@ namespace Windows {
 
 HRESULT DirectSoundCreate8(const GUID*, IDirectSound8** out, IUnknown*) {
   if (out == nullptr) return Quarn::kDxFail;
-  return Quarn::dxBoundary(Quarn::log, [&]() -> HRESULT {
+  return Quarn::dxBoundary(Quarn::dsoundLog, [&]() -> HRESULT {
     auto* sound = new Quarn::IDrectSoundImp;
     sound->AddRef();
     *out = sound;
@@ -44,7 +44,7 @@ HRESULT IDrectSoundImp::CreateSoundBuffer(const Windows::DSBUFFERDESC* desc,
   if (out == nullptr) return kDxFail;
   auto* buffer = new IDirectSoundBufferImp;
   return dxBoundary(
-      log,
+      dsoundLog,
       [&]() -> HRESULT {
         buffer->init(desc);
         *out = buffer;

@@ -14,7 +14,7 @@
 
 namespace Quarn {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(dsoundBufferLog);
 
 using Windows::BYTE;
 using Windows::DWORD;
@@ -90,7 +90,7 @@ void IDirectSoundBufferImp::init(const Windows::DSBUFFERDESC* desc) {
 
 HRESULT IDirectSoundBufferImp::QueryInterface(const Windows::GUID& iid, void** object) {
   if (object == nullptr) return kDxFail;
-  return dxBoundary(log, [&]() -> HRESULT {
+  return dxBoundary(dsoundBufferLog, [&]() -> HRESULT {
     if (iid == Windows::IID_IDirectSound3DBuffer) {
       if (!m3DBuffer) m3DBuffer = new IDirectSound3DBufferImp(this);
       m3DBuffer->AddRef();
@@ -167,7 +167,7 @@ HRESULT IDirectSoundBufferImp::Lock(DWORD offset, DWORD bytes, void** part1, DWO
 }
 
 HRESULT IDirectSoundBufferImp::Unlock(void*, DWORD, void*, DWORD) {
-  if (alFailed()) log.error("eating pre-Unlock error");
+  if (alFailed()) dsoundBufferLog.error("eating pre-Unlock error");
   Stop();
   ALenum format;
   const bool eightBit = mFormat.wBitsPerSample == 8;

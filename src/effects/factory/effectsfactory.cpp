@@ -11,7 +11,7 @@
 namespace Windows {
 
 namespace {
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sEffectsFactoryLog);
 
 bool inTable(EN_EFFECT_TYPE type) {
   const int32_t t = static_cast<int32_t>(type);
@@ -106,7 +106,7 @@ enEffect* enTableEffectsFactory::apiAddEffect(EN_EFFECT_TYPE type, enTransform* 
 enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* owner,
                                               enEffectParameters* params) {
   if (!inTable(type)) {
-    sLog.error("Effect type %d is outside the effect table; nothing is created",
+    sEffectsFactoryLog.error("Effect type %d is outside the effect table; nothing is created",
                static_cast<int>(type));
     return nullptr;
   }
@@ -119,7 +119,7 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
   const enEffectsCreationParameters& d = *mTable.GetEffectDescription(type);
   if (lacksInput(t, owner, params)) {
     QN_assert_failed("params && owner", __FILE__, __LINE__);
-    sLog.error("Effect type %d needs a parameter block and an owner; nothing is created", t);
+    sEffectsFactoryLog.error("Effect type %d needs a parameter block and an owner; nothing is created", t);
     return nullptr;
   }
   const enEffectBuilder* builder = &mTypeBuilders[static_cast<size_t>(t)];

@@ -30,7 +30,7 @@ constexpr uint32_t kColourOpValue = 5;
 constexpr float kTurnRate = 1.0471976f;      // pi / 3 per second
 constexpr float kDefaultFlightSpeed = 600.0f;
 constexpr float kCameraFlightDistance = 400.0f;
-constexpr EN_BONE_TYPE kGunBones = 8;
+constexpr EN_BONE_TYPE kHandBuiltGunBones = 8;
 
 float randUnit() {
   return static_cast<float>(std::rand()) * (1.0f / 2147483648.0f);
@@ -89,7 +89,7 @@ enEffect* turnToward(enTableEffectsFactory&, EN_EFFECT_TYPE, enTransform* owner,
 enEffect* onGunBone(enTableEffectsFactory& f, EN_EFFECT_TYPE type, enTransform* owner,
                     enEffectParameters* p) {
   const int index = static_cast<int>(p->index);
-  enTransform* bone = owner->lua_getBone(static_cast<int>(kGunBones), index);
+  enTransform* bone = owner->lua_getBone(static_cast<int>(kHandBuiltGunBones), index);
   if (!bone) bone = owner->lua_getBone(static_cast<int32_t>(type) == 41 ? 10 : 9, index);
   if (!bone) return nullptr;
   enTransform* host = bone->CurrentCommand.EffectHost;

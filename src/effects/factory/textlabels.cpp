@@ -14,7 +14,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sTextLabelsLog);
 
 constexpr EN_MATERIAL_TYPE kAILabelMaterial = 3;
 constexpr EN_MATERIAL_TYPE kLabelMaterial = 20;
@@ -27,7 +27,7 @@ enTextEffect* makeLabel(const char* fontName, enTransform* owner, int cameraSpac
   enFont* font = effectFont(fontName);
   auto* label = new enTextEffect;
   if (!label->Initialize(font, cameraSpace, material, centering))
-    sLog.error("Label on %s cannot be drawn: its buffers cannot be made", fontName);
+    sTextLabelsLog.error("Label on %s cannot be drawn: its buffers cannot be made", fontName);
   SAFE_RELEASE(font);  // the string keeps its own
   if (owner) label->setTransformOwner(owner);
   label->SetText("");

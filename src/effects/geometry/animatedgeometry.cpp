@@ -11,7 +11,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sAnimatedGeometryLog);
 
 constexpr int32_t kPlayUntilReplaced = 0xFFFF;
 
@@ -44,7 +44,7 @@ void enAnimatedGeometryEffect::apiSetMesh(enFrameAnimatedMesh* mesh) {
   float blend = 0;
   if (mesh) mesh->getVertexBuffer(&start, &first, &second, &blend);
   if (!first) {
-    sLog.error("Animated geometry effect of type %d has no frames to draw",
+    sAnimatedGeometryLog.error("Animated geometry effect of type %d has no frames to draw",
                static_cast<int>(effectType));
     return;
   }

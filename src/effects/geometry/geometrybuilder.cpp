@@ -17,7 +17,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sGeometryBuilderLog);
 
 // Vegetation is drawn at a random size in this range.
 constexpr float kVegetationScaleLow = 0.85f;
@@ -31,7 +31,7 @@ T* loadMesh(const std::string& name, EN_EFFECT_TYPE type) {
   auto* mesh = dynamic_cast<T*>(loaded);
   if (!mesh) {
     if (loaded) loaded->Release();
-    sLog.error("Effect type %d: mesh %s cannot be loaded", static_cast<int>(type), name.c_str());
+    sGeometryBuilderLog.error("Effect type %d: mesh %s cannot be loaded", static_cast<int>(type), name.c_str());
   }
   return mesh;
 }
@@ -44,7 +44,7 @@ enEffect* buildShape(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d, 
       auto* model = new enMeshInstance(nullptr, d.resourceName.c_str(), &zero, &zero, 0xFFFFFFFF,
                                        static_cast<unsigned long>(type));
       if (model->valid()) return model;
-      sLog.error("No unit model for effect type %d: mesh %s is missing", static_cast<int>(type),
+      sGeometryBuilderLog.error("No unit model for effect type %d: mesh %s is missing", static_cast<int>(type),
                  d.resourceName.c_str());
       model->Release();
       return nullptr;

@@ -17,7 +17,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sGeometryEffectLog);
 
 // The box's vertex colour and the order of its twelve triangles.
 constexpr float kBoxColour[4] = {1, 1, 1, 0.5f};
@@ -78,7 +78,7 @@ void enGeometryEffect::releaseMesh() {
 
 void enGeometryEffect::apiSetMesh(enStaticMesh* mesh) {
   if (!mesh || !mesh->vertexBuffer) {
-    sLog.error("Geometry effect of type %d has no mesh to draw", static_cast<int>(effectType));
+    sGeometryEffectLog.error("Geometry effect of type %d has no mesh to draw", static_cast<int>(effectType));
     return;
   }
   mMesh = mesh;
@@ -248,7 +248,7 @@ void enGeometryEffect::changeVertexMaterialColor(COLOR first, COLOR second) {
   const D3DCOLORVALUE b = second == COLOR_NONE ? a : colourOf(second, a);
   enVertexBuffer* vb = mMesh->vertexBuffer;
   if (vb->stride() != sizeof(enBorderMeshVertex)) {
-    sLog.error("Geometry effect of type %d cannot be recoloured: its vertices are not border vertices",
+    sGeometryEffectLog.error("Geometry effect of type %d cannot be recoloured: its vertices are not border vertices",
                static_cast<int>(effectType));
     return;
   }
@@ -284,7 +284,7 @@ bool enGeometryEffect::setBuiltMesh(EN_VB_TYPE vbType, uint32_t vertexCount, con
   const HRESULT hr = CreateResourceStaticMesh(&mesh, vbType, vertexCount, vertices, kShortIndexType,
                                               indexCount, indices);
   if (hr < 0 || !mesh) {
-    sLog.error("No mesh for geometry effect of type %d (%u vertices): error 0x%08x",
+    sGeometryEffectLog.error("No mesh for geometry effect of type %d (%u vertices): error 0x%08x",
                static_cast<int>(effectType), vertexCount, static_cast<unsigned>(hr));
     return false;
   }
@@ -294,7 +294,7 @@ bool enGeometryEffect::setBuiltMesh(EN_VB_TYPE vbType, uint32_t vertexCount, con
   if (cache && skin) cache->GetResource(skin, &loaded, 0, true);
   mesh->skin = dynamic_cast<enTextureSkin2*>(loaded);
   if (loaded && !mesh->skin) loaded->Release();
-  if (!mesh->skin) sLog.error("Geometry effect of type %d: no texture skin %s", static_cast<int>(effectType),
+  if (!mesh->skin) sGeometryEffectLog.error("Geometry effect of type %d: no texture skin %s", static_cast<int>(effectType),
                               skin ? skin : "(none)");
   apiSetMesh(mesh);
   mesh->Release();

@@ -12,7 +12,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sShapesLog);
 
 constexpr const char* kAssertFile = "Original_Source/cpp/enEffects";
 // 16-bit indices: four vertices a quad stay below 65,536.
@@ -78,7 +78,7 @@ bool enGeometryEffect::InitializeAsTerritoryMarker(
   releaseMesh();
   if (hexes.empty()) QN_assert_failed("PointsNumber != 0", kAssertFile, __LINE__);
   uint32_t n = static_cast<uint32_t>(std::min<size_t>(hexes.size(), kMaxQuads));
-  if (n < hexes.size()) sLog.error("Marker cut at %u hexes: its 16-bit indices reach no further", n);
+  if (n < hexes.size()) sShapesLog.error("Marker cut at %u hexes: its 16-bit indices reach no further", n);
   const float h = size / 2;
   // Corner offsets in x and z and their texture coordinates.
   const float corner[4][4] = {{-h, h, kMarkerInset, kMarkerInset},
@@ -148,13 +148,13 @@ bool enGeometryEffect::InitializeAsRiver(const std::vector<D3DXVECTOR3>& left,
                                          const std::vector<D3DXVECTOR3>& right, const char* skin) {
   releaseMesh();
   if (left.size() < kMinRiverPoints || right.size() < left.size()) {
-    sLog.error("River refused: banks of %zu and %zu points (at least %zu each, the right bank no "
+    sShapesLog.error("River refused: banks of %zu and %zu points (at least %zu each, the right bank no "
                "shorter than the left)",
                left.size(), right.size(), kMinRiverPoints);
     return false;
   }
   const auto n = static_cast<uint32_t>(std::min<size_t>(left.size() - 1, kMaxQuads));
-  if (n < left.size() - 1) sLog.error("River cut at %u segments: its 16-bit indices reach no further", n);
+  if (n < left.size() - 1) sShapesLog.error("River cut at %u segments: its 16-bit indices reach no further", n);
   std::vector<enBorderMeshVertex> vertices(size_t{n} * 4);
   std::vector<uint16_t> indices(size_t{n} * 6);
   for (uint32_t i = 0; i < n; ++i) {

@@ -16,7 +16,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sStepEmitterLog);
 
 constexpr uint32_t kSpareSteps = 10;
 constexpr float kStepColour = 0.5f;
@@ -38,7 +38,7 @@ void enDynamicGeometryEffect::InitializeAsStepEmitter(
   OnAnimation = onAnimation;
   if (onAnimation) {
     if (emitTimeCount > kMaxEmitTimes) {
-      sLog.error("Step emitter of type %d: %u emit times, only %u are used",
+      sStepEmitterLog.error("Step emitter of type %d: %u emit times, only %u are used",
                  static_cast<int>(effectType), emitTimeCount, kMaxEmitTimes);
       emitTimeCount = kMaxEmitTimes;
     }
@@ -161,7 +161,7 @@ uint32_t enDynamicGeometryEffect::apiUpdate(float dt) {
   const uint32_t oldSteps = stepCount();
   const uint32_t room = maxSteps() > oldSteps ? maxSteps() - oldSteps : 0;
   if (count > room) {
-    sLog.error("Step emitter of type %d lays %u of %u steps: its 16-bit indices reach no further",
+    sStepEmitterLog.error("Step emitter of type %d lays %u of %u steps: its 16-bit indices reach no further",
                static_cast<int>(effectType), room, count);
     count = room;
   }

@@ -11,7 +11,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sStripsLog);
 
 // 16-bit indices: four vertices a quad stay below 65,536.
 constexpr size_t kMaxStripQuads = 65535 / 4;
@@ -57,7 +57,7 @@ std::vector<StripQuad> stripQuads(const enPolylines& lines, bool surf, float off
     }
     for (size_t k = 0; k + 1 < strip.size(); ++k) {
       if (quads.size() == kMaxStripQuads) {
-        sLog.error("Strip cut at %zu quads: its 16-bit indices reach no further", kMaxStripQuads);
+        sStripsLog.error("Strip cut at %zu quads: its 16-bit indices reach no further", kMaxStripQuads);
         return quads;
       }
       quads.push_back({{strip[k].inner, strip[k].outer, strip[k + 1].inner, strip[k + 1].outer},

@@ -19,7 +19,7 @@
 namespace Windows {
 
 namespace {
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sParticleSystemLog);
 
 constexpr float kEmpty = 1e10f;
 constexpr unsigned long kParticleTextureType = 1;
@@ -96,7 +96,7 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
     const double least = static_cast<double>(d.burstCount) * cap + 10;
     double slots = need > least ? need : static_cast<double>(d.burstCount) + 10;
     if (!(slots <= kMaxSubEmitterSlots)) {
-      sLog.error("Particle sub-emitter %u of effect type %d asks for %.0f slots; it gets %u", i,
+      sParticleSystemLog.error("Particle sub-emitter %u of effect type %d asks for %.0f slots; it gets %u", i,
                    static_cast<int>(getType()), slots, kMaxSubEmitterSlots);
       slots = kMaxSubEmitterSlots;
     }
@@ -129,7 +129,7 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
   SAFE_RELEASE(indexBuffer);
   HRESULT hr = S_OK;
   vertexBuffer = CreateResourceVB(kVertexType, 4 * emitterState.slotCount, &hr);
-  if (!vertexBuffer) sLog.error("Particle system of effect type %d has no vertex buffer (0x%08X); it draws nothing",
+  if (!vertexBuffer) sParticleSystemLog.error("Particle system of effect type %d has no vertex buffer (0x%08X); it draws nothing",
                                 static_cast<int>(getType()), static_cast<unsigned>(hr));
   const uint32_t indexCount = 6 * emitterState.slotCount;
   indexBuffer = CreateResourceIB(0, indexCount, &hr);
@@ -143,7 +143,7 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
     }
     indexBuffer->setSequential(1);
   } else {
-    sLog.error("Particle system of effect type %d has no index buffer (0x%08X); it draws nothing",
+    sParticleSystemLog.error("Particle system of effect type %d has no index buffer (0x%08X); it draws nothing",
                static_cast<int>(getType()), static_cast<unsigned>(hr));
     result = hr;
   }

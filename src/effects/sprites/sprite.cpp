@@ -12,7 +12,7 @@
 namespace Windows {
 
 namespace {
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sSpriteLog);
 
 const float kFaceUV[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
 const D3DXVECTOR3 kSquare[4] = {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
@@ -46,7 +46,7 @@ int enDirectFireEffect::Initialize(enTexture* texture, enTransform* target) {
   SAFE_RELEASE(vertexBuffer);
   vertexBuffer = CreateResourceVB(1, kVertices, &hr);
   if (!vertexBuffer)
-    sLog.error("The direct-fire beam has no vertex buffer (0x%08X); it draws nothing", static_cast<unsigned>(hr));
+    sSpriteLog.error("The direct-fire beam has no vertex buffer (0x%08X); it draws nothing", static_cast<unsigned>(hr));
   SAFE_RELEASE(indexBuffer);
   indexBuffer = CreateResourceIB(0, kVertices, &hr);
   if (!indexBuffer) return hr < 0 ? hr : E_FAIL;

@@ -18,7 +18,7 @@ int unknownPointers = 0;
 
 namespace {
 
-constexpr float kLineDepth = 10.0f;
+constexpr float kStatsLineDepth = 10.0f;
 constexpr unsigned long kProfilerX = 10;
 constexpr unsigned long kProfilerY = 270;
 
@@ -27,7 +27,7 @@ void infoLine(int slot, int x, int y, const char* text) {
   enString* s = Info[slot];
   if (!s) return;
   s->SetText(text);
-  s->SetPosition(x, y, kLineDepth);
+  s->SetPosition(x, y, kStatsLineDepth);
   s->Draw();
 }
 

@@ -8,7 +8,7 @@ namespace Windows {
 
 namespace {
 
-DWORD floatBits(float f) {
+DWORD materialFloatBits(float f) {
   DWORD d;
   std::memcpy(&d, &f, 4);
   return d;
@@ -48,7 +48,7 @@ struct Builder {
   Builder& magMinLinear(DWORD s) { return ts(s, TS_MAG, D3DTEXF_LINEAR).ts(s, TS_MIN, D3DTEXF_LINEAR); }
   Builder& point(DWORD s) { return ts(s, TS_MAG, D3DTEXF_POINT).ts(s, TS_MIN, D3DTEXF_POINT).ts(s, TS_MIP, D3DTEXF_NONE); }
   Builder& mip(DWORD s, DWORD f) { return ts(s, TS_MIP, f); }
-  Builder& lodBias(DWORD s, float bias) { return ts(s, TS_LODBIAS, floatBits(bias)); }
+  Builder& lodBias(DWORD s, float bias) { return ts(s, TS_LODBIAS, materialFloatBits(bias)); }
   Builder& address(DWORD s, DWORD mode) { return ts(s, TS_ADDRESSU, mode).ts(s, TS_ADDRESSV, mode); }
   Builder& blend(DWORD src, DWORD dst, DWORD on) {
     return rs(RS_SRCBLEND, src).rs(RS_DESTBLEND, dst).rs(RS_ALPHABLEND, on);
@@ -61,7 +61,7 @@ struct Builder {
     return rs(RS_ALPHATEST, 1).rs(RS_ALPHAREF, ref).rs(RS_ALPHAFUNC, func);
   }
   Builder& textureFactor(DWORD v) { return rs(RS_TEXTUREFACTOR, v); }
-  Builder& pointSize(float size) { return rs(RS_POINTSIZE, floatBits(size)); }
+  Builder& pointSize(float size) { return rs(RS_POINTSIZE, materialFloatBits(size)); }
 };
 
 }  // namespace
@@ -140,7 +140,7 @@ void enDevice::InitializeMaterials() {
   m(34).list(9).stages(2).colour(1, MOD).linear(1).opaque().noCull();
   m(35).colour(0, MOD2).opaque().noCull().rs(RS_FOGCOLOR, 0xFFFBDD);
   m(36).stages(4).colour(0, S1).alphaArg1(0, TF).address(0, MIRROR).lodBias(0, -3.5f)
-      .ts(1, TS_BUMP00, floatBits(0.07f)).ts(1, TS_BUMP11, floatBits(-0.07f)).address(1, MIRROR)
+      .ts(1, TS_BUMP00, materialFloatBits(0.07f)).ts(1, TS_BUMP11, materialFloatBits(-0.07f)).address(1, MIRROR)
       .magMinLinear(1).address(2, MIRROR).linear(2).address(3, MIRROR).linear(3).lodBias(3, -3.5f);
   m(37).list(3).colour(0, S1, DIF, CUR).alphaArg1(0, DIF).point(0).opaque().noCull()
       .rs(RS_ZFUNC, kGreater);

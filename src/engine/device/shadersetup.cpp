@@ -13,21 +13,21 @@ namespace Windows {
 
 namespace {
 
-constexpr DWORD kStream0 = 0x20000000u, kStream1 = 0x20000001u, kEnd = 0xFFFFFFFFu;
+constexpr DWORD kStream0 = 0x20000000u, kStream1 = 0x20000001u, kDeclEnd = 0xFFFFFFFFu;
 constexpr DWORD reg(DWORD r, DWORD floats) { return 0x40000000u + (floats - 1) * 0x10000u + r; }
 
-const DWORD kDecl0[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), reg(3, 1), kEnd};
-const DWORD kDecl1[] = {kStream0, reg(0, 3), reg(1, 3), kEnd};
-const DWORD kDecl4[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), kEnd};
-const DWORD kDecl5[] = {kStream0, reg(0, 3), reg(2, 4), reg(3, 2), reg(4, 2), kEnd};
-const DWORD kDecl6[] = {kStream0, reg(0, 3), reg(3, 2), reg(4, 2), kEnd};
-const DWORD kDecl7[] = {kStream0, reg(0, 3), reg(4, 2), kEnd};
+const DWORD kDecl0[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), reg(3, 1), kDeclEnd};
+const DWORD kDecl1[] = {kStream0, reg(0, 3), reg(1, 3), kDeclEnd};
+const DWORD kDecl4[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), kDeclEnd};
+const DWORD kDecl5[] = {kStream0, reg(0, 3), reg(2, 4), reg(3, 2), reg(4, 2), kDeclEnd};
+const DWORD kDecl6[] = {kStream0, reg(0, 3), reg(3, 2), reg(4, 2), kDeclEnd};
+const DWORD kDecl7[] = {kStream0, reg(0, 3), reg(4, 2), kDeclEnd};
 const DWORD kDecl8[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2),
-                        kStream1, reg(3, 3), reg(4, 3), kEnd};
-const DWORD kDecl9[] = {kStream0, reg(0, 3), reg(3, 4), reg(1, 3), reg(2, 2), kEnd};
-const DWORD kDecl10[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), reg(3, 2), reg(4, 2), kEnd};
+                        kStream1, reg(3, 3), reg(4, 3), kDeclEnd};
+const DWORD kDecl9[] = {kStream0, reg(0, 3), reg(3, 4), reg(1, 3), reg(2, 2), kDeclEnd};
+const DWORD kDecl10[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), reg(3, 2), reg(4, 2), kDeclEnd};
 const DWORD kDecl11[] = {kStream0, reg(0, 3), reg(3, 4), reg(1, 3),
-                         reg(2, 2), reg(4, 1), reg(5, 3), kEnd};
+                         reg(2, 2), reg(4, 1), reg(5, 3), kDeclEnd};
 
 struct Setup {
   unsigned long** program = nullptr;

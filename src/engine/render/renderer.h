@@ -187,7 +187,7 @@ class enRenderer {
   enTexture* mLighting[kLandLightingSlots] = {};
   int mLightingCount = 0;
   enTexture* mReflection = nullptr;
-  float mReflectionWidth = 512.0f, mReflectionHeight = 512.0f;
+  [[maybe_unused]] float mReflectionWidth = 512.0f, mReflectionHeight = 512.0f;
   IDirect3DSurface8* mReflectionDepth = nullptr;
   D3DXMATRIX mReflectionTextureMatrix{};
   enLandLightingSource* mLightingSource = nullptr;

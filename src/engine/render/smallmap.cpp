@@ -54,7 +54,7 @@ bool lookUp(const D3DCOLOR (&table)[4], int value, D3DCOLOR* out) {
   return true;
 }
 
-DWORD floatBits(float f) {
+DWORD smallMapFloatBits(float f) {
   DWORD d = 0;
   std::memcpy(&d, &f, sizeof d);
   return d;
@@ -236,11 +236,11 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
   mDevice->apiSetTexture(0, static_cast<enTexture*>(nullptr));
   mDevice->apiSetVertexShaderLegacy(kColouredFormat);
   mDevice->apiApplyMaterial(kSmallMapPreset);
-  mDevice->apiSetRenderState(kPointSizeState, floatBits(kCapitalDotWidth / static_cast<float>(across)));
+  mDevice->apiSetRenderState(kPointSizeState, smallMapFloatBits(kCapitalDotWidth / static_cast<float>(across)));
   if (!greyCapitals.empty())
     mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(greyCapitals.size()), greyCapitals.data(),
                                 sizeof(ColouredVertex));
-  mDevice->apiSetRenderState(kPointSizeState, floatBits(kUnitDotWidth / static_cast<float>(across)));
+  mDevice->apiSetRenderState(kPointSizeState, smallMapFloatBits(kUnitDotWidth / static_cast<float>(across)));
   if (!dots.empty())
     mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(dots.size()), dots.data(), sizeof(ColouredVertex));
   if (frame.size() == 5)

@@ -17,7 +17,7 @@ namespace {
 
 enSoundContext gContext;
 
-constexpr const char* kSourceFile = "Original_Source/cpp/enResource";
+constexpr const char* kBufferSourceFile = "Original_Source/cpp/enResource";
 constexpr float kMinDistance = 150.0f;
 constexpr float kMaxDistance = 1500.0f;
 
@@ -118,7 +118,7 @@ unsigned long enSoundBuffer::GetFreeBufferHandle() {
       if (chosen == NumBuffers || mStartTimes[v] <= mStartTimes[chosen]) chosen = v;
   }
   if (chosen >= NumBuffers) {
-    QN_assert_failed("i < NumBuffers", kSourceFile, 0);
+    QN_assert_failed("i < NumBuffers", kBufferSourceFile, 0);
     return 0;
   }
   if (isLooped) ++playCounters[chosen];
@@ -196,7 +196,7 @@ HRESULT enSoundBuffer::RestoreBuffer(unsigned long voice, int* restored) {
 
 HRESULT enSoundBuffer::FillBufferWithSound(unsigned long voice, int, DWORD offset, DWORD size) {
   if (!mVoices || !mVoices[voice]) {
-    QN_assert_failed("pDSB != NULL", kSourceFile, 0);
+    QN_assert_failed("pDSB != NULL", kBufferSourceFile, 0);
     return E_FAIL;
   }
   if (RestoreBuffer(voice, nullptr) < 0) return E_FAIL;
@@ -240,7 +240,7 @@ HRESULT enSoundBuffer::Stop(unsigned long handle) {
   if (!mVoices) return CO_E_NOTINITIALIZED;
   if (handle >= NumBuffers) return E_INVALIDARG;
   if (isLooped) {
-    if (playCounters[handle] < 1) QN_assert_failed("isLooped == FALSE || playCounters[Handle] > 0", kSourceFile, 0);
+    if (playCounters[handle] < 1) QN_assert_failed("isLooped == FALSE || playCounters[Handle] > 0", kBufferSourceFile, 0);
     if (playCounters[handle] > 0) --playCounters[handle];
   }
   if (playCounters[handle] != 0) return 0;

@@ -24,7 +24,7 @@ namespace Quarn {
 
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(appDelegateLog);
 
 // While the application terminates on the main thread, the wait for the game
 // thread runs the main thread's queued work this often (milliseconds).
@@ -91,7 +91,7 @@ void createDataDirs(const char* resources) {
   if (readWholeFile(path, kPlistMaxBytes, &data, &error) != FileReadResult::Ok) return;
   PrefValue root;
   if (!parsePlist(data.data(), data.size(), &root, &error)) {
-    log.error("%s: %s", path.c_str(), error.c_str());
+    appDelegateLog.error("%s: %s", path.c_str(), error.c_str());
     return;
   }
   if (!root.isDict()) return;
@@ -158,7 +158,7 @@ void GameAppDelegate::applicationDidFinishLaunching_(FSApplication* application)
   try {
     if (gameSystemInits() == 0) throw std::runtime_error("gameSystemInits failed");
   } catch (const std::exception& e) {
-    log.message("ERROR", e);
+    appDelegateLog.message("ERROR", e);
     return;
   }
 
@@ -202,7 +202,7 @@ void GameAppDelegate::watchReleasePools() {
   if (gameThread.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
   time_t now = mClock(nullptr);
   if (now - lastRelease <= 3 || !lp) return;
-  log.info("Resetting autorelease pool.");
+  appDelegateLog.info("Resetting autorelease pool.");
   lastRelease = now;
   unsigned generation = lp->generation;
   lp = std::make_unique<AutoreleasePool>();
@@ -421,11 +421,11 @@ int FSApplication::run(GameAppDelegate* delegate) {
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     mHasVideo = true;
-    log.info("Video driver: %s", SDL_GetCurrentVideoDriver());
+    appDelegateLog.info("Video driver: %s", SDL_GetCurrentVideoDriver());
   } else {
-    log.error("No video: %s", SDL_GetError());
+    appDelegateLog.error("No video: %s", SDL_GetError());
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-      log.error("SDL_Init: %s", SDL_GetError());
+      appDelegateLog.error("SDL_Init: %s", SDL_GetError());
       gApplication.store(nullptr);
       return 1;
     }
@@ -609,7 +609,7 @@ int ApplicationMain(int /*argc*/, char** /*argv*/) {
 
 namespace {
 
-Logging theLog("code", "memHashingWatcher", 4);
+Logging memHashingLog("code", "memHashingWatcher", 4);
 std::atomic<int32_t> gNextLoopLikely{0};
 std::atomic<Windows::DWORD> gLastTime{0};
 std::mutex gVMLock;
@@ -640,7 +640,7 @@ bool loadingWatchMemHashing() {
     }
     if (delta <= 100) break;
     paused = true;
-    theLog.debug("----- Paws ------");
+    memHashingLog.debug("----- Paws ------");
     giveOSTime(2000);
   }
   return paused;

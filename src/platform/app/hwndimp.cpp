@@ -23,7 +23,7 @@ namespace Quarn {
 
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(hwndImpLog);
 
 constexpr GLenum kMultisample = 0x809D;
 
@@ -292,8 +292,8 @@ std::unique_ptr<GLPixelFormat> BasicHWNDImpOBJC::createPixelFormatForState(
 }
 
 void BasicHWNDImpOBJC::prepareForReset() {
-  log.info("prepareForReset start");
-  log.info("prepareForReset stuff");
+  hwndImpLog.info("prepareForReset start");
+  hwndImpLog.info("prepareForReset stuff");
   runOnMainThreadAndWait([this] {
     if (mParent) mParent->orderOut_(nullptr);
     if (window) {
@@ -302,7 +302,7 @@ void BasicHWNDImpOBJC::prepareForReset() {
     }
   });
   if (now.mFullscreen && mCaptured) giveDisplayBack();
-  log.info("prepareForReset ending");
+  hwndImpLog.info("prepareForReset ending");
 }
 
 void BasicHWNDImpOBJC::giveDisplayBack() {
@@ -321,12 +321,12 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
     prepareForReset();
     runOnMainThreadAndWait([this] {
       if (mParent) {
-        log.info("Order out parent...");
+        hwndImpLog.info("Order out parent...");
         mParent->orderOut_(nullptr);
-        log.info("Disasociate parent...");
+        hwndImpLog.info("Disasociate parent...");
       }
       if (window) {
-        log.info("Order out window...");
+        hwndImpLog.info("Order out window...");
         window->orderOut_(nullptr);
       }
     });
@@ -334,11 +334,11 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
     display = onDisplay;
     originalDisplayMode = ds.currentMode(onDisplay);
     if (state->mFullscreen) {
-      log.info("Capture displays...");
+      hwndImpLog.info("Capture displays...");
       int err = ds.captureAllDisplays();
       if (err != 0) throw osExcept("Unable to capture displays.", err, __FILE__, __LINE__);
       mCaptured = true;
-      log.info("switching modes...");
+      hwndImpLog.info("switching modes...");
       err = ds.switchToMode(onDisplay, state->mFullMode);
       if (err != 0) throw osExcept("Unable to change inDisplay mode.", err, __FILE__, __LINE__);
       if (GameViewInput* input = theView ? theView->input() : nullptr) {
@@ -351,7 +351,7 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
     } else {
       makeToState_onDisplay_(state, onDisplay);
     }
-    log.info("make visible...");
+    hwndImpLog.info("make visible...");
     runOnMainThreadAndWait([this] {
       if (!now.mFullscreen && mParent) {
         mParent->orderFront_(nullptr);
@@ -373,7 +373,7 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
     SDL_GL_MakeCurrent(window->sdlWindow(), context);
     SDL_GL_SetSwapInterval(now.mForceSync ? 1 : 0);
     if (!mWaitPanel) createWaitPanel();
-    log.info("gl reset...");
+    hwndImpLog.info("gl reset...");
     glViewport(0, 0, now.mWide, now.mHigh);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -386,9 +386,9 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
     if (now.mStencilBits != 0) mask |= GL_STENCIL_BUFFER_BIT;
     glClear(mask);
     SDL_GL_SwapWindow(window->sdlWindow());
-    log.info("done.");
+    hwndImpLog.info("done.");
   } catch (const osExcept& e) {
-    log.message("ERROR", e);
+    hwndImpLog.message("ERROR", e);
     result = e.code() != 0 ? e.code() : -1;
     if (mCaptured) giveDisplayBack();
   }
@@ -408,8 +408,8 @@ void BasicHWNDImpOBJC::makeToState_onDisplay_(ScreenState* state, uint32_t onDis
                                 static_cast<float>(state->mHigh)}
                        : NSRect{25, 5, static_cast<float>(state->mWide),
                                 static_cast<float>(state->mHigh)};
-  log.info("creating parent...");
-  log.info("creating window...");
+  hwndImpLog.info("creating parent...");
+  hwndImpLog.info("creating window...");
   std::unique_ptr<GameSubWindow> made;
   runOnMainThreadAndWait([&] {
     applyPixelFormat(*format);
@@ -470,12 +470,12 @@ void BasicHWNDImpOBJC::makeToState_onDisplay_(ScreenState* state, uint32_t onDis
 void BasicHWNDImpOBJC::changeToState_onDisplay_(ScreenState* state, uint32_t onDisplay) {
   runOnMainThreadAndWait([&] {
     if (state->mFullscreen) {
-      log.info("altering for inState->mFullscreen...");
+      hwndImpLog.info("altering for inState->mFullscreen...");
       NSRect b = displayServices().bounds(onDisplay);
       window->setFrame_(NSRect{b.x, b.y, static_cast<float>(state->mWide),
                                static_cast<float>(state->mHigh)});
     } else {
-      log.info("altering for windowed...");
+      hwndImpLog.info("altering for windowed...");
       NSRect f = window->frame();
       window->setFrame_(NSRect{f.x, f.y, static_cast<float>(state->mWide),
                                static_cast<float>(state->mHigh)});
@@ -496,7 +496,7 @@ void BasicHWNDImpOBJC::presentLast() {
 
 void BasicHWNDImpOBJC::startTemporaryWindowedMode() {
   if (stateUsed >= 3) {
-    log.error("push() called when stack full");
+    hwndImpLog.error("push() called when stack full");
     return;
   }
   for (int i = stateUsed; i > 0; --i) stateStack[i] = stateStack[i - 1];
@@ -513,7 +513,7 @@ void BasicHWNDImpOBJC::startTemporaryWindowedMode() {
 
 void BasicHWNDImpOBJC::doneTemporaryWindowedMode() {
   if (stateUsed <= 0) {
-    log.error("pop() called on empty stack");
+    hwndImpLog.error("pop() called on empty stack");
     return;
   }
   ScreenState top = stateStack[0];
@@ -524,9 +524,9 @@ void BasicHWNDImpOBJC::doneTemporaryWindowedMode() {
 }
 
 void BasicHWNDImpOBJC::close() {
-  log.info("close start, calling prepareForReset");
+  hwndImpLog.info("close start, calling prepareForReset");
   prepareForReset();
-  log.info("close continues, calling prepareForReset");
+  hwndImpLog.info("close continues, calling prepareForReset");
   if (context && SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(nullptr, nullptr);
   runOnMainThreadAndWait([this] {
     if (window) window->setContentView_(nullptr);
@@ -548,7 +548,7 @@ void BasicHWNDImpOBJC::close() {
   gStageContext = OurContext{};
   OurContext::gCur = OurContext{};
   if (gLastWind == this) gLastWind = nullptr;
-  log.info("close done");
+  hwndImpLog.info("close done");
 }
 
 void BasicHWNDImpOBJC::windowRect(Windows::HWND, Windows::RECT* rect) {

@@ -20,7 +20,7 @@
 
 namespace Quarn {
 
-static Logging log("code", sourceFileBaseName(__FILE__), 4);
+static Logging filesLog("code", sourceFileBaseName(__FILE__), 4);
 
 namespace {
 
@@ -481,7 +481,7 @@ const char* winToMacPathCW(std::string& path) {
 }
 
 const char* macToWinPathCW(std::string& path) {
-  Quarn::log.debug("\nNot done;g");
+  Quarn::filesLog.debug("\nNot done;g");
   return path.c_str();
 }
 

@@ -19,7 +19,7 @@ namespace Quarn {
 
 namespace {
 
-Logging out("code", sourceFileBaseName(__FILE__), 4);
+Logging hardwareInfoLog("code", sourceFileBaseName(__FILE__), 4);
 std::once_flag gSetupOnce;
 
 std::string firstLine(const char* path) {
@@ -95,7 +95,7 @@ float parseOSVersion(const char* release) {
 float getOSVersion() {
   utsname u;
   float v = uname(&u) == 0 ? parseOSVersion(u.release) : 0.0f;
-  out.info("macOSXVersion %f", static_cast<double>(v));
+  hardwareInfoLog.info("macOSXVersion %f", static_cast<double>(v));
   return v;
 }
 

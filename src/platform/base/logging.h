@@ -7,10 +7,10 @@
 // built-in level (1 debug and up, 2 info and up, 3 warnings and errors, 4
 // errors only, anything else nothing).
 //
-// A per-file logger:
-//   static Quarn::Logging log("code", Quarn::sourceFileBaseName(__FILE__), 4);
-// (or QN_FILE_LOGGER(log);). Inside namespace Quarn a static named `log` is
-// fine; at global scope pick another name, ::log is the C math function.
+// A per-file logger, named after its file (unity builds compile several
+// files as one, so two files' loggers must not share a name):
+//   static Quarn::Logging creditsLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
+// (or QN_FILE_LOGGER(creditsLog);); outside namespace Quarn, sCreditsLog.
 #pragma once
 
 #include <atomic>

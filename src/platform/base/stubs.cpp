@@ -7,7 +7,7 @@
 
 namespace {
 
-Quarn::Logging out("code", Quarn::sourceFileBaseName(__FILE__), 4);
+Quarn::Logging stubsLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
 
 Windows::HANDLE minusOne() {
   return reinterpret_cast<Windows::HANDLE>(static_cast<intptr_t>(-1));
@@ -20,7 +20,7 @@ void check_stub() {}
 namespace Windows {
 
 void OutputDebugStringA(LPCSTR text) {
-  out.debug("%s", text ? text : "");
+  stubsLog.debug("%s", text ? text : "");
 }
 
 HRESULT D3DXGetErrorStringA(HRESULT, char* buffer, UINT size) {

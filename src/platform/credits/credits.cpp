@@ -17,7 +17,7 @@ namespace Quarn {
 
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(creditsLog);
 
 constexpr float kTextScale = 2.0f;
 
@@ -98,7 +98,7 @@ CreditsPanel::CreditsPanel(ScrollyAboutBox* owner) : mOwner(owner) {
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   mContext = SDL_GL_CreateContext(mWindow->sdlWindow());
-  if (!mContext) log.error("credits panel context: %s", SDL_GetError());
+  if (!mContext) creditsLog.error("credits panel context: %s", SDL_GetError());
   if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
   mWindow->setEventHandler_([this](const SDL_Event& event) { handleEvent(event); });
 }
@@ -218,7 +218,7 @@ void ScrollyAboutBox::awakeFromNib() {
     }
     std::fclose(f);
   } else {
-    log.error("credits document data/mac/credits.html is missing");
+    creditsLog.error("credits document data/mac/credits.html is missing");
     document = "<p>The credits document is missing.</p>";
   }
   if (mText) {

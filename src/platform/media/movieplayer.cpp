@@ -30,7 +30,7 @@ namespace Quarn {
 
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(moviePlayerLog);
 
 // Keeps the calling thread's current context and gives it back.
 class ContextKeeper {
@@ -245,11 +245,11 @@ int RealMoviePlayer::openFile(const char* path) {
   } catch (const osExcept& e) {
     mMovie.reset();
     if (e.code() == kFileNotFoundErr) return 0;
-    log.message("ERROR", e);
+    moviePlayerLog.message("ERROR", e);
     return -1;
   } catch (const std::exception& e) {
     mMovie.reset();
-    log.message("ERROR", e);
+    moviePlayerLog.message("ERROR", e);
     return -1;
   }
 }
@@ -282,7 +282,7 @@ void RealMoviePlayer::show() {
     ContextKeeper keep;
     controller->context = SDL_GL_CreateContext(controller->window);
     if (!controller->context) {
-      log.error("movie context: %s", SDL_GetError());
+      moviePlayerLog.error("movie context: %s", SDL_GetError());
       return;
     }
     int portWidth = static_cast<int>(rect.width);

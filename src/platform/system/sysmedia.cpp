@@ -21,7 +21,7 @@ namespace Quarn {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sSysMediaLog);
 
 // ------------------------------------------------------------ sounds
 
@@ -40,7 +40,7 @@ std::vector<PlayingSound> gPlaying;
 bool ensureSoundLocked() {
   if (!gAlutUp) {
     if (!alutInitWithoutContext(nullptr, nullptr)) {
-      sLog.error("alutInitWithoutContext: %s", alutGetErrorString(alutGetError()));
+      sSysMediaLog.error("alutInitWithoutContext: %s", alutGetErrorString(alutGetError()));
       return false;
     }
     gAlutUp = true;
@@ -48,12 +48,12 @@ bool ensureSoundLocked() {
   if (alcGetCurrentContext()) return true;
   if (!gDevice) gDevice = alcOpenDevice(nullptr);
   if (!gDevice) {
-    sLog.error("No sound device");
+    sSysMediaLog.error("No sound device");
     return false;
   }
   if (!gContext) gContext = alcCreateContext(gDevice, nullptr);
   if (!gContext || !alcMakeContextCurrent(gContext)) {
-    sLog.error("No sound context");
+    sSysMediaLog.error("No sound context");
     return false;
   }
   return true;
@@ -179,7 +179,7 @@ void setURLOpener(URLOpener opener) {
 int OpenURLInBrowser(const char* address) {
   std::string url;
   if (!makeWebAddress(address, &url)) {
-    sLog.warn("Refused web address");
+    sSysMediaLog.warn("Refused web address");
     return 0;
   }
   URLOpener opener = gOpener.load();
@@ -198,7 +198,7 @@ int playSoundFile(const char* fileName) {
   reapFinishedLocked();
   ALuint buffer = alutCreateBufferFromFile(path.c_str());
   if (buffer == AL_NONE) {
-    sLog.warn("Cannot load sound %s: %s", path.c_str(), alutGetErrorString(alutGetError()));
+    sSysMediaLog.warn("Cannot load sound %s: %s", path.c_str(), alutGetErrorString(alutGetError()));
     return 0;
   }
   alGetError();

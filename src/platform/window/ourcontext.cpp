@@ -12,7 +12,7 @@
 namespace Quarn {
 namespace {
 
-QN_FILE_LOGGER(log);
+QN_FILE_LOGGER(ourContextLog);
 
 std::mutex& windowsLock() {
   static std::mutex m;
@@ -109,7 +109,7 @@ void SetStageContext(const OurContext& pair) {
   gStageContext = pair;
   UseStageContext();
   openGLVersion = parseGLVersionNumber(gPlatform->glVersionString());
-  log.info("GlVersion %f", openGLVersion);
+  ourContextLog.info("GlVersion %f", openGLVersion);
 }
 
 float parseGLVersionNumber(const char* version) {

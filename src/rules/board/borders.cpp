@@ -12,7 +12,7 @@ namespace Windows {
 
 namespace {
 
-Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
+Quarn::Logging sBordersLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
 
 // A ring of radius r has 6r positions; a ring wider than the distance from
 // the centre to the farthest corner of the grid holds no valid hex (the
@@ -129,7 +129,7 @@ void XLogicMap::GetCountryBorderPoints(myList<Pos_Point>& out, XCountry* country
   while (!IsBorder(hex, HS_0)) {
     hex += pShifts[0];
     if (!IsValid(hex) || ++steps > limit) {
-      sLog.error("Border outline of country %d: no border towards side 0", country->id);
+      sBordersLog.error("Border outline of country %d: no border towards side 0", country->id);
       return;
     }
   }
@@ -163,7 +163,7 @@ void XLogicMap::GetCountryBorderPoints(myList<Pos_Point>& out, XCountry* country
     }
     if (done || (moved && hex == startHex && side == startSide)) break;
     if (++steps > limit) {
-      sLog.error("Border outline of country %d: trace cut after %ld steps", country->id, steps);
+      sBordersLog.error("Border outline of country %d: trace cut after %ld steps", country->id, steps);
       break;
     }
     hex += pShifts[side];
@@ -240,7 +240,7 @@ void XLogicMap::GetSeaCoastPoints(myList<myList<Pos_Point> >& out) const {
         // A coast that runs off the map is no closed chain: drop it.
         if (!IsValid(hex)) break;
         if (++steps > limit) {
-          sLog.error("Coast trace from (%d, %d) cut after %ld steps", startHex.x, startHex.y,
+          sBordersLog.error("Coast trace from (%d, %d) cut after %ld steps", startHex.x, startHex.y,
                      steps);
           break;
         }

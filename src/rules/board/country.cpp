@@ -15,7 +15,7 @@ namespace Windows {
 
 namespace {
 
-Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
+Quarn::Logging sCountryLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
 
 constexpr COLOR kContested = static_cast<COLOR>(-1);
 
@@ -223,16 +223,16 @@ int XCountry::Restore(XStream* s) {
   const int32_t disabled = next32();
 
   if (cap.capital_size < 0 || cap.capital_size > CAPITAL::MAX_POSITIONS) {
-    sLog.error("Country record: capital size %d out of range (0 to 7)", cap.capital_size);
+    sCountryLog.error("Country record: capital size %d out of range (0 to 7)", cap.capital_size);
     return 0;
   }
   if (econValue < 0 || econValue > 2) {
-    sLog.error("Country record: economy class %d out of range (0 to 2)", econValue);
+    sCountryLog.error("Country record: economy class %d out of range (0 to 2)", econValue);
     return 0;
   }
   if (!IsSide(secretAlly) || !IsSide(attackedBy) || !IsSide(contributionBy) ||
       !IsSide(capitalColor) || lastBorder < -1 || lastBorder > 2) {
-    sLog.error("Country record: a side out of range (%d, %d, %d, %d, %d)", secretAlly, attackedBy,
+    sCountryLog.error("Country record: a side out of range (%d, %d, %d, %d, %d)", secretAlly, attackedBy,
                contributionBy, capitalColor, lastBorder);
     return 0;
   }
@@ -331,13 +331,13 @@ int XCountryList::Restore(XStream* s) {
   for (int i = 0; i < SLOTS; ++i) {
     uint32_t present = 0;
     if (!ReadLE(s, &present)) {
-      sLog.error("Country list: stream ends at slot %d", i);
+      sCountryLog.error("Country list: stream ends at slot %d", i);
       return 0;
     }
     if (present == 0) continue;
     read[i] = std::make_unique<XCountry>();
     if (!read[i]->Restore(s)) {
-      sLog.error("Country list: country %d cannot be read", i);
+      sCountryLog.error("Country list: country %d cannot be read", i);
       return 0;
     }
     read[i]->id = i;
@@ -351,14 +351,14 @@ int XCountryList::Restore(XStream* s) {
 int XCountryList::RestoreFromMap(const char* mapName) {
   XMap map;
   if (!map.Assign(mapName)) {
-    sLog.error("Country list: map \"%s\" cannot be opened", mapName ? mapName : "");
+    sCountryLog.error("Country list: map \"%s\" cannot be opened", mapName ? mapName : "");
     return 0;
   }
   std::unique_ptr<XStream> stream(map.GetLogicMapStream());
   XLogicMap logic(1, 1);
   int result = 0;
   if (!logic.Load(stream.get())) {
-    sLog.error("Country list: the logic part of map \"%s\" cannot be read", mapName);
+    sCountryLog.error("Country list: the logic part of map \"%s\" cannot be read", mapName);
   } else {
     result = Restore(stream.get());
   }

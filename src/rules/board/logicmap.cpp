@@ -8,7 +8,7 @@ namespace Windows {
 
 namespace {
 
-Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
+Quarn::Logging sLogicMapLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
 
 constexpr int32_t X = COST_IMPASSABLE;
 
@@ -70,18 +70,18 @@ void XLogicMap::Resize(int width, int height) {
 
 bool XLogicMap::Load(XStream* stream) {
   if (!stream) {
-    sLog.error("Map logic part: no stream");
+    sLogicMapLog.error("Map logic part: no stream");
     return false;
   }
   uint32_t height = 0;
   uint32_t width = 0;
   if (!ReadLE(stream, &height) || !ReadLE(stream, &width)) {
-    sLog.error("Map logic part: the header (height, width) cannot be read");
+    sLogicMapLog.error("Map logic part: the header (height, width) cannot be read");
     return false;
   }
   if (width < 1 || height < 1 || width > static_cast<uint32_t>(MAX_SIDE) ||
       height > static_cast<uint32_t>(MAX_SIDE)) {
-    sLog.error("Map logic part: size %u x %u out of range (1 to %d each)", width, height, MAX_SIDE);
+    sLogicMapLog.error("Map logic part: size %u x %u out of range (1 to %d each)", width, height, MAX_SIDE);
     return false;
   }
 
@@ -97,21 +97,21 @@ bool XLogicMap::Load(XStream* stream) {
       uint32_t country = 0;
       if (!ReadLE(stream, &terrain) || !ReadLE(stream, &country)) {
         // The rest of the cells stay new; the stream has nothing more.
-        sLog.error("Map logic part: stream ends in cell (%d, %d) of %u x %u", x, y, width, height);
+        sLogicMapLog.error("Map logic part: stream ends in cell (%d, %d) of %u x %u", x, y, width, height);
         result = false;
         break;
       }
       HEX& cell = data[x + static_cast<int>(width) * y];
       if (terrain >= T_COUNT && terrain != T_UNKNOWN) {
         if (!badTerrain)
-          sLog.error("Map logic part: cell (%d, %d) has terrain %u (0 to 12 or 65535)", x, y,
+          sLogicMapLog.error("Map logic part: cell (%d, %d) has terrain %u (0 to 12 or 65535)", x, y,
                      terrain);
         badTerrain = true;
         terrain = T_UNKNOWN;
       }
       if (country > 254) {
         if (!badCountry)
-          sLog.error("Map logic part: cell (%d, %d) has country id %u (0 to 254)", x, y, country);
+          sLogicMapLog.error("Map logic part: cell (%d, %d) has country id %u (0 to 254)", x, y, country);
         badCountry = true;
         country = 0;
       }

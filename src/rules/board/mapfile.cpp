@@ -16,7 +16,7 @@ namespace Windows {
 
 namespace {
 
-Quarn::Logging sLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
+Quarn::Logging sMapFileLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
 
 constexpr char kMapsFolder[] = ".\\maps\\";
 
@@ -33,25 +33,25 @@ MyFileStream::~MyFileStream() = default;
 
 int XMap::Assign(const char* name) {
   if (!name || !Quarn::isSafeDataName(name)) {
-    sLog.error("Map name \"%s\" refused: not a plain file name", name ? name : "");
+    sMapFileLog.error("Map name \"%s\" refused: not a plain file name", name ? name : "");
     return 0;
   }
   char full[MAX_PATH];
   const int n = std::snprintf(full, sizeof(full), "%s%s", kMapsFolder, name);
   if (n < 0 || n >= static_cast<int>(sizeof(full))) {
-    sLog.error("Map name \"%s\" refused: too long", name);
+    sMapFileLog.error("Map name \"%s\" refused: too long", name);
     return 0;
   }
   std::memcpy(path, full, sizeof(path));
 
   XFileStream file;
   if (!file.Open(path, XFileStream::OPEN_READ)) {
-    sLog.error("Map \"%s\" cannot be opened", path);
+    sMapFileLog.error("Map \"%s\" cannot be opened", path);
     return 0;
   }
   BYTE bytes[HEADER_SIZE];
   if (!file.Read(bytes, HEADER_SIZE)) {
-    sLog.error("Map \"%s\": the header cannot be read", path);
+    sMapFileLog.error("Map \"%s\": the header cannot be read", path);
     return 0;
   }
   for (int i = 0; i < HEADER_WORDS; ++i) header[i] = GetLE<DWORD>(bytes + 4 * i);
@@ -61,7 +61,7 @@ int XMap::Assign(const char* name) {
 MyFileStream* XMap::OpenAt(DWORD offset) const {
   auto* stream = new MyFileStream();
   if (!stream->Open(path, XFileStream::OPEN_READ)) {
-    sLog.error("Map \"%s\" cannot be opened", path);
+    sMapFileLog.error("Map \"%s\" cannot be opened", path);
     return stream;
   }
   SeekSection(stream, offset);
@@ -81,28 +81,28 @@ enTexture* XMap::GetTexture() {
   if (!installedRulesHooks().makeMapTexture) return nullptr;
   const DWORD from = header[H_PREVIEW], to = header[H_LOGIC];
   if (to <= from) {
-    sLog.error("Map \"%s\" has no preview image", path);
+    sMapFileLog.error("Map \"%s\" has no preview image", path);
     return nullptr;
   }
   const DWORD size = to - from;
   if (size > MAX_PREVIEW_SIZE) {
     QN_assert_failed("img_size <= buf.size()", "Original_Source/cpp/XMap", __LINE__);
-    sLog.error("Map \"%s\": preview image of %u bytes refused", path, size);
+    sMapFileLog.error("Map \"%s\": preview image of %u bytes refused", path, size);
     return nullptr;
   }
   XFileStream file;
   if (!file.Open(path, XFileStream::OPEN_READ) || from > 0x7FFFFFFFu ||
       file.Seek(static_cast<long>(from), XSEEK_BEGIN) != 0) {
-    sLog.error("Map \"%s\": the preview image cannot be read", path);
+    sMapFileLog.error("Map \"%s\": the preview image cannot be read", path);
     return nullptr;
   }
   std::vector<BYTE> image(size);
   if (!file.Read(image.data(), static_cast<int>(size))) {
-    sLog.error("Map \"%s\": the preview image is cut short", path);
+    sMapFileLog.error("Map \"%s\": the preview image is cut short", path);
     return nullptr;
   }
   pTexture = installedRulesHooks().makeMapTexture(image.data(), size);
-  if (!pTexture) sLog.error("Map \"%s\": the preview image cannot be made into a texture", path);
+  if (!pTexture) sMapFileLog.error("Map \"%s\": the preview image cannot be made into a texture", path);
   return pTexture;
 }
 
@@ -118,18 +118,18 @@ enComplexSprite* XMap::GetSprite() {
 bool XMap::Load(XLogicMap* logic, enMap* map) {
   MyFileStream stream;
   if (!stream.Open(path, XFileStream::OPEN_READ)) {
-    sLog.error("Map \"%s\" cannot be opened", path);
+    sMapFileLog.error("Map \"%s\" cannot be opened", path);
     return false;
   }
   SeekSection(&stream, header[H_LOGIC]);
   if (!logic->Load(&stream)) {
-    sLog.error("Map \"%s\": the logic part cannot be read", path);
+    sMapFileLog.error("Map \"%s\": the logic part cannot be read", path);
     return false;
   }
   SeekSection(&stream, header[H_PHYSIC]);
   const auto& loadPhysic = installedRulesHooks().loadMapPhysic;
   if (!loadPhysic || !loadPhysic(map, &stream)) {
-    sLog.error("Map \"%s\": the 3D part cannot be read", path);
+    sMapFileLog.error("Map \"%s\": the 3D part cannot be read", path);
     return false;
   }
   return true;

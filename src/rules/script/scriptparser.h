@@ -265,13 +265,13 @@ class XScriptParser {
   int mScoreTurns = 100;
   float mScoreRatio = 0.5f;
   int mScoreStandard = 0;
-  bool mScoreSet = false;
+  [[maybe_unused]] bool mScoreSet = false;
   float mCameraValue = 0.0f;
-  float mCamera[16] = {};
+  [[maybe_unused]] float mCamera[16] = {};
   bool mCameraSet = false;
   XGameData* pGameData = nullptr;
   XCountryList* pCountryList = nullptr;
-  XScenario* pScenario = nullptr;
+  [[maybe_unused]] XScenario* pScenario = nullptr;
   int (*mRandom)() = nullptr;
 };
 

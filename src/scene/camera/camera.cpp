@@ -32,7 +32,7 @@ D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   return c;
 }
 
-D3DXVECTOR3 normalised(const D3DXVECTOR3& v) {
+D3DXVECTOR3 normalisedOrZero(const D3DXVECTOR3& v) {
   D3DXVECTOR3 n(0, 0, 0);
   if (D3DXVec3LengthSq(&v) > 0) D3DXVec3Normalize(&n, &v);
   return n;
@@ -164,7 +164,7 @@ void enCamera::apiRotateCameraX(float amount, int steps) {
 }
 
 void enCamera::moveFlat(float dx, float dz, float distance) {
-  const D3DXVECTOR3 direction = normalised(D3DXVECTOR3(dx, 0, dz));
+  const D3DXVECTOR3 direction = normalisedOrZero(D3DXVECTOR3(dx, 0, dz));
   const D3DXVECTOR3 p = D3DXVECTOR3(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43) + direction * distance;
   setLocalPosition(&p);
 }
@@ -201,7 +201,7 @@ D3DXVECTOR3* enCamera::apiGetClickDirection(D3DXVECTOR3* out, int x, int y) {
   getWorldTransform(&world);
   D3DXVECTOR3 d;
   D3DXVec3TransformNormal(&d, &v, &world);
-  *out = normalised(d);
+  *out = normalisedOrZero(d);
   return out;
 }
 
@@ -237,9 +237,9 @@ void enCamera::setLandRegionAsFrustum(unsigned long firstX, unsigned long firstY
 }
 
 void enCamera::setFrustum(const D3DXVECTOR3 corners[4]) {
-  const D3DXVECTOR3 a = normalised(corners[1] - corners[0]);
-  const D3DXVECTOR3 b = normalised(corners[0] - corners[3]);
-  const D3DXVECTOR3 c = normalised(cross(a, b));
+  const D3DXVECTOR3 a = normalisedOrZero(corners[1] - corners[0]);
+  const D3DXVECTOR3 b = normalisedOrZero(corners[0] - corners[3]);
+  const D3DXVECTOR3 c = normalisedOrZero(cross(a, b));
   D3DXVECTOR3 eye;
   getWorldPosition(&eye);
   D3DXMATRIX m;
@@ -297,8 +297,8 @@ enAddResult enCamera::apiCenterCameraOnUnit(enTransform* unit) {
 
 void enCamera::setLookAtPoint(const D3DXVECTOR3* p) {
   const D3DXVECTOR3 position(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43);
-  const D3DXVECTOR3 f = normalised(*p - position);
-  D3DXVECTOR3 right = normalised(cross(D3DXVECTOR3(0, 1, 0), f));
+  const D3DXVECTOR3 f = normalisedOrZero(*p - position);
+  D3DXVECTOR3 right = normalisedOrZero(cross(D3DXVECTOR3(0, 1, 0), f));
   // Straight up or down: keep the present right.
   if (D3DXVec3LengthSq(&right) == 0) right = D3DXVECTOR3(LocalMatrix._11, LocalMatrix._12, LocalMatrix._13);
   const D3DXVECTOR3 up = cross(f, right);
@@ -402,7 +402,7 @@ void enCamera::trackLookAt() {
   const D3DXVECTOR3 up(0, 1, 0);
   D3DXMatrixLookAtLH(&look, &eye, &target, &up);
   D3DXMatrixInverse(&inverse, nullptr, &look);
-  const D3DXVECTOR3 wanted = normalised(D3DXVECTOR3(inverse._31, inverse._32, inverse._33));
+  const D3DXVECTOR3 wanted = normalisedOrZero(D3DXVECTOR3(inverse._31, inverse._32, inverse._33));
   const D3DXVECTOR3 old = prevCamForward;
   D3DXQUATERNION q = RotationArc(old, wanted), identity, tenth;
   D3DXQuaternionIdentity(&identity);
@@ -411,21 +411,21 @@ void enCamera::trackLookAt() {
   D3DXMatrixRotationQuaternion(&turn, &tenth);
   D3DXVECTOR3 f;
   D3DXVec3TransformNormal(&f, &old, &turn);
-  D3DXVECTOR3 r = normalised(cross(up, f));
+  D3DXVECTOR3 r = normalisedOrZero(cross(up, f));
   D3DXVECTOR3 u = cross(f, r);
   prevCamForward = f;
   D3DXVECTOR3 given = f;
   if (D3DXVec3Dot(&old, &f) < std::cos(kCameraOneDegree)) {
     D3DXVECTOR3 axis = cross(old, f);
     if (length(axis) < 0.005f) XSmartLog::WriteWarning("Critical axis:%f", length(axis));
-    axis = normalised(axis);
+    axis = normalisedOrZero(axis);
     D3DXMATRIX step;
     D3DXMatrixRotationAxis(&step, &axis, kCameraOneDegree);
     D3DXVec3TransformNormal(&given, &old, &step);
     if (std::fabs(given.y) > 0.95f) XSmartLog::WriteWarning("Critical forward.y:%f", given.y);
     const D3DXVECTOR3 side = cross(u, given);
     if (length(side) < 0.05f) XSmartLog::WriteWarning("Critical side:%f", length(side));
-    r = normalised(side);
+    r = normalisedOrZero(side);
     u = cross(given, r);
   }
   D3DXMATRIX m;
@@ -439,7 +439,7 @@ void enCamera::trackDistance() {
   getWorldPosition(&eye);
   eye += (a - actorPrevPos) * keepDistanceParallelRatio;
   actorPrevPos = a;
-  const D3DXVECTOR3 toEye = normalised(eye - a);
+  const D3DXVECTOR3 toEye = normalisedOrZero(eye - a);
   const D3DXVECTOR3 at = a + toEye * actorDistance;
   setLocalPosition(&at);
 }
@@ -450,7 +450,7 @@ void enCamera::rideBehind() {
   D3DXVECTOR3 f(world._31, world._32, world._33);
   if (!(D3DXVec3LengthSq(&f) > 0.1f)) return;
   f.y = 0;
-  f = normalised(f);
+  f = normalisedOrZero(f);
   D3DXVECTOR3 a;
   mActor->getWorldPosition(&a);
   const D3DXVECTOR3 at = a - f * kCameraRideDistance;

@@ -21,7 +21,7 @@ namespace Windows {
 
 namespace {
 
-constexpr const char* kAssertFile = "Original_Source/cpp/enMap";
+constexpr const char* kMapAssertFile = "Original_Source/cpp/enMap";
 // The smallest patch record: two empty buffer chunks with their size words,
 // a texture count and one empty texture blob.
 constexpr uint32_t kMinPatchRecord = 4 + kBufferChunkHeader + 4 + kBufferChunkHeader + 4 + 4;
@@ -88,7 +88,7 @@ class enMapSectionReader {
   bool blobSize(uint32_t* size) {
     if (!word(size)) return false;
     if (*size > kMapReadBufferSize) {
-      QN_assert_failed("item_size <= buf.size()", kAssertFile, __LINE__);
+      QN_assert_failed("item_size <= buf.size()", kMapAssertFile, __LINE__);
       return fail("a blob is larger than the read buffer");
     }
     if (*size > mLeft) return fail("the section is cut short");

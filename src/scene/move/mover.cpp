@@ -16,7 +16,7 @@ namespace {
 // A straight path bends nowhere when the cosine between legs reaches this.
 constexpr float kStraightCosine = 0.999f;
 
-float distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+float moverDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   const D3DXVECTOR3 d = b - a;
   return D3DXVec3Length(&d);
 }
@@ -58,14 +58,14 @@ int enMover::checkIsNextTurnSmooth(const D3DXVECTOR3* p) const {
 
 float enMover::beginTurn(D3DXVECTOR3* p, float speed) {
   const D3DXVECTOR3 corner = Path->front();
-  const float spent = (distance(*p, corner) - turnDistance) / speed;
+  const float spent = (moverDistance(*p, corner) - turnDistance) / speed;
   const D3DXVECTOR3 entry = corner - normalised(corner - *p) * turnDistance;
   *p = entry;
   Path->pop_front();
   TurnExit = corner + normalised(Path->front() - corner) * turnDistance;
   const D3DXVECTOR3 middle = (entry + TurnExit) * 0.5f;
   // The circle touching both legs at the entry and the exit.
-  TurnRadius = distance(corner, entry) * distance(entry, middle) / distance(corner, middle);
+  TurnRadius = moverDistance(corner, entry) * moverDistance(entry, middle) / moverDistance(corner, middle);
   const D3DXVECTOR3 in = normalised(corner - entry);
   const D3DXVECTOR3 out = normalised(TurnExit - corner);
   const float cosine = std::clamp(D3DXVec3Dot(&in, &out), -1.0f, 1.0f);
@@ -108,7 +108,7 @@ uint32_t enMover::apiUpdate(float dt) {
   float t = dt;
   uint32_t result = 0;
   for (;;) {
-    const float d = distance(p, Path->front());
+    const float d = moverDistance(p, Path->front());
     const float s = v * t;
     if (RemainingArc != 0) {
       if (s < RemainingArc) {

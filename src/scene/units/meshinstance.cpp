@@ -19,7 +19,7 @@ namespace Windows {
 
 namespace {
 
-QN_FILE_LOGGER(sLog);
+QN_FILE_LOGGER(sMeshInstanceLog);
 
 constexpr EN_CLASS_ID kBoneClass = 7;
 constexpr float kShadowReachAttached = 70.0f;
@@ -53,7 +53,7 @@ enMeshInstance::enMeshInstance(const enMap*, const char* name, D3DXVECTOR3* posi
                                D3DXVECTOR3*, unsigned long uid, unsigned long type) {
   DamageAmount = 0;
   enRigidSkinnedMesh* mesh = loadMesh(name);
-  if (!mesh) sLog.error("Unit model mesh %s could not be loaded", name ? name : "(null)");
+  if (!mesh) sMeshInstanceLog.error("Unit model mesh %s could not be loaded", name ? name : "(null)");
   Initialize(name, mesh, position, uid, type);
 }
 
@@ -105,7 +105,7 @@ void enMeshInstance::Initialize(const char* name, enRigidSkinnedMesh* mesh, D3DX
     uint32_t found = 0;
     RigidMesh->FindChildBones(i, kAnyBoneType, below.data(), &found);
     if (found > enBoneTransform::kMaxDescendants)
-      sLog.error("Mesh %s: bone %u has %u bones below it; only the first %u are kept",
+      sMeshInstanceLog.error("Mesh %s: bone %u has %u bones below it; only the first %u are kept",
                 name ? name : "(given)", i, found, enBoneTransform::kMaxDescendants);
     bone->DescendantCount = std::min(found, enBoneTransform::kMaxDescendants);
     for (uint32_t k = 0; k < bone->DescendantCount; ++k) bone->Descendants[k] = Bones[below[k]];

@@ -53,7 +53,7 @@ constexpr float kSkyDepthBias = 10000.0f;
 constexpr int kSkyTextureSlot = 4;
 // The outer water reaches at least this far beyond each edge of the land.
 constexpr float kOuterWaterReach = 4000.0f;
-constexpr float kFirstUpdate = 0.0001f;
+constexpr float kViewportFirstUpdate = 0.0001f;
 // Vegetation types that are not planted.
 constexpr uint32_t kUnplantedTrees[] = {319, 320};
 // The land vertex shader and its register of height-above-sea alpha.
@@ -251,7 +251,7 @@ void X3DViewport::InitializeWater() {
   const float level = mMap->mSeaLevel;
   const auto feedWater = [this](enWaterSurface* w) {
     w->setType(kWaterEffect);
-    w->apiUpdate(kFirstUpdate);
+    w->apiUpdate(kViewportFirstUpdate);
     if (!mWorld->feedWater(w)) mWorld->addOuterObject(w);
     releaseCreated(w);
   };
@@ -333,7 +333,7 @@ void X3DViewport::InitializeForest() {
                                                  nullptr);
     if (!e) continue;
     e->setLocalPosition(&tree.position);
-    e->apiUpdate(kFirstUpdate);
+    e->apiUpdate(kViewportFirstUpdate);
     const float rx = sceneRandUnit();
     const float ry = sceneRandUnit();
     const float rz = sceneRandUnit();

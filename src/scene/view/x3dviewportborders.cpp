@@ -38,14 +38,14 @@ constexpr float kSurfPhaseSpan = 11.0f;
 constexpr float kSurfPhases[] = {0.0f, 3.0f, 5.5f};
 // Blinking borders: emission from full to none and back every 0.4 s.
 constexpr float kBlinkKeys[][2] = {{0.0f, 1.0f}, {0.2f, 0.0f}, {0.4f, 1.0f}};
-constexpr float kFirstUpdate = 0.0001f;
+constexpr float kBordersFirstUpdate = 0.0001f;
 
 enEffect* findNode(enWorld* world, unsigned long id) {
   enWorldPatch* root = world ? world->root() : nullptr;
   return root ? dynamic_cast<enEffect*>(root->findTransform(id)) : nullptr;
 }
 
-void setMaterialKind(enTransform* node, EN_MATERIAL_TYPE kind) {
+void setBorderMaterialKind(enTransform* node, EN_MATERIAL_TYPE kind) {
   node->ShadingGroup.materialType = kind;
   if (node->PassShadingGroups)
     for (int i = 0; i < 3; ++i) node->PassShadingGroups[i].materialType = kind;
@@ -87,7 +87,7 @@ void X3DViewport::InitializeBorders() {
     enEffect* border = shapes->newGeometryEffect();
     if (!border) continue;
     shapes->InitializeAsBorder(border, lines, 1.0f, 3.0f, kBorderTexture, 0, 2.5f);
-    setMaterialKind(border, kOverlayMaterial);
+    setBorderMaterialKind(border, kOverlayMaterial);
     border->mId = static_cast<int32_t>(kBorderNodeId + id);
     border->setActivityType(2);
     feedToWorld(border);
@@ -107,7 +107,7 @@ void X3DViewport::InitializeBorders() {
     enEffect* marker = shapes->newGeometryEffect();
     if (!marker) continue;
     shapes->InitializeAsTerritoryMarker(marker, hexes, 20.0f, kMarkerTexture, 1, 1.5f);
-    setMaterialKind(marker, kOverlayMaterial);
+    setBorderMaterialKind(marker, kOverlayMaterial);
     marker->mId = static_cast<int32_t>(kTerritoryMarkerNodeId + id);
     marker->Flags &= ~1;
     feedToWorld(marker);
@@ -130,7 +130,7 @@ void X3DViewport::InitializeSurfs() {
           enEffect* surf = shapes->newGeometryEffect();
           if (!surf) continue;
           shapes->InitializeAsSurf(surf, chunk, 0.0f, 0.0f, kSurfTexture, 0, 1.0f, r + phase);
-          setMaterialKind(surf, kSurfMaterial);
+          setBorderMaterialKind(surf, kSurfMaterial);
           surf->setType(EN_EFFECT_TYPE{kSurfEffect});
           feedToWorld(surf);
           surf->Release();
@@ -168,7 +168,7 @@ void X3DViewport::setMoveHighLight(std::list<enSimpleEffectsContainerData>* hexe
   if (!highlight) return;
   highlight->Flags |= 1;
   shapes->InitializeAsTerritoryMarker(highlight, *hexes, 20.0f, kHighlightTexture, 1, 2.0f);
-  setMaterialKind(highlight, kOverlayMaterial);
+  setBorderMaterialKind(highlight, kOverlayMaterial);
   highlight->setType(EN_EFFECT_TYPE{kHighlightEffect});
   D3DMATERIAL8 glow = highlight->ShadingGroup.material;
   InitializeMaterial(&glow, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1);
@@ -205,7 +205,7 @@ void X3DViewport::addStrategicArrow(D3DXVECTOR3* points, float value, unsigned l
   d.arrowPosition = points[0];
   enEffect* arrow = effectsFactory()->CreateEffect(&d, nullptr, nullptr);
   if (!arrow) return;
-  arrow->apiUpdate(kFirstUpdate);
+  arrow->apiUpdate(kBordersFirstUpdate);
   arrow->mId = static_cast<int32_t>(id);
   D3DMATERIAL8 m = arrow->ShadingGroup.material;
   const float r = static_cast<float>((colour >> 16) & 0xFF) / 256.0f;

@@ -46,20 +46,20 @@ constexpr int kDetachEffect = 15;
 constexpr int kCameraFlyToEffect = 64;
 constexpr int kCommandFollow = 1;
 constexpr int kCommandSpline = 13;
-constexpr int kCommandAddEffect = 17;
+constexpr int kInputCommandAddEffect = 17;
 constexpr uint32_t kRecordAllFrames = 10000;
 constexpr float kRecordingStep = 0.04f;
 constexpr float kNormalStep = 1.0f / 15.0f;
 constexpr float kNoPreviousPose = 1.0e10f;
 
 enEngine* engine() { return enEngine::theEngine; }
-enInput* input() { return engine() ? engine()->mInput : nullptr; }
+enInput* viewportInput() { return engine() ? engine()->mInput : nullptr; }
 bool keyHeld(int key) {
-  enInput* in = input();
+  enInput* in = viewportInput();
   return in && in->mKeyboard.down(key);
 }
 bool keyPressed(int key) {
-  enInput* in = input();
+  enInput* in = viewportInput();
   return in && in->mKeyboard.wentDown(key);
 }
 float pausedFactor() { return engine() && engine()->isPaused() ? kPausedFactor : 1.0f; }
@@ -173,7 +173,7 @@ void X3DViewport::drawEditor() {
 }
 
 void X3DViewport::updateMouseWorldPosition() {
-  enInput* in = input();
+  enInput* in = viewportInput();
   enCamera* cam = camera();
   if (!in || !cam) return;
   D3DXVECTOR3 direction, eye;
@@ -231,7 +231,7 @@ void X3DViewport::ForceMouseMove() {
 
 int X3DViewport::onMouseWheel(XPoint* p) {
   if (!XGameMain::theGameMain) return 0;
-  enInput* in = input();
+  enInput* in = viewportInput();
   Zoom(in ? static_cast<float>(in->mMouse.mWheel) / 10.0f : 0.0f);
   return XWin::onMouseWheel(p);
 }
@@ -295,7 +295,7 @@ void X3DViewport::ProcessInput() {
   const bool replaying = data && (data->game_phase == GPH_SHOW_MOVEMENT ||
                                   (data->game_type & GT_REPLAY) != 0);
   const bool blocked = replaying && game->pauseWord() != 1;
-  enInput* in = input();
+  enInput* in = viewportInput();
   const int cx = in ? in->mMouse.mX : 0, cy = in ? in->mMouse.mY : 0;
   const XScrData* screen = XScrData::GetScreenData();
   const int width = screen->screenWidth, height = screen->screenHeight;
@@ -324,7 +324,7 @@ void X3DViewport::updateCamera() {
 
   enCamera* cam = camera();
   const float s = frameStep();
-  enInput* in = input();
+  enInput* in = viewportInput();
   const bool turning = in && in->mMouse.mButtons[kMouseTurnButton] != 0;
   if (cam && turning && XGameMain::theGameMain && gMobOn == 0) {
     float sx = 0, sy = 0, weight = kMouseDecay;
@@ -386,7 +386,7 @@ void X3DViewport::playCameraPath() {
   if (!cam || !readCameraPathFile(&poses)) return;
   for (const enCameraPose& pose : poses) {
     enCommandData move;
-    move.Type = EN_COMMAND_TYPE{kCommandAddEffect};
+    move.Type = EN_COMMAND_TYPE{kInputCommandAddEffect};
     move.EffectType = EN_EFFECT_TYPE{kCameraFlyToEffect};
     move.Destination = pose.position();
     eulerFromMatrix(&pose.matrix, &move.StartPoint);

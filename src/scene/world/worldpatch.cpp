@@ -11,13 +11,13 @@ namespace Windows {
 
 namespace {
 
-EN_EFFECT_TYPE typeOf(const enTransform* node) {
+EN_EFFECT_TYPE patchTypeOf(const enTransform* node) {
   const auto* e = dynamic_cast<const enEffect*>(node);
   return e ? e->getType() : EN_EFFECT_TYPE{};
 }
 
 bool typeMatches(const enTransform* node, EN_EFFECT_TYPE type) {
-  return type == 0 || typeOf(node) == type;
+  return type == 0 || patchTypeOf(node) == type;
 }
 
 // The middle of a node's own box in world space.
@@ -328,7 +328,7 @@ void enWorldPatch::removeTargettingEffects(enTransform* target) {
   visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
     enTransform* t = p->mLists[l].items[i];
     if (t->CurrentCommand.Target != target) return false;
-    const int type = typeOf(t);
+    const int type = patchTypeOf(t);
     if (t->getClassID() == ENCLASS_MESHINSTANCE && type != 158 && type != 159) return false;
     p->removeEntry(l, i, true, true);
     return false;
@@ -338,7 +338,7 @@ void enWorldPatch::removeTargettingEffects(enTransform* target) {
 void enWorldPatch::findEffects(std::list<enTransform*>* out, EN_EFFECT_TYPE type) {
   visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
     enTransform* t = p->mLists[l].items[i];
-    if (typeOf(t) == type) out->push_front(t);
+    if (patchTypeOf(t) == type) out->push_front(t);
     for (unsigned long n = 0;; ++n) {
       unsigned long k = n;
       enEffect* e = t->apiFindEffectDepthSearch(type, k);
@@ -368,7 +368,7 @@ void enWorldPatch::getActiveEffects(std::list<enTransform*>* out) {
 void enWorldPatch::getEffects(std::list<enTransform*>* out, int32_t usage) {
   visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
     enTransform* t = p->mLists[l].items[i];
-    if (usage == 3 || effectsFactory()->getEffectUsageType(typeOf(t)) == usage) out->push_front(t);
+    if (usage == 3 || effectsFactory()->getEffectUsageType(patchTypeOf(t)) == usage) out->push_front(t);
     return false;
   });
 }
@@ -377,7 +377,7 @@ void enWorldPatch::removeAllEffectsOfType(EN_EFFECT_TYPE type) {
   visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
     enTransform* t = p->mLists[l].items[i];
     t->apiRemoveEffect(type, 1);
-    if (typeOf(t) == type) p->removeEntry(l, i, true, false);
+    if (patchTypeOf(t) == type) p->removeEntry(l, i, true, false);
     return false;
   });
 }

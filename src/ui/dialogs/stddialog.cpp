@@ -58,7 +58,7 @@ constexpr Sounds kRedirected{643, 650};
 
 constexpr const char* kCaller = "";
 constexpr const char* kNone = "";
-constexpr const char* kSection = "dialogs";
+constexpr const char* kStdSection = "dialogs";
 
 }  // namespace
 
@@ -128,11 +128,11 @@ const STD_DIALOG_INFO* XStdDialog::GetDialogInfo(STD_DIALOG_TYPE type) {
 
 bool XStdDialog::isEnabled(STD_DIALOG_TYPE type) {
   const char* key = GetDialogInfo(type)->key;
-  return !key || enVelkorProfile::GetInt(kSection, key, 1) != 0;
+  return !key || enVelkorProfile::GetInt(kStdSection, key, 1) != 0;
 }
 
 void XStdDialog::SetDialogState(STD_DIALOG_TYPE type, bool shown) {
-  if (const char* key = GetDialogInfo(type)->key) enVelkorProfile::WriteInt(kSection, key, shown ? 1 : 0);
+  if (const char* key = GetDialogInfo(type)->key) enVelkorProfile::WriteInt(kStdSection, key, shown ? 1 : 0);
 }
 
 STD_DIALOG_BUTTON XStdDialog::GetDefaultButton(STD_DIALOG_TYPE type) { return GetDialogInfo(type)->def; }
@@ -243,7 +243,7 @@ int XStdDialog::onDraw() {
 }
 
 int XStdDialog::onDontShowBoxChanged() {
-  enVelkorProfile::WriteInt(kSection, mInfo->key, mDontShow->mChecked ? 0 : 1);
+  enVelkorProfile::WriteInt(kStdSection, mInfo->key, mDontShow->mChecked ? 0 : 1);
   return 0;
 }
 

@@ -84,7 +84,7 @@ class FakeGameWindow : public Quarn::GameWindowWrapper {
 
 std::mutex gLogLock;
 std::vector<std::string> gLogLines;
-void captureLine(const char* line) {
+void captureMovieLine(const char* line) {
   std::lock_guard<std::mutex> guard(gLogLock);
   gLogLines.push_back(line);
 }
@@ -109,7 +109,7 @@ class MovieTest : public ::testing::Test {
     game = std::make_unique<FakeGameWindow>();
     Quarn::setGameWindowWrapper(game.get());
     gLogLines.clear();
-    Quarn::setLogSink(&captureLine);
+    Quarn::setLogSink(&captureMovieLine);
   }
   void TearDown() override {
     CPlayWnd::CloseClip();

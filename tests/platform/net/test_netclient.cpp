@@ -165,7 +165,9 @@ TEST(HttpClientTest, GetSendsRequestLineAndHeadersOnly) {
     const char* host;
     bool hostHeader;
   };
-  for (Case c : {Case{"127.0.0.1", false}, Case{"localhost", true}}) {
+  // "127.1" is not a dotted quad, so it goes through the name lookup and gets
+  // a Host line, yet needs no hosts file or name server to find 127.0.0.1.
+  for (Case c : {Case{"127.0.0.1", false}, Case{"127.1", true}}) {
     OneShotServer server({"HTTP/1.1 200 OK\r\n\r\n"});
     ASSERT_TRUE(server.started);
     HTTPRequestHeaders req;
@@ -176,7 +178,7 @@ TEST(HttpClientTest, GetSendsRequestLineAndHeadersOnly) {
     HTTPResponseContent body;
     NetClient::Request(&head, &body, req, form);
     std::string expected = "GET /a/b?x=1 HTTP/1.1\r\nAccept: */*\r\n";
-    if (c.hostHeader) expected += "Host: localhost\r\n";
+    if (c.hostHeader) expected += "Host: 127.1\r\n";
     expected += "User-Agent: QuarnClient\r\n\r\n";
     EXPECT_EQ(server.received(), expected);
     EXPECT_EQ(head.fields["Content-length"], "");  // missing: added empty

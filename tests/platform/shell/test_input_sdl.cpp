@@ -91,8 +91,8 @@ class SdlInputTest : public ::testing::Test {
 
     SDL_RaiseWindow(mWindow);
     SDL_SetWindowInputFocus(mWindow);
-    pumpUntil([&] { return SDL_GetKeyboardFocus() == mWindow; }, 5000);
-    pumpUntil([] { return false; }, 200);  // let the start-up events settle
+    pumpUntil([&] { return SDL_GetKeyboardFocus() == mWindow; }, 20000);
+    settle();  // the start-up events (map, focus, pointer entry) go before the test's
 
     mGame = std::thread([this] {
       while (!mStop.load()) {
@@ -117,6 +117,18 @@ class SdlInputTest : public ::testing::Test {
     mInput.reset();
     mHost.reset();
     if (mWindow) SDL_DestroyWindow(mWindow);
+  }
+
+  // Waits until the X server has handled every request made so far, so the
+  // events it answered with are in SDL's queue, and hands them to the view.
+  void settle() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(mWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+      XSync(info.info.x11.display, 0);
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) mInput->handleSDLEvent(e);
   }
 
   // Pumps SDL events into the view on this (main) thread until done() or
@@ -272,9 +284,13 @@ TEST_F(SdlInputTest, XdotoolClickAndShiftKeyEndToEnd) {
   auto complete = [&](const std::vector<Msg>& all) {
     return has(all, wanted) && has(all, releases[0]) && has(all, releases[1]);
   };
-  pumpUntil([&] { return status.load() != -1 && complete(messages()); }, 15000);
+  // xdotool ends after the server has taken its input; the sync then brings
+  // every event it caused into the queue, and the game thread drains them.
+  pumpUntil([&] { return status.load() != -1; }, 30000);
   tool.join();
   ASSERT_EQ(status.load(), 0) << command;
+  settle();
+  pumpUntil([&] { return complete(messages()); }, 20000);
   const auto all = messages();
   EXPECT_TRUE(complete(all)) << ::testing::PrintToString(all);
 

@@ -24,7 +24,7 @@ constexpr int kMessages = 100000;
 std::vector<LPARAM> gReceived;
 std::atomic<int> gReceivedCount{0};
 
-LRESULT collect(HWND, UINT message, WPARAM, LPARAM lParam) {
+LRESULT collectStress(HWND, UINT message, WPARAM, LPARAM lParam) {
   gReceived.push_back(lParam);
   gReceivedCount.store(static_cast<int>(gReceived.size()), std::memory_order_release);
   // A procedure that posts must not deadlock the drain.
@@ -47,10 +47,10 @@ TEST(QueueStress, HundredThousandPostsWhileTheGameThreadDrains) {
 
   std::thread game([&] {
     while (!stop.load(std::memory_order_acquire)) {
-      Windows::sendWindowMessages(&collect);
+      Windows::sendWindowMessages(&collectStress);
       std::this_thread::yield();
     }
-    Windows::sendWindowMessages(&collect);
+    Windows::sendWindowMessages(&collectStress);
   });
 
   for (int i = 0; i < kMessages; ++i) {
