@@ -8,6 +8,7 @@
 #include "ai/core/hooks.h"
 #include "ai2/core/hooks.h"
 #include "effects/particles/particlesystem.h"
+#include "engine/base/hooks.h"
 #include "engine/core/engine.h"
 #include "online/base/hooks.h"
 #include "platform/app/hwndimp.h"
@@ -23,6 +24,7 @@
 #include "startup.h"
 #include "ui/core/enginegraphics.h"
 #include "ui/core/hooks.h"
+#include "ui/toolkit.h"
 
 namespace Windows {
 
@@ -44,14 +46,16 @@ void installGameHooks() {
   static XEngineGraphics graphics;
   installUiHooks({.graphics = Quarn::hookTo<XUiGraphics>(&graphics)});
 
+  static GameEngineHooks services;
+  EngineHooks engine{.services = Quarn::hookTo<enEngineHooks>(&services)};
   SceneHooks scene;
-  provideEffectsHooks(scene);
-  provideViewHooks(scene);
-  installSceneHooks(std::move(scene));
-
   RulesHooks rules;
-  provideViewHooks(rules);
+  provideToolkitHooks(engine);
+  provideViewHooks(engine, rules, scene);
+  provideEffectsHooks(scene);
   provideMapFileHooks(rules);
+  installEngineHooks(std::move(engine));
+  installSceneHooks(std::move(scene));
   installRulesHooks(std::move(rules));
 
   // Nothing in the game answers these yet: their fields wait (the check's
@@ -64,6 +68,7 @@ void installGameHooks() {
 void removeGameHooks() {
   Quarn::installPlatformHooks({});
   installUiHooks({});
+  installEngineHooks({});
   installSceneHooks({});
   installRulesHooks({});
   installAi2Hooks({});
@@ -75,6 +80,7 @@ Quarn::HookList listGameHooks() {
   Quarn::HookList list;
   Quarn::listHooks(Quarn::installedPlatformHooks(), list);
   listHooks(installedUiHooks(), list);
+  listHooks(installedEngineHooks(), list);
   listHooks(installedSceneHooks(), list);
   listHooks(installedRulesHooks(), list);
   listHooks(installedAi2Hooks(), list);

@@ -28,6 +28,17 @@ constexpr Quarn::HookRule kGameHooks[] = {
 
     {"ui.graphics", Needed},
 
+    {"engine.services", Needed},
+    {"engine.toolkit", Needed},
+    {"engine.renderer", Needed},
+    {"engine.landLighting", Needed},
+    {"engine.smallMap", Waiting, kGameScreen},
+    {"engine.view", Needed},
+    {"engine.lightSource", Needed},
+    {"engine.segmentTriangleTest", Needed},
+    {"engine.precacheProgress", Needed},
+    {"engine.soundEffects", Waiting, kGamePanels},
+
     {"scene.effectsFactory", Needed},
     {"scene.boxGeometry", Needed},
     {"scene.geometryShapes", Needed},

@@ -12,9 +12,7 @@
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/core/logo.h"
-#include "engine/resource/precache.h"
 #include "engine/resource/resourcemanager.h"
-#include "gamehooks.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/media/movieplayer.h"
@@ -24,7 +22,6 @@
 #include "scene/view/x3dviewport.h"
 #include "ui/controls/button.h"
 #include "ui/core/scrdata.h"
-#include "ui/toolkit.h"
 #include "ui/core/xwin.h"
 
 namespace Windows {
@@ -150,9 +147,7 @@ void precache(enEngine* engine) {
   if (!engine->mResourceManager) return;
   XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
   XWin::UpdateProgressBar(0);
-  setPrecacheProgressHook(&XWin::UpdateProgressBar);
   engine->mResourceManager->precacheResources();
-  setPrecacheProgressHook(nullptr);
   XWin::UpdateProgressBar(kPrecacheDone);
   XWin::HideProgressBar();
 }
@@ -182,10 +177,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   XLocalButton::BaseInit();
   XScrData::SetResolution(kScreenWidth, kScreenHeight);
 
-  static GameEngineHooks hooks;
   auto* engine = new enEngine;
-  engine->setHooks(&hooks);
-  installToolkit(engine);
   engine->mInstance = instance;
   engine->Initialize();
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "engine/base/hooks.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
@@ -36,7 +37,6 @@ struct Scene {
   Scene() {
     testsupport::startEngineDevice(device, &d3d);
     renderer.setDevice(&device);
-    renderer.setHooks(&hooks);
     for (int i = 0; i < kTextures; ++i) {
       textures.push_back(std::make_unique<PlainTexture>());
       textures.back()->mTexture = reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));
@@ -75,6 +75,7 @@ struct Scene {
   testsupport::RecordingDirect3D d3d{&recorder};
   enDevice device;
   MapHooks hooks;
+  ScopedEngineHooks engineHooks{{.renderer = Quarn::hookTo<enRendererHooks>(&hooks)}};
   enRenderer renderer;
   std::vector<std::unique_ptr<PlainTexture>> textures;
   std::vector<enVertexBuffer*> buffers;

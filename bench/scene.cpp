@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
+#include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
@@ -28,6 +30,7 @@
 #include "lib/mapscenewriter.h"
 #include "rules/data/stream.h"
 #include "scene/camera/camera.h"
+#include "scene/map/hmap.h"
 #include "scene/map/map.h"
 #include "scene/node/boundingbox.h"
 #include "scene/water/water.h"
@@ -99,7 +102,6 @@ struct Planet {
     enTexture::setTextureOptions(32, 1);
     enTexture::InitializeUsageSpecifiers();
     renderer.setDevice(&device);
-    renderer.setHooks(&hooks);
     setEngineRenderer(&renderer);
 
     Tools::MapGenParams params;
@@ -121,7 +123,11 @@ struct Planet {
     }
     scene = std::make_unique<enMapScene>(&map, camera.get(), &world);
     setSceneHooks(scene.get());
-    renderer.setLandLightingSource(scene.get());
+    engineHooks.emplace(EngineHooks{
+        .renderer = Quarn::hookTo<enRendererHooks>(&hooks),
+        .landLighting = Quarn::hookTo<enLandLightingSource>(scene.get()),
+        .segmentTriangleTest = intersect_RayTriangle,
+    });
     world.initializeTree(scene.get());
 
     D3DXMATRIX pose;
@@ -185,6 +191,7 @@ struct Planet {
   testsupport::RecordingDirect3D d3d{&recorder};
   enDevice device;
   Hooks hooks;
+  std::optional<ScopedEngineHooks> engineHooks;
   enRenderer renderer;
   enMap map;
   boost::intrusive_ptr<enCamera> camera{new enCamera, false};

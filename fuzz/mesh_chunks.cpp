@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/hooks.h"
 #include "engine/mesh/mesh.h"
 #include "scene/map/hmap.h"
 
@@ -26,7 +27,7 @@ void play(Windows::enAnimationState* state, uint8_t seed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  Windows::setMeshSegmentTriangleTest(Windows::intersect_RayTriangle);
+  static const Windows::ScopedEngineHooks hooks({.segmentTriangleTest = Windows::intersect_RayTriangle});
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   unsigned char* cursor = reinterpret_cast<unsigned char*>(bytes.data());
   const D3DXVECTOR3 a(-50, 3, -70), b(40, 1, 90);

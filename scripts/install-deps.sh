@@ -12,7 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential g++ cmake ninja-build pkg-config git ca-certificates ccache \
-  clang libclang-rt-14-dev llvm \
+  clang clang-format libclang-rt-14-dev llvm \
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev libboost-graph-dev libglm-dev \
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 \
   libopenal-dev libalut-dev libvorbis-dev libvorbisenc2 libogg-dev \

@@ -1,7 +1,6 @@
 // The toolkit's implementation of the engine's toolkit hooks.
 #include "ui/toolkit.h"
 
-#include "engine/core/engine.h"
 #include "ui/controls/progressbar.h"
 #include "ui/core/scrdata.h"
 #include "ui/core/xwin.h"
@@ -79,9 +78,10 @@ void XToolkitHooks::draw(XWin* w) {
   w->onDraw();
 }
 
-void installToolkit(enEngine* engine) {
+void provideToolkitHooks(EngineHooks& engine) {
   static XToolkitHooks hooks;
-  if (engine) engine->setToolkit(&hooks);
+  engine.toolkit = Quarn::hookTo<enToolkitHooks>(&hooks);
+  engine.precacheProgress = &XWin::UpdateProgressBar;
 }
 
 }  // namespace Windows

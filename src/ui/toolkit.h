@@ -2,11 +2,10 @@
 // dispatch and renderer reach the window tree through it.
 #pragma once
 
+#include "engine/base/hooks.h"
 #include "engine/base/toolkithooks.h"
 
 namespace Windows {
-
-class enEngine;
 
 class XToolkitHooks : public enToolkitHooks {
  public:
@@ -37,7 +36,8 @@ class XToolkitHooks : public enToolkitHooks {
   void draw(XWin* w) override;
 };
 
-// Installs the toolkit's hooks into the engine (one shared instance).
-void installToolkit(enEngine* engine);
+// Fills the engine's fields the toolkit answers: toolkit (one shared
+// XToolkitHooks) and precacheProgress (the progress bar's value).
+void provideToolkitHooks(EngineHooks& engine);
 
 }  // namespace Windows

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device_env.h"
+#include "engine/base/hooks.h"
 #include "engine/core/engine.h"
 #include "engine/core/machine.h"
 #include "platform/settings/profile.h"
@@ -68,7 +71,7 @@ class EngineTest : public testenv::SettingsTest {
     Windows::XSmartLog::logger().reset();
     Windows::enMachineFacts facts = machine(2048, 3000.0f, 4, 256);
     Windows::setMachineFacts(&facts);
-    mEngine.setHooks(&mHooks);
+    mEngineHooks.emplace(Windows::EngineHooks{.services = Quarn::hookTo<Windows::enEngineHooks>(&mHooks)});
   }
   void TearDown() override {
     mEngine.mDevice = nullptr;  // not the engine's
@@ -76,6 +79,13 @@ class EngineTest : public testenv::SettingsTest {
     Windows::setMachineFacts(nullptr);
     testenv::SettingsTest::TearDown();
     Windows::XSmartLog::logger().reset();
+  }
+
+  // Sets fields of the installed record until the test ends.
+  void changeHooks(const std::function<void(Windows::EngineHooks&)>& change) {
+    Windows::EngineHooks hooks = Windows::installedEngineHooks();
+    change(hooks);
+    mEngineHooks.emplace(std::move(hooks));
   }
 
   // Creates the device wrapper (windowed 800 x 600) and hands it to the engine.
@@ -89,6 +99,7 @@ class EngineTest : public testenv::SettingsTest {
   RecordingHost mHost;
   Windows::enDevice mDevice{&mHost};
   RecordingHooks mHooks;
+  std::optional<Windows::ScopedEngineHooks> mEngineHooks;
   Windows::enEngine mEngine;
 };
 

@@ -77,9 +77,9 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   writeData("cursor_pointer.tga", std::string(tga.begin(), tga.end()));
   Windows::enTexture::TextureOptions[2] = 0;
   {
+    Windows::ScopedEngineHooks installed({.services = Quarn::hookTo<Windows::enEngineHooks>(&hooks),
+                                          .toolkit = Quarn::hookTo<Windows::enToolkitHooks>(&toolkit)});
     Windows::enEngine engine;
-    engine.setHooks(&hooks);
-    engine.setToolkit(&toolkit);
     engine.useDirect3D(&d3d);
     engine.useDirectInput(input);
     engine.mWindow = reinterpret_cast<Windows::HWND>(intptr_t{0x1000});
@@ -163,8 +163,8 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
 TEST(EngineObject, DestructionWithoutStartUpDeletesNothing) {
   StartupHooks hooks;
   {
+    Windows::ScopedEngineHooks installed({.services = Quarn::hookTo<Windows::enEngineHooks>(&hooks)});
     Windows::enEngine engine;
-    engine.setHooks(&hooks);
     EXPECT_EQ(Windows::enEngine::theEngine, &engine);
   }
   EXPECT_TRUE(hooks.order.empty());

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/base/hooks.h"
 #include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
@@ -56,8 +57,8 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
   const int presentsBefore = testsupport::WindowHarness::get().presents;
   const int cursorsBefore = testsupport::WindowHarness::get().cursors;
   {
+    ScopedEngineHooks hooks({.toolkit = Quarn::hookTo<enToolkitHooks>(&toolkit)});
     enEngine engine;
-    engine.setToolkit(&toolkit);
     EXPECT_EQ(engine.Initialize(), 0);
     ASSERT_NE(engine.mDevice, nullptr);
     ASSERT_NE(engine.mDevice->device(), nullptr);

@@ -9,6 +9,7 @@
 
 #include "device_env.h"
 #include "dx8/gl/cardsettings.h"
+#include "engine/base/hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
 #include "engine/resource/resourcemanager.h"
@@ -329,7 +330,6 @@ class ScreenStrings : public enginetest::DeviceTest {
   };
   void SetUp() override {
     start();
-    renderer.setHooks(&camera);
     renderer.setDevice(&mDevice);
     setEngineRenderer(&renderer);
     font = new enFont;
@@ -357,6 +357,7 @@ class ScreenStrings : public enginetest::DeviceTest {
   }
 
   Camera camera;
+  ScopedEngineHooks hooks{{.renderer = Quarn::hookTo<enRendererHooks>(&camera)}};
   enRenderer renderer;
   enFont* font = nullptr;
   enString* text = nullptr;

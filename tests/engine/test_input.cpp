@@ -82,7 +82,9 @@ class InputTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    mEngine.setToolkit(&mToolkit);
+    changeHooks([&](Windows::EngineHooks& hooks) {
+      hooks.toolkit = Quarn::hookTo<Windows::enToolkitHooks>(&mToolkit);
+    });
     mEngine.mInput = new Windows::enInput;
     mEngine.mInput->useDirectInput(mDirectInput);
     ASSERT_EQ(mEngine.mInput->initialize(nullptr, nullptr), 1);

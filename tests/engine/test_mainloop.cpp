@@ -42,7 +42,7 @@ class LoopTest : public testenv::SettingsTest {
     testenv::SettingsTest::SetUp();
     Windows::startupWindowMessages();
     drainQueue();
-    mEngine.setToolkit(&mToolkit);
+    useToolkit(&mToolkit);
     mEngine.mActive = 1;
   }
   void TearDown() override {
@@ -55,8 +55,14 @@ class LoopTest : public testenv::SettingsTest {
     }
   }
 
+  // Installs a toolkit until the test ends.
+  void useToolkit(Windows::enToolkitHooks* toolkit) {
+    mHooks.emplace(Windows::EngineHooks{.toolkit = Quarn::hookTo(toolkit)});
+  }
+
   TestEngine mEngine;
   LoopToolkit mToolkit;
+  std::optional<Windows::ScopedEngineHooks> mHooks;
 };
 
 TEST_F(LoopTest, NestedLoopEndsOnlyTheInnermostLevel) {
@@ -101,7 +107,6 @@ TEST_F(LoopTest, QuitFromAnotherThreadAtRandomPoints) {
   std::mt19937 random(3);
   for (int round = 0; round < 20; ++round) {
     TestEngine engine;
-    engine.setToolkit(&mToolkit);
     engine.mActive = 1;
     std::atomic<bool> started{false};
     mToolkit.onGUI = [&] {
@@ -155,7 +160,7 @@ class RestoringToolkit : public LoopToolkit {
 TEST_F(LoopTest, MinimisedAndInactivePasses) {
   RestoringToolkit restoring;
   restoring.engine = &mEngine;
-  mEngine.setToolkit(&restoring);
+  useToolkit(&restoring);
   mEngine.mParams.CPUSharing = 5;
   mEngine.MsgProc(nullptr, Windows::WM_SIZE, 1, 0);
   mEngine.MainLoop();
@@ -165,7 +170,7 @@ TEST_F(LoopTest, MinimisedAndInactivePasses) {
   EXPECT_EQ(mEngine.slept, (std::vector<long>{5}));  // CPUSharing after the normal pass
 
   // An inactive application sleeps 100 ms and polls nothing, but runs the GUI.
-  mEngine.setToolkit(&mToolkit);
+  useToolkit(&mToolkit);
   mEngine.slept.clear();
   mEngine.given.clear();
   mEngine.MsgProc(nullptr, 0x1C, 0, 0);

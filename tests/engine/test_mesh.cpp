@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/hooks.h"
 #include "engine/resource/iniparser.h"
 #include "engine/mesh/mesh.h"
 #include "lib/bufferchunks.h"
@@ -132,7 +133,7 @@ TEST(StaticMesh, Sm01KeepsItsShaderWordAndRoundTrips) {
 }
 
 TEST(StaticMesh, NearerOfTwoHits) {
-  setMeshSegmentTriangleTest(intersect_RayTriangle);
+  ScopedEngineHooks hooks({.segmentTriangleTest = intersect_RayTriangle});
   std::string chunk = chunkOf("kind static\nbox - 0 0 0 2 2 2\n");
   enStaticMesh mesh;
   ASSERT_EQ(load(mesh, chunk), S_OK);
@@ -146,7 +147,6 @@ TEST(StaticMesh, NearerOfTwoHits) {
   out = D3DXVECTOR3(7, 7, 7);
   EXPECT_FALSE(mesh.getIntersectionPoint(&out, &c, &d));
   EXPECT_EQ(out, D3DXVECTOR3(7, 7, 7));
-  setMeshSegmentTriangleTest(nullptr);
 }
 
 TEST(StaticMesh, RefusesBadChunksAndKeepsWhatItHad) {
@@ -390,7 +390,7 @@ TEST_F(SkinnedMesh, AnimationsThatCannotPlayEndAtOnce) {
 }
 
 TEST_F(SkinnedMesh, PickFollowsThePose) {
-  setMeshSegmentTriangleTest(intersect_RayTriangle);
+  ScopedEngineHooks hooks({.segmentTriangleTest = intersect_RayTriangle});
   std::vector<D3DXMATRIX> combined(bones);
   for (uint32_t b = 0; b < bones; ++b) D3DXMatrixIdentity(&combined[b]);
   // The wheel box (around x = 2) moved 10 along x.
@@ -400,7 +400,6 @@ TEST_F(SkinnedMesh, PickFollowsThePose) {
   ASSERT_TRUE(mesh.getIntersectionPoint(&out, &a, &b, combined.data()));
   EXPECT_NEAR(out.z, -0.5f, 1e-4);
   EXPECT_FALSE(mesh.getIntersectionPoint(&out, &a, &b, nullptr));
-  setMeshSegmentTriangleTest(nullptr);
 }
 
 TEST_F(SkinnedMesh, RefusesBadSkeletonsAndSizes) {

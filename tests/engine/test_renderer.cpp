@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/hooks.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/device/texture.h"
@@ -105,9 +106,11 @@ class RendererTest : public enginetest::EngineTest {
     EngineTest::SetUp();
     startDevice();
     mRenderer.setDevice(&mDevice);
-    mRenderer.setHooks(&mRendererHooks);
     mToolkit.events = &mRendererHooks.events;
-    mEngine.setToolkit(&mToolkit);
+    changeHooks([&](Windows::EngineHooks& hooks) {
+      hooks.toolkit = Quarn::hookTo<Windows::enToolkitHooks>(&mToolkit);
+      hooks.renderer = Quarn::hookTo<Windows::enRendererHooks>(&mRendererHooks);
+    });
     for (int i = 0; i < 10; ++i) mGroups[i] = group(i);
   }
 
@@ -125,6 +128,11 @@ class RendererTest : public enginetest::EngineTest {
     uint32_t n = 0;
     for (int i = 0; i < 10; ++i) n += mRenderer.list(i).count;
     return n;
+  }
+
+  // The installed record's land-lighting source (null: none).
+  void setLandLighting(Windows::enLandLightingSource* source) {
+    changeHooks([&](Windows::EngineHooks& hooks) { hooks.landLighting = Quarn::hookTo(source); });
   }
 
   RecordingRendererHooks mRendererHooks;
@@ -334,7 +342,7 @@ class LightingSource : public Windows::enLandLightingSource {
 
 TEST_F(RendererTest, LightingTextureByDistanceFromTheCamera) {
   LightingSource source;
-  mRenderer.setLandLightingSource(&source);
+  setLandLighting(&source);
   mRenderer.setShadowsLevel(1, 4);  // six textures
   ASSERT_EQ(mRenderer.landLightingCount(), 6);
   struct Case {
@@ -347,13 +355,13 @@ TEST_F(RendererTest, LightingTextureByDistanceFromTheCamera) {
     source.camera = Windows::D3DXVECTOR3(50 + c.distance, 0.2f, -50);
     EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), mRenderer.landLighting(c.index)) << c.distance;
   }
-  mRenderer.setLandLightingSource(nullptr);
+  setLandLighting(nullptr);
   EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), nullptr);
 }
 
 TEST_F(RendererTest, MarksAreLitByTheirHeightOnlyOnTheirPatch) {
   LightingSource source;
-  mRenderer.setLandLightingSource(&source);
+  setLandLighting(&source);
   mRenderer.setShadowsLevel(1, 4);
   struct Case {
     float x;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/iniparser.h"
@@ -70,7 +71,6 @@ class ResourceCache : public enginetest::DataFolderTest {
     files.reset();
     for (int kind : {3, 4, 11, 13}) Windows::setResourceKindLoader(kind, nullptr);
     Windows::setEngineTimer(nullptr);
-    Windows::setPrecacheProgressHook(nullptr);
     Windows::enTimer::resetStatics();
     DataFolderTest::TearDown();
   }
@@ -303,7 +303,7 @@ TEST_F(ResourceCache, PrecacheReportsZeroToEightyNine) {
   writeData("gui_button_click.wav", "snd");
   open();
   gProgress.clear();
-  Windows::setPrecacheProgressHook(recordProgress);
+  Windows::ScopedEngineHooks hooks({.precacheProgress = recordProgress});
   cache->precacheResources();
   ASSERT_EQ(gProgress.size(), 391u);
   EXPECT_EQ(gProgress.front(), 0);

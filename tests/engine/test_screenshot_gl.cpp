@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dx8/d3d/device.h"
+#include "engine/base/hooks.h"
 #include "engine/core/engine.h"
 #include "engine/base/viewsource.h"
 #include "engine/gl_env.h"
@@ -35,7 +36,7 @@ class GlScreenshot : public enginetest::GlDeviceTest {
 
 TEST_F(GlScreenshot, SavedPictureIsTheFrameOnShow) {
   SquareView view;
-  setViewSource(&view);
+  ScopedEngineHooks hooks({.view = Quarn::hookTo<enViewSource>(&view)});
   IDirect3DDevice8* d = engine.device();
   engine.apiBeginScene();
   d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF2040C0u, 1.0f, 0);
@@ -59,7 +60,6 @@ TEST_F(GlScreenshot, SavedPictureIsTheFrameOnShow) {
   shots.mScreenshotFrames = 1;
   shots.Render();
   shots.mDevice = nullptr;
-  setViewSource(nullptr);
   EXPECT_EQ(shots.mScreenshotFrames, 0u);
 
   int w = 0, h = 0, channels = 0;

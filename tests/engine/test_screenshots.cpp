@@ -64,11 +64,7 @@ class Screenshots : public enginetest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     startDevice();
-    Windows::setViewSource(&view);
-  }
-  void TearDown() override {
-    Windows::setViewSource(nullptr);
-    EngineTest::TearDown();
+    changeHooks([&](Windows::EngineHooks& hooks) { hooks.view = Quarn::hookTo<Windows::enViewSource>(&view); });
   }
   RecordingView view;
 };

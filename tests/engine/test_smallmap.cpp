@@ -108,12 +108,10 @@ class SmallMap : public enginetest::EngineTest {
     enTexture::InitializeUsageSpecifiers();
     renderer.setDevice(&mDevice);
     renderer.Initialize();
-    renderer.setSmallMapSource(&game);
-    setViewSource(&view);
-  }
-  void TearDown() override {
-    setViewSource(nullptr);
-    EngineTest::TearDown();
+    changeHooks([&](EngineHooks& hooks) {
+      hooks.smallMap = Quarn::hookTo<enSmallMapSource>(&game);
+      hooks.view = Quarn::hookTo<enViewSource>(&view);
+    });
   }
   // The draws of the recorded calls: (primitive type, count).
   std::vector<std::pair<uint64_t, uint64_t>> draws() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dx8/sound/ds3dlistener.h"
+#include "engine/base/hooks.h"
 #include "engine/sound/music.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
@@ -68,7 +69,7 @@ struct FakeEffect {
 
 // Makes effects that play until the test ends them, and records what the
 // controller asked for.
-struct RecordingEffects : Windows::enSoundEffectsSeam {
+struct RecordingEffects : Windows::enSoundEffectHooks {
   std::vector<std::unique_ptr<FakeEffect>> made;
   std::vector<std::string> calls;
   int live = 0;
@@ -100,9 +101,8 @@ struct RecordingEffects : Windows::enSoundEffectsSeam {
 
 class SoundControllerEffects : public ::testing::Test {
  protected:
-  void SetUp() override { Windows::setSoundEffectsSeam(&effects); }
-  void TearDown() override { Windows::setSoundEffectsSeam(nullptr); }
   RecordingEffects effects;
+  Windows::ScopedEngineHooks hooks{{.soundEffects = Quarn::hookTo<Windows::enSoundEffectHooks>(&effects)}};
 };
 
 TEST_F(SoundControllerEffects, QueuedSoundsPlayOneAfterAnother) {
@@ -147,7 +147,7 @@ TEST_F(SoundControllerEffects, DirectPlaysAndTheCurrentEffect) {
 }
 
 TEST(SoundControllerNoEffects, QueueDrainsWithoutAnEffectLayer) {
-  Windows::setSoundEffectsSeam(nullptr);
+  Windows::ScopedEngineHooks none({});
   enSoundController c;
   c.PlaySoundA(fx(600));
   c.playSound("x.wav");

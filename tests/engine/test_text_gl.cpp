@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/device/device.h"
+#include "engine/base/hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
 #include "engine/device/texture.h"
@@ -43,7 +44,6 @@ class GlText : public enginetest::GlDeviceTest {
     enTexture::setTextureOptions(32, 1);
     enTexture::InitializeUsageSpecifiers();
     renderer.setDevice(&engine);
-    renderer.setHooks(&camera);
     setEngineRenderer(&renderer);
   }
   void TearDown() override {
@@ -83,6 +83,7 @@ class GlText : public enginetest::GlDeviceTest {
   }
 
   Camera camera;
+  ScopedEngineHooks hooks{{.renderer = Quarn::hookTo<enRendererHooks>(&camera)}};
   enRenderer renderer;
   enFont* font = nullptr;
   enString* text = nullptr;

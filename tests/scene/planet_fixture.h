@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dx8/d3d/direct3d.h"
+#include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
@@ -29,6 +31,7 @@
 #include "map_fixture.h"
 #include "rules/data/stream.h"
 #include "scene/camera/camera.h"
+#include "scene/map/hmap.h"
 #include "scene/map/map.h"
 #include "scene/node/effect.h"
 #include "scene/water/water.h"
@@ -100,6 +103,7 @@ class GlPlanet : public enginetest::GlDeviceTest {
     setSceneHooks(nullptr);
     setEngineRenderer(nullptr);
     renderer.reset();
+    engineHooks.reset();
     scene.reset();
     map.reset();
     camera.reset();
@@ -153,13 +157,16 @@ class GlPlanet : public enginetest::GlDeviceTest {
     for (int i = 0; i < 4; ++i) gHost.description.colour[i] = map->mLightColour[i];
 
     renderer->setDevice(&engine);
-    renderer->setHooks(&hooks);
     setEngineRenderer(renderer.get());
     camera.reset(new enCamera, false);
     hooks.camera = camera.get();
     scene = std::make_unique<enMapScene>(map.get(), camera.get(), &world);
     setSceneHooks(scene.get());
-    renderer->setLandLightingSource(scene.get());
+    engineHooks.emplace(EngineHooks{
+        .renderer = Quarn::hookTo<enRendererHooks>(&hooks),
+        .landLighting = Quarn::hookTo<enLandLightingSource>(scene.get()),
+        .segmentTriangleTest = intersect_RayTriangle,
+    });
     scene->landPatchSize(&hooks.width, &hooks.depth);
     renderer->setShadowsLevel(1, 4);
     ASSERT_GT(renderer->landLightingCount(), 0);
@@ -213,6 +220,7 @@ class GlPlanet : public enginetest::GlDeviceTest {
   std::unique_ptr<enMapScene> scene;
   PlanetHooks hooks;
   std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
+  std::optional<ScopedEngineHooks> engineHooks;
 };
 
 }  // namespace planettest

@@ -23,6 +23,7 @@
 #include "scene/map/map.h"
 #include "scene/map/mapfilehooks.h"
 #include "scene/view/demobattle.h"
+#include "scene/view/viewhooks.h"
 #include "scene/view/x3dviewport.h"
 #include "scene_fakes.h"
 #include "testsupport/glharness.h"
@@ -43,6 +44,17 @@ class DemoHost : public enDeviceHost {
   }
 };
 DemoHost gHost;
+
+// The game's engine and rules fields of the view and the map files.
+struct GameViewHooks {
+  GameViewHooks() {
+    SceneHooks scene;
+    provideViewHooks(engine, rules, scene);
+    provideMapFileHooks(rules);
+  }
+  EngineHooks engine;
+  RulesHooks rules;
+};
 
 class GlMenuDemo : public enginetest::GlDeviceTest {
  protected:
@@ -66,13 +78,10 @@ class GlMenuDemo : public enginetest::GlDeviceTest {
   boost::intrusive_ptr<enCamera> camera, shadows;
   scenetest::FakeFactory factory;
   std::optional<ScopedSceneHooks> installedScene;
-  // The game's rules hooks into the scene: the view and the map files.
-  ScopedRulesHooks rulesHooks{[] {
-    RulesHooks rules;
-    provideViewHooks(rules);
-    provideMapFileHooks(rules);
-    return rules;
-  }()};
+  // The game's engine and rules hooks into the scene: the view and the map
+  // files.
+  ScopedEngineHooks engineHooks{GameViewHooks().engine};
+  ScopedRulesHooks rulesHooks{GameViewHooks().rules};
 };
 
 TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {

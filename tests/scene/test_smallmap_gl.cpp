@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/base/hooks.h"
 #include "engine/base/viewsource.h"
 #include "engine/device/shaderprograms.h"
 #include "engine/gl_env.h"
@@ -38,7 +40,7 @@ class GlSmallMap : public enginetest::GlDeviceTest {
  protected:
   GlSmallMap() : GlDeviceTest(256) {}
   void TearDown() override {
-    setViewSource(nullptr);
+    engineHooks.reset();
     setSceneHooks(nullptr);
     renderer.reset();
     scene.reset();
@@ -52,6 +54,7 @@ class GlSmallMap : public enginetest::GlDeviceTest {
   enWorld world;
   std::unique_ptr<enMapScene> scene;
   std::unique_ptr<enRenderer> renderer = std::make_unique<enRenderer>();
+  std::optional<ScopedEngineHooks> engineHooks;
 };
 
 TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
@@ -88,7 +91,8 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
   camera.reset(new enCamera, false);
   scene = std::make_unique<enMapScene>(map.get(), camera.get(), &world);
   setSceneHooks(scene.get());
-  setViewSource(scene.get());
+  engineHooks.emplace(EngineHooks{.smallMap = Quarn::hookTo<enSmallMapSource>(scene.get()),
+                                  .view = Quarn::hookTo<enViewSource>(scene.get())});
   // Over the land's middle, looking north and down.
   D3DXMATRIX pose;
   D3DXMatrixRotationYawPitchRoll(&pose, 0, 0.9f, 0);
@@ -99,7 +103,6 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
 
   renderer->setDevice(&engine);
   renderer->Initialize();
-  renderer->setSmallMapSource(scene.get());
   ASSERT_NE(renderer->smallMapTexture(0), nullptr);
 
   engine.apiBeginScene();

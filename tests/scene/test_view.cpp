@@ -150,7 +150,9 @@ TEST_F(ViewTest, FallLevelLandsOnACollidableObjectThroughTheViewsProbe) {
   SceneHooks withView = installedSceneHooks();
   withView.boxGeometry = Quarn::hookTo<enBoxGeometryHooks>(crate.get());
   SceneHooks without = withView;
-  provideViewHooks(withView);
+  EngineHooks engine;
+  RulesHooks rules;
+  provideViewHooks(engine, rules, withView);
   {
     ScopedSceneHooks installed(without);
     EXPECT_FLOAT_EQ(map->getFallLevel(x, z, nullptr), land);
@@ -173,8 +175,10 @@ TEST_F(ViewTest, MissingMapLeavesAnEmptyLandAndStillCountsAsLoaded) {
 }
 
 TEST_F(ViewTest, TheGameStateLoadsThroughTheView) {
+  EngineHooks engine;
   RulesHooks rules;
-  provideViewHooks(rules);
+  SceneHooks scene;
+  provideViewHooks(engine, rules, scene);
   ScopedRulesHooks hooks(std::move(rules));
   ASSERT_EQ(GetMapView(), view);
   writeMap("game.map");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "scene/base/hooks.h"
 #include "scene/node/boundingbox.h"
@@ -549,9 +550,10 @@ TEST_F(WorldTest, StrategicScreenshotReleasesTheWireBoxesOfUnitModelsOnly) {
   const uint32_t before = held->mRefCount;
 
   enMapScene scene(nullptr, nullptr, &world);
-  setViewSource(&scene);
-  viewSource()->releaseModelGeometry();
-  setViewSource(nullptr);
+  {
+    ScopedEngineHooks view({.view = Quarn::hookTo<enViewSource>(&scene)});
+    viewSource()->releaseModelGeometry();
+  }
   wireHooks.reset();
 
   EXPECT_EQ(near->BoundingBox->DebugGeometry, nullptr);

@@ -18,6 +18,7 @@
 #include "lib/mapwriter.h"
 #include "map_fixture.h"
 #include "scene/camera/camera.h"
+#include "scene/view/viewhooks.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/mapscene.h"
 #include "scene/world/world.h"
@@ -65,11 +66,13 @@ class ViewTest : public maptest::MapDeviceTest {
     // waits in the queue where the tests read it.
     for (int t = 1; t < 20; ++t) registerScript(kTestSet, t, {{.type = kTimer, .wait = 1, .time = 100}}, 1);
     X3DViewport::SeedSource = [] { return 7u; };
+    installedEngine.emplace(viewEngineHooks());
     X3DViewport::Initialize();
     view = X3DViewport::World;
   }
   void TearDown() override {
     X3DViewport::Uninitialize();
+    installedEngine.reset();
     setEngineCameras(nullptr, nullptr);
     camera->Release();
     shadows->Release();
@@ -110,8 +113,18 @@ class ViewTest : public maptest::MapDeviceTest {
     return out;
   }
 
+  // The engine's fields the view answers, as the game installs them.
+  static EngineHooks viewEngineHooks() {
+    EngineHooks engine;
+    RulesHooks rules;
+    SceneHooks scene;
+    provideViewHooks(engine, rules, scene);
+    return engine;
+  }
+
   ViewFactory factory;
   std::optional<ScopedSceneHooks> installedScene;
+  std::optional<ScopedEngineHooks> installedEngine;
   enCamera* camera = nullptr;
   enCamera* shadows = nullptr;
   X3DViewport* view = nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "dx8/d3d/direct3d.h"
+#include "engine/base/hooks.h"
 #include "engine/device/device.h"
 #include "engine/engine_env.h"
 #include "engine/render/renderer.h"
@@ -68,7 +69,7 @@ class GlToolkit : public enginetest::DataFolderTest {
     enTexture::setTextureOptions(32, 1);
     enTexture::InitializeUsageSpecifiers();
     mRenderer.setDevice(&mDevice);
-    mRenderer.setHooks(&mCamera);
+    mEngineHooks.emplace(EngineHooks{.renderer = Quarn::hookTo<enRendererHooks>(&mCamera)});
     setEngineRenderer(&mRenderer);
     setUiClock(&fakeClock);
     mUiHooks.emplace(UiHooks{.graphics = Quarn::hookTo<XUiGraphics>(&mGraphics)});
@@ -84,6 +85,7 @@ class GlToolkit : public enginetest::DataFolderTest {
       XWin::Finit();
       XLocalButton::button_hash_table.Clear();
       mUiHooks.reset();
+      mEngineHooks.reset();
       setUiClock(nullptr);
       XScrData::SetResolution(800, 600);
       setEngineRenderer(nullptr);
@@ -123,6 +125,7 @@ class GlToolkit : public enginetest::DataFolderTest {
   std::unique_ptr<enResourceManager> mCache;
   XEngineGraphics mGraphics;
   std::optional<ScopedUiHooks> mUiHooks;
+  std::optional<ScopedEngineHooks> mEngineHooks;
   XWin* mMain = nullptr;
   bool mStarted = false;
 };

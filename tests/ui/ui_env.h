@@ -170,7 +170,9 @@ class UiTest : public testenv::SettingsTest {
     mEngine->mInput = new Windows::enInput;
     mEngine->mSoundController = new Windows::enSoundController;
     mEngine->mActive = 1;
-    Windows::installToolkit(mEngine.get());
+    Windows::EngineHooks engineHooks;
+    Windows::provideToolkitHooks(engineHooks);
+    mEngineHooks.emplace(std::move(engineHooks));
     Windows::XScrData::SetResolution(800, 600);
     Windows::XWin::Init();
     XRect r{0, 0, 800, 600};
@@ -193,6 +195,7 @@ class UiTest : public testenv::SettingsTest {
     XWin::reg_windows.clear();
     XWin::Finit();
     mEngine.reset();
+    mEngineHooks.reset();
     mUiHooks.reset();
     Windows::setUiClock(nullptr);
     Windows::enTimer::setClockSource(nullptr);
@@ -245,6 +248,7 @@ class UiTest : public testenv::SettingsTest {
 
   RecordingGraphics mGraphics;
   std::optional<Windows::ScopedUiHooks> mUiHooks;
+  std::optional<Windows::ScopedEngineHooks> mEngineHooks;
   std::unique_ptr<TestEngine> mEngine;
   Windows::XWin* mMain = nullptr;
   size_t mBaseline = 0;

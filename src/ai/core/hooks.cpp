@@ -5,17 +5,12 @@
 
 namespace Windows {
 
-namespace {
-AiHooks gAiHooks;
-}  // namespace
-
 AiHooks installAiHooks(AiHooks hooks) {
-  std::swap(gAiHooks, hooks);
-  return hooks;
+  return Quarn::InstalledHooks<AiHooks>::install(std::move(hooks));
 }
 
 const AiHooks& installedAiHooks() {
-  return gAiHooks;
+  return Quarn::InstalledHooks<AiHooks>::get();
 }
 
 void listHooks(const AiHooks& hooks, Quarn::HookList& list) {

@@ -8,17 +8,12 @@
 
 namespace Windows {
 
-namespace {
-Ai2Hooks gAi2Hooks;
-}  // namespace
-
 Ai2Hooks installAi2Hooks(Ai2Hooks hooks) {
-  std::swap(gAi2Hooks, hooks);
-  return hooks;
+  return Quarn::InstalledHooks<Ai2Hooks>::install(std::move(hooks));
 }
 
 const Ai2Hooks& installedAi2Hooks() {
-  return gAi2Hooks;
+  return Quarn::InstalledHooks<Ai2Hooks>::get();
 }
 
 void listHooks(const Ai2Hooks& hooks, Quarn::HookList& list) {
@@ -28,7 +23,7 @@ void listHooks(const Ai2Hooks& hooks, Quarn::HookList& list) {
 }
 
 XAI2ProgressBar* GetAI2ProgressBar() {
-  return gAi2Hooks.progressBar ? gAi2Hooks.progressBar() : nullptr;
+  return Quarn::findHook<XAI2ProgressBar>(installedAi2Hooks().progressBar, nullptr);
 }
 
 void ai2ExecuteCommand(COMMAND_DATA* data) {

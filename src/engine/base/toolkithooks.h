@@ -1,6 +1,6 @@
 // What the engine's loop, input dispatch and renderer ask of the window
-// toolkit above it. The toolkit installs its hooks at start-up; every call
-// has an inert default (no windows), so the engine runs without a toolkit.
+// toolkit above it, found through EngineHooks::toolkit; every call has an
+// inert default (no windows), so the engine runs without a toolkit.
 // Windows stay opaque here: the engine only passes their pointers back.
 #pragma once
 

@@ -1,14 +1,14 @@
 // The installed view source.
 #include "engine/base/viewsource.h"
 
+#include "engine/base/hooks.h"
+
 namespace Windows {
 
 namespace {
 enViewSource gNoView;
-enViewSource* gView = &gNoView;
 }  // namespace
 
-enViewSource* viewSource() { return gView; }
-void setViewSource(enViewSource* source) { gView = source ? source : &gNoView; }
+enViewSource* viewSource() { return Quarn::findHook(installedEngineHooks().view, &gNoView); }
 
 }  // namespace Windows

@@ -1,6 +1,6 @@
 // What the screenshots and the small map read of the 3D game view: its first
-// camera, the size of its map and its world. The scene installs it; without
-// one there is no camera (an empty viewport) and no map.
+// camera, the size of its map and its world (EngineHooks::view). Without one
+// there is no camera (an empty viewport) and no map.
 #pragma once
 
 #include "dx8/core/d3d8types.h"
@@ -35,9 +35,8 @@ class enViewSource {
   virtual void releaseModelGeometry() {}
 };
 
-// The installed source; never null (an inert one without any).
+// The installed source (EngineHooks::view); never null (an inert one without
+// any).
 enViewSource* viewSource();
-// Installs a source (null restores the inert one); it must outlive its use.
-void setViewSource(enViewSource* source);
 
 }  // namespace Windows

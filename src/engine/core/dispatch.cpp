@@ -56,13 +56,13 @@ void enEngine::HandleKeyboard() {
   if (k.wentDown(DIK_TAB) && (k.down(DIK_RMENU) || k.down(DIK_LMENU))) return;
   for (int key = 0; key < 256; ++key) {
     if (!k.wentDown(key)) continue;
-    if (XWin* focused = mToolkit->focused()) mToolkit->notify(focused, WINDOW_ANY_KEY_DOWN, nullptr, nullptr);
+    if (XWin* focused = toolkit()->focused()) toolkit()->notify(focused, WINDOW_ANY_KEY_DOWN, nullptr, nullptr);
     return;
   }
 }
 
 void enEngine::HandleMouse() {
-  XWin* mainWindow = mToolkit->mainWindow();
+  XWin* mainWindow = toolkit()->mainWindow();
   if (!mInput || !mainWindow) return;
   enMouse& m = mInput->mMouse;
   POINT position{m.mX, m.mY};
@@ -72,54 +72,54 @@ void enEngine::HandleMouse() {
     mCapturePointSet = true;
   }
 
-  XWin* root = mToolkit->firstExclusive();
-  HeldWindow window(mToolkit, mToolkit->getTopWindow(root ? root : mainWindow, &position));
-  if (XWin* captured = mToolkit->captured()) {
+  XWin* root = toolkit()->firstExclusive();
+  HeldWindow window(toolkit(), toolkit()->getTopWindow(root ? root : mainWindow, &position));
+  if (XWin* captured = toolkit()->captured()) {
     POINT drag{position.x - mCapturePoint.x, position.y - mCapturePoint.y};
-    mToolkit->notify(captured, WINDOW_MOUSE_DRAG, &position, &drag);
+    toolkit()->notify(captured, WINDOW_MOUSE_DRAG, &position, &drag);
     mCapturePoint = position;
     window.reset(captured);
-    mToolkit->setLastTop(captured);
+    toolkit()->setLastTop(captured);
   } else if (window.get()) {
-    mToolkit->notify(window.get(), WINDOW_MOUSE_MOVE, &position, &movement);
+    toolkit()->notify(window.get(), WINDOW_MOUSE_MOVE, &position, &movement);
   }
   XWin* w = window.get();
-  if (w) grSetCursor(mToolkit->cursorKind(w));
+  if (w) grSetCursor(toolkit()->cursorKind(w));
 
-  if (w != mToolkit->lastTop()) {
-    if (XWin* last = mToolkit->lastTop()) mToolkit->notify(last, WINDOW_MOUSE_OUT, nullptr, nullptr);
-    if (w) mToolkit->notify(w, WINDOW_MOUSE_IN, nullptr, nullptr);
+  if (w != toolkit()->lastTop()) {
+    if (XWin* last = toolkit()->lastTop()) toolkit()->notify(last, WINDOW_MOUSE_OUT, nullptr, nullptr);
+    if (w) toolkit()->notify(w, WINDOW_MOUSE_IN, nullptr, nullptr);
   }
 
   auto went = [&](int button, bool down) {
     return isDown(m.mButtons[button]) == down && isDown(m.mPrevButtons[button]) != down;
   };
   if (went(0, true) && w) {
-    if (mToolkit->flags(w) & kWindowCapturesLeft) {
-      mToolkit->setCaptured(w);
+    if (toolkit()->flags(w) & kWindowCapturesLeft) {
+      toolkit()->setCaptured(w);
       mCapturePoint = position;
     }
-    for (XWin* f = w; f; f = mToolkit->parent(f)) {
-      if (!(mToolkit->flags(f) & kWindowTakesFocus)) continue;
-      if (XWin* old = mToolkit->focused()) mToolkit->notify(old, WINDOW_LOST_FOCUS, nullptr, nullptr);
-      mToolkit->setFocused(f);
-      mToolkit->notify(f, WINDOW_GET_FOCUS, nullptr, nullptr);
+    for (XWin* f = w; f; f = toolkit()->parent(f)) {
+      if (!(toolkit()->flags(f) & kWindowTakesFocus)) continue;
+      if (XWin* old = toolkit()->focused()) toolkit()->notify(old, WINDOW_LOST_FOCUS, nullptr, nullptr);
+      toolkit()->setFocused(f);
+      toolkit()->notify(f, WINDOW_GET_FOCUS, nullptr, nullptr);
       break;
     }
-    mToolkit->notify(w, WINDOW_LEFT_DOWN, &position, nullptr);
+    toolkit()->notify(w, WINDOW_LEFT_DOWN, &position, nullptr);
   }
   if (went(0, false)) {
-    mToolkit->setCaptured(nullptr);
-    if (w) mToolkit->notify(w, WINDOW_LEFT_UP, &position, nullptr);
+    toolkit()->setCaptured(nullptr);
+    if (w) toolkit()->notify(w, WINDOW_LEFT_UP, &position, nullptr);
   }
   if (w) {
-    if (went(2, true)) mToolkit->notify(w, WINDOW_MID_DOWN, &position, nullptr);
-    if (went(2, false)) mToolkit->notify(w, WINDOW_MID_UP, &position, nullptr);
-    if (went(1, true)) mToolkit->notify(w, WINDOW_RIGHT_DOWN, &position, nullptr);
-    if (went(1, false)) mToolkit->notify(w, WINDOW_RIGHT_UP, &position, nullptr);
-    if (m.mWheel != 0) mToolkit->notify(w, WINDOW_MOUSE_WHEEL, &position, nullptr);
+    if (went(2, true)) toolkit()->notify(w, WINDOW_MID_DOWN, &position, nullptr);
+    if (went(2, false)) toolkit()->notify(w, WINDOW_MID_UP, &position, nullptr);
+    if (went(1, true)) toolkit()->notify(w, WINDOW_RIGHT_DOWN, &position, nullptr);
+    if (went(1, false)) toolkit()->notify(w, WINDOW_RIGHT_UP, &position, nullptr);
+    if (m.mWheel != 0) toolkit()->notify(w, WINDOW_MOUSE_WHEEL, &position, nullptr);
   }
-  mToolkit->setLastTop(w);
+  toolkit()->setLastTop(w);
 }
 
 void enEngine::SetAcquire(int acquire) {

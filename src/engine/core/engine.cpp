@@ -1,6 +1,7 @@
 // The engine object's construction and destruction.
 #include "engine/core/engine.h"
 
+#include "engine/base/hooks.h"
 #include "engine/core/profiler.h"
 #include "engine/base/timer.h"
 #include "engine/device/device.h"
@@ -51,7 +52,7 @@ class EngineFrameState final : public enFrameState {
   void beginFrame() override {
     if (engine() && engine()->mTimer) engine()->mTimer->inBeginFrame();
   }
-  enToolkitHooks* toolkit() override { return engine() ? engine()->toolkit() : nullptr; }
+  enToolkitHooks* toolkit() override { return engine() ? enEngine::toolkit() : nullptr; }
   void restoreStrings() override { Windows::restoreStrings(); }
   void drawStatistics() override {
     if (engine()) engine()->drawStats();
@@ -71,7 +72,13 @@ class EngineFrameState final : public enFrameState {
   static enEngine* engine() { return enEngine::theEngine; }
 };
 EngineFrameState gFrameState;
+enEngineHooks gNoServices;
+enToolkitHooks gNoToolkit;
 }  // namespace
+
+enEngineHooks* enEngine::hooks() { return Quarn::findHook(installedEngineHooks().services, &gNoServices); }
+
+enToolkitHooks* enEngine::toolkit() { return Quarn::findHook(installedEngineHooks().toolkit, &gNoToolkit); }
 
 enEngine::enEngine() {
   theEngine = this;
@@ -101,8 +108,8 @@ enEngine::~enEngine() {
   safeDelete(mDeviceHost);
   safeDelete(mInput);
   if (started) {
-    mHooks->deleteCameras();
-    mHooks->uninitializeView();
+    hooks()->deleteCameras();
+    hooks()->uninitializeView();
   }
   safeDelete(mSoundController);
   safeDelete(mSoundManager);

@@ -123,10 +123,8 @@ class enEngine {
   // A one-line system description in out (255 bytes, always terminated).
   void getConfigString(char* out);
 
-  // The hooks of the services above the engine; null restores the inert
-  // ones. The hooks must outlive their use.
-  void setHooks(enEngineHooks* hooks) { mHooks = hooks ? hooks : &mNoHooks; }
-  enEngineHooks* hooks() const { return mHooks; }
+  // The installed services above the engine; inert ones without any.
+  static enEngineHooks* hooks();
 
   // --- Input dispatch.
   // The full-screen key combination, or the first key that went down this
@@ -142,9 +140,8 @@ class enEngine {
   // The device's cursor.
   void grSetCursor(DWORD cursor);
 
-  // The window toolkit's hooks; null restores the inert ones.
-  void setToolkit(enToolkitHooks* toolkit) { mToolkit = toolkit ? toolkit : &mNoToolkit; }
-  enToolkitHooks* toolkit() const { return mToolkit; }
+  // The installed window toolkit; an inert one (no windows) without any.
+  static enToolkitHooks* toolkit();
 
   static enEngine* theEngine;
   // The profiler's switch, copied into it at every loop pass.
@@ -246,13 +243,9 @@ class enEngine {
   // re-applies its volume.
   void pushSoundVolumes();
 
-  enToolkitHooks mNoToolkit;
-  enToolkitHooks* mToolkit = &mNoToolkit;
   // HandleMouse's capture point; the cursor position at the first call.
   POINT mCapturePoint{};
   bool mCapturePointSet = false;
-  enEngineHooks mNoHooks;
-  enEngineHooks* mHooks = &mNoHooks;
 };
 
 // The system font ("systemfont10.fnt", loaded at start-up, one reference)

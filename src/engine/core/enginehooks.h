@@ -1,7 +1,7 @@
 // What the engine's settings and loop ask of the services above the engine
-// (the 3D game view and its world, the cameras, the effects). Those services
-// install their hooks as they come; every call has an inert default, so the
-// engine runs without them.
+// (the 3D game view and its world, the cameras, the effects), found through
+// EngineHooks::services; every call has an inert default, so the engine runs
+// without them.
 #pragma once
 
 namespace Windows {

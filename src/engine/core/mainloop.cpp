@@ -95,7 +95,7 @@ void enEngine::pass() {
   enProfiler::Start("enRenderer::MainLoop");
   if (mMinimised) {
     osGiveTime(1000);
-    mToolkit->RunIdle();
+    toolkit()->RunIdle();
   } else {
     if (!mActive) {
       osSleep(100);
@@ -123,13 +123,13 @@ void enEngine::pass() {
     }
     enProfiler::Start("XWin::RunGUI");
     guarded("ERROR: Run GUI failed.", [this] {
-      mToolkit->RunGUI();
-      mToolkit->RunGUIOnce();
+      toolkit()->RunGUI();
+      toolkit()->RunGUIOnce();
     });
     enProfiler::End("XWin::RunGUI");
     enProfiler::Start("enEngine::Render()");
     guarded("ERROR: Rendering failed.", [this] {
-      mHooks->updateCreatedEffects();
+      hooks()->updateCreatedEffects();
       Render();
     });
     enProfiler::End("enEngine::Render()");
@@ -238,7 +238,7 @@ LRESULT enEngine::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 1;
     }
     case WM_CHAR:
-      if (XWin* focused = mToolkit->focused()) mToolkit->onChar(focused, static_cast<int>(wParam));
+      if (XWin* focused = toolkit()->focused()) toolkit()->onChar(focused, static_cast<int>(wParam));
       return 0;
     case WM_SYSCOMMAND_:
       if (IsFullScreen())

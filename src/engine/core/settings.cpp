@@ -79,7 +79,7 @@ void enEngine::ReadInitializationParameters() {
     p.FancyCamera = P::GetInt(g, "FancyCamera", 0);
     p.DisableShake = P::GetInt(g, "DisableShake", 0);
   }
-  mHooks->setParticleIntensityCap(mParams.PSCap);
+  hooks()->setParticleIntensityCap(mParams.PSCap);
   restoreGamePlaySettings();
 }
 
@@ -286,7 +286,7 @@ int enEngine::ApplySettings(enEngineParams* params) {
   p.HitPoints3D = 1;
   if (params->HitPointsByNumbers != p.HitPointsByNumbers) {
     p.HitPointsByNumbers = params->HitPointsByNumbers;
-    mHooks->changeHitPointsRepresentation(p.HitPointsByNumbers);
+    hooks()->changeHitPointsRepresentation(p.HitPointsByNumbers);
   }
   p.PSCap = params->PSCap;
   p.SoftwareCursor = params->SoftwareCursor;
@@ -305,14 +305,14 @@ int enEngine::ApplySettings(enEngineParams* params) {
   }
 
   // 9.
-  if (p.TexturesResolution != oldResolution) mHooks->reloadView();
+  if (p.TexturesResolution != oldResolution) hooks()->reloadView();
 
   // 10. Camera.
   p.FixedCamera = params->FixedCamera;
   storeCameraLimits(p, p.FixedCamera ? kFixedCameraLimits : kFreeCameraLimits);
   const float limits[4] = {p.CameraMinHeight, p.CameraMaxHeight, p.CameraMinPitch, p.CameraMaxPitch};
-  mHooks->setCameraLimits(limits);
-  mHooks->setParticleIntensityCap(p.PSCap);
+  hooks()->setCameraLimits(limits);
+  hooks()->setParticleIntensityCap(p.PSCap);
 
   // 11-13.
   applyVolume(params);
@@ -349,7 +349,7 @@ void enEngine::setGamma(float gamma) {
   saveSettings();
 }
 
-void enEngine::applyWaterType() { mHooks->applyWaterType(mParams.WaterShading); }
+void enEngine::applyWaterType() { hooks()->applyWaterType(mParams.WaterShading); }
 
 void enEngine::getConfigString(char* out) {
   const enMachineFacts& f = machineFacts();

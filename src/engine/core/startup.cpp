@@ -124,8 +124,8 @@ int enEngine::Initialize() {
   setEngineTimer(mTimer);
   XSmartLog::WriteInfo("Timer initialized");
 
-  mHooks->initializeScriptSets();
-  mHooks->initializeUnitDescriptions();
+  hooks()->initializeScriptSets();
+  hooks()->initializeUnitDescriptions();
 
   registerTextureLoaders();
   registerMeshLoaders();
@@ -147,7 +147,7 @@ int enEngine::Initialize() {
   creation.instance = mInstance;
   creation.fullScreen = static_cast<DWORD>(mParams.FullScreen);
   mDevice->Initialize(&creation);
-  mToolkit->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
+  toolkit()->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
   mRunning = 1;
   mCursor = new enComplexSprite;
 
@@ -175,12 +175,12 @@ int enEngine::Initialize() {
   setDrawHitpointsSwitch(&mParams.DrawHitpoints);
   XSmartLog::WriteInfo("Renderer initialized");
 
-  mHooks->initializeView();
-  mHooks->createEffectsFactory();
-  mHooks->createFirstCamera();
+  hooks()->initializeView();
+  hooks()->createEffectsFactory();
+  hooks()->createFirstCamera();
   const float limits[4] = {mParams.CameraMinHeight, mParams.CameraMaxHeight, mParams.CameraMinPitch,
                            mParams.CameraMaxPitch};
-  mHooks->setCameraLimits(limits);
+  hooks()->setCameraLimits(limits);
 
   mScene = new enSceneDescription;
   InitializeMaterial(&mScene->landMaterial, 0, 0, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0);
@@ -191,12 +191,12 @@ int enEngine::Initialize() {
   mScene->lightDirection[1] = 0.8f / length;
   mScene->lightDirection[2] = 0.0f;
 
-  mToolkit->setLastTop(nullptr);
+  toolkit()->setLastTop(nullptr);
 
   mSoundManager = new enSoundManager;
   mSoundManager->Initialize(mWindow, kPriorityLevel, 2, static_cast<unsigned long>(mParams.Quality), 16);
   mSoundManager->mUseHardware = mParams.UseHardware;
-  mHooks->createSecondCamera();
+  hooks()->createSecondCamera();
   mSoundController = new enSoundController;
 
   enEngineParams copy = mParams;

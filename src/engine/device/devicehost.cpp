@@ -1,6 +1,7 @@
 // The device host's defaults that reach the platform.
 #include "engine/device/devicehost.h"
 
+#include "engine/base/hooks.h"
 #include "platform/base/timestuff.h"
 #include "platform/shell/windowcore.h"
 
@@ -16,15 +17,13 @@ void enDeviceHost::sleep(DWORD milliseconds) { Sleep(milliseconds); }
 
 namespace Windows {
 
-namespace {
-enLightSourceQuery* gLightQuery = nullptr;
-}  // namespace
-
-enLightSourceQuery* lightSourceQuery() { return gLightQuery; }
-void setLightSourceQuery(enLightSourceQuery* query) { gLightQuery = query; }
+enLightSourceQuery* lightSourceQuery() {
+  return Quarn::findHook<enLightSourceQuery>(installedEngineHooks().lightSource, nullptr);
+}
 
 bool enDeviceHost::nearestLight(const float position[3], enNearestLight* out) {
-  return gLightQuery && gLightQuery->nearestLight(position, out);
+  enLightSourceQuery* query = lightSourceQuery();
+  return query && query->nearestLight(position, out);
 }
 
 }  // namespace Windows

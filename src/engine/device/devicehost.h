@@ -23,18 +23,16 @@ struct enNearestLight {
   float distance = 0;
 };
 
-// Finds the light source nearest to a world position; the 3D view installs
-// one.
+// Finds the light source nearest to a world position; the 3D view answers
+// it.
 class enLightSourceQuery {
  public:
   virtual ~enLightSourceQuery() = default;
   // False when no source lights the position.
   virtual bool nearestLight(const float position[3], enNearestLight* out) = 0;
 };
-// The installed query; null without one.
+// The installed query (EngineHooks::lightSource); null without one.
 enLightSourceQuery* lightSourceQuery();
-// Installs a query (null: none). It must outlive its use.
-void setLightSourceQuery(enLightSourceQuery* query);
 
 class enDeviceHost {
  public:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/base/hooks.h"
 #include "engine/resource/iniparser.h"
 #include "engine/mesh/meshreader.h"
 #include "engine/resource/resourcemanager.h"
@@ -21,15 +22,11 @@ const char RM00tag[4] = {'R', 'M', '0', '0'};
 
 namespace {
 
-enSegmentTriangleTest gSegmentTest = nullptr;
-
 void appendLE32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
-
-void setMeshSegmentTriangleTest(enSegmentTriangleTest test) { gSegmentTest = test; }
 
 namespace meshdetail {
 
@@ -48,7 +45,8 @@ HRESULT skinFromIni(enIniFileParser* descriptor, enTextureSkin2** skin) {
 
 bool nearestHit(const std::vector<D3DXVECTOR3>& points, const uint16_t* indices, uint32_t count,
                 const D3DXVECTOR3* first, const D3DXVECTOR3* second, D3DXVECTOR3* out) {
-  enSegmentTriangleTest test = gSegmentTest;
+  // The installed segment-triangle test (EngineHooks); without it nothing is hit.
+  const auto& test = installedEngineHooks().segmentTriangleTest;
   if (!test || !indices) return false;
   bool hit = false;
   float best = 0;

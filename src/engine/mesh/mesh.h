@@ -66,13 +66,6 @@ using EN_ANIMATION_TYPE = uint32_t;
 using EN_BONE_TYPE = uint32_t;
 constexpr EN_BONE_TYPE kAnyBoneType = 0xFFFF;
 
-// The segment-triangle test the meshes' picks use (1: hit, point in out).
-// The scene installs the land's test; without one nothing is hit.
-using enSegmentTriangleTest = int (*)(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1,
-                                      const D3DXVECTOR3* v0, const D3DXVECTOR3* v1,
-                                      const D3DXVECTOR3* v2, D3DXVECTOR3* out);
-void setMeshSegmentTriangleTest(enSegmentTriangleTest test);
-
 struct enStaticMeshPolygonSet {
   uint32_t minIndex = 0;
   uint32_t vertexCount = 0;

@@ -1,6 +1,6 @@
-// What land lighting reads of the map and the first camera, installed by the
-// scene: the size of a land patch, the two land levels at a point and the
-// camera's position. Without one there is no map and nothing is lit.
+// What land lighting reads of the map and the first camera
+// (EngineHooks::landLighting): the size of a land patch, the two land levels at
+// a point and the camera's position. Without one nothing is lit.
 #pragma once
 
 #include "dx8/core/d3d8types.h"

@@ -59,13 +59,13 @@ void enRenderer::FinishLandLightingRendering() {
 }
 
 enTexture* enRenderer::PrepareLightingForPatch(int x, int y, int onLand) {
-  if (mLightingCount <= 0 || !mLightingSource) return nullptr;
+  if (mLightingCount <= 0 || !landLightingSource()) return nullptr;
   float w = 0, d = 0;
-  if (!mLightingSource->patchSize(&w, &d)) return nullptr;
+  if (!landLightingSource()->patchSize(&w, &d)) return nullptr;
   const float cx = w * (static_cast<float>(x) + 0.5f);
   const float cz = -d * (static_cast<float>(y) + 0.5f);
-  const D3DXVECTOR3 centre(cx, mLightingSource->landLevel(cx, cz), cz);
-  const D3DXVECTOR3 toCamera = mLightingSource->cameraPosition() - centre;
+  const D3DXVECTOR3 centre(cx, landLightingSource()->landLevel(cx, cz), cz);
+  const D3DXVECTOR3 toCamera = landLightingSource()->cameraPosition() - centre;
   const int index = lightingIndexFor(D3DXVec3Length(&toCamera));
   PrepareLandLightingRendering(index);
   const List& marks = mLists[RENDERLIST_LAND_LIGHTING];
@@ -77,8 +77,8 @@ enTexture* enRenderer::PrepareLightingForPatch(int x, int y, int onLand) {
     if (g->materialType != kLandMarkOwnColour) {
       // The mark's world position: the translation of its (transposed) world matrix.
       const float gx = g->worldMatrix._14, gh = g->worldMatrix._24, gz = g->worldMatrix._34;
-      const float geometry = mLightingSource->landGeometryLevel(gx, gz);
-      const float land = mLightingSource->landLevel(gx, gz);
+      const float geometry = landLightingSource()->landGeometryLevel(gx, gz);
+      const float land = landLightingSource()->landLevel(gx, gz);
       float f = 0;
       if (onLand) {
         if (!(land > geometry)) {

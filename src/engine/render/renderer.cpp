@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/engineparams.h"
+#include "engine/base/hooks.h"
 #include "engine/base/toolkithooks.h"
 #include "engine/base/timer.h"
 #include "engine/device/device.h"
@@ -44,7 +45,18 @@ int order(const T& a, const T& b) {
 
 enFrameState* gFrameState = nullptr;
 enRenderer* gEngineRenderer = nullptr;
+enRendererHooks gNoView;
 }  // namespace
+
+enRendererHooks* enRenderer::hooks() { return Quarn::findHook(installedEngineHooks().renderer, &gNoView); }
+
+enLandLightingSource* enRenderer::landLightingSource() {
+  return Quarn::findHook<enLandLightingSource>(installedEngineHooks().landLighting, nullptr);
+}
+
+enSmallMapSource* enRenderer::smallMapSource() {
+  return Quarn::findHook<enSmallMapSource>(installedEngineHooks().smallMap, nullptr);
+}
 
 enRenderer* engineRenderer() { return gEngineRenderer; }
 void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
@@ -75,7 +87,7 @@ enRenderer::enRenderer() {
 
 enRenderer::~enRenderer() {
   if (gEngineRenderer == this) gEngineRenderer = nullptr;
-  if (mReflection) mHooks->release(mReflection);
+  if (mReflection) hooks()->release(mReflection);
   if (mReflectionDepth) mReflectionDepth->Release();
   releaseLighting();
   finishSmallMap();
@@ -116,7 +128,7 @@ int enRenderer::apiAddShadingGroup(enShadingGroup* group, int queue, int renderE
   if (queue && group->primitiveCount != 0) {
     if (index == RENDERLIST_BLENDED1 || index == RENDERLIST_BLENDED2) {
       D3DXMATRIX view;
-      mHooks->viewMatrix(&view);
+      hooks()->viewMatrix(&view);
       D3DXVECTOR3 position{group->worldMatrix._41, group->worldMatrix._42, group->worldMatrix._43};
       D3DXVECTOR3 inView;
       D3DXVec3TransformCoord(&inView, &position, &view);
@@ -126,7 +138,7 @@ int enRenderer::apiAddShadingGroup(enShadingGroup* group, int queue, int renderE
   }
   if (renderEffects) {
     for (enEffect* effect : group->effects) {
-      HRESULT hr = mHooks->renderEffect(effect);
+      HRESULT hr = hooks()->renderEffect(effect);
       if (hr < 0) QN_assert_failed("!FAILED(hr) && \"Can't render effect!!!\"", "Original_Source/cpp/enRenderer", __LINE__);
     }
   }
@@ -150,7 +162,7 @@ void enRenderer::flushScene() {
 void enRenderer::drawLand() {
   List& l = mLists[RENDERLIST_LAND];
   float scaleX = 1.0f, scaleY = 1.0f;
-  mHooks->patchScale(&scaleX, &scaleY);
+  hooks()->patchScale(&scaleX, &scaleY);
   const DWORD textures = mDevice->currentDevice().caps.MaxSimultaneousTextures;
   for (uint32_t i = 0; i < l.count; ++i) {
     enShadingGroup* g = l.groups[i];
@@ -167,9 +179,9 @@ void enRenderer::drawLand() {
       mDevice->apiSetTextureStageState(1, D3DTSS_COLOROP_, D3DTOP_DISABLE_);
       mDevice->apiSetTextureStageState(1, D3DTSS_ALPHAOP_, D3DTOP_DISABLE_);
     } else {
-      enTexture* halftone = mHooks->image("halftone.tga");
+      enTexture* halftone = hooks()->image("halftone.tga");
       mDevice->apiSetTexture(1, halftone);
-      if (halftone) mHooks->release(halftone);
+      if (halftone) hooks()->release(halftone);
     }
     if (textures >= 3) mDevice->apiSetTexture(2, g->textures[2]);
     mDevice->apiDrawShadingGroup(g);
@@ -182,7 +194,7 @@ void enRenderer::drawLand() {
 void enRenderer::drawWater(int index) {
   List& l = mLists[index];
   const bool first = index == RENDERLIST_WATER1;
-  if (mHooks->hasMap()) {
+  if (hooks()->hasMap()) {
     if (!reflections()) {
       for (uint32_t i = 0; i < l.count; ++i) {
         l.groups[i]->vertexShaderType = kWaterPlainShader;
@@ -247,12 +259,12 @@ void enRenderer::drawList(int index) {
 
 int enRenderer::apiDrawScene(int reflectionPass) {
   if (!mDevice) return 0;
-  if (!reflectionPass && mHooks->hasMap()) {
+  if (!reflectionPass && hooks()->hasMap()) {
     D3DXMATRIX local, mirrored, inverse, projection, m;
-    mHooks->localTransform(&local);
+    hooks()->localTransform(&local);
     buildReflectionMatrix(&mirrored, &local);
     D3DXMatrixInverse(&inverse, nullptr, &mirrored);
-    mHooks->projectionMatrix(&projection);
+    hooks()->projectionMatrix(&projection);
     D3DXMATRIX bias;
     D3DXMatrixIdentity(&bias);
     bias._11 = 0.5f;
@@ -292,7 +304,7 @@ int enRenderer::apiDrawScene(int reflectionPass) {
 
 void enRenderer::buildReflectionMatrix(D3DXMATRIX* out, const D3DXMATRIX* in) {
   D3DXPLANE plane;
-  D3DXVECTOR3 point{0.0f, mHooks->waterLevel(), 0.0f};
+  D3DXVECTOR3 point{0.0f, hooks()->waterLevel(), 0.0f};
   D3DXVECTOR3 normal{0.0f, 1.0f, 0.0f};
   D3DXPlaneFromPointNormal(&plane, &point, &normal);
   D3DXMATRIX reflect;
@@ -305,13 +317,13 @@ void enRenderer::buildReflectionMatrix(D3DXMATRIX* out, const D3DXMATRIX* in) {
 
 void enRenderer::setReflectionClipProjectionMatrix() {
   D3DXMATRIX projection, view, m, inverse, t;
-  mHooks->projectionMatrix(&projection);
-  mHooks->viewMatrix(&view);
+  hooks()->projectionMatrix(&projection);
+  hooks()->viewMatrix(&view);
   D3DXMatrixMultiply(&m, &view, &projection);
   D3DXMatrixInverse(&inverse, nullptr, &m);
   D3DXMatrixTranspose(&t, &inverse);
   D3DXPLANE plane;
-  D3DXVECTOR3 point{0.0f, mHooks->waterLevel(), 0.0f};
+  D3DXVECTOR3 point{0.0f, hooks()->waterLevel(), 0.0f};
   D3DXVECTOR3 normal{0.0f, 1.0f, 0.0f};
   D3DXPlaneFromPointNormal(&plane, &point, &normal);
   D3DXPlaneNormalize(&plane, &plane);
@@ -334,11 +346,11 @@ void enRenderer::setReflectionClipProjectionMatrix() {
   clip._43 = 0.25f * c.w;
   D3DXMATRIX result;
   D3DXMatrixMultiply(&result, &projection, &clip);
-  mHooks->setProjectionMatrix(result);
+  hooks()->setProjectionMatrix(result);
 }
 
 void enRenderer::renderReflection() {
-  if (!mHooks->hasMap() || !mDevice || !mDevice->device()) return;
+  if (!hooks()->hasMap() || !mDevice || !mDevice->device()) return;
   IDirect3DDevice8* d = mDevice->device();
   IDirect3DSurface8* oldTarget = nullptr;
   IDirect3DSurface8* oldDepth = nullptr;
@@ -351,17 +363,17 @@ void enRenderer::renderReflection() {
   d->Clear(0, nullptr, 3, kReflectionClearColour, 1.0f, 0);
 
   D3DXMATRIX local, mirrored, projection;
-  mHooks->localTransform(&local);
+  hooks()->localTransform(&local);
   buildReflectionMatrix(&mirrored, &local);
-  mHooks->setLocalTransform(mirrored, true);
-  mHooks->updateClipPlanes();
-  mHooks->projectionMatrix(&projection);
+  hooks()->setLocalTransform(mirrored, true);
+  hooks()->updateClipPlanes();
+  hooks()->projectionMatrix(&projection);
   setReflectionClipProjectionMatrix();
-  mHooks->renderWorld(0);
-  mHooks->setProjectionMatrix(projection);
+  hooks()->renderWorld(0);
+  hooks()->setProjectionMatrix(projection);
   apiDrawScene(1);
-  mHooks->setLocalTransform(local, false);
-  mHooks->updateClipPlanes();
+  hooks()->setLocalTransform(local, false);
+  hooks()->updateClipPlanes();
 
   mDevice->apiSetRenderTarget(oldTarget, oldDepth);
   if (top) top->Release();
@@ -372,8 +384,8 @@ void enRenderer::renderReflection() {
 void enRenderer::renderFrame() {
   if (!mDevice || mDevice->IsDeviceReady() < 0) return;
   enFrameState* engine = gFrameState;
-  mHooks->setViewport(mDevice->viewport(), kFieldOfView, kNearPlane, kFarPlane);
-  if (mHooks->gameScreen() && mHooks->hasMap()) mHooks->updateCamera();
+  hooks()->setViewport(mDevice->viewport(), kFieldOfView, kNearPlane, kFarPlane);
+  if (hooks()->gameScreen() && hooks()->hasMap()) hooks()->updateCamera();
   if (engine && engine->takeDisplayChanged()) engine->restoreStrings();
   if (engine) engine->beginFrame();
   if (mDevice->apiBeginScene() < 0) return;
@@ -398,7 +410,7 @@ void enRenderer::renderFrame() {
 
 void enRenderer::releaseLighting() {
   for (enTexture*& t : mLighting) {
-    if (t) mHooks->release(t);
+    if (t) hooks()->release(t);
     t = nullptr;
   }
   mLightingCount = 0;
@@ -414,7 +426,7 @@ void enRenderer::setShadowsLevel(int enabled, unsigned long level) {
     unsigned side = 1u << (10 - level);
     bool made = true;
     for (int i = 0; i < count; ++i) {
-      mLighting[i] = mHooks->createRenderTarget(side);
+      mLighting[i] = hooks()->createRenderTarget(side);
       if (!mLighting[i]) {
         made = false;
         break;
@@ -432,11 +444,11 @@ void enRenderer::setShadowsLevel(int enabled, unsigned long level) {
     --level;
     XSmartLog::WriteWarning("Can't set shadows detalization. Attempting to reduce to %d level", static_cast<int>(level));
   }
-  if (mReflection) mHooks->release(mReflection);
-  mReflection = mHooks->createRenderTarget(kReflectionSide);
+  if (mReflection) hooks()->release(mReflection);
+  mReflection = hooks()->createRenderTarget(kReflectionSide);
   if (!mReflection) XSmartLog::WriteWarning("Can't create renderTarget for reflections. Switching to non-reflective water");
   if (mReflectionDepth) mReflectionDepth->Release();
-  mReflectionDepth = mHooks->createDepthSurface(kReflectionSide);
+  mReflectionDepth = hooks()->createDepthSurface(kReflectionSide);
   if (!mReflectionDepth) XSmartLog::WriteWarning("Can't create Z for reflections. Switching to non-reflective water");
 }
 

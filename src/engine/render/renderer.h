@@ -84,11 +84,10 @@ class enRenderer {
   enRenderer(const enRenderer&) = delete;
   enRenderer& operator=(const enRenderer&) = delete;
 
-  // The device and the hooks must outlive the renderer; null hooks are
-  // inert. The engine gives the scene-freeze flag and the settings.
+  // The device must outlive the renderer.
   void setDevice(enDevice* device) { mDevice = device; }
-  void setHooks(enRendererHooks* hooks) { mHooks = hooks ? hooks : &mNoHooks; }
-  enRendererHooks* hooks() const { return mHooks; }
+  // The installed 3D game view; an inert one without any.
+  static enRendererHooks* hooks();
   // Makes the three small-map textures (type 3, 128 x 128) and fills the
   // colour table. Returns 0.
   int Initialize();
@@ -110,9 +109,8 @@ class enRenderer {
   void flushScene();
   void initializeWaterSolver() {}
 
-  // --- Land lighting. The source must outlive the renderer; null removes it.
-  void setLandLightingSource(enLandLightingSource* source) { mLightingSource = source; }
-  enLandLightingSource* landLightingSource() const { return mLightingSource; }
+  // --- Land lighting. The installed source, or null.
+  static enLandLightingSource* landLightingSource();
   // Makes the top level of lighting texture index the render target (no
   // depth), the mark format current, and clears it to the texture type's
   // clear colour. The previous target and depth are kept for Finish.
@@ -127,8 +125,8 @@ class enRenderer {
   // The lighting texture index for a distance from the camera.
   int lightingIndexFor(float distance) const;
 
-  // --- The small map. The source must outlive the renderer; null removes it.
-  void setSmallMapSource(enSmallMapSource* source) { mSmallMapSource = source; }
+  // --- The small map. The installed source, or null.
+  static enSmallMapSource* smallMapSource();
   // The four drawing calls of the mini map, in this order. The first makes
   // the small-map texture of the type the render target (cleared black) and
   // draws the preview picture over it; the last restores the target.
@@ -179,8 +177,6 @@ class enRenderer {
   void emptyList(int list);
   void releaseLighting();
 
-  enRendererHooks mNoHooks;
-  enRendererHooks* mHooks = &mNoHooks;
   enDevice* mDevice = nullptr;
   List mLists[kRenderLists];
   int mLandLighting = 0;
@@ -190,7 +186,6 @@ class enRenderer {
   [[maybe_unused]] float mReflectionWidth = 512.0f, mReflectionHeight = 512.0f;
   IDirect3DSurface8* mReflectionDepth = nullptr;
   D3DXMATRIX mReflectionTextureMatrix{};
-  enLandLightingSource* mLightingSource = nullptr;
 
   // The small map's drawable size and cells of one hex.
   struct SmallMapGrid {
@@ -200,7 +195,6 @@ class enRenderer {
   void finishSmallMap();
   enTexture* mSmallMap[kSmallMapTextures] = {};
   uint32_t mSmallMapColours[7] = {};
-  enSmallMapSource* mSmallMapSource = nullptr;
   IDirect3DSurface8* mSmallMapTarget = nullptr;
   IDirect3DSurface8* mSmallMapKeptTarget = nullptr;
   IDirect3DSurface8* mSmallMapKeptDepth = nullptr;

@@ -1,8 +1,8 @@
 // What the frame renderer asks of the services that come after it: the 3D
 // game view and its map, the first camera, render-target
-// textures and effects. Each service installs its part as it lands; every
-// call has an inert default (no map, identity camera, no textures), so frames
-// draw without them.
+// textures and effects, found through EngineHooks::renderer; every call has
+// an inert default (no map, identity camera, no textures), so frames draw
+// without them.
 #pragma once
 
 #include "dx8/d3d/d3d8.h"

@@ -125,7 +125,7 @@ void enRenderer::DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type,
                                                     const enSmallMapCountries& countries, XLogicMap* map) {
   int across = 0, down = 0;
   SmallMapGrid grid;
-  if (!mDevice || !mSmallMapSource || !mSmallMapSource->logicMapSize(map, &across, &down) ||
+  if (!mDevice || !smallMapSource() || !smallMapSource()->logicMapSize(map, &across, &down) ||
       !smallMapGrid(type, across, down, &grid))
     return;
   mDevice->apiApplyMaterial(kHighlightPreset);
@@ -137,7 +137,7 @@ void enRenderer::DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type,
   for (XCountry* country : countries) {
     hexes.clear();
     dots.clear();
-    if (country) mSmallMapSource->countryHexes(country, &hexes);
+    if (country) smallMapSource()->countryHexes(country, &hexes);
     for (const enSmallMapHex& hex : hexes)
       dots.push_back({static_cast<float>(hex.x) * grid.sx + 2 * grid.sx / 3 - 1,
                       static_cast<float>(hex.y) * grid.sy + grid.sy - 1, 1.0f, 1.0f, kHighlightColour});
@@ -150,7 +150,7 @@ void enRenderer::DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type,
 void enRenderer::DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList* countries, XLogicMap* map) {
   int across = 0, down = 0;
   SmallMapGrid grid;
-  if (!mDevice || !mSmallMapSource || !mSmallMapSource->logicMapSize(map, &across, &down) ||
+  if (!mDevice || !smallMapSource() || !smallMapSource()->logicMapSize(map, &across, &down) ||
       !smallMapGrid(type, across, down, &grid))
     return;
   mDevice->apiApplyMaterial(kSmallMapPreset);
@@ -164,12 +164,12 @@ void enRenderer::DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList*
   std::vector<enSmallMapBorderPoint> points;
   std::vector<ColouredVertex> line;
   for (int id = 1; id <= 254; ++id) {
-    XCountry* country = mSmallMapSource->country(countries, id);
+    XCountry* country = smallMapSource()->country(countries, id);
     if (!country) continue;
     D3DCOLOR colour = 0;
-    if (!lookUp(kBorderColours, mSmallMapSource->borderColor(country, map), &colour)) continue;
+    if (!lookUp(kBorderColours, smallMapSource()->borderColor(country, map), &colour)) continue;
     points.clear();
-    mSmallMapSource->borderPoints(map, country, &points);
+    smallMapSource()->borderPoints(map, country, &points);
     line.clear();
     for (const enSmallMapBorderPoint& p : points) {
       if (p.corner == kBorderRunEnd) {
@@ -190,7 +190,7 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
                                         XCountryList* countries, XLogicMap*) {
   int across = 0, down = 0;
   SmallMapGrid grid;
-  if (!mDevice || !mSmallMapSource || !mSmallMapSource->mapCells(map3d, &across, &down) ||
+  if (!mDevice || !smallMapSource() || !smallMapSource()->mapCells(map3d, &across, &down) ||
       !smallMapGrid(type, across, down, &grid)) {
     finishSmallMap();
     return;
@@ -201,17 +201,17 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
   };
   std::vector<ColouredVertex> dots, greyCapitals;
   std::vector<enSmallMapUnit> list;
-  mSmallMapSource->units(units, &list);
+  smallMapSource()->units(units, &list);
   for (const enSmallMapUnit& u : list) {
     D3DCOLOR colour = 0;
     if (lookUp(kSideColours, u.side, &colour)) dots.push_back(centre(u.hex, colour));
   }
   for (int id = 1; id <= 254; ++id) {
-    XCountry* country = mSmallMapSource->country(countries, id);
+    XCountry* country = smallMapSource()->country(countries, id);
     if (!country) continue;
-    const enSmallMapHex hex = mSmallMapSource->capital(country);
+    const enSmallMapHex hex = smallMapSource()->capital(country);
     D3DCOLOR colour = 0;
-    if (lookUp(kSideColours, mSmallMapSource->side(country), &colour)) dots.push_back(centre(hex, colour));
+    if (lookUp(kSideColours, smallMapSource()->side(country), &colour)) dots.push_back(centre(hex, colour));
     greyCapitals.push_back(centre(hex, kCapitalGrey));
   }
 
@@ -226,8 +226,8 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
     const D3DXVECTOR3 eye = view->cameraPosition();
     for (const auto& px : pixels) {
       const D3DXVECTOR3 ray = view->cameraClickDirection(px[0], px[1]);
-      const D3DXVECTOR3 ground = mSmallMapSource->landIntersection(map3d, ray, eye);
-      frame.push_back(centre(mSmallMapSource->worldToLogic(map3d, ground), kFrameColour));
+      const D3DXVECTOR3 ground = smallMapSource()->landIntersection(map3d, ray, eye);
+      frame.push_back(centre(smallMapSource()->worldToLogic(map3d, ground), kFrameColour));
     }
     frame.push_back(frame.front());
   }

@@ -1,7 +1,7 @@
-// What the small map reads of the game and of the planet's 3D map. The
-// game's objects reach the renderer as opaque pointers and are read only
-// through this source, which the scene installs; without one nothing but the
-// preview picture is drawn.
+// What the small map reads of the game and of the planet's 3D map. The game's
+// objects reach the renderer as opaque pointers and are read only through this
+// source, which the scene answers (EngineHooks::smallMap); without one nothing
+// but the preview picture is drawn.
 #pragma once
 
 #include <cstdint>

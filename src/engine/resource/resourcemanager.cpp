@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/iniparser.h"
@@ -18,7 +19,6 @@ namespace Windows {
 namespace {
 
 enResourceKindLoader gLoaders[EN_FILE_FRAMETEXTURE + 1];
-PrecacheProgressHook gProgressHook = nullptr;
 enResourceManager* gEngineResources = nullptr;
 
 constexpr size_t kCollectorLimit = 12000;
@@ -45,9 +45,6 @@ void setResourceKindLoader(int fileKind, const enResourceKindLoader* loader) {
   if (fileKind < 0 || fileKind > EN_FILE_FRAMETEXTURE) return;
   gLoaders[fileKind] = loader ? *loader : enResourceKindLoader{};
 }
-
-void setPrecacheProgressHook(PrecacheProgressHook hook) { gProgressHook = hook; }
-PrecacheProgressHook precacheProgressHook() { return gProgressHook; }
 
 enResourceManager::enResourceManager(enFileSystemManager* files) : mFiles(files) {
   enResource* shared = nullptr;
@@ -319,12 +316,13 @@ void enResourceManager::reApplySoundVolumes() {
 }
 
 void enResourceManager::precacheResources() {
+  const auto& report = installedEngineHooks().precacheProgress;
   float progress = 0.0f;
   for (int i = 0; precache_names[i][0]; ++i) {
     enResource* r = nullptr;
     GetResource(precache_names[i], &r, 0, true);
     if (r) mPrecached.push_back(r);
-    if (gProgressHook) gProgressHook(static_cast<int>(progress));
+    if (report) report(static_cast<int>(progress));
     progress += kPrecacheSpan;
   }
 }

@@ -35,9 +35,10 @@ enum EN_FILE_KIND : int {
 // tag set); fill loads it from the file's bytes. A kind without a loader
 // fails like a missing file.
 struct enResourceKindLoader {
+  using Fill = HRESULT (*)(enResource* resource, unsigned char** cursor, unsigned long size,
+                           unsigned long type);
   enResource* (*create)() = nullptr;
-  HRESULT (*fill)(enResource* resource, unsigned char** cursor, unsigned long size,
-                  unsigned long type) = nullptr;
+  Fill fill = nullptr;
 };
 void setResourceKindLoader(int fileKind, const enResourceKindLoader* loader);
 

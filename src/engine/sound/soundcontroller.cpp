@@ -35,14 +35,14 @@ enSoundController::~enSoundController() {
 }
 
 void enSoundController::releaseCurrentEffect() {
-  if (mCurrentEffect && soundEffectsSeam()) soundEffectsSeam()->release(mCurrentEffect);
+  if (mCurrentEffect && soundEffectHooks()) soundEffectHooks()->release(mCurrentEffect);
   mCurrentEffect = nullptr;
 }
 
 void enSoundController::PlaySoundA(EN_EFFECT_TYPE type) { mEffectQueue.push_back(type); }
 
 int enSoundController::isEffectPlayedQueued(EN_EFFECT_TYPE type) {
-  if (mCurrentEffect && soundEffectsSeam() && soundEffectsSeam()->effectType(mCurrentEffect) == type) return 1;
+  if (mCurrentEffect && soundEffectHooks() && soundEffectHooks()->effectType(mCurrentEffect) == type) return 1;
   for (EN_EFFECT_TYPE queued : mEffectQueue)
     if (queued == type) return 1;
   return 0;
@@ -51,16 +51,16 @@ int enSoundController::isEffectPlayedQueued(EN_EFFECT_TYPE type) {
 void enSoundController::TerminateCurrentSoundEffect() { releaseCurrentEffect(); }
 
 void enSoundController::Test3DSound(EN_EFFECT_TYPE type) {
-  if (soundEffectsSeam()) soundEffectsSeam()->testOnFirstCamera(type);
+  if (soundEffectHooks()) soundEffectHooks()->testOnFirstCamera(type);
 }
 
 void enSoundController::Play(EN_EFFECT_TYPE type) {
-  if (soundEffectsSeam()) soundEffectsSeam()->playEffect(type);
+  if (soundEffectHooks()) soundEffectHooks()->playEffect(type);
 }
 
 void enSoundController::playSound(const char* fileName) {
   releaseCurrentEffect();
-  if (soundEffectsSeam() && fileName) mCurrentEffect = soundEffectsSeam()->addFileEffect(kFileSoundEffect, fileName);
+  if (soundEffectHooks() && fileName) mCurrentEffect = soundEffectHooks()->addFileEffect(kFileSoundEffect, fileName);
 }
 
 void enSoundController::addPlayListEntry(const char* text) {
@@ -131,7 +131,7 @@ void enSoundController::playNextEntry() {
 }
 
 void enSoundController::apiUpdate(float) {
-  enSoundEffectsSeam* effects = soundEffectsSeam();
+  enSoundEffectHooks* effects = soundEffectHooks();
   if (mCurrentEffect && (!effects || !effects->isPlayed(mCurrentEffect))) releaseCurrentEffect();
   if (!mCurrentEffect && !mEffectQueue.empty()) {
     const EN_EFFECT_TYPE type = mEffectQueue.front();

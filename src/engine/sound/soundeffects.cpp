@@ -1,16 +1,12 @@
 // The installed effect layer of the sound controller.
 #include "engine/sound/soundeffects.h"
 
+#include "engine/base/hooks.h"
+
 namespace Windows {
 
-namespace {
-
-enSoundEffectsSeam* gSeam = nullptr;
-
-}  // namespace
-
-void setSoundEffectsSeam(enSoundEffectsSeam* seam) { gSeam = seam; }
-
-enSoundEffectsSeam* soundEffectsSeam() { return gSeam; }
+enSoundEffectHooks* soundEffectHooks() {
+  return Quarn::findHook<enSoundEffectHooks>(installedEngineHooks().soundEffects, nullptr);
+}
 
 }  // namespace Windows

@@ -1,6 +1,6 @@
 // What the sound controller needs of the effect layer and the first camera,
-// which live in higher libraries: the effects library installs an
-// implementation at start-up; until then (null) no effect sound plays.
+// which live in higher libraries: the effect layer answers it through
+// EngineHooks::soundEffects; until it does (null) no effect sound plays.
 #pragma once
 
 #include "engine/base/effecttype.h"
@@ -9,9 +9,9 @@ namespace Windows {
 
 class enSoundEffect;
 
-class enSoundEffectsSeam {
+class enSoundEffectHooks {
  public:
-  virtual ~enSoundEffectsSeam() = default;
+  virtual ~enSoundEffectHooks() = default;
   // The effects factory's apiAddEffect(type, nullptr, nullptr): a free-standing
   // effect whose creation reference the caller holds, or null.
   virtual enSoundEffect* addEffect(EN_EFFECT_TYPE type) = 0;
@@ -32,8 +32,7 @@ class enSoundEffectsSeam {
   virtual void testOnFirstCamera(EN_EFFECT_TYPE type) = 0;
 };
 
-// The installed implementation (not owned), or null.
-void setSoundEffectsSeam(enSoundEffectsSeam* seam);
-enSoundEffectsSeam* soundEffectsSeam();
+// The installed effect layer (not owned), or null.
+enSoundEffectHooks* soundEffectHooks();
 
 }  // namespace Windows

@@ -5,17 +5,12 @@
 
 namespace Windows::Online {
 
-namespace {
-OnlineHooks gOnlineHooks;
-}  // namespace
-
 OnlineHooks installOnlineHooks(OnlineHooks hooks) {
-  std::swap(gOnlineHooks, hooks);
-  return hooks;
+  return Quarn::InstalledHooks<OnlineHooks>::install(std::move(hooks));
 }
 
 const OnlineHooks& installedOnlineHooks() {
-  return gOnlineHooks;
+  return Quarn::InstalledHooks<OnlineHooks>::get();
 }
 
 void listHooks(const OnlineHooks& hooks, Quarn::HookList& list) {

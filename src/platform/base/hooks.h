@@ -98,6 +98,30 @@ class ScopedHooks {
   Record mPrevious;
 };
 
+// One library's installed record, for the thread that installs and reads it
+// (the platform's own record, read by two threads, keeps its copy under a
+// lock). A library's install<Lib>Hooks and installed<Lib>Hooks are:
+//   RulesHooks installRulesHooks(RulesHooks hooks) {
+//     return Quarn::InstalledHooks<RulesHooks>::install(std::move(hooks));
+//   }
+//   const RulesHooks& installedRulesHooks() { return Quarn::InstalledHooks<RulesHooks>::get(); }
+template <class Record>
+class InstalledHooks {
+ public:
+  // Installs a whole record and returns the one it replaced.
+  static Record install(Record hooks) {
+    std::swap(record(), hooks);
+    return hooks;
+  }
+  static const Record& get() { return record(); }
+
+ private:
+  static Record& record() {
+    static Record installed;
+    return installed;
+  }
+};
+
 // The finder's object, or the inert one while the finder is empty or finds
 // nothing.
 template <class Interface>

@@ -5,17 +5,12 @@
 
 namespace Windows {
 
-namespace {
-RulesHooks gRulesHooks;
-}  // namespace
-
 RulesHooks installRulesHooks(RulesHooks hooks) {
-  std::swap(gRulesHooks, hooks);
-  return hooks;
+  return Quarn::InstalledHooks<RulesHooks>::install(std::move(hooks));
 }
 
 const RulesHooks& installedRulesHooks() {
-  return gRulesHooks;
+  return Quarn::InstalledHooks<RulesHooks>::get();
 }
 
 void listHooks(const RulesHooks& hooks, Quarn::HookList& list) {
@@ -40,41 +35,46 @@ void listHooks(const RulesHooks& hooks, Quarn::HookList& list) {
 }
 
 const char* HookGetString(const char* key) {
-  if (!gRulesHooks.getString || !key) return "";
-  const char* text = gRulesHooks.getString(key);
+  const auto& getString = installedRulesHooks().getString;
+  if (!getString || !key) return "";
+  const char* text = getString(key);
   return text ? text : "";
 }
 
 XCountryList* HookCurrentCountryList() {
-  return gRulesHooks.currentCountryList ? gRulesHooks.currentCountryList() : nullptr;
+  return Quarn::findHook<XCountryList>(installedRulesHooks().currentCountryList, nullptr);
 }
 
 void HookExecuteCommand(COMMAND_DATA* cmd) {
-  if (gRulesHooks.executeCommand && cmd) gRulesHooks.executeCommand(cmd);
+  const auto& executeCommand = installedRulesHooks().executeCommand;
+  if (executeCommand && cmd) executeCommand(cmd);
 }
 
 bool HookShowAI() {
-  return gRulesHooks.showAI ? gRulesHooks.showAI() : false;
+  const auto& showAI = installedRulesHooks().showAI;
+  return showAI ? showAI() : false;
 }
 
 void HookBorderColorChanged() {
-  if (gRulesHooks.borderColorChanged) gRulesHooks.borderColorChanged();
+  const auto& borderColorChanged = installedRulesHooks().borderColorChanged;
+  if (borderColorChanged) borderColorChanged();
 }
 
 void HookUnselectAviation(bool flag) {
-  if (gRulesHooks.unselectAviation) gRulesHooks.unselectAviation(flag);
+  const auto& unselectAviation = installedRulesHooks().unselectAviation;
+  if (unselectAviation) unselectAviation(flag);
 }
 
 XMapView* GetMapView() {
-  return gRulesHooks.mapView ? gRulesHooks.mapView() : nullptr;
+  return Quarn::findHook<XMapView>(installedRulesHooks().mapView, nullptr);
 }
 
 XAITemplate* GetComputerPlayer() {
-  return gRulesHooks.computerPlayer ? gRulesHooks.computerPlayer() : nullptr;
+  return Quarn::findHook<XAITemplate>(installedRulesHooks().computerPlayer, nullptr);
 }
 
 XClientStorage* GetClientStorage() {
-  return gRulesHooks.clientStorage ? gRulesHooks.clientStorage() : nullptr;
+  return Quarn::findHook<XClientStorage>(installedRulesHooks().clientStorage, nullptr);
 }
 
 int gGodMode = 0;

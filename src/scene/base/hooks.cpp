@@ -5,17 +5,12 @@
 
 namespace Windows {
 
-namespace {
-SceneHooks gScene;
-}  // namespace
-
 SceneHooks installSceneHooks(SceneHooks hooks) {
-  std::swap(gScene, hooks);
-  return hooks;
+  return Quarn::InstalledHooks<SceneHooks>::install(std::move(hooks));
 }
 
 const SceneHooks& installedSceneHooks() {
-  return gScene;
+  return Quarn::InstalledHooks<SceneHooks>::get();
 }
 
 void listHooks(const SceneHooks& hooks, Quarn::HookList& list) {

@@ -11,7 +11,6 @@
 #include "engine/core/engine.h"
 #include "engine/base/resource.h"
 #include "engine/base/timer.h"
-#include "engine/base/viewsource.h"
 #include "engine/device/device.h"
 #include "engine/device/vertexshader.h"
 #include "engine/input/input.h"
@@ -41,6 +40,8 @@ namespace Windows {
 X3DViewport* X3DViewport::World = nullptr;
 
 namespace {
+
+X3DViewport* gLiveView = nullptr;
 
 constexpr EN_EFFECT_TYPE kWaterEffect{410};
 constexpr EN_EFFECT_TYPE kSkyEffect{231};
@@ -106,9 +107,7 @@ void X3DViewport::Uninitialize() {
   view->Invalidate();
 }
 
-void provideViewHooks(RulesHooks& rules) {
-  rules.mapView = []() -> XMapView* { return X3DViewport::World; };
-}
+X3DViewport* X3DViewport::live() { return gLiveView; }
 
 X3DViewport::X3DViewport() {
   seedSceneRand(SeedSource ? SeedSource() : 0);
@@ -117,8 +116,7 @@ X3DViewport::X3DViewport() {
   mCurrentCommand.Type = kNoViewCommand;
   mCentringForbidden = enVelkorProfile::GetInt("misc", "CenteringIsNotAllowed", 0);
   setLightSources(&mLightSources);
-  setLightSourceQuery(this);
-  if (enRenderer* renderer = engineRenderer()) renderer->setHooks(this);
+  gLiveView = this;
 }
 
 X3DViewport::~X3DViewport() {
@@ -131,9 +129,7 @@ X3DViewport::~X3DViewport() {
   destroyEditor();
   mLightSources.clear();
   if (lightSources() == &mLightSources) setLightSources(nullptr);
-  if (lightSourceQuery() == this) setLightSourceQuery(nullptr);
-  if (enRenderer* renderer = engineRenderer(); renderer && renderer->hooks() == this)
-    renderer->setHooks(nullptr);
+  if (gLiveView == this) gLiveView = nullptr;
 }
 
 enCamera* X3DViewport::camera() { return firstCamera(); }
@@ -143,15 +139,11 @@ enCamera* X3DViewport::camera() { return firstCamera(); }
 void X3DViewport::installScene() {
   mScene = std::make_unique<enMapScene>(mMap, camera(), mWorld);
   setSceneHooks(mScene.get());
-  setViewSource(mScene.get());
-  if (enRenderer* renderer = engineRenderer()) renderer->setLandLightingSource(mScene.get());
 }
 
 void X3DViewport::removeScene() {
   if (!mScene) return;
   if (sceneHooks() == mScene.get()) setSceneHooks(nullptr);
-  if (viewSource() == mScene.get()) setViewSource(nullptr);
-  if (enRenderer* renderer = engineRenderer()) renderer->setLandLightingSource(nullptr);
   mScene.reset();
 }
 

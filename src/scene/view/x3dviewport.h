@@ -52,6 +52,9 @@ class X3DViewport : public XWin,
   static void Initialize();
   // Invalidates the view (dropping Initialize's reference) and clears World.
   static void Uninitialize();
+  // The view made last while it lives (null after its destruction): the
+  // engine's finders answer with it and its map's scene.
+  static X3DViewport* live();
 
   // The seed of the scene's random draws at the view's construction: a
   // value that differs between runs; tests inject their own.
@@ -228,9 +231,5 @@ class X3DViewport : public XWin,
   // Feeds a node to the world tree, else as an outer object.
   void feedToWorld(enTransform* node);
 };
-
-// Fills the rules' fields the 3D view answers: mapView finds World (null
-// while there is no view). Installs nothing.
-void provideViewHooks(RulesHooks& rules);
 
 }  // namespace Windows

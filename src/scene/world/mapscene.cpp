@@ -12,6 +12,12 @@
 
 namespace Windows {
 
+namespace {
+bool gMapSceneMade = false;
+}  // namespace
+
+bool enMapScene::anyMade() { return gMapSceneMade; }
+
 bool enMapScene::boundingBoxesOn() { return !enEngine::theEngine || enEngine::theEngine->mBoxes != 0; }
 
 int enMapScene::addShadingGroup(enShadingGroup* group, int queue, int renderEffects) {
@@ -141,7 +147,7 @@ void enMapScene::landRegionCamera(unsigned long x, unsigned long y, D3DXMATRIX* 
 
 enMapScene::enMapScene(enMap* map, enCamera* camera, enWorld* world)
     : mMap(map), mCamera(camera), mWorld(world) {
-  setMeshSegmentTriangleTest(intersect_RayTriangle);
+  gMapSceneMade = true;
 }
 
 enTransform* enMapScene::findFreeFireSpot(enTransform* model) {

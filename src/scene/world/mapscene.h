@@ -23,8 +23,11 @@ class enMapScene : public enSceneHooks,
                    public enSmallMapSource {
  public:
   // All three must outlive the scene; any may be null (inert answers).
-  // Installs the land's segment-triangle test for mesh picks.
+  // Marks that a map scene was made (anyMade).
   enMapScene(enMap* map, enCamera* camera, enWorld* world);
+  // A map scene has been made in this process: from then on mesh picks use
+  // the land's segment-triangle test (provideViewHooks).
+  static bool anyMade();
 
   // --- enSceneHooks
   bool boundingBoxesOn() override;

@@ -5,17 +5,12 @@
 
 namespace Windows {
 
-namespace {
-UiHooks gUi;
-}  // namespace
-
 UiHooks installUiHooks(UiHooks hooks) {
-  std::swap(gUi, hooks);
-  return hooks;
+  return Quarn::InstalledHooks<UiHooks>::install(std::move(hooks));
 }
 
 const UiHooks& installedUiHooks() {
-  return gUi;
+  return Quarn::InstalledHooks<UiHooks>::get();
 }
 
 void listHooks(const UiHooks& hooks, Quarn::HookList& list) {
