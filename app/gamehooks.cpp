@@ -9,6 +9,8 @@
 #include "ai2/core/hooks.h"
 #include "effects/particles/particlesystem.h"
 #include "engine/core/engine.h"
+#include "gamescreen/gamemain.h"
+#include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
 #include "platform/app/hwndimp.h"
 #include "rules/data/hooks.h"
@@ -52,13 +54,18 @@ void installGameHooks() {
   RulesHooks rules;
   provideViewHooks(rules);
   provideMapFileHooks(rules);
+  provideGameScreenHooks(rules);
   installRulesHooks(std::move(rules));
+
+  Ai2Hooks ai2;
+  provideGameScreenHooks(ai2);
+  installAi2Hooks(std::move(ai2));
 
   // Nothing in the game answers these yet: their fields wait (the check's
   // table says for what), and ai.gameEnded belongs to the tool's series.
-  installAi2Hooks({});
   installAiHooks({});
   Online::installOnlineHooks({});
+  installGameScreenHooks({});
 }
 
 void removeGameHooks() {
@@ -69,6 +76,7 @@ void removeGameHooks() {
   installAi2Hooks({});
   installAiHooks({});
   Online::installOnlineHooks({});
+  installGameScreenHooks({});
 }
 
 Quarn::HookList listGameHooks() {
@@ -80,6 +88,7 @@ Quarn::HookList listGameHooks() {
   listHooks(installedAi2Hooks(), list);
   listHooks(installedAiHooks(), list);
   Online::listHooks(Online::installedOnlineHooks(), list);
+  listHooks(installedGameScreenHooks(), list);
   return list;
 }
 

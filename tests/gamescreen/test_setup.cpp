@@ -1,0 +1,120 @@
+// Set-up of a game on the screen: the display orders of a new game, none for
+// a loaded one, and the choice of the computer opponent.
+#include <fstream>
+#include <sstream>
+
+#include "ai/turn/xai.h"
+#include "ai/turn/xgamemaker.h"
+#include "ai2/xai2.h"
+#include "gamescreen_fixture.h"
+
+namespace gamescreentest {
+namespace {
+
+using GameScreenSetup = GameScreenTest;
+
+std::string goldenPath(const char* name) { return std::string(GAMESCREEN_GOLDEN_DIR) + "/" + name + ".txt"; }
+
+// The orders as text against the golden file; TESSARCH_REGENERATE_GOLDEN=1
+// writes it instead.
+void checkGoldenOrders(const std::vector<COMMAND_DATA>& orders, const char* name) {
+  std::string text;
+  for (const auto& o : orders) text += describe(o) + "\n";
+  const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
+  if (regenerate && std::string(regenerate) == "1") {
+    std::ofstream(goldenPath(name)) << text;
+    return;
+  }
+  std::ifstream in(goldenPath(name));
+  ASSERT_TRUE(in) << "no golden list " << goldenPath(name);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(text, golden.str());
+}
+
+TEST_F(GameScreenSetup, NewDemoGameSendsTheGoldenOrdersAndALoadedOneNone) {
+  XGameData* person = nullptr;
+  XGameData* computer = nullptr;
+  XGameMaker::CreateGame(person, computer, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true, nullptr);
+  ASSERT_TRUE(person && computer);
+  newScreen();
+  view->orders.clear();
+  EXPECT_EQ(screen->SetupGame(person, computer), 1);
+  ASSERT_FALSE(view->orders.empty());
+  checkGoldenOrders(view->orders, "setup_twinisles");
+  // Every unit with a model is set up through the gate, each followed by its
+  // code-170 order; the capitals go straight to the view.
+  int units = 0;
+  for (XUnit* u : person->all_units->units) units += u->IsInside() ? 0 : 1;
+  int setups = 0, follows = 0;
+  for (const auto& o : view->orders) {
+    setups += o.code == 3 && o.id < 13000 ? 1 : 0;
+    follows += o.code == 170 ? 1 : 0;
+  }
+  EXPECT_EQ(setups, units);
+  EXPECT_EQ(follows, units);
+
+  XGameData* person2 = nullptr;
+  XGameData* computer2 = nullptr;
+  XGameMaker::CreateGame(person2, computer2, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true, nullptr);
+  ASSERT_TRUE(person2 && computer2);
+  view->orders.clear();
+  EXPECT_EQ(screen->SetupLoadedGame(person2, computer2), 1);
+  EXPECT_TRUE(view->orders.empty());
+  EXPECT_NE(screen->pAI, nullptr);
+  EXPECT_EQ(GetComputerPlayer(), screen->pAI);
+}
+
+struct OpponentCase {
+  const char* name;
+  COLOR computer = GREEN;      // the computer side's colour
+  int useNewAi = -1;           // "misc" "UseNewAi"; -1: 0, or missing in the first row
+  int useNewAi2 = -1;          // "misc" "UseNewAi2"; the same
+  GAME_TYPE type = GT_SCENARIO;
+  int generation = 1;          // 0: none, 1: XAI, 2: XAI2
+};
+
+TEST_F(GameScreenSetup, ChoosesTheOpponentByTheComputerSidesColour) {
+  for (const OpponentCase& c : {
+           OpponentCase{.name = "green, keys missing", .generation = 1},
+           OpponentCase{.name = "green reads UseNewAi2", .useNewAi = 0, .useNewAi2 = 1, .generation = 2},
+           OpponentCase{.name = "green ignores UseNewAi", .useNewAi = 1, .useNewAi2 = 0, .generation = 1},
+           OpponentCase{.name = "red reads UseNewAi", .computer = RED, .useNewAi = 1, .useNewAi2 = 0,
+                        .generation = 2},
+           OpponentCase{.name = "red ignores UseNewAi2", .computer = RED, .useNewAi = 0, .useNewAi2 = 1,
+                        .generation = 1},
+           OpponentCase{.name = "deathmatch", .useNewAi2 = 3, .type = GT_DEATHMATCH, .generation = 2},
+           OpponentCase{.name = "hot seat", .useNewAi2 = 1, .type = GT_HOTSEAT, .generation = 0},
+           OpponentCase{.name = "replay", .type = GT_REPLAY, .generation = 0},
+           OpponentCase{.name = "online", .type = GT_ONLINE, .generation = 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    // The first row runs before any key is written: both are missing.
+    if (c.useNewAi >= 0 || c.useNewAi2 >= 0) {
+      enVelkorProfile::WriteInt("misc", "UseNewAi", c.useNewAi < 0 ? 0 : c.useNewAi);
+      enVelkorProfile::WriteInt("misc", "UseNewAi2", c.useNewAi2 < 0 ? 0 : c.useNewAi2);
+    }
+    const RACE person = c.computer == GREEN ? ALIENS : HUMANS;
+    auto gd = twoLands(GPH_COMBAT, person, c.type);
+    auto other = twoLands(GPH_COMBAT, c.computer == GREEN ? HUMANS : ALIENS, c.type);
+    other->player->player_type = PT_AI;
+    gd->is_deathmatch = c.type == GT_DEATHMATCH;
+    ASSERT_EQ(other->player->color, c.computer);
+    newScreen();
+    screen->SetupGame(gd.release(), other.release());
+    switch (c.generation) {
+      case 0: EXPECT_EQ(screen->pAI, nullptr); break;
+      case 1: EXPECT_NE(dynamic_cast<XAI*>(screen->pAI), nullptr); break;
+      case 2: EXPECT_NE(dynamic_cast<XAI2*>(screen->pAI), nullptr); break;
+    }
+    EXPECT_EQ(GetComputerPlayer(), screen->pAI);
+    EXPECT_EQ(screen->mHotSeatOther != nullptr, c.type == GT_HOTSEAT);
+    // A deathmatch starts with its sound.
+    EXPECT_EQ(screen->sounds, c.type == GT_DEATHMATCH ? std::vector<int>{595} : std::vector<int>{});
+    screen->Invalidate();  // deletes both states once
+    screen = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace gamescreentest
