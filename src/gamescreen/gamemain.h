@@ -180,7 +180,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHeld);
   unsigned int GetLogicalNode(unsigned int selectedId, unsigned int clickedId);
   int onChangeUnit(UNIT* type, bool highlight);
-  int AddToHistory(XBasicCmd* cmd);
+  virtual int AddToHistory(XBasicCmd* cmd);
 
   // ---- Aviation and fire.
   void SelectAviation(unsigned int base, int n);

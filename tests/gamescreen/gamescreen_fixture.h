@@ -24,6 +24,7 @@
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
 #include "rules/game/gamedata.h"
+#include "rules/game/command.h"
 #include "rules/game/history.h"
 
 namespace gamescreentest {
@@ -39,7 +40,13 @@ class RecordingScreen : public XGameMain {
     sounds.push_back(static_cast<int>(effect));
     return effect;
   }
+  // The orders given, kept; what the history would get.
+  int AddToHistory(XBasicCmd* cmd) override {
+    added.emplace_back(cmd);
+    return 1;
+  }
   std::vector<int> sounds;
+  std::vector<std::unique_ptr<XBasicCmd>> added;
 };
 
 // 8 x 8 plain land: Arcadia (id 1, columns 0-3, capital (2, 2)) and Borduria

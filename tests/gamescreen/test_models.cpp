@@ -127,7 +127,7 @@ struct FlagCase {
   COLOR contributionBy = COLOR_NONE;
   GAME_TYPE type = GT_SCENARIO;
   int god = 0;
-  std::vector<uint32_t> orders;  // after the capital's model and its 170
+  std::vector<uint32_t> orders = {};  // after the capital's model and its 170
 };
 
 TEST_F(GameScreenModels, CapitalFlagsByAllianceAndKindOfGame) {
