@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class RecordingView : public Windows::X3DViewport {
  public:
   int DoCommand(Windows::COMMAND_DATA* cmd) override {
     orders.push_back(*cmd);
+    if (cmd->code == 3) models.insert(cmd->id);
+    if (cmd->code == 4) models.erase(cmd->id);
     return 0;
   }
   int isAnyAnimationActive() override { return animating; }
@@ -28,6 +31,8 @@ class RecordingView : public Windows::X3DViewport {
   }
 
   std::vector<Windows::COMMAND_DATA> orders;
+  // The ids of the models set up (code 3) and not removed (code 4) since.
+  std::set<uint32_t> models;
   int animating = 0;
   int cameraStopped = 1;
 };

@@ -1,6 +1,8 @@
 // The 3D view's unit and capital models kept in step with the game state.
 #include "gamescreen_fixture.h"
 #include "rules/game/command.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/movecmds.h"
 
 namespace gamescreentest {
 namespace {
@@ -190,6 +192,52 @@ TEST_F(GameScreenModels, CityMoneyByPhase) {
   view->orders.clear();
   screen->HideCityMoney();
   EXPECT_EQ(view->codes(), (std::vector<uint32_t>{167, 167}));
+}
+
+}  // namespace
+}  // namespace gamescreentest
+
+namespace gamescreentest {
+namespace {
+
+// The view's unit models against the state's units that stand on the map.
+std::set<uint32_t> standing(const XGameData& game) {
+  std::set<uint32_t> ids;
+  for (XUnit* u : game.all_units->units)
+    if (!u->IsInside() && !u->IsDead()) ids.insert(u->id);
+  return ids;
+}
+
+TEST_F(GameScreenModels, CommandsKeepTheViewsModelsInStep) {
+  auto game = twoLands();
+  XUnit* tank = Tools::PlaceUnit(*game, U_TANK_A, {2, 4});
+  XUnit* transport = Tools::PlaceUnit(*game, U_LTRANSP_A, {2, 6});
+  XUnit* enemy = Tools::PlaceUnit(*game, U_LBOT, {3, 3});
+  ASSERT_TRUE(tank && transport && enemy);
+  const uint32_t tankId = tank->id, transportId = transport->id;
+  enemy->hp = 1;
+  newScreen();
+  XGameData* gd = game.release();
+  screen->pGameData = gd;
+  screen->SetupUnits();
+  EXPECT_EQ(view->models, standing(*gd));
+  auto apply = [gd](XBasicCmd* cmd) {
+    std::unique_ptr<XBasicCmd> owned(cmd);
+    cmd->game = gd;
+    EXPECT_TRUE(cmd->ApplyCommand(true)) << cmd->GetType();
+  };
+  // A death: the dead are removed at the end of the fire.
+  apply(new XFireCmd(enemy->id, tankId));
+  gd->all_units->RemoveDead(true);
+  EXPECT_EQ(view->models, standing(*gd));
+  EXPECT_EQ(view->models.count(tankId), 1u);
+  // A load takes the passenger's model away, an unload puts it back.
+  apply(new XLoadCmd(tankId, transportId));
+  EXPECT_EQ(view->models, standing(*gd));
+  EXPECT_EQ(view->models.count(tankId), 0u);
+  apply(new XUnloadCmd(tankId, transportId, XPOS(1, 5)));
+  EXPECT_EQ(view->models, standing(*gd));
+  EXPECT_EQ(view->models, (std::set<uint32_t>{tankId, transportId}));
 }
 
 }  // namespace
