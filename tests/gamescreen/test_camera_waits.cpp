@@ -69,6 +69,27 @@ TEST_F(GameScreenCamera, AttackersCentreIsAValidHex) {
   EXPECT_EQ(screen->FindAgressorsCenter(screen->pGameData->GetCountry(2u)), XPOS(6, 2));
 }
 
+TEST_F(GameScreenCamera, AllHexesToggleBackToTheSelectedUnitsRange) {
+  auto game = twoLands();
+  XUnit* tank = Tools::PlaceUnit(*game, U_TANK_A, {2, 4});
+  newScreen();
+  screen->pGameData = game.release();
+  screen->SelectUnit(tank->id);
+  const std::list<XPOS> range = screen->mRange;
+  ASSERT_FALSE(range.empty());
+  screen->ShowAllHexes();
+  EXPECT_EQ(screen->mAllHexes, 1);
+  screen->ShowAllHexes();
+  EXPECT_EQ(screen->mAllHexes, 0);
+  EXPECT_EQ(screen->mRange, range);
+  // A hide leaves the flag: the next toggle shows the range again.
+  screen->ShowAllHexes();
+  screen->HideAllHexes();
+  EXPECT_EQ(screen->mAllHexes, 1);
+  screen->ShowAllHexes();
+  EXPECT_EQ(screen->mAllHexes, 0);
+}
+
 using GameScreenWaits = GameScreenTest;
 
 TEST_F(GameScreenWaits, WaitsEndOnTheViewsStateOrAtTheirLimit) {

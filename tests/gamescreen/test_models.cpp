@@ -189,6 +189,10 @@ TEST_F(GameScreenModels, CityMoneyByPhase) {
   EXPECT_EQ(view->orders[0].id, kArcadiaCity);
   EXPECT_EQ(view->orders[0].x, arcadia->am.amDisclosure);
   EXPECT_EQ(view->orders[1].code, 168u);
+  // An update after a click sends at most one order per country.
+  view->orders.clear();
+  screen->UpdateCityMoney();
+  EXPECT_EQ(view->codes(), std::vector<uint32_t>{168});
   view->orders.clear();
   screen->HideCityMoney();
   EXPECT_EQ(view->codes(), (std::vector<uint32_t>{167, 167}));

@@ -6,7 +6,9 @@
 #include "ai/turn/xai.h"
 #include "ai/turn/xgamemaker.h"
 #include "ai2/xai2.h"
+#include "gamescreen/textformat.h"
 #include "gamescreen_fixture.h"
+#include "ui/controls/textctrl.h"
 
 namespace gamescreentest {
 namespace {
@@ -114,6 +116,58 @@ TEST_F(GameScreenSetup, ChoosesTheOpponentByTheComputerSidesColour) {
     screen->Invalidate();  // deletes both states once
     screen = nullptr;
   }
+}
+
+}  // namespace
+}  // namespace gamescreentest
+
+namespace gamescreentest {
+namespace {
+
+// A store that knows one player.
+class OneStore : public XClientStorage {
+ public:
+  bool RestoreGR(int, GAME_RECORD*) override { return false; }
+  int RestoreHistory(int, XStream*) override { return 0; }
+  int GetInPack(int, XPacket*) override { return 0; }
+  int DelInPack(int) override { return 0; }
+  int GetOutPack(int, XStream*) override { return 0; }
+  int PutOutPack(int, XStream*) override { return 0; }
+  int StoreTurn(int, XStream*) override { return 0; }
+  bool StoreGR(int, const GAME_RECORD*) override { return false; }
+  bool GetPlayerInfo(const char* name, std::string& rankKey) override {
+    if (std::string(name) != "bob") return false;
+    rankKey = "Major";
+    return true;
+  }
+};
+
+TEST_F(GameScreenSetup, OnlineInfoLineNamesTheOpponentWithItsRank) {
+  OneStore store;
+  RulesHooks rules = installedRulesHooks();
+  rules.clientStorage = Quarn::hookTo<XClientStorage>(&store);
+  ScopedRulesHooks withStore(std::move(rules));
+  for (const char* name : {"bob", "eve"}) {
+    auto game = twoLands(GPH_COMBAT, ALIENS, GT_ONLINE);
+    game->game_id = 42;
+    game->opponent->SetName(name);
+    newScreen();
+    screen->SetupGame(game.release(), nullptr);
+    ASSERT_NE(screen->mInfoLine2, nullptr);
+    // "Major" has no text in the tables: the key itself stands.
+    EXPECT_STREQ(screen->mInfoLine2->GetText(),
+                 std::string(name) == "bob" ? "Ni 057: Game 42, turn 0, Major bob" : "Ni 057: Game 42, turn 0, eve");
+    EXPECT_EQ(screen->pAI, nullptr);
+    screen->Invalidate();
+    screen = nullptr;
+  }
+  // A text whose conversions do not fit the arguments is shown as it stands.
+  EXPECT_TRUE(FormatMatches("Game %d, turn %d, %s", "dds"));
+  EXPECT_FALSE(FormatMatches("Game %s", "d"));
+  EXPECT_FALSE(FormatMatches("%n%d", "d"));
+  EXPECT_FALSE(FormatMatches("%*d", "dd"));
+  EXPECT_FALSE(FormatMatches("%ld", "d"));
+  EXPECT_TRUE(FormatMatches("100%% of %d", "d"));
 }
 
 }  // namespace
