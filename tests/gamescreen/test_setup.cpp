@@ -1,11 +1,13 @@
 // Set-up of a game on the screen: the display orders of a new game, none for
 // a loaded one, and the choice of the computer opponent.
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "ai/turn/xai.h"
 #include "ai/turn/xgamemaker.h"
 #include "ai2/xai2.h"
+#include "gamescreen/seams/hooks.h"
 #include "gamescreen/textformat.h"
 #include "gamescreen_fixture.h"
 #include "ui/controls/textctrl.h"
@@ -168,6 +170,56 @@ TEST_F(GameScreenSetup, OnlineInfoLineNamesTheOpponentWithItsRank) {
   EXPECT_FALSE(FormatMatches("%*d", "dd"));
   EXPECT_FALSE(FormatMatches("%ld", "d"));
   EXPECT_TRUE(FormatMatches("100%% of %d", "d"));
+}
+
+}  // namespace
+}  // namespace gamescreentest
+
+namespace gamescreentest {
+namespace {
+
+// A front end that records the objectives scripts it is asked to run and
+// counts the panels it made.
+class RecordingFrontEnd : public XFrontEndSeam {
+ public:
+  int RunObjectives(const char* scriptName) override {
+    objectives.push_back(scriptName);
+    return 0;
+  }
+  std::vector<std::string> objectives;
+};
+
+TEST_F(GameScreenSetup, RunGameShowsTheObjectivesUnlessOnlineOrDeathmatch) {
+  RecordingFrontEnd frontEnd;
+  ScopedGameScreenHooks hooks({.frontEnd = Quarn::hookTo<XFrontEndSeam>(&frontEnd)});
+  struct Case {
+    const char* name;
+    GAME_TYPE type = GT_SCENARIO;
+    int deathmatch = 0;
+    bool shown = true;
+  };
+  for (const Case& c : {Case{.name = "scenario"}, Case{.name = "deathmatch", .type = GT_DEATHMATCH, .deathmatch = 1,
+                                                      .shown = false},
+                        Case{.name = "online", .type = GT_ONLINE, .shown = false}}) {
+    SCOPED_TRACE(c.name);
+    frontEnd.objectives.clear();
+    auto game = twoLands(GPH_END_TURN, ALIENS, c.type);
+    game->is_deathmatch = c.deathmatch;
+    std::strcpy(game->script_name, "scenarios/twinisles.scn");
+    newScreen();
+    screen->pGameData = game.release();
+    XGameMain::isExitingFromGame = 1;
+    screen->RunGame();
+    EXPECT_EQ(XGameMain::isExitingFromGame, 0);
+    EXPECT_EQ(frontEnd.objectives,
+              c.shown ? std::vector<std::string>{"scenarios/twinisles.msc"} : std::vector<std::string>{});
+    // The panels are back in the tree after the objectives.
+    ASSERT_NE(screen->mRightPanel, nullptr);
+    EXPECT_EQ(screen->mRightPanel->mParent.get(), screen);
+    EXPECT_EQ(screen->sounds, c.shown ? std::vector<int>{595} : std::vector<int>{});
+    screen->Invalidate();
+    screen = nullptr;
+  }
 }
 
 }  // namespace
