@@ -14,7 +14,6 @@ namespace {
 
 using namespace Windows;
 using GlNameDialog = gltoolkit::GlToolkitTest<512>;
-constexpr int kSize = GlNameDialog::kSize;
 
 TEST_F(GlNameDialog, BackgroundFieldsAndButtonsCentred) {
   for (int size : {10, 13, 16, 18, 24}) writeFont(size);

@@ -41,7 +41,6 @@ namespace {
 using namespace Windows;
 
 using GlToolkit = gltoolkit::GlToolkitTest<256>;
-constexpr int kSize = GlToolkit::kSize;
 using gltoolkit::gNow;
 
 struct NoClick {
