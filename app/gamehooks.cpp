@@ -10,6 +10,8 @@
 #include "effects/particles/particlesystem.h"
 #include "engine/base/hooks.h"
 #include "engine/core/engine.h"
+#include "gamescreen/gamemain.h"
+#include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
 #include "platform/app/hwndimp.h"
 #include "rules/data/hooks.h"
@@ -54,15 +56,20 @@ void installGameHooks() {
   provideViewHooks(engine, rules, scene);
   provideEffectsHooks(scene);
   provideMapFileHooks(rules);
+  provideGameScreenHooks(rules);
   installEngineHooks(std::move(engine));
   installSceneHooks(std::move(scene));
   installRulesHooks(std::move(rules));
 
+  Ai2Hooks ai2;
+  provideGameScreenHooks(ai2);
+  installAi2Hooks(std::move(ai2));
+
   // Nothing in the game answers these yet: their fields wait (the check's
   // table says for what), and ai.gameEnded belongs to the tool's series.
-  installAi2Hooks({});
   installAiHooks({});
   Online::installOnlineHooks({});
+  installGameScreenHooks({});
 }
 
 void removeGameHooks() {
@@ -74,6 +81,7 @@ void removeGameHooks() {
   installAi2Hooks({});
   installAiHooks({});
   Online::installOnlineHooks({});
+  installGameScreenHooks({});
 }
 
 Quarn::HookList listGameHooks() {
@@ -86,6 +94,7 @@ Quarn::HookList listGameHooks() {
   listHooks(installedAi2Hooks(), list);
   listHooks(installedAiHooks(), list);
   Online::listHooks(Online::installedOnlineHooks(), list);
+  listHooks(installedGameScreenHooks(), list);
   return list;
 }
 

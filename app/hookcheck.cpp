@@ -12,7 +12,6 @@ Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 using enum Quarn::HookNeed;
 
 constexpr const char* kGamePanels = "game panels";
-constexpr const char* kGameScreen = "game screen";
 constexpr const char* kFrontEnd = "front end";
 constexpr const char* kLobby = "lobby";
 
@@ -51,24 +50,27 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.releaseMapTexture", Needed},
     {"rules.releaseMapSprite", Needed},
     {"rules.loadMapPhysic", Needed},
-    {"rules.getString", Waiting, kGameScreen},
-    {"rules.currentCountryList", Waiting, kGameScreen},
-    {"rules.executeCommand", Waiting, kGameScreen},
-    {"rules.showAI", Waiting, kGameScreen},
-    {"rules.borderColorChanged", Waiting, kGameScreen},
-    {"rules.unselectAviation", Waiting, kGameScreen},
-    {"rules.computerPlayer", Waiting, kGameScreen},
-    {"rules.commandScreen", Waiting, kGameScreen},
+    {"rules.getString", Needed},
+    {"rules.currentCountryList", Needed},
+    {"rules.executeCommand", Needed},
+    {"rules.showAI", Needed},
+    {"rules.borderColorChanged", Needed},
+    {"rules.unselectAviation", Needed},
+    {"rules.computerPlayer", Needed},
+    {"rules.commandScreen", Needed},
     {"rules.saveMissionState", Waiting, kFrontEnd},
     {"rules.missionSteps", Waiting, kFrontEnd},
     {"rules.clientStorage", Waiting, kLobby},
 
-    {"ai2.progressBar", Waiting, kGameScreen},
-    {"ai2.skipFirstGenerationBlock", Waiting, kGameScreen},
+    {"ai2.progressBar", Needed},
+    {"ai2.skipFirstGenerationBlock", Needed},
 
     {"ai.gameEnded", Unused},
 
     {"online.textLookup", Waiting, kFrontEnd},
+
+    {"gamescreen.frontEnd", Waiting, kFrontEnd},
+    {"gamescreen.online", Waiting, kLobby},
 };
 
 }  // namespace

@@ -279,6 +279,25 @@ TEST_F(GameFolders, TheRulesHookReadsNamesAndPassesTurnsThroughTheStore) {
   EXPECT_EQ(std::string(got.begin(), got.end()), "oldnew");
   EXPECT_EQ(storage->GetInPack(20, nullptr), 0);
   EXPECT_EQ(storage->DelInPack(20), 0);
+
+  // The record goes back through the hook; a game without a folder refuses it.
+  GAME_RECORD changed = Record(20, "alice", "carol");
+  EXPECT_TRUE(storage->StoreGR(20, &changed));
+  ASSERT_TRUE(storage->RestoreGR(20, &names));
+  EXPECT_STREQ(names.names[1], "carol");
+  EXPECT_FALSE(storage->StoreGR(22, &changed));
+  EXPECT_FALSE(storage->StoreGR(20, nullptr));
+
+  // A known player gives the text key of the rank; an unknown one nothing.
+  PLAYER6_RECORD bob;
+  std::strcpy(bob.alias, "bob");
+  bob.rank = RANK_MAJOR;
+  ASSERT_EQ(Store::StorePlayersList({bob}), 1);
+  std::string rank;
+  EXPECT_TRUE(storage->GetPlayerInfo("bob", rank));
+  EXPECT_EQ(rank, "Major");
+  EXPECT_FALSE(storage->GetPlayerInfo("eve", rank));
+  EXPECT_FALSE(storage->GetPlayerInfo(nullptr, rank));
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ class FolderStore : public XClientStorage {
                static_cast<std::streamsize>(bytes.size()));
     return bytes.empty() ? 0 : 1;
   }
+  // The game record and the players are not what these tests read.
+  bool StoreGR(int, const GAME_RECORD*) override { return false; }
+  bool GetPlayerInfo(const char*, std::string&) override { return false; }
 
   std::string calls;
   bool failStore = false;

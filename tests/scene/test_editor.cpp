@@ -9,7 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "gamemain_fake.h"
+#include "viewgamescreen_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
 #include "rules/game/gamedata.h"
@@ -360,7 +360,7 @@ TEST_F(EditorInWorld, VegetationRoundTripsThroughItsFile) {
 }
 
 TEST_F(EditorInWorld, ShiftTwoOnLandWithoutForestClearsAndPlantsNothing) {
-  scenetest::RecordingGameMain game;
+  scenetest::RecordingViewScreen game;
   XGameData data{0, "no-such-script", GT_NONE, 0, PT_HUMAN, nullptr, false, false};
   ForestLand land(2);
   XLogicMap* own = data.logic_map;

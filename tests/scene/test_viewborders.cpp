@@ -7,7 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "rules/data/xpos.h"
-#include "gamemain_fake.h"
+#include "viewgamescreen_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
 #include "rules/data/hooks.h"
@@ -99,7 +99,7 @@ TEST_F(ViewBorders, SurfChunksOverlapByOnePoint) {
 
 TEST_F(ViewBorders, BordersAndHiddenMarkersPerCountry) {
   connectTwoCountries();
-  scenetest::RecordingGameMain game;
+  scenetest::RecordingViewScreen game;
   view->InitializeBorders();
   for (unsigned long id : {1ul, 2ul}) {
     enTransform* border = node(kBorderNodeId + id);

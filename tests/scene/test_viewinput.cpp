@@ -13,7 +13,7 @@
 #include "engine/base/timer.h"
 #include "engine/input/input.h"
 #include "rules/data/xpos.h"
-#include "gamemain_fake.h"
+#include "viewgamescreen_fake.h"
 #include "onepatch_fake.h"
 #include "rules/game/gamedata.h"
 #include "rules/scratch_dir.h"
@@ -26,7 +26,7 @@
 #include "ui/core/scrdata.h"
 
 using namespace Windows;
-using scenetest::RecordingGameMain;
+using scenetest::RecordingViewScreen;
 
 namespace {
 
@@ -124,7 +124,7 @@ class ViewInput : public ::testing::Test {
   scenetest::OnePatch patch;
   X3DViewport* view = nullptr;
   XGameData data{0, "no-such-script", GT_NONE, 0, PT_HUMAN, nullptr, false, false};
-  RecordingGameMain game;
+  RecordingViewScreen game;
 };
 
 TEST_F(ViewInput, ClicksPickTheModelHexOrTheMouseHexByType) {
@@ -164,12 +164,12 @@ TEST_F(ViewInput, EmptyLandPicksTheMouseHexWithNoUnitAndAlt) {
   EXPECT_EQ(game.calls[0].x, hexOf(mouse).x);
   EXPECT_TRUE(game.calls[0].alt);
   // Without a game screen nothing is picked.
-  RecordingGameMain* none = nullptr;
-  XGameMain::theGameMain = none;
+  RecordingViewScreen* none = nullptr;
+  XViewGameScreen::theScreen = none;
   view->onLeftButtonDown(nullptr);
   view->onRightButtonDown(nullptr);
   EXPECT_EQ(game.calls.size(), 1u);
-  XGameMain::theGameMain = &game;
+  XViewGameScreen::theScreen = &game;
 }
 
 TEST_F(ViewInput, HoverIsReportedOncePerHex) {

@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "rules/game/gamedata.h"
 #include "scene/map/map.h"
-#include "gamemain_fake.h"
+#include "viewgamescreen_fake.h"
 #include "view_fixture.h"
 
 namespace {
@@ -295,7 +295,7 @@ TEST_F(ViewOrders, FancyCameraOnlyInTheOpponentsTurn) {
   enEngine engine;
   engine.mRunning = 1;
   engine.mParams.FancyCamera = 1;
-  scenetest::RecordingGameMain screen;
+  scenetest::RecordingViewScreen screen;
   XGameData game;
   screen.game = &game;
   struct Case {

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "dx8/d3d/direct3d.h"
-#include "engine/base/hooks.h"
 #include "engine/device/device.h"
 #include "engine/engine_env.h"
 #include "engine/render/renderer.h"
@@ -35,100 +34,14 @@
 #include "ui/core/scrdata.h"
 #include "ui/core/uiengine.h"
 #include "ui/dialogs/stddialog.h"
+#include "gltoolkit_env.h"
 
 namespace {
 
 using namespace Windows;
 
-constexpr int kSize = 256;
-
-// The first camera's projection on the square frame, which places screen
-// strings.
-class Camera : public enRendererHooks {
- public:
-  void projectionMatrix(D3DXMATRIX* out) override {
-    D3DXMatrixPerspectiveFovLH(out, kFieldOfView, 1.0f, kNearPlane, kFarPlane);
-  }
-};
-
-DWORD gNow = 0;
-DWORD fakeClock() { return gNow; }
-
-class GlToolkit : public enginetest::DataFolderTest {
- protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    REQUIRE_DISPLAY();
-    Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
-    mD3D = Direct3DCreate8(220);
-    ASSERT_NE(mD3D, nullptr);
-    ASSERT_TRUE(testsupport::startEngineDevice(mDevice, mD3D, kSize, kSize));
-    mDevice.setClearColor({0, 0, 0, 0});
-    registerTextureLoaders();
-    registerFontLoader();
-    enTexture::setTextureOptions(32, 1);
-    enTexture::InitializeUsageSpecifiers();
-    mRenderer.setDevice(&mDevice);
-    mEngineHooks.emplace(EngineHooks{.renderer = Quarn::hookTo<enRendererHooks>(&mCamera)});
-    setEngineRenderer(&mRenderer);
-    setUiClock(&fakeClock);
-    mUiHooks.emplace(UiHooks{.graphics = Quarn::hookTo<XUiGraphics>(&mGraphics)});
-    XScrData::SetResolution(kSize, kSize);
-    mStarted = true;
-  }
-  void TearDown() override {
-    if (mStarted) {
-      XWin::focused.reset();
-      XWin::last_top.reset();
-      XWin::captured.reset();
-      if (mMain) mMain->Invalidate();
-      XWin::Finit();
-      XLocalButton::button_hash_table.Clear();
-      mUiHooks.reset();
-      mEngineHooks.reset();
-      setUiClock(nullptr);
-      XScrData::SetResolution(800, 600);
-      setEngineRenderer(nullptr);
-      setEngineResources(nullptr);
-      mCache.reset();
-      mFiles.reset();
-      for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN, EN_FILE_FONT}) setResourceKindLoader(kind, nullptr);
-      mDevice.Cleanup3DEnvironment();
-      SAFE_RELEASE(mD3D);
-      setEngineDevice(nullptr);
-    }
-    DataFolderTest::TearDown();
-  }
-  void writeImage(const std::string& name, const std::string& description) {
-    Tools::TextureDescription d;
-    std::string error;
-    ASSERT_TRUE(Tools::ParseTextureDescription(description, &d, &error)) << error;
-    ASSERT_TRUE(Tools::TextureFormatForName(name, &d.format));
-    const Tools::Bytes bytes = Tools::TextureFileBytes(d);
-    writeData(name, std::string(bytes.begin(), bytes.end()));
-  }
-  void writeFont(int size) {
-    Tools::BitmapFont font;
-    std::string error;
-    ASSERT_TRUE(Tools::BuildBitmapFont(size, &font, &error)) << error;
-    const Tools::Bytes fnt = Tools::FontFileBytes(font.id, font.glyphs);
-    const Tools::Bytes atlas = Tools::TgaBytes(font.atlas);
-    writeData("systemfont" + std::to_string(size) + ".fnt", std::string(fnt.begin(), fnt.end()));
-    writeData(font.textureName, std::string(atlas.begin(), atlas.end()));
-  }
-
-  IDirect3D8* mD3D = nullptr;
-  enDevice mDevice;
-  Camera mCamera;
-  enRenderer mRenderer;
-  std::unique_ptr<enFileSystemManager> mFiles;
-  std::unique_ptr<enResourceManager> mCache;
-  XEngineGraphics mGraphics;
-  std::optional<ScopedUiHooks> mUiHooks;
-  std::optional<ScopedEngineHooks> mEngineHooks;
-  XWin* mMain = nullptr;
-  bool mStarted = false;
-};
+using GlToolkit = gltoolkit::GlToolkitTest<256>;
+using gltoolkit::gNow;
 
 struct NoClick {
   int click() { return 0; }

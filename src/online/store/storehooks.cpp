@@ -27,6 +27,15 @@ class RulesStorage final : public Windows::XClientStorage {
   int StoreTurn(int gameId, XStream* content) override {
     return Online::XClientStorage::StoreTurn(gameId, content);
   }
+  bool StoreGR(int gameId, const GAME_RECORD* record) override {
+    return record && Online::XClientStorage::StoreGR(static_cast<uint32_t>(gameId), *record);
+  }
+  bool GetPlayerInfo(const char* name, std::string& rankKey) override {
+    PLAYER6_RECORD player;
+    if (!name || !Online::XClientStorage::GetPlayerInfo(name, player)) return false;
+    rankKey = PLAYER_RANK_REC::GetRank(static_cast<PLAYER_RANK>(player.rank));
+    return true;
+  }
 };
 
 }  // namespace

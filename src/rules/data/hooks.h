@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/base/hooks.h"
 #include "platform/win32/wintypes.h"
@@ -85,6 +86,11 @@ class XClientStorage {
   virtual int PutOutPack(int gameId, XStream* content) = 0;
   // Appends the stream to the game's stored history.
   virtual int StoreTurn(int gameId, XStream* content) = 0;
+  // Writes the record of the game; false when it cannot be stored.
+  virtual bool StoreGR(int gameId, const GAME_RECORD* record) = 0;
+  // True when the player is known in the store; rankKey then holds the text
+  // key of the player's rank.
+  virtual bool GetPlayerInfo(const char* name, std::string& rankKey) = 0;
 };
 
 struct RulesHooks {

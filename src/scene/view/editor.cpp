@@ -25,7 +25,7 @@
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/node/geometryshapes.h"
-#include "scene/view/gamemain.h"
+#include "scene/view/viewgamescreen.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
 
@@ -345,7 +345,7 @@ void enEditor::clearForest() {
 }
 
 void enEditor::generateRandomForest(int set) {
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   XGameData* data = game ? game->gameData() : nullptr;
   enMap* map = view() ? view()->getMap() : nullptr;
   if (!data || !data->logic_map || !map) return;

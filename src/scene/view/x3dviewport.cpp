@@ -29,7 +29,7 @@
 #include "scene/node/boundingbox.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
-#include "scene/view/gamemain.h"
+#include "scene/view/viewgamescreen.h"
 #include "scene/water/water.h"
 #include "scene/world/mapscene.h"
 #include "scene/world/world.h"
@@ -509,7 +509,7 @@ void X3DViewport::InitSmallMap(const char*) {}
 
 // ---- The renderer's view hooks --------------------------------------------
 
-bool X3DViewport::gameScreen() { return XGameMain::theGameMain != nullptr; }
+bool X3DViewport::gameScreen() { return XViewGameScreen::theScreen != nullptr; }
 
 float X3DViewport::waterLevel() { return mMap ? mMap->mSeaLevel : 0.0f; }
 

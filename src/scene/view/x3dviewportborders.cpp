@@ -12,7 +12,7 @@
 #include "scene/node/effectsfactory.h"
 #include "scene/node/geometryshapes.h"
 #include "scene/units/meshinstance.h"
-#include "scene/view/gamemain.h"
+#include "scene/view/viewgamescreen.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
 
@@ -59,7 +59,7 @@ void setMaterial(enTransform* node, const D3DMATERIAL8& material) {
 
 void recolour(enWorld* world, unsigned long id, COLOR first, COLOR second) {
   if (enEffect* node = findNode(world, id)) geometryShapes()->changeVertexMaterialColor(node, first, second);
-  if (XGameMain::theGameMain) HookBorderColorChanged();
+  if (XViewGameScreen::theScreen) HookBorderColorChanged();
 }
 
 // Where the surf chunks of a coast line of n points start.

@@ -20,7 +20,7 @@
 #include "scene/map/map.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
-#include "scene/view/gamemain.h"
+#include "scene/view/viewgamescreen.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
 #include "ui/core/scrdata.h"
@@ -68,7 +68,7 @@ void setStepLimit(float limit) {
 }
 
 XGameData* gameData() {
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   return game ? game->gameData() : nullptr;
 }
 
@@ -187,7 +187,7 @@ enMeshInstance* X3DViewport::FindClickedUnit(D3DXVECTOR3* from, D3DXVECTOR3* to,
 }
 
 int X3DViewport::onLeftButtonDown(XPoint*) {
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   XPOS hex;
   unsigned unit = 0;
   if (!game || !pickHex(*this, true, &hex, &unit)) return 0;
@@ -199,7 +199,7 @@ int X3DViewport::onLeftButtonDown(XPoint*) {
 }
 
 int X3DViewport::onRightButtonDown(XPoint*) {
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   XPOS hex;
   unsigned unit = 0;
   if (!game || !pickHex(*this, false, &hex, &unit)) return 0;
@@ -209,7 +209,7 @@ int X3DViewport::onRightButtonDown(XPoint*) {
 
 int X3DViewport::onMouseMove(XPoint* pos, XPoint* delta) {
   updateMouseWorldPosition();
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   XPOS hex;
   unsigned unit = 0;
   if (game && pickHex(*this, true, &hex, &unit) && (hex.x != mHoveredX || hex.y != mHoveredY)) {
@@ -222,7 +222,7 @@ int X3DViewport::onMouseMove(XPoint* pos, XPoint* delta) {
 
 void X3DViewport::ForceMouseMove() {
   updateMouseWorldPosition();
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   if (!game || !mMap) return;
   XPOS hex;
   mMap->WorldToLogic(hex, mMouseLandPoint);
@@ -230,7 +230,7 @@ void X3DViewport::ForceMouseMove() {
 }
 
 int X3DViewport::onMouseWheel(XPoint* p) {
-  if (!XGameMain::theGameMain) return 0;
+  if (!XViewGameScreen::theScreen) return 0;
   enInput* in = viewportInput();
   Zoom(in ? static_cast<float>(in->mMouse.mWheel) / 10.0f : 0.0f);
   return XWin::onMouseWheel(p);
@@ -281,7 +281,7 @@ void X3DViewport::ProcessInput() {
   if (keyPressed(DIK_F4) && e) e->takeStrategicScreenshot();
   if (e && e->mSpecialKeys) developerKeys(*this);
 
-  XGameMain* game = XGameMain::theGameMain;
+  XViewGameScreen* game = XViewGameScreen::theScreen;
   if (!game) return;
   if (keyPressed(DIK_F9)) {
     if (XWin* old = XWin::focused.get()) old->onLostFocus();
@@ -326,7 +326,7 @@ void X3DViewport::updateCamera() {
   const float s = frameStep();
   enInput* in = viewportInput();
   const bool turning = in && in->mMouse.mButtons[kMouseTurnButton] != 0;
-  if (cam && turning && XGameMain::theGameMain && gMobOn == 0) {
+  if (cam && turning && XViewGameScreen::theScreen && gMobOn == 0) {
     float sx = 0, sy = 0, weight = kMouseDecay;
     for (const XPoint& d : _mouseHistory) {
       sx += static_cast<float>(d.x) * weight;
@@ -357,7 +357,7 @@ void X3DViewport::setCenteringMode(int on) {
   mCentring = mCentringForbidden ? 0 : on;
   enCamera* cam = camera();
   XGameData* data = gameData();
-  if (cam && cam->mTracker && (!XGameMain::theGameMain || (data && data->game_phase == GPH_SHOW_MOVEMENT)))
+  if (cam && cam->mTracker && (!XViewGameScreen::theScreen || (data && data->game_phase == GPH_SHOW_MOVEMENT)))
     mCentring = 0;
   if (gGodMode || (engine() && engine()->isPaused())) mCentring = 0;
 }

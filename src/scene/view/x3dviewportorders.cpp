@@ -16,7 +16,7 @@
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
-#include "scene/view/gamemain.h"
+#include "scene/view/viewgamescreen.h"
 #include "scene/world/world.h"
 
 namespace Windows {
@@ -105,8 +105,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
   };
 
   // 1. Fancy camera, the two models, the prepared command.
-  const XGameMain* screen = XGameMain::theGameMain;
-  const XGameData* game = screen ? XGameMain::theGameMain->gameData() : nullptr;
+  const XViewGameScreen* screen = XViewGameScreen::theScreen;
+  const XGameData* game = screen ? XViewGameScreen::theScreen->gameData() : nullptr;
   const bool fancy = enEngine::theEngine && enEngine::theEngine->mParams.FancyCamera &&
                      (!screen || (game && game->game_phase == GPH_SHOW_MOVEMENT)) && cam &&
                      cam->IsAllProgramsStopped();

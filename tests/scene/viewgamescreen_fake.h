@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "scene/view/gamemain.h"
+#include "scene/view/viewgamescreen.h"
 
 namespace scenetest {
 
-class RecordingGameMain : public Windows::XGameMain {
+class RecordingViewScreen : public Windows::XViewGameScreen {
  public:
   struct Call {
     std::string name;  // "left", "right", "move" or "music"
@@ -20,9 +20,9 @@ class RecordingGameMain : public Windows::XGameMain {
   };
 
   // Installs itself as the game screen; the destructor removes it.
-  RecordingGameMain() { theGameMain = this; }
-  ~RecordingGameMain() override {
-    if (theGameMain == this) theGameMain = nullptr;
+  RecordingViewScreen() { theScreen = this; }
+  ~RecordingViewScreen() override {
+    if (theScreen == this) theScreen = nullptr;
   }
 
   Windows::XGameData* gameData() override { return game; }

@@ -11,12 +11,12 @@ namespace Windows {
 class XGameData;
 class XWin;
 
-class XGameMain {
+class XViewGameScreen {
  public:
-  virtual ~XGameMain() = default;
+  virtual ~XViewGameScreen() = default;
 
   // The game screen of the running game; null outside a game.
-  static XGameMain* theGameMain;
+  static XViewGameScreen* theScreen;
 
   // The game state (phase, game type, logic map, countries); null before
   // the screen holds one.

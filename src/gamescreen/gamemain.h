@@ -1,0 +1,326 @@
+// The game screen: the window over the 3D view that runs one game. It holds
+// the game state of the side at this machine, the other side's state and the
+// computer opponent, the selection and the queue of country events; it passes
+// the commands' display orders to the 3D view, plays back recorded commands
+// one per finished animation, and keeps the view's unit and capital models in
+// step with the game state. Its panels and dialogs come from the front end
+// (gamescreen/seams/frontend.h).
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "engine/base/effecttype.h"
+#include "rules/data/hooks.h"
+#include "rules/data/xpos.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/board/player.h"
+#include "rules/board/unittype.h"
+#include "scene/view/viewgamescreen.h"
+#include "ui/core/xwin.h"
+#include "ui/dialogs/stddialog.h"
+
+namespace Windows {
+
+struct Ai2Hooks;
+class XBasicCmd;
+class XCountry;
+class XGameData;
+class XHistory;
+class XLogicMap;
+class XMemoryStream;
+class XPacket;
+class XTextCtrl;
+class XHelpMessageCtrl;
+class XUnit;
+struct enSimpleEffectsContainerData;
+
+// One unit's state at the start of an undo (filled by the undo).
+struct UNDO_DATA {
+  uint32_t id = 0;
+  XPOS pos;
+  int32_t hp = 0;
+  int32_t mp = 0;
+};
+
+// The hex the capital model faces: the first neighbour of terrain kind 4 in
+// the order of XLogicMap::pShifts, else the first neighbour, on the map or
+// not.
+XPOS GetCapitalOrientation(XLogicMap* map, int x, int y);
+// Appends the highlight of the hex: its centre on the 3D view's map and the
+// colour of its terrain kind.
+void addHexToHighLight(int x, int y, std::list<enSimpleEffectsContainerData>& list);
+
+class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
+ public:
+  // The one game screen; null when there is none.
+  static XGameMain* theGameMain;
+  // Screen options; only the fourth (show text tips) is used.
+  static int settings[5];
+  static char hotseat_name1[256];
+  static char hotseat_name2[256];
+  static char mission_name[256];
+  // Set while the screen is being left.
+  static int isExitingFromGame;
+  // How long the screen waits for one display order's animation while the
+  // camera stands still (seconds), before and after an order changes it.
+  static constexpr float kDefaultWaitLimit = 0.3f;
+
+  XGameMain();
+  ~XGameMain() override;
+  const char* GetWindowClassName() override { return "XGameMain"; }
+
+  // ---- Set-up and running (gamemain.cpp).
+  int InitFirst();
+  // A new game (or a replay with other null). Returns 1.
+  int SetupGame(XGameData* gd, XGameData* other);
+  // Restored game states (from LoadGame). Returns 1.
+  int SetupLoadedGame(XGameData* gd, XGameData* other);
+  void RunGame();
+  // The per-frame step.
+  int Run() override;
+  int RunOnce() override;
+  // The playback step: one recorded command per finished animation.
+  int onNoAnimation();
+  int onResize() override;
+  int onDraw() override;
+  // Every question of the screen: the standard dialog's answer (0 when a
+  // quit ended it).
+  int MessageBoxA(STD_DIALOG_TYPE type, const char* text, const char* more);
+  // A quit has ended (or will end) every modal loop: no dialog answered.
+  static bool QuitRequested();
+  int ShowMissionObjectives();
+
+  // ---- Display orders, moves and selection (display.cpp).
+  void ExecuteCommand(COMMAND_DATA* cd);
+  void MoveUnit(unsigned int unit_id, XPOS to);
+  int UnloadUnit(int n);
+  void SelectUnit(unsigned int id);
+  void UnselectUnit();
+  void SelectCountry(unsigned int country_id);
+  void DisplayCountryInfo(unsigned int country_id, int force);
+  void LightCountryUp(unsigned int country_id);
+  void ShowDeployCtrl();
+  void HideDeployCtrl();
+  int GetAvailSetup(XCountry* country, UNIT_TYPE type, int guerilla, bool show);
+  void HideAvailSetup();
+  void ShowAvailRange(unsigned int unit_id);
+  void ShowAvailRange_Aviation();
+  void HideAvailRange();
+  void RefreshColors(bool capitals);
+  void RefreshColor(unsigned int country_id, bool capital);
+  // Queues a country event (the commands' UpdateCountry).
+  void UpdateCountry(const UPDATE_COUNTRY_REC& rec) override;
+  void ProcessUpdatedCountry();
+
+  // ---- Units in the 3D view (units.cpp).
+  void SetupUnit(XUnit* unit, bool flag) override;
+  void SetupUnits();
+  void RemoveUnit(unsigned int id);
+  void RemoveUnit(XUnit* unit);
+  void RemoveUnits();
+  void ShowSelectionIfPossible();
+
+  // ---- Capitals and city money labels (capitals.cpp).
+  void SetupCapital(int cityId, bool showMoney);
+  void SetupCapitals();
+  void RemoveCapital(int cityId);
+  void RemoveCapitals();
+  int ShowCityMoney(XCountry* country);
+  void ShowCityMoney(myList<XCountry*>* list);
+  void ShowCityMoney(std::list<unsigned int>* countryIds);
+  void UpdateCityMoney();
+  void HideCityMoney();
+
+  // ---- Camera moves and selection cycling (camera.cpp).
+  void MoveCameraTo(int x, int y);
+  void MoveCameraTo(unsigned int id);
+  void MoveCameraTo(XUnit* unit);
+  void MoveCameraTo(XCountry* country);
+  void SelectNextUnmovedUnfired();
+  XPOS FindAgressorsCenter(XCountry* country);
+  void ShowAllHexes();
+  void HideAllHexes();
+  void SaveCameraPosition();
+
+  // ---- Phases and turn passing (stubs.cpp until built).
+  void UpdatePhase(GAME_PHASE phase, bool record);
+  void onBeginGuerilla();
+  void onEndGuerilla();
+  void onBeginCombat();
+  void onEndCombat();
+  void onBeginDeployment();
+  void onEndDeployment();
+  void onBeginDisclose();
+  void onEndDisclose();
+  void onBeginEndTurn();
+  void onEndEndTurn();
+  void onSkipMovement();
+  int CanFinishDisclosePhase();
+
+  // ---- Mouse and keys (stubs.cpp until built).
+  void onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) override;
+  void onHexSelectedRight(XPOS hex, unsigned int unit_id) override;
+  void OnMouseMove(int x, int y) override;
+  void ShowPotentialAttackers(XPOS const& hex);
+  int onAnyKeyDown() override;
+  int onLeftButtonDown(XPoint* p) override;
+  int onRightButtonDown(XPoint* p) override;
+  int onMouseMove(XPoint* pos, XPoint* delta) override;
+  int onMouseWheel(XPoint* p) override;
+
+  // ---- Replays.
+  int onCreateReplay();
+  int ShowReplay(char* path);
+
+  // ---- Click rules.
+  int HandlePhase_Guerilla(int x, int y, unsigned int modelId);
+  int HandlePhase_DeployDisclose(int x, int y, unsigned int modelId);
+  int HandlePhase_Disclose(int x, int y, unsigned int modelId);
+  int HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHeld);
+  unsigned int GetLogicalNode(unsigned int selectedId, unsigned int clickedId);
+  int onChangeUnit(UNIT* type, bool highlight);
+  virtual int AddToHistory(XBasicCmd* cmd);
+
+  // ---- Aviation and fire.
+  void SelectAviation(unsigned int base, int n);
+  void UnselectAviation(bool refreshMouse);
+  unsigned int GetSelectedAviationBase();
+  int GetSelectedPlaneProps(UNIT* out);
+  int Fire(unsigned int aggressor, unsigned int target, int weapon);
+  int ShowPassangers(XUnit* unit, int x, int y);
+  int ShowPassangers(int x, int y);
+  int ShowPassangers(unsigned int countryId, int x, int y);
+  void ReportPlanes();
+
+  // ---- Saved games.
+  int SaveGame(XPacket& packet);
+  int SaveGame(char* fileName);
+  int onSaveGame();
+  int LoadGame(char* fileName);
+  int onLoadGame();
+  void SaveBeginOfTurnState();
+
+  // ---- Victory, restart and leaving.
+  int CheckForVictory();
+  int RestartGame();
+  int onExitThisGame(bool goOn, bool revenge, bool finished);
+  int ExitFromGame();
+  int onMainMenu();
+
+  // ---- Help line, statistics, chat and sounds.
+  void UpdateHelpMessage();
+  int onHelp();
+  int onStats();
+  void UpdateForcesStats();
+  int onSendMessage();
+  int ShowUnitCard(XUnit* unit);
+  int ShowUnitCard(UNIT_TYPE type);
+  void ShowHotSeatWellcome();
+  // The effect played, 755 when none.
+  virtual EN_EFFECT_TYPE MakeSound(EN_EFFECT_TYPE effect);
+  void PlayMusicForThisPlanet() override;
+
+  // ---- Undo and rollback.
+  int Undo();
+  int Rollback();
+  int RollbackFor(unsigned int id, XBasicCmd* first, XBasicCmd* last);
+  int RollbackFor(unsigned int base, int strip);
+  int UndoFire(unsigned int id, int weapon);
+  int UndoBomb(unsigned int base, int strip);
+  void CreateUndoList(std::list<UNDO_DATA>* list);
+  int AreAnyDifferences(XUnit* unit, UNDO_DATA* data);
+  int AreAnyDifferences(UNDO_DATA* data);
+  void ResetupUnits(std::list<UNDO_DATA>* list);
+  void ResetupCapitals(std::list<UNDO_DATA>* list, bool all);
+  void ResetupDeadUnits();
+
+  // ---- What the 3D view reads.
+  XGameData* gameData() override { return pGameData; }
+  int pauseWord() override { return mPlaybackPaused; }
+  XWin* window() override { return this; }
+
+  // ---- What the commands ask while they are applied with display.
+  void MakeSound(int effect) override { MakeSound(EN_EFFECT_TYPE{effect}); }
+  void WaitForAnimations() override;
+  void FocusGameScreen() override;
+  void DisableEndPhaseButton() override;
+  XGameData* ShownGame() override { return pGameData; }
+
+  // ---- Fields, in the order the screen keeps them.
+  int mRollbackInProgress = 0;
+  int mUndoInProgress = 0;
+  XUnit* mPassengersTransport = nullptr;
+  int mPhaseEndedAutomatically = 0;
+  int mVictoryReached = 0;
+  GAME_PHASE mPhaseShown = GPH_NONE;
+  XPOS mPassengersHex = NO_XPOS;
+  unsigned int mSelectedBase = 0;
+  int mSelectedPlane = 0;
+  int mSelectedWeapon = -1;
+  XMemoryStream* mSnapshot = nullptr;
+  int mAllHexes = 0;
+  XWin* mHelpWindow = nullptr;
+  float mWaitLimit = kDefaultWaitLimit;
+  int mMiniMapOffset = 0;
+  unsigned int mLastUnloaded = 0;
+  unsigned int mLastUnloadedFrom = 0;
+  char mReplayName1[32] = {};
+  char mReplayName2[32] = {};
+  int mFinishThem = 0;
+  int mEndPhaseRequest = 0;
+  int mPlaybackPaused = 0;
+  int mSavedSinceLastClick = 0;
+  XTextCtrl* mDebugLine = nullptr;
+  int mDebugInfo = 0;
+  XWin* mRightPanel = nullptr;
+  XWin* mMiniMap = nullptr;
+  XWin* mCombatSpeed = nullptr;
+  XWin* mPurchase = nullptr;
+  XGameData* pGameData = nullptr;
+  XTextCtrl* mInfoLine1 = nullptr;
+  XTextCtrl* mInfoLine2 = nullptr;
+  XWin* mPassengersPanel = nullptr;
+  XHelpMessageCtrl* mHelpLine = nullptr;
+  unsigned int mSelectedUnit = 0;
+  char mReplayFile[256] = {};
+  std::list<UPDATE_COUNTRY_REC> mCountryEvents;
+  std::list<XPOS> mRange;
+  XGameData* pAI_GameData = nullptr;
+  XGameData* mHotSeatOther = nullptr;
+  XAITemplate* pAI = nullptr;
+
+ private:
+  // Chooses and creates the computer opponent of pAI_GameData.
+  void CreateOpponent();
+  // Info lines 1 and 2, when missing.
+  void CreateInfoLines();
+  // New purchase control (not added) and passengers panel.
+  void CreatePurchaseCtrl();
+  void CreatePassengersPanel();
+  // The objectives script's name: the scenario's with ".msc" for its
+  // extension.
+  std::string ObjectivesScript() const;
+  // Adds (keep true) or removes a panel when it is not where it should be.
+  void ShowPanel(XWin* panel, bool shown);
+  // One recorded command of the shown turn.
+  void PlayNextCommand();
+  // Code 20 and 162: the camera and the message of a chat line.
+  void ShowMessageOrder(COMMAND_DATA* cd);
+  // Sends a display order straight to the 3D view.
+  static void SendToView(COMMAND_DATA& cd);
+  // The opponent colour of the player's.
+  COLOR Opponent() const;
+  // Playback: the time waited for the current order.
+  float mWaited = 0.0f;
+};
+
+// The game-screen entries of the rules' and the second opponent's hook
+// records: the text tables, the shown game's countries, display orders,
+// the show-AI flag, the mini map's colours, the aviation selection, the
+// computer player, the command screen; the progress bar and the reader of a
+// first-generation block. Installs nothing.
+void provideGameScreenHooks(RulesHooks& rules);
+void provideGameScreenHooks(Ai2Hooks& ai2);
+
+}  // namespace Windows

@@ -1,0 +1,124 @@
+// The game screen's operations that later work fills in: each logs that it
+// was called and does nothing else.
+#include "gamescreen/gamemain.h"
+#include "platform/base/logging.h"
+#include "rules/game/command.h"
+
+namespace Windows {
+
+namespace {
+
+constexpr EN_EFFECT_TYPE kNoSound{755};
+
+int notYet(const char* name) {
+  XSmartLog::WriteDebug("XGameMain::%s: not built yet", name);
+  return 0;
+}
+
+}  // namespace
+
+// ---- Phases and turn passing.
+void XGameMain::UpdatePhase(GAME_PHASE, bool) { notYet("UpdatePhase"); }
+void XGameMain::onBeginGuerilla() { notYet("onBeginGuerilla"); }
+void XGameMain::onEndGuerilla() { notYet("onEndGuerilla"); }
+void XGameMain::onBeginCombat() { notYet("onBeginCombat"); }
+void XGameMain::onEndCombat() { notYet("onEndCombat"); }
+void XGameMain::onBeginDeployment() { notYet("onBeginDeployment"); }
+void XGameMain::onEndDeployment() { notYet("onEndDeployment"); }
+void XGameMain::onBeginDisclose() { notYet("onBeginDisclose"); }
+void XGameMain::onEndDisclose() { notYet("onEndDisclose"); }
+void XGameMain::onBeginEndTurn() { notYet("onBeginEndTurn"); }
+void XGameMain::onEndEndTurn() { notYet("onEndEndTurn"); }
+void XGameMain::onSkipMovement() { notYet("onSkipMovement"); }
+int XGameMain::CanFinishDisclosePhase() { return notYet("CanFinishDisclosePhase"); }
+
+// ---- Mouse and keys.
+void XGameMain::onHexSelectedLeft(XPOS, unsigned int, bool) { notYet("onHexSelectedLeft"); }
+void XGameMain::onHexSelectedRight(XPOS, unsigned int) { notYet("onHexSelectedRight"); }
+void XGameMain::OnMouseMove(int, int) {}
+void XGameMain::ShowPotentialAttackers(XPOS const&) { notYet("ShowPotentialAttackers"); }
+int XGameMain::onAnyKeyDown() { return XWin::onAnyKeyDown(); }
+int XGameMain::onLeftButtonDown(XPoint* p) { return XWin::onLeftButtonDown(p); }
+int XGameMain::onRightButtonDown(XPoint* p) { return XWin::onRightButtonDown(p); }
+int XGameMain::onMouseMove(XPoint* pos, XPoint* delta) { return XWin::onMouseMove(pos, delta); }
+int XGameMain::onMouseWheel(XPoint* p) { return XWin::onMouseWheel(p); }
+
+// ---- Replays.
+int XGameMain::onCreateReplay() { return notYet("onCreateReplay"); }
+int XGameMain::ShowReplay(char*) { return notYet("ShowReplay"); }
+
+// ---- Click rules.
+int XGameMain::HandlePhase_Guerilla(int, int, unsigned int) { return notYet("HandlePhase_Guerilla"); }
+int XGameMain::HandlePhase_DeployDisclose(int, int, unsigned int) { return notYet("HandlePhase_DeployDisclose"); }
+int XGameMain::HandlePhase_Disclose(int, int, unsigned int) { return notYet("HandlePhase_Disclose"); }
+int XGameMain::HandlePhase_Combat(int, int, unsigned int, bool) { return notYet("HandlePhase_Combat"); }
+unsigned int XGameMain::GetLogicalNode(unsigned int, unsigned int) { return notYet("GetLogicalNode"); }
+int XGameMain::onChangeUnit(UNIT*, bool) { return notYet("onChangeUnit"); }
+// Until the click rules exist an order is not kept: it is logged and freed.
+int XGameMain::AddToHistory(XBasicCmd* cmd) {
+  notYet("AddToHistory");
+  delete cmd;
+  return 0;
+}
+
+// ---- Aviation and fire.
+void XGameMain::SelectAviation(unsigned int, int) { notYet("SelectAviation"); }
+void XGameMain::UnselectAviation(bool) { notYet("UnselectAviation"); }
+unsigned int XGameMain::GetSelectedAviationBase() { return mSelectedBase; }
+int XGameMain::GetSelectedPlaneProps(UNIT*) { return notYet("GetSelectedPlaneProps"); }
+int XGameMain::Fire(unsigned int, unsigned int, int) { return notYet("Fire"); }
+int XGameMain::ShowPassangers(XUnit*, int, int) { return notYet("ShowPassangers"); }
+int XGameMain::ShowPassangers(int, int) { return notYet("ShowPassangers"); }
+int XGameMain::ShowPassangers(unsigned int, int, int) { return notYet("ShowPassangers"); }
+void XGameMain::ReportPlanes() { notYet("ReportPlanes"); }
+
+// ---- Saved games.
+int XGameMain::SaveGame(XPacket&) { return notYet("SaveGame"); }
+int XGameMain::SaveGame(char*) { return notYet("SaveGame"); }
+int XGameMain::onSaveGame() { return notYet("onSaveGame"); }
+int XGameMain::LoadGame(char*) { return notYet("LoadGame"); }
+int XGameMain::onLoadGame() { return notYet("onLoadGame"); }
+void XGameMain::SaveBeginOfTurnState() { notYet("SaveBeginOfTurnState"); }
+
+// ---- Victory, restart and leaving.
+int XGameMain::CheckForVictory() { return notYet("CheckForVictory"); }
+int XGameMain::RestartGame() { return notYet("RestartGame"); }
+int XGameMain::onExitThisGame(bool, bool, bool) { return notYet("onExitThisGame"); }
+// Until leaving a game exists, the screen only marks that it is being left.
+int XGameMain::ExitFromGame() {
+  notYet("ExitFromGame");
+  isExitingFromGame = 1;
+  return 0;
+}
+int XGameMain::onMainMenu() { return notYet("onMainMenu"); }
+
+// ---- Help line, statistics, chat and sounds.
+void XGameMain::UpdateHelpMessage() {}
+int XGameMain::onHelp() { return notYet("onHelp"); }
+int XGameMain::onStats() { return notYet("onStats"); }
+void XGameMain::UpdateForcesStats() {}
+int XGameMain::onSendMessage() { return notYet("onSendMessage"); }
+int XGameMain::ShowUnitCard(XUnit*) { return notYet("ShowUnitCard"); }
+int XGameMain::ShowUnitCard(UNIT_TYPE) { return notYet("ShowUnitCard"); }
+void XGameMain::ShowHotSeatWellcome() { notYet("ShowHotSeatWellcome"); }
+EN_EFFECT_TYPE XGameMain::MakeSound(EN_EFFECT_TYPE effect) {
+  XSmartLog::WriteDebug("XGameMain::MakeSound %d: not built yet", static_cast<int>(effect));
+  return kNoSound;
+}
+void XGameMain::PlayMusicForThisPlanet() { notYet("PlayMusicForThisPlanet"); }
+
+// ---- Undo and rollback.
+int XGameMain::Undo() { return notYet("Undo"); }
+int XGameMain::Rollback() { return notYet("Rollback"); }
+int XGameMain::RollbackFor(unsigned int, XBasicCmd*, XBasicCmd*) { return notYet("RollbackFor"); }
+int XGameMain::RollbackFor(unsigned int, int) { return notYet("RollbackFor"); }
+int XGameMain::UndoFire(unsigned int, int) { return notYet("UndoFire"); }
+int XGameMain::UndoBomb(unsigned int, int) { return notYet("UndoBomb"); }
+void XGameMain::CreateUndoList(std::list<UNDO_DATA>*) { notYet("CreateUndoList"); }
+int XGameMain::AreAnyDifferences(XUnit*, UNDO_DATA*) { return notYet("AreAnyDifferences"); }
+int XGameMain::AreAnyDifferences(UNDO_DATA*) { return notYet("AreAnyDifferences"); }
+void XGameMain::ResetupUnits(std::list<UNDO_DATA>*) { notYet("ResetupUnits"); }
+void XGameMain::ResetupCapitals(std::list<UNDO_DATA>*, bool) { notYet("ResetupCapitals"); }
+void XGameMain::ResetupDeadUnits() { notYet("ResetupDeadUnits"); }
+
+}  // namespace Windows
