@@ -122,7 +122,7 @@ void enEngine::pass() {
       osGiveTime(0);
     }
     enProfiler::Start("XWin::RunGUI");
-    guarded("ERROR: Run GUI failed.", [this] {
+    guarded("ERROR: Run GUI failed.", [] {
       toolkit()->RunGUI();
       toolkit()->RunGUIOnce();
     });
