@@ -490,6 +490,12 @@ void BasicHWNDImpOBJC::present() {
   if (window && context) SDL_GL_SwapWindow(window->sdlWindow());
 }
 
+bool BasicHWNDImpOBJC::drawableSize(int* width, int* height) {
+  if (!window || !window->sdlWindow()) return false;
+  SDL_GL_GetDrawableSize(window->sdlWindow(), width, height);
+  return *width > 0 && *height > 0;
+}
+
 void BasicHWNDImpOBJC::presentLast() {
   if (gLastWind) gLastWind->present();
 }
