@@ -344,7 +344,11 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
       if (GameViewInput* input = theView ? theView->input() : nullptr) {
         runOnMainThreadAndWait([input] { input->resetSystemCursorFlagTo(true); });
       }
-      if (mSettleMs > 0) giveOSTime(mSettleMs);
+      // Only a display that changes its size has anything to settle.
+      const DisplayMode* to = state->mFullMode;
+      const DisplayMode* from = originalDisplayMode;
+      const bool modeChanges = to && (!from || to->sdl.w != from->sdl.w || to->sdl.h != from->sdl.h);
+      if (mSettleMs > 0 && modeChanges) giveOSTime(mSettleMs);
     }
     if (window && theView && context) {
       changeToState_onDisplay_(state, onDisplay);
