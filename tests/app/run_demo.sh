@@ -2,7 +2,8 @@
 # Starts the real game on the X display it is given (xvfb-run starts one per
 # run), waits for the first frame of the menu's demo battle, checks that the
 # start-up hook check passed, shoots the window until it shows the planet,
-# closes it as a window manager would and expects exit 0.
+# closes it as a window manager would and expects exit 0 and a log without
+# error lines.
 # Usage: run_demo.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 game=$1 probe=$2 work=$3
@@ -86,4 +87,8 @@ if grep -q "LeakSanitizer" "$log" &&
 fi
 [ "$planet" -eq 1 ] || "$probe" check "$work/screenshot.png" ||
   fail "the screenshot shows no planet: $work/screenshot.png"
+# A clean log: no missing resource, no error and no assertion.
+if grep -E "Resource not found|^ERROR \[|\[assert\]" "$log"; then
+  fail "the log holds error lines"
+fi
 echo "screenshot: $work/screenshot.png"

@@ -40,8 +40,8 @@ class GlUnitModel : public planettest::GlPlanet {
     ASSERT_NO_FATAL_FAILURE(buildPlanet());
     registerMeshLoaders();
     registerFontLoader();
-    ASSERT_NO_FATAL_FAILURE(writeDemoModel(
-        "tank", {"unit_red.tga", "not_damaged.dds", "low_damaged.dds", "environment_map.dds"}));
+    ASSERT_NO_FATAL_FAILURE(writeDemoModel("tank", {"unit_red.tga", "unit_green.tga", "not_damaged.dds",
+                                                    "low_damaged.dds", "environment_map.dds"}));
     ASSERT_NO_FATAL_FAILURE(writeDemoModel("tank_shadow", {"unit_shadow.tga"}));
     std::vector<std::string> written, needs;
     std::string error;
@@ -72,6 +72,30 @@ class GlUnitModel : public planettest::GlPlanet {
         }
       }
     return best >= 0;
+  }
+
+  // Seventy behind and above the point, looking down at it.
+  void lookAt(const D3DXVECTOR3& at) {
+    D3DXMATRIX pose;
+    D3DXMatrixRotationYawPitchRoll(&pose, 0.5f, 0.6f, 0);
+    pose._41 = at.x - 30;
+    pose._42 = at.y + 45;
+    pose._43 = at.z - 55;
+    camera->pureSetLocalTransform(&pose);
+    camera->apiUpdate(0);
+  }
+
+  // The land, then what the test draws over it, then the frame against the
+  // golden.
+  void beginFrame() {
+    engine.apiBeginScene();
+    engine.apiClear();
+    world.Draw(1);
+  }
+  void endFrame(const char* golden) {
+    renderer->apiDrawScene(0);
+    engine.device()->EndScene();
+    testsupport::checkGolden(EFFECTS_GOLDEN_DIR, golden, kSize);
   }
 
   effectstest::EffectsHooks effectsHooks;
@@ -119,18 +143,9 @@ TEST_F(GlUnitModel, DemoTankWithItsShadowAndHitPointLabelMatchesItsGolden) {
   enTimer::m_lastFrameDelta = 0.05f;
   model->apiUpdate(0);
 
-  // Seventy behind and above it, looking down at it.
-  D3DXMATRIX pose;
-  D3DXMatrixRotationYawPitchRoll(&pose, 0.5f, 0.6f, 0);
-  pose._41 = at.x - 30;
-  pose._42 = at.y + 45;
-  pose._43 = at.z - 55;
-  camera->pureSetLocalTransform(&pose);
-  camera->apiUpdate(0);
+  lookAt(at);
 
-  engine.apiBeginScene();
-  engine.apiClear();
-  world.Draw(1);
+  beginFrame();
   model->Draw();
   // The shadow is a land-lighting mark on the patch under the model.
   const enRenderer::List& marks = renderer->list(RENDERLIST_LAND_LIGHTING);
@@ -144,9 +159,38 @@ TEST_F(GlUnitModel, DemoTankWithItsShadowAndHitPointLabelMatchesItsGolden) {
   EXPECT_TRUE(underModel);
   EXPECT_GT(renderer->list(RENDERLIST_OPAQUE).count, 0u);
   EXPECT_GT(renderer->list(RENDERLIST_ALPHATEST).count, 0u);
-  renderer->apiDrawScene(0);
-  engine.device()->EndScene();
-  testsupport::checkGolden(EFFECTS_GOLDEN_DIR, "unitmodel", kSize);
+  endFrame("unitmodel");
+}
+
+// A tank of each side, undamaged, side by side: lit, in their nations'
+// colours (red, green), not black shapes.
+TEST_F(GlUnitModel, RedAndGreenTanksSideBySideMatchTheirGolden) {
+  ASSERT_NO_FATAL_FAILURE(buildScene());
+  D3DXVECTOR3 at;
+  ASSERT_TRUE(landNearTheMiddle(&at));
+  std::vector<boost::intrusive_ptr<enEffect>> tanks;
+  const struct {
+    EN_TEXTURESKIN_NATIONALITY nation;
+    float dx;
+  } sides[] = {{EN_TEXTURESKIN_NATION0, -14}, {EN_TEXTURESKIN_NATION1, 14}};
+  for (const auto& side : sides) {
+    tanks.emplace_back(factory->apiAddEffect(EN_EFFECT_TYPE{kTankType}, nullptr, nullptr), false);
+    auto* model = dynamic_cast<enMeshInstance*>(tanks.back().get());
+    ASSERT_NE(model, nullptr);
+    D3DXVECTOR3 p(at.x + side.dx, 0, at.z);
+    p.y = map->getLandLevel(p.x, p.z);
+    model->setLocalPosition(&p);
+    model->Nationality = side.nation;
+    model->fetchSkinTextures();
+    enTimer::m_lastFrameTime = 1.0f;
+    enTimer::m_lastFrameDelta = 0.05f;
+    model->apiUpdate(0);
+  }
+  lookAt(at);
+
+  beginFrame();
+  for (auto& t : tanks) dynamic_cast<enMeshInstance*>(t.get())->Draw();
+  endFrame("units_red_green");
 }
 
 }  // namespace

@@ -370,6 +370,24 @@ TEST_F(NodeEffectsTest, ParentlessAttachIsReportedAndLeftAlone) {
   n->Release();
 }
 
+// A replaying interpolator re-attaches its node at each loop; a child that
+// was never detached is still on its owner and is neither moved nor reported.
+TEST_F(NodeEffectsTest, AttachOfAChildStillOnItsOwnerIsQuiet) {
+  LogCapture log;
+  enTransform owner;
+  auto* n = new RecordingEffect;
+  n->setTransformOwner(&owner);
+  D3DXMATRIX local;
+  D3DXMatrixTranslation(&local, 1, 2, 3);
+  n->setLocalTransform(&local);
+  n->apiAddEffect(EN_EFFECT_TYPE{164}, nullptr);
+  EXPECT_FALSE(log.Has("Parent != NULL"));
+  EXPECT_EQ(n->getTransformOwner(), &owner);
+  EXPECT_FLOAT_EQ(n->LocalMatrix._42, 2);
+  n->setTransformOwner(nullptr);
+  n->Release();
+}
+
 TEST_F(NodeEffectsTest, UnknownTypesAreRefused) {
   LogCapture log;
   enTransform n;

@@ -1,5 +1,6 @@
 // effectassets FOLDER [ARCHIVE...]: placeholder files for every resource the
-// effects load that none of the archives holds, written into FOLDER.
+// game's code and tables name that none of the archives holds, written into
+// FOLDER.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "lib/datwriter.h"
 #include "lib/effectassets.h"
+#include "lib/namedresources.h"
 #include "lib/toolcommand.h"
 #include "platform/win32/textcase.h"
 
@@ -16,7 +18,7 @@ int RunEffectAssets(int argc, char** argv);
 
 const Tools::Command kEffectAssets{
     "effectassets", "effectassets FOLDER [ARCHIVE...]",
-    "write placeholders for the effects' resources that the archives lack", RunEffectAssets};
+    "write placeholders for the named resources that the archives lack", RunEffectAssets};
 
 // As the game finds it: the name itself, or for ".dds" the same ".tga".
 bool held(const std::set<std::string>& have, const std::string& name) {
@@ -40,10 +42,7 @@ int RunEffectAssets(int argc, char** argv) {
   std::filesystem::create_directories(folder, ec);
   if (ec) return Tools::ToolError("effectassets", folder + ": " + ec.message());
 
-  Windows::enEffectDescriptionTable table;
-  table.InitializeEffectsDescriptions();
-  std::vector<std::string> wanted = Tools::EffectDescriptionResources(table);
-  for (const std::string& n : Tools::EffectCodeResources()) wanted.push_back(n);
+  std::vector<std::string> wanted = Tools::GameResourceNames();
   // Textures that the placeholders name join the list as they come.
   for (size_t i = 0; i < wanted.size(); ++i) {
     if (held(have, wanted[i])) continue;

@@ -16,6 +16,7 @@
 #include "dx8/gl/cliporigin.h"
 #include "dx8/gl/glerrors.h"
 #include "dx8/gl/recorder.h"
+#include "platform/base/picture.h"
 #include "platform/shell/mainthread.h"
 #include "platform/window/windowops.h"
 
@@ -233,13 +234,67 @@ Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* param
   mPrimitives.ResetDevice(this);
 
   sharedCardSettings().setContext(mDrawingContext);
+  placePicture();
   return 0;
+}
+
+void IDirect3DDeviceImp::placePicture() {
+  if (!mBackBuffer) return;
+  Windows::D3DSURFACE_DESC back{};
+  mBackBuffer->GetDesc(&back);
+  const int width = static_cast<int>(back.Width), height = static_cast<int>(back.Height);
+  int w = 0, h = 0;
+  Quarn::PictureOrigin origin;
+  if (Quarn::drawableSize(&w, &h)) origin = Quarn::centredPicture(w, h, width, height);
+  const GLint x = origin.x;
+  const GLint y = h > height ? h - height - origin.y : 0;
+  if (x == mPictureX && y == mPictureY) return;
+  mPictureX = x;
+  mPictureY = y;
+  mDrawableWidth = w;
+  mDrawableHeight = h;
+  Quarn::setPictureOrigin(origin);
+  if (mState.renderTarget == mBackBuffer) ApplyViewport(mViewport);
+}
+
+void IDirect3DDeviceImp::blackenSurround() {
+  if (mPictureX == 0 && mPictureY == 0) return;
+  GLint drawing = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+  if (drawing != 0 || !mBackBuffer) return;
+  Windows::D3DSURFACE_DESC back{};
+  mBackBuffer->GetDesc(&back);
+  const GLint bw = static_cast<GLint>(back.Width), bh = static_cast<GLint>(back.Height);
+  const GLint W = mDrawableWidth, H = mDrawableHeight, x = mPictureX, y = mPictureY;
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  GLint box[4] = {};
+  GLfloat colour[4] = {};
+  GLboolean mask[4] = {};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  glEnable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  const GLint bands[][4] = {{0, 0, x, H}, {x + bw, 0, W - x - bw, H}, {x, 0, bw, y}, {x, y + bh, bw, H - y - bh}};
+  for (const auto& b : bands) {
+    if (b[2] <= 0 || b[3] <= 0) continue;
+    glScissor(b[0], b[1], b[2], b[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glClearColor(colour[0], colour[1], colour[2], colour[3]);
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  glScissor(box[0], box[1], box[2], box[3]);
+  if (!scissor) glDisable(GL_SCISSOR_TEST);
+  QN_GL_QUICK_ERRORS("blackenSurround");
 }
 
 Windows::HRESULT IDirect3DDeviceImp::Present(const Windows::RECT*, const Windows::RECT*,
                                              Windows::HWND, const Windows::RGNDATA*) {
   keepFrameIfAsked();
+  blackenSurround();
   presentScreen();
+  placePicture();
   return 0;
 }
 
@@ -449,14 +504,17 @@ void IDirect3DDeviceImp::ApplyViewport(const Windows::D3DVIEWPORT8& viewport) {
   Windows::D3DSURFACE_DESC desc;
   mState.renderTarget->GetDesc(&desc);
   mViewport = viewport;
-  const GLint x = static_cast<GLint>(viewport.X);
-  const GLint y = mTopRowFirst ? static_cast<GLint>(viewport.Y)
-                               : static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
-                                     static_cast<GLint>(viewport.Height);
+  // The back buffer's picture may lie inside a larger drawable.
+  const bool back = mState.renderTarget == mBackBuffer;
+  const GLint px = back ? mPictureX : 0, py = back ? mPictureY : 0;
+  const GLint x = px + static_cast<GLint>(viewport.X);
+  const GLint y = py + (mTopRowFirst ? static_cast<GLint>(viewport.Y)
+                                     : static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
+                                           static_cast<GLint>(viewport.Height));
   const auto w = static_cast<GLsizei>(viewport.Width);
   const auto h = static_cast<GLsizei>(viewport.Height);
   glViewport(x, y, w, h);
-  if (viewport.X == 0 && viewport.Y == 0 && viewport.Width == desc.Width &&
+  if (px == 0 && py == 0 && viewport.X == 0 && viewport.Y == 0 && viewport.Width == desc.Width &&
       viewport.Height == desc.Height) {
     glDisable(GL_SCISSOR_TEST);
   } else {

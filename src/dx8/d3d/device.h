@@ -352,6 +352,12 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   // Keeps the back buffer's pixels when the next present was asked to keep
   // them (frontbuffer.cpp).
   void keepFrameIfAsked();
+  // Places the back buffer's picture centred in the window's drawable when
+  // that is larger (a full-screen window on a display that kept its mode),
+  // and tells the platform where it lies.
+  void placePicture();
+  // Paints the drawable around the picture black.
+  void blackenSurround();
   OurContext mDrawingContext;
   OurContext mTextureContext;
   // The target's rows are stored top first (a texture's).
@@ -362,6 +368,12 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   dxLighting mLighting;
   State mState;
   Windows::D3DVIEWPORT8 mViewport;
+  // The picture's offset in the drawable in OpenGL's terms (from the bottom
+  // left), and the drawable's size while it is larger than the picture.
+  GLint mPictureX = 0;
+  GLint mPictureY = 0;
+  GLint mDrawableWidth = 0;
+  GLint mDrawableHeight = 0;
   Windows::HWND mWindow = nullptr;
   Windows::DWORD mBehaviourFlags = 0;
   DisplayID mDisplay = 0;

@@ -28,9 +28,9 @@ struct Frame {
 bool gKeepNext = false;
 Frame gKept;
 
-// Reads width x height from the default framebuffer's buffer; the bindings
-// are restored.
-Frame readDefaultFramebuffer(GLenum buffer, GLint width, GLint height) {
+// Reads width x height at (x, y) from the default framebuffer's buffer; the
+// bindings are restored.
+Frame readDefaultFramebuffer(GLenum buffer, GLint x, GLint y, GLint width, GLint height) {
   Frame f;
   if (width <= 0 || height <= 0) return f;
   GLint previousRead = 0, previousBuffer = 0;
@@ -42,7 +42,7 @@ Frame readDefaultFramebuffer(GLenum buffer, GLint width, GLint height) {
   f.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   glReadBuffer(buffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, f.pixels.data());
+  glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, f.pixels.data());
   glReadBuffer(static_cast<GLenum>(previousBuffer));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
   getGLErrors_("frame read", __FILE__, __LINE__);
@@ -58,7 +58,7 @@ void IDirect3DDeviceImp::keepFrameIfAsked() {
   gKeepNext = false;
   Windows::D3DSURFACE_DESC back{};
   mBackBuffer->GetDesc(&back);
-  gKept = readDefaultFramebuffer(GL_BACK, static_cast<GLint>(back.Width), static_cast<GLint>(back.Height));
+  gKept = readDefaultFramebuffer(GL_BACK, mPictureX, mPictureY, static_cast<GLint>(back.Width), static_cast<GLint>(back.Height));
 }
 
 Windows::HRESULT IDirect3DDeviceImp::GetFrontBuffer(Windows::IDirect3DSurface8* destination) {
@@ -73,7 +73,7 @@ Windows::HRESULT IDirect3DDeviceImp::GetFrontBuffer(Windows::IDirect3DSurface8* 
   } else if (mBackBuffer) {
     Windows::D3DSURFACE_DESC back{};
     mBackBuffer->GetDesc(&back);
-    frame = readDefaultFramebuffer(GL_FRONT, static_cast<GLint>(back.Width), static_cast<GLint>(back.Height));
+    frame = readDefaultFramebuffer(GL_FRONT, mPictureX, mPictureY, static_cast<GLint>(back.Width), static_cast<GLint>(back.Height));
   }
 
   Windows::D3DLOCKED_RECT locked{};

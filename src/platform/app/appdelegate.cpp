@@ -332,6 +332,17 @@ void GameAppDelegate::applicationDidUnhide_(FSApplication* /*sender*/) {
 // ============================================================ free functions
 
 void beginOSAccess() {
+  // The main thread holds the lock and gives it up at each idle tick; a
+  // thread that waits for it asks for the tick at once instead of waiting up
+  // to a whole timer period for the next one.
+  if (tAppLockDepth == 0 && gAppLock.try_lock()) {
+    ++tAppLockDepth;
+    return;
+  }
+  if (tAppLockDepth == 0)
+    runOnMainThread([] {
+      if (GameAppDelegate* d = GameAppDelegate::getMain()) d->idle();
+    });
   appLockTake();
 }
 void endOSAccess() {

@@ -344,7 +344,11 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
       if (GameViewInput* input = theView ? theView->input() : nullptr) {
         runOnMainThreadAndWait([input] { input->resetSystemCursorFlagTo(true); });
       }
-      if (mSettleMs > 0) giveOSTime(mSettleMs);
+      // Only a display that changes its size has anything to settle.
+      const DisplayMode* to = state->mFullMode;
+      const DisplayMode* from = originalDisplayMode;
+      const bool modeChanges = to && (!from || to->sdl.w != from->sdl.w || to->sdl.h != from->sdl.h);
+      if (mSettleMs > 0 && modeChanges) giveOSTime(mSettleMs);
     }
     if (window && theView && context) {
       changeToState_onDisplay_(state, onDisplay);
@@ -488,6 +492,12 @@ void BasicHWNDImpOBJC::changeToState_onDisplay_(ScreenState* state, uint32_t onD
 
 void BasicHWNDImpOBJC::present() {
   if (window && context) SDL_GL_SwapWindow(window->sdlWindow());
+}
+
+bool BasicHWNDImpOBJC::drawableSize(int* width, int* height) {
+  if (!window || !window->sdlWindow()) return false;
+  SDL_GL_GetDrawableSize(window->sdlWindow(), width, height);
+  return *width > 0 && *height > 0;
 }
 
 void BasicHWNDImpOBJC::presentLast() {

@@ -129,6 +129,7 @@ class BasicHWNDImpOBJC : public GameWindowWrapper, public WindowOps {
                      bool fullscreen, int rate, bool sync, int fsaa) override;
   void windowRect(Windows::HWND hwnd, Windows::RECT* rect) override;
   void presentScreen() override { present(); }
+  bool drawableSize(int* width, int* height) override;
   void setViewCursor(SDL_Cursor* cursor) override;
   std::unique_ptr<GLPixelFormat> createPixelFormatForState(const DisplayState& state,
                                                            uint32_t display) override;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/picture.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
 #include "platform/shell/windowcore.h"
@@ -651,12 +652,18 @@ uint16_t modOfScancode(SDL_Scancode code) {
   }
 }
 
+// A window position relative to the picture's top left corner.
+ViewPoint inPicture(int x, int y) {
+  const PictureOrigin o = pictureOrigin();
+  return ViewPoint{static_cast<float>(x - o.x), static_cast<float>(y - o.y)};
+}
+
 }  // namespace
 
 bool GameViewInput::handleSDLEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION: {
-      const ViewPoint p{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+      const ViewPoint p = inPicture(event.motion.x, event.motion.y);
       if (event.motion.state & SDL_BUTTON_LMASK) {
         mouseDragged(p);
       } else if (event.motion.state & SDL_BUTTON_RMASK) {
@@ -668,7 +675,7 @@ bool GameViewInput::handleSDLEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      const ViewPoint p{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+      const ViewPoint p = inPicture(event.button.x, event.button.y);
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       if (event.button.button == SDL_BUTTON_LEFT) {
         if (down) {
@@ -744,7 +751,9 @@ SdlGameViewHost::~SdlGameViewHost() {
 ViewRect SdlGameViewHost::bounds() {
   int w = 0, h = 0;
   if (mWindow != nullptr) SDL_GetWindowSize(mWindow, &w, &h);
-  return ViewRect{0, 0, static_cast<float>(w), static_cast<float>(h)};
+  // The picture, centred in a larger window, is the view.
+  const PictureOrigin o = pictureOrigin();
+  return ViewRect{0, 0, static_cast<float>(w - 2 * o.x), static_cast<float>(h - 2 * o.y)};
 }
 
 bool SdlGameViewHost::isGameFrontmost() {
@@ -760,7 +769,7 @@ bool SdlGameViewHost::pointerLocation(ViewPoint* point) {
   int gx = 0, gy = 0, wx = 0, wy = 0;
   SDL_GetGlobalMouseState(&gx, &gy);
   SDL_GetWindowPosition(mWindow, &wx, &wy);
-  *point = ViewPoint{static_cast<float>(gx - wx), static_cast<float>(gy - wy)};
+  *point = inPicture(gx - wx, gy - wy);
   return true;
 }
 

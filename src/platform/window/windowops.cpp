@@ -36,6 +36,11 @@ void presentScreen() {
   if (WindowOps* ops = windowOps()) ops->presentScreen();
 }
 
+bool drawableSize(int* width, int* height) {
+  WindowOps* ops = windowOps();
+  return ops && ops->drawableSize(width, height);
+}
+
 }  // namespace Quarn
 
 namespace Windows {

@@ -57,6 +57,13 @@ class WindowOps {
   virtual void windowRect(Windows::HWND window, Windows::RECT* rect) = 0;
   // Shows the finished frame of the window's OpenGL context.
   virtual void presentScreen() = 0;
+  // The size in pixels of the drawable of the window that shows the frames;
+  // false when there is none.
+  virtual bool drawableSize(int* width, int* height) {
+    (void)width;
+    (void)height;
+    return false;
+  }
   // The view's setCursor: takes the cursor (and its ownership), shows it over
   // the view. Main thread.
   virtual void setViewCursor(SDL_Cursor* cursor) = 0;
@@ -72,6 +79,9 @@ WindowOps* windowOps();
 
 // Shows the finished frame; nothing without an implementation.
 void presentScreen();
+// The drawable size of the window showing the frames (WindowOps::drawableSize);
+// false without an implementation.
+bool drawableSize(int* width, int* height);
 
 }  // namespace Quarn
 

@@ -142,7 +142,9 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
       return 0;
     case 164: {
       enTransform* parent = Parent;
-      if (!parent) QN_assert_failed("Parent != NULL", __FILE__, __LINE__);
+      // A child that was never detached hangs on its owner already: nothing
+      // to re-attach, nothing to report (replaying interpolators ask so).
+      if (!parent && !TransformOwner) QN_assert_failed("Parent != NULL", __FILE__, __LINE__);
       if (!parent || TransformOwner == parent) return 0;
       AddRef();
       hooks->removeTransform(this);

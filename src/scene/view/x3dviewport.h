@@ -38,6 +38,14 @@ inline constexpr unsigned long kBorderNodeId = 111000;
 inline constexpr unsigned long kTerritoryMarkerNodeId = 112000;
 // The command type of the view's current scene command before any order.
 inline constexpr EN_COMMAND_TYPE kNoViewCommand{119};
+// The texture skins of the country borders, territory markers, movement
+// highlight and coast surf.
+inline constexpr const char* kViewBorderSkin = "border.txs";
+inline constexpr const char* kViewMarkerSkin = "territory_marker.txs";
+inline constexpr const char* kViewHighlightSkin = "movement_highlight.txs";
+inline constexpr const char* kViewSurfSkin = "surf.txs";
+inline constexpr const char* kViewSkins[] = {kViewBorderSkin, kViewMarkerSkin, kViewHighlightSkin,
+                                             kViewSurfSkin};
 
 class X3DViewport : public XWin,
                     public XMapView,

@@ -26,10 +26,6 @@ constexpr EN_MATERIAL_TYPE kSurfMaterial = 21;
 constexpr int kSurfEffect = 303;
 constexpr int kHighlightEffect = 409;
 constexpr int kStrategicArrowEffect = 383;
-constexpr const char* kBorderTexture = "border.txs";
-constexpr const char* kMarkerTexture = "territory_marker.txs";
-constexpr const char* kHighlightTexture = "movement_highlight.txs";
-constexpr const char* kSurfTexture = "surf.txs";
 // Coast lines go to the surf in chunks of 5 points, overlapping by one; a
 // rest of at most 8 points is one chunk.
 constexpr size_t kSurfChunk = 5;
@@ -86,7 +82,7 @@ void X3DViewport::InitializeBorders() {
     if (lines.empty() || lines.front().size() < 2) continue;
     enEffect* border = shapes->newGeometryEffect();
     if (!border) continue;
-    shapes->InitializeAsBorder(border, lines, 1.0f, 3.0f, kBorderTexture, 0, 2.5f);
+    shapes->InitializeAsBorder(border, lines, 1.0f, 3.0f, kViewBorderSkin, 0, 2.5f);
     setBorderMaterialKind(border, kOverlayMaterial);
     border->mId = static_cast<int32_t>(kBorderNodeId + id);
     border->setActivityType(2);
@@ -106,7 +102,7 @@ void X3DViewport::InitializeBorders() {
     }
     enEffect* marker = shapes->newGeometryEffect();
     if (!marker) continue;
-    shapes->InitializeAsTerritoryMarker(marker, hexes, 20.0f, kMarkerTexture, 1, 1.5f);
+    shapes->InitializeAsTerritoryMarker(marker, hexes, 20.0f, kViewMarkerSkin, 1, 1.5f);
     setBorderMaterialKind(marker, kOverlayMaterial);
     marker->mId = static_cast<int32_t>(kTerritoryMarkerNodeId + id);
     marker->Flags &= ~1;
@@ -129,7 +125,7 @@ void X3DViewport::InitializeSurfs() {
         for (float phase : kSurfPhases) {
           enEffect* surf = shapes->newGeometryEffect();
           if (!surf) continue;
-          shapes->InitializeAsSurf(surf, chunk, 0.0f, 0.0f, kSurfTexture, 0, 1.0f, r + phase);
+          shapes->InitializeAsSurf(surf, chunk, 0.0f, 0.0f, kViewSurfSkin, 0, 1.0f, r + phase);
           setBorderMaterialKind(surf, kSurfMaterial);
           surf->setType(EN_EFFECT_TYPE{kSurfEffect});
           feedToWorld(surf);
@@ -167,7 +163,7 @@ void X3DViewport::setMoveHighLight(std::list<enSimpleEffectsContainerData>* hexe
   enEffect* highlight = shapes->newGeometryEffect();
   if (!highlight) return;
   highlight->Flags |= 1;
-  shapes->InitializeAsTerritoryMarker(highlight, *hexes, 20.0f, kHighlightTexture, 1, 2.0f);
+  shapes->InitializeAsTerritoryMarker(highlight, *hexes, 20.0f, kViewHighlightSkin, 1, 2.0f);
   setBorderMaterialKind(highlight, kOverlayMaterial);
   highlight->setType(EN_EFFECT_TYPE{kHighlightEffect});
   D3DMATERIAL8 glow = highlight->ShadingGroup.material;

@@ -64,9 +64,10 @@ int XProgressBar::onDraw() {
 
 void XProgressBar::Update(int percent) {
   const int shown = percent > 100 ? 100 : percent;
-  // The percent on show already: the frame would be the same.
-  if (mRendered && shown == mPercent) return;
+  // The same segments on show already: the frame would be the same.
+  const bool same = mRendered && SegmentCount(shown) == SegmentCount(mPercent);
   mPercent = shown;
+  if (same) return;
   mRendered = true;
   uiRender();
 }

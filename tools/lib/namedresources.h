@@ -1,0 +1,41 @@
+// Every resource the game names on the paths a player takes: the names its
+// code and built-in tables give, and those the data's own files add (the
+// textures of texture skins and mesh descriptors, the frames of frame lists,
+// the music tracks). The demo data build writes placeholders for the first
+// kind; the resources check looks for both.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tools {
+
+// The names of the code and the built-in tables: the effect descriptions'
+// and the effect code's (EffectDescriptionResources, EffectCodeResources),
+// the start-up precache list, the 3D view's skins, the water's frame lists,
+// the damage overlays, the
+// cursors and the system fonts with their atlases. Sorted, without repeats
+// (letter case folded).
+std::vector<std::string> GameResourceNames();
+
+// Reads a resource by name as the game finds it; false when there is none.
+using ResourceReader = std::function<bool(const std::string& name, std::string* bytes)>;
+
+// The names a found resource adds: a texture skin (".txs") or a mesh's
+// descriptor ("<mesh>.ini", read through read) its nation textures, a frame
+// list (".fat") its frames.
+std::vector<std::string> NamesWithin(const std::string& name, const ResourceReader& read);
+
+// The music tracks of a music list ("music.ini": each key's first value).
+std::vector<std::string> MusicTracks(const std::string& musicIni);
+
+struct ResourceCheck {
+  std::vector<std::string> missing;  // in the order they were met
+  size_t checked = 0;                // names looked for
+};
+
+// Looks for names and for every name that a found one adds, once each.
+ResourceCheck CheckResources(const std::vector<std::string>& names, const ResourceReader& read);
+
+}  // namespace Tools
