@@ -94,7 +94,14 @@ TEST(Tool, MkscriptChecksWritesAndReadsBack) {
   const RunResult r = RunTool(dir, {"mkscript", dir.file("bad.txt"), dir.file("bad.scn")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("line 2 at level 4: bad argument 1"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // told once
   EXPECT_TRUE(ScratchDir::ReadAll(dir.file("bad.scn")).empty());
+  // Bytes that are no text: one line, no assertion.
+  ScratchDir::WriteAll(dir.file("bytes.txt"), {'T', 'Y', 'P', 'E', '\n', 0x00, 0xff, 0x00, '\n'});
+  const RunResult bytes = RunTool(dir, {"mkscript", dir.file("bytes.txt"), dir.file("bad.scn")});
+  EXPECT_EQ(bytes.status, 1);
+  EXPECT_NE(bytes.err.find("line 2: a NUL byte"), std::string::npos) << bytes.err;
+  EXPECT_EQ(std::count(bytes.err.begin(), bytes.err.end(), '\n'), 1) << bytes.err;
   EXPECT_EQ(RunTool(dir, {"mkscript", dir.file("bad.txt")}).status, 2);
 }
 
