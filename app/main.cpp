@@ -1,14 +1,18 @@
 // The game's process entry: runs the application shell on the main thread,
 // which runs the game on its game thread.
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "gamehooks.h"
 #include "hookcheck.h"
 #include "platform/app/appdelegate.h"
+#include "platform/base/files.h"
 #include "platform/system/sysmedia.h"
 #include "startup.h"
 
@@ -39,6 +43,25 @@ bool haveDisplay() {
   return true;
 }
 
+// The game runs in its resources folder, on the data in its "data" folder:
+// without them it says what is missing, and why, once and ends.
+bool haveResources() {
+  std::string missing = Quarn::resourcesPath();
+  while (missing.size() > 1 && missing.back() == '/') missing.pop_back();
+  for (const char* below : {"", "/data"}) {
+    missing += below;
+    struct stat st;
+    const int err = ::stat(missing.c_str(), &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? 0 : ENOTDIR);
+    if (err) {
+      std::fprintf(stderr,
+                   "tessarch: no game data: %s: %s (TESSARCH_RESOURCES names the resources folder)\n",
+                   missing.c_str(), std::strerror(err));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // The system's D-Bus library, which SDL's video start-up uses, keeps a read
@@ -49,7 +72,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
   Windows::setStartupClock(std::chrono::steady_clock::now());
-  if (!haveDisplay()) return 1;
+  if (!haveResources() || !haveDisplay()) return 1;
   Windows::installGameHooks();
   Windows::checkGameHooks(Windows::listGameHooks());
   int status = Quarn::ApplicationMain(argc, argv);

@@ -17,6 +17,8 @@ struct FixedToolkit {
     t.Parse("scroll_down 0 0 20 20 d.tga d.tga d.tga");
     t.Parse("slider 0 0 18 30 s.tga s.tga s.tga");
   }
+  // The shared fonts Init made are the graphics' own: they go first.
+  ~FixedToolkit() { Windows::XWin::Finit(); }
   FixedToolkit(const FixedToolkit&) = delete;
   FixedToolkit& operator=(const FixedToolkit&) = delete;
   FixedGraphics graphics;

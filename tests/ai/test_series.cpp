@@ -3,7 +3,10 @@
 // result lines.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +215,38 @@ TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
   EXPECT_EQ(results, "replays//ai00001.rep Twin Isles" + pad + "DRAW!\n" +
                          "replays//ai00003.rep Twin Isles" + pad + "DRAW!\n" +
                          "replays//ai00004.rep Twin Isles" + pad + "DRAW!\n");
+}
+
+// A series on a scenario that cannot be opened, or whose script cannot set up
+// a game, ends at once with a line or two, and the command exits 1.
+TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
+  // The demo scenario on a map that is not there.
+  std::string text = ReadText(std::string(TESSARCH_DEMO_DIR) + "/scenarios/twinisles.scn.txt");
+  const size_t map = text.find("\"twinisles.map\"");
+  ASSERT_NE(map, std::string::npos);
+  text.replace(map, 15, "\"nowhere.map\"");
+  ScratchDir::WriteAll("nomap.txt", {text.begin(), text.end()});
+  ASSERT_EQ(std::system((std::string(TESSARCH_TOOL_PATH) + " mkscript nomap.txt scenarios/nomap.scn").c_str()), 0);
+
+  for (const char* scenario : {"scenarios/none.scn", "scenarios/nomap.scn"}) {
+    SCOPED_TRACE(scenario);
+    int played = 0;
+    ScopedAiHooks hooks({.gameEnded = [&](const AIGameResult&) { ++played; }});
+    testenv::takeLines();
+    XGameData::ai_simulation = 1;
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, GT_SCENARIO, scenario, HUMANS, true, nullptr);
+    XGameData::ai_simulation = 0;
+    EXPECT_EQ(played, 0);
+    EXPECT_FALSE(fs::exists(XGameMaker::ReplayName(0)));
+    // Told for the first game, not for each of the thousand.
+    const std::vector<std::string> told = testenv::takeLines();
+    EXPECT_LE(told.size(), 12u) << ::testing::PrintToString(told);
+
+    const std::string command = std::string(TESSARCH_TOOL_PATH) + " aiseries " + scenario + " 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  }
 }
 
 // The command prints a line per game, keeps the user's settings and exits 0.

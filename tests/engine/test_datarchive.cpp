@@ -2,7 +2,10 @@
 // ".dds" retry, refused input, and the writer's round trip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/resource/datarchive.h"
 #include "engine_env.h"
@@ -34,7 +37,9 @@ TEST_F(DatArchive, LaterArchiveShadowsAndOverridesWinOverBoth) {
 }
 
 TEST_F(DatArchive, LookupRules) {
-  writeArchive("a.dat", {{"tank.tga", "archived tga"}, {"hull.dds", "archived hull"}});
+  writeArchive("a.dat",
+               {{"tank.tga", "archived tga"}, {"hull.dds", "archived hull"}, {"folder.tga", "archived folder"}});
+  std::filesystem::create_directories(mWork / "data" / "folder.tga");
   writeData("hull.dds", "loose hull");
   writeData("ship.tga", "loose tga");
   enFileSystemManager m("data\\*.dat");
@@ -48,6 +53,7 @@ TEST_F(DatArchive, LookupRules) {
       {.name = "TANK.DDS", .expected = "<missing>"},        // only a lower-case ".dds" retries
       {.name = "ship.dds", .expected = "<missing>"},        // the retry never looks for loose files
       {.name = "ship.tga", .expected = "loose tga"},
+      {.name = "folder.tga", .expected = "archived folder"},  // a loose folder is no file
       {.name = "../data/ship.tga", .expected = "<missing>"},  // no path from a name
       {.name = "", .expected = "<missing>"},
   };
@@ -79,12 +85,20 @@ TEST_F(DatArchive, FreeAndRefusedRecordsAreNeverServed) {
   delete[] all;
 }
 
-TEST_F(DatArchive, BadArchivesContributeNothing) {
+TEST_F(DatArchive, BadArchivesContributeNothingAndAreNamedOnce) {
   writeData("cut.dat", enginetest::archiveImage({{"a.txt", "a"}}).substr(0, 1000));
   writeData("wrong.dat", "NOPE and more");
+  std::filesystem::create_directories(mWork / "data" / "folder.dat");
+  testenv::takeLines();
   enFileSystemManager m("data\\*.dat");
-  EXPECT_EQ(m.archiveCount(), 2);
+  EXPECT_EQ(m.archiveCount(), 3);
   EXPECT_EQ(fetch(m, "a.txt"), "<missing>");
+  std::vector<std::string> said = testenv::takeLines();
+  ASSERT_EQ(said.size(), 3u);
+  std::sort(said.begin(), said.end());
+  EXPECT_NE(said[0].find("cut.dat: directory cut short"), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("folder.dat: not a regular file, skipped"), std::string::npos) << said[1];
+  EXPECT_NE(said[2].find("wrong.dat: does not start with its tag, skipped"), std::string::npos) << said[2];
   Windows::DAT_RECORD** all = reinterpret_cast<Windows::DAT_RECORD**>(1);
   unsigned long count = 5;
   m.GetAllID(&all, &count);
@@ -120,6 +134,10 @@ TEST_F(DatArchive, CreateAndAddBuildAnArchive) {
   EXPECT_EQ(m.AddResource(7, "Shot.WAV"), Windows::S_OK);
   EXPECT_EQ(m.AddResource(8, std::string(48, 'l').c_str()), Windows::E_FAIL);
   EXPECT_EQ(m.AddResource(9, "absent.wav"), Windows::E_FAIL);
+  // A folder has no length to store: refused, the archive unchanged.
+  std::filesystem::create_directories(mWork / "folder");
+  EXPECT_EQ(m.AddResource(10, "folder"), Windows::E_FAIL);
+  EXPECT_EQ(std::filesystem::file_size(mWork / "data" / "new.dat"), Windows::DAT_DATA_START + 4);
   EXPECT_EQ(fetch(m, "shot.wav"), "bang");
 
   std::vector<Tools::DatEntry> entries;

@@ -173,6 +173,11 @@ TEST_F(ResourceCache, FailuresAndUnknownKinds) {
     EXPECT_EQ(line.find("missing.ini"), std::string::npos);  // a missing descriptor is normal
   }
   EXPECT_EQ(notFound, 2);
+
+  // Asked again, as a frame asks every time: still refused, not told again.
+  for (int frame = 0; frame < 3; ++frame)
+    for (const char* name : {"missing.smd", "mesh.rmd"}) EXPECT_EQ(get(name, Windows::E_FAIL), nullptr);
+  EXPECT_TRUE(testenv::takeLines().empty());
 }
 
 TEST_F(ResourceCache, FailingTextureHandsOutThePlaceholder) {

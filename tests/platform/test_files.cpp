@@ -1,5 +1,6 @@
 // Paths, directory search, the file calls, resource lookup and atomic replacement.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,9 +186,10 @@ TEST_F(FilesTest, FindFillsTimesAndName) {
   EXPECT_EQ(Windows::FindClose(h), 1);
 }
 
-TEST_F(FilesTest, FindWithoutStarMatchesPrefix) {
-  for (const char* n : {"profile.bin", "profile2.bin", "other.bin"}) touch(n);
-  EXPECT_EQ(find("profile"), (std::set<std::string>{"profile.bin", "profile2.bin"}));
+TEST_F(FilesTest, FindWithoutStarMatchesItsOneName) {
+  for (const char* n : {"profile.bin", "profile.bin.bak", "profile2.bin", "other.bin"}) touch(n);
+  EXPECT_EQ(find("profile.bin"), (std::set<std::string>{"profile.bin"}));
+  EXPECT_TRUE(find("profile").empty());
 }
 
 TEST_F(FilesTest, FindNothingGivesMinusOneAndZeroedData) {
@@ -337,6 +339,24 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeFile) {
   EXPECT_EQ(fs::file_size("save/empty.bin"), 0u);
   // Nothing but the two files: no temporary file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator("save"), fs::directory_iterator()), 2);
+}
+
+TEST_F(FilesTest, AtomicWriteRemovesTheTemporaryOfAKilledWrite) {
+  fs::create_directory("save");
+  touch("save/state.st", "old");
+  touch("save/state.st.tmp-k1ll3d", "half");  // a write killed before its rename
+  touch("save/other.st.tmp-abcdef", "another file's");
+  // A write still running holds a lock on its temporary.
+  touch("save/state.st.tmp-living", "running");
+  const int living = ::open("save/state.st.tmp-living", O_RDONLY);
+  ASSERT_GE(living, 0);
+  ASSERT_EQ(::flock(living, LOCK_EX), 0);
+  ASSERT_TRUE(Quarn::writeFileAtomically("save/state.st", std::string("new")));
+  ::close(living);
+  EXPECT_EQ(slurp("save/state.st"), "new");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator("save")) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"state.st", "state.st.tmp-living", "other.st.tmp-abcdef"}));
 }
 
 TEST_F(FilesTest, AtomicWriteFailureChangesNothing) {

@@ -16,6 +16,7 @@
 #include "rules/scratch_dir.h"
 
 #ifdef TESSARCH_TOOL_PATH
+#include "engine/resource/datarchive.h"
 #include "lib/writers.h"
 
 namespace {
@@ -93,7 +94,14 @@ TEST(Tool, MkscriptChecksWritesAndReadsBack) {
   const RunResult r = RunTool(dir, {"mkscript", dir.file("bad.txt"), dir.file("bad.scn")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("line 2 at level 4: bad argument 1"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // told once
   EXPECT_TRUE(ScratchDir::ReadAll(dir.file("bad.scn")).empty());
+  // Bytes that are no text: one line, no assertion.
+  ScratchDir::WriteAll(dir.file("bytes.txt"), {'T', 'Y', 'P', 'E', '\n', 0x00, 0xff, 0x00, '\n'});
+  const RunResult bytes = RunTool(dir, {"mkscript", dir.file("bytes.txt"), dir.file("bad.scn")});
+  EXPECT_EQ(bytes.status, 1);
+  EXPECT_NE(bytes.err.find("line 2: a NUL byte"), std::string::npos) << bytes.err;
+  EXPECT_EQ(std::count(bytes.err.begin(), bytes.err.end(), '\n'), 1) << bytes.err;
   EXPECT_EQ(RunTool(dir, {"mkscript", dir.file("bad.txt")}).status, 2);
 }
 
@@ -210,6 +218,18 @@ TEST(Tool, BadInputsAndOutputsGiveOneClearMessage) {
       {.what = "a size with a sign",
        .args = {"mkmap", "--generate", "--size", "+32x32", out},
        .message = "--size"},
+      {.what = "a folder among the files of an archive",
+       .args = {"dat", "create", out, dir.path(), "folder"},
+       .message = "folder is a directory"},
+      {.what = "a device as output", .args = {"secure", "encode", dir.file("in.txt"), "/dev/full"},
+       .message = "not a regular file"},
+      {.what = "a level above its one-digit range",
+       .args = {"aiseries", "--level", "9", missing},
+       .message = "--level takes 1 to 3"},
+      {.what = "transports above their one-digit range",
+       .args = {"selfplay", "--transports", "5"},
+       .message = "--transports takes 0 or 1"},
+      {.what = "mksound from a folder", .args = {"mksound", folder, dir.file("out.wav")}, .message = "is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,12 +240,64 @@ TEST(Tool, BadInputsAndOutputsGiveOneClearMessage) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("tessarch-tool: ", 0), 0u) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav")));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
   // Nothing but what the test made (and the captured stderr) is in the folder.
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 3u);
+}
+
+// dat lists and extracts only what the game's reader would serve, from the
+// archive named and no other, and writes whole files or none.
+TEST(Tool, DatServesWhatTheGameServes) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.file("src"));
+  ScratchDir::WriteAll(dir.file("src/a.txt"), Sample());
+  const std::string archive = dir.file("A.dat");
+  ASSERT_EQ(RunTool(dir, {"dat", "create", archive, dir.file("src")}).status, 0);
+  // A copy under a longer name beside it is not the archive named.
+  std::filesystem::copy_file(archive, archive + ".bak");
+  const RunResult extracted = RunTool(dir, {"dat", "extract", archive, "a.txt", dir.file("a.out")});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  EXPECT_EQ(ScratchDir::ReadAll(dir.file("a.out")), Sample());
+
+  // Onto a device, or a link to one: refused, the device left alone.
+  std::filesystem::create_symlink("/dev/full", dir.file("full.bin"));
+  for (const std::string& target : {std::string("/dev/full"), dir.file("full.bin")}) {
+    SCOPED_TRACE(target);
+    const RunResult r = RunTool(dir, {"dat", "extract", archive, "a.txt", target});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("full.bin")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+
+  // Records that lie past the end: the list fails as the game refuses them.
+  const auto whole = ScratchDir::ReadAll(archive);
+  auto claims = whole;
+  const size_t sizeField = Windows::DAT_TAG_SIZE + 8;
+  for (int i = 0; i < 4; ++i) claims[sizeField + i] = i < 3 ? 0xff : 0x7f;
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cut short", {whole.begin(), whole.end() - 10}, "record 0 lies past the end"},
+      {"a record claiming 2 GB", claims, "record 0 lies past the end"},
+      {"a cut directory", {whole.begin(), whole.begin() + 100}, "directory cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir::WriteAll(dir.file("bad.dat"), c.bytes);
+    const RunResult r = RunTool(dir, {"dat", "list", dir.file("bad.dat")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 TEST(Tool, MkddsWritesTheHeaderAndOneLevel) {
@@ -261,6 +333,12 @@ TEST(Tool, MkddsWritesTheHeaderAndOneLevel) {
       RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("none.tga"), dir.file("d.dds")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.tga"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("d.dds")));
+  // Half the pixels: refused, not filled with black.
+  ScratchDir::WriteAll(dir.file("half.tga"), {tga.begin(), tga.begin() + 18 + 32 * 3});
+  const RunResult half = RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("half.tga"), dir.file("d.dds")});
+  EXPECT_EQ(half.status, 1);
+  EXPECT_NE(half.err.find("cut short"), std::string::npos) << half.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("d.dds")));
 }
 

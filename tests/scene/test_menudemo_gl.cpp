@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/base/timer.h"
@@ -136,6 +137,44 @@ TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {
   view->endMenuDemoMode();
   EXPECT_EQ(view->getPlayer(), nullptr);
   EXPECT_EQ(view->mMapLoaded, 0);
+}
+
+// Without its map the view says so once and plays nothing: no player, no
+// units to move, no lines frame after frame.
+TEST_F(GlMenuDemo, WithoutItsMapStaysQuiet) {
+  initShaderPrograms();
+  game->mRunning = 1;
+  game->mScene = new enSceneDescription;
+  renderer->setDevice(&engine);
+  setEngineRenderer(renderer.get());
+  installedScene.emplace(SceneHooks{.effectsFactory = Quarn::hookTo<enEffectsFactory>(&factory)});
+  camera.reset(new enCamera, false);
+  shadows.reset(new enCamera, false);
+  setEngineCameras(camera.get(), shadows.get());
+  // The resources folder is the whole run's: another test may have left the map.
+  std::filesystem::remove("maps/intro.map");
+  testenv::takeLines();
+  X3DViewport::Initialize();
+  X3DViewport* view = X3DViewport::World;
+  view->beginMenuDemoMode();
+  EXPECT_EQ(view->getPlayer(), nullptr);
+  const std::vector<std::string> told = testenv::takeLines();
+  EXPECT_GE(told.size(), 1u);
+  EXPECT_LE(told.size(), 3u) << ::testing::PrintToString(told);
+  enTimer::m_lastFrameTime = 1.0f;
+  for (int frame = 0; frame < 30; ++frame) {
+    enTimer::m_lastFrameDelta = kStep;
+    enTimer::m_lastFrameTime += kStep;
+    camera->apiUpdate(kStep);
+    engine.apiBeginScene();
+    engine.apiClear();
+    view->onDraw();
+    renderer->apiDrawScene(0);
+    engine.device()->EndScene();
+  }
+  const std::vector<std::string> later = testenv::takeLines();
+  EXPECT_TRUE(later.empty()) << later.size() << " lines, the first: " << later.front();
+  view->endMenuDemoMode();
 }
 
 }  // namespace

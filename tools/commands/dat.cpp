@@ -1,11 +1,11 @@
 // dat create|add|list|extract: the engine's ".dat" archives.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "lib/datwriter.h"
 #include "lib/toolcommand.h"
+#include "lib/writers.h"
 
 namespace {
 
@@ -44,9 +44,8 @@ int RunDat(int argc, char** argv) {
   if (mode == "extract" && argc == 5) {
     std::string bytes;
     if (!Tools::ExtractDat(archive, argv[3], &bytes, &error)) return Tools::ToolError("dat extract", error);
-    std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-      return Tools::ToolError("dat extract", std::string(argv[4]) + ": cannot be written");
+    if (!Tools::WriteFileBytes(argv[4], Tools::Bytes(bytes.begin(), bytes.end()), &error))
+      return Tools::ToolError("dat extract", error);
     return 0;
   }
   return Tools::ToolUsage(kDat);

@@ -5,6 +5,7 @@
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "lib/toolcommand.h"
+#include "lib/writers.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ int RunMkfont(int argc, char** argv) {
   if (!Tools::BuildBitmapFont(static_cast<int>(size), &font, &error)) return Tools::ToolError("mkfont", error);
   const size_t slash = out.find_last_of('/');
   const std::string atlas = (slash == std::string::npos ? std::string() : out.substr(0, slash + 1)) + font.textureName;
-  if (!Tools::WriteFileBytes(out, Tools::FontFileBytes(font.id, font.glyphs), &error) ||
-      !Tools::WriteFileBytes(atlas, Tools::TgaBytes(font.atlas), &error))
+  if (!Tools::WriteFilesBytes({{out, Tools::FontFileBytes(font.id, font.glyphs)}, {atlas, Tools::TgaBytes(font.atlas)}},
+                              &error))
     return Tools::ToolError("mkfont", error);
   return 0;
 }

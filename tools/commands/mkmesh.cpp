@@ -2,6 +2,8 @@
 // names (".smd", ".fmd" or ".rmd"), each with its descriptor "<name>.ini";
 // lib/meshwriter.h lists the instructions.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/meshwriter.h"
 #include "lib/toolcommand.h"
@@ -29,14 +31,14 @@ int RunMkmesh(int argc, char** argv) {
   if (!Tools::MeshChunk(d, &chunk, &error)) return Tools::ToolError("mkmesh", error);
   const std::string descriptor = Tools::MeshDescriptor(d);
   const std::string dir = argv[2];
+  std::vector<std::pair<std::string, Tools::Bytes>> files;
   for (const std::string& name : d.names) {
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
       return Tools::ToolError("mkmesh", "bad file name " + name);
-    if (!Tools::WriteFileBytes(dir + "/" + name, Tools::Bytes(chunk.begin(), chunk.end()), &error) ||
-        !Tools::WriteFileBytes(dir + "/" + name + ".ini",
-                               Tools::Bytes(descriptor.begin(), descriptor.end()), &error))
-      return Tools::ToolError("mkmesh", error);
+    files.emplace_back(dir + "/" + name, Tools::Bytes(chunk.begin(), chunk.end()));
+    files.emplace_back(dir + "/" + name + ".ini", Tools::Bytes(descriptor.begin(), descriptor.end()));
   }
+  if (!Tools::WriteFilesBytes(files, &error)) return Tools::ToolError("mkmesh", error);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "lib/toolcommand.h"
 #include "lib/writers.h"
+#include "platform/base/logging.h"
 #include "rules/script/scriptparser.h"
 
 namespace {
@@ -16,7 +17,7 @@ const Tools::Command kMkscript{"mkscript", "mkscript [-d] IN OUT",
                                RunMkscript};
 
 // Empty when the script parses at every level, else the first failure.
-std::string CheckScript(const std::string& name, const Tools::Bytes& text) {
+std::string FirstFailure(const std::string& name, const Tools::Bytes& text) {
   for (int level : {Windows::DIFF_EASY, Windows::DIFF_MEDIUM, Windows::DIFF_HARD}) {
     Windows::XScriptParser parser(level);
     parser.OpenText(name.c_str(), reinterpret_cast<const char*>(text.data()),
@@ -29,6 +30,20 @@ std::string CheckScript(const std::string& name, const Tools::Bytes& text) {
     return why + "bad argument " + std::to_string(parser.BadArgument());
   }
   return {};
+}
+
+// The same, told once: a NUL byte is bad text rather than a fault of the
+// parser, and the parser's own log lines would tell a failure a second time.
+std::string CheckScript(const std::string& name, const Tools::Bytes& text) {
+  for (size_t i = 0, line = 1; i < text.size(); ++i) {
+    if (text[i] == 0) return "line " + std::to_string(line) + ": a NUL byte";
+    line += text[i] == '\n';
+  }
+  const Quarn::LogSink sink = Quarn::logSink();
+  Quarn::setLogSink([](const char*) {});
+  const std::string why = FirstFailure(name, text);
+  Quarn::setLogSink(sink);
+  return why;
 }
 
 int RunMkscript(int argc, char** argv) {

@@ -1,11 +1,10 @@
 // mksound IN OUT: a WAV (".wav") or Ogg Vorbis (".ogg") file from a
 // plain-text sound description.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "lib/soundwriter.h"
 #include "lib/toolcommand.h"
+#include "lib/writers.h"
 
 namespace {
 
@@ -23,13 +22,11 @@ int RunMksound(int argc, char** argv) {
   const std::string outPath = argv[2];
   const bool ogg = endsWith(outPath, ".ogg");
   if (!ogg && !endsWith(outPath, ".wav")) return Tools::ToolError("mksound", outPath + ": not .wav or .ogg");
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) return Tools::ToolError("mksound", std::string(argv[1]) + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  Tools::SoundSamples sound;
+  Tools::Bytes text;
   std::string error;
-  if (!Tools::ParseSoundDescription(text.str(), &sound, &error))
+  if (!Tools::ReadFileBytes(argv[1], &text, &error)) return Tools::ToolError("mksound", error);
+  Tools::SoundSamples sound;
+  if (!Tools::ParseSoundDescription(std::string(text.begin(), text.end()), &sound, &error))
     return Tools::ToolError("mksound", std::string(argv[1]) + ": " + error);
   std::string bytes;
   if (ogg) {
@@ -37,9 +34,8 @@ int RunMksound(int argc, char** argv) {
   } else {
     bytes = Tools::WavBytes(sound);
   }
-  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    return Tools::ToolError("mksound", outPath + ": cannot be written");
+  if (!Tools::WriteFileBytes(outPath, Tools::Bytes(bytes.begin(), bytes.end()), &error))
+    return Tools::ToolError("mksound", error);
   return 0;
 }
 

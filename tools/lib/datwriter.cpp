@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/resource/datarchive.h"
+#include "platform/base/files.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,10 @@ bool addNames(Windows::enFileSystemManager& manager, const std::string& folder,
         *error = name + ": name longer than " + std::to_string(Windows::DAT_NAME_SIZE - 1) + " characters";
         return false;
       }
+      if (!Quarn::checkReadableFile(name.c_str(), error)) {
+        *error = folder + ": " + *error;
+        return false;
+      }
       if (manager.AddResource(nextId++, name.c_str()) != Windows::S_OK) {
         *error = name + ": cannot be read, or the archive is full or not writable";
         return false;
@@ -91,7 +96,12 @@ bool CreateDat(const std::string& archive, std::string* error) {
 
 bool PackDat(const std::string& archive, const std::string& folder,
              const std::vector<std::string>& names, std::string* error) {
-  return CreateDat(archive, error) && AddToDat(archive, folder, names, error);
+  if (!CreateDat(archive, error)) return false;
+  if (AddToDat(archive, folder, names, error)) return true;
+  // The archive is this call's own: a failure leaves none.
+  std::error_code ec;
+  fs::remove(archive, ec);
+  return false;
 }
 
 bool AddToDat(const std::string& archive, const std::string& folder,
@@ -105,14 +115,19 @@ bool AddToDat(const std::string& archive, const std::string& folder,
 }
 
 bool ListDat(const std::string& archive, std::vector<DatEntry>* entries, std::string* error) {
+  if (!Quarn::checkReadableFile(archive.c_str(), error)) return false;
   std::ifstream in(archive, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
     *error = archive + ": cannot be read";
     return false;
   }
-  if (bytes.size() < Windows::DAT_DATA_START || std::memcmp(bytes.data(), Windows::DAT_MARKER, 4) != 0) {
+  if (bytes.size() < Windows::DAT_TAG_SIZE || std::memcmp(bytes.data(), Windows::DAT_MARKER, 4) != 0) {
     *error = archive + ": not an archive";
+    return false;
+  }
+  if (bytes.size() < Windows::DAT_DATA_START) {
+    *error = archive + ": directory cut short";
     return false;
   }
   entries->clear();
@@ -122,7 +137,11 @@ bool ListDat(const std::string& archive, std::vector<DatEntry>* entries, std::st
         reinterpret_cast<const unsigned char*>(bytes.data()) + Windows::DAT_TAG_SIZE + i * Windows::DAT_RECORD_SIZE,
         &r);
     if (r.id == Windows::DAT_FREE_ID) continue;
-    if (!named) r.name[Windows::DAT_NAME_SIZE - 1] = '\0';
+    // The game's reader refuses what it cannot serve; so does the list.
+    if (const char* fault = Windows::datRecordFault(r, named, bytes.size())) {
+      *error = archive + ": record " + std::to_string(i) + " " + fault;
+      return false;
+    }
     entries->push_back({r.id, r.offset, r.size, r.name});
   }
   return true;
@@ -130,6 +149,7 @@ bool ListDat(const std::string& archive, std::vector<DatEntry>* entries, std::st
 
 bool ExtractDat(const std::string& archive, const std::string& name, std::string* bytes,
                 std::string* error) {
+  if (!Quarn::checkReadableFile(archive.c_str(), error)) return false;
   auto manager = openOne(archive);
   if (manager->archiveCount() != 1 || !manager->Find(name.c_str())) {
     *error = name + ": not in " + archive;

@@ -19,7 +19,7 @@ bool ParseUnsigned(const char* s, uint64_t hi, uint64_t* out) {
   for (const char* c = s; *c; ++c) {
     if (*c < '0' || *c > '9') return false;
     const uint64_t digit = static_cast<uint64_t>(*c - '0');
-    if (v > (hi - digit) / 10) return false;
+    if (digit > hi || v > (hi - digit) / 10) return false;
     v = v * 10 + digit;
   }
   *out = v;

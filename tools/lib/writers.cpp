@@ -2,6 +2,7 @@
 #include "lib/writers.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -59,6 +60,33 @@ bool ReadFileBytes(const std::string& path, Bytes* out, std::string* error) {
 
 bool WriteFileBytes(const std::string& path, const Bytes& bytes, std::string* error) {
   return Quarn::writeFileAtomically(path.c_str(), bytes.data(), bytes.size(), 0644, error);
+}
+
+bool WriteFilesBytes(const std::vector<std::pair<std::string, Bytes>>& files, std::string* error) {
+  // A staged name has the shape of an atomic write's temporary, so a killed
+  // run's leftovers go with the next write of the file.
+  std::vector<std::string> staged;
+  auto unstage = [&] {
+    for (const std::string& name : staged) std::remove(name.c_str());
+  };
+  for (const auto& [path, bytes] : files) {
+    std::string why;
+    if (!WriteFileBytes(path + ".tmp-staged", bytes, &why)) {
+      unstage();
+      const size_t reason = why.rfind(": ");
+      return Fail(error, "cannot write " + path + (reason == std::string::npos ? "" : why.substr(reason)));
+    }
+    staged.push_back(path + ".tmp-staged");
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::rename(staged[i].c_str(), files[i].first.c_str()) != 0) {
+      Fail(error, "cannot write " + files[i].first + ": " + std::strerror(errno));
+      staged.erase(staged.begin(), staged.begin() + static_cast<long>(i));
+      unstage();
+      return false;
+    }
+  }
+  return true;
 }
 
 Bytes SecureEncode(const Bytes& content) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tools {
@@ -16,6 +17,9 @@ bool Fail(std::string* error, const std::string& why);
 // Whole files. Writes go through a temporary file and a rename.
 bool ReadFileBytes(const std::string& path, Bytes* out, std::string* error);
 bool WriteFileBytes(const std::string& path, const Bytes& bytes, std::string* error);
+// Several files that belong together: each is written beside its path first
+// and all are renamed at the end, so a failure leaves none of them new.
+bool WriteFilesBytes(const std::vector<std::pair<std::string, Bytes>>& files, std::string* error);
 
 // The scrambled container.
 Bytes SecureEncode(const Bytes& content);

@@ -134,7 +134,8 @@ void XGameMaker::CreateGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
         ++total;
         continue;
       }
-      PlayAIGame(first, second, type, script, race, replay, list, name.c_str(), n);
+      // A scenario that cannot set up one game sets up none: the series ends.
+      if (!PlayAIGame(first, second, type, script, race, replay, list, name.c_str(), n)) break;
     }
     first = second = nullptr;
     return;
@@ -157,21 +158,23 @@ void XGameMaker::CreateGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
   second = new XGameData(1 - human, script, type, 0, PT_AI, countries.Get(), replay, true);
 }
 
-void XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
+bool XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
                             const char* script, RACE race, bool replay, XCountryList* list,
                             const char* replayName, int game) {
   first = second = nullptr;
   XScriptParser parser;
-  if (!parser.OpenScript(script)) {
-    QN_assert_failed("0", "Original_Source/cpp/XGameMaker", __LINE__);
-    return;
-  }
+  // The parser has said why the script cannot be opened.
+  if (!parser.OpenScript(script)) return false;
   MapCountries countries(parser, list);
   // A new game: no turn of another game waits in the stream.
   if (XGameData::pBuffer) XGameData::pBuffer->Clear();
   aiRandom::Seed(seed + static_cast<uint64_t>(game));
   auto a = std::make_unique<XGameData>(0, script, type, 0, PT_AI, countries.Get(), replay, true);
   auto b = std::make_unique<XGameData>(1, script, type, 0, PT_AI, countries.Get(), replay, true);
+  if (!a->initialized || !b->initialized) {
+    XSmartLog::WriteError("AI series: game %d cannot be set up from %s", game, script);
+    return false;
+  }
   first = a.get();
   second = b.get();
   std::unique_ptr<XAITemplate> red = MakePlayer(a.get(), "UseNewAi");
@@ -227,6 +230,7 @@ void XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
   red.reset();
   green.reset();
   first = second = nullptr;
+  return true;
 }
 
 }  // namespace Windows

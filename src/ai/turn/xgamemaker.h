@@ -31,16 +31,17 @@ class XGameMaker {
   // countries come from the script's map. A script that cannot be opened
   // is reported and leaves the out pointers as they were.
   // In simulation: plays the series ("AiSimulationTotalGames" new games,
-  // skipping game numbers whose replay exists) and sets both out pointers
-  // to null.
+  // skipping game numbers whose replay exists; ended by the first game that
+  // cannot be set up) and sets both out pointers to null.
   static void CreateGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
                          const char* script, RACE race, bool replay, XCountryList* list);
   // One game of a series: two computer players (by "UseNewAi" and
   // "UseNewAi2") up to "AIvsAI_MaxTurns" turns each, a saved game before
   // every move ("savegame/AIvsAI_<n>/<t>g.svg" and "<t>r.svg"), the replay
   // `replayName` (".rep" added when missing) and a line in "aires.txt". The
-  // out pointers are null afterwards.
-  static void PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
+  // out pointers are null afterwards. False, with nothing played or written,
+  // when the script cannot be opened or either side cannot be set up from it.
+  static bool PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
                          const char* script, RACE race, bool replay, XCountryList* list,
                          const char* replayName, int game);
 

@@ -28,6 +28,39 @@ bool endsWithTga(const char* hint) {
   return n >= 4 && (std::strcmp(hint + n - 4, ".tga") == 0 || std::strcmp(hint + n - 4, ".TGA") == 0);
 }
 
+// False when a TGA file ends before its last pixel (stb_image would fill the
+// rest with black); true for every other file.
+bool tgaPixelsComplete(const uint8_t* data, size_t size) {
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return true;  // a BMP under a TGA's name
+  if (size < 18) return false;
+  const size_t mapEntries = data[1] ? static_cast<size_t>(data[5] | data[6] << 8) : 0;
+  size_t at = 18 + data[0] + mapEntries * ((data[7] + 7u) / 8u);
+  const size_t bytesPerPixel = (data[16] + 7u) / 8u;
+  size_t pixels = static_cast<size_t>(data[12] | data[13] << 8) * static_cast<size_t>(data[14] | data[15] << 8);
+  switch (data[2]) {
+    case 1:
+    case 2:
+    case 3:
+      return at <= size && pixels * bytesPerPixel <= size - at;
+    case 9:
+    case 10:
+    case 11:
+      // Run-length packets: a header byte, then one pixel repeated or raw pixels.
+      while (pixels > 0) {
+        if (at >= size) return false;
+        const uint8_t header = data[at++];
+        const size_t count = (header & 0x7Fu) + 1u;
+        const size_t bytes = (header & 0x80u) ? bytesPerPixel : count * bytesPerPixel;
+        if (bytes > size - at) return false;
+        at += bytes;
+        pixels -= std::min(count, pixels);
+      }
+      return true;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 bool ImageImporter::open(const uint8_t* data, size_t size, const char* hint) {
@@ -45,6 +78,10 @@ bool ImageImporter::open(const uint8_t* data, size_t size, const char* hint) {
   }
   if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
     mError = "image too large";
+    return false;
+  }
+  if (endsWithTga(hint) && !tgaPixelsComplete(data, size)) {
+    mError = "pixel data cut short";
     return false;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);

@@ -20,7 +20,8 @@ class ImageImporter {
   // TGA files; 8 per channel for the others) and decodes it. hint is a file
   // name whose extension ".tga" says the data is a TGA image (TGA files have
   // no signature), or null. False with the reason in error() for data no
-  // decoder takes, or an image larger than kMaxDimension.
+  // decoder takes, a TGA image whose pixels are cut short, or an image larger
+  // than kMaxDimension.
   bool open(const uint8_t* data, size_t size, const char* hint);
 
   int width() const { return mWidth; }

@@ -3,6 +3,7 @@
 #include "engine/resource/datarchive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,14 @@ bool readAt(int fd, void* buf, size_t n, off_t offset) {
     offset += got;
   }
   return true;
+}
+
+// The length of an open regular file; -1 for a folder, a device or a pipe,
+// whose length means nothing.
+long regularLength(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long>(st.st_size);
 }
 
 bool writeAll(int fd, const void* buf, size_t n) {
@@ -129,6 +138,12 @@ enFileSystemManager::~enFileSystemManager() {
   std::free(mFolder);
 }
 
+const char* datRecordFault(const DAT_RECORD& record, bool named, uint64_t length) {
+  if (!named) return "has no name end";
+  if (static_cast<uint64_t>(record.offset) + record.size > length) return "lies past the end";
+  return nullptr;
+}
+
 int enFileSystemManager::OpenOverridesFile(const char* path) {
   if (mSlotsUsed >= static_cast<int>(DAT_MAX_ARCHIVES)) {
     XSmartLog::WriteError("Too many archives, %s not opened", path ? path : "");
@@ -147,11 +162,16 @@ int enFileSystemManager::OpenResourceFile(const char* path, int slot, bool overr
   if (fd < 0) return 0;
   mSlots[slot] = fd;
 
-  const long length = _filelength(fd);
+  const long length = regularLength(fd);
   std::vector<unsigned char> head(DAT_DATA_START);
-  if (length < static_cast<long>(DAT_DATA_START) || !readAt(fd, head.data(), head.size(), 0) ||
-      std::memcmp(head.data(), DAT_TAG, DAT_TAG_SIZE) != 0) {
-    if (length >= static_cast<long>(DAT_TAG_SIZE) && std::memcmp(head.data(), DAT_TAG, DAT_TAG_SIZE) == 0)
+  const bool tagged = length >= static_cast<long>(DAT_TAG_SIZE) && readAt(fd, head.data(), DAT_TAG_SIZE, 0) &&
+                      std::memcmp(head.data(), DAT_TAG, DAT_TAG_SIZE) == 0;
+  if (!tagged || length < static_cast<long>(DAT_DATA_START) || !readAt(fd, head.data(), head.size(), 0)) {
+    if (length < 0)
+      XSmartLog::WriteError("Archive %s: not a regular file, skipped", path);
+    else if (!tagged)
+      XSmartLog::WriteError("Archive %s: does not start with its tag, skipped", path);
+    else
       XSmartLog::WriteError("Archive %s: directory cut short", path);
     ::close(fd);
     mSlots[slot] = -1;
@@ -162,12 +182,11 @@ int enFileSystemManager::OpenResourceFile(const char* path, int slot, bool overr
     DAT_RECORD record;
     const bool named = readDatRecord(head.data() + DAT_TAG_SIZE + i * DAT_RECORD_SIZE, &record);
     if (record.id == DAT_FREE_ID) continue;
-    if (!named) {
-      XSmartLog::WriteError("Archive %s: record %u has no name end, skipped", path, i);
-      continue;
-    }
-    if (static_cast<uint64_t>(record.offset) + record.size > static_cast<uint64_t>(length)) {
-      XSmartLog::WriteError("Archive %s: record %u [%s] lies past the end, skipped", path, i, record.name);
+    if (const char* fault = datRecordFault(record, named, static_cast<uint64_t>(length))) {
+      if (named)
+        XSmartLog::WriteError("Archive %s: record %u [%s] %s, skipped", path, i, record.name, fault);
+      else
+        XSmartLog::WriteError("Archive %s: record %u %s, skipped", path, i, fault);
       continue;
     }
     lowerAscii(record.name);
@@ -212,7 +231,7 @@ bool enFileSystemManager::readLoose(const char* name, unsigned char** data, unsi
   const std::string path = std::string(mFolder) + name;
   FILE* f = std::fopen(Quarn::winToMacPathG(path.c_str()), "rb");
   if (!f) return false;
-  const long length = Quarn::filelength(f);
+  const long length = regularLength(fileno(f));
   bool ok = length >= 0;
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[length > 0 ? length : 1]);
   if (ok && length > 0) ok = std::fread(bytes.get(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
@@ -268,11 +287,15 @@ HRESULT enFileSystemManager::AddResource(unsigned long id, const char* path) {
     if (in == 0) ::close(in);
     return E_FAIL;
   }
-  const long length = _filelength(in);
-  std::vector<unsigned char> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-  const bool readOk = length >= 0 && (bytes.empty() || readAt(in, bytes.data(), bytes.size(), 0));
+  const long length = regularLength(in);
+  if (length < 0 || length > static_cast<long>(UINT32_MAX)) {
+    ::close(in);
+    return E_FAIL;
+  }
+  std::vector<unsigned char> bytes(static_cast<size_t>(length));
+  const bool readOk = bytes.empty() || readAt(in, bytes.data(), bytes.size(), 0);
   ::close(in);
-  if (!readOk || length > static_cast<long>(UINT32_MAX)) return E_FAIL;
+  if (!readOk) return E_FAIL;
   if (mSlotsUsed == 0) return E_FAIL;
 
   int chosen = -1;

@@ -37,6 +37,10 @@ struct DAT_RECORD {
 // fails (false) on a name without a terminator inside its 48 bytes.
 void writeDatRecord(const DAT_RECORD& record, unsigned char* out);
 bool readDatRecord(const unsigned char* in, DAT_RECORD* record);
+// Why a used record, read with readDatRecord's result named, is refused in an
+// archive of length bytes: "has no name end" or "lies past the end"; null when
+// it is served.
+const char* datRecordFault(const DAT_RECORD& record, bool named, uint64_t length);
 
 class enFileSystemManager {
  public:
@@ -66,7 +70,8 @@ class enFileSystemManager {
   HRESULT CreateFileA(const char* path);
   // Stores the file at path, under path as its name, in the first open
   // archive with a free record. E_FAIL for a name of 48 characters or more, an
-  // unreadable file, no archive or no free record.
+  // unreadable file or one that is not a regular file (a folder, a device),
+  // no archive or no free record.
   HRESULT AddResource(unsigned long id, const char* path);
   // A new[] array of every record (the caller deletes the array only); null
   // and 0 when there are none. S_OK.

@@ -113,6 +113,10 @@ enIniFileParser* enResourceManager::FindIniFileForResource(const char* name) {
   return parser;
 }
 
+void enResourceManager::reportMissing(const std::string& name) {
+  if (mReportedMissing.insert(name).second) XSmartLog::WriteError("Resource not found [%s]", name.c_str());
+}
+
 HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long type, enResource** out) {
   *out = nullptr;
   if (enTimer* timer = engineTimer()) timer->resetHistory();
@@ -123,14 +127,14 @@ HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long typ
   const bool builtIn = kind == EN_FILE_DESCRIPTOR || kind == EN_FILE_CONTAINER || kind == EN_FILE_SOUND;
   if (kind != EN_FILE_UNKNOWN && !builtIn && !loader) {
     // A kind whose class is not part of this build fails like a missing file.
-    XSmartLog::WriteError("Resource not found [%s]", name.c_str());
+    reportMissing(name);
     return E_FAIL;
   }
 
   unsigned char* raw = nullptr;
   unsigned long size = 0;
   if (!mFiles || mFiles->FindResourceA(name.c_str(), &raw, &size) != S_OK) {
-    if (kind != EN_FILE_DESCRIPTOR) XSmartLog::WriteError("Resource not found [%s]", name.c_str());
+    if (kind != EN_FILE_DESCRIPTOR) reportMissing(name);
     return E_FAIL;
   }
   std::unique_ptr<unsigned char[]> bytes(raw);

@@ -5,6 +5,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ class enResourceManager {
   std::vector<enResource*> mPrecached;
   enResource* mMissingTexture = nullptr;
   bool mMissingTextureTried = false;
+  // Names already reported missing: each is told once, not on every request.
+  std::set<std::string> mReportedMissing;
+
+  void reportMissing(const std::string& name);
 };
 
 // The engine's resource cache while the engine runs; null before and after.

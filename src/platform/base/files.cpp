@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -323,6 +324,8 @@ int FileSearch::next(FileSearchResult* result) {
     if (mSuffix) {
       if (len - prefixLen < suffixLen) continue;
       if (std::memcmp(n + len - suffixLen, mSuffix, suffixLen) != 0) continue;
+    } else if (len != prefixLen) {
+      continue;  // a pattern without "*" names one file
     }
     std::memcpy(result->name, n, len + 1);
     bool needStat = wantModificationTime || wantChangeTime || e->d_type == DT_UNKNOWN;
@@ -394,6 +397,39 @@ bool checkReadableFile(const char* path, std::string* error) {
   return true;
 }
 
+namespace {
+
+constexpr char kTemporaryTag[] = ".tmp-";
+constexpr size_t kTemporaryRandom = 6;  // the "XXXXXX" of mkostemp
+
+// Removes the temporaries of target that a killed earlier write left behind:
+// a writer holds a lock on its temporary while it lives, so one nobody holds
+// is abandoned.
+void removeAbandonedTemporaries(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTemporaryTag;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() == stem.size() + kTemporaryRandom && name.compare(0, stem.size(), stem) == 0)
+      stale.push_back(folder + "/" + name);
+  }
+  ::closedir(d);
+  for (const std::string& path : stale) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t mode,
                          std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -405,9 +441,16 @@ bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t
   std::string target = withSlashes(path);
   if (target.back() == '/') return fail(target + ": not a file name");
 
-  std::string tmp = target + ".tmp-XXXXXX";
+  // Never replace a folder, a device or a pipe (or a link to one) by a file.
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail("cannot write " + target + ": not a regular file");
+  removeAbandonedTemporaries(target);
+  std::string tmp = target + kTemporaryTag + std::string(kTemporaryRandom, 'X');
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return fail("cannot write " + target + ": " + std::strerror(errno));
+  // Held until the close: the mark of a live write.
+  ::flock(fd, LOCK_EX);
 
   const char* p = static_cast<const char*>(data);
   size_t left = size;

@@ -114,9 +114,11 @@ bool checkReadableFile(const char* path, std::string* error);
 
 // Writes the bytes to a temporary file in the same folder and renames it over
 // path, so a crash never leaves a half-written file. "\" separators are
-// accepted. On failure nothing at path changes, the temporary file is removed
+// accepted; a path that names a folder, a device or a pipe (or a link to one)
+// is refused. On failure nothing at path changes, the temporary file is removed
 // and, when error is given, it receives the reason; nothing is logged (the
-// caller tells the reason once).
+// caller tells the reason once). Temporaries of path that a killed earlier
+// write left behind are removed first.
 bool writeFileAtomically(const char* path, const void* data, size_t size, mode_t mode = 0644,
                          std::string* error = nullptr);
 bool writeFileAtomically(const char* path, const std::string& bytes, mode_t mode = 0644,

@@ -436,6 +436,9 @@ void X3DViewport::beginMenuDemoMode() {
   if (!showIntro()) return;
   Cleanup();
   Load(kIntroMap);
+  // The map's reader has said why there is no land; with no land there is
+  // nothing to play the demo on.
+  if (!mMap || mMap->patchColumns() <= 0) return;
   if (enCamera* cam = camera()) {
     cam->setLandFollowingMode(0);
     D3DXMATRIX m;

@@ -98,6 +98,8 @@ class X3DViewport : public XWin,
   void CleanupMapData();
   // 1: the main pass (timers, listener, lights, camera), 0: reflection.
   void renderWorld(int mainPass) override;
+  // Loads "intro.map" and starts the demo player over it; without the map
+  // (no land) the view stays empty and plays nothing.
   void beginMenuDemoMode();
   void endMenuDemoMode();
   void createPlayer();
