@@ -24,8 +24,6 @@ namespace {
 constexpr EN_COMMAND_TYPE kCameraMoveTo{1};
 constexpr uint32_t kMoveCameraToModel = 165;
 
-bool IsCarrierType(UNIT_TYPE t) { return t == U_CARRIER || t == U_CARRIER_A; }
-
 }  // namespace
 
 void XGameMain::MoveCameraTo(int x, int y) {
@@ -75,7 +73,7 @@ void XGameMain::SelectNextUnmovedUnfired() {
     const bool fresh = u->GetMP(0) == u->m_info->mp &&
                        !(pGameData->turn_history && pGameData->turn_history->HasFired(u->id));
     if (fresh) return canAct(u);
-    if (IsCarrierType(u->GetType())) {
+    if (u->IsCarrier()) {
       const int total = pGameData->GetPlanesTotalForBase(u->id);
       if (total > 0 && pGameData->GetPlanesActedForBase(u->id) < total) return canAct(u);
     }

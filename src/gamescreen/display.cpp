@@ -13,6 +13,7 @@
 #include "gamescreen/waits/waits.h"
 #include "platform/base/logging.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
 #include "rules/game/command.h"
@@ -66,12 +67,6 @@ bool MessageOrderIsSound(const COMMAND_DATA& cd, float position[3]) {
     }
   }
   return std::memchr(cd.text, 0, sizeof cd.text) != nullptr;
-}
-
-int HexDistance(const XPOS& a, const XPOS& b) {
-  const int dx = std::abs(a.x - b.x);
-  const int dy = std::abs(a.y - b.y);
-  return dx <= dy ? (dx + dy) / 2 : dx;
 }
 
 }  // namespace
@@ -352,7 +347,7 @@ void XGameMain::ShowAvailRange(unsigned int unit_id) {
   for (const XPOS& hex : reach) {
     mRange.push_back(hex);
     if (hex == unit->GetPos()) continue;
-    if (unit->IsInside() && HexDistance(hex, unit->GetPos()) != 1) continue;
+    if (unit->IsInside() && XLogicMap::GetDistance(hex, unit->GetPos()) != 1) continue;
     addHexToHighLight(hex.x, hex.y, list);
   }
   if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);

@@ -13,8 +13,6 @@ namespace Windows {
 
 namespace {
 
-bool IsCarrierType(UNIT_TYPE t) { return t == U_CARRIER || t == U_CARRIER_A; }
-
 // A plane on a base's slot (add), or one taken off (remove).
 COMMAND_DATA PlaneOrder(unsigned int base, int slot, COLOR owner) {
   COMMAND_DATA cd;
@@ -42,7 +40,7 @@ void XGameMain::SetupUnit(XUnit* unit, bool) {
   cd.amount = unit->m_info->hp ? static_cast<float>(unit->hp) / static_cast<float>(unit->m_info->hp) : 1.0f;
   cd.damage = unit->m_info->hp;
   ExecuteCommand(&cd);
-  if (!IsCarrierType(unit->GetType())) return;
+  if (!unit->IsCarrier()) return;
   for (int slot = 0; slot < XUnit::STRIPS; ++slot) {
     if (!unit->bStrip[slot]) continue;
     COMMAND_DATA plane = PlaneOrder(unit->id, slot, unit->color);
