@@ -9,7 +9,6 @@
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/history.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
@@ -196,9 +195,9 @@ struct TurnSoFar {
   std::set<uint32_t> fired;  // units that fired in this turn
 };
 
-TurnSoFar ReadTurnSoFar(const XHistory& turn) {
+TurnSoFar ReadTurnSoFar(const TurnCommands& turn, TurnCommands::const_iterator next) {
   TurnSoFar so_far;
-  for (auto it = turn.hlist.begin(); it != XHistory::List::const_iterator(turn.next); ++it) {
+  for (auto it = turn.begin(); it != next; ++it) {
     const XBasicCmd* cmd = *it;
     if (const auto* end_phase = dynamic_cast<const XEndPhaseCmd*>(cmd)) {
       so_far.phase = end_phase->new_phase;
@@ -213,8 +212,8 @@ TurnSoFar ReadTurnSoFar(const XHistory& turn) {
 
 // What a player's click could not do at this point of its turn: act outside
 // the command's phase, fire twice, buy with another phase's money.
-Reason CheckTurn(const XHistory& turn, XBasicCmd* cmd) {
-  const TurnSoFar so_far = ReadTurnSoFar(turn);
+Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XBasicCmd* cmd) {
+  const TurnSoFar so_far = ReadTurnSoFar(turn, next);
   const int phase = so_far.phase;
   switch (cmd->GetType()) {
     case CMD_MOVE:
@@ -257,10 +256,11 @@ void Refuse(const XBasicCmd* cmd, Reason reason) {
 
 }  // namespace
 
-bool CheckReceivedInTurn(XGameData* game, const XHistory& turn, XBasicCmd* cmd, COLOR sender) {
+bool CheckReceivedInTurn(XGameData* game, const TurnCommands& turn,
+                         TurnCommands::const_iterator next, XBasicCmd* cmd, COLOR sender) {
   if (!game || !cmd) return false;
   if (IsPlayerCommandType(cmd->GetType())) {
-    if (Reason reason = CheckTurn(turn, cmd)) {
+    if (Reason reason = CheckTurn(turn, next, cmd)) {
       Refuse(cmd, reason);
       return false;
     }
