@@ -68,9 +68,6 @@ void XAI2::MakeMove() {
     bar->Show(0, nullptr);
     bar->Update(0);
   }
-  // Before the other side's turn takes dead units away: the plans are as
-  // the saved block holds them.
-  pManager->RememberMembersAnew();
   PlayTurn();
   XSmartLog::WriteError("AI thinking ...");
 

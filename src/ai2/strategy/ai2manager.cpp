@@ -173,11 +173,6 @@ void ai2Manager::Proceed() {
   RememberMembers();
 }
 
-void ai2Manager::RememberMembersAnew() {
-  unitPlans.clear();
-  RememberMembers();
-}
-
 void ai2Manager::RememberMembers() {
   for (const ai2Plan* plan : plans)
     for (const XUnit* u : plan->GetMyUnits()) unitPlans[u->id] = plan->GetID();
@@ -238,7 +233,7 @@ bool ai2Manager::Load(XStream& stream, const char** error) {
     plans.push_back(plan);
     if (!plan->Load(stream, error)) return fail(error ? *error : "a plan cannot be read");
   }
-  RememberMembersAnew();
+  RememberMembers();
   return true;
 }
 

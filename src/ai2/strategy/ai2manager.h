@@ -115,10 +115,6 @@ class ai2Manager {
   bool Load(XStream& stream, const char** error);
   // Destroys every plan.
   void Clear();
-  // The memory of which plan each unit served, anew from the members of
-  // the plans: what a load of the saved block rebuilds, and so what every
-  // turn starts with.
-  void RememberMembersAnew();
 
   const myList<ai2Plan*>& GetPlans() const { return plans; }
   const myList<ai2NavalPlan*>& GetNavalPlans() const { return navalPlans; }
