@@ -48,6 +48,7 @@ TEST_F(AiDeploy, SetUnitMakesTheCommandOfThePhaseWithMinusOneLast) {
     SCOPED_TRACE(c.phase);
     Start(Field(20, 6));
     C(1)->nBank = C(1)->am.amGuerilla = C(1)->am.amDisclosure = 10;
+    C(1)->bDisclosedThisTurn = 1;  // RED may set up there
     ai->GoToNextPhase(c.phase);
     const uint32_t id = ai->SetUnit(UK_TANK, C(1), XPOS(2, 2));
     auto* cmd = dynamic_cast<XUnitSetupCmd*>(LastCommand());
@@ -64,16 +65,33 @@ TEST_F(AiDeploy, SetUnitMakesTheCommandOfThePhaseWithMinusOneLast) {
   }
 }
 
-// Replays apply a refused setup the same way, so the turn applies it too.
-TEST_F(AiDeploy, ASetupTheRulesRefuseIsLoggedAndAppliedAnyway) {
-  Start(Field(20, 6));
-  C(1)->nBank = 0;
-  ai->GoToNextPhase(GPH_DEPLOYMENT);
-  Assertions("");
-  const uint32_t id = ai->SetUnit(UK_TANK, C(1), XPOS(2, 2));
-  EXPECT_EQ(Assertions("Can't add a command No. 3. It cannot be made"), 1);
-  EXPECT_TRUE(game->all_units->Find(id)) << "the unit stands";
-  EXPECT_EQ(C(1)->nBank, -Price(U_TANK_A)) << "and is paid for";
+// A set-up the rules refuse (money short, a hex the unit cannot stand on)
+// is not made: no command, no unit, no money spent; the turn's end counts it
+// in one line.
+TEST_F(AiDeploy, ASetupTheRulesRefuseIsNotMade) {
+  struct Case {
+    const char* name;
+    int bank = 10;
+    bool water = false;  // the hex is water of the country
+  };
+  for (const Case& c : {Case{.name = "money short", .bank = 0},
+                        Case{.name = "a tank on water", .water = true}}) {
+    SCOPED_TRACE(c.name);
+    Tools::MapDesc map = Field(20, 6);
+    if (c.water) map.Terrain(2, 2) = 1;
+    Start(map);
+    C(1)->nBank = c.bank;
+    C(1)->bDisclosedThisTurn = 1;  // RED may set up there
+    ai->GoToNextPhase(GPH_DEPLOYMENT);
+    const size_t commands = game->turn_history->hlist.size();
+    const size_t units = game->all_units->units.size();
+    Assertions("");
+    EXPECT_EQ(ai->SetUnit(UK_TANK, C(1), XPOS(2, 2)), 0u);
+    EXPECT_EQ(Assertions("Can't add a command"), 0) << "nothing refused reaches the history";
+    EXPECT_EQ(game->turn_history->hlist.size(), commands);
+    EXPECT_EQ(game->all_units->units.size(), units);
+    EXPECT_EQ(C(1)->nBank, c.bank);
+  }
 }
 
 // An enemy tank stands amid country 1 (x < 10) of 20 x 12 plain land; the
@@ -175,7 +193,7 @@ TEST_F(AiDeploy, DisclosureDisclosesOnceAndPlannedTransportsGetTransportGroups) 
     vg->GetPurchases().push_back(new AI_PURCHASE{.kind = UK_LTRN, .pos = XPOS(2, 2)});
     aiPlan* plan = Manager().CreatePlan(PLN_OFFENSIVE, C(2));
     plan->Add(vg);
-    if (disclosedEarlier) C(1)->bDisclosed = 1;
+    if (disclosedEarlier) C(1)->bDisclosed = C(1)->bDisclosedThisTurn = 1;
     ai->GoToNextPhase(GPH_DISCLOSE);
     const size_t before = game->turn_history->hlist.size();
     ai->PurchaseUnits(VGT_DISCLOSURE);

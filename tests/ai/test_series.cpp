@@ -153,6 +153,20 @@ class AiSeries : public testenv::SettingsTest {
     fs::current_path(mOld);
     testenv::SettingsTest::TearDown();
   }
+  // The tool's output for the arguments; a run that fails adds a failure.
+  static std::string RunTool(const std::string& args) {
+    const std::string command = std::string(TESSARCH_TOOL_PATH) + " " + args;
+    std::string text;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) {
+      ADD_FAILURE() << "cannot run " << command;
+      return text;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    EXPECT_EQ(pclose(out), 0) << text;
+    return text;
+  }
   ScratchDir mDir;
   fs::path mOld;
 };
@@ -253,23 +267,28 @@ TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
 TEST_F(AiSeries, CommandPrintsALinePerGame) {
   ScratchDir::WriteAll("replays/ai00000.rep", {'x'});
   ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 7));
-  const std::string command = std::string(TESSARCH_TOOL_PATH) +
-                              " aiseries --games 2 --max-turns 1 --seed 5 scenarios/twinisles.scn";
-  FILE* out = popen(command.c_str(), "r");
-  ASSERT_NE(out, nullptr);
-  std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-  EXPECT_EQ(pclose(out), 0) << text;
+  const std::string text = RunTool("aiseries --games 2 --max-turns 1 --seed 5 scenarios/twinisles.scn");
   const std::regex line("aigame [12] DRAW turns 1 moves [0-9]+ fires [0-9]+ setups [0-9]+\n");
+  const std::regex closing("aiseries games 2 refused [0-9]+ asserts [0-9]+\n");
   std::istringstream lines(text);
-  int games = 0;
-  for (std::string l; std::getline(lines, l); ++games)
-    EXPECT_TRUE(std::regex_match(l + "\n", line)) << l;
-  EXPECT_EQ(games, 2) << text;
+  std::vector<std::string> all;
+  for (std::string l; std::getline(lines, l);) all.push_back(l + "\n");
+  ASSERT_EQ(all.size(), 3u) << text;
+  for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(std::regex_match(all[i], line)) << all[i];
+  EXPECT_TRUE(std::regex_match(all[2], closing)) << all[2];
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "AIvsAI_MaxTurns", 0), 7) << "the user's value stays";
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "AiSimulationTotalGames", -1), -1);
   EXPECT_TRUE(fs::exists("replays/ai00002.rep"));
+}
+
+// Each side's turn passes through the shared stream, which the series
+// rewrites between turns: the opponents' commands are all accepted where
+// they are made and where they are replayed, and the closing line says so.
+TEST_F(AiSeries, ASeriesGameHasNoRefusedCommand) {
+  const std::string text =
+      RunTool("aiseries --games 1 --max-turns 6 --seed 5 scenarios/twinisles.scn 2>&1");
+  EXPECT_NE(text.find("aiseries games 1 refused 0 asserts 0\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[assert]"), std::string::npos) << text;
 }
 
 }  // namespace

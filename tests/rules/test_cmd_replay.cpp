@@ -248,6 +248,132 @@ TEST(Received, ATurnStopsAtTheFirstRefusedCommand) {
   EXPECT_EQ(h.GetNextCommand()->GetType(), static_cast<uint32_t>(CMD_FIRE));
 }
 
+// A move along the cheapest path, recorded with the cost it pays.
+XMoveCmd* Walked(Received& r, XUnit* unit, XPOS to, int paid_less = 0) {
+  auto* move = new XMoveCmd(unit->id, unit->pos, to);
+  myTable<bool> prohibited;
+  r.g->BuildStdProhibitedTbl(prohibited, unit->color);
+  const int cost = r.g->GetOptimalPathAndCost(move->path, unit, to, unit->GetMP(0), prohibited);
+  move->nHexListSize = static_cast<int32_t>(move->path.size());
+  move->path_cost = cost - paid_less;
+  return move;
+}
+
+XSetupCmd* Bought(int x, int y, uint32_t uid, int phase = GPH_DEPLOYMENT) {
+  auto* setup = new XSetupCmd(U_TANK, 2, x, y, static_cast<GAME_PHASE>(phase), -1);
+  setup->uid = uid;
+  return setup;
+}
+
+// GREEN's turns that start legally and then give one command a player's
+// click could not give at that point: the turn stops at it, refused, and the
+// game is as after the legal start alone.
+TEST(Received, AForgedTurnIsRefusedWhereAClickWouldBe) {
+  using Cmds = std::vector<XBasicCmd*>;
+  struct Case {
+    const char* name;
+    std::function<void(Received&)> prepare = [](Received&) {};
+    std::function<Cmds(Received&)> legal;
+    std::function<XBasicCmd*(Received&)> forged;
+  };
+  auto combat = [](Cmds more) {
+    more.insert(more.begin(), new XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, GREEN));
+    return more;
+  };
+  auto deployment = [](Cmds more) {
+    more.insert(more.begin(), {new XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, GREEN),
+                               new XEndPhaseCmd(GPH_COMBAT, GPH_DEPLOYMENT, GREEN)});
+    return more;
+  };
+  const uint32_t capital = XCountryList::GetCityID(2);
+  const Case cases[] = {
+      {.name = "a second shot of one unit at the same victim",
+       .legal = [&](Received& r) { return combat({new XFireCmd(r.red_tank->id, r.green_tank->id)}); },
+       .forged = [](Received& r) { return new XFireCmd(r.red_tank->id, r.green_tank->id); }},
+      {.name = "a move with its points spent",
+       .legal = [&](Received& r) { return combat({Walked(r, r.green_tank, XPOS(8, 8))}); },
+       .forged = [](Received& r) { return new XMoveCmd(r.green_tank->id, XPOS(8, 8), XPOS(8, 7)); }},
+      {.name = "a move that pays less than its path",
+       .legal = [&](Received&) { return combat({}); },
+       .forged = [](Received& r) { return Walked(r, r.green_tank, XPOS(8, 8), 1); }},
+      {.name = "a move from a hex the unit is not on",
+       .legal = [&](Received&) { return combat({}); },
+       .forged = [](Received& r) { return new XMoveCmd(r.green_tank->id, XPOS(9, 6), XPOS(9, 7)); }},
+      {.name = "a purchase beyond the money",
+       .prepare =
+           [](Received& r) {
+             XCountry* country = r.g.Country(2);
+             country->nBank = XUnit::Get(U_TANK)->price;
+             country->am.amTotalRevenue = 0;  // no revenue on entering the deployment
+           },
+       .legal = [&](Received&) { return deployment({Bought(10, 4, 4300)}); },
+       .forged = [](Received&) { return Bought(12, 4, 4301); }},
+      {.name = "a purchase paid with another phase's money",
+       .legal = [&](Received&) { return deployment({}); },
+       .forged = [](Received&) { return Bought(10, 4, 4300, GPH_DISCLOSE); }},
+      {.name = "a second bomb of one plane",
+       .prepare =
+           [](Received& r) {
+             std::unique_ptr<XDumbSetupCmd> plane(Placed(U_FIGHTER, 2, 8, 2, 0, 0));
+             plane->game = r.g.get();
+             plane->ApplyCommand(false);
+           },
+       .legal = [&](Received& r) { return combat({new XBombCmd(capital, 0, r.red_tank->id)}); },
+       .forged = [&](Received& r) { return new XBombCmd(capital, 0, r.red_tank->id); }},
+      {.name = "fire in the deployment phase",
+       .legal = [&](Received&) { return deployment({}); },
+       .forged = [](Received& r) { return new XFireCmd(r.red_tank->id, r.green_tank->id); }},
+      {.name = "a move in the guerrilla phase",
+       .legal = [&](Received&) { return Cmds{}; },
+       .forged = [](Received& r) { return new XMoveCmd(r.green_tank->id, r.green_tank->pos, XPOS(8, 8)); }},
+      {.name = "an end of a phase the turn is not in",
+       .legal = [&](Received&) { return combat({}); },
+       .forged = [](Received&) { return new XEndPhaseCmd(GPH_DEPLOYMENT, GPH_END_TURN, GREEN); }},
+      {.name = "an end of turn in the combat phase",
+       .legal = [&](Received&) { return combat({}); },
+       .forged = [](Received&) { return new XEndTurnCmd(GREEN); }},
+  };
+  // Sends the legal start (and the forged command) and replays them.
+  auto play = [](Received& r, const Case& c, bool forge) {
+    c.prepare(r);
+    Cmds cmds = c.legal(r);
+    XMemoryStream turn;
+    for (XBasicCmd* cmd : cmds) {
+      cmd->game = r.g.get();
+      cmd->Store(&turn);
+    }
+    // The forged command is made on the state the legal start leaves.
+    XHistory& h = *r.g->turn_history;
+    turn.Seek(0, XSEEK_BEGIN);
+    EXPECT_TRUE(h.RestoreReceived(&turn));
+    h.SetNextToBegin();
+    const bool legal = h.RedoReceivedTillEnd(false, GREEN);
+    for (XBasicCmd* cmd : cmds) {
+      if (auto* setup = dynamic_cast<XUnitSetupCmd*>(cmd)) setup->uid = 0;
+      delete cmd;
+    }
+    if (!forge) return legal;
+    std::unique_ptr<XBasicCmd> forged(c.forged(r));
+    XMemoryStream more;
+    forged->Store(&more);
+    more.Seek(0, XSEEK_BEGIN);
+    const size_t applied = h.hlist.size();
+    EXPECT_TRUE(h.RestoreReceived(&more));
+    h.next = std::next(h.hlist.begin(), static_cast<long>(applied));
+    return legal && h.RedoReceivedTillEnd(false, GREEN);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Received legal_only;
+    ASSERT_TRUE(play(legal_only, c, false)) << "the legal start is accepted";
+    Received forged;
+    unittest::LogCapture log;
+    EXPECT_FALSE(play(forged, c, true));
+    EXPECT_TRUE(log.Contains("Refused a command")) << "the refusal is logged";
+    EXPECT_EQ(Dump(forged.g.get()), Dump(legal_only.g.get())) << "the forged command took no effect";
+  }
+}
+
 TEST(Received, AStreamWithAScenarioCommandIsRefusedWhole) {
   Received r;
   XMemoryStream turn;

@@ -1,6 +1,7 @@
 // aiseries: two computer players play a series of games on a scenario, in
 // the current folder as the resources folder; prints one line per game.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "lib/selfplay.h"
 #include "lib/toolcommand.h"
 #include "lib/xaiplay.h"
+#include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "rules/game/history.h"
 #include "rules/data/stream.h"
@@ -27,6 +29,36 @@ const Tools::Command kAiseries{
 const char* WinnerName(Windows::COLOR c) {
   return c == Windows::RED ? "RED" : (c == Windows::GREEN ? "GREEN" : "DRAW");
 }
+
+// Counts, while it lives, the log lines of commands the rules refused and of
+// assertions, and passes every line on.
+class RefusalCount {
+ public:
+  RefusalCount() : mOld(Quarn::logSink()) {
+    gCount = this;
+    Quarn::setLogSink(&Sink);
+  }
+  ~RefusalCount() {
+    Quarn::setLogSink(mOld);
+    gCount = nullptr;
+  }
+  RefusalCount(const RefusalCount&) = delete;
+  RefusalCount& operator=(const RefusalCount&) = delete;
+
+  int refused = 0;
+  int asserts = 0;
+
+ private:
+  static void Sink(const char* line) {
+    if (std::strstr(line, "Can't add a command") || std::strstr(line, "Can't Apply") ||
+        std::strstr(line, "cannot be executed"))
+      ++gCount->refused;
+    if (std::strstr(line, "[assert]")) ++gCount->asserts;
+    gCount->mOld(line);
+  }
+  static inline RefusalCount* gCount = nullptr;
+  Quarn::LogSink mOld;
+};
 
 // Moves, fires and set-ups (codes 1, 2, 3 and 33) of a history.
 void CountCommands(Windows::XHistory& history, int* moves, int* fires, int* setups) {
@@ -99,10 +131,12 @@ int RunAiseries(int argc, char** argv) {
   Windows::XGameData::ai_simulation = 1;
   Windows::XGameData* first = nullptr;
   Windows::XGameData* second = nullptr;
+  RefusalCount count;
   Windows::XGameMaker::CreateGame(first, second, Windows::GT_SCENARIO, scenario.c_str(),
                                   Windows::HUMANS, true, nullptr);
   Windows::XGameData::ai_simulation = 0;
   if (played == 0) return Tools::ToolError("aiseries", "no game was played from " + scenario);
+  std::printf("aiseries games %d refused %d asserts %d\n", played, count.refused, count.asserts);
   return 0;
 }
 

@@ -73,8 +73,15 @@ uint32_t XAI::SetUnit(AI_UNIT_KIND kind, const XCountry* country, const XPOS& po
     cmd = new XSetupGuerillaCmd(type, id, pos.x, pos.y, -1);
   else
     cmd = new XSetupCmd(type, id, pos.x, pos.y, phase, -1);
-  // A refused command is logged by the history and applied all the same:
-  // replays of this turn apply it the same way.
+  // The purchaser's hexes are not all checked against the unit's terrain:
+  // what the rules refuse is not added, or both sides would apply a set-up
+  // that cannot stand.
+  cmd->game = pGameData;
+  if (!cmd->CanBeMade()) {
+    ++mRefusedSetups;
+    delete cmd;
+    return 0;
+  }
   history->Add(cmd, false, false);
   return cmd->uid;
 }

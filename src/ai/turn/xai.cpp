@@ -120,6 +120,7 @@ void XAI::MakeMove() {
   ailevel = ReadLevel();
   pGameData->game_phase = GPH_SHOW_MOVEMENT;
   mTurnEnded = false;
+  mRefusedSetups = 0;
   XAI2ProgressBar* bar = GetAI2ProgressBar();
 
   Block("ERROR: AI : BEGIN.", [&] {
@@ -198,6 +199,9 @@ void XAI::EndBlock(bool simulation) {
     OnStep("END", "ShowStatusQuo");
     pManager->ShowStatusQuo();
     XSmartLog::WriteDebug("MANAGEMENT DONE");
+    if (mRefusedSetups > 0)
+      XSmartLog::WriteWarning("AI: %d set-ups of this turn not made: the rules refuse them",
+                              mRefusedSetups);
     OnStep("END", "GoToNextPhase");
     GoToNextPhase(GPH_END_TURN);
     OnStep("END", "report");

@@ -71,7 +71,9 @@ class XAI : public XAITemplate {
   void PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type);
   // Sets one unit of the kind down on the hex with a setup command (a
   // guerrilla setup in phase 1) and returns the id the command holds. A
-  // command the rules refuse is logged by the history and applied anyway.
+  // command the rules refuse (a hex of the invasion boundary the unit cannot
+  // stand on, money short) is not made: 0, and the turn counts it in one
+  // line at its end.
   uint32_t SetUnit(AI_UNIT_KIND kind, const XCountry* country, const XPOS& pos);
 
   // ---- Combat phase (aicombat.cpp)
@@ -128,6 +130,8 @@ class XAI : public XAITemplate {
   // Index in the game history of the first held-back command; -1 none.
   int mHeldBackFrom = -1;
   bool mTurnEnded = false;
+  // Set-ups of this turn that SetUnit did not make.
+  int mRefusedSetups = 0;
 };
 
 // Some enemy unit can reach the hex in its next turn: on its own, or a

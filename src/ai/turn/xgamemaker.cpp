@@ -91,6 +91,9 @@ void RewriteTurnStream(XGameData& owner) {
   scratch.Restore(&buffer);
   buffer.Clear();
   scratch.Store(&buffer);
+  // The records were never applied to the owner: freeing them must not take
+  // the owner's units of the same ids with them.
+  for (XBasicCmd* cmd : scratch.hlist) cmd->game = nullptr;
 }
 
 std::unique_ptr<XAITemplate> MakePlayer(XGameData* game, const char* key) {

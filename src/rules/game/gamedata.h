@@ -131,6 +131,11 @@ class XGameData {
   // unit's hex, else 0. x and y are not used. The unit is moved along and
   // put back.
   int CanThisUnitMoveTo(int x, int y, XUnit* unit, const myList<PandR>& waypoints) const;
+  // The summed cost of walking the waypoints in order from the unit's hex,
+  // each leg within the points left, with the standard prohibited table;
+  // COST_IMPASSABLE when a leg cannot be walked. `last` gets the cost of the
+  // last leg walked (0 after a failed one).
+  int64_t WalkWaypoints(XUnit* unit, const myList<PandR>& waypoints, int* last) const;
   int CanThisUnitUnload(XUnit* transport, XUnit* passenger, int x, int y) const;
   int CanOneTransportAnother(XUnit* transport, XUnit* passenger) const;
   // Whether the plane may move from its current carrier to the neighbouring

@@ -213,7 +213,7 @@ bool XHistory::RestoreReceived(XStream* stream) {
 
 bool XHistory::RedoNextReceived(bool bDisplay, COLOR sender) {
   if (next == hlist.end()) return false;
-  if (!CheckReceivedCommand(game, *next, sender)) return false;
+  if (!CheckReceivedInTurn(game, hlist, next, *next, sender)) return false;
   return RedoNext(bDisplay);
 }
 

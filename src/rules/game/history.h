@@ -85,7 +85,8 @@ class XHistory {
   // record, or a payload its command cannot read, refuses the whole stream.
   bool RestoreReceived(XStream* stream);
   // Checks the command at `next` as a command of the side `sender` (its
-  // type, colour and units, and CanBeMade) and applies it. A refused command
+  // type, colour and units, CanBeMade, and its place in the sender's turn
+  // before `next`: CheckReceivedInTurn) and applies it. A refused command
   // is neither applied nor passed; the result is false.
   bool RedoNextReceived(bool bDisplay, COLOR sender);
   // RedoNextReceived up to the end; false at the first refused command.

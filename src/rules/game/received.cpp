@@ -1,6 +1,8 @@
 // The checks on a command received from the other player before it is applied.
 #include "rules/game/received.h"
 
+#include <set>
+
 #include "platform/base/logging.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/movecmds.h"
@@ -89,10 +91,28 @@ Reason CheckBomb(XGameData* game, const XBombCmd* bomb, COLOR sender) {
   return nullptr;
 }
 
+// A move starts where the unit stands; a recorded path ends at the target
+// and costs the unit at least what walking it costs, within its points.
+Reason CheckMove(XGameData* game, const XMoveCmd* move) {
+  XUnit* unit = game->GetUnit(move->uid);
+  if (!(unit->pos == move->from)) return "the unit is not where the move starts";
+  if (move->nHexListSize == 0) return nullptr;
+  if (move->header != XBasicCmd::HEADER_WORD) return "a path the rules would not check";
+  if (move->path.empty() || !(move->path.back().pos == move->to))
+    return "the path does not end at the target";
+  int last = 0;
+  const int64_t cost = game->WalkWaypoints(unit, move->path, &last);
+  if (cost == COST_IMPASSABLE || cost > unit->GetMP(0)) return "beyond the unit's movement points";
+  if (move->path_cost < cost) return "the path costs more than the move pays";
+  return nullptr;
+}
+
 Reason CheckSides(XGameData* game, XBasicCmd* cmd, COLOR sender) {
   switch (cmd->GetType()) {
     case CMD_MOVE:
-      return Owns(game, static_cast<XMoveCmd*>(cmd)->uid, sender) ? nullptr : "not the sender's unit";
+      return Owns(game, static_cast<XMoveCmd*>(cmd)->uid, sender)
+                 ? CheckMove(game, static_cast<XMoveCmd*>(cmd))
+                 : "not the sender's unit";
     case CMD_FIRE:
       return Owns(game, static_cast<XFireCmd*>(cmd)->attacker, sender) ? nullptr
                                                                         : "not the sender's unit";
@@ -155,7 +175,98 @@ bool GuerillaPlaneAllowed(XGameData* game, const XSetupGuerillaCmd* cmd, COLOR s
          row->price <= country->am.amGuerilla && country->colCapitalColor == sender;
 }
 
+// Where a phase comes in the order of a turn's phases; -1 for none.
+int PhaseRank(int phase) {
+  switch (phase) {
+    case GPH_GUERILLA: return 0;
+    case GPH_COMBAT: return 1;
+    case GPH_CONTRIBUTION: return 2;
+    case GPH_DEPLOYMENT: return 3;
+    case GPH_DISCLOSE: return 4;
+    case GPH_END_TURN: return 5;
+    default: return -1;
+  }
+}
+
+// The sender's turn before `next`: a turn starts in the guerrilla phase,
+// each end-of-phase command moves it on and an end of turn starts the next.
+struct TurnSoFar {
+  int phase = GPH_GUERILLA;
+  std::set<uint32_t> fired;  // units that fired in this turn
+};
+
+TurnSoFar ReadTurnSoFar(const TurnCommands& turn, TurnCommands::const_iterator next) {
+  TurnSoFar so_far;
+  for (auto it = turn.begin(); it != next; ++it) {
+    const XBasicCmd* cmd = *it;
+    if (const auto* end_phase = dynamic_cast<const XEndPhaseCmd*>(cmd)) {
+      so_far.phase = end_phase->new_phase;
+    } else if (cmd->GetType() == CMD_END_TURN) {
+      so_far = TurnSoFar{};
+    } else if (const auto* fire = dynamic_cast<const XFireCmd*>(cmd)) {
+      so_far.fired.insert(fire->attacker);
+    }
+  }
+  return so_far;
+}
+
+// What a player's click could not do at this point of its turn: act outside
+// the command's phase, fire twice, buy with another phase's money.
+Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XBasicCmd* cmd) {
+  const TurnSoFar so_far = ReadTurnSoFar(turn, next);
+  const int phase = so_far.phase;
+  switch (cmd->GetType()) {
+    case CMD_MOVE:
+    case CMD_LOAD:
+    case CMD_UNLOAD:
+    case CMD_RELOAD:
+    case CMD_BOMB:
+      return phase == GPH_COMBAT ? nullptr : "not in the combat phase";
+    case CMD_FIRE:
+      if (phase != GPH_COMBAT) return "not in the combat phase";
+      return so_far.fired.count(static_cast<XFireCmd*>(cmd)->attacker) ? "the unit has fired this turn"
+                                                                        : nullptr;
+    case CMD_TRANSFER:
+      return phase == GPH_COMBAT || phase == GPH_DEPLOYMENT ? nullptr : "not a phase for planes";
+    case CMD_SETUP_GUERILLA:
+      return phase == GPH_GUERILLA ? nullptr : "not in the guerrilla phase";
+    case CMD_SETUP: {
+      const int paid = static_cast<XSetupCmd*>(cmd)->phase;
+      if (phase != GPH_GUERILLA && phase != GPH_DEPLOYMENT && phase != GPH_DISCLOSE)
+        return "not in a phase with money";
+      return paid == phase ? nullptr : "paid with another phase's money";
+    }
+    case CMD_DISCLOSE_COUNTRY:
+      return phase == GPH_DISCLOSE ? nullptr : "not in the disclose phase";
+    case CMD_END_PHASE: {
+      auto* end_phase = static_cast<XEndPhaseCmd*>(cmd);
+      if (end_phase->ended_phase != phase) return "ends a phase the turn is not in";
+      return PhaseRank(end_phase->new_phase) > PhaseRank(phase) ? nullptr : "goes back in the turn";
+    }
+    case CMD_END_TURN:
+      return phase == GPH_END_TURN ? nullptr : "the turn has not reached its end";
+    default: return nullptr;
+  }
+}
+
+void Refuse(const XBasicCmd* cmd, Reason reason) {
+  XSmartLog::WriteError("Refused a command No. %u from the other player: %s", cmd->GetType(),
+                        reason);
+}
+
 }  // namespace
+
+bool CheckReceivedInTurn(XGameData* game, const TurnCommands& turn,
+                         TurnCommands::const_iterator next, XBasicCmd* cmd, COLOR sender) {
+  if (!game || !cmd) return false;
+  if (IsPlayerCommandType(cmd->GetType())) {
+    if (Reason reason = CheckTurn(turn, next, cmd)) {
+      Refuse(cmd, reason);
+      return false;
+    }
+  }
+  return CheckReceivedCommand(game, cmd, sender);
+}
 
 bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender) {
   if (!game || !cmd) return false;
@@ -177,8 +288,7 @@ bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender) {
     }
   }
   if (reason) {
-    XSmartLog::WriteError("Refused a command No. %u from the other player: %s", cmd->GetType(),
-                          reason);
+    Refuse(cmd, reason);
     return false;
   }
   return true;

@@ -80,26 +80,35 @@ int XGameData::CanThisUnitMoveTo(int, int, XUnit* unit, const myList<PandR>& way
     QN_assert_failed("unit", __FILE__, __LINE__);
     return 0;
   }
+  int last = 0;
+  WalkWaypoints(unit, waypoints, &last);
+  return last;
+}
+
+int64_t XGameData::WalkWaypoints(XUnit* unit, const myList<PandR>& waypoints, int* last) const {
   static myTable<bool> prohibited;
   BuildStdProhibitedTbl(prohibited, unit->color);
   const XPOS start = unit->pos;
   int budget = unit->GetMP(0);
-  int last = 0;
+  int64_t total = 0;
+  *last = 0;
   myList<PandR> path;
   for (const PandR& wp : waypoints) {
     path.clear();
     const int cost =
         logic_map->GetOptimalPathAndCost(path, unit, wp.pos, budget, prohibited, 0);
     if (cost == COST_IMPASSABLE) {
-      last = 0;
+      *last = 0;
+      total = COST_IMPASSABLE;
       break;
     }
     budget -= cost;
-    last = cost;
+    total += cost;
+    *last = cost;
     unit->SetPos(wp.pos.x, wp.pos.y);
   }
   unit->SetPos(start.x, start.y);
-  return last;
+  return total;
 }
 
 int XGameData::CanThisUnitUnload(XUnit* transport, XUnit* passenger, int x, int y) const {
