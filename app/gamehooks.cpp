@@ -10,6 +10,7 @@
 #include "effects/particles/particlesystem.h"
 #include "engine/base/hooks.h"
 #include "engine/core/engine.h"
+#include "frontend/frontend.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
@@ -69,7 +70,11 @@ void installGameHooks() {
   // table says for what), and ai.gameEnded belongs to the tool's series.
   installAiHooks({});
   Online::installOnlineHooks({});
+
+  // The game screen's seams: the front end answers what it has built so far
+  // (installed over the screen's record); online play still waits.
   installGameScreenHooks({});
+  installFrontEnd();
 }
 
 void removeGameHooks() {

@@ -69,7 +69,7 @@ constexpr Quarn::HookRule kGameHooks[] = {
 
     {"online.textLookup", Waiting, kFrontEnd},
 
-    {"gamescreen.frontEnd", Waiting, kFrontEnd},
+    {"gamescreen.frontEnd", Needed},
     {"gamescreen.online", Waiting, kLobby},
 };
 

@@ -53,7 +53,6 @@ int XGameMain::HandlePhase_DeployDisclose(int, int, unsigned int) { return notYe
 int XGameMain::HandlePhase_Disclose(int, int, unsigned int) { return notYet("HandlePhase_Disclose"); }
 int XGameMain::HandlePhase_Combat(int, int, unsigned int, bool) { return notYet("HandlePhase_Combat"); }
 unsigned int XGameMain::GetLogicalNode(unsigned int, unsigned int) { return notYet("GetLogicalNode"); }
-int XGameMain::onChangeUnit(UNIT*, bool) { return notYet("onChangeUnit"); }
 // Until the click rules exist an order is not kept: it is logged and freed.
 int XGameMain::AddToHistory(XBasicCmd* cmd) {
   notYet("AddToHistory");
