@@ -52,7 +52,7 @@ class ResourcesCopy {
 void PrintAiSeries(bool quick) {
   using namespace Windows;
   const bool smoke = benchutil::SmokeRun();
-  const int games = smoke ? 1 : (quick ? 3 : 10);
+  const int games = smoke ? 1 : (quick ? 2 : 10);
   ResourcesCopy copy;
   enVelkorProfile::WriteInt("misc", "AiSimulationTotalGames", games);
   enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", smoke ? 2 : 100);
