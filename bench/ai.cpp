@@ -6,7 +6,8 @@
 //   ratio-ai-graph R
 //   ratio-ai-grouping R
 // each time over its reference's (targets 3.0 and 2.0 at most), then the
-// tactical searches' lines and the whole game's line (ai_tactics.h).
+// tactical searches' lines, the whole game's line and the series' line
+// (ai_tactics.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -173,6 +174,7 @@ int PrintRatio(bool quick) {
   std::fflush(stdout);
   aibench::PrintTacticsRatios(quick);
   aibench::PrintAiVsAi(quick);
+  aibench::PrintAiSeries(quick);
   return 0;
 }
 

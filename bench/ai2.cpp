@@ -1,17 +1,23 @@
 // The second-generation computer player's turn on the self-play game of
 // 128 x 128 hexes, 24 countries and 100 units a side with transports, after
 // two warm-up turns a side. main ends with
-//   ratio-ai2-turn R
-// the mean seconds of a turn (four turns a side at least, also in a short
-// run) over the budget of 0.5 s, and
 //   ratio-ai2-tblturns R
 // the time of one turn-table search (ability 1, allowance 20, from a hex near
 // the centre) over the time of the map's table flood of the same reach (step
-// 20, maximum 400), best of several runs. Also measured: the first
-// distribution with 50 plans and 1,000 items, and a plan's transport
+// 20, maximum 400), best of several runs; then, from a game played on one
+// thread in a process of its own before the benchmarks,
+//   ratio-ai2-turn R
+// the mean processor time of a turn (all six turns a side, warm-up ones
+// included, also in a short run) over the budget of 0.5 s, and
+//   ai2-peak-rss-mb M
+// the game's peak resident memory (target 256 at most). Also measured: the
+// first distribution with 50 plans and 1,000 items, and a plan's transport
 // estimate for 1 to 4 passengers (for tuning). A smoke run plays one short
 // turn on a 48 x 48 map.
 #include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +28,7 @@
 #include <string>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
 #include "ai2/strategy/ai2manager.h"
@@ -30,6 +37,7 @@
 #include "ai2/xai2.h"
 #include "bench_util.h"
 #include "lib/selfplay.h"
+#include "lib/xaiplay.h"
 #include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/country.h"
@@ -249,29 +257,60 @@ void PrintTblTurnsRatio(bool quick) {
   std::printf("ratio-ai2-tblturns %.3f\n", theirs > 0 ? ours / theirs : 0.0);
 }
 
+// The 128 x 128 game on one thread, in a child process so that its memory
+// is its own: the mean processor time of all its turns, warm-up ones
+// included, and the peak resident memory. Returns the lines to print.
+std::string MeasureGame() {
+  int out[2];
+  if (pipe(out) != 0) return "ai2 bench: no pipe\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    ai2SetWorkerThreads(1);
+    Tools::SelfPlayGame game = BuildGame();
+    Tools::SelfPlayReport report;
+    Tools::RunSelfPlay(game, kWarmUpTurns + kMeasuredTurns, &report);
+    double sum = 0, wall = 0;
+    for (const Tools::SelfPlayTurn& t : report.turns) sum += t.cpuSeconds, wall += t.seconds;
+    const double n = static_cast<double>(std::max<size_t>(report.turns.size(), 1));
+    char text[512];
+    const int len = std::snprintf(
+        text, sizeof text,
+        "ai2-turn-mean-s %.4f wall %.4f turns %zu refused %d asserts %d diverged %d\n"
+        "ratio-ai2-turn %.3f\n"
+        "ai2-peak-rss-mb %.1f\n",
+        sum / n, wall / n, report.turns.size(), report.refused, report.asserts, report.diverged,
+        sum / n / kBudgetSeconds, Tools::PeakResidentKb() / 1024.0);
+    const bool written = len > 0 && write(out[1], text, static_cast<size_t>(len)) == len;
+    _exit(written ? 0 : 1);
+  }
+  close(out[1]);
+  std::string lines;
+  char buffer[512];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+    lines.append(buffer, static_cast<size_t>(got));
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    lines += "ai2 bench: the game's process failed\n";
+  return lines;
+}
+
+std::string gGameLines;
+
 int PrintRatio(bool quick) {
   PrintTblTurnsRatio(quick);
-  Tools::SelfPlayGame game = BuildGame();
-  Tools::SelfPlayReport report;
-  Tools::RunSelfPlay(game, kWarmUpTurns + kMeasuredTurns, &report);
-  double sum = 0;
-  int n = 0;
-  for (const Tools::SelfPlayTurn& t : report.turns) {
-    if (t.turn <= kWarmUpTurns) continue;
-    sum += t.seconds;
-    ++n;
-  }
-  const double mean = n ? sum / n : 0.0;
-  std::printf("ai2-turn-mean-s %.4f turns %d refused %d asserts %d diverged %d\n", mean, n,
-              report.refused, report.asserts, report.diverged);
-  std::printf("ratio-ai2-turn %.3f\n", mean / kBudgetSeconds);
+  std::fputs(gGameLines.c_str(), stdout);
   std::fflush(stdout);
-  return 0;
+  return gGameLines.find("failed") == std::string::npos ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game first, while this process holds no other game.
+  gGameLines = MeasureGame();
   return benchutil::RunThenCompare(argc, argv, PrintRatio);
 }
 

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -22,6 +25,32 @@ double BestSeconds(int runs, F&& f) {
     best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
   }
   return best;
+}
+
+// f() (a number of seconds) worked out in a child process, so that it
+// starts from the same state whatever ran before it in this one (the heap,
+// the toolkit's lists); a negative number when the child failed.
+template <class F>
+double InFreshProcess(F&& f) {
+  int out[2];
+  if (pipe(out) != 0) return -1.0;
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    const double v = f();
+    const bool written = write(out[1], &v, sizeof v) == static_cast<ssize_t>(sizeof v);
+    _exit(written ? 0 : 1);
+  }
+  close(out[1]);
+  double v = -1.0;
+  if (child < 0 || read(out[0], &v, sizeof v) != static_cast<ssize_t>(sizeof v)) v = -1.0;
+  close(out[0]);
+  int status = 0;
+  if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                    WEXITSTATUS(status) != 0))
+    v = -1.0;
+  return v;
 }
 
 // A minimum time below 0.1 s asks for a short run.

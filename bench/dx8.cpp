@@ -6,7 +6,9 @@
 // The program then prints the line
 //   ratio-d3dx-glm R
 // where R is the time of the five D3DX workloads divided by GLM's (best of
-// several runs each), after checking that both give the same results, and
+// several runs each), after checking that both give the same results, then
+//   ratio-d3dx-glm-worst R NAME
+// the workload furthest behind GLM (target 1.5 at most), and
 // the ratio lines of the device's drawing (dx8_draw.cpp, BM_Draw) and of
 // DXT1 decoding (dx8_dxt.cpp, BM_Dxt).
 
@@ -199,18 +201,23 @@ int PrintRatio(bool quick) {
   const int rc = SameResults() ? 0 : 1;
   const int runs = quick ? 3 : 200;
   Outputs out;
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, worst = 0;
+  const char* worstName = "";
   for (const Workload& w : kWorkloads) {
-    ours += benchutil::BestSeconds(runs, [&] {
+    const double o = benchutil::BestSeconds(runs, [&] {
       w.ours(out);
       benchmark::ClobberMemory();
     });
-    theirs += benchutil::BestSeconds(runs, [&] {
+    const double t = benchutil::BestSeconds(runs, [&] {
       w.glm(out);
       benchmark::ClobberMemory();
     });
+    ours += o;
+    theirs += t;
+    if (o / t > worst) worst = o / t, worstName = w.name;
   }
   std::printf("ratio-d3dx-glm %.3f\n", ours / theirs);
+  std::printf("ratio-d3dx-glm-worst %.3f %s\n", worst, worstName);
   std::fflush(stdout);
   return rc;
 }

@@ -7,7 +7,13 @@
 //   reference-ratio WxH R
 // where R is the time of our full floods divided by the reference's (the
 // floods for abilities 0 to 4 from a hex near the map's centre, best of
-// several runs).
+// several runs); then per size
+//   ratio-search-target WxH R
+// the path search to one target over the reference stopped at that target
+// (target 0.6 at most), and
+//   ratio-flood-bfs WxH R
+// the full flood on a map of one terrain over a plain breadth-first flood
+// (target 2.0 at most).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +21,7 @@
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -301,6 +308,175 @@ bool SameCosts(World& w, int ua) {
   return true;
 }
 
+// ---- Stopped at a target, and unit costs ------------------------------------
+
+// Ends the reference's search when it takes the target off its queue.
+struct Reached {};
+struct StopAt : boost::default_dijkstra_visitor {
+  Graph::vertex_descriptor target;
+  explicit StopAt(Graph::vertex_descriptor t) : target(t) {}
+  void examine_vertex(Graph::vertex_descriptor v, const Graph&) const {
+    if (v == target) throw Reached{};
+  }
+};
+
+void RunReferenceTo(Reference& ref, int source, int target) {
+  try {
+    boost::dijkstra_shortest_paths(
+        ref.graph, static_cast<Graph::vertex_descriptor>(source),
+        boost::weight_map(boost::get(&EdgeWeight::weight, ref.graph))
+            .distance_map(boost::make_iterator_property_map(
+                ref.dist.begin(), boost::get(boost::vertex_index, ref.graph)))
+            .visitor(StopAt(static_cast<Graph::vertex_descriptor>(target))));
+  } catch (const Reached&) {
+  }
+}
+
+// The hex of the start's region whose full-flood cost is nearest half the
+// greatest: a target the search reaches with about half the map behind it.
+XPOS MidTarget(World& w, int ua) {
+  myTable<int> out;
+  RunOurs(w, ua, out);
+  int most = 0;
+  for (int y = 0; y < w.map->GetHeight(); ++y)
+    for (int x = y & 1; x < w.map->GetWidth(); x += 2)
+      if (out(x, y) != COST_IMPASSABLE) most = std::max(most, out(x, y));
+  XPOS best = w.start[ua];
+  int gap = std::numeric_limits<int>::max();
+  for (int y = 0; y < w.map->GetHeight(); ++y)
+    for (int x = y & 1; x < w.map->GetWidth(); x += 2)
+      if (out(x, y) != COST_IMPASSABLE && std::abs(out(x, y) - most / 2) < gap) {
+        gap = std::abs(out(x, y) - most / 2);
+        best = XPOS(x, y);
+      }
+  return best;
+}
+
+// "ratio-search-target": the path search to one target over the reference
+// stopped at the same target (abilities 0 to 4, summed), at every size.
+// Both find the same cost.
+int PrintSearchTargetRatios(bool quick) {
+  int rc = 0;
+  for (int size : kSizes) {
+    World& w = GetWorld(size);
+    double ours = 0, theirs = 0;
+    for (int ua = 0; ua <= 4; ++ua) {
+      const XPOS target = MidTarget(w, ua);
+      Reference& ref = GetReference(size, ua);
+      const int from = StartVertex(w, ua);
+      const int to = (target.x + size * target.y) >> 1;
+      myList<PandR> path;
+      const int cost = w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua),
+                                                    w.start[ua], target, kAllowance, kFullBudget,
+                                                    w.none, 0);
+      RunReferenceTo(ref, from, to);
+      if (cost != ref.dist[to]) {
+        std::fprintf(stderr, "search and reference differ to %d,%d (ability %d): %d != %d\n",
+                     target.x, target.y, ua, cost, ref.dist[to]);
+        rc = 1;
+      }
+      const int runs = quick ? 1 : size >= 256 ? 9 : 25;
+      ours += benchutil::BestSeconds(runs, [&] {
+        w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua), w.start[ua], target,
+                                     kAllowance, kFullBudget, w.none, 0);
+      });
+      theirs += benchutil::BestSeconds(runs, [&] { RunReferenceTo(ref, from, to); });
+    }
+    std::printf("ratio-search-target %dx%d %.3f\n", size, size, ours / theirs);
+  }
+  std::fflush(stdout);
+  return rc;
+}
+
+// A map of one land terrain: every hex costs the same to enter.
+struct PlainWorld {
+  std::unique_ptr<XLogicMap> map;
+  myTable<bool> none;
+  XPOS start;
+};
+
+PlainWorld& GetPlainWorld(int size) {
+  static std::map<int, PlainWorld> worlds;
+  auto it = worlds.find(size);
+  if (it != worlds.end()) return it->second;
+  Tools::MapDesc d;
+  d.width = d.height = size;
+  d.terrain.assign(static_cast<size_t>(size) * size, 2);
+  d.country.assign(static_cast<size_t>(size) * size, 1);
+  d.countries.push_back({.id = 1, .name = "Plain", .econ = 1, .capital = {{0, 0}}});
+  Tools::Bytes bytes;
+  std::string error;
+  PlainWorld w;
+  w.map = std::make_unique<XLogicMap>(1, 1);
+  Windows::XMemoryStream stream;
+  if (Tools::BuildLogicPart(d, &bytes, &error)) {
+    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream.Seek(0, Windows::XSEEK_BEGIN);
+  }
+  if (!w.map->Load(&stream)) {
+    std::fprintf(stderr, "plain map: %s\n", error.empty() ? "load failed" : error.c_str());
+    std::exit(1);
+  }
+  w.none = myTable<bool>(size, size);
+  w.start = XPOS(size / 2, size / 2);
+  return worlds.emplace(size, std::move(w)).first->second;
+}
+
+// A plain breadth-first flood: every hex entered costs `step`.
+void Bfs(const XLogicMap& map, XPOS start, int step, std::vector<int>& dist,
+         std::vector<XPOS>& queue) {
+  const int w = map.GetWidth();
+  dist.assign(static_cast<size_t>(w) * map.GetHeight(), COST_IMPASSABLE);
+  queue.clear();
+  dist[start.x + w * start.y] = 0;
+  queue.push_back(start);
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const XPOS p = queue[head];
+    const int next = dist[p.x + w * p.y] + step;
+    for (int side = 0; side < 6; ++side) {
+      const XPOS n = p + XLogicMap::pShifts[side];
+      if (!map.IsValid(n) || dist[n.x + w * n.y] != COST_IMPASSABLE) continue;
+      dist[n.x + w * n.y] = next;
+      queue.push_back(n);
+    }
+  }
+}
+
+// "ratio-flood-bfs": the full flood over a plain breadth-first flood on a
+// map of one terrain, at every size. Both give the same costs.
+int PrintFloodBfsRatios(bool quick) {
+  int rc = 0;
+  const auto ua = static_cast<UNIT_ABILITY>(0);
+  for (int size : kSizes) {
+    PlainWorld& w = GetPlainWorld(size);
+    const int step = w.map->GetCostOfMoving(w.start, ua);
+    myList<XPOS> starts{w.start};
+    myTable<int> out;
+    std::vector<int> dist;
+    std::vector<XPOS> queue;
+    auto ours = [&] {
+      w.map->GetNearestAreas(out, ua, starts, kAllowance, kFullBudget, false, w.none,
+                             COST_IMPASSABLE);
+    };
+    ours();
+    Bfs(*w.map, w.start, step, dist, queue);
+    for (int y = 0; y < size && rc == 0; ++y)
+      for (int x = y & 1; x < size; x += 2)
+        if (out(x, y) != dist[x + size * y]) {
+          std::fprintf(stderr, "flood and BFS differ at %d,%d: %d != %d\n", x, y, out(x, y),
+                       dist[x + size * y]);
+          rc = 1;
+          break;
+        }
+    const int runs = quick ? 3 : size >= 256 ? 9 : 25;
+    const double mine = benchutil::BestSeconds(runs, ours);
+    const double bfs = benchutil::BestSeconds(runs, [&] { Bfs(*w.map, w.start, step, dist, queue); });
+    std::printf("ratio-flood-bfs %dx%d %.3f\n", size, size, mine / bfs);
+  }
+  std::fflush(stdout);
+  return rc;
+}
+
 // runs: how often each flood is timed (the best run counts); 1 in a short
 // run, where the ratio only shows that the comparison still works.
 int PrintReferenceRatios(bool quick) {
@@ -325,5 +501,10 @@ int PrintReferenceRatios(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return benchutil::RunThenCompare(argc, argv, PrintReferenceRatios);
+  return benchutil::RunThenCompare(argc, argv, [](bool quick) {
+    const int flood = PrintReferenceRatios(quick);
+    const int target = PrintSearchTargetRatios(quick);
+    const int bfs = PrintFloodBfsRatios(quick);
+    return flood != 0 ? flood : target != 0 ? target : bfs;
+  });
 }

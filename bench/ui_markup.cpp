@@ -66,15 +66,25 @@ void BM_ShortChapters(benchmark::State& state) {
 }
 BENCHMARK(BM_ShortChapters)->Unit(benchmark::kMillisecond);
 
-int PrintRatio(bool quick) {
-  const int runs = quick ? 3 : 11;
-  const double longChapter = Best(runs, 1, 2000);
-  const double shortChapters = Best(runs, 20, 100);
-  std::printf("ratio-markup %.3f\n", longChapter / shortChapters);
+// Each case in a process of its own, started before the benchmarks: neither
+// sees the heap or the windows another left.
+double gLongChapter = -1, gShortChapters = -1;
+
+int PrintRatio(bool) {
+  if (gLongChapter <= 0 || gShortChapters <= 0) {
+    std::fprintf(stderr, "ratio-markup: a case failed\n");
+    return 1;
+  }
+  std::printf("ratio-markup %.3f\n", gLongChapter / gShortChapters);
   std::fflush(stdout);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  const int runs = benchutil::QuickRun(argc, argv) ? 3 : 11;
+  gLongChapter = benchutil::InFreshProcess([&] { return Best(runs, 1, 2000); });
+  gShortChapters = benchutil::InFreshProcess([&] { return Best(runs, 20, 100); });
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

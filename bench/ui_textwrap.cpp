@@ -63,15 +63,25 @@ void BM_WrapShort(benchmark::State& state) {
 }
 BENCHMARK(BM_WrapShort)->Unit(benchmark::kMicrosecond);
 
-int PrintRatio(bool quick) {
-  const int runs = quick ? 3 : 15;
-  const double longText = benchutil::BestSeconds(runs, WrapLong);
-  const double shortTexts = benchutil::BestSeconds(runs, WrapShort);
-  std::printf("ratio-wrap %.3f\n", longText / shortTexts);
+// Each case in a process of its own, started before the benchmarks: neither
+// sees the heap or the text another left in the block.
+double gLongText = -1, gShortTexts = -1;
+
+int PrintRatio(bool) {
+  if (gLongText <= 0 || gShortTexts <= 0) {
+    std::fprintf(stderr, "ratio-wrap: a case failed\n");
+    return 1;
+  }
+  std::printf("ratio-wrap %.3f\n", gLongText / gShortTexts);
   std::fflush(stdout);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  const int runs = benchutil::QuickRun(argc, argv) ? 3 : 15;
+  gLongText = benchutil::InFreshProcess([&] { return benchutil::BestSeconds(runs, WrapLong); });
+  gShortTexts = benchutil::InFreshProcess([&] { return benchutil::BestSeconds(runs, WrapShort); });
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

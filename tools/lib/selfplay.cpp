@@ -1,6 +1,7 @@
 // A self-play game between two second-generation computer players, measured and checked.
 #include "lib/selfplay.h"
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -105,9 +106,11 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
       XAI2* ai = players[side].get();
       XGameData* state = states[side];
       watch.receiver = state;
+      const double cpuStart = ProcessCpuSeconds();
       const auto start = std::chrono::steady_clock::now();
       ai->MakeMove();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      const double cpu = ProcessCpuSeconds() - cpuStart;
 
       // The turn as it was sent.
       std::vector<uint32_t> types;
@@ -118,6 +121,7 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
                         .side = state->player->color,
                         .ms = static_cast<uint32_t>(took.count() * 1000.0),
                         .seconds = took.count(),
+                        .cpuSeconds = cpu,
                         .commands = static_cast<int>(types.size())};
       report->turns.push_back(turn);
       if (turn.ms > report->maxMs) report->maxMs = turn.ms;
@@ -150,6 +154,13 @@ void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
   XGameData::ai_simulation = oldSimulation;
   Quarn::setLogSink(oldSink);
   gWatch = nullptr;
+}
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  if (getrusage(RUSAGE_SELF, &u) != 0) return 0.0;
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace Tools

@@ -23,6 +23,7 @@ struct SelfPlayTurn {
   Windows::COLOR side = Windows::COLOR_NONE;
   uint32_t ms = 0;                         // wall time of the computer's turn
   double seconds = 0.0;                    // the same, unrounded
+  double cpuSeconds = 0.0;                 // processor time of the process in the turn
   int commands = 0;                        // records the side sent
 };
 
@@ -68,5 +69,8 @@ bool ListRecordTypes(Windows::XStream& stream, std::vector<uint32_t>* types);
 // The turn just sent (the shared send buffer): folds its bytes into crc and
 // appends its record types to types.
 void ReadSentTurn(uint32_t* crc, std::vector<uint32_t>* types);
+
+// Processor time (user and system) of the whole process so far, in seconds.
+double ProcessCpuSeconds();
 
 }  // namespace Tools

@@ -296,6 +296,18 @@ void aiMoveOptimizer2::BuildLinks() {
       ++rec.num;
     }
   }
+  const int units = mUnits.size();
+  mCandidateValue.resize(units);
+  mCandidateStarter.resize(units);
+  for (int i = 0; i < units; ++i) {
+    const std::vector<XPOS>& list = mCandidates[i];
+    mCandidateValue[i].resize(list.size());
+    mCandidateStarter[i].resize(list.size());
+    for (size_t c = 0; c < list.size(); ++c) {
+      mCandidateValue[i][c] = GetDesirability(i, list[c]);
+      mCandidateStarter[i][c] = mStartIndex[list[c]];
+    }
+  }
 }
 
 int aiMoveOptimizer2::GenerateGoodMoves(myList<aiMove*>& out, aiMove* parent, int n,

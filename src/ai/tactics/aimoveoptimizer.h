@@ -196,11 +196,16 @@ class aiMoveOptimizer2 : public aiMoveGenerator {
   void Prune();
   void Promote();
   void Order();
+  // The links of every hex, and the per-candidate values of the search.
   void BuildLinks();
   bool TaskMoving(int unit) const;
 
   myTable<int> mStartIndex;
   myTable<avail_moves> tblLinks;
+  // Per unit and candidate, fixed for one search: its desirability and the
+  // unit that starts on it (-1 for none).
+  std::vector<std::vector<double>> mCandidateValue;
+  std::vector<std::vector<int>> mCandidateStarter;
   std::vector<int> mNext;
   int mThreshold = 5;
   int mFirst = 0;

@@ -67,15 +67,16 @@ int aiMoveOptimizer2::rNextMoveSpendMPForTaskMOVE(int unit) {
         p = mOccupied[p];
         if (p == NO_XPOS) break;
       }
-      mBase[u] = Placed(u) ? -GetDesirability(u, Choice(u)) : kUnplacedBase;
+      const std::vector<double>& values = mCandidateValue[u];
+      const std::vector<int>& starters = mCandidateStarter[u];
+      mBase[u] = Placed(u) ? -values[mChoice[u]] : kUnplacedBase;
       wu->nChainFlag = 0;
       const std::vector<XPOS>& list = mCandidates[u];
       for (int c = 0; c < static_cast<int>(list.size()); ++c) {
-        const XPOS h = list[c];
-        if (!(mOccupied[h] == NO_XPOS)) continue;
-        const int o = mStartIndex[h];
+        const int o = starters[c];
         if (!(o == -1 || o == u || (Placed(o) && mStamp[o] != mStamp[u]))) continue;
-        const double value = mBase[u] + GetDesirability(u, h);
+        if (!(mOccupied[list[c]] == NO_XPOS)) continue;
+        const double value = mBase[u] + values[c];
         if (!wu->nChainFlag || value > wu->dChainValue) {
           wu->nChainFlag = 1;
           wu->dChainValue = value;
@@ -96,7 +97,7 @@ int aiMoveOptimizer2::rNextMoveSpendMPForTaskMOVE(int unit) {
       for (const avail_moves::Link& link : tblLinks[h].links) {
         const int w = link.unit;
         if (mReached[w]) continue;
-        const double value = top.value + GetDesirability(w, h) + mBase[w];
+        const double value = top.value + mCandidateValue[w][link.choice] + mBase[w];
         aiMyUnit* ww = mUnits[w];
         if (value > ww->dChainValue) {
           mBestChoice[w] = link.choice;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -71,8 +70,6 @@ class Pool {
       const std::lock_guard<std::mutex> lock(mMutex);
       while (static_cast<int>(mThreads.size()) < threads - 1)
         mThreads.emplace_back([this] { Work(); });
-      // With few cores a watching thread would take one from the work.
-      mWatch.store(threads > 2, std::memory_order_relaxed);
       mActive.push_back(&b);
       ++mChanges;
     }
@@ -122,29 +119,11 @@ class Pool {
     return nullptr;
   }
 
-  // Under the lock: waits for the next batch started or finished. Jobs
-  // come in bursts, so it first watches for a short while before it
-  // sleeps. May return without a change.
+  // Under the lock: sleeps until a batch starts or finishes (no spinning:
+  // a watching thread would burn a core the jobs could use).
   void AwaitChange(std::unique_lock<std::mutex>& lock) {
-    const uint64_t seen = mChanges.load(std::memory_order_relaxed);
-    if (mWatch.load(std::memory_order_relaxed)) {
-      lock.unlock();
-      const auto until = std::chrono::steady_clock::now() + kWatch;
-      for (unsigned k = 1; mChanges.load(std::memory_order_acquire) == seen; ++k) {
-        Relax();
-        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-      }
-      lock.lock();
-    }
-    if (mChanges.load(std::memory_order_relaxed) == seen) mChanged.wait(lock);
-  }
-
-  static void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
+    const uint64_t seen = mChanges;
+    mChanged.wait(lock, [&] { return mChanges != seen; });
   }
 
   void Finish(Batch& b) {
@@ -174,12 +153,9 @@ class Pool {
     }
   }
 
-  static constexpr std::chrono::microseconds kWatch{2000};
-
   std::mutex mMutex;
   std::condition_variable mChanged;
-  std::atomic<uint64_t> mChanges{0};  // batches started and finished, under the lock
-  std::atomic<bool> mWatch{false};    // whether waiting threads watch before they sleep
+  uint64_t mChanges = 0;  // batches started and finished, under the lock
   std::vector<std::thread> mThreads;
   std::vector<Batch*> mActive;
 

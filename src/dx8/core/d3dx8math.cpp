@@ -269,13 +269,25 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
   return out;
 }
 
+namespace {
+
+// v over its length; a zero vector as it is. Inline, for the camera
+// matrices made every frame.
+inline D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length == 0.0f) return v;
+  const float inv = 1.0f / length;
+  return D3DXVECTOR3(v.x * inv, v.y * inv, v.z * inv);
+}
+
+}  // namespace
+
 D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
                                const D3DXVECTOR3* up) {
-  D3DXVECTOR3 zaxis = *at - *eye;
-  D3DXVec3Normalize(&zaxis, &zaxis);
+  const D3DXVECTOR3 zaxis = Normalized(*at - *eye);
   D3DXVECTOR3 xaxis;
   D3DXVec3Cross(&xaxis, up, &zaxis);
-  D3DXVec3Normalize(&xaxis, &xaxis);
+  xaxis = Normalized(xaxis);
   D3DXVECTOR3 yaxis;
   D3DXVec3Cross(&yaxis, &zaxis, &xaxis);
   *out = D3DXMATRIX(xaxis.x, yaxis.x, zaxis.x, 0, xaxis.y, yaxis.y, zaxis.y, 0, xaxis.z, yaxis.z,
@@ -317,27 +329,7 @@ D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane) {
 }
 
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
-  const float length = D3DXVec3Length(v);
-  if (length == 0.0f) {
-    *out = *v;
-    return out;
-  }
-  const float inv = 1.0f / length;
-  *out = D3DXVECTOR3(v->x * inv, v->y * inv, v->z * inv);
-  return out;
-}
-
-D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
-  const float x = v->x, y = v->y, z = v->z;
-  float rx = x * m->_11 + y * m->_21 + z * m->_31 + m->_41;
-  float ry = x * m->_12 + y * m->_22 + z * m->_32 + m->_42;
-  float rz = x * m->_13 + y * m->_23 + z * m->_33 + m->_43;
-  const float w = x * m->_14 + y * m->_24 + z * m->_34 + m->_44;
-  if (w != 0.0f) {
-    const float inv = 1.0f / w;
-    rx *= inv, ry *= inv, rz *= inv;
-  }
-  out->x = rx, out->y = ry, out->z = rz;
+  *out = Normalized(*v);
   return out;
 }
 

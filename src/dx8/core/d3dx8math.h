@@ -132,8 +132,20 @@ D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane);
 
 // A zero vector is returned unchanged.
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
-// (x, y, z, 1) * m divided by w; no division when w is exactly 0.
-D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
+// (x, y, z, 1) * m divided by w; no division when w is exactly 0. Inline:
+// callers transform whole arrays of points with it.
+inline D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v,
+                                           const D3DXMATRIX* m) {
+  const float x = v->x, y = v->y, z = v->z;
+  const float rx = x * m->_11 + y * m->_21 + z * m->_31 + m->_41;
+  const float ry = x * m->_12 + y * m->_22 + z * m->_32 + m->_42;
+  const float rz = x * m->_13 + y * m->_23 + z * m->_33 + m->_43;
+  const float w = x * m->_14 + y * m->_24 + z * m->_34 + m->_44;
+  // Times 1 leaves every value as it is, so the loop needs no branch.
+  const float inv = w != 0.0f ? 1.0f / w : 1.0f;
+  out->x = rx * inv, out->y = ry * inv, out->z = rz * inv;
+  return out;
+}
 D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
 D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m);
 D3DXVECTOR3* D3DXVec3Hermite(D3DXVECTOR3* out, const D3DXVECTOR3* p1, const D3DXVECTOR3* t1,

@@ -375,7 +375,10 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
       firstTimeEver = 0;
     }
     SDL_GL_MakeCurrent(window->sdlWindow(), context);
-    SDL_GL_SetSwapInterval(now.mForceSync ? 1 : 0);
+    // Swaps wait for the display's refresh wherever the driver allows it,
+    // sync asked or not: a game at rest would otherwise draw as fast as it
+    // can and keep a core busy.
+    if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     if (!mWaitPanel) createWaitPanel();
     hwndImpLog.info("gl reset...");
     glViewport(0, 0, now.mWide, now.mHigh);
