@@ -230,7 +230,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
 
   // ---- Undo and rollback.
   virtual int Undo();
-  int Rollback();
+  virtual int Rollback();
   virtual int RollbackFor(unsigned int id, XBasicCmd* first, XBasicCmd* last);
   virtual int RollbackFor(unsigned int base, int strip);
   virtual int UndoFire(unsigned int id, int weapon);
@@ -335,6 +335,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // The plane purchase question; the purchase control goes back to the
   // race's first type. 1 when bought, with the capital's free strip.
   int AskPlanePurchase(unsigned int countryId, int& strip);
+  // Undoes one command at a time until a disclosure was undone or the
+  // history is at its start.
+  void UndoUntilDisclosure();
   // Hot seat: the other player's side takes the screen.
   void SwapHotSeatSides();
   // This turn's end orders are in the history; the hand-over is pending.

@@ -17,17 +17,6 @@ int notYet(const char* name) {
 
 }  // namespace
 
-// ---- Mouse and keys.
-void XGameMain::onHexSelectedLeft(XPOS, unsigned int, bool) { notYet("onHexSelectedLeft"); }
-void XGameMain::onHexSelectedRight(XPOS, unsigned int) { notYet("onHexSelectedRight"); }
-void XGameMain::OnMouseMove(int, int) {}
-void XGameMain::ShowPotentialAttackers(XPOS const&) { notYet("ShowPotentialAttackers"); }
-int XGameMain::onAnyKeyDown() { return XWin::onAnyKeyDown(); }
-int XGameMain::onLeftButtonDown(XPoint* p) { return XWin::onLeftButtonDown(p); }
-int XGameMain::onRightButtonDown(XPoint* p) { return XWin::onRightButtonDown(p); }
-int XGameMain::onMouseMove(XPoint* pos, XPoint* delta) { return XWin::onMouseMove(pos, delta); }
-int XGameMain::onMouseWheel(XPoint* p) { return XWin::onMouseWheel(p); }
-
 // ---- Replays.
 int XGameMain::onCreateReplay() { return notYet("onCreateReplay"); }
 int XGameMain::ShowReplay(char*) { return notYet("ShowReplay"); }
