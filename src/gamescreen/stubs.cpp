@@ -26,17 +26,6 @@ int XGameMain::HandlePhase_Combat(int, int, unsigned int, bool) { return notYet(
 unsigned int XGameMain::GetLogicalNode(unsigned int, unsigned int) { return notYet("GetLogicalNode"); }
 int XGameMain::onChangeUnit(UNIT*, bool) { return notYet("onChangeUnit"); }
 
-// ---- Aviation and fire.
-void XGameMain::SelectAviation(unsigned int, int) { notYet("SelectAviation"); }
-void XGameMain::UnselectAviation(bool) { notYet("UnselectAviation"); }
-unsigned int XGameMain::GetSelectedAviationBase() { return mSelectedBase; }
-int XGameMain::GetSelectedPlaneProps(UNIT*) { return notYet("GetSelectedPlaneProps"); }
-int XGameMain::Fire(unsigned int, unsigned int, int) { return notYet("Fire"); }
-int XGameMain::ShowPassangers(XUnit*, int, int) { return notYet("ShowPassangers"); }
-int XGameMain::ShowPassangers(int, int) { return notYet("ShowPassangers"); }
-int XGameMain::ShowPassangers(unsigned int, int, int) { return notYet("ShowPassangers"); }
-void XGameMain::ReportPlanes() { notYet("ReportPlanes"); }
-
 // ---- Saved games.
 int XGameMain::SaveGame(XPacket&) { return notYet("SaveGame"); }
 int XGameMain::SaveGame(char*) { return notYet("SaveGame"); }
