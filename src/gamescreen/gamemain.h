@@ -320,6 +320,19 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   COLOR Opponent() const;
   // The money labels of every country with money in this phase.
   void ShowAllCityMoney() { ShowCityMoney(static_cast<myList<XCountry*>*>(nullptr)); }
+  // The question before entering a country nobody has attacked; true:
+  // invade (the invasion sound played).
+  bool AskToInvade(XCountry* c);
+  // The hex is within the unit's full movement points.
+  bool CanReachWithFullMP(XUnit* unit, XPOS to);
+  // Combat clicks: the passengers panel of capital or base; the transfer
+  // order of the selected plane; the check after a fire or a bombing (0: a
+  // victory ends the phase).
+  int ShowBaseOf(unsigned int countryId, XPOS hex);
+  int TransferSelectedPlane(unsigned int destination);
+  int KillCheck(XUnit* target, XPOS hex, int hpBefore, bool bombing);
+  int BombClicked(XUnit* target, XPOS hex);
+  int FireAt(XUnit* selected, XUnit* target, XPOS hex);
   // Clears the help line when there is one.
   void ClearHelpLine();
   // Takes the combat speed control out of the tree, back to its stored or

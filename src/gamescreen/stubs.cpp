@@ -22,8 +22,6 @@ int XGameMain::onCreateReplay() { return notYet("onCreateReplay"); }
 int XGameMain::ShowReplay(char*) { return notYet("ShowReplay"); }
 
 // ---- Click rules.
-int XGameMain::HandlePhase_Combat(int, int, unsigned int, bool) { return notYet("HandlePhase_Combat"); }
-unsigned int XGameMain::GetLogicalNode(unsigned int, unsigned int) { return notYet("GetLogicalNode"); }
 int XGameMain::onChangeUnit(UNIT*, bool) { return notYet("onChangeUnit"); }
 
 // ---- Saved games.
