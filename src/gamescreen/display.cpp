@@ -125,6 +125,33 @@ void XGameMain::ExecuteCommand(COMMAND_DATA* cd) {
 
 // ---- Moves --------------------------------------------------------------------
 
+bool XGameMain::CanReachWithFullMP(XUnit* unit, XPOS to) {
+  pGameData->BuildStdProhibitedTbl(MoveTable(), pGameData->player->color);
+  myList<PandR> path;
+  const int cost = pGameData->GetOptimalPathAndCost(path, unit, to, unit->GetMP(0), MoveTable());
+  return cost <= unit->GetMP(0);
+}
+
+bool XGameMain::AskToInvade(XCountry* c) {
+  const COLOR me = pGameData->player->color;
+  const std::string text = FormatText("tip_008", "s", c->GetName());
+  std::string more = FormatText("tip_030", "d", c->am.amRevenueDoze);
+  if (c->isDisclosedEnemy(me) && c->am.amContribution != 0) {
+    more += FormatText("tip_031", "dd", c->am.amContribution, c->am.amContribution);
+  } else {
+    myList<XCountry*> all;
+    pGameData->country_list->GetCountries(all);
+    bool hiddenOfOpponent = false;
+    for (XCountry* other : all) hiddenOfOpponent |= other->econ == c->econ && other->isHiddenAlly(Opponent());
+    if (hiddenOfOpponent) more += FormatText("tip_032", "d", c->am.amGuerilla);
+  }
+  more += "[/chapter]";
+  const int answer = MessageBoxA(STD_DIALOG_TYPE{38}, text.c_str(), more.c_str());
+  if (QuitRequested() || answer != kInvadeButton) return false;
+  MakeSound(EN_EFFECT_TYPE{681});
+  return true;
+}
+
 void XGameMain::MoveUnit(unsigned int unit_id, XPOS to) {
   if (!pGameData) return;
   XUnit* unit = pGameData->GetUnit(unit_id);
@@ -142,23 +169,10 @@ void XGameMain::MoveUnit(unsigned int unit_id, XPOS to) {
     if (mp - step.cost < 0 && !pGameData->GOD_MODE) break;
     XCountry* c = pGameData->GetCountry(step.pos);
     if (c && c != current && !c->isAlly(me) && c->colAttackedBy == COLOR_NONE) {
-      const std::string text = FormatText("tip_008", "s", c->GetName());
-      std::string more = FormatText("tip_030", "d", c->am.amRevenueDoze);
-      if (c->isDisclosedEnemy(me) && c->am.amContribution != 0) {
-        more += FormatText("tip_031", "dd", c->am.amContribution, c->am.amContribution);
-      } else {
-        myList<XCountry*> all;
-        pGameData->country_list->GetCountries(all);
-        bool hiddenOfOpponent = false;
-        for (XCountry* other : all)
-          hiddenOfOpponent |= other->econ == c->econ && other->isHiddenAlly(Opponent());
-        if (hiddenOfOpponent) more += FormatText("tip_032", "d", c->am.amGuerilla);
+      if (!AskToInvade(c)) {
+        if (QuitRequested()) return;  // no answer: nothing is recorded
+        break;
       }
-      more += "[/chapter]";
-      const int answer = MessageBoxA(STD_DIALOG_TYPE{38}, text.c_str(), more.c_str());
-      if (QuitRequested()) return;  // no answer: nothing is recorded
-      if (answer != kInvadeButton) break;
-      MakeSound(EN_EFFECT_TYPE{681});
       current = c;
     }
     end = step.pos;

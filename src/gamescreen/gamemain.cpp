@@ -392,7 +392,7 @@ int XGameMain::onNoAnimation() {
       if (IsReplay(pGameData)) {
         if (mCombatSpeed) fe.SwitchToEnd(mCombatSpeed);
       } else {
-        onSkipMovement();
+        EndOfShow();
       }
     } else {
       PlayNextCommand();

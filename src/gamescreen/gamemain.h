@@ -9,6 +9,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "engine/base/effecttype.h"
 #include "rules/data/hooks.h"
@@ -144,19 +145,25 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void SaveCameraPosition();
 
   // ---- Phases and turn passing (stubs.cpp until built).
+  // The only place that changes the phase; with record, an end-of-phase
+  // order goes into this turn's history (none for phase 7).
   void UpdatePhase(GAME_PHASE phase, bool record);
+  // Begin handlers enter their phase; end handlers return 1 when the phase
+  // moved on, 0 when it stays.
   void onBeginGuerilla();
-  void onEndGuerilla();
-  void onBeginCombat();
-  void onEndCombat();
-  void onBeginDeployment();
-  void onEndDeployment();
-  void onBeginDisclose();
-  void onEndDisclose();
-  void onBeginEndTurn();
-  void onEndEndTurn();
-  void onSkipMovement();
+  int onEndGuerilla();
+  int onBeginCombat();
+  int onEndCombat();
+  int onBeginDeployment();
+  int onEndDeployment();
+  int onBeginDisclose();
+  int onEndDisclose();
+  int onBeginEndTurn();
+  int onEndEndTurn();
+  int onSkipMovement();
   int CanFinishDisclosePhase();
+  // The shown turn has been played back: the next own turn begins.
+  void EndOfShow();
 
   // ---- Mouse and keys (stubs.cpp until built).
   void onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) override;
@@ -195,14 +202,14 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
 
   // ---- Saved games.
   int SaveGame(XPacket& packet);
-  int SaveGame(char* fileName);
+  virtual int SaveGame(char* fileName);
   int onSaveGame();
   int LoadGame(char* fileName);
   int onLoadGame();
   void SaveBeginOfTurnState();
 
   // ---- Victory, restart and leaving.
-  int CheckForVictory();
+  virtual int CheckForVictory();
   int RestartGame();
   int onExitThisGame(bool goOn, bool revenge, bool finished);
   int ExitFromGame();
@@ -222,12 +229,12 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void PlayMusicForThisPlanet() override;
 
   // ---- Undo and rollback.
-  int Undo();
-  int Rollback();
-  int RollbackFor(unsigned int id, XBasicCmd* first, XBasicCmd* last);
-  int RollbackFor(unsigned int base, int strip);
-  int UndoFire(unsigned int id, int weapon);
-  int UndoBomb(unsigned int base, int strip);
+  virtual int Undo();
+  virtual int Rollback();
+  virtual int RollbackFor(unsigned int id, XBasicCmd* first, XBasicCmd* last);
+  virtual int RollbackFor(unsigned int base, int strip);
+  virtual int UndoFire(unsigned int id, int weapon);
+  virtual int UndoBomb(unsigned int base, int strip);
   void CreateUndoList(std::list<UNDO_DATA>* list);
   int AreAnyDifferences(XUnit* unit, UNDO_DATA* data);
   int AreAnyDifferences(UNDO_DATA* data);
@@ -311,6 +318,43 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   static void SendToView(COMMAND_DATA& cd);
   // The opponent colour of the player's.
   COLOR Opponent() const;
+  // The money labels of every country with money in this phase.
+  void ShowAllCityMoney() { ShowCityMoney(static_cast<myList<XCountry*>*>(nullptr)); }
+  // The question before entering a country nobody has attacked; true:
+  // invade (the invasion sound played).
+  bool AskToInvade(XCountry* c);
+  // The hex is within the unit's full movement points.
+  bool CanReachWithFullMP(XUnit* unit, XPOS to);
+  // Combat clicks: the passengers panel of capital or base; the transfer
+  // order of the selected plane; the check after a fire or a bombing (0: a
+  // victory ends the phase).
+  int ShowBaseOf(unsigned int countryId, XPOS hex);
+  int TransferSelectedPlane(unsigned int destination);
+  int KillCheck(XUnit* target, XPOS hex, int hpBefore, bool bombing);
+  int BombClicked(XUnit* target, XPOS hex);
+  int FireAt(XUnit* selected, XUnit* target, XPOS hex);
+  // Clears the help line when there is one.
+  void ClearHelpLine();
+  // Takes the combat speed control out of the tree, back to its stored or
+  // its default speed.
+  void RemoveCombatSpeed(bool stored);
+  // The end-of-combat questions about units (or capitals with planes):
+  // 0 when the player chose to fire, 1 to go on.
+  int AskAboutActors(const std::vector<unsigned int>& ids, bool capitals);
+  // Revenue countries with revenue left, at most one dose.
+  void RevenueCountries(myList<XCountry*>& out) const;
+  // The first unit type of the player's race.
+  UNIT_TYPE FirstTypeOfRace() const;
+  // The plane purchase question; the purchase control goes back to the
+  // race's first type. 1 when bought, with the capital's free strip.
+  int AskPlanePurchase(unsigned int countryId, int& strip);
+  // Undoes one command at a time until a disclosure was undone or the
+  // history is at its start.
+  void UndoUntilDisclosure();
+  // Hot seat: the other player's side takes the screen.
+  void SwapHotSeatSides();
+  // This turn's end orders are in the history; the hand-over is pending.
+  int mEndOfTurnRecorded = 0;
   // Playback: the time waited for the current order.
   float mWaited = 0.0f;
 };

@@ -17,59 +17,11 @@ int notYet(const char* name) {
 
 }  // namespace
 
-// ---- Phases and turn passing.
-void XGameMain::UpdatePhase(GAME_PHASE, bool) { notYet("UpdatePhase"); }
-void XGameMain::onBeginGuerilla() { notYet("onBeginGuerilla"); }
-void XGameMain::onEndGuerilla() { notYet("onEndGuerilla"); }
-void XGameMain::onBeginCombat() { notYet("onBeginCombat"); }
-void XGameMain::onEndCombat() { notYet("onEndCombat"); }
-void XGameMain::onBeginDeployment() { notYet("onBeginDeployment"); }
-void XGameMain::onEndDeployment() { notYet("onEndDeployment"); }
-void XGameMain::onBeginDisclose() { notYet("onBeginDisclose"); }
-void XGameMain::onEndDisclose() { notYet("onEndDisclose"); }
-void XGameMain::onBeginEndTurn() { notYet("onBeginEndTurn"); }
-void XGameMain::onEndEndTurn() { notYet("onEndEndTurn"); }
-void XGameMain::onSkipMovement() { notYet("onSkipMovement"); }
-int XGameMain::CanFinishDisclosePhase() { return notYet("CanFinishDisclosePhase"); }
-
-// ---- Mouse and keys.
-void XGameMain::onHexSelectedLeft(XPOS, unsigned int, bool) { notYet("onHexSelectedLeft"); }
-void XGameMain::onHexSelectedRight(XPOS, unsigned int) { notYet("onHexSelectedRight"); }
-void XGameMain::OnMouseMove(int, int) {}
-void XGameMain::ShowPotentialAttackers(XPOS const&) { notYet("ShowPotentialAttackers"); }
-int XGameMain::onAnyKeyDown() { return XWin::onAnyKeyDown(); }
-int XGameMain::onLeftButtonDown(XPoint* p) { return XWin::onLeftButtonDown(p); }
-int XGameMain::onRightButtonDown(XPoint* p) { return XWin::onRightButtonDown(p); }
-int XGameMain::onMouseMove(XPoint* pos, XPoint* delta) { return XWin::onMouseMove(pos, delta); }
-int XGameMain::onMouseWheel(XPoint* p) { return XWin::onMouseWheel(p); }
-
 // ---- Replays.
 int XGameMain::onCreateReplay() { return notYet("onCreateReplay"); }
 int XGameMain::ShowReplay(char*) { return notYet("ShowReplay"); }
 
 // ---- Click rules.
-int XGameMain::HandlePhase_Guerilla(int, int, unsigned int) { return notYet("HandlePhase_Guerilla"); }
-int XGameMain::HandlePhase_DeployDisclose(int, int, unsigned int) { return notYet("HandlePhase_DeployDisclose"); }
-int XGameMain::HandlePhase_Disclose(int, int, unsigned int) { return notYet("HandlePhase_Disclose"); }
-int XGameMain::HandlePhase_Combat(int, int, unsigned int, bool) { return notYet("HandlePhase_Combat"); }
-unsigned int XGameMain::GetLogicalNode(unsigned int, unsigned int) { return notYet("GetLogicalNode"); }
-// Until the click rules exist an order is not kept: it is logged and freed.
-int XGameMain::AddToHistory(XBasicCmd* cmd) {
-  notYet("AddToHistory");
-  delete cmd;
-  return 0;
-}
-
-// ---- Aviation and fire.
-void XGameMain::SelectAviation(unsigned int, int) { notYet("SelectAviation"); }
-void XGameMain::UnselectAviation(bool) { notYet("UnselectAviation"); }
-unsigned int XGameMain::GetSelectedAviationBase() { return mSelectedBase; }
-int XGameMain::GetSelectedPlaneProps(UNIT*) { return notYet("GetSelectedPlaneProps"); }
-int XGameMain::Fire(unsigned int, unsigned int, int) { return notYet("Fire"); }
-int XGameMain::ShowPassangers(XUnit*, int, int) { return notYet("ShowPassangers"); }
-int XGameMain::ShowPassangers(int, int) { return notYet("ShowPassangers"); }
-int XGameMain::ShowPassangers(unsigned int, int, int) { return notYet("ShowPassangers"); }
-void XGameMain::ReportPlanes() { notYet("ReportPlanes"); }
 
 // ---- Saved games.
 int XGameMain::SaveGame(XPacket&) { return notYet("SaveGame"); }

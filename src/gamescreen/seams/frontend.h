@@ -45,6 +45,10 @@ class XFrontEndSeam {
   // The country card: the country shown (0: none) and the phase it shows.
   virtual void SetupCountryCard(XWin* panel, unsigned int countryId);
   virtual void SetCountryCardPhase(XWin* panel, GAME_PHASE phase);
+  // The states of the End, Undo and Rollback buttons (the keys follow them).
+  virtual bool IsEndPhaseEnabled(XWin* panel);
+  virtual bool IsUndoEnabled(XWin* panel);
+  virtual bool IsRollBackEnabled(XWin* panel);
 
   // ---- The mini map.
   virtual XWin* CreateSmallMap();
@@ -63,6 +67,8 @@ class XFrontEndSeam {
   virtual void SetSideAndTurn(XWin* ctrl, int side, int turn);
   // A replay has been played to its end.
   virtual void SwitchToEnd(XWin* ctrl);
+  // The control's own keys (Space pauses or plays).
+  virtual void CheckKeys(XWin* ctrl);
 
   // ---- The unit purchase control, in the tree while a country spends.
   virtual XWin* CreatePurchaseCtrl(XGameData* game);

@@ -58,6 +58,19 @@ XWin* XFrontEndSeam::CreateRightPanel(Functor0<int>&, Functor0<int>&, Functor0<i
   return plainPanel("CreateRightPanel");
 }
 void XFrontEndSeam::ShowUndo(XWin*, bool) { frontEnd("ShowUndo"); }
+bool XFrontEndSeam::IsEndPhaseEnabled(XWin*) {
+  frontEnd("IsEndPhaseEnabled");
+  return false;
+}
+bool XFrontEndSeam::IsUndoEnabled(XWin*) {
+  frontEnd("IsUndoEnabled");
+  return false;
+}
+bool XFrontEndSeam::IsRollBackEnabled(XWin*) {
+  frontEnd("IsRollBackEnabled");
+  return false;
+}
+void XFrontEndSeam::CheckKeys(XWin*) { frontEnd("CheckKeys"); }
 void XFrontEndSeam::ShowRollBack(XWin*, bool) { frontEnd("ShowRollBack"); }
 void XFrontEndSeam::ShowUnitInfo(XWin*, XUnit*) { frontEnd("ShowUnitInfo"); }
 void XFrontEndSeam::SetColor(XWin*, COLOR) { frontEnd("SetColor"); }

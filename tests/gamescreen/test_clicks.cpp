@@ -1,0 +1,234 @@
+// Left and right clicks and keys on the game screen: the click rules of the
+// guerrilla, deployment and disclose phases put the expected orders in the
+// history (or none), the take-back of a just-placed unit, and the key table.
+#include "engine/input/input.h"
+#include "gamescreen/seams/hooks.h"
+#include "gamescreen_fixture.h"
+#include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
+
+namespace gamescreentest {
+namespace {
+
+// A front end whose purchase control has a chosen country and type, and
+// whose buttons are enabled as the test says; it records what it is told.
+class FakeFrontEnd : public XFrontEndSeam {
+ public:
+  unsigned int PurchaseCountry(XWin*) override { return country; }
+  const UNIT* PurchaseUnit(XWin*) override { return unit; }
+  void UpdateInfo(XWin*, GAME_PHASE phase, unsigned int id) override { infos.push_back({phase, id}); }
+  bool IsEndPhaseEnabled(XWin*) override { return endEnabled; }
+  bool IsUndoEnabled(XWin*) override { return undoEnabled; }
+  bool IsRollBackEnabled(XWin*) override { return rollbackEnabled; }
+  void onEndButtonPressed(XWin*) override { ++endPressed; }
+  unsigned int country = 0;
+  const UNIT* unit = nullptr;
+  std::vector<std::pair<int, unsigned int>> infos;
+  bool endEnabled = true, undoEnabled = true, rollbackEnabled = true;
+  int endPressed = 0;
+};
+
+class ClickScreen : public RecordingScreen {
+ public:
+  int Undo() override { return ++undos; }
+  int Rollback() override { return ++rollbacks; }
+  int RollbackFor(unsigned int id, XBasicCmd*, XBasicCmd*) override {
+    rolledBack.push_back(id);
+    return 1;
+  }
+  int undos = 0, rollbacks = 0;
+  std::vector<unsigned int> rolledBack;
+};
+
+class GameScreenClicks : public GameScreenTest {
+ protected:
+  void SetUp() override {
+    GameScreenTest::SetUp();
+    GameScreenHooks hooks;
+    hooks.frontEnd = [this]() -> XFrontEndSeam* { return &fe; };
+    mHooks.emplace(std::move(hooks));
+    dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing", "SureDisclose", "PurchasePlane"});
+    mEngine->onPass = [this] {
+      if (front()) press(KEY_RETURN);
+    };
+  }
+  void TearDown() override {
+    if (clicks) clicks->Invalidate();
+    clicks = nullptr;
+    GameScreenTest::TearDown();
+    mHooks.reset();
+  }
+  ClickScreen* newClickScreen(std::unique_ptr<XGameData> game) {
+    clicks = new ClickScreen;
+    clicks->pGameData = game.release();
+    clicks->mPurchase = new XWin;
+    return clicks;
+  }
+  // The key is held while the screen's key handler runs.
+  void key(int code, int with = -1) {
+    auto& k = mEngine->mInput->mKeyboard;
+    k.mKeys[code] = 0x80;
+    if (with >= 0) k.mKeys[with] = 0x80;
+    clicks->onAnyKeyDown();
+    k.mKeys[code] = 0;
+    if (with >= 0) k.mKeys[with] = 0;
+  }
+
+  // RED plays; Borduria (2) attacked by GREEN, with guerrilla money.
+  static std::unique_ptr<XGameData> guerrillaGame() {
+    auto game = twoLands(GPH_GUERILLA);
+    XCountry* b = game->GetCountry(2u);
+    b->colAttackedBy = GREEN;
+    b->am.amGuerilla = 40;
+    return game;
+  }
+
+
+  FakeFrontEnd fe;
+  std::optional<ScopedGameScreenHooks> mHooks;
+  ClickScreen* clicks = nullptr;
+};
+
+TEST_F(GameScreenClicks, GuerrillaClicks) {
+  struct Case {
+    const char* name;
+    unsigned int chosen;
+    XPOS hex;
+    bool placed;
+    unsigned int selected;  // the country selected afterwards (0: none)
+  };
+  for (const Case& c : {Case{"in the chosen country: a guerrilla is set up", 2, {5, 3}, true, 0},
+                        Case{"in a country that must set up, not chosen: it is selected", 0, {5, 3}, false, 2},
+                        Case{"in a country without duty: only its information", 0, {1, 1}, false, 0},
+                        Case{"an invalid hex: nothing", 2, {5, 4}, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    fe = FakeFrontEnd{};
+    fe.country = c.chosen;
+    fe.unit = XUnit::Get(U_LBOT_A);
+    ClickScreen* s = newClickScreen(guerrillaGame());
+    s->onHexSelectedLeft(c.hex, 0, false);
+    ASSERT_EQ(s->added.size(), c.placed ? 1u : 0u);
+    if (c.placed) {
+      auto* cmd = dynamic_cast<XSetupGuerillaCmd*>(s->added[0].get());
+      ASSERT_NE(cmd, nullptr);
+      EXPECT_EQ(cmd->cid, 2u);
+      EXPECT_EQ(cmd->unit_type, U_LBOT_A);
+      EXPECT_EQ(cmd->x, 5);
+      EXPECT_EQ(cmd->y, 3);
+      EXPECT_EQ(cmd->nStrip, -1);
+    }
+    if (c.selected) {
+      EXPECT_EQ(fe.infos, (std::vector<std::pair<int, unsigned int>>{{GPH_GUERILLA, c.selected}}));
+    }
+    clicks->Invalidate();
+    clicks = nullptr;
+  }
+}
+
+TEST_F(GameScreenClicks, DeploymentPlacesOnlyInTheChosenCountry) {
+  struct Case {
+    const char* name;
+    unsigned int chosen;
+    XPOS hex;
+    bool placed;
+  };
+  for (const Case& c : {Case{"inside the chosen country", 1, {1, 1}, true},
+                        Case{"another country", 1, {5, 1}, false},
+                        Case{"no chosen country", 0, {1, 1}, false}}) {
+    SCOPED_TRACE(c.name);
+    fe = FakeFrontEnd{};
+    fe.country = c.chosen;
+    fe.unit = XUnit::Get(U_LBOT_A);
+    std::string error;
+    auto game = Tools::GameBuilder().TextMap(kTwoLands).Side(ALIENS).Phase(GPH_DEPLOYMENT).Bank(1, 500).Build(&error);
+    ASSERT_TRUE(game) << error;
+    for (unsigned int id : {1u, 2u}) {  // both disclosed allies of RED, under its control
+      XCountry* k = game->GetCountry(id);
+      k->colCapitalColor = k->colSecretAlly = RED;
+      k->bDisclosed = 1;
+    }
+    ClickScreen* s = newClickScreen(std::move(game));
+    s->onHexSelectedLeft(c.hex, 0, false);
+    ASSERT_EQ(s->added.size(), c.placed ? 1u : 0u);
+    if (c.placed) {
+      auto* cmd = dynamic_cast<XSetupCmd*>(s->added[0].get());
+      ASSERT_NE(cmd, nullptr);
+      EXPECT_EQ(cmd->cid, 1u);
+      EXPECT_EQ(cmd->unit_type, U_LBOT_A);
+      EXPECT_EQ(cmd->x, c.hex.x);
+      EXPECT_EQ(cmd->y, c.hex.y);
+    }
+    clicks->Invalidate();
+    clicks = nullptr;
+  }
+}
+
+TEST_F(GameScreenClicks, AClickOnAUnitPlacedThisPhaseTakesItBack) {
+  auto game = guerrillaGame();
+  XUnit* bot = Tools::PlaceUnit(*game, U_LBOT_A, {5, 3});
+  ASSERT_NE(bot, nullptr);
+  game->turn_history->Add(new XEndPhaseCmd(GPH_NONE, GPH_GUERILLA, RED), false, true);
+  game->turn_history->Add(new XSetupGuerillaCmd(U_LBOT_A, 2, 7, 3, -1), false, true);
+  ClickScreen* s = newClickScreen(std::move(game));
+  const unsigned int placed = s->pGameData->GetUnit(XPOS{7, 3}) ? s->pGameData->GetUnit(XPOS{7, 3})->id : 0;
+  ASSERT_NE(placed, 0u);
+  fe.country = 2;
+  fe.unit = XUnit::Get(U_LBOT_A);
+  s->onHexSelectedLeft({7, 3}, placed, false);
+  EXPECT_EQ(s->rolledBack, std::vector<unsigned int>{placed});
+  EXPECT_TRUE(s->added.empty());
+  // A unit of an earlier turn is no take-back: the rule of the phase runs.
+  s->onHexSelectedLeft({5, 3}, bot->id, false);
+  EXPECT_EQ(s->rolledBack.size(), 1u);
+}
+
+TEST_F(GameScreenClicks, KeyTable) {
+  ClickScreen* s = newClickScreen(twoLands());
+  key(57);  // Space: the End button
+  EXPECT_EQ(fe.endPressed, 1);
+  fe.endEnabled = false;
+  key(57);
+  EXPECT_EQ(fe.endPressed, 1);
+  key(14);        // Backspace
+  key(44, 240);   // Command-Z
+  key(44);        // Z alone: nothing
+  EXPECT_EQ(s->undos, 2);
+  fe.undoEnabled = false;
+  key(14);
+  EXPECT_EQ(s->undos, 2);
+  key(43);  // backslash
+  EXPECT_EQ(s->rollbacks, 1);
+  fe.rollbackEnabled = false;
+  key(43);
+  EXPECT_EQ(s->rollbacks, 1);
+  // F6 switches the game's debug mode only under the program's debug switch.
+  key(64);
+  EXPECT_EQ(s->pGameData->GOD_MODE, 0);
+  gGodMode = 1;
+  key(64);
+  EXPECT_EQ(s->pGameData->GOD_MODE, 1);
+  key(64);
+  EXPECT_EQ(s->pGameData->GOD_MODE, 0);
+  gGodMode = 0;
+}
+
+TEST_F(GameScreenClicks, ShiftHighlightsTheEnemiesThatCanAttackTheHex) {
+  auto game = twoLands();
+  XUnit* enemy = Tools::PlaceUnit(*game, U_ARTILLERY, {6, 4});
+  ASSERT_NE(enemy, nullptr);
+  ClickScreen* s = newClickScreen(std::move(game));
+  auto& k = mEngine->mInput->mKeyboard;
+  view->orders.clear();
+  k.mKeys[42] = 0x80;
+  s->ShowPotentialAttackers(XPOS{4, 4});
+  k.mKeys[42] = 0;
+  ASSERT_EQ(view->codes(), std::vector<uint32_t>{128});
+  EXPECT_EQ(view->orders[0].id, enemy->id);
+  view->orders.clear();
+  s->ShowPotentialAttackers(XPOS{-10, -10});  // the end of turn clears it
+  ASSERT_EQ(view->codes(), std::vector<uint32_t>{129});
+  EXPECT_EQ(view->orders[0].id, enemy->id);
+}
+
+}  // namespace
+}  // namespace gamescreentest
