@@ -21,8 +21,6 @@ int notYet(const char* name) {
 int XGameMain::onCreateReplay() { return notYet("onCreateReplay"); }
 int XGameMain::ShowReplay(char*) { return notYet("ShowReplay"); }
 
-// ---- Click rules.
-
 // ---- Saved games.
 int XGameMain::SaveGame(XPacket&) { return notYet("SaveGame"); }
 int XGameMain::SaveGame(char*) { return notYet("SaveGame"); }
