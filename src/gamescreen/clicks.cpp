@@ -4,6 +4,7 @@
 // a click that the rules' queries refuse records nothing.
 #include <string>
 
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
@@ -20,12 +21,10 @@
 
 namespace Windows {
 
+using namespace screen;
+
 namespace {
 
-constexpr int kCancel = 1;
-constexpr int kDontFire = 3;
-constexpr int kDisclose = 17;
-constexpr int kPlaneAbility = 4;
 
 bool IsPlane(const UNIT* type) { return type && type->ability == kPlaneAbility; }
 

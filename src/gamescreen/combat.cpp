@@ -3,6 +3,7 @@
 // bases, or open the passengers panel of a transport or a base.
 #include <string>
 
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
@@ -19,12 +20,7 @@
 
 namespace Windows {
 
-namespace {
-
-constexpr int kCancel = 1;
-constexpr int kNotMove = 6;
-
-}  // namespace
+using namespace screen;
 
 unsigned int XGameMain::GetLogicalNode(unsigned int selectedId, unsigned int clickedId) {
   return (clickedId ? 1u : 0u) + (selectedId ? 2u : 0u);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <list>
 
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
@@ -23,6 +24,8 @@
 #include "engine/input/input.h"
 
 namespace Windows {
+
+using namespace screen;
 
 namespace {
 
@@ -59,8 +62,6 @@ constexpr DWORD kCursorUnload = 7;
 constexpr DWORD kCursorBomb = 8;
 constexpr DWORD kCursorChangeBase = 9;
 constexpr DWORD kCursorMove = 10;
-
-bool IsCarrierType(int type) { return type == 12 || type == 25; }
 
 bool ReleasedNow(int key) {
   const enEngine* e = enEngine::theEngine;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
@@ -26,6 +27,8 @@
 
 namespace Windows {
 
+using namespace screen;
+
 namespace {
 
 constexpr EN_EFFECT_TYPE kGuerillaSound{750};
@@ -33,19 +36,8 @@ constexpr EN_EFFECT_TYPE kCombatSound{734};
 constexpr EN_EFFECT_TYPE kDeploymentSound{754};
 constexpr EN_EFFECT_TYPE kBeginDiscloseSound{738};
 
-// Answers of the standard dialogs.
-constexpr int kOk = 0;
-constexpr int kCancel = 1;
-constexpr int kFire = 2;
-constexpr int kDontFire = 3;
-constexpr int kShowNext = 4;
-constexpr int kShowCountries = 10;
-constexpr int kShowAllies = 13;
 
 constexpr int kCityType = 28;
-constexpr int kPlaneAbility = 4;
-
-bool IsCarrierType(int type) { return type == 12 || type == 25; }
 
 std::string Names(const myList<XCountry*>& list) {
   std::string out;
