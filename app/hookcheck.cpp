@@ -31,7 +31,7 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"engine.toolkit", Needed},
     {"engine.renderer", Needed},
     {"engine.landLighting", Needed},
-    {"engine.smallMap", Waiting, kGameScreen},
+    {"engine.smallMap", Waiting, kGamePanels},
     {"engine.view", Needed},
     {"engine.lightSource", Needed},
     {"engine.segmentTriangleTest", Needed},

@@ -49,6 +49,10 @@ class RecordingScreen : public XGameMain {
   std::vector<std::unique_ptr<XBasicCmd>> added;
 };
 
+// The ids of kTwoLands' two capitals (city id 13000 + 256 * country id).
+inline constexpr unsigned kArcadiaCity = 13000 + 256 * 1;
+inline constexpr unsigned kBorduriaCity = 13000 + 256 * 2;
+
 // 8 x 8 plain land: Arcadia (id 1, columns 0-3, capital (2, 2)) and Borduria
 // (id 2, columns 4-7, capital (6, 2)).
 inline const char* kTwoLands =

@@ -9,8 +9,6 @@ namespace {
 
 using GameScreenAviation = GameScreenTest;
 
-constexpr unsigned kArcadiaCity = 13000 + 256 * 1;
-
 TEST_F(GameScreenAviation, FireOrdersOnlyWithTheOneWeapon) {
   auto game = twoLands();
   XUnit* tank = Tools::PlaceUnit(*game, U_TANK_A, {2, 4});

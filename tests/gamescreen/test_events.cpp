@@ -14,7 +14,6 @@ class GameScreenEvents : public GameScreenTest {
   }
 };
 
-constexpr unsigned kBorduriaCity = 13000 + 256 * 2;
 
 struct EventCase {
   const char* name;

@@ -9,9 +9,6 @@ namespace {
 
 using GameScreenModels = GameScreenTest;
 
-constexpr unsigned kArcadiaCity = 13000 + 256 * 1;
-constexpr unsigned kBorduriaCity = 13000 + 256 * 2;
-
 TEST_F(GameScreenModels, UnitOrdersCarryHealthPlanesAndNoPassengers) {
   auto game = twoLands();
   XUnit* tank = Tools::PlaceUnit(*game, U_TANK_A, {2, 4});
