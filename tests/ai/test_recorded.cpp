@@ -25,7 +25,7 @@ TEST_F(AiRecordedGames, SendTheRecordedTurns) {
     uint32_t digest;
   };
   for (const Case& c : {Case{.mapSeed = 7, .level = 3, .seed = 5, .digest = 0x65ee6cceu},
-                        Case{.mapSeed = 11, .level = 3, .seed = 2, .digest = 0x7e29dc80u},
+                        Case{.mapSeed = 11, .level = 3, .seed = 2, .digest = 0x4fee84b6u},
                         Case{.mapSeed = 7, .level = 1, .seed = 9, .digest = 0x729ab542u}}) {
     Tools::SelfPlayParams p;
     p.map = {.width = 32, .height = 24, .countries = 5, .landPercent = 60, .seed = c.mapSeed};

@@ -218,6 +218,10 @@ TEST_F(PurchasePanel, ClicksChooseTypesOfEnabledRowsOnly) {
 }
 
 TEST_F(PurchasePanel, APlaneIsBoughtAtTheCapitalInsteadOfOfferingHexes) {
+  // The questions a purchase asks are answered with Return.
+  mEngine->onPass = [this] {
+    if (front()) press(KEY_RETURN);
+  };
   XSelectNewUnitCtrl* panel = panelFor(twoLands(GPH_DEPLOYMENT, HUMANS));
   holdArcadia(*screen->pGameData);
   screen->pGameData->GetCountry(1u)->nBank = 10;
@@ -228,6 +232,9 @@ TEST_F(PurchasePanel, APlaneIsBoughtAtTheCapitalInsteadOfOfferingHexes) {
   // Counting without highlighting treats a plane as any type.
   FrontEnd().SelectCountry(panel, GPH_DEPLOYMENT, 1u);
   EXPECT_GT(screen->onChangeUnit(XUnit::Get(U_FIGHTER), false), 0);
+  // Choosing it places it at the capital; the questions take their default
+  // answers.
+  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing", "PurchasePlane"});
   EXPECT_EQ(screen->onChangeUnit(XUnit::Get(U_FIGHTER), true), 0);
 }
 
