@@ -78,8 +78,8 @@ build() {
   shift
   files=$(ninja -C "$dir" -t commands "$@" | grep -c -- ' -c ' || true)
   compiled+=("$(printf '%-50s %6d' "$dir" "$files")")
-  local log_start
-  log_start=$(wc -l < "$dir/.ninja_log" 2>/dev/null || echo 0)
+  local log_start=0
+  [ -f "$dir/.ninja_log" ] && log_start=$(wc -l < "$dir/.ninja_log")
   cmake --build "$dir" -j "$jobs" --target "$@"
   echo "slowest compiles of this build (s):"
   tail -n +"$((log_start + 1))" "$dir/.ninja_log" | grep -v '^#' |
