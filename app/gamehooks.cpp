@@ -4,9 +4,9 @@
 
 #include <list>
 
-#include "effects/factory/effectsfactory.h"
 #include "ai/core/hooks.h"
 #include "ai2/core/hooks.h"
+#include "effects/factory/effectsfactory.h"
 #include "effects/particles/particlesystem.h"
 #include "engine/base/hooks.h"
 #include "engine/core/engine.h"
@@ -103,7 +103,9 @@ Quarn::HookList listGameHooks() {
   return list;
 }
 
-void GameEngineHooks::setParticleIntensityCap(float cap) { enSimpleParticleSystemEffect::setIntensityCap(cap); }
+void GameEngineHooks::setParticleIntensityCap(float cap) {
+  enSimpleParticleSystemEffect::setIntensityCap(cap);
+}
 
 void GameEngineHooks::applyWaterType(int shading) {
   X3DViewport* view = X3DViewport::World;
@@ -132,17 +134,29 @@ void GameEngineHooks::updateCreatedEffects() {
   if (enEffectsFactory* factory = effectsFactory()) factory->updateCreatedEffects();
 }
 
-void GameEngineHooks::initializeUnitDescriptions() { enMeshInstance::InitializeUnitDescriptions(); }
+void GameEngineHooks::initializeUnitDescriptions() {
+  enMeshInstance::InitializeUnitDescriptions();
+}
 
-void GameEngineHooks::initializeView() { X3DViewport::Initialize(); }
+void GameEngineHooks::initializeView() {
+  X3DViewport::Initialize();
+}
 
-void GameEngineHooks::uninitializeView() { X3DViewport::Uninitialize(); }
+void GameEngineHooks::uninitializeView() {
+  X3DViewport::Uninitialize();
+}
 
-void GameEngineHooks::createEffectsFactory() { Windows::createEffectsFactory(); }
+void GameEngineHooks::createEffectsFactory() {
+  Windows::createEffectsFactory();
+}
 
-void GameEngineHooks::createFirstCamera() { setEngineCameras(new enCamera, secondCamera()); }
+void GameEngineHooks::createFirstCamera() {
+  setEngineCameras(new enCamera, secondCamera());
+}
 
-void GameEngineHooks::createSecondCamera() { setEngineCameras(firstCamera(), new enCamera); }
+void GameEngineHooks::createSecondCamera() {
+  setEngineCameras(firstCamera(), new enCamera);
+}
 
 void GameEngineHooks::deleteCameras() {
   enCamera* first = firstCamera();

@@ -86,7 +86,7 @@ bool checkGameHooks(const Quarn::HookList& hooks) {
     return false;
   }
   sHookCheckLog.info("hook-check ok: %d installed, %zu waiting, %d unused", report.installed,
-            report.waiting.size(), report.unused);
+                     report.waiting.size(), report.unused);
   return true;
 }
 

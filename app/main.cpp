@@ -53,9 +53,10 @@ bool haveResources() {
     struct stat st;
     const int err = ::stat(missing.c_str(), &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? 0 : ENOTDIR);
     if (err) {
-      std::fprintf(stderr,
-                   "tessarch: no game data: %s: %s (TESSARCH_RESOURCES names the resources folder)\n",
-                   missing.c_str(), std::strerror(err));
+      std::fprintf(
+          stderr,
+          "tessarch: no game data: %s: %s (TESSARCH_RESOURCES names the resources folder)\n",
+          missing.c_str(), std::strerror(err));
       return false;
     }
   }

@@ -9,16 +9,16 @@
 #include <ctime>
 
 #include "engine/core/engine.h"
+#include "engine/core/logo.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
-#include "engine/core/logo.h"
 #include "engine/resource/resourcemanager.h"
+#include "platform/app/appdelegate.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
+#include "platform/base/stubs.h"
 #include "platform/media/movieplayer.h"
 #include "platform/settings/profile.h"
-#include "platform/app/appdelegate.h"
-#include "platform/base/stubs.h"
 #include "scene/view/x3dviewport.h"
 #include "ui/controls/button.h"
 #include "ui/core/scrdata.h"
@@ -169,7 +169,9 @@ void teardown(enEngine* engine) {
 
 }  // namespace
 
-void setStartupClock(std::chrono::steady_clock::time_point start) { gStart = start; }
+void setStartupClock(std::chrono::steady_clock::time_point start) {
+  gStart = start;
+}
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -206,7 +208,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   if (!engine->mQuit) precache(engine);
   if (!engine->mQuit) {
     engine->Render();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gStart);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - gStart);
     sStartupLog.info("startup-ms %lld", static_cast<long long>(ms.count()));
     engine->Run();
   }

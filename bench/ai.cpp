@@ -22,9 +22,9 @@
 #include "ai_tactics.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace {
 
@@ -180,4 +180,6 @@ int PrintRatio(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

@@ -29,8 +29,8 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2/core/ai2parallel.h"
-#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
@@ -38,11 +38,11 @@
 #include "bench_util.h"
 #include "lib/selfplay.h"
 #include "lib/xaiplay.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace {
 
@@ -274,13 +274,13 @@ std::string MeasureGame() {
     for (const Tools::SelfPlayTurn& t : report.turns) sum += t.cpuSeconds, wall += t.seconds;
     const double n = static_cast<double>(std::max<size_t>(report.turns.size(), 1));
     char text[512];
-    const int len = std::snprintf(
-        text, sizeof text,
-        "ai2-turn-mean-s %.4f wall %.4f turns %zu refused %d asserts %d diverged %d\n"
-        "ratio-ai2-turn %.3f\n"
-        "ai2-peak-rss-mb %.1f\n",
-        sum / n, wall / n, report.turns.size(), report.refused, report.asserts, report.diverged,
-        sum / n / kBudgetSeconds, Tools::PeakResidentKb() / 1024.0);
+    const int len =
+        std::snprintf(text, sizeof text,
+                      "ai2-turn-mean-s %.4f wall %.4f turns %zu refused %d asserts %d diverged %d\n"
+                      "ratio-ai2-turn %.3f\n"
+                      "ai2-peak-rss-mb %.1f\n",
+                      sum / n, wall / n, report.turns.size(), report.refused, report.asserts,
+                      report.diverged, sum / n / kBudgetSeconds, Tools::PeakResidentKb() / 1024.0);
     const bool written = len > 0 && write(out[1], text, static_cast<size_t>(len)) == len;
     _exit(written ? 0 : 1);
   }

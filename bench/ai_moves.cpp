@@ -16,9 +16,9 @@
 #include "ai/tactics/aimoveoptimizer.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace {
 
@@ -59,11 +59,11 @@ MoveFixture& Fixture(int units) {
   MoveFixture& f = fixtures[units <= 5 ? 0 : (units <= 15 ? 1 : 2)];
   if (f.game) return f;
   std::string error;
-  f.game = Tools::GameBuilder()
-               .GeneratedMap({.width = 100, .height = 60, .countries = 12, .landPercent = 70,
-                              .seed = 7})
-               .Side(ALIENS, PT_AI)
-               .Build(&error);
+  f.game =
+      Tools::GameBuilder()
+          .GeneratedMap({.width = 100, .height = 60, .countries = 12, .landPercent = 70, .seed = 7})
+          .Side(ALIENS, PT_AI)
+          .Build(&error);
   if (!f.game) {
     std::fprintf(stderr, "ai moves bench: %s\n", error.c_str());
     std::abort();

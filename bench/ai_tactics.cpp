@@ -22,10 +22,10 @@
 #include "ai/tactics/aitactic.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace aibench {
 namespace {

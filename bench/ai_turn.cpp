@@ -13,8 +13,8 @@
 #include <string>
 
 #include "ai/turn/xai.h"
-#include "bench_util.h"
 #include "ai_tactics.h"
+#include "bench_util.h"
 #include "lib/selfplaygame.h"
 #include "lib/xaiplay.h"
 #include "platform/settings/profile.h"

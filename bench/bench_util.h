@@ -47,8 +47,8 @@ double InFreshProcess(F&& f) {
   if (child < 0 || read(out[0], &v, sizeof v) != static_cast<ssize_t>(sizeof v)) v = -1.0;
   close(out[0]);
   int status = 0;
-  if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-                    WEXITSTATUS(status) != 0))
+  if (child > 0 &&
+      (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
     v = -1.0;
   return v;
 }
@@ -63,8 +63,8 @@ inline bool QuickRun(int argc, char** argv) {
   return false;
 }
 
-// TESSARCH_BENCH_SMOKE=1 (the sanitizer build's check that every benchmark
-// runs) asks for the smallest problem sizes; its figures mean nothing.
+// TESSARCH_BENCH_SMOKE=1 (a check by hand, in a sanitizer build, that every
+// benchmark runs) asks for the smallest problem sizes; its figures mean nothing.
 inline bool SmokeRun() {
   const char* v = std::getenv("TESSARCH_BENCH_SMOKE");
   return v != nullptr && v[0] == '1';

@@ -121,4 +121,6 @@ int PrintRatio(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "engine/device/device.h"
-#include "engine/device/vertexshader.h"
 #include "engine/device/buffers.h"
+#include "engine/device/device.h"
 #include "engine/device/texture.h"
+#include "engine/device/vertexshader.h"
 #include "testsupport/enginedevice.h"
 #include "testsupport/recordingdevice.h"
 
@@ -34,7 +34,8 @@ struct World {
     testsupport::startEngineDevice(device, &d3d);
     for (int i = 0; i < kTextures; ++i) {
       textures.push_back(std::make_unique<PlainTexture>());
-      textures.back()->mTexture = reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));
+      textures.back()->mTexture =
+          reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));
     }
     for (int i = 0; i < 50; ++i) buffers.emplace_back(CreateResourceVB(4, 64));
     std::mt19937 random(7);
@@ -47,9 +48,8 @@ struct World {
       g.primitiveCount = 12;
     }
     // The renderer draws opaque groups sorted by texture.
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-      return a.textures[0] < b.textures[0];
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.textures[0] < b.textures[0]; });
   }
   ~World() {
     for (auto& t : textures) t->mTexture = nullptr;
@@ -131,4 +131,6 @@ int PrintRatio(bool) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

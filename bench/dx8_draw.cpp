@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "dx8/core/d3dx8math.h"
 #include "dx8/d3d/device.h"
 #include "dx8/d3d/direct3d.h"
-#include "dx8/core/d3dx8math.h"
 #include "dx8/harness.h"
 #include "dx8_draw.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_util.h"
-#include "dx8/image/ddsformat.h"
 #include "dx8/d3d/texture.h"
+#include "dx8/image/ddsformat.h"
 #include "dx8_draw.h"
 
 namespace {

@@ -65,8 +65,8 @@ World& TheWorld() {
           Tools::PlacePlane(g, u->id, 0);
           Tools::PlacePlane(g, u->id, 1);
         } else if (u->m_info->slots > 0) {
-          XUnit* p = new XUnit(XUnit::Get(static_cast<UNIT_TYPE>(U_TANK + shift)),
-                               u->id + 1000, &g, false);
+          XUnit* p = new XUnit(XUnit::Get(static_cast<UNIT_TYPE>(U_TANK + shift)), u->id + 1000, &g,
+                               false);
           p->pos = pos;
           g.all_units->Add(p);
           Tools::Board(g, u, p);
@@ -104,10 +104,18 @@ void BM_ProhibitedTable(benchmark::State& state) {
   myTable<bool> table;
   for (auto _ : state) {
     switch (state.range(0)) {
-      case 0: w.game->BuildStdBusyTbl(table); break;
-      case 1: w.game->BuildStdProhibitedTbl(table, RED); break;
-      case 2: w.game->BuildSoftProhibitedTbl(table, RED); break;
-      default: w.game->BuildVerySoftProhibitedTbl(table, RED); break;
+      case 0:
+        w.game->BuildStdBusyTbl(table);
+        break;
+      case 1:
+        w.game->BuildStdProhibitedTbl(table, RED);
+        break;
+      case 2:
+        w.game->BuildSoftProhibitedTbl(table, RED);
+        break;
+      default:
+        w.game->BuildVerySoftProhibitedTbl(table, RED);
+        break;
     }
     benchmark::DoNotOptimize(table.GetData());
   }

@@ -3,12 +3,12 @@
 // game or replay is rebuilt; and restores the stream alone.
 #include <benchmark/benchmark.h>
 
+#include "rules/data/stream.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/data/stream.h"
 #include "rules/test_cmd_support.h"
 
 namespace {

@@ -76,8 +76,8 @@ int PrintRatios(bool quick) {
       perFrame.assign(frames, 0);
       live = 0;
       seconds = std::min(seconds, benchutil::BestSeconds(1, [&] {
-        for (int f = 0; f < frames; ++f) s.frame(&perFrame[f], &live);
-      }));
+                           for (int f = 0; f < frames; ++f) s.frame(&perFrame[f], &live);
+                         }));
     }
     // The floor: the same vertex counts copied from a prepared array.
     uint64_t most = 1;
@@ -91,7 +91,8 @@ int PrintRatios(bool quick) {
       }
     });
     std::printf("ratio-particles %d %.2f\n", n, floor > 0 ? seconds / floor : 0.0);
-    std::printf("particles-ns-per-live %d %.1f\n", n, live ? seconds * 1e9 / static_cast<double>(live) : 0.0);
+    std::printf("particles-ns-per-live %d %.1f\n", n,
+                live ? seconds * 1e9 / static_cast<double>(live) : 0.0);
   }
   std::fflush(stdout);
   return 0;
@@ -99,4 +100,6 @@ int PrintRatios(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatios); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatios);
+}

@@ -20,15 +20,15 @@
 
 #include "bench_util.h"
 #include "engine/base/timer.h"
-#include "engine/mesh/mesh.h"
 #include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"
 #include "lib/meshwriter.h"
-#include "rules/data/stream.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/data/stream.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
 #include "scene/node/boundingbox.h"
@@ -63,7 +63,8 @@ enRigidSkinnedMesh* demoMesh(const char* file) {
     fail(std::string(file) + ": " + error);
   auto* mesh = new enRigidSkinnedMesh;
   unsigned char* cursor = reinterpret_cast<unsigned char*>(chunk.data());
-  if (mesh->CreateFromMemory(&cursor, chunk.size()) != S_OK) fail(std::string(file) + " does not load");
+  if (mesh->CreateFromMemory(&cursor, chunk.size()) != S_OK)
+    fail(std::string(file) + " does not load");
   return mesh;
 }
 
@@ -85,7 +86,8 @@ struct Battlefield {
     Tools::MapDesc desc;
     std::string error;
     Tools::Bytes section;
-    if (!Tools::GenerateMap(params, &desc, &error) || !Tools::BuildPhysicPart(desc, &section, &error))
+    if (!Tools::GenerateMap(params, &desc, &error) ||
+        !Tools::BuildPhysicPart(desc, &section, &error))
       fail(error);
     XMemoryStream s;
     s.Write(section.data(), static_cast<int>(section.size()));
@@ -105,8 +107,8 @@ struct Battlefield {
       const float x = map.extentX() * (0.05f + 0.9f * next() / 65536.0f);
       const float z = -map.extentZ() * (0.05f + 0.9f * next() / 65536.0f);
       D3DXVECTOR3 at(x, map.getLandLevel(x, z), z);
-      auto* model = new enMeshInstance(meshes[i % meshes.size()], &at, 1000 + i,
-                                       EN_EFFECT_TYPE{kModelType});
+      auto* model =
+          new enMeshInstance(meshes[i % meshes.size()], &at, 1000 + i, EN_EFFECT_TYPE{kModelType});
       model->apiUpdate(0.0001f);
       model->recalculateMergedBBox();
       if (!world.feedTree(model)) fail("a model is outside the tree");
@@ -262,4 +264,6 @@ int PrintFigures(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintFigures); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintFigures);
+}

@@ -11,10 +11,10 @@
 
 #include "bench_util.h"
 #include "engine/base/hooks.h"
-#include "engine/device/device.h"
-#include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
+#include "engine/device/device.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
 #include "testsupport/enginedevice.h"
 #include "testsupport/recordingdevice.h"
 
@@ -39,7 +39,8 @@ struct Scene {
     renderer.setDevice(&device);
     for (int i = 0; i < kTextures; ++i) {
       textures.push_back(std::make_unique<PlainTexture>());
-      textures.back()->mTexture = reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));
+      textures.back()->mTexture =
+          reinterpret_cast<IDirect3DBaseTexture8*>(intptr_t{0x100} * (i + 1));
     }
     for (int i = 0; i < 50; ++i) buffers.emplace_back(CreateResourceVB(4, 64));
   }
@@ -100,9 +101,10 @@ double SecondsPerGroup(int count, int runs) {
   std::vector<enShadingGroup> groups = s.makeGroups(count);
   s.frame(groups);
   const int frames = 50000 / count;
-  return benchutil::BestSeconds(runs, [&] {
-           for (int i = 0; i < frames; ++i) s.frame(groups);
-         }) /
+  return benchutil::BestSeconds(runs,
+                                [&] {
+                                  for (int i = 0; i < frames; ++i) s.frame(groups);
+                                }) /
          (static_cast<double>(frames) * count);
 }
 
@@ -117,4 +119,6 @@ int PrintRatio(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

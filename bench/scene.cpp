@@ -24,8 +24,8 @@
 #include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "engine/device/device.h"
-#include "engine/render/renderer.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "rules/data/stream.h"
@@ -56,8 +56,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -110,7 +114,8 @@ struct Planet {
     Tools::MapDesc desc;
     std::string error;
     Tools::Bytes section;
-    if (!Tools::GenerateMap(params, &desc, &error) || !Tools::BuildPhysicPart(desc, &section, &error)) {
+    if (!Tools::GenerateMap(params, &desc, &error) ||
+        !Tools::BuildPhysicPart(desc, &section, &error)) {
       std::fprintf(stderr, "map %d: %s\n", size, error.c_str());
       std::exit(1);
     }
@@ -221,9 +226,11 @@ Timing FrameTime(int size, int runs, bool everything) {
   const long before = gAllocations.load();
   for (int i = 0; i < frames; ++i) p.frame(clock);
   t.allocations = static_cast<double>(gAllocations.load() - before) / frames;
-  t.micros = benchutil::BestSeconds(runs, [&] {
-               for (int i = 0; i < frames; ++i) p.frame(clock);
-             }) * 1e6 / frames;
+  t.micros = benchutil::BestSeconds(runs,
+                                    [&] {
+                                      for (int i = 0; i < frames; ++i) p.frame(clock);
+                                    }) *
+             1e6 / frames;
   return t;
 }
 
@@ -248,4 +255,6 @@ int PrintFigures(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintFigures); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintFigures);
+}

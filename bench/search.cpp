@@ -33,8 +33,8 @@
 #include "bench_util.h"
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
-#include "rules/data/stream.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/stream.h"
 
 namespace {
 
@@ -366,9 +366,9 @@ int PrintSearchTargetRatios(bool quick) {
       const int from = StartVertex(w, ua);
       const int to = (target.x + size * target.y) >> 1;
       myList<PandR> path;
-      const int cost = w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua),
-                                                    w.start[ua], target, kAllowance, kFullBudget,
-                                                    w.none, 0);
+      const int cost =
+          w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua), w.start[ua], target,
+                                       kAllowance, kFullBudget, w.none, 0);
       RunReferenceTo(ref, from, to);
       if (cost != ref.dist[to]) {
         std::fprintf(stderr, "search and reference differ to %d,%d (ability %d): %d != %d\n",
@@ -470,7 +470,8 @@ int PrintFloodBfsRatios(bool quick) {
         }
     const int runs = quick ? 3 : size >= 256 ? 9 : 25;
     const double mine = benchutil::BestSeconds(runs, ours);
-    const double bfs = benchutil::BestSeconds(runs, [&] { Bfs(*w.map, w.start, step, dist, queue); });
+    const double bfs =
+        benchutil::BestSeconds(runs, [&] { Bfs(*w.map, w.start, step, dist, queue); });
     std::printf("ratio-flood-bfs %dx%d %.3f\n", size, size, mine / bfs);
   }
   std::fflush(stdout);

@@ -74,7 +74,8 @@ void UpdateModels() {
     for (int b = 0; b < kBones; ++b) D3DXMatrixIdentity(&pose[b]);
     mesh->UpdateBones(&s, pose);
     for (int b = 0; b < kBones; ++b)
-      D3DXMatrixMultiply(&m.combined[static_cast<size_t>(i) * kBones + b], &mesh->bones[b].offset, &pose[b]);
+      D3DXMatrixMultiply(&m.combined[static_cast<size_t>(i) * kBones + b], &mesh->bones[b].offset,
+                         &pose[b]);
   }
   benchmark::DoNotOptimize(m.combined.data());
 }
@@ -105,9 +106,12 @@ void Reference() {
       D3DXMatrixMultiply(&local, &r, &tr);
       D3DXMatrixIdentity(&adjusted);
       D3DXMatrixMultiply(&adjusted, &adjusted, &local);
-      if (b == 0) pose[0] = adjusted;
-      else D3DXMatrixMultiply(&pose[b], &adjusted, &pose[mesh->bones[b].parent]);
-      D3DXMatrixMultiply(&m.combined[static_cast<size_t>(i) * kBones + b], &mesh->bones[b].offset, &pose[b]);
+      if (b == 0)
+        pose[0] = adjusted;
+      else
+        D3DXMatrixMultiply(&pose[b], &adjusted, &pose[mesh->bones[b].parent]);
+      D3DXMatrixMultiply(&m.combined[static_cast<size_t>(i) * kBones + b], &mesh->bones[b].offset,
+                         &pose[b]);
     }
   }
   benchmark::DoNotOptimize(m.combined.data());
@@ -134,4 +138,6 @@ int PrintRatio(bool quick) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchutil::RunThenCompare(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  return benchutil::RunThenCompare(argc, argv, PrintRatio);
+}

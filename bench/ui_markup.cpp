@@ -27,7 +27,8 @@ Toolkit& Shared() {
 }
 
 std::string Chapter(int words) {
-  const char* pool[] = {"tanks ", "cross ", "the ", "[color 0xA00000]river[/color] ", "under ", "fire, ", "[br]"};
+  const char* pool[] = {"tanks ", "cross ", "the ", "[color 0xA00000]river[/color] ",
+                        "under ", "fire, ", "[br]"};
   std::string text = "[chapter Rules]";
   for (int i = 0; i < words; ++i) text += pool[(i * 5 + i / 3) % 7];
   return text + "[/chapter]";

@@ -19,7 +19,8 @@ namespace {
 constexpr int kWidth = 380;
 
 std::string Text(size_t bytes) {
-  const std::string words[] = {"the ", "tanks ", "cross ", "a ", "river[br]", "under ", "fire, ", "while\n"};
+  const std::string words[] = {"the ",      "tanks ", "cross ", "a ",
+                               "river[br]", "under ", "fire, ", "while\n"};
   std::string out;
   for (size_t i = 0; out.size() < bytes; ++i) out += words[(i * 7 + i / 3) % 8];
   out.resize(bytes);
@@ -48,7 +49,9 @@ Toolkit& Shared() {
 const std::string kLong = Text(8192);
 const std::string kShort = Text(400);
 
-void WrapLong() { Shared().block->SetText(kLong.c_str(), 0, -1); }
+void WrapLong() {
+  Shared().block->SetText(kLong.c_str(), 0, -1);
+}
 void WrapShort() {
   for (int i = 0; i < 20; ++i) Shared().block->SetText(kShort.c_str(), 0, -1);
 }

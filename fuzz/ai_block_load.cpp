@@ -22,10 +22,11 @@ XGameData& Game() {
   static std::unique_ptr<XGameData> game = [] {
     std::string error;
     auto g = Tools::GameBuilder()
-                 .TextMap("size 6 6\nterrain\n222\n222\n222\n222\n222\n222\n"
-                          "owners\nAAB\nABB\nAAB\nABB\nAAB\nABB\n"
-                          "country A 12 \"Twelve\" econ 1 capital 0 0\n"
-                          "country B 17 \"Seventeen\" econ 1 capital 3 1\n")
+                 .TextMap(
+                     "size 6 6\nterrain\n222\n222\n222\n222\n222\n222\n"
+                     "owners\nAAB\nABB\nAAB\nABB\nAAB\nABB\n"
+                     "country A 12 \"Twelve\" econ 1 capital 0 0\n"
+                     "country B 17 \"Seventeen\" econ 1 capital 3 1\n")
                  .Side(ALIENS, PT_AI)
                  .Build(&error);
     if (!g) std::abort();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/device.h"
 #include "engine/device/buffers.h"
+#include "engine/device/device.h"
 #include "recording_engine.h"
 
 namespace {

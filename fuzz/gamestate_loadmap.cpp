@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "rules/board/country.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/board/country.h"
 #include "stream_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rules/game/history.h"
 #include "rules/data/stream.h"
+#include "rules/game/history.h"
 #include "stream_input.h"
 #include "test_cmd_support.h"
 

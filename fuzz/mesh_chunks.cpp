@@ -27,7 +27,8 @@ void play(Windows::enAnimationState* state, uint8_t seed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static const Windows::ScopedEngineHooks hooks({.segmentTriangleTest = Windows::intersect_RayTriangle});
+  static const Windows::ScopedEngineHooks hooks(
+      {.segmentTriangleTest = Windows::intersect_RayTriangle});
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   unsigned char* cursor = reinterpret_cast<unsigned char*>(bytes.data());
   const D3DXVECTOR3 a(-50, 3, -70), b(40, 1, 90);
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 3) {
     case 0: {
       auto* mesh = new Windows::enStaticMesh;
-      if (mesh->CreateFromMemory(&cursor, bytes.size()) >= 0) mesh->getIntersectionPoint(&hit, &a, &b);
+      if (mesh->CreateFromMemory(&cursor, bytes.size()) >= 0)
+        mesh->getIntersectionPoint(&hit, &a, &b);
       mesh->Release();
       break;
     }

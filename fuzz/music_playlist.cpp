@@ -8,7 +8,9 @@
 
 namespace {
 
-Windows::macMusic* noMusic(const char*, unsigned long) { return nullptr; }
+Windows::macMusic* noMusic(const char*, unsigned long) {
+  return nullptr;
+}
 
 }  // namespace
 

@@ -31,14 +31,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* body = data + 1;
   const size_t n = size - 1;
   switch (data[0] % 8) {
-    case 0: Check<Windows::GAME_RECORD>(body, n); break;
-    case 1: Check<Windows::CHALLENGE3_RECORD>(body, n); break;
-    case 2: Check<Windows::MESSAGE2_RECORD>(body, n); break;
-    case 3: Check<Windows::MESSAGE_RECORD>(body, n); break;
-    case 4: Check<Windows::PLAYER6_RECORD>(body, n); break;
-    case 5: Check<Windows::PLAYER_LOGIN_INFO2>(body, n); break;
-    case 6: Check<Windows::ACCOUNT_RECORD>(body, n); break;
-    default: Check<Windows::PLAYER_DETAILS_RECORD>(body, n); break;
+    case 0:
+      Check<Windows::GAME_RECORD>(body, n);
+      break;
+    case 1:
+      Check<Windows::CHALLENGE3_RECORD>(body, n);
+      break;
+    case 2:
+      Check<Windows::MESSAGE2_RECORD>(body, n);
+      break;
+    case 3:
+      Check<Windows::MESSAGE_RECORD>(body, n);
+      break;
+    case 4:
+      Check<Windows::PLAYER6_RECORD>(body, n);
+      break;
+    case 5:
+      Check<Windows::PLAYER_LOGIN_INFO2>(body, n);
+      break;
+    case 6:
+      Check<Windows::ACCOUNT_RECORD>(body, n);
+      break;
+    default:
+      Check<Windows::PLAYER_DETAILS_RECORD>(body, n);
+      break;
   }
   return 0;
 }

@@ -33,7 +33,8 @@ inline void RemoveStoreFolder() {
 inline void EnterStoreFolder() {
   static bool ready = [] {
     Quarn::setLogSink(&QuietStore);
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessarch-fuzz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tessarch-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     StoreFolder() = pattern;
     std::atexit(&RemoveStoreFolder);

@@ -6,17 +6,25 @@
 
 #include "online/store/clientstorage.h"
 #include "online_store.h"
-#include "rules/data/packet.h"
 #include "rules/board/country.h"
+#include "rules/data/packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using Store = Windows::Online::XClientStorage;
   if (size == 0 || size > (1u << 20)) return 0;
   fuzzing::EnterStoreFolder();
-  const char* const files[] = {"pll.bin",  "chl2.bin", "msgl.bin", "broken.bin",
-                               "finish.bin", "pi.bin", "time.bin", "pllt.bin",
-                               "000000001/info.bin", "000000001/packet.in",
-                               "000000001/history.bin", "000000001/cl.bin"};
+  const char* const files[] = {"pll.bin",
+                               "chl2.bin",
+                               "msgl.bin",
+                               "broken.bin",
+                               "finish.bin",
+                               "pi.bin",
+                               "time.bin",
+                               "pllt.bin",
+                               "000000001/info.bin",
+                               "000000001/packet.in",
+                               "000000001/history.bin",
+                               "000000001/cl.bin"};
   const size_t pick = data[0] % (sizeof(files) / sizeof(files[0]));
   const std::string path = std::string("save/fuzz/net/") + files[pick];
   fuzzing::PutFile(path, data + 1, size - 1);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <list>
 
-#include "rules/script/scriptparser.h"
 #include "rules/board/country.h"
+#include "rules/script/scriptparser.h"
 
 namespace {
 int FixedDraw() {

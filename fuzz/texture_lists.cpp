@@ -13,13 +13,13 @@
 
 #include "engine/device/device.h"
 #include "engine/device/shadinggroup.h"
+#include "engine/device/texture.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "lib/ddswriter.h"
 #include "lib/writers.h"
-#include "testsupport/imagereader.h"
 #include "recording_engine.h"
+#include "testsupport/imagereader.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t d = 0; d < Windows::EN_TEXTURESKIN_DAMAGE_COUNT; ++d) {
           Windows::enTexture* texture = nullptr;
           Windows::enTexture* damage = nullptr;
-          if (skin->GetTexture(&texture, &damage, static_cast<Windows::EN_TEXTURESKIN_NATIONALITY>(n), d, 0) >= 0 &&
+          if (skin->GetTexture(&texture, &damage,
+                               static_cast<Windows::EN_TEXTURESKIN_NATIONALITY>(n), d, 0) >= 0 &&
               (!texture || !damage))
             std::abort();
         }

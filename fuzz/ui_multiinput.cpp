@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "testsupport/fixedgraphics.h"
 #include "ui/controls/editctrl.h"
@@ -40,7 +40,8 @@ constexpr int kKeys[] = {Windows::KEY_DELETE,     Windows::KEY_LEFT_ARROW, Windo
 
 void Check(const Windows::XMultiTextInputCtrl* box) {
   const int len = static_cast<int>(std::strlen(box->GetText()));
-  if (len > box->mLimit || box->mCaretIndex < 0 || box->mCaretIndex > len || !box->Fits()) __builtin_trap();
+  if (len > box->mLimit || box->mCaretIndex < 0 || box->mCaretIndex > len || !box->Fits())
+    __builtin_trap();
 }
 
 }  // namespace

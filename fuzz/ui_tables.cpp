@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Windows::XQuickHash<Windows::TEXT_LOCAL_INFO>::iterator t;
   if (texts.FindHR(reinterpret_cast<const char*>(line), t) &&
-      (strnlen(t->key, sizeof t->key) >= sizeof t->key || strnlen(t->value.text, sizeof t->value.text) >= sizeof t->value.text))
+      (strnlen(t->key, sizeof t->key) >= sizeof t->key ||
+       strnlen(t->value.text, sizeof t->value.text) >= sizeof t->value.text))
     __builtin_trap();
   return 0;
 }

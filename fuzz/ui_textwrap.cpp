@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.substr(0, text.find('\0'));
   auto* block = new Windows::XTextCtrlEx("", 0, width, 200, Windows::XWin::font13, 0);
   for (int words = 0; words < 2; ++words) {
-    const XPoint at = words ? block->SetText(text.c_str(), 0, caret) : block->SetText2(text.c_str(), 0, caret);
+    const XPoint at =
+        words ? block->SetText(text.c_str(), 0, caret) : block->SetText2(text.c_str(), 0, caret);
     std::string shown;
     for (auto& r : block->mLines) {
       if (r.label->width() > width) __builtin_trap();
@@ -45,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string expected = text;
     if (caret < 0)
-      for (size_t k; (k = expected.find("[br]")) != std::string::npos;) expected.replace(k, 4, "\n");
+      for (size_t k; (k = expected.find("[br]")) != std::string::npos;)
+        expected.replace(k, 4, "\n");
     // A character wider than the whole block is the one loss allowed.
-    if (width >= testsupport::FixedGraphics::kCharWidth && Visible(shown) != Visible(expected)) __builtin_trap();
+    if (width >= testsupport::FixedGraphics::kCharWidth && Visible(shown) != Visible(expected))
+      __builtin_trap();
     if (at.x < 0 || at.x > width || at.y < 0 || at.y > block->GetTextHeight()) __builtin_trap();
   }
   block->Invalidate();

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "rules/board/logicmap.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
 #include "stream_input.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "scene/base/hooks.h"
-#include "scene/view/editor.h"
-#include "scene/vegetation/vegetationfile.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
+#include "scene/vegetation/vegetationfile.h"
+#include "scene/view/editor.h"
 
 namespace {
 
@@ -43,12 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(out);
 
   size_t expected = 0;
-  const size_t records = std::min(size / Windows::kVegetationRecordSize, Windows::kVegetationMaxRecords);
+  const size_t records =
+      std::min(size / Windows::kVegetationRecordSize, Windows::kVegetationMaxRecords);
   for (size_t k = 0; k < records; ++k) {
     const Windows::enVegetationRecord r =
         Windows::decodeVegetationRecord(data + k * Windows::kVegetationRecordSize);
-    const bool finite = std::isfinite(r.position.x) && std::isfinite(r.position.y) &&
-                        std::isfinite(r.position.z);
+    const bool finite =
+        std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.position.z);
     if (finite && r.type >= 304 && r.type <= 329) ++expected;
   }
   PlantFactory factory;

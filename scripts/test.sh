@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and tests everything: one clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer for the tests, the fuzz targets and a smoke run of
-# the benchmarks, a g++ Release build of the game, the tool and the benchmarks
+# Builds and tests everything: first the format check, then one clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer for the tests and the
+# fuzz targets, a g++ Release build of the game, the tool and the benchmarks
 # (their timed short runs), and a ThreadSanitizer build of the tests labelled
 # "threads". The long soak tests (label "soak") run in the Release build, not
 # under the sanitizers. Ends with the wall time of each step.
@@ -118,11 +118,16 @@ run_benchmarks() {
   done
 }
 
-step "build clang ASan+UBSan (tests, fuzz, benchmarks)"
+step "format check"
+bash scripts/check-format.sh
+
+# The benchmarks build and run in the Release build only: under the
+# sanitizers their figures mean nothing, and they were a fifth of this build.
+step "build clang ASan+UBSan (tests, fuzz)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
-  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON "${fast[@]}" -DTESSARCH_WERROR=ON
+  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF "${fast[@]}" -DTESSARCH_WERROR=ON
 build build/asan all
 
 step "tests (ASan+UBSan)"
@@ -141,9 +146,6 @@ if [ "${#fuzzers[@]}" -gt 0 ]; then
   [ "$fuzz_each" -lt 5 ] && fuzz_each=5
   printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_each"
 fi
-
-step "benchmarks (ASan+UBSan, a smoke run each)"
-TESSARCH_BENCH_SMOKE=1 run_benchmarks build/asan
 
 step "build g++ Release (game, tool, benchmarks, soak tests)"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -28,15 +28,23 @@ class FixedGraphics : public Windows::XUiGraphics {
     void setText(const char* t) override { mText = t ? t : ""; }
     const char* text() const override { return mText.c_str(); }
     int textWidth() const override { return measure(mText.c_str()); }
-    int measure(const char* t) const override { return static_cast<int>(std::strlen(t)) * kCharWidth; }
+    int measure(const char* t) const override {
+      return static_cast<int>(std::strlen(t)) * kCharWidth;
+    }
     void setPosition(int, int, float) override {}
     void setColour(Windows::DWORD) override {}
     void draw() override {}
     std::string mText;
   };
-  std::unique_ptr<Windows::XUiSprite> createSprite(const char*) override { return std::make_unique<Sprite>(); }
-  std::unique_ptr<Windows::XUiFont> loadFont(const char*) override { return std::make_unique<Font>(); }
-  std::unique_ptr<Windows::XUiString> createString(Windows::XUiFont*) override { return std::make_unique<String>(); }
+  std::unique_ptr<Windows::XUiSprite> createSprite(const char*) override {
+    return std::make_unique<Sprite>();
+  }
+  std::unique_ptr<Windows::XUiFont> loadFont(const char*) override {
+    return std::make_unique<Font>();
+  }
+  std::unique_ptr<Windows::XUiString> createString(Windows::XUiFont*) override {
+    return std::make_unique<String>();
+  }
 };
 
 }  // namespace testsupport

@@ -102,7 +102,8 @@ Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned wid
   params->BackBufferFormat = Windows::D3DFMT_X8R8G8B8;
   params->Windowed = 1;
   Windows::IDirect3DDevice8* made = nullptr;
-  if (!d3d || d3d->CreateDevice(0, Windows::D3DDEVTYPE_HAL, nullptr, 0, params, &made) != 0) return nullptr;
+  if (!d3d || d3d->CreateDevice(0, Windows::D3DDEVTYPE_HAL, nullptr, 0, params, &made) != 0)
+    return nullptr;
   auto* device = static_cast<Quarn::IDirect3DDeviceImp*>(made);
   if (!device->renderTarget()) device->Reset(params);
   if (!device->renderTarget()) {
@@ -120,7 +121,8 @@ std::vector<uint8_t> readFrame(int size, bool rowsTopFirst) {
   const size_t row = static_cast<size_t>(size) * 4;
   for (int y = 0; y < size; ++y) {
     const int from = rowsTopFirst ? y : size - 1 - y;
-    std::memcpy(&ordered[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(from) * row], row);
+    std::memcpy(&ordered[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(from) * row],
+                row);
   }
   for (size_t i = 3; i < ordered.size(); i += 4) ordered[i] = 255;
   return ordered;

@@ -97,7 +97,7 @@ void checkGolden(const std::string& folder, const char* name, int size, bool row
 }  // namespace testsupport
 
 // Skips the test when no display is there (the gl tests run under Xvfb).
-#define REQUIRE_DISPLAY()                                                         \
-  do {                                                                            \
+#define REQUIRE_DISPLAY()                                                             \
+  do {                                                                                \
     if (!testsupport::WindowHarness::get().ok()) GTEST_SKIP() << "no OpenGL display"; \
   } while (0)

@@ -40,7 +40,8 @@ HRESULT make(IDirect3DDevice8* device, const void* data, UINT size, UINT width, 
              DWORD mipFilter, D3DCOLOR colourKey, D3DXIMAGE_INFO* info, bool cube,
              IDirect3DTexture8** out) {
   *out = nullptr;
-  imageReads.push_back({width, height, levels, usage, format, pool, filter, mipFilter, colourKey, cube});
+  imageReads.push_back(
+      {width, height, levels, usage, format, pool, filter, mipFilter, colourKey, cube});
   UINT fileWidth = 0, fileHeight = 0;
   if (!data || !imageSize(data, size, &fileWidth, &fileHeight)) return kUnreadable;
   // No device makes a texture larger than this; a header claiming more is

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "dx8/d3d/d3d8.h"
 #include "dx8/core/d3dximageinfo.h"
+#include "dx8/d3d/d3d8.h"
 
 namespace testsupport {
 

@@ -43,7 +43,8 @@ template <size_t N>
 void storeConstants(std::array<std::array<float, 4>, N>& registers, DWORD reg, const void* data,
                     DWORD count) {
   const float* f = static_cast<const float*>(data);
-  for (DWORD i = 0; i < count && reg + i < N; ++i) std::memcpy(registers[reg + i].data(), f + 4 * i, 16);
+  for (DWORD i = 0; i < count && reg + i < N; ++i)
+    std::memcpy(registers[reg + i].data(), f + 4 * i, 16);
 }
 
 }  // namespace
@@ -200,10 +201,19 @@ HRESULT RecordingDevice::next(std::deque<HRESULT>& script) {
 }
 
 int RecordingDevice::stateAndDrawCalls() const {
-  static const char* const kNames[] = {
-      "SetRenderState", "SetTextureStageState", "SetTexture", "SetStreamSource", "SetIndices",
-      "SetVertexShader", "SetPixelShader", "SetVertexShaderConstant", "SetPixelShaderConstant",
-      "DrawPrimitive", "DrawIndexedPrimitive", "DrawPrimitiveUP", "SetMaterial"};
+  static const char* const kNames[] = {"SetRenderState",
+                                       "SetTextureStageState",
+                                       "SetTexture",
+                                       "SetStreamSource",
+                                       "SetIndices",
+                                       "SetVertexShader",
+                                       "SetPixelShader",
+                                       "SetVertexShaderConstant",
+                                       "SetPixelShaderConstant",
+                                       "DrawPrimitive",
+                                       "DrawIndexedPrimitive",
+                                       "DrawPrimitiveUP",
+                                       "SetMaterial"};
   int n = 0;
   for (const char* name : kNames) n += count(name);
   return n;
@@ -284,8 +294,8 @@ HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf,
   return 0;
 }
 
-HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
-                                           D3DPOOL pool, IDirect3DIndexBuffer8** out) {
+HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                           IDirect3DIndexBuffer8** out) {
   record("CreateIndexBuffer", length, usage, format, pool);
   HRESULT r = next(createIndexBufferResults);
   if (r < 0) return r;
@@ -338,7 +348,8 @@ HRESULT RecordingDevice::GetFrontBuffer(IDirect3DSurface8* surface) {
 }
 
 HRESULT RecordingDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
-  record("SetRenderTarget", reinterpret_cast<uintptr_t>(target), reinterpret_cast<uintptr_t>(depth));
+  record("SetRenderTarget", reinterpret_cast<uintptr_t>(target),
+         reinterpret_cast<uintptr_t>(depth));
   if (target) mRenderTarget = target;
   return 0;
 }
@@ -485,11 +496,21 @@ HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, cons
   // one or two more than their primitives.
   size_t vertices = 0;
   switch (type) {
-    case 1: vertices = count; break;
-    case 2: vertices = size_t{count} * 2; break;
-    case 3: vertices = size_t{count} + 1; break;
-    case 4: vertices = size_t{count} * 3; break;
-    default: vertices = size_t{count} + 2; break;
+    case 1:
+      vertices = count;
+      break;
+    case 2:
+      vertices = size_t{count} * 2;
+      break;
+    case 3:
+      vertices = size_t{count} + 1;
+      break;
+    case 4:
+      vertices = size_t{count} * 3;
+      break;
+    default:
+      vertices = size_t{count} + 2;
+      break;
   }
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (bytes) upVertices.emplace_back(bytes, bytes + vertices * stride);
@@ -624,10 +645,10 @@ HRESULT RecordingDirect3D::CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD 
 }
 
 HRESULT RecordingDirect3D::CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD flags,
-                                        D3DPRESENT_PARAMETERS* parameters,
-                                        IDirect3DDevice8** out) {
-  calls.push_back(Call{"CreateDevice", {flags, parameters->BackBufferWidth,
-                                        parameters->BackBufferHeight, parameters->BackBufferFormat}});
+                                        D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** out) {
+  calls.push_back(Call{"CreateDevice",
+                       {flags, parameters->BackBufferWidth, parameters->BackBufferHeight,
+                        parameters->BackBufferFormat}});
   if (createDeviceResult < 0) return createDeviceResult;
   createdFlags = flags;
   createdParameters = *parameters;

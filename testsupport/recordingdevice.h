@@ -182,7 +182,8 @@ class RecordingDevice : public Windows::IDirect3DDevice8 {
   Windows::HRESULT SetClipPlane(Windows::DWORD, const float*) override;
   Windows::HRESULT GetClipPlane(Windows::DWORD, float*) override { return 0; }
   Windows::HRESULT SetRenderState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD value) override;
-  Windows::HRESULT GetRenderState(Windows::D3DRENDERSTATETYPE state, Windows::DWORD* value) override;
+  Windows::HRESULT GetRenderState(Windows::D3DRENDERSTATETYPE state,
+                                  Windows::DWORD* value) override;
   Windows::HRESULT BeginStateBlock() override { return 0; }
   Windows::HRESULT EndStateBlock(Windows::DWORD*) override { return 0; }
   Windows::HRESULT ApplyStateBlock(Windows::DWORD) override { return 0; }
@@ -194,10 +195,13 @@ class RecordingDevice : public Windows::IDirect3DDevice8 {
   Windows::HRESULT SetClipStatus(const Windows::D3DCLIPSTATUS8*) override { return 0; }
   Windows::HRESULT GetClipStatus(Windows::D3DCLIPSTATUS8*) override { return 0; }
   Windows::HRESULT GetTexture(Windows::DWORD stage, Windows::IDirect3DBaseTexture8** out) override;
-  Windows::HRESULT SetTexture(Windows::DWORD stage, Windows::IDirect3DBaseTexture8* texture) override;
-  Windows::HRESULT GetTextureStageState(Windows::DWORD stage, Windows::D3DTEXTURESTAGESTATETYPE type,
+  Windows::HRESULT SetTexture(Windows::DWORD stage,
+                              Windows::IDirect3DBaseTexture8* texture) override;
+  Windows::HRESULT GetTextureStageState(Windows::DWORD stage,
+                                        Windows::D3DTEXTURESTAGESTATETYPE type,
                                         Windows::DWORD* value) override;
-  Windows::HRESULT SetTextureStageState(Windows::DWORD stage, Windows::D3DTEXTURESTAGESTATETYPE type,
+  Windows::HRESULT SetTextureStageState(Windows::DWORD stage,
+                                        Windows::D3DTEXTURESTAGESTATETYPE type,
                                         Windows::DWORD value) override;
   Windows::HRESULT ValidateDevice(Windows::DWORD* passes) override;
   Windows::HRESULT GetInfo(Windows::DWORD, void*, Windows::DWORD) override { return 0; }
@@ -247,7 +251,8 @@ class RecordingDevice : public Windows::IDirect3DDevice8 {
   Windows::HRESULT GetIndices(Windows::IDirect3DIndexBuffer8**, Windows::UINT*) override {
     return 0;
   }
-  Windows::HRESULT CreatePixelShader(const Windows::DWORD* function, Windows::DWORD* handle) override;
+  Windows::HRESULT CreatePixelShader(const Windows::DWORD* function,
+                                     Windows::DWORD* handle) override;
   Windows::HRESULT SetPixelShader(Windows::DWORD handle) override;
   Windows::HRESULT GetPixelShader(Windows::DWORD* handle) override;
   Windows::HRESULT DeletePixelShader(Windows::DWORD) override { return 0; }

@@ -5,23 +5,23 @@
 #include <iterator>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2util.h"
+#include "ai2/core/hooks.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
-#include "ai2/precalc/ai2precalculator.h"
-#include "ai2/core/hooks.h"
 #include "ai2/tactic/ai2tactic.h"
-#include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 QN_FILE_LOGGER(sXai2Log);
 
@@ -128,8 +128,7 @@ void XAI2::ApplyHeldBackTurn() {
 
 void XAI2::GoToNextPhase(GAME_PHASE phase) {
   const COLOR own = pGameData->player->color;
-  pGameData->turn_history->Add(new XEndPhaseCmd(pGameData->game_phase, phase, own), false,
-                               false);
+  pGameData->turn_history->Add(new XEndPhaseCmd(pGameData->game_phase, phase, own), false, false);
   pGameData->game_phase = phase;
   if (phase == GPH_END_TURN) pGameData->turn_history->Add(new XEndTurnCmd(own), false, false);
 }
@@ -158,8 +157,9 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
     // unit is not bought.
     if (pGameData->logic_map->GetCostOfMoving(v->pos, pTyper->GetAbility(v->kind)) ==
         COST_IMPASSABLE) {
-      sXai2Log.error("Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
-                 static_cast<int>(type), cid, v->pos.x, v->pos.y);
+      sXai2Log.error(
+          "Purchase of unit type %d in country %u skipped: (%d, %d) is no terrain for it",
+          static_cast<int>(type), cid, v->pos.x, v->pos.y);
       continue;
     }
     XBasicCmd* cmd = nullptr;
@@ -168,7 +168,7 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
     else
       cmd = new XSetupCmd(type, cid, v->pos.x, v->pos.y, g, -1);
     history.Add(cmd, false, false);
-    if constexpr (requires(XUnit* u) { plan->Add(u); }) {
+    if constexpr (requires(XUnit * u) { plan->Add(u); }) {
       if (!keepUnit) continue;
       if (XUnit* unit = pGameData->GetUnit(cmd->GetActiveUnit())) plan->Add(unit);
     }

@@ -7,8 +7,8 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2/core/hooks.h"
-#include "rules/data/hooks.h"
 #include "rules/board/player.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

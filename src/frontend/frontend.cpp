@@ -9,11 +9,15 @@ namespace Windows {
 
 namespace {
 
-XSelectNewUnitCtrl* purchasePanel(XWin* ctrl) { return dynamic_cast<XSelectNewUnitCtrl*>(ctrl); }
+XSelectNewUnitCtrl* purchasePanel(XWin* ctrl) {
+  return dynamic_cast<XSelectNewUnitCtrl*>(ctrl);
+}
 
 }  // namespace
 
-XWin* XFrontEnd::CreatePurchaseCtrl(XGameData*) { return new XSelectNewUnitCtrl; }
+XWin* XFrontEnd::CreatePurchaseCtrl(XGameData*) {
+  return new XSelectNewUnitCtrl;
+}
 
 unsigned int XFrontEnd::PurchaseCountry(XWin* ctrl) {
   XSelectNewUnitCtrl* panel = purchasePanel(ctrl);

@@ -18,6 +18,8 @@ inline constexpr int kDisclose = 17;
 
 inline constexpr int kPlaneAbility = 4;
 
-inline bool IsCarrierType(int type) { return type == U_CARRIER || type == U_CARRIER_A; }
+inline bool IsCarrierType(int type) {
+  return type == U_CARRIER || type == U_CARRIER_A;
+}
 
 }  // namespace Windows::screen

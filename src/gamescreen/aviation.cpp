@@ -35,7 +35,8 @@ void XGameMain::SelectAviation(unsigned int base, int n) {
   XHistory* turn = pGameData ? pGameData->turn_history : nullptr;
   if (turn && mRightPanel) {
     const int strip = pGameData->GetStripNo(base, n);
-    if (strip >= 0 && turn->HasRecentCommand(base, strip)) FrontEnd().ShowRollBack(mRightPanel, true);
+    if (strip >= 0 && turn->HasRecentCommand(base, strip))
+      FrontEnd().ShowRollBack(mRightPanel, true);
   }
 }
 
@@ -130,8 +131,8 @@ int XGameMain::ShowPassangers(int x, int y) {
     XSmartLog::WriteDebug("unit type = %d", static_cast<int>(unit->GetType()));
     return ShowPassangers(unit, x, y);
   }
-  if (pGameData->game_phase == GPH_COMBAT && unit->IsCarrier() && pGameData->GetPlanesTotalForBase(unit->id) >= 1 &&
-      unit->IsAlly(pGameData->player)) {
+  if (pGameData->game_phase == GPH_COMBAT && unit->IsCarrier() &&
+      pGameData->GetPlanesTotalForBase(unit->id) >= 1 && unit->IsAlly(pGameData->player)) {
     XSmartLog::WriteDebug("unit type = %d", static_cast<int>(unit->GetType()));
     return ShowPassangers(unit, x, y);
   }
@@ -172,7 +173,8 @@ void XGameMain::ReportPlanes() {
   for (XUnit* u : pGameData->all_units->units) {
     QN_ASSERT(u && "unit");
     if (!u) continue;
-    if (u->id >= 13000 && (u->id - 13000) % 256 == 0 && pGameData->GetCountry((u->id - 13000) / 256)) {
+    if (u->id >= 13000 && (u->id - 13000) % 256 == 0 &&
+        pGameData->GetCountry((u->id - 13000) / 256)) {
       QN_ASSERT(u->GetLoadedUnitCount() && "nPlanes");
       cities.push_back(u->id);
       cityPlanes += u->GetLoadedUnitCount();
@@ -181,9 +183,10 @@ void XGameMain::ReportPlanes() {
     }
   }
   std::sort(cities.begin(), cities.end());
-  XSmartLog::WriteDebug("Country list info: %d countries, %d      planes", countries, countryPlanes);
-  XSmartLog::WriteDebug("Unit    list info: %d countries, %d (%d) planes", static_cast<int>(cities.size()),
-                        cityPlanes, outside);
+  XSmartLog::WriteDebug("Country list info: %d countries, %d      planes", countries,
+                        countryPlanes);
+  XSmartLog::WriteDebug("Unit    list info: %d countries, %d (%d) planes",
+                        static_cast<int>(cities.size()), cityPlanes, outside);
   for (unsigned int city : cities) {
     XUnit* u = pGameData->GetUnit(city);
     XCountry* c = pGameData->GetCountry((city - 13000) / 256);

@@ -151,7 +151,8 @@ void XGameMain::ShowAllHexes() {
     mAllHexes = 0;
     ShowAvailRange(mSelectedUnit);
     if (mPurchase)
-      if (const unsigned int country = FrontEnd().PurchaseCountry(mPurchase)) SelectCountry(country);
+      if (const unsigned int country = FrontEnd().PurchaseCountry(mPurchase))
+        SelectCountry(country);
     return;
   }
   if (!pGameData) return;
@@ -183,8 +184,8 @@ void XGameMain::SaveCameraPosition() {
     return;
   }
   const float* v = reinterpret_cast<const float*>(&m);
-  std::fprintf(f, "%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f", v[0], v[1], v[2], v[3], v[4], v[5], v[6],
-               v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]);
+  std::fprintf(f, "%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f", v[0], v[1], v[2], v[3], v[4],
+               v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]);
   std::fclose(f);
 }
 

@@ -116,7 +116,9 @@ int XGameMain::ShowCityMoney(XCountry* country) {
   const COLOR me = pGameData->player->color;
   int amount = -1;
   switch (pGameData->game_phase) {
-    case GPH_GUERILLA: amount = country->isMustSetupGuerilla(me) ? country->am.amGuerilla : 0; break;
+    case GPH_GUERILLA:
+      amount = country->isMustSetupGuerilla(me) ? country->am.amGuerilla : 0;
+      break;
     case GPH_DISCLOSE:
       if (country->isHiddenAlly(me))
         amount = country->am.amDisclosure;
@@ -128,7 +130,8 @@ int XGameMain::ShowCityMoney(XCountry* country) {
                    ? pGameData->GetAvailPhaseMoney(country, GPH_NONE)
                    : 0;
       break;
-    default: break;
+    default:
+      break;
   }
   if (amount > 0) {
     XSmartLog::WriteDebug("DRAW_CITY_CTRL: %s, $%d", country->GetName(), amount);
@@ -172,8 +175,9 @@ void XGameMain::ShowCityMoney(std::list<unsigned int>* countryIds) {
     for (unsigned int id : *countryIds) {
       XCountry* c = pGameData->GetCountry(id);
       if (!c) continue;
-      const int money = pGameData->game_phase == GPH_GUERILLA ? c->am.amGuerilla
-                                                              : pGameData->GetAvailPhaseMoney(c, GPH_NONE);
+      const int money = pGameData->game_phase == GPH_GUERILLA
+                            ? c->am.amGuerilla
+                            : pGameData->GetAvailPhaseMoney(c, GPH_NONE);
       if (money != 0) continue;
       spent->push_back(c);
       const unsigned int city = XCountryList::GetCityID(c);
@@ -222,7 +226,8 @@ void XGameMain::UpdateCityMoney() {
         update = pGameData->IsMyTotalControl(c) && !c->isMustSetupGuerilla(Opponent());
         amount = pGameData->GetAvailPhaseMoney(c, GPH_NONE);
         break;
-      default: break;
+      default:
+        break;
     }
     if (!update) continue;
     XSmartLog::WriteDebug("SETMONEY_CITY_CTRL: %s, $%d", c->GetName(), amount);
@@ -249,7 +254,8 @@ void XGameMain::HideCityMoney() {
       COMMAND_DATA cd = CityOrder(DC_REMOVE_MONEY_LABEL, XCountryList::GetCityID(c));
       cd.amount = 1.0f;
       SendToView(cd);
-      if (X3DViewport::World) X3DViewport::World->SetTerritoryMarkerVisibility(static_cast<unsigned>(c->id), 0);
+      if (X3DViewport::World)
+        X3DViewport::World->SetTerritoryMarkerVisibility(static_cast<unsigned>(c->id), 0);
     }
   }
   if (mMiniMap) FrontEnd().HighlightCountries(mMiniMap, myList<XCountry*>());

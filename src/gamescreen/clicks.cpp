@@ -25,8 +25,9 @@ using namespace screen;
 
 namespace {
 
-
-bool IsPlane(const UNIT* type) { return type && type->ability == kPlaneAbility; }
+bool IsPlane(const UNIT* type) {
+  return type && type->ability == kPlaneAbility;
+}
 
 }  // namespace
 
@@ -114,7 +115,8 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
 
   if (k == 0 || (k != t && !god)) {
     if (!disclose) {
-      if (c && ((pGameData->GetAvailPhaseMoney(c, GPH_NONE) >= 1 && c->isTotalControl(me, pGameData->logic_map)) ||
+      if (c && ((pGameData->GetAvailPhaseMoney(c, GPH_NONE) >= 1 &&
+                 c->isTotalControl(me, pGameData->logic_map)) ||
                 god)) {
         SelectCountry(t);
         UpdateCityMoney();

@@ -26,7 +26,9 @@ unsigned int XGameMain::GetLogicalNode(unsigned int selectedId, unsigned int cli
   return (clickedId ? 1u : 0u) + (selectedId ? 2u : 0u);
 }
 
-int XGameMain::ShowBaseOf(unsigned int countryId, XPOS hex) { return ShowPassangers(countryId, hex.x, hex.y); }
+int XGameMain::ShowBaseOf(unsigned int countryId, XPOS hex) {
+  return ShowPassangers(countryId, hex.x, hex.y);
+}
 
 int XGameMain::TransferSelectedPlane(unsigned int destination) {
   const unsigned int base = mSelectedBase;
@@ -36,7 +38,8 @@ int XGameMain::TransferSelectedPlane(unsigned int destination) {
     if (MessageBoxA(STD_DIALOG_TYPE{14}, nullptr, nullptr) == kNotMove || QuitRequested()) return 1;
     RollbackFor(base, n);
   }
-  AddToHistory(new XTransferCmd(base, destination, n, pGameData->GetFreeStrip(destination), pGameData->player->color));
+  AddToHistory(new XTransferCmd(base, destination, n, pGameData->GetFreeStrip(destination),
+                                pGameData->player->color));
   return 1;
 }
 
@@ -116,7 +119,8 @@ int XGameMain::HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHe
   const COLOR me = pGameData->player->color;
   const bool god = pGameData->GOD_MODE != 0;
   XCountry* B = modelId ? pGameData->country_list->GetCountryByCityID(modelId) : nullptr;
-  const bool baseClicked = B && pGameData->GetPlanesNumber(B->id) > 0 && (B->colCapitalColor == me || god);
+  const bool baseClicked =
+      B && pGameData->GetPlanesNumber(B->id) > 0 && (B->colCapitalColor == me || god);
   auto showClickedBase = [&] {
     if (baseClicked) ShowBaseOf(B->id, B->capital.capital_position[0]);
   };
@@ -153,13 +157,15 @@ int XGameMain::HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHe
         return BombClicked(P, hex);
       }
       if (!P->IsCarrier()) {
-        if (mSelectedBase && capitalHex && (pGameData->CanTransferPlanes(mSelectedBase, city, mSelectedPlane, me) || god))
+        if (mSelectedBase && capitalHex &&
+            (pGameData->CanTransferPlanes(mSelectedBase, city, mSelectedPlane, me) || god))
           return TransferSelectedPlane(city);
         if (capitalPlanes) return ShowBaseOf(t, hex), 1;
         if (!ShowPassangers(x, y)) SelectUnit(p);
         return 1;
       }
-      if (mSelectedBase && (pGameData->CanTransferPlanes(mSelectedBase, p, mSelectedPlane, me) || god))
+      if (mSelectedBase &&
+          (pGameData->CanTransferPlanes(mSelectedBase, p, mSelectedPlane, me) || god))
         return TransferSelectedPlane(p);
       if (pGameData->GetPlanesTotalForBase(p) > 0)
         ShowPassangers(P, x, y);
@@ -200,7 +206,8 @@ int XGameMain::HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHe
       return 1;
     }
     case 3: {
-      QN_ASSERT((S->color == me || god) && "pSelectedUnit->GetColor() == pGameData->player->color || pGameData->GOD_MODE");
+      QN_ASSERT((S->color == me || god) &&
+                "pSelectedUnit->GetColor() == pGameData->player->color || pGameData->GOD_MODE");
       QN_ASSERT(!mSelectedBase && "!IsAviationSelected()");
       XUnit* R = S->host ? pGameData->GetUnit(S->host) : nullptr;
       XHistory* turn = pGameData->turn_history;
@@ -217,11 +224,13 @@ int XGameMain::HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHe
         AddToHistory(new XReloadCmd(sid, p, rid));
         return 1;
       }
-      const bool justActed = S->id == mLastUnloaded && (mLastUnloadedFrom == 0 || mLastUnloadedFrom == p);
+      const bool justActed =
+          S->id == mLastUnloaded && (mLastUnloadedFrom == 0 || mLastUnloadedFrom == p);
       if (pGameData->CanOneTransportAnother(P, S) && !justActed) {
         const unsigned int sid = S->id;
         if (turn && turn->HasFired(sid)) {
-          if (MessageBoxA(STD_DIALOG_TYPE{13}, nullptr, nullptr) == kNotMove || QuitRequested()) return 1;
+          if (MessageBoxA(STD_DIALOG_TYPE{13}, nullptr, nullptr) == kNotMove || QuitRequested())
+            return 1;
           UndoFire(sid, -1);
         }
         UnselectUnit();

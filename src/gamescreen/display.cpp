@@ -78,10 +78,13 @@ void XGameMain::SendToView(COMMAND_DATA& cd) {
 // ---- The gate of display orders ------------------------------------------------
 
 void XGameMain::ShowMessageOrder(COMMAND_DATA* cd) {
-  if (!pGameData || pGameData->game_phase != GPH_SHOW_MOVEMENT || (pGameData->game_type & GT_REPLAY)) return;
+  if (!pGameData || pGameData->game_phase != GPH_SHOW_MOVEMENT ||
+      (pGameData->game_type & GT_REPLAY))
+    return;
   float position[3] = {};
   if (!MessageOrderIsSound(*cd, position)) {
-    XSmartLog::WriteWarning("Message order %u dropped: bad camera values or text", static_cast<unsigned>(cd->code));
+    XSmartLog::WriteWarning("Message order %u dropped: bad camera values or text",
+                            static_cast<unsigned>(cd->code));
     return;
   }
   if (enCamera* camera = X3DViewport::camera()) {
@@ -105,14 +108,21 @@ void XGameMain::ExecuteCommand(COMMAND_DATA* cd) {
   XUnit* unit = pGameData ? pGameData->GetUnit(cd->id) : nullptr;
   switch (cd->code) {
     case DC_FIRE_CLOSE:
-    case DC_FIRE_RANGE: mWaitLimit = unit && unit->m_info ? unit->m_info->fire_speed : kLongWait; break;
+    case DC_FIRE_RANGE:
+      mWaitLimit = unit && unit->m_info ? unit->m_info->fire_speed : kLongWait;
+      break;
     case DC_MOVE:
       if (unit && unit->m_info) mWaitLimit = unit->m_info->move_speed;
       break;
     case 14:
-    case DC_CHANGE_BASE: mWaitLimit = kLongWait; break;
-    case DC_ARROW: break;
-    default: mWaitLimit = kDefaultWaitLimit; break;
+    case DC_CHANGE_BASE:
+      mWaitLimit = kLongWait;
+      break;
+    case DC_ARROW:
+      break;
+    default:
+      mWaitLimit = kDefaultWaitLimit;
+      break;
   }
   SendToView(*cd);
   if (cd->code == DC_SETUP) {
@@ -142,7 +152,8 @@ bool XGameMain::AskToInvade(XCountry* c) {
     myList<XCountry*> all;
     pGameData->country_list->GetCountries(all);
     bool hiddenOfOpponent = false;
-    for (XCountry* other : all) hiddenOfOpponent |= other->econ == c->econ && other->isHiddenAlly(Opponent());
+    for (XCountry* other : all)
+      hiddenOfOpponent |= other->econ == c->econ && other->isHiddenAlly(Opponent());
     if (hiddenOfOpponent) more += FormatText("tip_032", "d", c->am.amGuerilla);
   }
   more += "[/chapter]";
@@ -292,10 +303,18 @@ void XGameMain::DisplayCountryInfo(unsigned int country_id, int force) {
     const COLOR me = pGameData->player->color;
     unsigned int shown = 0;
     switch (pGameData->game_phase) {
-      case GPH_DISCLOSE: shown = selected ? selected : (pGameData->IsHiddenAlly(country) ? country_id : 0); break;
-      case GPH_DEPLOYMENT: shown = selected ? selected : (pGameData->IsAlly(country) ? country_id : 0); break;
-      case GPH_GUERILLA: shown = selected ? selected : (country->isMustSetupGuerilla(me) ? country_id : 0); break;
-      default: shown = ~0u; break;
+      case GPH_DISCLOSE:
+        shown = selected ? selected : (pGameData->IsHiddenAlly(country) ? country_id : 0);
+        break;
+      case GPH_DEPLOYMENT:
+        shown = selected ? selected : (pGameData->IsAlly(country) ? country_id : 0);
+        break;
+      case GPH_GUERILLA:
+        shown = selected ? selected : (country->isMustSetupGuerilla(me) ? country_id : 0);
+        break;
+      default:
+        shown = ~0u;
+        break;
     }
     if (shown != ~0u) fe.UpdateInfo(mPurchase, pGameData->game_phase, shown);
   }
@@ -333,8 +352,8 @@ int XGameMain::GetAvailSetup(XCountry* country, UNIT_TYPE type, int guerilla, bo
   for (const myList<XPOS>* hexes : {&country->land_hexes, &country->sea_hexes}) {
     for (const XPOS& hex : *hexes) {
       const bool ok = guerilla ? pGameData->CanSetupGuerillaHere(hex.x, hex.y, row) != 0
-                               : (pGameData->CanSetupNewUnitHere(hex.x, hex.y, row, pGameData->player->color,
-                                                                 GPH_NONE) != 0 ||
+                               : (pGameData->CanSetupNewUnitHere(
+                                      hex.x, hex.y, row, pGameData->player->color, GPH_NONE) != 0 ||
                                   pGameData->GOD_MODE);
       if (!ok) continue;
       ++count;
@@ -397,11 +416,21 @@ void addHexToHighLight(int x, int y, std::list<enSimpleEffectsContainerData>& li
   static const float kSeven[4] = {1.0f, 0.2f, 0.0f, 1.0f};
   static const float kOther[4] = {1.0f, 0.7f, 0.0f, 1.0f};
   switch (terrain) {
-    case 1: colour = kSea; break;
-    case 4: colour = kFour; break;
-    case 6: colour = kSix; break;
-    case 7: colour = kSeven; break;
-    default: colour = kOther; break;
+    case 1:
+      colour = kSea;
+      break;
+    case 4:
+      colour = kFour;
+      break;
+    case 6:
+      colour = kSix;
+      break;
+    case 7:
+      colour = kSeven;
+      break;
+    default:
+      colour = kOther;
+      break;
   }
   std::memcpy(rec.colour, colour, sizeof rec.colour);
   list.push_back(rec);
@@ -420,8 +449,8 @@ void XGameMain::RefreshColor(unsigned int country_id, bool capital) {
   QN_ASSERT(country);
   if (!country) return;
   int colour = country->GetBorderColor(pGameData->logic_map);
-  if ((pGameData->game_type & GT_HOTSEAT) && pGameData->history && pGameData->history->hlist.empty() &&
-      colour == Opponent())
+  if ((pGameData->game_type & GT_HOTSEAT) && pGameData->history &&
+      pGameData->history->hlist.empty() && colour == Opponent())
     colour = -1;
   if (X3DViewport* view = X3DViewport::World) {
     if (colour != -1)
@@ -442,7 +471,9 @@ void XGameMain::RefreshColor(unsigned int country_id, bool capital) {
 
 // ---- Country events -------------------------------------------------------------
 
-void XGameMain::UpdateCountry(const UPDATE_COUNTRY_REC& rec) { mCountryEvents.push_back(rec); }
+void XGameMain::UpdateCountry(const UPDATE_COUNTRY_REC& rec) {
+  mCountryEvents.push_back(rec);
+}
 
 void XGameMain::ProcessUpdatedCountry() {
   while (!mCountryEvents.empty() && pGameData) {
@@ -513,7 +544,9 @@ void XGameMain::ProcessUpdatedCountry() {
           if (!takeable) {
             if (!c->bDisclosed) MakeSound(EN_EFFECT_TYPE{710});
             const std::string more =
-                c->am.amResources ? FormatText("tip_026", "d", std::min(c->am.amResources, c->am.amRevenueDoze)) : "";
+                c->am.amResources
+                    ? FormatText("tip_026", "d", std::min(c->am.amResources, c->am.amRevenueDoze))
+                    : "";
             ask(36, FormatText("tip_005", "s", c->GetName()), more);
           } else {
             MakeSound(EN_EFFECT_TYPE{702});
@@ -525,8 +558,9 @@ void XGameMain::ProcessUpdatedCountry() {
           if (c->colSecretAlly != me) MakeSound(EN_EFFECT_TYPE{725});
           if (takeable) {
             ask(34,
-                c->am.amContribution == 0 ? FormatText("tip_016", "s", c->GetName())
-                                          : FormatText("tip_015", "sd", c->GetName(), c->am.amContribution),
+                c->am.amContribution == 0
+                    ? FormatText("tip_016", "s", c->GetName())
+                    : FormatText("tip_015", "sd", c->GetName(), c->am.amContribution),
                 "");
             removeFlag();
           }
@@ -551,7 +585,8 @@ void XGameMain::ProcessUpdatedCountry() {
         QN_ASSERT(pGameData->game_phase != GPH_SHOW_MOVEMENT);
         MakeSound(EN_EFFECT_TYPE{666});
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

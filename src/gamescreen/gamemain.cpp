@@ -42,17 +42,24 @@ namespace {
 // Phase sounds of the shown turn, by the phase announced.
 EN_EFFECT_TYPE PhaseSound(int phase) {
   switch (phase) {
-    case GPH_COMBAT: return EN_EFFECT_TYPE{741};
-    case GPH_GUERILLA: return EN_EFFECT_TYPE{747};
-    case GPH_DISCLOSE: return EN_EFFECT_TYPE{744};
-    case GPH_DEPLOYMENT: return EN_EFFECT_TYPE{748};
-    default: return EN_EFFECT_TYPE{0};
+    case GPH_COMBAT:
+      return EN_EFFECT_TYPE{741};
+    case GPH_GUERILLA:
+      return EN_EFFECT_TYPE{747};
+    case GPH_DISCLOSE:
+      return EN_EFFECT_TYPE{744};
+    case GPH_DEPLOYMENT:
+      return EN_EFFECT_TYPE{748};
+    default:
+      return EN_EFFECT_TYPE{0};
   }
 }
 
 constexpr EN_EFFECT_TYPE kGameStartSound{595};
 
-bool IsReplay(const XGameData* gd) { return gd && (gd->game_type & GT_REPLAY) != 0; }
+bool IsReplay(const XGameData* gd) {
+  return gd && (gd->game_type & GT_REPLAY) != 0;
+}
 
 }  // namespace
 
@@ -148,8 +155,8 @@ void XGameMain::CreateOpponent() {
     pAI = new XAI2(pAI_GameData);
   else
     pAI = new XAI(pAI_GameData);
-  XSmartLog::WriteInfo("Computer opponent: %s for %s", newAi ? "second generation" : "first generation",
-                       red ? "RED" : "GREEN");
+  XSmartLog::WriteInfo("Computer opponent: %s for %s",
+                       newAi ? "second generation" : "first generation", red ? "RED" : "GREEN");
 }
 
 void XGameMain::CreateInfoLines() {
@@ -224,7 +231,8 @@ int XGameMain::SetupGame(XGameData* gd, XGameData* other) {
       const char* rank = XWin::TestString(rankKey.c_str());
       shown = std::string(rank && *rank ? rank : rankKey.c_str()) + " " + name;
     }
-    mInfoLine2->SetText(FormatText("ni_057", "dds", gd->game_id, gd->GetTurnNumber(), shown.c_str()).c_str());
+    mInfoLine2->SetText(
+        FormatText("ni_057", "dds", gd->game_id, gd->GetTurnNumber(), shown.c_str()).c_str());
   } else if (gd->game_type & GT_REPLAY) {
     if (*mReplayName1 || *mReplayName2)
       mInfoLine2->SetText(FormatText("ni_058", "ss", mReplayName1, mReplayName2).c_str());
@@ -241,7 +249,8 @@ int XGameMain::SetupLoadedGame(XGameData* gd, XGameData* other) {
     if (pGameData && pGameData != gd) delete pGameData;
     pGameData = gd;
     if (!(gd->game_type & GT_HOTSEAT)) {
-      if (pAI_GameData && pAI_GameData != other && pAI_GameData != mHotSeatOther) delete pAI_GameData;
+      if (pAI_GameData && pAI_GameData != other && pAI_GameData != mHotSeatOther)
+        delete pAI_GameData;
       pAI_GameData = other;
       CreateOpponent();
     } else {
@@ -278,9 +287,15 @@ void XGameMain::RunGame() {
   PlayMusicForThisPlanet();
   ShowHotSeatWellcome();
   switch (pGameData->game_phase) {
-    case GPH_GUERILLA: onBeginGuerilla(); break;
-    case GPH_DISCLOSE: onBeginDisclose(); break;
-    default: UpdatePhase(pGameData->game_phase, false); break;
+    case GPH_GUERILLA:
+      onBeginGuerilla();
+      break;
+    case GPH_DISCLOSE:
+      onBeginDisclose();
+      break;
+    default:
+      UpdatePhase(pGameData->game_phase, false);
+      break;
   }
   UpdateHelpMessage();
   isExitingFromGame = 0;
@@ -341,7 +356,8 @@ int XGameMain::Run() {
           if (turn->HasRecentCommand(mSelectedUnit)) fe.ShowRollBack(mRightPanel, true);
         } else if (mSelectedBase) {
           const int strip = pGameData->GetStripNo(mSelectedBase, mSelectedPlane);
-          if (strip >= 0 && turn->HasRecentCommand(mSelectedBase, strip)) fe.ShowRollBack(mRightPanel, true);
+          if (strip >= 0 && turn->HasRecentCommand(mSelectedBase, strip))
+            fe.ShowRollBack(mRightPanel, true);
         }
       }
     }
@@ -386,7 +402,8 @@ int XGameMain::onNoAnimation() {
       if (!gGodMode) Add(mCombatSpeed, true);
       fe.SetStoredPlayingSpeed(mCombatSpeed);
       SetFocus(mCombatSpeed);
-      if (IsReplay(pGameData)) fe.SetSideAndTurn(mCombatSpeed, 2 - (turn->WhoseTurnFirst() == RED), 1);
+      if (IsReplay(pGameData))
+        fe.SetSideAndTurn(mCombatSpeed, 2 - (turn->WhoseTurnFirst() == RED), 1);
     }
     if (turn->IsAtEnd()) {
       if (IsReplay(pGameData)) {
@@ -440,9 +457,8 @@ void XGameMain::PlayNextCommand() {
   }
   // An online turn comes from the other player: every command is checked
   // before it is applied.
-  const bool applied = IsOnlineGame(pGameData->game_type)
-                           ? turn->RedoNextReceived(true, Opponent())
-                           : turn->RedoNext(true);
+  const bool applied = IsOnlineGame(pGameData->game_type) ? turn->RedoNextReceived(true, Opponent())
+                                                          : turn->RedoNext(true);
   if (!applied) {
     XSmartLog::WriteWarning("Playback: command of type %u cannot be applied; leaving the game",
                             static_cast<unsigned>(cmd->GetType()));
@@ -465,7 +481,9 @@ int XGameMain::onResize() {
   return 0;
 }
 
-int XGameMain::onDraw() { return XWin::onDraw(); }
+int XGameMain::onDraw() {
+  return XWin::onDraw();
+}
 
 int XGameMain::MessageBoxA(STD_DIALOG_TYPE type, const char* text, const char* more) {
   if (mHelpLine) mHelpLine->Clear();
@@ -484,9 +502,13 @@ COLOR XGameMain::Opponent() const {
 
 // ---- What the commands ask ----------------------------------------------------
 
-void XGameMain::WaitForAnimations() { WaitFor(WaitKind::Animation); }
+void XGameMain::WaitForAnimations() {
+  WaitFor(WaitKind::Animation);
+}
 
-void XGameMain::FocusGameScreen() { SetFocus(this); }
+void XGameMain::FocusGameScreen() {
+  SetFocus(this);
+}
 
 void XGameMain::DisableEndPhaseButton() {
   if (mRightPanel) FrontEnd().SetEndButtonState(mRightPanel, 3);

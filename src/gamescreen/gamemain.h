@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/base/effecttype.h"
+#include "rules/board/player.h"
+#include "rules/board/unittype.h"
 #include "rules/data/hooks.h"
 #include "rules/data/xpos.h"
 #include "rules/game/cmdscreen.h"
-#include "rules/board/player.h"
-#include "rules/board/unittype.h"
 #include "scene/view/viewgamescreen.h"
 #include "ui/core/xwin.h"
 #include "ui/dialogs/stddialog.h"

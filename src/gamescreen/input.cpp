@@ -6,22 +6,22 @@
 #include <iterator>
 #include <list>
 
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen/waits/waits.h"
-#include "rules/game/command.h"
 #include "platform/base/logging.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/command.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "scene/view/x3dviewport.h"
 #include "ui/core/uiengine.h"
 #include "ui/dialogs/helpmessage.h"
-#include "engine/core/engine.h"
-#include "engine/input/input.h"
 
 namespace Windows {
 
@@ -70,7 +70,9 @@ bool ReleasedNow(int key) {
   return (k.mPrevKeys[key] & 0x80) != 0 && !k.down(key);
 }
 
-bool Down(int key) { return XWin::isKeyDown(key); }
+bool Down(int key) {
+  return XWin::isKeyDown(key);
+}
 
 // The units highlighted as potential attackers, across calls.
 std::list<unsigned int>& Attackers() {
@@ -90,7 +92,9 @@ int XGameMain::onRightButtonDown(XPoint* p) {
 int XGameMain::onMouseMove(XPoint* pos, XPoint* delta) {
   return X3DViewport::World ? X3DViewport::World->onMouseMove(pos, delta) : 0;
 }
-int XGameMain::onMouseWheel(XPoint* p) { return X3DViewport::World ? X3DViewport::World->onMouseWheel(p) : 0; }
+int XGameMain::onMouseWheel(XPoint* p) {
+  return X3DViewport::World ? X3DViewport::World->onMouseWheel(p) : 0;
+}
 
 void XGameMain::onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) {
   if (!pGameData || !pGameData->IsValidXY(hex.x, hex.y)) return;
@@ -129,7 +133,8 @@ void XGameMain::onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) {
       HandlePhase_Guerilla(hex.x, hex.y, unit_id);
       UpdateHelpMessage();
       return;
-    default: break;
+    default:
+      break;
   }
   if (pGameData->game_phase == GPH_DISCLOSE) HandlePhase_Disclose(hex.x, hex.y, unit_id);
   if (!isExitingFromGame) UpdateHelpMessage();
@@ -146,7 +151,8 @@ void XGameMain::onHexSelectedRight(XPOS hex, unsigned int unit_id) {
   }
   if (unit && !pGameData->GOD_MODE && !mSelectedBase && !mSelectedUnit) ShowUnitCard(unit);
   if (pGameData->game_phase == GPH_DISCLOSE) {
-    const unsigned int k = mPurchase && mPurchase->mParent ? FrontEnd().PurchaseCountry(mPurchase) : 0;
+    const unsigned int k =
+        mPurchase && mPurchase->mParent ? FrontEnd().PurchaseCountry(mPurchase) : 0;
     XCountry* c = pGameData->GetCountry(k);
     const COLOR me = pGameData->player->color;
     if (!pGameData->GOD_MODE && c && c->isDisclosedAlly(me) && c->bDisclosedThisTurn) {
@@ -215,8 +221,9 @@ void XGameMain::OnMouseMove(int x, int y) {
       kind = 1;
     } else {
       XUnit* transport = selected->host ? pGameData->GetUnit(selected->host) : nullptr;
-      const bool canLoad = (transport && pGameData->CanThisUnitBeReloaded(hovered, transport, selected)) ||
-                           pGameData->CanOneTransportAnother(hovered, selected);
+      const bool canLoad =
+          (transport && pGameData->CanThisUnitBeReloaded(hovered, transport, selected)) ||
+          pGameData->CanOneTransportAnother(hovered, selected);
       const bool justActed = selected->id == mLastUnloaded &&
                              (mLastUnloadedFrom == 0 || hovered->id == mLastUnloadedFrom);
       if (canLoad && !justActed) kind = kCursorLoad;
@@ -230,8 +237,8 @@ void XGameMain::OnMouseMove(int x, int y) {
     if (pGameData->CanTransferPlanes(mSelectedBase, target, mSelectedPlane, me))
       kind = kCursorChangeBase;
     else if (hovered &&
-             pGameData->CanBombOrRedirect(mSelectedBase, pGameData->GetStripNo(mSelectedBase, mSelectedPlane),
-                                          hovered->id))
+             pGameData->CanBombOrRedirect(
+                 mSelectedBase, pGameData->GetStripNo(mSelectedBase, mSelectedPlane), hovered->id))
       kind = kCursorBomb;
   } else if (selected) {
     if (pGameData->CanThisUnitMoveTo(x, y, selected)) {
@@ -239,7 +246,8 @@ void XGameMain::OnMouseMove(int x, int y) {
     } else if (selected->host) {
       XUnit* transport = pGameData->GetUnit(selected->host);
       QN_ASSERT(transport && "pCurrentTransport");
-      if (transport && pGameData->CanThisUnitUnload(transport, selected, x, y)) kind = kCursorUnload;
+      if (transport && pGameData->CanThisUnitUnload(transport, selected, x, y))
+        kind = kCursorUnload;
     }
   }
   mCursor = kind;
@@ -281,7 +289,8 @@ int XGameMain::onAnyKeyDown() {
     fe.onEndButtonPressed(mRightPanel);
   } else if (Down(kKeySpace) && playing) {
     fe.CheckKeys(mCombatSpeed);
-  } else if ((Down(kKeyBackspace) || (command && Down(kKeyZ))) && mRightPanel && fe.IsUndoEnabled(mRightPanel)) {
+  } else if ((Down(kKeyBackspace) || (command && Down(kKeyZ))) && mRightPanel &&
+             fe.IsUndoEnabled(mRightPanel)) {
     Undo();
   } else if (Down(kKeyBackslash) && mRightPanel && fe.IsRollBackEnabled(mRightPanel)) {
     Rollback();

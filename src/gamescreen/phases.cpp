@@ -36,7 +36,6 @@ constexpr EN_EFFECT_TYPE kCombatSound{734};
 constexpr EN_EFFECT_TYPE kDeploymentSound{754};
 constexpr EN_EFFECT_TYPE kBeginDiscloseSound{738};
 
-
 constexpr int kCityType = 28;
 
 std::string Names(const myList<XCountry*>& list) {
@@ -69,7 +68,8 @@ void XGameMain::UpdatePhase(GAME_PHASE phase, bool record) {
   UnselectAviation(true);
   if (!pGameData) return;
   if (record && phase != GPH_SHOW_MOVEMENT) {
-    if (pGameData->game_phase == GPH_DISCLOSE && phase == GPH_DISCLOSE) pGameData->game_phase = GPH_DEPLOYMENT;
+    if (pGameData->game_phase == GPH_DISCLOSE && phase == GPH_DISCLOSE)
+      pGameData->game_phase = GPH_DEPLOYMENT;
     AddToHistory(new XEndPhaseCmd(pGameData->game_phase, phase, pGameData->player->color));
   }
   XFrontEndSeam& fe = FrontEnd();
@@ -136,7 +136,8 @@ int XGameMain::onEndGuerilla() {
 }
 
 int XGameMain::onBeginCombat() {
-  if (pGameData->scenario && pGameData->scenario->HasEnemyLostAllUnits(Opponent())) return onEndCombat();
+  if (pGameData->scenario && pGameData->scenario->HasEnemyLostAllUnits(Opponent()))
+    return onEndCombat();
   ClearHelpLine();
   UpdatePhase(GPH_COMBAT, true);
   MakeSound(kCombatSound);
@@ -246,7 +247,8 @@ int XGameMain::onBeginDeployment() {
   }
   MakeSound(kDeploymentSound);
   int answer = -1;
-  if (XStdDialog::isEnabled(STD_DIALOG_TYPE{29})) answer = MessageBoxA(STD_DIALOG_TYPE{29}, nullptr, nullptr);
+  if (XStdDialog::isEnabled(STD_DIALOG_TYPE{29}))
+    answer = MessageBoxA(STD_DIALOG_TYPE{29}, nullptr, nullptr);
   if (answer == kShowCountries) {
     for (XCountry* c : spend) {
       MoveCameraTo(c);
@@ -297,7 +299,8 @@ int XGameMain::onEndDeployment() {
   if (!idle.empty() && XStdDialog::isEnabled(STD_DIALOG_TYPE{2})) {
     const std::string names = Names(idle);
     const bool several = idle.size() > 1;
-    const std::string text = FormatText(several ? "warning_008" : "warning_009", "s", names.c_str());
+    const std::string text =
+        FormatText(several ? "warning_008" : "warning_009", "s", names.c_str());
     int answer = kShowNext;
     while (answer == kShowNext) {
       for (XCountry* c : idle) {
@@ -364,8 +367,9 @@ int XGameMain::onEndDisclose() {
   if (missing == 1 && demand == 1) {
     MessageBoxA(STD_DIALOG_TYPE{10}, nullptr, nullptr);
   } else {
-    const std::string text = demand == missing ? FormatText("warning_061", "d", demand)
-                                               : FormatText("warning_014", "dd", demand, demand - missing);
+    const std::string text = demand == missing
+                                 ? FormatText("warning_061", "d", demand)
+                                 : FormatText("warning_014", "dd", demand, demand - missing);
     MessageBoxA(STD_DIALOG_TYPE{11}, text.c_str(), nullptr);
   }
   return 0;
@@ -477,7 +481,8 @@ void XGameMain::EndOfShow() {
     pGameData->ReciveTurn();
     onEndEndTurn();
   } else if (!(pGameData->game_type & GT_HOTSEAT) && !IsOnlineGame(pGameData->game_type) &&
-             pGameData->is_deathmatch && pGameData->player->race == 0 && pGameData->GetTurnNumber() == 1) {
+             pGameData->is_deathmatch && pGameData->player->race == 0 &&
+             pGameData->GetTurnNumber() == 1) {
     onBeginEndTurn();
   } else {
     onBeginGuerilla();

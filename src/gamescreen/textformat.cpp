@@ -20,10 +20,27 @@ bool FormatMatches(const char* format, const char* expect) {
     if (*p == '%') continue;
     while (*p && std::strchr("-+ #0123456789.", *p)) ++p;
     switch (*p) {
-      case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': kinds += 'd'; break;
-      case 's': kinds += 's'; break;
-      case 'f': case 'F': case 'g': case 'G': case 'e': case 'E': kinds += 'f'; break;
-      default: return false;  // '*', 'n', 'p', an unfinished conversion
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'c':
+        kinds += 'd';
+        break;
+      case 's':
+        kinds += 's';
+        break;
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+      case 'e':
+      case 'E':
+        kinds += 'f';
+        break;
+      default:
+        return false;  // '*', 'n', 'p', an unfinished conversion
     }
   }
   return kinds == expect;
@@ -36,7 +53,8 @@ std::string FormatText(const char* key, const char* expect, ...) {
     return "";
   }
   if (!FormatMatches(format, expect)) {
-    XSmartLog::WriteWarning("Text '%s' does not take the arguments %s; shown as it stands", key, expect);
+    XSmartLog::WriteWarning("Text '%s' does not take the arguments %s; shown as it stands", key,
+                            expect);
     return format;
   }
   va_list args;

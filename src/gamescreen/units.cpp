@@ -37,7 +37,8 @@ void XGameMain::SetupUnit(XUnit* unit, bool) {
   cd.x2 = unit->face.x;
   cd.y2 = unit->face.y;
   cd.kind = static_cast<int32_t>(unit->m_info->model_id);
-  cd.amount = unit->m_info->hp ? static_cast<float>(unit->hp) / static_cast<float>(unit->m_info->hp) : 1.0f;
+  cd.amount =
+      unit->m_info->hp ? static_cast<float>(unit->hp) / static_cast<float>(unit->m_info->hp) : 1.0f;
   cd.damage = unit->m_info->hp;
   ExecuteCommand(&cd);
   if (!unit->IsCarrier()) return;

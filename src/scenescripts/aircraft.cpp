@@ -9,6 +9,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& aircraftScripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The aircraft (air.rmd, set 63).
     {"destroyed 63",
@@ -118,10 +119,12 @@ const std::vector<ScriptRows>& aircraftScripts() {
      },
      forCommands(29, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
 const std::vector<ScriptRows>& alienAircraftScripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The alien aircraft (air_alien.rmd, set 64).
     {"destroyed 64",
@@ -228,6 +231,7 @@ const std::vector<ScriptRows>& alienAircraftScripts() {
      },
      forCommands(56, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 

@@ -10,6 +10,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder8Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The human battleship and its gun towers.
     {"select 35",
@@ -230,6 +231,7 @@ const std::vector<ScriptRows>& builder8Scripts() {
      },
      forCommands(90, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -237,6 +239,8 @@ const std::vector<ScriptRows>& builder8Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_8() { ScriptTable::runBuilder(8, ScriptTable::builder8Scripts()); }
+void enTransform::InitializeScriptSets_8() {
+  ScriptTable::runBuilder(8, ScriptTable::builder8Scripts());
+}
 
 }  // namespace Windows

@@ -10,33 +10,60 @@ namespace {
 
 void* fieldAddress(enEffectParameters& b, BlockField f) {
   switch (f) {
-    case BlockField::time: return &b.time;
-    case BlockField::colorRed: return &b.colorRed;
-    case BlockField::colorGreen: return &b.colorGreen;
-    case BlockField::colorBlue: return &b.colorBlue;
-    case BlockField::index: return &b.index;
-    case BlockField::stepSkip: return &b.stepSkip;
-    case BlockField::emitterEffectType: return &b.emitterEffectType;
-    case BlockField::addEffectType: return &b.addEffectType;
-    case BlockField::targetEffectType: return &b.targetEffectType;
-    case BlockField::spotEffectType: return &b.spotEffectType;
-    case BlockField::bySurface0: return &b.bySurface[0];
-    case BlockField::bySurface1: return &b.bySurface[1];
-    case BlockField::bySurface2: return &b.bySurface[2];
-    case BlockField::animation: return &b.animation;
-    case BlockField::nextAnimation: return &b.nextAnimation;
-    case BlockField::animationTime: return &b.animationTime;
-    case BlockField::animationRepeat: return &b.animationRepeat;
-    case BlockField::speed: return &b.speed;
-    case BlockField::step: return &b.step;
-    case BlockField::acceleration: return &b.acceleration;
-    case BlockField::divisor: return &b.divisor;
-    case BlockField::commandType: return &b.commandType;
-    case BlockField::timeSpread: return &b.timeSpread;
-    case BlockField::boneType: return &b.boneType;
-    case BlockField::radius: return &b.radius;
-    case BlockField::interpolatorTime: return &b.interpolatorTime;
-    case BlockField::emissiveAlpha: return &b.emissiveAlpha;
+    case BlockField::time:
+      return &b.time;
+    case BlockField::colorRed:
+      return &b.colorRed;
+    case BlockField::colorGreen:
+      return &b.colorGreen;
+    case BlockField::colorBlue:
+      return &b.colorBlue;
+    case BlockField::index:
+      return &b.index;
+    case BlockField::stepSkip:
+      return &b.stepSkip;
+    case BlockField::emitterEffectType:
+      return &b.emitterEffectType;
+    case BlockField::addEffectType:
+      return &b.addEffectType;
+    case BlockField::targetEffectType:
+      return &b.targetEffectType;
+    case BlockField::spotEffectType:
+      return &b.spotEffectType;
+    case BlockField::bySurface0:
+      return &b.bySurface[0];
+    case BlockField::bySurface1:
+      return &b.bySurface[1];
+    case BlockField::bySurface2:
+      return &b.bySurface[2];
+    case BlockField::animation:
+      return &b.animation;
+    case BlockField::nextAnimation:
+      return &b.nextAnimation;
+    case BlockField::animationTime:
+      return &b.animationTime;
+    case BlockField::animationRepeat:
+      return &b.animationRepeat;
+    case BlockField::speed:
+      return &b.speed;
+    case BlockField::step:
+      return &b.step;
+    case BlockField::acceleration:
+      return &b.acceleration;
+    case BlockField::divisor:
+      return &b.divisor;
+    case BlockField::commandType:
+      return &b.commandType;
+    case BlockField::timeSpread:
+      return &b.timeSpread;
+    case BlockField::boneType:
+      return &b.boneType;
+    case BlockField::radius:
+      return &b.radius;
+    case BlockField::interpolatorTime:
+      return &b.interpolatorTime;
+    case BlockField::emissiveAlpha:
+      return &b.emissiveAlpha;
   }
   return nullptr;
 }
@@ -46,6 +73,7 @@ const void* word(const T& field) {
   return &field;
 }
 
+// clang-format off
 const BlockItem kItems[] = {
     {"time", FieldKind::Float, 1, [](const enEffectParameters& b) { return word(b.time); }},
     {"colorRed", FieldKind::Float, 1, [](const enEffectParameters& b) { return word(b.colorRed); }},
@@ -78,6 +106,7 @@ const BlockItem kItems[] = {
      [](const enEffectParameters& b) { return word(b.interpolatorTime); }},
     {"emissiveAlpha", FieldKind::Float, 1, [](const enEffectParameters& b) { return word(b.emissiveAlpha); }},
 };
+// clang-format on
 
 // The item that holds a field: the one whose words include its address.
 const BlockItem& itemOf(BlockField field) {
@@ -85,15 +114,20 @@ const BlockItem& itemOf(BlockField field) {
   const auto at = reinterpret_cast<uintptr_t>(fieldAddress(probe, field));
   for (const BlockItem& item : kItems) {
     const auto first = reinterpret_cast<uintptr_t>(item.first(probe));
-    if (at >= first && at < first + sizeof(uint32_t) * static_cast<size_t>(item.elements)) return item;
+    if (at >= first && at < first + sizeof(uint32_t) * static_cast<size_t>(item.elements))
+      return item;
   }
   return kItems[0];  // every field is in an item (checked by the tests)
 }
 
 }  // namespace
 
-FieldKind fieldKind(BlockField field) { return itemOf(field).kind; }
-const char* fieldName(BlockField field) { return itemOf(field).name; }
+FieldKind fieldKind(BlockField field) {
+  return itemOf(field).kind;
+}
+const char* fieldName(BlockField field) {
+  return itemOf(field).name;
+}
 
 bool applyChange(enEffectParameters& block, const BlockChange& change) {
   void* at = fieldAddress(block, change.field);
@@ -110,7 +144,8 @@ bool applyChange(enEffectParameters& block, const BlockChange& change) {
     std::memcpy(at, &v, sizeof v);
     return true;
   }
-  if (change.intValue < std::numeric_limits<int32_t>::min() || change.intValue > std::numeric_limits<int32_t>::max())
+  if (change.intValue < std::numeric_limits<int32_t>::min() ||
+      change.intValue > std::numeric_limits<int32_t>::max())
     return false;
   const auto v = static_cast<int32_t>(change.intValue);
   std::memcpy(at, &v, sizeof v);

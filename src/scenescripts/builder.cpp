@@ -18,18 +18,22 @@ std::vector<Registration> forSets(const std::vector<int32_t>& sets, int32_t comm
   return out;
 }
 
-std::vector<Registration> forCommands(int32_t set, const std::vector<int32_t>& commands, int32_t flag) {
+std::vector<Registration> forCommands(int32_t set, const std::vector<int32_t>& commands,
+                                      int32_t flag) {
   std::vector<Registration> out;
   for (int32_t c : commands) out.push_back({set, c, flag});
   return out;
 }
 
-std::vector<Registration> operator+(std::vector<Registration> a, const std::vector<Registration>& b) {
+std::vector<Registration> operator+(std::vector<Registration> a,
+                                    const std::vector<Registration>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-void setBuildObserver(BuildObserver* observer) { gObserver = observer ? observer : &gNoObserver; }
+void setBuildObserver(BuildObserver* observer) {
+  gObserver = observer ? observer : &gNoObserver;
+}
 
 void runBuilder(BuilderId id, const std::vector<ScriptRows>& scripts, void (*then)()) {
   enSimpleScript script;

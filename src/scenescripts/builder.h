@@ -20,7 +20,9 @@ struct RowBlock {
 
 inline const RowBlock kNone{};
 inline const RowBlock kUnchanged{true, {}};
-inline RowBlock set(std::initializer_list<BlockChange> changes) { return RowBlock{true, changes}; }
+inline RowBlock set(std::initializer_list<BlockChange> changes) {
+  return RowBlock{true, changes};
+}
 
 struct StepRow {
   int32_t type = 0;
@@ -43,11 +45,14 @@ struct ScriptRows {
 };
 
 // The registrations of one command for several sets, in the sets' order.
-std::vector<Registration> forSets(const std::vector<int32_t>& sets, int32_t command, int32_t flag = 1);
+std::vector<Registration> forSets(const std::vector<int32_t>& sets, int32_t command,
+                                  int32_t flag = 1);
 // The registrations of several commands for one set, in the commands' order.
-std::vector<Registration> forCommands(int32_t set, const std::vector<int32_t>& commands, int32_t flag = 1);
+std::vector<Registration> forCommands(int32_t set, const std::vector<int32_t>& commands,
+                                      int32_t flag = 1);
 // a followed by b.
-std::vector<Registration> operator+(std::vector<Registration> a, const std::vector<Registration>& b);
+std::vector<Registration> operator+(std::vector<Registration> a,
+                                    const std::vector<Registration>& b);
 
 // The builders, as the summary names them: 0 the root builder, 1 to 9 the
 // further builders.

@@ -10,6 +10,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder2Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The camera: flights, the command's own effect and the tracking camera.
     {"camera fly to 25",
@@ -105,6 +106,7 @@ const std::vector<ScriptRows>& builder2Scripts() {
      },
      forSets({94}, 2)},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -112,6 +114,8 @@ const std::vector<ScriptRows>& builder2Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_2() { ScriptTable::runBuilder(2, ScriptTable::builder2Scripts()); }
+void enTransform::InitializeScriptSets_2() {
+  ScriptTable::runBuilder(2, ScriptTable::builder2Scripts());
+}
 
 }  // namespace Windows

@@ -15,11 +15,14 @@ using F = BlockField;
 const std::vector<int32_t> kSharedList = {1,  5,  7,  8,  11, 13, 15, 17, 18, 20, 28, 34, 35, 45,
                                           39, 42, 47, 49, 51, 46, 74, 72, 70, 76, 59, 58, 65};
 
-std::vector<Registration> forShared(int32_t command) { return forSets(kSharedList, command); }
+std::vector<Registration> forShared(int32_t command) {
+  return forSets(kSharedList, command);
+}
 
 }  // namespace
 
 const std::vector<ScriptRows>& rootScripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     {"empty", {}, forCommands(95, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})},
     {"add-effect",
@@ -152,6 +155,7 @@ const std::vector<ScriptRows>& rootScripts() {
      },
      forSets({11, 49}, 12)},
   };
+  // clang-format on
   return scripts;
 }
 

@@ -5,6 +5,8 @@
 
 namespace Windows {
 
-void enScriptTableHooks::initializeScriptSets() { enTransform::InitializeScriptSets(); }
+void enScriptTableHooks::initializeScriptSets() {
+  enTransform::InitializeScriptSets();
+}
 
 }  // namespace Windows

@@ -10,6 +10,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder6Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The human land transport; it has no gun, so its fire scripts are empty.
     {"select 17",
@@ -167,6 +168,7 @@ const std::vector<ScriptRows>& builder6Scripts() {
      },
      forCommands(19, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -174,6 +176,8 @@ const std::vector<ScriptRows>& builder6Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_6() { ScriptTable::runBuilder(6, ScriptTable::builder6Scripts()); }
+void enTransform::InitializeScriptSets_6() {
+  ScriptTable::runBuilder(6, ScriptTable::builder6Scripts());
+}
 
 }  // namespace Windows

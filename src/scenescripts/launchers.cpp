@@ -11,6 +11,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder4Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // Effect 45 is killed twice; the second kill finds nothing.
     {"flight 44",
@@ -695,6 +696,7 @@ const std::vector<ScriptRows>& builder4Scripts() {
      },
      forCommands(50, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -702,6 +704,8 @@ const std::vector<ScriptRows>& builder4Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_4() { ScriptTable::runBuilder(4, ScriptTable::builder4Scripts()); }
+void enTransform::InitializeScriptSets_4() {
+  ScriptTable::runBuilder(4, ScriptTable::builder4Scripts());
+}
 
 }  // namespace Windows

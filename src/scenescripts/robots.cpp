@@ -11,12 +11,14 @@ using F = BlockField;
 
 // The sets that accept set up (11) and set up again (19) with an empty
 // script, in the order the builder registers them.
-const std::vector<int32_t> kSetUpSets = {92, 91, 38, 2,  3,  6,  9,  10, 12, 14, 16, 19, 21, 22, 29, 57,
-                                         36, 40, 43, 48, 50, 52, 53, 61, 62, 71, 73, 90, 77, 66, 0};
+const std::vector<int32_t> kSetUpSets = {92, 91, 38, 2,  3,  6,  9,  10, 12, 14, 16,
+                                         19, 21, 22, 29, 57, 36, 40, 43, 48, 50, 52,
+                                         53, 61, 62, 71, 73, 90, 77, 66, 0};
 
 }  // namespace
 
 const std::vector<ScriptRows>& builder1Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     {"thrown part",
      {
@@ -338,6 +340,7 @@ const std::vector<ScriptRows>& builder1Scripts() {
      },
      forSets({73}, 3)},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -345,6 +348,8 @@ const std::vector<ScriptRows>& builder1Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_1() { ScriptTable::runBuilder(1, ScriptTable::builder1Scripts()); }
+void enTransform::InitializeScriptSets_1() {
+  ScriptTable::runBuilder(1, ScriptTable::builder1Scripts());
+}
 
 }  // namespace Windows

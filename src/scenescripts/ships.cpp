@@ -11,6 +11,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder7Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The human torpedo ship, its gun tower and its torpedo bones.
     {"select 20",
@@ -524,6 +525,7 @@ const std::vector<ScriptRows>& builder7Scripts() {
      },
      forCommands(58, {1, 2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -531,6 +533,8 @@ const std::vector<ScriptRows>& builder7Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_7() { ScriptTable::runBuilder(7, ScriptTable::builder7Scripts()); }
+void enTransform::InitializeScriptSets_7() {
+  ScriptTable::runBuilder(7, ScriptTable::builder7Scripts());
+}
 
 }  // namespace Windows

@@ -13,6 +13,7 @@ using F = BlockField;
 
 // The shots registered before the aircraft.
 const std::vector<ScriptRows>& firstShots() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The mortar's and the alien battleship's plasma ball (effect type 52).
     {"shot 23",
@@ -298,11 +299,13 @@ const std::vector<ScriptRows>& firstShots() {
      },
      forCommands(26, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
 // The bomb, registered between the two aircraft.
 const std::vector<ScriptRows>& bombShot() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The aircraft's bomb (effect type 270): impact sound and particles by surface kind.
     {"shot 89",
@@ -329,11 +332,13 @@ const std::vector<ScriptRows>& bombShot() {
      },
      forCommands(89, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
 // The shots registered after the aircraft.
 const std::vector<ScriptRows>& lastShots() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The light tank's shell (effect type 184).
     {"shot 68",
@@ -396,6 +401,7 @@ const std::vector<ScriptRows>& lastShots() {
      },
      forCommands(78, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -416,6 +422,8 @@ const std::vector<ScriptRows>& builder9Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_9() { ScriptTable::runBuilder(9, ScriptTable::builder9Scripts()); }
+void enTransform::InitializeScriptSets_9() {
+  ScriptTable::runBuilder(9, ScriptTable::builder9Scripts());
+}
 
 }  // namespace Windows

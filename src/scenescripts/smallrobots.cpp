@@ -10,6 +10,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder5Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     // The human small robot and its gun tower.
     {"select 13",
@@ -373,6 +374,7 @@ const std::vector<ScriptRows>& builder5Scripts() {
      },
      forCommands(77, {2, 3})},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -380,6 +382,8 @@ const std::vector<ScriptRows>& builder5Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_5() { ScriptTable::runBuilder(5, ScriptTable::builder5Scripts()); }
+void enTransform::InitializeScriptSets_5() {
+  ScriptTable::runBuilder(5, ScriptTable::builder5Scripts());
+}
 
 }  // namespace Windows

@@ -9,9 +9,12 @@
 
 namespace Windows::ScriptTable {
 
-void BuildRecorder::builderStarted(BuilderId id) { builders.push_back({id, 0}); }
+void BuildRecorder::builderStarted(BuilderId id) {
+  builders.push_back({id, 0});
+}
 
-void BuildRecorder::scriptStarted(BuilderId id, const char* name, const enEffectParameters& running) {
+void BuildRecorder::scriptStarted(BuilderId id, const char* name,
+                                  const enEffectParameters& running) {
   scripts.push_back({id, name, running});
 }
 
@@ -22,7 +25,9 @@ void BuildRecorder::registered(BuilderId id, const Registration& r) {
   flags[{r.set, r.command}] = r.flag;
 }
 
-void BuildRecorder::builderEnded(BuilderId id, const enEffectParameters& running) { ends[id] = running; }
+void BuildRecorder::builderEnded(BuilderId id, const enEffectParameters& running) {
+  ends[id] = running;
+}
 
 const enEffectParameters* BuildRecorder::blockAtStart(const std::string& name) const {
   for (const ScriptStart& s : scripts)
@@ -96,7 +101,8 @@ std::string blockText(const enEffectParameters* block) {
       out += wordText(first + e, items[i].kind);
     }
   }
-  if (!isZero(withoutNamedFields(*block))) out += out.empty() ? "unnamed words set" : "; unnamed words set";
+  if (!isZero(withoutNamedFields(*block)))
+    out += out.empty() ? "unnamed words set" : "; unnamed words set";
   return out;
 }
 
@@ -111,7 +117,8 @@ std::string tableText(const BuildRecorder& recorder) {
   std::string out;
   for (uint32_t set = 0; set < kScriptSetCount; ++set) {
     const enScriptSet& s = enTransform::ScriptSets[set];
-    if (std::none_of(std::begin(s.Scripts), std::end(s.Scripts), [](const enSimpleScript* p) { return p; }))
+    if (std::none_of(std::begin(s.Scripts), std::end(s.Scripts),
+                     [](const enSimpleScript* p) { return p; }))
       continue;
     out += "*Set " + std::to_string(set) + "*\n\n";
     for (uint32_t c = 0; c < kCommandTypeCount; ++c) {
@@ -119,20 +126,25 @@ std::string tableText(const BuildRecorder& recorder) {
       if (!script) continue;
       auto flag = recorder.flags.find({static_cast<int32_t>(set), static_cast<int32_t>(c)});
       out += "Command " + std::to_string(c) + ", flag " +
-             (flag == recorder.flags.end() ? std::string("?") : std::to_string(flag->second)) + ": ";
+             (flag == recorder.flags.end() ? std::string("?") : std::to_string(flag->second)) +
+             ": ";
       if (script->Count == 0) {
         out += "no steps.\n\n";
         continue;
       }
       const bool endPause = isEndStep(script->Instructions[script->Count - 1]);
       const uint32_t rows = endPause ? script->Count - 1 : script->Count;
-      out += std::to_string(rows) + (rows == 1 ? " step" : " steps") + (endPause ? " + end pause.\n\n" : ".\n\n");
+      out += std::to_string(rows) + (rows == 1 ? " step" : " steps") +
+             (endPause ? " + end pause.\n\n" : ".\n\n");
       out += "| # | Effect | Wait | Parameters |\n|---|---|---|---|\n";
       for (uint32_t i = 0; i < rows; ++i) {
         const enSimpleScriptInstruction& step = script->Instructions[i];
-        out += "| " + std::to_string(i + 1) + " | " + std::to_string(static_cast<int32_t>(step.Type)) + " | " +
-               (step.Wait == 1 ? "yes" : step.Wait == 0 ? "" : std::to_string(step.Wait)) + " | " +
-               blockText(step.Params) + " |\n";
+        out += "| " + std::to_string(i + 1) + " | " +
+               std::to_string(static_cast<int32_t>(step.Type)) + " | " +
+               (step.Wait == 1   ? "yes"
+                : step.Wait == 0 ? ""
+                                 : std::to_string(step.Wait)) +
+               " | " + blockText(step.Params) + " |\n";
       }
       out += "\n";
     }
@@ -143,8 +155,8 @@ std::string tableText(const BuildRecorder& recorder) {
 std::string summaryText(const BuildRecorder& recorder) {
   std::string out;
   for (const BuildRecorder::Builder& b : recorder.builders)
-    out += "builder " + (b.id == kRootBuilder ? std::string("root") : std::to_string(b.id)) + " registrations " +
-           std::to_string(b.registrations) + "\n";
+    out += "builder " + (b.id == kRootBuilder ? std::string("root") : std::to_string(b.id)) +
+           " registrations " + std::to_string(b.registrations) + "\n";
   int entries = 0, sets = 0;
   uint32_t longest = 0;
   for (const enScriptSet& s : enTransform::ScriptSets) {
@@ -157,8 +169,8 @@ std::string summaryText(const BuildRecorder& recorder) {
     }
     sets += any;
   }
-  out += "table entries " + std::to_string(entries) + " sets " + std::to_string(sets) + " longest " +
-         std::to_string(longest) + "\n";
+  out += "table entries " + std::to_string(entries) + " sets " + std::to_string(sets) +
+         " longest " + std::to_string(longest) + "\n";
   return out;
 }
 

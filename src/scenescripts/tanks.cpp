@@ -10,6 +10,7 @@ using F = BlockField;
 }  // namespace
 
 const std::vector<ScriptRows>& builder3Scripts() {
+  // clang-format off
   static const std::vector<ScriptRows> scripts = {
     {"select 5",
      {
@@ -233,6 +234,7 @@ const std::vector<ScriptRows>& builder3Scripts() {
      },
      forSets({43}, 3)},
   };
+  // clang-format on
   return scripts;
 }
 
@@ -240,6 +242,8 @@ const std::vector<ScriptRows>& builder3Scripts() {
 
 namespace Windows {
 
-void enTransform::InitializeScriptSets_3() { ScriptTable::runBuilder(3, ScriptTable::builder3Scripts()); }
+void enTransform::InitializeScriptSets_3() {
+  ScriptTable::runBuilder(3, ScriptTable::builder3Scripts());
+}
 
 }  // namespace Windows

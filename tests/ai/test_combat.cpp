@@ -8,11 +8,11 @@
 #include "ai/forces/aimyforces.h"
 #include "ai/turn/xai.h"
 #include "ai_fixture.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
-#include "rules/game_fixture.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
+#include "rules/game_fixture.h"
 
 namespace aitest {
 namespace {

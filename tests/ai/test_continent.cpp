@@ -15,13 +15,13 @@
 #include "ai2/ai2_fixture.h"
 #include "lib/gamebuilder.h"
 #include "platform/settings_env.h"
-#include "rules/data/hooks.h"
-#include "rules/game/movecmds.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
-#include "rules/game_fixture.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/data/hooks.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/movecmds.h"
+#include "rules/game_fixture.h"
 
 namespace aitest {
 namespace {
@@ -43,10 +43,8 @@ Tools::MapDesc Continent() {
     }
   const XPOS capitals[] = {{4, 2}, {14, 2}, {4, 8}, {14, 8}};
   for (uint32_t id = 1; id <= 4; ++id)
-    d.countries.push_back({.id = id,
-                           .name = "Part" + std::to_string(id),
-                           .econ = 1,
-                           .capital = {capitals[id - 1]}});
+    d.countries.push_back(
+        {.id = id, .name = "Part" + std::to_string(id), .econ = 1, .capital = {capitals[id - 1]}});
   return d;
 }
 
@@ -68,9 +66,13 @@ struct ContinentGame {
     g.GetCountry(2)->am.amGuerilla = 6;
     g.GetCountry(2)->am.amTotalRevenue = 40;
     g.GetCountry(3)->am.amTotalRevenue = 20;
-    for (auto [type, pos] : std::vector<std::pair<UNIT_TYPE, XPOS>>{
-             {U_TANK_A, {6, 4}}, {U_TANK_A, {7, 5}}, {U_LBOT_A, {8, 4}}, {U_HBOT_A, {5, 3}},
-             {U_ARTILLERY_A, {3, 3}}, {U_LTRANSP_A, {2, 4}}, {U_NTRANSP_A, {1, 5}}})
+    for (auto [type, pos] : std::vector<std::pair<UNIT_TYPE, XPOS>>{{U_TANK_A, {6, 4}},
+                                                                    {U_TANK_A, {7, 5}},
+                                                                    {U_LBOT_A, {8, 4}},
+                                                                    {U_HBOT_A, {5, 3}},
+                                                                    {U_ARTILLERY_A, {3, 3}},
+                                                                    {U_LTRANSP_A, {2, 4}},
+                                                                    {U_NTRANSP_A, {1, 5}}})
       Tools::PlaceUnit(g, type, pos);
     Tools::PlacePlane(g, XCountryList::GetCityID(1u), 0);
     Tools::PlacePlane(g, XCountryList::GetCityID(1u), 1);
@@ -82,10 +84,10 @@ struct ContinentGame {
 
 // The enemy's moves of turn t: each unit steps between two hexes, when the
 // rules let it.
-void StoreEnemyTurn(XGameData& game, const std::vector<uint32_t>& ids, const std::vector<UNIT_TYPE>& types,
-                    int turn) {
-  static const XPOS kWay[4][2] = {{{12, 6}, {10, 6}}, {{13, 7}, {11, 7}},
-                                  {{16, 8}, {15, 7}}, {{11, 3}, {11, 5}}};
+void StoreEnemyTurn(XGameData& game, const std::vector<uint32_t>& ids,
+                    const std::vector<UNIT_TYPE>& types, int turn) {
+  static const XPOS kWay[4][2] = {
+      {{12, 6}, {10, 6}}, {{13, 7}, {11, 7}}, {{16, 8}, {15, 7}}, {{11, 3}, {11, 5}}};
   XGameData::pBuffer->Clear();
   for (size_t i = 0; i < ids.size(); ++i) {
     // A dead unit is gone, and its id may name a unit bought since.
@@ -124,7 +126,8 @@ std::string Snapshot(const XAI& ai) {
   for (const aiEnGroup* g : ai.GetEnForces()->GetGroups())
     out += "E" + std::to_string(g->GetID()) + " k" + std::to_string(g->GetKind()) + ":" +
            ids(g->GetMembers()) + "\n";
-  for (const aiPlan* p : ai.GetManager()->GetPlans()) out += "P" + std::to_string(p->GetID()) + "\n";
+  for (const aiPlan* p : ai.GetManager()->GetPlans())
+    out += "P" + std::to_string(p->GetID()) + "\n";
   return out;
 }
 
@@ -173,8 +176,8 @@ class AiContinent : public testenv::SettingsTest {
   ScopedRulesHooks hooks{{
       .executeCommand =
           [](COMMAND_DATA* cd) {
-            Drawn().push_back("O" + std::to_string(cd->code) + ":" + std::to_string(cd->id) +
-                              ":" + cd->text);
+            Drawn().push_back("O" + std::to_string(cd->code) + ":" + std::to_string(cd->id) + ":" +
+                              cd->text);
           },
       .showAI = [] { return true; },
   }};

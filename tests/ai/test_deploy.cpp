@@ -8,10 +8,10 @@
 #include "ai/turn/aiguerilla.h"
 #include "ai/turn/xai.h"
 #include "ai_fixture.h"
-#include "rules/game/history.h"
-#include "rules/game/setupcmds.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/history.h"
+#include "rules/game/setupcmds.h"
 
 namespace aitest {
 namespace {
@@ -74,8 +74,8 @@ TEST_F(AiDeploy, ASetupTheRulesRefuseIsNotMade) {
     int bank = 10;
     bool water = false;  // the hex is water of the country
   };
-  for (const Case& c : {Case{.name = "money short", .bank = 0},
-                        Case{.name = "a tank on water", .water = true}}) {
+  for (const Case& c :
+       {Case{.name = "money short", .bank = 0}, Case{.name = "a tank on water", .water = true}}) {
     SCOPED_TRACE(c.name);
     Tools::MapDesc map = Field(20, 6);
     if (c.water) map.Terrain(2, 2) = 1;

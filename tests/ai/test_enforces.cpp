@@ -9,11 +9,11 @@
 #include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace aitest {
 namespace {
@@ -61,17 +61,17 @@ class AiEnemy : public AiForcesGame {
 
 TEST_F(AiEnemy, ClusteringByFireWithinOneCountry) {
   XUnit* a = Enemy({0, 2});
-  XUnit* b = Enemy({1, 3});  // in reach of a, same country
-  XUnit* c = Enemy({2, 2});  // in reach of b, but in country 2
-  XUnit* d = Enemy({4, 4});  // alone in country 3
+  XUnit* b = Enemy({1, 3});                         // in reach of a, same country
+  XUnit* c = Enemy({2, 2});                         // in reach of b, but in country 2
+  XUnit* d = Enemy({4, 4});                         // alone in country 3
   XUnit* city = ai2test::AddCity(*game, 3, GREEN);  // no kind: left out
   aiEnForces forces;
   Regroup(forces);
   EXPECT_EQ(forces.GetGroupFor(city), nullptr);
   EXPECT_EQ(Assertions("[assert]"), 0);
   ASSERT_EQ(forces.GetGroups().size(), 3u);
-  EXPECT_EQ(Members(forces), (std::vector<std::vector<uint32_t>>{
-                                 {a->id, b->id}, {c->id}, {d->id}}));
+  EXPECT_EQ(Members(forces),
+            (std::vector<std::vector<uint32_t>>{{a->id, b->id}, {c->id}, {d->id}}));
   auto g = forces.GetGroups().begin();
   EXPECT_EQ((*g)->GetHome(), C(1));
   EXPECT_EQ((*++g)->GetHome(), C(2));

@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "ai/turn/aiexecutor.h"
-#include "ai/tactics/aifire.h"
 #include "ai/core/aimove.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/forces/aiplane.h"
+#include "ai/tactics/aifire.h"
+#include "ai/turn/aiexecutor.h"
 #include "ai_fixture.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game_fixture.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {
@@ -122,7 +122,8 @@ TEST_F(AiExecute, LoadOntoATransportAndUnloadFromIt) {
   bot->pUnit->mp = bot->GetMaxMP();  // a new turn's movement
   executor->Execute(Units(), Chain({{{1, 3}}}));
   const std::string id = std::to_string(bot->pUnit->id), t = std::to_string(transport->id);
-  EXPECT_EQ(Issued(), (std::vector<std::string>{"16 " + id + ">" + t, "17 " + id + "<" + t + " 1,3"}));
+  EXPECT_EQ(Issued(),
+            (std::vector<std::string>{"16 " + id + ">" + t, "17 " + id + "<" + t + " 1,3"}));
   EXPECT_EQ(bot->GetPos(), XPOS(1, 3));
   for (const std::string& l : testenv::takeLines()) ADD_FAILURE() << l;
 }
@@ -170,13 +171,13 @@ TEST_F(AiExecute, SwappingUnitsAndUnitsInPlaceGoStepByStep) {
   aiMyUnit* c = Mine(U_ARTILLERY_A, {1, 5});
   aiEnUnit target(Place(U_TANK, {3, 5}));
   // a and b change places by way of (1, 1); c fires from where it stands.
-  aiFire& plan =
-      Plan(Chain({{{1, 1}, {0, 0}, {1, 5}}, {{0, 2}, {0, 0}, {1, 5}}}), {nullptr, nullptr, &target});
+  aiFire& plan = Plan(Chain({{{1, 1}, {0, 0}, {1, 5}}, {{0, 2}, {0, 0}, {1, 5}}}),
+                      {nullptr, nullptr, &target});
   executor->OptimizedExecute(Units(), plan);
-  EXPECT_EQ(Issued(), (std::vector<std::string>{Move(a, {0, 0}, {1, 1}), Move(b, {0, 2}, {0, 0}),
-                                                Move(a, {1, 1}, {0, 2}),
-                                                "2 " + std::to_string(c->pUnit->id) + ">" +
-                                                    std::to_string(target.pUnit->id)}));
+  EXPECT_EQ(Issued(),
+            (std::vector<std::string>{
+                Move(a, {0, 0}, {1, 1}), Move(b, {0, 2}, {0, 0}), Move(a, {1, 1}, {0, 2}),
+                "2 " + std::to_string(c->pUnit->id) + ">" + std::to_string(target.pUnit->id)}));
 }
 
 TEST_F(AiExecute, PathThroughAnUnattackedNeutralCountryGoesStepByStep) {
@@ -201,7 +202,8 @@ TEST_F(AiExecute, PathThroughAnUnattackedNeutralCountryGoesStepByStep) {
     if (ally) {
       EXPECT_EQ(issued, (std::vector<std::string>{Move(a, {1, 1}, {5, 1})}));
     } else {
-      EXPECT_EQ(issued, (std::vector<std::string>{Move(a, {1, 1}, {3, 1}), Move(a, {3, 1}, {5, 1})}));
+      EXPECT_EQ(issued,
+                (std::vector<std::string>{Move(a, {1, 1}, {3, 1}), Move(a, {3, 1}, {5, 1})}));
     }
   }
 }

@@ -6,8 +6,8 @@
 #include "ai/forces/aimyforces.h"
 #include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
+#include "rules/game/gamedata.h"
 
 namespace aitest {
 namespace {

@@ -69,8 +69,8 @@ class AiMoveGen : public AiForcesGame {
                                target);
   }
   template <class G>
-  int Generate(G& g, myList<aiMove*>& out, aiMove* parent, int n,
-               double threshold = 0.2, double bonus = 0.0) {
+  int Generate(G& g, myList<aiMove*>& out, aiMove* parent, int n, double threshold = 0.2,
+               double bonus = 0.0) {
     return g.GenerateGoodMoves(out, parent, n, bonus, threshold, none, none, none);
   }
 
@@ -130,7 +130,8 @@ TEST_F(AiMoveGen, AGroupThatCanOnlyStayGivesTheParentMove) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(AreSame(out.front(), &root));
   EXPECT_EQ(out.front()->pParent, &root);
-  EXPECT_EQ(g->GetCandidates(0), std::vector<XPOS>{XPOS(4, 4)}) << "its neighbours cost more than 0";
+  EXPECT_EQ(g->GetCandidates(0), std::vector<XPOS>{XPOS(4, 4)})
+      << "its neighbours cost more than 0";
   EXPECT_EQ(g->GetNoMoveFlag(), 0);
   delete_all_from_stlc(out);
 }
@@ -228,7 +229,8 @@ TEST_F(AiMoveGen, ReturnedMovesCanBeMadeOnSeededLayouts) {
     const int count = 3 + seed % 5;
     const UNIT_TYPE types[] = {U_TANK_A, U_LBOT_A, U_HBOT_A, U_ARTILLERY_A};
     while (static_cast<int>(mine.size()) < count) {
-      const int y = 2 + static_cast<int>(rng() % 6), x = 2 * static_cast<int>(rng() % 4) + y % 2 + 4;
+      const int y = 2 + static_cast<int>(rng() % 6),
+                x = 2 * static_cast<int>(rng() % 4) + y % 2 + 4;
       if (!used.insert({x, y}).second) continue;
       aiMyUnit* u = Mine(types[rng() % 4], {x, y});
       u->pUnit->mp = static_cast<int>(rng() % 3) * 10;
@@ -291,10 +293,11 @@ TEST_F(AiMoveGen, ExecutionOrderAndBlockedRings) {
        .to = {{4, 6}, {4, 8}, {5, 5}},
        .realizable = true,
        .order = {2, 1, 0}},
-      {.name = "three units in a ring",
-       .to = {{4, 6}, {5, 5}, {4, 4}},
-       .realizable = false},
-      {.name = "everyone stays", .to = {{4, 4}, {4, 6}, {5, 5}}, .realizable = true, .order = {0, 1, 2}},
+      {.name = "three units in a ring", .to = {{4, 6}, {5, 5}, {4, 4}}, .realizable = false},
+      {.name = "everyone stays",
+       .to = {{4, 4}, {4, 6}, {5, 5}},
+       .realizable = true,
+       .order = {0, 1, 2}},
   };
   for (const Case& c : cases) {
     myVector<XPOS> to(3);
@@ -509,8 +512,7 @@ TEST(AiPandRealHeap, GrowingKeepsTheOrderOfEqualEntries) {
 TEST_F(AiMoveGen, AGroupOfMoreThanAThousandUnits) {
   UseMap(Field(64, 40));
   for (int y = 0; y < 40 && mine.size() < 1001; ++y)
-    for (int x = y % 2; x < 64 && mine.size() < 1001; x += 2)
-      Mine(U_LBOT_A, {x, y})->pUnit->mp = 0;
+    for (int x = y % 2; x < 64 && mine.size() < 1001; x += 2) Mine(U_LBOT_A, {x, y})->pUnit->mp = 0;
   auto g = Generator();
   aiMove root(units);
   myList<aiMove*> out;

@@ -100,8 +100,7 @@ TEST_F(AiMoves, ArenaCollectsWhatTheTurnLeftBehind) {
            Case{.name = "some freed", .made = 5, .freed = 2},
        }) {
     std::vector<aiMove*> moves;
-    for (int i = 0; i < c.made; ++i)
-      moves.push_back(new aiMove(Positions({{i, i % 2}}), nullptr));
+    for (int i = 0; i < c.made; ++i) moves.push_back(new aiMove(Positions({{i, i % 2}}), nullptr));
     moves.push_back(new aiMove(*moves.front()));  // copies count too
     for (int i = 0; i < c.freed; ++i) delete moves[i];
     EXPECT_EQ(aiMoveArena::Allocated(), c.made + 1) << c.name;

@@ -7,10 +7,10 @@
 #include "ai/forces/aiplane.h"
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace aitest {
 namespace {

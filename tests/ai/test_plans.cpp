@@ -13,10 +13,10 @@
 #include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
 #include "lib/gamebuilder.h"
-#include "rules/game/gamedata.h"
-#include "rules/game_fixture.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
+#include "rules/game_fixture.h"
 
 namespace aitest {
 namespace {
@@ -140,8 +140,8 @@ TEST_F(AiPlans, EfficiencyAndSupportFactors) {
   EXPECT_NEAR(GetFactorOfEfficiency(DT_LAND, 4.0), 0.385, 0.001);
   EXPECT_EQ(GetFactorOfEfficiency(DT_ANY, 0.0), 0.0);
   EXPECT_EQ(Assertions(" 0 (aiplan.cpp"), 1);
-  for (auto [m, k] : std::vector<std::pair<double, double>>{
-           {0, 2.0}, {8, 2.0}, {12, 1.75}, {16, 1.5}, {20, 1.5}})
+  for (auto [m, k] :
+       std::vector<std::pair<double, double>>{{0, 2.0}, {8, 2.0}, {12, 1.75}, {16, 1.5}, {20, 1.5}})
     EXPECT_DOUBLE_EQ(aiPlan::SupportFactor(m), k) << m;
 }
 
@@ -298,8 +298,8 @@ TEST_F(AiPlans, UpdateSetsTasksByType) {
   EXPECT_EQ(g->GetTask(), TSK_AVOID);
 
   // Weak again: offensive, it moves on the nearest enemy group.
-  e->GetMembers().front()->nValueBonus = -e->GetMembers().front()->GetValue() + 1 +
-                                         e->GetMembers().front()->nValueBonus;
+  e->GetMembers().front()->nValueBonus =
+      -e->GetMembers().front()->GetValue() + 1 + e->GetMembers().front()->nValueBonus;
   plan.Update();
   EXPECT_EQ(plan.GetPlanType(), PLN_OFFENSIVE);
   EXPECT_EQ(g->GetTask(), TSK_MOVE);
@@ -475,6 +475,7 @@ TEST_F(AiPlans, NewPlansSkipWhatTheyShould) {
     GAME_TYPE type = GT_SCENARIO;
   };
   // Priorities: revenue makes 2 and 3 worth a plan, 1 is worth nothing.
+  // clang-format off
   const Case cases[] = {
       {.name = "priority", .setup = [](XGameData&) {}, .plans = {2, 3}},
       {.name = "deathmatch first turn",
@@ -510,6 +511,7 @@ TEST_F(AiPlans, NewPlansSkipWhatTheyShould) {
            },
        .plans = {2, 3}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     game = BuildGame(StripesMap(3), ALIENS, c.type);
     aiUnit::pData = aiMyGroup::pData = aiMyForces::pData = aiPlan::pData = game.get();

@@ -179,9 +179,9 @@ TEST_F(AiPurchases, BranchTable) {
         Enemy({{U_TANK, {36, 2}}, {U_TANK, {36, 4}}, {U_TANK, {36, 6}}, {U_TANK, {36, 8}}});
         break;
       case kWeakEnemy:
-        g = Own({{U_HBOT_A, {38, 2}}, {U_HBOT_A, {38, 4}}, {U_HBOT_A, {38, 6}},
-                 {U_HBOT_A, {38, 8}}},
-                0.0);
+        g = Own(
+            {{U_HBOT_A, {38, 2}}, {U_HBOT_A, {38, 4}}, {U_HBOT_A, {38, 6}}, {U_HBOT_A, {38, 8}}},
+            0.0);
         Enemy({{U_LBOT, {22, 2}}});
         break;
       case kEvenEnemy:
@@ -194,7 +194,7 @@ TEST_F(AiPurchases, BranchTable) {
       // The setup lands in the branch it stands for.
       const double ratio =
           0.5 * plan->GetEstEnToMyLandRatio(false) + 0.5 * plan->GetEstEnToMyLandRatio(true);
-      const bool region = c.setup == kInvading   ? ratio > 1.5
+      const bool region = c.setup == kInvading    ? ratio > 1.5
                           : c.setup == kWeakEnemy ? ratio < 1.0
                                                   : ratio >= 1.0 && ratio <= 1.5;
       EXPECT_TRUE(region) << "ratio " << ratio;
@@ -213,8 +213,7 @@ TEST_F(AiPurchases, BranchTable) {
       EXPECT_EQ(game->GetTerritoryID(p.pos.x, p.pos.y), 1u);
       EXPECT_TRUE(hexes.insert({p.pos.x, p.pos.y}).second);
     }
-    EXPECT_EQ(purchaser.GetMoney(),
-              kMoney - purchaser.GetValueInPurchases(aiPurchaser::ALL_KINDS));
+    EXPECT_EQ(purchaser.GetMoney(), kMoney - purchaser.GetValueInPurchases(aiPurchaser::ALL_KINDS));
     EXPECT_GE(purchaser.GetMoney(), 0);
     EXPECT_TRUE(!c.disclosing || purchaser.GetMoney() < Price(U_LBOT_A)) << "spent to the last";
   }
@@ -231,8 +230,18 @@ TEST_F(AiPurchases, SavingForABattleshipBlocksTheDestroyers) {
   for (const Case c : {Case{.remaining = 10, .destroyers = 0, .saving = true},
                        Case{.remaining = 0, .destroyers = 2, .saving = false}}) {
     SCOPED_TRACE(c.remaining);
-    Build(Columns(6, {{1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 1}, {1, 1}, {2, 2}, {2, 2}, {2, 2},
-                      {2, 2}, {2, 2}, {2, 2}}));
+    Build(Columns(6, {{1, 2},
+                      {1, 2},
+                      {1, 2},
+                      {1, 2},
+                      {1, 1},
+                      {1, 1},
+                      {2, 2},
+                      {2, 2},
+                      {2, 2},
+                      {2, 2},
+                      {2, 2},
+                      {2, 2}}));
     C(1)->am.amResources = c.remaining;
     aiMyGroup* g = Own({}, 0.0);
     g->SetDuty(DT_NAVAL);
@@ -254,8 +263,8 @@ TEST_F(AiPurchases, GapsTheEnemyCanReachGetInfantryWhileTheMoneyLasts) {
   // An enemy light robot on the border reaches three hexes of country 1.
   Enemy({{U_LBOT, {20, 4}}});
   myList<XPOS> reach;
-  game->GetAvailMovement(reach, enemies->GetGroups().front()->GetMembers().front()->pUnit, none,
-                         0, false);
+  game->GetAvailMovement(reach, enemies->GetGroups().front()->GetMembers().front()->pUnit, none, 0,
+                         false);
   size_t gaps = 0;
   for (const XPOS& h : reach) gaps += game->GetTerritoryID(h.x, h.y) == 1;
   ASSERT_GE(gaps, 2u);

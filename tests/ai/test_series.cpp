@@ -72,14 +72,22 @@ TEST(AiSeriesNames, ReplayNamesAndResultLines) {
   };
   const std::string name = "replays//ai00007.rep";  // 20 characters
   for (const Case& c : {
-           Case{.title = "Duel", .winner = RED, .turns = 10,
-                .line = name + " Duel" + std::string(20, ' ') + "RED   10\n"},
-           Case{.title = "Duel", .winner = GREEN, .turns = 3,
-                .line = name + " Duel" + std::string(20, ' ') + "GREEN 3\n"},
-           Case{.title = "Duel", .winner = COLOR_NONE, .turns = 100,
-                .line = name + " Duel" + std::string(20, ' ') + "DRAW!\n"},
-           Case{.title = "A title long enough to pass the column", .winner = RED, .turns = 1,
-                .line = name + " A title long enough to pass the columnRED   1\n"},
+           Case{.title = "Duel",
+          .winner = RED,
+          .turns = 10,
+          .line = name + " Duel" + std::string(20, ' ') + "RED   10\n"},
+           Case{.title = "Duel",
+           .winner = GREEN,
+           .turns = 3,
+           .line = name + " Duel" + std::string(20, ' ') + "GREEN 3\n"},
+           Case{.title = "Duel",
+           .winner = COLOR_NONE,
+           .turns = 100,
+           .line = name + " Duel" + std::string(20, ' ') + "DRAW!\n"},
+           Case{.title = "A title long enough to pass the column",
+           .winner = RED,
+           .turns = 1,
+           .line = name + " A title long enough to pass the columnRED   1\n"},
        }) {
     EXPECT_EQ(XGameMaker::ResultLine(name.c_str(), c.title, c.winner, c.turns), c.line) << c.title;
   }
@@ -134,7 +142,8 @@ TEST_F(AiCreateGame, PersonsIndexFromTheScriptOrTheRace) {
   EXPECT_EQ(person, nullptr);
   EXPECT_EQ(computer, nullptr);
   bool reported = false;
-  for (const std::string& l : testenv::takeLines()) reported |= l.find("[assert]") != std::string::npos;
+  for (const std::string& l : testenv::takeLines())
+    reported |= l.find("[assert]") != std::string::npos;
   EXPECT_TRUE(reported);
 }
 
@@ -240,7 +249,10 @@ TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
   ASSERT_NE(map, std::string::npos);
   text.replace(map, 15, "\"nowhere.map\"");
   ScratchDir::WriteAll("nomap.txt", {text.begin(), text.end()});
-  ASSERT_EQ(std::system((std::string(TESSARCH_TOOL_PATH) + " mkscript nomap.txt scenarios/nomap.scn").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          (std::string(TESSARCH_TOOL_PATH) + " mkscript nomap.txt scenarios/nomap.scn").c_str()),
+      0);
 
   for (const char* scenario : {"scenarios/none.scn", "scenarios/nomap.scn"}) {
     SCOPED_TRACE(scenario);
@@ -258,7 +270,8 @@ TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
     const std::vector<std::string> told = testenv::takeLines();
     EXPECT_LE(told.size(), 12u) << ::testing::PrintToString(told);
 
-    const std::string command = std::string(TESSARCH_TOOL_PATH) + " aiseries " + scenario + " 2>/dev/null";
+    const std::string command =
+        std::string(TESSARCH_TOOL_PATH) + " aiseries " + scenario + " 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
   }
 }
@@ -267,7 +280,8 @@ TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
 TEST_F(AiSeries, CommandPrintsALinePerGame) {
   ScratchDir::WriteAll("replays/ai00000.rep", {'x'});
   ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 7));
-  const std::string text = RunTool("aiseries --games 2 --max-turns 1 --seed 5 scenarios/twinisles.scn");
+  const std::string text =
+      RunTool("aiseries --games 2 --max-turns 1 --seed 5 scenarios/twinisles.scn");
   const std::regex line("aigame [12] DRAW turns 1 moves [0-9]+ fires [0-9]+ setups [0-9]+\n");
   const std::regex closing("aiseries games 2 refused [0-9]+ asserts [0-9]+\n");
   std::istringstream lines(text);

@@ -12,11 +12,11 @@
 #include "ai/plans/aimanager.h"
 #include "ai/plans/aiplan.h"
 #include "ai_fixture.h"
+#include "rules/board/country.h"
+#include "rules/board/unit.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
 #include "rules/game_fixture.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 namespace aitest {
 namespace {

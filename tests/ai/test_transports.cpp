@@ -2,12 +2,12 @@
 // estimates of what a ride saves, and the positions for new transports.
 #include <cmath>
 
-#include "ai/plans/aimobilemanager.h"
 #include "ai/core/aimove.h"
+#include "ai/plans/aimobilemanager.h"
 #include "ai/turn/aiexecutor.h"
 #include "ai_fixture.h"
-#include "rules/game/history.h"
 #include "rules/board/logicmap.h"
+#include "rules/game/history.h"
 
 namespace aitest {
 namespace {

@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "ai/forces/aienforces.h"
 #include "ai/core/aimove.h"
+#include "ai/core/aiutil.h"
+#include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/plans/aiplan.h"
-#include "ai/core/aiutil.h"
 #include "ai/turn/xai.h"
+#include "ai2/ai2_fixture.h"
 #include "ai2/core/hooks.h"
 #include "ai2/xai2.h"
-#include "ai2/ai2_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/data/stream.h"
 
 namespace aitest {
 namespace {
@@ -177,7 +177,8 @@ TEST_F(AiTurn, BlocksFailingEarlierLeaveTheirOwnLine) {
     ASSERT_TRUE(game);
     mLines.clear();
     testenv::takeLines();
-    const char* step = block == "BEGIN" ? "PlayTurn" : (block == "GUERILLA" ? "Manage" : "PurchaseUnits");
+    const char* step =
+        block == "BEGIN" ? "PlayTurn" : (block == "GUERILLA" ? "Manage" : "PurchaseUnits");
     FailingAI ai(game.get(), block, step);
     ai.MakeMove();
     EXPECT_EQ(Logged(text), 1) << block;
@@ -196,11 +197,10 @@ TEST_F(AiTurn, SkillLevelIsHeldToOneToThree) {
     int value;
     int level;
   };
-  for (const Case& c : {Case{.stored = false, .value = 0, .level = 3},
-                        Case{.stored = true, .value = 0, .level = 1},
-                        Case{.stored = true, .value = -4, .level = 1},
-                        Case{.stored = true, .value = 2, .level = 2},
-                        Case{.stored = true, .value = 5, .level = 3}}) {
+  for (const Case& c :
+       {Case{.stored = false, .value = 0, .level = 3}, Case{.stored = true, .value = 0, .level = 1},
+        Case{.stored = true, .value = -4, .level = 1}, Case{.stored = true, .value = 2, .level = 2},
+        Case{.stored = true, .value = 5, .level = 3}}) {
     if (c.stored) {
       ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AILevel", c.value));
     }

@@ -2,8 +2,8 @@
 // secret-ally estimate and the kinds a game allows.
 #include "ai/core/aiutil.h"
 #include "ai_fixture.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 
 namespace aitest {
 namespace {
@@ -142,16 +142,36 @@ TEST_F(AiGraph, UnitUsageByGameTypeAndDisabledList) {
     bool enabled;
   };
   for (const Case& c : {
-           Case{.name = "deathmatch", .type = GT_DEATHMATCH, .hasList = false, .disabled = {},
-                .kind = UK_AVIA, .enabled = true},
-           Case{.name = "no list", .type = GT_SCENARIO, .hasList = false, .disabled = {},
-                .kind = UK_INFA, .enabled = false},
-           Case{.name = "listed", .type = GT_SCENARIO, .hasList = true,
-                .disabled = {U_FIGHTER_A}, .kind = UK_AVIA, .enabled = false},
-           Case{.name = "other race listed", .type = GT_SCENARIO, .hasList = true,
-                .disabled = {U_FIGHTER}, .kind = UK_AVIA, .enabled = true},
-           Case{.name = "not listed", .type = GT_SCENARIO, .hasList = true,
-                .disabled = {U_FIGHTER_A}, .kind = UK_AMPH, .enabled = true},
+           Case{.name = "deathmatch",
+          .type = GT_DEATHMATCH,
+          .hasList = false,
+          .disabled = {},
+          .kind = UK_AVIA,
+          .enabled = true},
+           Case{.name = "no list",
+           .type = GT_SCENARIO,
+           .hasList = false,
+           .disabled = {},
+           .kind = UK_INFA,
+           .enabled = false},
+           Case{.name = "listed",
+           .type = GT_SCENARIO,
+           .hasList = true,
+           .disabled = {U_FIGHTER_A},
+           .kind = UK_AVIA,
+           .enabled = false},
+           Case{.name = "other race listed",
+           .type = GT_SCENARIO,
+           .hasList = true,
+           .disabled = {U_FIGHTER},
+           .kind = UK_AVIA,
+           .enabled = true},
+           Case{.name = "not listed",
+           .type = GT_SCENARIO,
+           .hasList = true,
+           .disabled = {U_FIGHTER_A},
+           .kind = UK_AMPH,
+           .enabled = true},
        }) {
     game->game_type = c.type;
     game->has_disabled_units = c.hasList;

@@ -11,11 +11,11 @@
 
 #include "ai2/core/hooks.h"
 #include "lib/gamebuilder.h"
-#include "rules/game_fixture.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
+#include "rules/game_fixture.h"
 
 namespace ai2test {
 

@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "tactic_fixture.h"
-#include "rules/game/firecmds.h"
 #include "rules/board/logicmap.h"
+#include "rules/game/firecmds.h"
+#include "tactic_fixture.h"
 
 namespace ai2test {
 namespace {
@@ -159,8 +159,7 @@ TEST_F(Ai2CombatDesire, EnemyDamageCountsEachUnitOncePerHex) {
   // without planes has range 0 below its minimum 1.
   const Case cases[] = {
       {.name = "tank", .type = U_TANK, .at = {6, 4}, .reach = 3},
-      {.name = "tank that cannot move", .type = U_TANK, .at = {6, 4}, .blocked = true,
-       .reach = 1},
+      {.name = "tank that cannot move", .type = U_TANK, .at = {6, 4}, .blocked = true, .reach = 1},
       {.name = "empty carrier", .type = U_CARRIER, .at = {6, 4}, .reach = -1},
   };
   const std::vector<std::string> sea(10, "~~~~~~~~~~~~");
@@ -178,7 +177,8 @@ TEST_F(Ai2CombatDesire, EnemyDamageCountsEachUnitOncePerHex) {
       for (int y = x & 1; y < 10; y += 2) {
         const int d = XLogicMap::GetDistance({x, y}, c.at);
         const bool in = d > 0 && d <= c.reach;
-        EXPECT_EQ(g.tactic.enDamage(x, y), in ? u->m_info->wd : 0) << c.name << " " << x << "," << y;
+        EXPECT_EQ(g.tactic.enDamage(x, y), in ? u->m_info->wd : 0)
+            << c.name << " " << x << "," << y;
         hit += in;
       }
     }

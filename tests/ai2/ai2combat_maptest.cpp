@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ai2/tactic/ai2map.h"
-#include "tactic_fixture.h"
 #include "lib/mapgen.h"
 #include "rules/board/logicmap.h"
+#include "tactic_fixture.h"
 
 namespace ai2test {
 namespace {
@@ -33,8 +33,7 @@ TEST_F(Ai2CombatMap, BordersPerStretchAndNeighbour) {
   // Country 1 west; 2 east at the top and bottom, 3 east in between; 4 an
   // enclave in no man's land at the far east, touching nobody.
   std::vector<std::string> o;
-  for (int y = 0; y < 10; ++y)
-    o.push_back(y < 3 || y > 6 ? "11112222..44" : "11113333..44");
+  for (int y = 0; y < 10; ++y) o.push_back(y < 3 || y > 6 ? "11112222..44" : "11113333..44");
   CombatGame g(GridMap(std::vector<std::string>(10, "............"), o));
   ai2Map map(g.game->logic_map, g.game->country_list);
   ASSERT_EQ(map.countries.size(), 4);

@@ -11,10 +11,10 @@
 #include "ai2_fixture.h"
 #include "lib/selfplay.h"
 #include "platform/settings_env.h"
-#include "rules/game/command.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/command.h"
+#include "rules/game/gamedata.h"
 
 namespace ai2test {
 namespace {
@@ -54,9 +54,9 @@ TEST_F(Ai2CombatSoak, ThirtyTurnsASideStayClean) {
       const size_t remembered = ai.GetManager()->GetRememberedUnitCount();
       if (keyed > units || remembered > seen.size()) {
         if (++stale <= 3)
-          ADD_FAILURE() << "seed " << c.seed << ": units " << units << ", keyed by unit "
-                        << keyed << ", remembered plans " << remembered << " of "
-                        << seen.size() << " units seen";
+          ADD_FAILURE() << "seed " << c.seed << ": units " << units << ", keyed by unit " << keyed
+                        << ", remembered plans " << remembered << " of " << seen.size()
+                        << " units seen";
       }
     };
     Tools::SelfPlayReport report;

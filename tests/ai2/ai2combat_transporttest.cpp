@@ -2,9 +2,9 @@
 // plan's target country.
 #include <gtest/gtest.h>
 
-#include "tactic_fixture.h"
-#include "rules/game/movecmds.h"
 #include "rules/board/logicmap.h"
+#include "rules/game/movecmds.h"
+#include "tactic_fixture.h"
 
 namespace ai2test {
 namespace {

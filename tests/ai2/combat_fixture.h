@@ -10,9 +10,9 @@
 #include "ai2/tactic/ai2tacticrecords.h"
 #include "lib/gamebuilder.h"
 #include "precalc_fixture.h"
+#include "rules/board/logicmap.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
-#include "rules/board/logicmap.h"
 
 namespace ai2test {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
-#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/core/ai2util.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "ai2_fixture.h"
 #include "platform/settings_env.h"
 

@@ -40,7 +40,7 @@ struct Enemy {
 
 // Shooter and enemy records written by hand, and the can-fire table.
 void Arrange(ai2TacticFire& fire, const std::vector<Shooter>& shooters,
-           const std::vector<Enemy>& enemies) {
+             const std::vector<Enemy>& enemies) {
   fire.shooters.resize(static_cast<int>(shooters.size()));
   fire.enemies.resize(static_cast<int>(enemies.size()));
   fire.canFire.resize(static_cast<int>(shooters.size()), static_cast<int>(enemies.size()));
@@ -56,7 +56,8 @@ void Arrange(ai2TacticFire& fire, const std::vector<Shooter>& shooters,
     fire.shooters[s].target = shooters[s].target;
     fire.shooters[s].locked = shooters[s].locked;
     for (int e = 0; e < fire.enemies.GetSize(); ++e)
-      fire.canFire(s, e) = e < static_cast<int>(shooters[s].reach.size()) && shooters[s].reach[e] == '1';
+      fire.canFire(s, e) =
+          e < static_cast<int>(shooters[s].reach.size()) && shooters[s].reach[e] == '1';
   }
 }
 std::vector<int> Targets(const ai2TacticFire& fire) {
@@ -93,8 +94,8 @@ TEST_F(Ai2CombatFireTest, OptimizeFireFromUnits) {
   b.Add(U_LTRANSP_A, XPOS(8, 8), none);
   b.Add(U_LBOT_A, XPOS(9, 9), none);  // then boarded: no shooter
   Tools::Board(*b.game, b.records[1].unit, b.records[2].unit);
-  XUnit* near = Tools::PlaceUnit(*b.game, U_TANK, {5, 5});      // distance 1
-  XUnit* far = Tools::PlaceUnit(*b.game, U_LBOT, {4, 8});       // distance 2
+  XUnit* near = Tools::PlaceUnit(*b.game, U_TANK, {5, 5});        // distance 1
+  XUnit* far = Tools::PlaceUnit(*b.game, U_LBOT, {4, 8});         // distance 2
   XUnit* carrier = Tools::PlaceUnit(*b.game, U_LTRANSP, {6, 6});  // distance 2
   XUnit* aboard = Tools::PlaceUnit(*b.game, U_HBOT, {7, 7});
   Tools::Board(*b.game, carrier, aboard);
@@ -127,7 +128,7 @@ TEST_F(Ai2CombatFireTest, NoShooterOrNoEnemy) {
   for (bool withEnemy : {false, true}) {
     ai2TacticFire fire(nullptr, nullptr);
     Arrange(fire, withEnemy ? std::vector<Shooter>{} : std::vector<Shooter>{{.reach = ""}},
-          withEnemy ? std::vector<Enemy>{{}} : std::vector<Enemy>{});
+            withEnemy ? std::vector<Enemy>{{}} : std::vector<Enemy>{});
     fire.DistributeFireVer3();
     for (int t : Targets(fire)) EXPECT_EQ(t, -1);
     EXPECT_EQ(fire.variants, 0);
@@ -150,8 +151,8 @@ TEST_F(Ai2CombatFireTest, NoChoiceShootersAreFixed) {
 TEST_F(Ai2CombatFireTest, LeftoverSkipsDestroyedEnemies) {
   ai2TacticFire fire(nullptr, nullptr);
   Arrange(fire,
-        {{.power = 2, .reach = "10"}, {.power = 2, .reach = "10"}, {.power = 1, .reach = "11"}},
-        {{.hp = 4, .value = 9}, {.hp = 0, .value = 1}});
+          {{.power = 2, .reach = "10"}, {.power = 2, .reach = "10"}, {.power = 1, .reach = "11"}},
+          {{.hp = 4, .value = 9}, {.hp = 0, .value = 1}});
   fire.DistributeFireVer3();
   EXPECT_EQ(Targets(fire), (std::vector<int>{0, 0, -1}));
   EXPECT_EQ(Hp(fire), (std::vector<int>{0, 0}));
@@ -166,7 +167,7 @@ TEST_F(Ai2CombatFireTest, LeftoverSkipsDestroyedEnemies) {
 TEST_F(Ai2CombatFireTest, KillTestCombinesTwoShooters) {
   ai2TacticFire fire(nullptr, nullptr);
   Arrange(fire, {{.power = 2, .reach = "11"}, {.power = 2, .reach = "11"}},
-        {{.hp = 3, .value = 4}, {.hp = 9, .value = 1, .maxHp = 9}});
+          {{.hp = 3, .value = 4}, {.hp = 9, .value = 1, .maxHp = 9}});
   fire.DistributeFireVer3();
   EXPECT_EQ(Targets(fire), (std::vector<int>{0, 0}));
   EXPECT_EQ(Hp(fire), (std::vector<int>{-1, 9}));
@@ -179,7 +180,7 @@ TEST_F(Ai2CombatFireTest, KillTestCombinesTwoShooters) {
 TEST_F(Ai2CombatFireTest, KillTestRedirectsAShot) {
   ai2TacticFire fire(nullptr, nullptr);
   Arrange(fire, {{.power = 2, .reach = "110"}, {.power = 2, .reach = "101"}},
-        {{.hp = 2, .value = 10}, {.hp = 2, .value = 5}, {.hp = 9, .value = 1, .maxHp = 9}});
+          {{.hp = 2, .value = 10}, {.hp = 2, .value = 5}, {.hp = 9, .value = 1, .maxHp = 9}});
   fire.DistributeFireVer3();
   EXPECT_EQ(Targets(fire), (std::vector<int>{1, 0}));
   EXPECT_EQ(Hp(fire), (std::vector<int>{0, 0, 9}));
@@ -264,7 +265,7 @@ TEST_F(Ai2CombatFireTest, OutOfRangeLevelsAndEnemiesAreSkipped) {
     // 20 hit points and 24 points of fire: no potential kill.
     ai2TacticFire fire(nullptr, nullptr);
     Arrange(fire, {{.power = 12, .reach = "11"}, {.power = 12, .reach = "11"}},
-          {{.hp = 20, .maxHp = 20}, {.hp = 20, .maxHp = 20}});
+            {{.hp = 20, .maxHp = 20}, {.hp = 20, .maxHp = 20}});
     fire.DistributeFireVer3();
     EXPECT_EQ(fire.potentialKills.GetSize(), 0);
   }
@@ -288,8 +289,9 @@ TEST_F(Ai2CombatFireTest, OutOfRangeLevelsAndEnemiesAreSkipped) {
 TEST_F(Ai2CombatFireTest, GreedyDistribution) {
   ai2TacticFire fire(nullptr, nullptr);
   // Powers 1, 1, 3 on 3 hit points: the overkill takes the first two back.
-  Arrange(fire, {{.power = 1, .reach = "1"}, {.power = 1, .reach = "1"}, {.power = 3, .reach = "1"}},
-        {{.hp = 3}});
+  Arrange(fire,
+          {{.power = 1, .reach = "1"}, {.power = 1, .reach = "1"}, {.power = 3, .reach = "1"}},
+          {{.hp = 3}});
   EXPECT_TRUE(fire.DistributeFireVer2CanKill(0));
   fire.DistributeFireVer2Kill(0);
   EXPECT_EQ(Targets(fire), (std::vector<int>{-1, -1, 0}));
@@ -297,8 +299,9 @@ TEST_F(Ai2CombatFireTest, GreedyDistribution) {
   EXPECT_FALSE(fire.DistributeFireVer2CanKill(0));
 
   // The whole pass: the dearer enemy first, the rest to the leftover pass.
-  Arrange(fire, {{.power = 2, .reach = "11"}, {.power = 2, .reach = "11"}, {.power = 2, .reach = "11"}},
-        {{.hp = 3, .value = 1}, {.hp = 4, .value = 5}});
+  Arrange(fire,
+          {{.power = 2, .reach = "11"}, {.power = 2, .reach = "11"}, {.power = 2, .reach = "11"}},
+          {{.hp = 3, .value = 1}, {.hp = 4, .value = 5}});
   fire.DistributeFireVer2();
   EXPECT_EQ(Targets(fire), (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(Hp(fire), (std::vector<int>{1, 0}));

@@ -58,7 +58,8 @@ int WalkChain(CombatBoard& b, ai2Move& root) {
     next->units = at->units;
     if (!next->GetEst()) {
       EXPECT_EQ(next->estimate, kMoveFailed);
-      for (int i = 0; i < next->units.GetSize(); ++i) EXPECT_EQ(next->units[i].step, at->units[i].step);
+      for (int i = 0; i < next->units.GetSize(); ++i)
+        EXPECT_EQ(next->units[i].step, at->units[i].step);
       return steps;
     }
     ExpectValidStep(b, *at, *next);
@@ -142,7 +143,8 @@ TEST_F(Ai2CombatMoveTest, UnitWalksToGoalStepByStep) {
   EXPECT_EQ(best->estimate, -10.0);
   best->ApplyMove(b.game.get());
   const uint32_t id = b.records[0].unit->id;
-  EXPECT_EQ(b.Moves(), (std::vector<CombatBoard::Move>{{id, Hex(0), Hex(1)}, {id, Hex(1), Hex(2)}}));
+  EXPECT_EQ(b.Moves(),
+            (std::vector<CombatBoard::Move>{{id, Hex(0), Hex(1)}, {id, Hex(1), Hex(2)}}));
   EXPECT_EQ(b.records[0].unit->pos, Hex(2));
   EXPECT_EQ(Asserts(), 0);
 }
@@ -172,10 +174,10 @@ TEST_F(Ai2CombatMoveTest, ThreeInALineMoveFrontFirst) {
 TEST_F(Ai2CombatMoveTest, EstimateFailsWhenNothingCanMove) {
   struct Case {
     const char* name;
-    bool spent = false;       // movement points used up
-    bool prohibit = false;    // every neighbour prohibited
-    bool atBest = false;      // already on the best hex
-    bool swap = false;        // two units that want each other's hex
+    bool spent = false;     // movement points used up
+    bool prohibit = false;  // every neighbour prohibited
+    bool atBest = false;    // already on the best hex
+    bool swap = false;      // two units that want each other's hex
   };
   const Case cases[] = {
       {.name = "spent", .spent = true},
@@ -324,15 +326,19 @@ TEST_F(Ai2CombatMoveTest, OptimizerLeavesOtherUnitsAlone) {
     UNIT_TYPE blocker;
     int group = 0;
     int transport = -1;
-    bool aboard = false;     // the blocker's unit is off the map
-    bool noRecord = false;   // the blocker has no record
-    bool entered = false;    // the free unit steps onto the blocker's hex
+    bool aboard = false;    // the blocker's unit is off the map
+    bool noRecord = false;  // the blocker has no record
+    bool entered = false;   // the free unit steps onto the blocker's hex
   };
   const Case cases[] = {
       {.name = "transport", .blocker = U_LTRANSP_A},
       {.name = "other group", .blocker = U_LBOT_A, .group = -1},
-      {.name = "passenger aboard", .blocker = U_LBOT_A, .group = -1, .transport = 2,
-       .aboard = true, .entered = true},
+      {.name = "passenger aboard",
+       .blocker = U_LBOT_A,
+       .group = -1,
+       .transport = 2,
+       .aboard = true,
+       .entered = true},
       {.name = "passenger waiting", .blocker = U_LBOT_A, .group = -1, .transport = 2},
       {.name = "no record", .blocker = U_LBOT_A, .noRecord = true},
   };

@@ -11,12 +11,12 @@
 #include "ai2_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
+#include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/data/hooks.h"
-#include "rules/data/stream.h"
 
 namespace ai2test {
 namespace {
@@ -99,21 +99,45 @@ TEST_F(Ai2DriverTurn, TransportSwitch) {
     int expected = 0;
   };
   for (const Case& c : {
-           Case{.name = "nothing", .setting = 0, .own = {U_TANK_A}, .enemy = {U_LBOT},
-                .city = false, .expected = 0},
-           Case{.name = "setting", .setting = 1, .own = {U_TANK_A}, .enemy = {}, .city = false,
-                .expected = 1},
-           Case{.name = "own land transport", .setting = 0, .own = {U_LTRANSP_A}, .enemy = {},
-                .city = false, .expected = 1},
-           Case{.name = "own naval transport", .setting = 0, .own = {U_NTRANSP_A}, .enemy = {},
-                .city = false, .expected = 1},
-           Case{.name = "enemy transport", .setting = 0, .own = {}, .enemy = {U_LTRANSP, U_NTRANSP},
-                .city = false, .expected = 0},
-           Case{.name = "own capital city", .setting = 0, .own = {U_LBOT_A}, .enemy = {},
-                .city = true, .expected = 0},
+           Case{.name = "nothing",
+          .setting = 0,
+          .own = {U_TANK_A},
+          .enemy = {U_LBOT},
+          .city = false,
+          .expected = 0},
+           Case{.name = "setting",
+           .setting = 1,
+           .own = {U_TANK_A},
+           .enemy = {},
+           .city = false,
+           .expected = 1},
+           Case{.name = "own land transport",
+           .setting = 0,
+           .own = {U_LTRANSP_A},
+           .enemy = {},
+           .city = false,
+           .expected = 1},
+           Case{.name = "own naval transport",
+           .setting = 0,
+           .own = {U_NTRANSP_A},
+           .enemy = {},
+           .city = false,
+           .expected = 1},
+           Case{.name = "enemy transport",
+           .setting = 0,
+           .own = {},
+           .enemy = {U_LTRANSP, U_NTRANSP},
+           .city = false,
+           .expected = 0},
+           Case{.name = "own capital city",
+           .setting = 0,
+           .own = {U_LBOT_A},
+           .enemy = {},
+           .city = true,
+           .expected = 0},
        }) {
-    ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AI2UseTransports",
-                                          static_cast<unsigned>(c.setting)));
+    ASSERT_TRUE(
+        enVelkorProfile::WriteInt("misc", "AI2UseTransports", static_cast<unsigned>(c.setting)));
     auto game = BuildGame(StripesMap(3));
     ASSERT_TRUE(game);
     int x = 0;
@@ -366,7 +390,6 @@ TEST(Ai2DriverDisplay, ThoughtsReachTheScreenOnlyWhileShowAIIsOn) {
   ai2ExecuteCommand(&thought);
   EXPECT_EQ(shown, std::vector<uint32_t>{13512});
 }
-
 
 }  // namespace
 }  // namespace ai2test

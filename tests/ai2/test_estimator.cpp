@@ -67,8 +67,9 @@ TEST_F(Ai2PlansEstimator, PassengersAboardFromTheStart) {
   };
   // Carried to hex 11 (90 points, one turn and a bit); with nowhere to
   // unload, 10000 turns at the transport's own hex.
-  for (const Case& c : {Case{.name = "reachable", .toTarget = &toEnd, .turns = 89 / 50, .unloading = Hex(11)},
-                        Case{.name = "stranded", .toTarget = &nowhere, .turns = 10000.0, .unloading = Hex(2)}}) {
+  for (const Case& c :
+       {Case{.name = "reachable", .toTarget = &toEnd, .turns = 89 / 50, .unloading = Hex(11)},
+        Case{.name = "stranded", .toTarget = &nowhere, .turns = 10000.0, .unloading = Hex(2)}}) {
     ai2TransportUnitStruc S;
     S.nUnits = 1;
     S.bInside[0] = 1;
@@ -157,8 +158,8 @@ TEST_F(Ai2PlansEstimator, WrappersPickUpInOrder) {
   // A planned transport with no start: 168430 and no hex.
   turns.clear();
   const myTable<int> none = l.Table(kNoPath);
-  const XPOS at = l.est.GetTurnsToTargetRealUnitsVirtTrans(turns, {&toEnd}, UK_LTRANSP, &none,
-                                                           {a}, l.forbidden, {});
+  const XPOS at = l.est.GetTurnsToTargetRealUnitsVirtTrans(turns, {&toEnd}, UK_LTRANSP, &none, {a},
+                                                           l.forbidden, {});
   EXPECT_EQ(at, NO_XPOS);
   EXPECT_EQ(turns, myList<double>{kEstimatorNoStart});
   // Its candidates: the cheaper start wins.

@@ -118,9 +118,10 @@ TEST(Ai2DriverCurves, EfficiencyTurnsAndSqueeze) {
   struct Case {
     double t, efficiency;
   };
-  for (const Case c : {Case{.t = 0, .efficiency = 1.0}, Case{.t = 1, .efficiency = std::exp(-1 / 3.5)},
-                       Case{.t = 15, .efficiency = std::exp(-15 / 3.5)},
-                       Case{.t = 15.0001, .efficiency = 0.0}, Case{.t = 40, .efficiency = 0.0}}) {
+  for (const Case c :
+       {Case{.t = 0, .efficiency = 1.0}, Case{.t = 1, .efficiency = std::exp(-1 / 3.5)},
+        Case{.t = 15, .efficiency = std::exp(-15 / 3.5)}, Case{.t = 15.0001, .efficiency = 0.0},
+        Case{.t = 40, .efficiency = 0.0}}) {
     EXPECT_DOUBLE_EQ(_GetEfficiency(c.t), c.efficiency) << c.t;
   }
   EXPECT_NEAR(_GetEfficiency(1), 0.75, 0.01);
@@ -134,9 +135,9 @@ TEST(Ai2DriverCurves, EfficiencyTurnsAndSqueeze) {
   struct Squeeze {
     double x, y;
   };
-  for (const Squeeze c : {Squeeze{.x = 0, .y = 0}, Squeeze{.x = 0.5, .y = 0.25},
-                          Squeeze{.x = 1, .y = 0.5}, Squeeze{.x = 2, .y = 0.75},
-                          Squeeze{.x = 100, .y = 0.995}}) {
+  for (const Squeeze c :
+       {Squeeze{.x = 0, .y = 0}, Squeeze{.x = 0.5, .y = 0.25}, Squeeze{.x = 1, .y = 0.5},
+        Squeeze{.x = 2, .y = 0.75}, Squeeze{.x = 100, .y = 0.995}}) {
     EXPECT_DOUBLE_EQ(GetMTransform(c.x), c.y) << c.x;
   }
 }
@@ -164,16 +165,33 @@ TEST(Ai2DriverPlannedUnits, CandidatesFollowTheAbilityAndReadinessThePhase) {
     int turn, ready, land, water;
   };
   for (const Case c : {
-           Case{.kind = UK_TANK, .phase = AMP_GUERILLA, .turn = 0, .ready = 0, .land = land,
-                .water = 0},
-           Case{.kind = UK_DESTROYER, .phase = AMP_DEPLOYMENT, .turn = 0, .ready = 1, .land = 0,
-                .water = water},
-           Case{.kind = UK_AMPHIBIA, .phase = AMP_DISCLOSE, .turn = 2, .ready = 3, .land = land,
-                .water = water},
-           Case{.kind = UK_LBOT, .phase = AMP_GUERILLA, .turn = 3, .ready = 3, .land = land,
-                .water = 0},
+           Case{.kind = UK_TANK,
+          .phase = AMP_GUERILLA,
+          .turn = 0,
+          .ready = 0,
+          .land = land,
+          .water = 0},
+           Case{.kind = UK_DESTROYER,
+           .phase = AMP_DEPLOYMENT,
+           .turn = 0,
+           .ready = 1,
+           .land = 0,
+           .water = water},
+           Case{.kind = UK_AMPHIBIA,
+           .phase = AMP_DISCLOSE,
+           .turn = 2,
+           .ready = 3,
+           .land = land,
+           .water = water},
+           Case{.kind = UK_LBOT,
+           .phase = AMP_GUERILLA,
+           .turn = 3,
+           .ready = 3,
+           .land = land,
+           .water = 0},
        }) {
-    std::unique_ptr<ai2MyVirtualUnit> v(factory.CreateMyVirtualUnit(c.kind, beyond, c.phase, c.turn));
+    std::unique_ptr<ai2MyVirtualUnit> v(
+        factory.CreateMyVirtualUnit(c.kind, beyond, c.phase, c.turn));
     EXPECT_EQ(v->kind, c.kind);
     EXPECT_EQ(v->pos, NO_XPOS);
     EXPECT_EQ(v->pCountry, beyond);

@@ -16,9 +16,9 @@
 #include "lib/ai2blockcheck.h"
 #include "lib/selfplay.h"
 #include "plan_fixture.h"
-#include "rules/data/stream.h"
-#include "rules/data/hooks.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 
 namespace ai2test {
 namespace {
@@ -98,14 +98,22 @@ TEST_F(Ai2PlansManager, MoneyRecords) {
     g.Country(3)->am.amGuerilla = 3;
   };
   for (const Case& c : {
-           Case{.name = "own, guerrilla phase", .phase = GPH_GUERILLA, .setUp = own,
-                .counts = {{"own c1 p1 t0 d1", 5}, {"own c1 p1 t1 d2", 3}}},
-           Case{.name = "own, deployment phase", .phase = GPH_DEPLOYMENT, .setUp = own,
-                .counts = {{"own c1 p1 t0 d1", 2}, {"own c1 p1 t1 d2", 3}}},
-           Case{.name = "guerrillas, guerrilla phase", .phase = GPH_GUERILLA, .setUp = guerrillas,
-                .counts = {{"own c2 p0 t0 d0", 2}, {"en c3 p0 t0 d0", 3}}},
-           Case{.name = "guerrillas, deployment phase", .phase = GPH_DEPLOYMENT, .setUp = guerrillas,
-                .counts = {{"en c3 p0 t0 d0", 3}}},
+           Case{.name = "own, guerrilla phase",
+          .phase = GPH_GUERILLA,
+          .setUp = own,
+          .counts = {{"own c1 p1 t0 d1", 5}, {"own c1 p1 t1 d2", 3}}},
+           Case{.name = "own, deployment phase",
+           .phase = GPH_DEPLOYMENT,
+           .setUp = own,
+           .counts = {{"own c1 p1 t0 d1", 2}, {"own c1 p1 t1 d2", 3}}},
+           Case{.name = "guerrillas, guerrilla phase",
+           .phase = GPH_GUERILLA,
+           .setUp = guerrillas,
+           .counts = {{"own c2 p0 t0 d0", 2}, {"en c3 p0 t0 d0", 3}}},
+           Case{.name = "guerrillas, deployment phase",
+           .phase = GPH_DEPLOYMENT,
+           .setUp = guerrillas,
+           .counts = {{"en c3 p0 t0 d0", 3}}},
        }) {
     ManagerGame g;
     c.setUp(g);
@@ -142,10 +150,10 @@ TEST_F(Ai2PlansManager, MoneyRecords) {
   for (const auto& [key, n] : g.Count(records))
     if (key.rfind("own", 0) == 0) mine[key] = n;
   EXPECT_EQ(mine, (std::map<std::string, int>{{"own c2 p2 t0 d1", 2},
-                                             {"own c3 p2 t0 d1", 1},
-                                             {"own c3 p1 t1 d2", 4},
-                                             {"own c3 p1 t2 d3", 4},
-                                             {"own c3 p1 t3 d4", 2}}));
+                                              {"own c3 p2 t0 d1", 1},
+                                              {"own c3 p1 t1 d2", 4},
+                                              {"own c3 p1 t2 d3", 4},
+                                              {"own c3 p1 t3 d4", 2}}));
   delete_all_from_stlc(records);
 }
 
@@ -219,9 +227,8 @@ TEST_F(Ai2PlansManager, PassRemembersMembersAndIsSilentInSimulation) {
     shown.clear();
     g.manager.Proceed();
     // The capital's label of plan 1, and the bot's plan id over it.
-    const bool labels = std::any_of(shown.begin(), shown.end(), [](const std::string& l) {
-      return l.rfind("C1(", 0) == 0;
-    });
+    const bool labels = std::any_of(shown.begin(), shown.end(),
+                                    [](const std::string& l) { return l.rfind("C1(", 0) == 0; });
     EXPECT_EQ(labels, simulation == 0) << simulation;
     EXPECT_EQ(shown.empty(), simulation == 1) << simulation;
   }
@@ -282,7 +289,10 @@ TEST_F(Ai2PlansManager, UntrustedBlocksAreRefusedWhole) {
     int errors = 1;
   };
   for (const Case& c : {
-           Case{.name = "good", .words = {kAI2BlockMarker, 2, 1, 1, b, 0, 2, 0, 0}, .plans = 2, .errors = 0},
+           Case{.name = "good",
+          .words = {kAI2BlockMarker, 2, 1, 1, b, 0, 2, 0, 0},
+          .plans = 2,
+          .errors = 0},
            Case{.name = "no plans", .words = {kAI2BlockMarker, 0}, .plans = 0, .errors = 0},
            Case{.name = "negative count", .words = {kAI2BlockMarker, -1}, .plans = 0},
            Case{.name = "too many plans", .words = {kAI2BlockMarker, 255}, .plans = 0},
@@ -290,8 +300,11 @@ TEST_F(Ai2PlansManager, UntrustedBlocksAreRefusedWhole) {
            Case{.name = "id 255", .words = {kAI2BlockMarker, 1, 255, 0, 0}, .plans = 0},
            Case{.name = "no such country", .words = {kAI2BlockMarker, 1, 7, 0, 0}, .plans = 0},
            Case{.name = "disabled country", .words = {kAI2BlockMarker, 1, 3, 0, 0}, .plans = 0},
-           Case{.name = "huge member count", .words = {kAI2BlockMarker, 1, 1, 2147483647, b}, .plans = 0},
-           Case{.name = "second plan cut", .words = {kAI2BlockMarker, 2, 1, 0, 0, 2, 0}, .plans = 0},
+           Case{.name = "huge member count",
+           .words = {kAI2BlockMarker, 1, 1, 2147483647, b},
+           .plans = 0},
+           Case{
+               .name = "second plan cut", .words = {kAI2BlockMarker, 2, 1, 0, 0, 2, 0}, .plans = 0},
        }) {
     const Loaded l = LoadBlock(ai, Block(c.words));
     EXPECT_EQ(l.plans, c.plans) << c.name;
@@ -382,7 +395,8 @@ TEST_F(Ai2PlansSelfPlay, InvariantsHoldAfterEveryPass) {
   XGameData::pBuffer->Clear();
   XAI2 red(game.red.get()), green(game.green.get());
   for (int turn = 1; turn <= 10; ++turn) {
-    for (auto [ai, state] : {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
+    for (auto [ai, state] :
+         {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
       ai->MakeMove();  // two passes; the deployment pass's plans stay
       CheckInvariants(*ai->GetManager(), *ai->GetTyper(), turn);
       // A guerrilla-phase pass on the state as the turn left it.

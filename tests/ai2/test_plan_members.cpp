@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plan_fixture.h"
-#include "rules/data/stream.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
 
 namespace ai2test {
 namespace {
@@ -43,10 +43,30 @@ TEST_F(Ai2PlansMembers, SpendingTakesMatchingMoneyInOrder) {
   // The plan holds, in order: turns 0, 2, 1, 3 of country 1 (deployment),
   // one of country 3, one of country 1 for the guerrilla phase.
   for (const Case& c : {
-           Case{.name = "nothing", .spending = 0, .maxTurn = 3, .spent = {0, 0, 0, 0}, .left = 6, .asserts = 0},
-           Case{.name = "first two", .spending = 2, .maxTurn = 3, .spent = {1, 0, 1, 0}, .left = 4, .asserts = 0},
-           Case{.name = "later turns wait", .spending = 2, .maxTurn = 1, .spent = {1, 1, 0, 0}, .left = 4, .asserts = 0},
-           Case{.name = "too little", .spending = 5, .maxTurn = 3, .spent = {1, 1, 1, 1}, .left = 2, .asserts = 1},
+           Case{.name = "nothing",
+          .spending = 0,
+          .maxTurn = 3,
+          .spent = {0, 0, 0, 0},
+          .left = 6,
+          .asserts = 0},
+           Case{.name = "first two",
+           .spending = 2,
+           .maxTurn = 3,
+           .spent = {1, 0, 1, 0},
+           .left = 4,
+           .asserts = 0},
+           Case{.name = "later turns wait",
+           .spending = 2,
+           .maxTurn = 1,
+           .spent = {1, 1, 0, 0},
+           .left = 4,
+           .asserts = 0},
+           Case{.name = "too little",
+           .spending = 5,
+           .maxTurn = 3,
+           .spent = {1, 1, 1, 1},
+           .left = 2,
+           .asserts = 1},
        }) {
     PlanGame g;
     g.Precalculate();
@@ -162,9 +182,9 @@ TEST_F(Ai2PlansMembers, SaveAndLoadMembers) {
   XMemoryStream s;
   ASSERT_TRUE(plan->Save(s));
   const std::vector<int32_t> saved = Words(s);
-  EXPECT_EQ(saved, (std::vector<int32_t>{3, static_cast<int32_t>(c->id), static_cast<int32_t>(a->id),
-                                         static_cast<int32_t>(b->id), 1,
-                                         static_cast<int32_t>(e->id)}));
+  EXPECT_EQ(saved,
+            (std::vector<int32_t>{3, static_cast<int32_t>(c->id), static_cast<int32_t>(a->id),
+                                  static_cast<int32_t>(b->id), 1, static_cast<int32_t>(e->id)}));
   // a dies before the load; the others come back in their order, and the
   // estimates are not touched.
   delete g.game->all_units->Remove(a->id);
@@ -186,12 +206,32 @@ TEST_F(Ai2PlansMembers, SaveAndLoadMembers) {
     int asserts;
   };
   for (const Case& k : {
-           Case{.name = "repeated id once", .words = {2, cid, cid, 0}, .ok = true, .mine = {c}, .asserts = 0},
-           Case{.name = "own id naming an enemy unit", .words = {1, eid, 0}, .ok = true, .mine = {}, .asserts = 0},
-           Case{.name = "unknown enemy id", .words = {0, 1, 9999}, .ok = true, .mine = {}, .asserts = 1},
+           Case{.name = "repeated id once",
+          .words = {2, cid, cid, 0},
+          .ok = true,
+          .mine = {c},
+          .asserts = 0},
+           Case{.name = "own id naming an enemy unit",
+           .words = {1, eid, 0},
+           .ok = true,
+           .mine = {},
+           .asserts = 0},
+           Case{.name = "unknown enemy id",
+           .words = {0, 1, 9999},
+           .ok = true,
+           .mine = {},
+           .asserts = 1},
            Case{.name = "negative count", .words = {-1}, .ok = false, .mine = {}, .asserts = 0},
-           Case{.name = "count beyond the bytes", .words = {2147483647, cid}, .ok = false, .mine = {c}, .asserts = 0},
-           Case{.name = "cut after the own ids", .words = {1, cid}, .ok = false, .mine = {c}, .asserts = 0},
+           Case{.name = "count beyond the bytes",
+           .words = {2147483647, cid},
+           .ok = false,
+           .mine = {c},
+           .asserts = 0},
+           Case{.name = "cut after the own ids",
+           .words = {1, cid},
+           .ok = false,
+           .mine = {c},
+           .asserts = 0},
            Case{.name = "empty", .words = {}, .ok = false, .mine = {}, .asserts = 0},
        }) {
     XMemoryStream in;
@@ -211,9 +251,7 @@ TEST_F(Ai2PlansMembers, SaveAndLoadMembers) {
 
 // My transport and bots in country 1, the target 3 at the east end.
 struct TransportGame : PlanGame {
-  TransportGame() {
-    game->game_phase = GPH_DEPLOYMENT;
-  }
+  TransportGame() { game->game_phase = GPH_DEPLOYMENT; }
   void Ready() {
     Precalculate();
     pre->PrecalculateMPsForMyTransports();
@@ -335,8 +373,8 @@ TEST_F(Ai2PlansTransports, FullTransportAndNoCandidates) {
   const double total = plan->GetBestPassangers(chosen, vchosen, truck);
   EXPECT_EQ(chosen, (myList<XUnit*>{a, b}));
   const myList<double> turns = plan->GetMyTurnsToTarget(truck, {a, b}, {});
-  EXPECT_DOUBLE_EQ(total, plan->GetMyAbsUsability(a, turns.front()) +
-                              plan->GetMyAbsUsability(b, turns.back()));
+  EXPECT_DOUBLE_EQ(
+      total, plan->GetMyAbsUsability(a, turns.front()) + plan->GetMyAbsUsability(b, turns.back()));
   // Units inside a transport are no candidates.
   myList<XUnit*> combat;
   plan->GetMyCombatUnits(combat);
@@ -362,11 +400,41 @@ TEST_F(Ai2PlansTransports, AcceptanceAndInvasion) {
   };
   // Guerrilla money 2, enemy forces 4: a virgin target needs more than 9.
   for (const Case& c : {
-           Case{.name = "ally", .disclosedAlly = true, .virgin = false, .myForces = 20, .nearHp = 0, .accept = false, .invade = true},
-           Case{.name = "virgin weak", .disclosedAlly = false, .virgin = true, .myForces = 8, .nearHp = 8, .accept = false, .invade = false},
-           Case{.name = "virgin strong", .disclosedAlly = false, .virgin = true, .myForces = 10, .nearHp = 8, .accept = true, .invade = true},
-           Case{.name = "virgin strong, nobody near", .disclosedAlly = false, .virgin = true, .myForces = 10, .nearHp = 0, .accept = true, .invade = false},
-           Case{.name = "contested", .disclosedAlly = false, .virgin = false, .myForces = 2, .nearHp = 0, .accept = true, .invade = true},
+           Case{.name = "ally",
+          .disclosedAlly = true,
+          .virgin = false,
+          .myForces = 20,
+          .nearHp = 0,
+          .accept = false,
+          .invade = true},
+           Case{.name = "virgin weak",
+           .disclosedAlly = false,
+           .virgin = true,
+           .myForces = 8,
+           .nearHp = 8,
+           .accept = false,
+           .invade = false},
+           Case{.name = "virgin strong",
+           .disclosedAlly = false,
+           .virgin = true,
+           .myForces = 10,
+           .nearHp = 8,
+           .accept = true,
+           .invade = true},
+           Case{.name = "virgin strong, nobody near",
+           .disclosedAlly = false,
+           .virgin = true,
+           .myForces = 10,
+           .nearHp = 0,
+           .accept = true,
+           .invade = false},
+           Case{.name = "contested",
+           .disclosedAlly = false,
+           .virgin = false,
+           .myForces = 2,
+           .nearHp = 0,
+           .accept = true,
+           .invade = true},
        }) {
     PlanGame g;
     g.game->game_phase = GPH_GUERILLA;  // a turn's own movement still to come
@@ -376,7 +444,8 @@ TEST_F(Ai2PlansTransports, AcceptanceAndInvasion) {
     if (!c.virgin && !c.disclosedAlly) t->colAttackedBy = g.Me();
     std::vector<XUnit*> near;
     // Next to the target and on its land (own units block each other).
-    for (int i = 0; i < c.nearHp / 4; ++i) near.push_back(Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(3 + i)));
+    for (int i = 0; i < c.nearHp / 4; ++i)
+      near.push_back(Tools::PlaceUnit(*g.game, U_LBOT_A, Hex(3 + i)));
     g.Precalculate();
     auto plan = g.Plan(2);
     g.Money(*plan, g.Enemy(), 4);

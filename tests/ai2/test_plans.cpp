@@ -81,7 +81,8 @@ TEST_F(Ai2PlansObject, HoldersBalanceAndWeight) {
     COLOR holder;
     double weight;
   };
-  for (const Case& c : {Case{.holder = g.Me(), .weight = 0.75}, Case{.holder = g.Enemy(), .weight = 0.25}}) {
+  for (const Case& c :
+       {Case{.holder = g.Me(), .weight = 0.75}, Case{.holder = g.Enemy(), .weight = 0.25}}) {
     PlanGame h;
     HoldFor(*h.game, 2, c.holder);
     h.Precalculate();
@@ -98,6 +99,7 @@ TEST_F(Ai2PlansObject, Priorities) {
     double my;  // negative: computed from the secret-ally estimate below
     double en;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {.name = "virgin neutral",
        .setUp = [](PlanGame&, XCountry* c) {
@@ -143,6 +145,7 @@ TEST_F(Ai2PlansObject, Priorities) {
        .my = 1e-11,
        .en = 15.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     PlanGame g;
     XCountry* two = g.Country(2);
@@ -202,10 +205,9 @@ TEST_F(Ai2PlansObject, SupportNeedCurve) {
     // The enemy's view of the same forces, from its side of the curve.
     const double r = 100.0001 / (c.mine + 0.0001);
     const double k = 1.0 / (0.03 * (c.mine + 0.0001) + 0.5);
-    const double expected =
-        r < k + 1.0 ? 2.0 - r / (k + 1.0)
-        : r < k + 1.5 ? 1.0 - 0.7 * (r - k - 1.0) / 0.5
-                      : 0.3 * (k + 1.5) / r;
+    const double expected = r < k + 1.0   ? 2.0 - r / (k + 1.0)
+                            : r < k + 1.5 ? 1.0 - 0.7 * (r - k - 1.0) / 0.5
+                                          : 0.3 * (k + 1.5) / r;
     EXPECT_NEAR(plan->GetEnSupportNeed(), expected, 1e-9) << c.mine;
     EXPECT_DOUBLE_EQ(plan->GetSupportNeed(g.Enemy()), plan->GetEnSupportNeed());
   }
@@ -267,9 +269,9 @@ TEST_F(Ai2PlansEfficiency, ProbabilityOfTransporting) {
   struct Case {
     double x, p;
   };
-  for (const Case& c : {Case{.x = 0.0, .p = 0.0}, Case{.x = 0.5, .p = 0.25},
-                        Case{.x = 0.999, .p = 0.4995}, Case{.x = 1.0, .p = 0.0},
-                        Case{.x = 7.0, .p = 0.0}})
+  for (const Case& c :
+       {Case{.x = 0.0, .p = 0.0}, Case{.x = 0.5, .p = 0.25}, Case{.x = 0.999, .p = 0.4995},
+        Case{.x = 1.0, .p = 0.0}, Case{.x = 7.0, .p = 0.0}})
     EXPECT_DOUBLE_EQ(GetProbabilityOfTransporting(c.x), c.p) << c.x;
   EXPECT_DOUBLE_EQ(dTransK, 0.4);
 }
@@ -297,8 +299,7 @@ TEST_F(Ai2PlansEfficiency, WeightOfTheTwoLists) {
     ASSERT_TRUE(plan->Get2LstTo(UK_TANK, true).empty());
     EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, true, Uniform(g, 2.0)),
                      0.25 * _GetEfficiency(2.0));
-    EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 2.0)),
-                     _GetEfficiency(2.0));
+    EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 2.0)), _GetEfficiency(2.0));
   }
 }
 
@@ -345,7 +346,7 @@ TEST_F(Ai2PlansEfficiency, UsabilityOfUnits) {
   const double e1 = plan->GetEfficiency(free, true);
   const double e0 = plan->GetEfficiency(free, false);
   ASSERT_GT(e1, e0);
-  EXPECT_DOUBLE_EQ(plan->GetUsability(tank), p * e1);   // carried already
+  EXPECT_DOUBLE_EQ(plan->GetUsability(tank), p * e1);  // carried already
   EXPECT_DOUBLE_EQ(plan->GetUsability(tower), p * plan->GetEfficiency(tower, false));
   tower->inside = transport->id;  // immobile wins over inside
   EXPECT_DOUBLE_EQ(plan->GetUsability(tower), p * plan->GetEfficiency(tower, false));
@@ -358,8 +359,8 @@ TEST_F(Ai2PlansEfficiency, UsabilityOfUnits) {
   ASSERT_TRUE(theirs);
   g.pre->GetTblTurnsToGet(theirs, true) = Uniform(g, 1.0);
   g.pre->GetTblTurnsToGet(theirs, false) = Uniform(g, 1.0);
-  EXPECT_DOUBLE_EQ(plan->GetUsability(theirs), plan->GetEnPriority() *
-                                                   plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 1.0)));
+  EXPECT_DOUBLE_EQ(plan->GetUsability(theirs),
+                   plan->GetEnPriority() * plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 1.0)));
   EXPECT_EQ(Asserts(), 0);
 }
 
@@ -400,8 +401,8 @@ TEST_F(Ai2PlansEfficiency, UsabilityOfMoney) {
                         Case{.color = GREEN, .country = 3, .nTurn = 2, .worth = true}}) {
     const ai2Resource res{.color = c.color, .pCountry = g.Country(c.country), .nTurn = c.nTurn};
     const double u = plan->GetUsability(&res);
-    const std::string label = std::to_string(c.color) + "/" + std::to_string(c.country) + "/" +
-                              std::to_string(c.nTurn);
+    const std::string label =
+        std::to_string(c.color) + "/" + std::to_string(c.country) + "/" + std::to_string(c.nTurn);
     if (c.worth) {
       EXPECT_GT(u, 0.0) << label;
       EXPECT_LE(u, plan->GetPriority(c.color)) << label;

@@ -299,9 +299,11 @@ TEST_F(Ai2PrecalcTest, LongLivedTablesEqualFreshOnes) {
           << step.what << " planned, trans " << trans;
       for (unsigned int id = 1; id <= 3; ++id) {
         const XCountry* c = g.Country(id);
-        EXPECT_TRUE(SameTable(g.pre->GetTblMyTurnsToGet(c, trans), fresh.GetTblMyTurnsToGet(c, trans)))
+        EXPECT_TRUE(
+            SameTable(g.pre->GetTblMyTurnsToGet(c, trans), fresh.GetTblMyTurnsToGet(c, trans)))
             << step.what << " country " << id;
-        EXPECT_TRUE(SameTable(g.pre->GetTblEnTurnsToGet(c, trans), fresh.GetTblEnTurnsToGet(c, trans)))
+        EXPECT_TRUE(
+            SameTable(g.pre->GetTblEnTurnsToGet(c, trans), fresh.GetTblEnTurnsToGet(c, trans)))
             << step.what << " country " << id;
       }
     }

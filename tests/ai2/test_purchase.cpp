@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <map>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,12 +17,12 @@
 #include "ai2/xai2.h"
 #include "lib/selfplay.h"
 #include "plan_fixture.h"
+#include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
-#include "rules/game/setupcmds.h"
-#include "rules/data/stream.h"
 #include "rules/game/scenario.h"
-#include "rules/board/unitlist.h"
+#include "rules/game/setupcmds.h"
 
 namespace ai2test {
 namespace {
@@ -33,9 +33,7 @@ class Ai2Purchase : public Ai2PrecalcTest {};
 
 // Hexes ordered for sets.
 struct HexLess {
-  bool operator()(const XPOS& a, const XPOS& b) const {
-    return a.x != b.x ? a.x < b.x : a.y < b.y;
-  }
+  bool operator()(const XPOS& a, const XPOS& b) const { return a.x != b.x ? a.x < b.x : a.y < b.y; }
 };
 
 // Six columns of four rows: country 1 at x 0-1, 2 at x 2-3, 3 at x 4-5.
@@ -90,7 +88,7 @@ myList<ai2MyVirtualUnit*> Planned(const ai2Plan& plan) {
 TEST_F(Ai2Purchase, BorderBotsOnlyOnFreeHexesTheEnemyReaches) {
   struct Case {
     const char* name;
-    int money = 2;            // my records of country 1, turn 0
+    int money = 2;             // my records of country 1, turn 0
     bool unitOnFirst = false;  // my unit on the first hex the enemy reaches
     bool plannedOnFirst = false;
   };
@@ -290,7 +288,8 @@ TEST_F(Ai2Purchase, PreHoldersUntilTwiceTheEnemyFire) {
     const int hp = XUnit::Get(U_LBOT_A)->hp;
     std::set<XPOS, HexLess> boundary;
     for (const XPOS& h : g.util->GetBoundary(g.Country(1), g.Country(2))) boundary.insert(h);
-    const size_t expected = std::min<size_t>(static_cast<size_t>(2 * fire) / hp + 1, boundary.size());
+    const size_t expected =
+        std::min<size_t>(static_cast<size_t>(2 * fire) / hp + 1, boundary.size());
     EXPECT_EQ(Planned(*plan).size(), expected) << enemies << " fire " << fire;
     EXPECT_EQ(money, 20 - static_cast<int>(expected));
   }
@@ -333,8 +332,8 @@ TEST_F(Ai2Purchase, DistantPurchasesWantAReachableHex) {
   auto plan = g.Plan(3);
   g.Give(*plan, 4, 1);
   int money = 4;
-  g.purchaser.ScheduleDistantPurchases(money, plan.get(), g.Country(1), UK_TANK, 0,
-                                       AMP_DEPLOYMENT, false);
+  g.purchaser.ScheduleDistantPurchases(money, plan.get(), g.Country(1), UK_TANK, 0, AMP_DEPLOYMENT,
+                                       false);
   EXPECT_TRUE(Planned(*plan).empty());
   EXPECT_EQ(money, 4);
 }
@@ -373,7 +372,6 @@ TEST_F(Ai2Purchase, GuerrillaTowers) {
   }
 }
 
-
 // ---- Naval and air plans ------------------------------------------------------------------
 
 TEST_F(Ai2Purchase, NavalPlanTargetsSupportAndOwnership) {
@@ -389,7 +387,9 @@ TEST_F(Ai2Purchase, NavalPlanTargetsSupportAndOwnership) {
 
   // No targets: nothing is worth anything.
   for (int k = 0; k < AI_UNIT_KINDS; ++k)
-    EXPECT_EQ(plan.GetEfficiencyOf(static_cast<AI_UNIT_KIND>(k), g.pre->GetTblTurnsToGet(mine, false)), 0.0);
+    EXPECT_EQ(
+        plan.GetEfficiencyOf(static_cast<AI_UNIT_KIND>(k), g.pre->GetTblTurnsToGet(mine, false)),
+        0.0);
   EXPECT_EQ(plan.GetUsability(mine), 0.0);
 
   // Support need with no enemy: a = 1 / 0.300005, and the last branch.
@@ -406,7 +406,8 @@ TEST_F(Ai2Purchase, NavalPlanTargetsSupportAndOwnership) {
   EXPECT_EQ(plan.GetLstTo(UK_NTRANSP), myList<XPOS>{ship->pos});
   const myList<XPOS>& around = plan.GetLstTo(UK_DESTROYER);
   EXPECT_GT(around.size(), 1u);
-  for (const XPOS& h : around) EXPECT_LE(XLogicMap::GetDistance(h, ship->pos), g.typer->GetMaxWR(UK_DESTROYER));
+  for (const XPOS& h : around)
+    EXPECT_LE(XLogicMap::GetDistance(h, ship->pos), g.typer->GetMaxWR(UK_DESTROYER));
   EXPECT_GT(plan.GetUsability(mine), 0.0);
 
   // Money and planned ships it still holds go with it (leak-checked).
@@ -484,7 +485,6 @@ TEST_F(Ai2Purchase, AircraftAtTheCapitalThreeAtMostPerCall) {
   }
 }
 
-
 // ---- Carrying out purchases ---------------------------------------------------------------
 
 // A computer player whose manager holds plans 1 to 3 without members.
@@ -537,12 +537,18 @@ TEST_F(Ai2Purchase, SetUpsOfThePhase) {
   const std::string disclose = std::to_string(CMD_DISCLOSE_COUNTRY);
   const std::string guerrilla = std::to_string(CMD_SETUP_GUERILLA);
   for (const Case& c : {
-           Case{.name = "disclose", .phase = GPH_DISCLOSE, .money = AMP_DISCLOSE,
-                .commands = {disclose + " c2", setup + " c2 p4", setup + " c2 p4"}},
-           Case{.name = "deployment", .phase = GPH_DEPLOYMENT, .money = AMP_DEPLOYMENT,
-                .commands = {setup + " c2 p5", setup + " c2 p5"}},
-           Case{.name = "guerrilla", .phase = GPH_GUERILLA, .money = AMP_GUERILLA,
-                .commands = {guerrilla + " c2", guerrilla + " c2"}},
+           Case{.name = "disclose",
+          .phase = GPH_DISCLOSE,
+          .money = AMP_DISCLOSE,
+          .commands = {disclose + " c2", setup + " c2 p4", setup + " c2 p4"}},
+           Case{.name = "deployment",
+           .phase = GPH_DEPLOYMENT,
+           .money = AMP_DEPLOYMENT,
+           .commands = {setup + " c2 p5", setup + " c2 p5"}},
+           Case{.name = "guerrilla",
+           .phase = GPH_GUERILLA,
+           .money = AMP_GUERILLA,
+           .commands = {guerrilla + " c2", guerrilla + " c2"}},
        }) {
     BuyingGame g;
     XCountry* ally = HiddenAllyOf(*g.game, 2, g.Me());
@@ -581,7 +587,8 @@ TEST_F(Ai2Purchase, PlannedUnitWithoutAHexIsNotBought) {
   g.ai.PurchaseUnits();
   EXPECT_TRUE(g.Commands().empty());
   int reports = 0;
-  for (const std::string& l : testenv::takeLines()) reports += l.find("p != NO_XPOS") != std::string::npos;
+  for (const std::string& l : testenv::takeLines())
+    reports += l.find("p != NO_XPOS") != std::string::npos;
   EXPECT_EQ(reports, 1);
   myList<ai2MyVirtualUnit*> left;
   g.PlanOf(2).GetMyVUnits(left, AMP_ALL);
@@ -656,7 +663,8 @@ TEST_F(Ai2Purchase, DisclosureLimit) {
   myList<XCountry*> chosen;
   g.manager.GetCountriesToDisclose(chosen);
   EXPECT_TRUE(chosen.empty());
-  for (const std::string& l : testenv::takeLines()) EXPECT_EQ(l.find("Safe"), std::string::npos) << l;
+  for (const std::string& l : testenv::takeLines())
+    EXPECT_EQ(l.find("Safe"), std::string::npos) << l;
 }
 
 TEST_F(Ai2Purchase, UrgentWithinOneAndAHalfTurns) {
@@ -689,7 +697,6 @@ TEST_F(Ai2Purchase, UrgentWithinOneAndAHalfTurns) {
     EXPECT_EQ(chosen.size(), 1u);
   }
 }
-
 
 // ---- New transports -------------------------------------------------------------------------
 
@@ -823,7 +830,8 @@ TEST_F(Ai2PurchaseSelfPlay, PurchasesKeepTheirInvariants) {
   XAI2 red(game.red.get()), green(game.green.get());
   int setups = 0;
   for (int turn = 1; turn <= 10; ++turn) {
-    for (auto [ai, state] : {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
+    for (auto [ai, state] :
+         {std::pair{&red, game.red.get()}, std::pair{&green, game.green.get()}}) {
       const int limit = state->GetTurnNumber() == 0 ? p.discloseFirst : p.discloseFurther;
       const size_t from = state->history->hlist.size();
       ai->MakeMove();
@@ -832,7 +840,8 @@ TEST_F(Ai2PurchaseSelfPlay, PurchasesKeepTheirInvariants) {
       for (XBasicCmd* c : state->history->hlist) {
         if (i++ < from) continue;
         setups += c->GetType() == CMD_SETUP || c->GetType() == CMD_SETUP_GUERILLA;
-        disclosures += c->GetType() == CMD_DISCLOSE_COUNTRY && c->GetColor() == state->player->color;
+        disclosures +=
+            c->GetType() == CMD_DISCLOSE_COUNTRY && c->GetColor() == state->player->color;
       }
       EXPECT_LE(disclosures, limit) << "turn " << turn;
       // The disclose phase bought every planned unit of its phase.

@@ -8,11 +8,11 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2_fixture.h"
-#include "rules/game/command.h"
 #include "lib/gamedump.h"
 #include "lib/selfplay.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
+#include "rules/game/command.h"
 #include "rules/game/scenario.h"
 
 namespace ai2test {

@@ -56,13 +56,13 @@ TEST_F(Ai2DriverValuation, ValuesByKind) {
   for (const Case c : {
            Case{.unit = empty, .extra = 0, .value = transport / 2},
            Case{.unit = empty, .extra = 5, .value = transport / 2 + 5},
-           Case{.unit = loaded, .extra = 0,
-                .value = transport + Price(U_TANK_A) + Price(U_LBOT_A)},
+           Case{.unit = loaded, .extra = 0, .value = transport + Price(U_TANK_A) + Price(U_LBOT_A)},
            Case{.unit = tower, .extra = 2, .value = Price(U_GTOWER_A) + 2 + 1},
-           Case{.unit = amphibia, .extra = 0,
-                .value = static_cast<int>(Price(U_AMPHIBIA_A) * 0.67)},
-           Case{.unit = amphibia, .extra = 1,
-                .value = static_cast<int>(Price(U_AMPHIBIA_A) * 0.67 + 1)},
+           Case{
+               .unit = amphibia, .extra = 0, .value = static_cast<int>(Price(U_AMPHIBIA_A) * 0.67)},
+           Case{.unit = amphibia,
+           .extra = 1,
+           .value = static_cast<int>(Price(U_AMPHIBIA_A) * 0.67 + 1)},
            Case{.unit = artillery, .extra = 3, .value = Price(U_ARTILLERY_A) + 3},
        }) {
     EXPECT_EQ(ai2Unit(c.unit, c.extra).GetValue(), c.value) << c.unit->GetUnitName();

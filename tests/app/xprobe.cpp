@@ -62,7 +62,8 @@ int shot(Display* d, const char* out) {
       const unsigned long p = XGetPixel(image, x, y);
       unsigned char* o = &rgb[(static_cast<size_t>(y) * w.width + x) * 3];
       o[0] = static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
-      o[1] = static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      o[1] =
+          static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
       o[2] = static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
     }
   XDestroyImage(image);
@@ -132,8 +133,8 @@ int check(const char* in) {
       if (distance(at(x, y), border) > kDifferent) ++differing;
     }
   stbi_image_free(px);
-  std::printf("%dx%d border %d,%d,%d flat %d centre differing %ld of %ld\n", width, height, border[0],
-              border[1], border[2], flat ? 1 : 0, differing, inCentre);
+  std::printf("%dx%d border %d,%d,%d flat %d centre differing %ld of %ld\n", width, height,
+              border[0], border[1], border[2], flat ? 1 : 0, differing, inCentre);
   if (flat) {
     std::fprintf(stderr, "xprobe: the window is one flat colour\n");
     return 1;

@@ -30,9 +30,8 @@ class DirectInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     void* out = nullptr;
-    ASSERT_EQ(Windows::DirectInput8Create(nullptr, 0x800, Windows::IID_IDirectInput8A, &out,
-                                          nullptr),
-              0);
+    ASSERT_EQ(
+        Windows::DirectInput8Create(nullptr, 0x800, Windows::IID_IDirectInput8A, &out, nullptr), 0);
     input = static_cast<Windows::IDirectInput8A*>(out);
     ASSERT_EQ(input->CreateDevice(Windows::GUID_SysKeyboard, &keyboardDevice, nullptr), 0);
     ASSERT_EQ(input->CreateDevice(Windows::GUID_SysMouse, &mouseDevice, nullptr), 0);
@@ -169,9 +168,9 @@ TEST_F(DirectInputTest, SetUpCallsChangeNothing) {
   size.dwData = 1;
   for (Windows::IDirectInputDevice8A* device : {keyboardDevice, mouseDevice}) {
     EXPECT_EQ(device->SetDataFormat(&Windows::c_dfDIKeyboard), 0);
-    EXPECT_EQ(device->SetCooperativeLevel(nullptr,
-                                          Windows::DISCL_FOREGROUND | Windows::DISCL_EXCLUSIVE),
-              0);
+    EXPECT_EQ(
+        device->SetCooperativeLevel(nullptr, Windows::DISCL_FOREGROUND | Windows::DISCL_EXCLUSIVE),
+        0);
     EXPECT_EQ(device->SetProperty(Windows::DIPROP_BUFFERSIZE, &size.diph), 0);
     EXPECT_EQ(device->SetEventNotification(nullptr), 0);
     EXPECT_EQ(device->Acquire(), 0);
@@ -193,8 +192,7 @@ TEST_F(DirectInputTest, ModifierKeysComeOutBeforeTheirRecordOneAtATime) {
 }
 
 TEST_F(DirectInputTest, ModifierBitsMapToTheirScanCodesInOrder) {
-  const DWORD all =
-      Quarn::kModCommand | Quarn::kModControl | Quarn::kModShift | Quarn::kModOption;
+  const DWORD all = Quarn::kModCommand | Quarn::kModControl | Quarn::kModShift | Quarn::kModOption;
   queueKey(16, true, all, 1);
   queueKey(16, false, 0, 2);
   EXPECT_EQ(readKeys(16), (std::vector<Key>{{240, 0x80},

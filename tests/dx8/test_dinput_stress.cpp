@@ -24,9 +24,15 @@ constexpr int kWriters = 4;
 constexpr int kEventsPerWriter = 25000;  // 100,000 in all
 
 // A record's label: writer in the top byte, its running number below.
-DWORD label(int writer, int n) { return (static_cast<DWORD>(writer + 1) << 24) | (n + 1); }
-int writerOf(DWORD label) { return static_cast<int>(label >> 24) - 1; }
-int numberOf(DWORD label) { return static_cast<int>(label & 0xFFFFFF) - 1; }
+DWORD label(int writer, int n) {
+  return (static_cast<DWORD>(writer + 1) << 24) | (n + 1);
+}
+int writerOf(DWORD label) {
+  return static_cast<int>(label >> 24) - 1;
+}
+int numberOf(DWORD label) {
+  return static_cast<int>(label & 0xFFFFFF) - 1;
+}
 
 // Writes one event the way the game view does: the device registry lock,
 // then the device's own mutex.
@@ -75,8 +81,7 @@ void writeEvent(int writer, int n, LONG* x, LONG* y, LONG* wheelSum) {
 
 TEST(InputStress, EveryRecordComesOutOnceInItsWritersOrder) {
   void* out = nullptr;
-  ASSERT_EQ(Windows::DirectInput8Create(nullptr, 0x800, Windows::IID_IDirectInput8A, &out,
-                                        nullptr),
+  ASSERT_EQ(Windows::DirectInput8Create(nullptr, 0x800, Windows::IID_IDirectInput8A, &out, nullptr),
             0);
   auto* input = static_cast<Windows::IDirectInput8A*>(out);
   Windows::IDirectInputDevice8A* keyboard = nullptr;

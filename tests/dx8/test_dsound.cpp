@@ -29,7 +29,9 @@ using Quarn::IDirectSoundBufferImp;
 using Windows::DWORD;
 
 std::vector<std::string> gLogLines;
-void captureLog(const char* line) { gLogLines.push_back(line); }
+void captureLog(const char* line) {
+  gLogLines.push_back(line);
+}
 
 bool logged(const std::string& text) {
   for (const auto& line : gLogLines) {
@@ -108,10 +110,8 @@ TEST(DSoundGain, VolumeToGain) {
     Windows::LONG volume;
     float gain;
   } kCases[] = {
-      {.volume = 0, .gain = 1.0f},
-      {.volume = -2000, .gain = 0.1f},
-      {.volume = 500, .gain = 1.0f},
-      {.volume = -1000, .gain = 0.316227766f},
+      {.volume = 0, .gain = 1.0f},          {.volume = -2000, .gain = 0.1f},
+      {.volume = 500, .gain = 1.0f},        {.volume = -1000, .gain = 0.316227766f},
       {.volume = -10000, .gain = 0.00001f},
   };
   for (const auto& c : kCases) {
@@ -147,7 +147,8 @@ TEST_F(DSoundTest, LockBeyondTheBufferIsRefused) {
   IDirectSoundBufferImp* buffer = makeBuffer(B);
   static constexpr struct {
     DWORD offset, bytes;
-  } kCases[] = {{.offset = B, .bytes = 10}, {.offset = 0, .bytes = B + 1},
+  } kCases[] = {{.offset = B, .bytes = 10},
+                {.offset = 0, .bytes = B + 1},
                 {.offset = 0xFFFFFF00u, .bytes = 0x200}};
   for (const auto& c : kCases) {
     void* p1 = &p1;

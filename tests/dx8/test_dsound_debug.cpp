@@ -72,10 +72,10 @@ TEST_F(DSoundDebugDump, SixteenBitMonoAsBigEndianAiff) {
   ASSERT_TRUE(Quarn::debugWriteBuffer(7, samples, 1, 16, sizeof(samples), 44100));
   const std::vector<unsigned char> b = ScratchDir::ReadAll("sounds/00007.aiff");
   const std::vector<unsigned char> expected = {
-      'F', 'O', 'R', 'M', 0, 0, 0, 52, 'A', 'I', 'F', 'F',           //
-      'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 1, 0, 0, 0, 3, 0, 16,      //
-      0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0,                      //
-      'S', 'S', 'N', 'D', 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0,       //
+      'F',  'O',  'R',  'M',  0,    0,   0, 52, 'A', 'I', 'F', 'F',               //
+      'C',  'O',  'M',  'M',  0,    0,   0, 18, 0,   1,   0,   0,   0, 3, 0, 16,  //
+      0x40, 0x0E, 0xAC, 0x44, 0,    0,   0, 0,  0,   0,                           //
+      'S',  'S',  'N',  'D',  0,    0,   0, 14, 0,   0,   0,   0,   0, 0, 0, 0,   //
       0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
   EXPECT_EQ(b, expected);
 }
@@ -85,8 +85,8 @@ TEST_F(DSoundDebugDump, EightBitStereoIsSignedAndPadded) {
   ASSERT_TRUE(Quarn::debugWriteBuffer(3, samples, 2, 8, sizeof(samples), 8000));
   const std::vector<unsigned char> b = ScratchDir::ReadAll("sounds/00003.aiff");
   ASSERT_EQ(b.size(), 8u + 4 + 26 + 8 + 8 + 3 + 1);
-  EXPECT_EQ(b[7], 4 + 26 + 19 + 1);                   // FORM size counts the pad byte
-  EXPECT_EQ(b[25], 1);                                // one whole stereo frame
+  EXPECT_EQ(b[7], 4 + 26 + 19 + 1);  // FORM size counts the pad byte
+  EXPECT_EQ(b[25], 1);               // one whole stereo frame
   EXPECT_EQ(b[27], 8);
   EXPECT_EQ(std::vector<unsigned char>(b.end() - 4, b.end()),
             (std::vector<unsigned char>{0x00, 0x7F, 0x80, 0x00}));

@@ -25,7 +25,9 @@ using namespace Windows;
 
 constexpr int kSize = 256;
 
-void checkGolden(const char* name) { testsupport::checkGolden(DX8_GOLDEN_DIR, name, kSize); }
+void checkGolden(const char* name) {
+  testsupport::checkGolden(DX8_GOLDEN_DIR, name, kSize);
+}
 
 class GlGolden : public dx8test::GlTest {
  protected:
@@ -169,7 +171,8 @@ TEST_F(GlGolden, FogWithAlphaTest) {
   device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
   device->SetRenderState(D3DRS_ALPHAREF, 128);
   device->SetVertexShader(0x142);
-  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 10, quads.data(), sizeof(GoldenColourVertex)), 0);
+  ASSERT_EQ(
+      device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 10, quads.data(), sizeof(GoldenColourVertex)), 0);
   checkGolden("fog_alpha_test");
 }
 
@@ -281,7 +284,8 @@ class GlGoldenTexture : public GlGolden {
         {-e, -e, 0.5f, 0, 1}, {e, e, 0.5f, 1, 0},  {e, -e, 0.5f, 1, 1},
     };
     device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
-    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(GoldenTexturedVertex)), 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(GoldenTexturedVertex)),
+              0);
   }
 };
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "dx8/core/dxerror.h"
-#include "dx8/d3dx/d3dxeffect.h"
 #include "dx8/d3d/rendertexture.h"
+#include "dx8/d3dx/d3dxeffect.h"
 #include "dx8_env.h"
 
 namespace {
@@ -222,8 +222,8 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
   // clockwise on the screen (front); a counter-clockwise yellow one is culled.
   const uint32_t kRed = 0xFFFF0000u, kYellow = 0xFFFFFF00u;
   const ScreenVertex top[] = {
-      {0, 0, 0.5f, 1, kRed}, {32, 0, 0.5f, 1, kRed},  {32, 16, 0.5f, 1, kRed},
-      {0, 0, 0.5f, 1, kRed}, {32, 16, 0.5f, 1, kRed}, {0, 16, 0.5f, 1, kRed},
+      {0, 0, 0.5f, 1, kRed},      {32, 0, 0.5f, 1, kRed},     {32, 16, 0.5f, 1, kRed},
+      {0, 0, 0.5f, 1, kRed},      {32, 16, 0.5f, 1, kRed},    {0, 16, 0.5f, 1, kRed},
       {32, 48, 0.5f, 1, kYellow}, {64, 64, 0.5f, 1, kYellow}, {64, 48, 0.5f, 1, kYellow},
   };
   device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
@@ -252,8 +252,10 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
                 reinterpret_cast<const DWORD*>(Quarn::dxVertexHandler::gHandlers[15].declaration),
                 reinterpret_cast<const DWORD*>(kBlueProgram), &program, 0),
             0);
-  const NormalVertex corners[] = {
-      {-1, -0.5f, 0.5f, 0, 0, 1}, {0, -0.5f, 0.5f, 0, 0, 1}, {0, -1, 0.5f, 0, 0, 1}, {-1, -1, 0.5f, 0, 0, 1}};
+  const NormalVertex corners[] = {{-1, -0.5f, 0.5f, 0, 0, 1},
+                                  {0, -0.5f, 0.5f, 0, 0, 1},
+                                  {0, -1, 0.5f, 0, 0, 1},
+                                  {-1, -1, 0.5f, 0, 0, 1}};
   const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
   IDirect3DVertexBuffer8* vb = nullptr;
   IDirect3DIndexBuffer8* ib = nullptr;
@@ -285,11 +287,15 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
     uint32_t colour;
   };
   const Probe probes[] = {
-      {.column = 16, .row = 8, .colour = kRed},         {.column = 16, .row = 24, .colour = 0xFF000000u},
-      {.column = 48, .row = 8, .colour = kGreen},       {.column = 48, .row = 24, .colour = 0xFF000000u},
-      {.column = 16, .row = 56, .colour = 0xFF0000FFu}, {.column = 16, .row = 44, .colour = 0xFF000000u},
+      {.column = 16, .row = 8, .colour = kRed},
+      {.column = 16, .row = 24, .colour = 0xFF000000u},
+      {.column = 48, .row = 8, .colour = kGreen},
+      {.column = 48, .row = 24, .colour = 0xFF000000u},
+      {.column = 16, .row = 56, .colour = 0xFF0000FFu},
+      {.column = 16, .row = 44, .colour = 0xFF000000u},
       {.column = 60, .row = 52, .colour = 0xFF000000u},  // the culled triangle
-      {.column = 8, .row = 36, .colour = 0xFFFFFFFFu},  {.column = 8, .row = 30, .colour = 0xFF000000u},
+      {.column = 8, .row = 36, .colour = 0xFFFFFFFFu},
+      {.column = 8, .row = 30, .colour = 0xFF000000u},
   };
   for (const Probe& p : probes) {
     // Four screen pixels a texel; the screen's rows are read from the bottom.

@@ -30,8 +30,12 @@ using namespace Windows;
 // frees; the leak checker is told to leave those out.
 struct [[maybe_unused]] DriverLeaksIgnored {
 #ifdef DX8_TEST_LSAN
-  DriverLeaksIgnored() { __lsan_disable(); }
-  ~DriverLeaksIgnored() { __lsan_enable(); }
+  DriverLeaksIgnored() {
+    __lsan_disable();
+  }
+  ~DriverLeaksIgnored() {
+    __lsan_enable();
+  }
 #endif
 };
 using Quarn::DXVertexShaderImp;
@@ -62,9 +66,11 @@ class GlShaders : public dx8test::GlTest {
 
   DWORD create(const char* text, HRESULT expected = 0) {
     DWORD handle = 0xABCD0000u;
-    const auto* declaration = reinterpret_cast<const DWORD*>(Quarn::dxVertexHandler::gHandlers[15].declaration);
-    EXPECT_EQ(device->CreateVertexShader(declaration, reinterpret_cast<const DWORD*>(text), &handle, 0),
-              expected);
+    const auto* declaration =
+        reinterpret_cast<const DWORD*>(Quarn::dxVertexHandler::gHandlers[15].declaration);
+    EXPECT_EQ(
+        device->CreateVertexShader(declaration, reinterpret_cast<const DWORD*>(text), &handle, 0),
+        expected);
     return handle;
   }
 };
@@ -91,7 +97,8 @@ TEST_F(GlShaders, DisabledProgramsAreLoadedButNeverEnabled) {
   ASSERT_EQ(device->SetVertexShader(disabled), 0);
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
   const DXVertexShaderImp* shader = device->shaderForHandle(disabled);
-  EXPECT_TRUE(device->renderTarget()->isVertexProgramKnown(static_cast<int>(shader->programIndex())));
+  EXPECT_TRUE(
+      device->renderTarget()->isVertexProgramKnown(static_cast<int>(shader->programIndex())));
   ASSERT_EQ(device->SetVertexShader(notDisabled), 0);
   EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
 }
@@ -154,8 +161,9 @@ TEST_F(GlShaders, BadShadersAndTheIndexLimitAreRefused) {
   create(nullptr, Quarn::kDxFail);
   DWORD handle = 7;
   const DWORD unknown[] = {0x20000000u, 0xFFFFFFFFu};
-  EXPECT_EQ(device->CreateVertexShader(unknown, reinterpret_cast<const DWORD*>(kProgram), &handle, 0),
-            Quarn::kDxFail);
+  EXPECT_EQ(
+      device->CreateVertexShader(unknown, reinterpret_cast<const DWORD*>(kProgram), &handle, 0),
+      Quarn::kDxFail);
   EXPECT_EQ(handle, 7u);
   // Indices 1..18 per device: the compile failure took the first already.
   for (int i = 0; i < 17; ++i) create(kProgram);
@@ -188,8 +196,8 @@ TEST_F(GlShaders, PixelShaderZeroLeavesOpenGLAloneUntilOneWasMade) {
   EXPECT_EQ(current, handle);
   ASSERT_EQ(device->SetPixelShader(0), 0);
   EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
-  EXPECT_EQ(device->CreatePixelShader(reinterpret_cast<const DWORD*>("!!ARBfp1.0\nnonsense;\nEND\n"),
-                                      &handle),
+  EXPECT_EQ(device->CreatePixelShader(
+                reinterpret_cast<const DWORD*>("!!ARBfp1.0\nnonsense;\nEND\n"), &handle),
             Quarn::kDxFail);
 }
 

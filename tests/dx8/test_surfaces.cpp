@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dx8/core/dxerror.h"
-#include "dx8/d3dx/d3dx8tex.h"
 #include "dx8/d3d/texture.h"
+#include "dx8/d3dx/d3dx8tex.h"
 #include "dx8_env.h"
 #include "settings_env.h"
 
@@ -48,8 +48,10 @@ class SurfaceLocks : public testenv::SettingsTest {};
 TEST_F(SurfaceLocks, RectanglesOutsideAreRefusedAndTheCountStays) {
   Numbered image(8, 4);
   const RECT cases[] = {
-      {.left = -1, .top = 0, .right = 2, .bottom = 2}, {.left = 0, .top = 4, .right = 2, .bottom = 5},
-      {.left = 8, .top = 0, .right = 9, .bottom = 1},  {.left = 2, .top = 1, .right = 9, .bottom = 2},
+      {.left = -1, .top = 0, .right = 2, .bottom = 2},
+      {.left = 0, .top = 4, .right = 2, .bottom = 5},
+      {.left = 8, .top = 0, .right = 9, .bottom = 1},
+      {.left = 2, .top = 1, .right = 9, .bottom = 2},
       {.left = 3, .top = 2, .right = 2, .bottom = 3},
   };
   for (const RECT& r : cases) {

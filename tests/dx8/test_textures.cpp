@@ -11,11 +11,11 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/direct3d.h"
+#include "dx8/d3d/texture.h"
 #include "dx8/d3dx/d3dx8tex.h"
 #include "dx8/gl/hiddencontext.h"
 #include "dx8/image/ddsformat.h"
 #include "dx8/image/dxt.h"
-#include "dx8/d3d/texture.h"
 #include "dx8_env.h"
 #include "lib/ddswriter.h"
 #include "lib/texturewriter.h"
@@ -51,6 +51,7 @@ struct BlockCase {
 };
 
 TEST(Dxt, ColourBlockVectors) {
+  // clang-format off
   const BlockCase cases[] = {
       {.name = "equal colours, index 3 transparent yellow", .col0 = 0x1234, .col1 = 0x1234,
        .index = 3, .expected = 0x00FFFF00u},
@@ -66,6 +67,7 @@ TEST(Dxt, ColourBlockVectors) {
        .expected = 0xFFF8FCF8u},
       {.name = "colour 1", .col0 = 0xF800, .col1 = 0x07E0, .index = 1, .expected = 0xFF00FC00u},
   };
+  // clang-format on
   for (const BlockCase& c : cases) {
     uint8_t bytes[8] = {static_cast<uint8_t>(c.col0), static_cast<uint8_t>(c.col0 >> 8),
                         static_cast<uint8_t>(c.col1), static_cast<uint8_t>(c.col1 >> 8)};
@@ -102,7 +104,8 @@ class DdsReading : public ::testing::Test {
 };
 
 TEST_F(DdsReading, Dxt5WithNineLevelsKeptCompressed) {
-  const Tools::Bytes file = Tools::DdsBytes(pattern(256, 256), Tools::DdsFormat::kDXT5, true, false);
+  const Tools::Bytes file =
+      Tools::DdsBytes(pattern(256, 256), Tools::DdsFormat::kDXT5, true, false);
   ASSERT_EQ(texture.ReadTextureFromDDSCompressed(file.data(), file.size(), request), 1);
   ASSERT_EQ(texture.levelCount(), 9);
   const uint32_t sizes[9] = {65536, 16384, 4096, 1024, 256, 64, 16, 16, 16};
@@ -211,11 +214,12 @@ struct BadFileCase {
   bool mips = false;
   int word = -1;  // header word to change
   uint32_t value = 0;
-  int cut = 0;  // bytes taken off the end
+  int cut = 0;                   // bytes taken off the end
   bool decodingTakesIt = false;  // the decoding reader does not read the pitch
 };
 
 TEST_F(DdsReading, BadFilesAreRefusedBeforeAnythingIsAllocated) {
+  // clang-format off
   const BadFileCase cases[] = {
       {.name = "header size 120", .word = dds::kSize, .value = 120},
       {.name = "one byte short", .cut = 1},
@@ -228,6 +232,7 @@ TEST_F(DdsReading, BadFilesAreRefusedBeforeAnythingIsAllocated) {
       {.name = "pitch below the width", .format = Tools::DdsFormat::kARGB,
        .word = dds::kPitchOrLinearSize, .value = 16, .decodingTakesIt = true},
   };
+  // clang-format on
   for (const BadFileCase& c : cases) {
     Tools::Bytes file = Tools::DdsBytes(pattern(8, 8), c.format, c.mips, false);
     if (c.word >= 0) setWord(&file, c.word, c.value);
@@ -294,7 +299,8 @@ Tools::Bytes jpeg(int width, int height) {
   stbi_write_jpg_to_func(
       [](void* context, void* data, int size) {
         auto* bytes = static_cast<Tools::Bytes*>(context);
-        bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        bytes->insert(bytes->end(), static_cast<uint8_t*>(data),
+                      static_cast<uint8_t*>(data) + size);
       },
       &out, width, height, 3, rgb.data(), 90);
   return out;

@@ -2,8 +2,8 @@
 // set-ups, and pixel coordinates checked by drawing a point.
 #include <gtest/gtest.h>
 
-#include "dx8/core/dxerror.h"
 #include "dx8/core/d3dx8math.h"
+#include "dx8/core/dxerror.h"
 #include "dx8_env.h"
 
 namespace {

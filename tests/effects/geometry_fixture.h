@@ -111,7 +111,8 @@ inline std::vector<enBorderMeshVertex> borderVertices(enGeometryEffect& e) {
   if (!e.mesh()) return out;
   enVertexBuffer* vb = e.mesh()->vertexBuffer;
   out.resize(vb->vertexCount());
-  if (!out.empty()) std::memcpy(out.data(), vb->mMemoryCopy, out.size() * sizeof(enBorderMeshVertex));
+  if (!out.empty())
+    std::memcpy(out.data(), vb->mMemoryCopy, out.size() * sizeof(enBorderMeshVertex));
   return out;
 }
 inline std::vector<enSurfVertex> surfVertices(enGeometryEffect& e) {

@@ -9,20 +9,20 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "effects/control/timereffect.h"
 #include "effects/factory/aim.h"
 #include "effects/factory/effectsfactory.h"
 #include "effects/factory/textlabels.h"
 #include "effects/geometry/geometryeffect.h"
-#include "effects/control/timereffect.h"
 #include "effects/sprites/orientedsprite.h"
 #include "effects/trajectory/trajectory.h"
 #include "effects_hooks.h"
 #include "filledtable.h"
 #include "geometry_fixture.h"
 #include "logcapture.h"
-#include "scene_fakes.h"
 #include "scene/camera/camera.h"
 #include "scene/node/boundingbox.h"
+#include "scene_fakes.h"
 
 namespace {
 
@@ -257,8 +257,8 @@ TEST_F(Creation, CameraFlightIsFasterTheFartherItGoes) {
   boost::intrusive_ptr<enCamera> camera(new enCamera, false);
   camera->setLocalPosition(0, 10, 0);
   enEffectParameters p{};
-  for (const auto& [to, flown] : {std::pair{D3DXVECTOR3(400, 0, 0), 10.0f},
-                                  std::pair{D3DXVECTOR3(0, 0, 0), 5.0f}}) {
+  for (const auto& [to, flown] :
+       {std::pair{D3DXVECTOR3(400, 0, 0), 10.0f}, std::pair{D3DXVECTOR3(0, 0, 0), 5.0f}}) {
     camera->CurrentCommand.Destination = to;
     p.speed = 5;
     auto* flight = dynamic_cast<enTrajectoryEffect*>(

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/resource/datarchive.h"
-#include "engine/mesh/mesh.h"
-#include "engine/resource/resourcemanager.h"
 #include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
+#include "engine/resource/datarchive.h"
+#include "engine/resource/resourcemanager.h"
 #include "lib/effectassets.h"
 
 namespace {
@@ -25,9 +25,9 @@ TEST(EffectAssets, TheListHoldsTheNamesOfEveryKindOfDescription) {
   enEffectDescriptionTable table;
   table.InitializeEffectsDescriptions();
   const std::vector<std::string> names = Tools::EffectDescriptionResources(table);
-  for (const char* expected : {"smoke.dds", "select.txs", "air.rmd", "vegetation_palm.smd",
-                               "smallrocketwithwings.fmd", "help_changed_mind.wav", "duzozirizir.ogg",
-                               "water_explosion_shockwave.tga"})
+  for (const char* expected :
+       {"smoke.dds", "select.txs", "air.rmd", "vegetation_palm.smd", "smallrocketwithwings.fmd",
+        "help_changed_mind.wav", "duzozirizir.ogg", "water_explosion_shockwave.tga"})
     EXPECT_TRUE(std::binary_search(names.begin(), names.end(), expected)) << expected;
   EXPECT_EQ(std::count(names.begin(), names.end(), "help_changed_mind.wav"), 1);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
@@ -36,7 +36,8 @@ TEST(EffectAssets, TheListHoldsTheNamesOfEveryKindOfDescription) {
 class EffectPlaceholderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("tessarch_effectassets_" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() /
+          ("tessarch_effectassets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     registerTextureLoaders();
     registerMeshLoaders();
@@ -46,12 +47,13 @@ class EffectPlaceholderTest : public ::testing::Test {
 };
 
 TEST_F(EffectPlaceholderTest, EveryKindIsWrittenAndLoads) {
-  const std::vector<std::string> names = {"a.tga", "b.dds", "c.bmp", "d.txs", "e.smd", "f.fmd",
-                                          "g.rmd", "h.wav", "i.ogg", "systemfont10.fnt"};
+  const std::vector<std::string> names = {"a.tga", "b.dds", "c.bmp", "d.txs", "e.smd",
+                                          "f.fmd", "g.rmd", "h.wav", "i.ogg", "systemfont10.fnt"};
   std::vector<std::string> written, needs;
   std::string error;
   for (const std::string& n : names)
-    ASSERT_TRUE(Tools::WriteEffectPlaceholder(dir.string(), n, &written, &needs, &error)) << n << ": " << error;
+    ASSERT_TRUE(Tools::WriteEffectPlaceholder(dir.string(), n, &written, &needs, &error))
+        << n << ": " << error;
   for (const std::string& n : needs)
     ASSERT_TRUE(Tools::WriteEffectPlaceholder(dir.string(), n, &written, &needs, &error)) << error;
   for (const std::string& w : written) EXPECT_TRUE(std::filesystem::exists(dir / w)) << w;
@@ -76,7 +78,8 @@ TEST_F(EffectPlaceholderTest, EveryKindIsWrittenAndLoads) {
   }
   std::vector<std::string> more;
   EXPECT_FALSE(Tools::WriteEffectPlaceholder(dir.string(), "x.lua", &more, &needs, &error));
-  EXPECT_FALSE(Tools::WriteEffectPlaceholder(dir.string(), "systemfontx.fnt", &more, &needs, &error));
+  EXPECT_FALSE(
+      Tools::WriteEffectPlaceholder(dir.string(), "systemfontx.fnt", &more, &needs, &error));
   EXPECT_TRUE(more.empty());
 }
 

@@ -53,8 +53,9 @@ class EmitterTest : public testenv::SettingsTest {
     emitter.effectsPerSecond = 4.0f;
     emitter.activityType = 2;
     factory->setEffectDescription(EN_EFFECT_TYPE{kEmitterType}, &emitter);
-    const auto record = [this](enTableEffectsFactory&, EN_EFFECT_TYPE, const enEffectsCreationParameters&,
-                               enTransform* owner, enEffectParameters* p) -> enEffect* {
+    const auto record = [this](enTableEffectsFactory&, EN_EFFECT_TYPE,
+                               const enEffectsCreationParameters&, enTransform* owner,
+                               enEffectParameters* p) -> enEffect* {
       auto* e = new RecordingEffect;
       if (owner) e->setTransformOwner(owner);
       spawns.push_back({owner, owner ? owner->BoundingBox : nullptr, p != nullptr,
@@ -218,8 +219,9 @@ TEST_F(EmitterTest, BadRatesSpawnNothingAndHugeFramesAreCapped) {
   struct Case {
     float rate, scale;
   };
-  const Case bad[] = {{.rate = 0, .scale = 1},   {.rate = -4, .scale = 1}, {.rate = nan, .scale = 1},
-                      {.rate = inf, .scale = 1}, {.rate = 4, .scale = 0},  {.rate = 4, .scale = -1},
+  const Case bad[] = {{.rate = 0, .scale = 1},        {.rate = -4, .scale = 1},
+                      {.rate = nan, .scale = 1},      {.rate = inf, .scale = 1},
+                      {.rate = 4, .scale = 0},        {.rate = 4, .scale = -1},
                       {.rate = 1e30f, .scale = 1e30f}};
   for (const Case& c : bad) {
     SCOPED_TRACE(testing::Message() << c.rate << " x " << c.scale);

@@ -74,7 +74,14 @@ class EveryType : public testenv::SettingsTest {
   static bool expectNull(const Request& r) {
     const enEffectsCreationParameters& d = rec(r.type);
     switch (r.type) {
-      case 1: case 5: case 36: case 118: case 78: case 228: case 126: case 224:
+      case 1:
+      case 5:
+      case 36:
+      case 118:
+      case 78:
+      case 228:
+      case 126:
+      case 224:
         return false;
       case 11:
         return r.block == Block::None;
@@ -117,16 +124,24 @@ class EveryType : public testenv::SettingsTest {
         type == 126 || type == 224 || kNeedBlockAndOwner.count(type) || type == 65)
       return 0;
     switch (d.effectClass) {
-      case kEffectClassOrientedSprite: return ENCLASS_ORIENTEDSPRITE;
-      case kEffectClassParticleSystem: return ENCLASS_PARTICLESYSTEM;
-      case kEffectClassLightSource: return ENCLASS_LIGHTSOURCE;
+      case kEffectClassOrientedSprite:
+        return ENCLASS_ORIENTEDSPRITE;
+      case kEffectClassParticleSystem:
+        return ENCLASS_PARTICLESYSTEM;
+      case kEffectClassLightSource:
+        return ENCLASS_LIGHTSOURCE;
       case kEffectClassGeometry:
         switch (d.geometryKind) {
-          case 4: return ENCLASS_ANIMATEDGEOMETRY;
-          case 5: return ENCLASS_GEOMETRY;
-          case 6: return ENCLASS_DUMMYEFFECT;
-          case 8: return ENCLASS_DYNAMICGEOMETRY;
-          default: return 0;
+          case 4:
+            return ENCLASS_ANIMATEDGEOMETRY;
+          case 5:
+            return ENCLASS_GEOMETRY;
+          case 6:
+            return ENCLASS_DUMMYEFFECT;
+          case 8:
+            return ENCLASS_DYNAMICGEOMETRY;
+          default:
+            return 0;
         }
       default:
         return 0;
@@ -160,8 +175,9 @@ TEST_F(EveryType, CreatesEachTypeOrNullExactlyWhereNothingIsMade) {
           owner->CurrentCommand.Target = target.get();
           owner->CurrentCommand.Destination = D3DXVECTOR3(150, 10, -200);
           owner->CurrentCommand.Number = 2;
-          enEffect* e = factory->apiAddEffect(EN_EFFECT_TYPE{type}, withOwner ? owner.get() : nullptr,
-                                              block == Block::None ? nullptr : &p);
+          enEffect* e =
+              factory->apiAddEffect(EN_EFFECT_TYPE{type}, withOwner ? owner.get() : nullptr,
+                                    block == Block::None ? nullptr : &p);
           SCOPED_TRACE(::testing::Message() << "type " << type << (withOwner ? " owned" : " loose")
                                             << " block " << static_cast<int>(block));
           ASSERT_EQ(e == nullptr, expectNull(r));
@@ -211,7 +227,8 @@ std::vector<D3DXVECTOR3> runSeeded(enTableEffectsFactory* factory, uint32_t seed
   enEffectParameters p{};
   p.speed = 20;
   for (int type : {304, 310, 329, 427})
-    for (int n = 0; n < 5; ++n) made.push_back(factory->apiAddEffect(EN_EFFECT_TYPE{type}, owner.get(), &p));
+    for (int n = 0; n < 5; ++n)
+      made.push_back(factory->apiAddEffect(EN_EFFECT_TYPE{type}, owner.get(), &p));
   for (int t = 0; t < kEffectTypeCount; ++t)
     if (rec(t).effectClass == kEffectClassOrientedSprite && rec(t).localPositionType == 25)
       made.push_back(factory->apiAddEffect(EN_EFFECT_TYPE{t}, owner.get(), &p));

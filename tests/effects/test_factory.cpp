@@ -9,8 +9,8 @@
 #include "effects/factory/effectsfactory.h"
 #include "effects_hooks.h"
 #include "engine/core/engine.h"
-#include "scene/move/mover.h"
 #include "platform/settings/profile.h"
+#include "scene/move/mover.h"
 #include "scene_fakes.h"
 #include "settings_env.h"
 
@@ -94,7 +94,7 @@ TEST_F(FactoryTest, AttackArrowIsHandedToTheWorld) {
     EXPECT_EQ(arrow->getTransformOwner(), nullptr);
     D3DXVECTOR3 p;
     EXPECT_EQ(arrow->getWorldPosition(&p)->x, 5);  // keeps its place
-    EXPECT_EQ(arrow->mRefCount, 1u);              // the world's
+    EXPECT_EQ(arrow->mRefCount, 1u);               // the world's
   }
   EXPECT_EQ(LiveCounter::live, before + 1);
   hooks.clearWorld();

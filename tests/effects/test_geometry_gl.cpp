@@ -10,8 +10,8 @@
 
 #include "effects/geometry/geometryeffect.h"
 #include "engine/device/shaderprograms.h"
-#include "engine/gl_env.h"
 #include "engine/device/texture.h"
+#include "engine/gl_env.h"
 #include "geometry_fixture.h"
 #include "testsupport/glharness.h"
 
@@ -69,7 +69,8 @@ class GlGeometry : public enginetest::GlDeviceTest {
   // The pixel over a world point of the map.
   static std::array<uint8_t, 4> pixelAt(float x, float z) {
     const int px = static_cast<int>(x / SyntheticMap::kExtent * kGeometrySize);
-    const int py = static_cast<int>((SyntheticMap::kExtent + z) / SyntheticMap::kExtent * kGeometrySize);
+    const int py =
+        static_cast<int>((SyntheticMap::kExtent + z) / SyntheticMap::kExtent * kGeometrySize);
     return testsupport::readPixel(px, py);
   }
 
@@ -109,7 +110,8 @@ TEST_F(GlGeometry, RingBorderAndSurfOnTheSyntheticMap) {
   engine.apiClear();
   ASSERT_NO_FATAL_FAILURE(drawBatches());
   engine.device()->EndScene();
-  const std::string saved = testsupport::saveFrame("geometry_effects", kGeometrySize, kGeometrySize);
+  const std::string saved =
+      testsupport::saveFrame("geometry_effects", kGeometrySize, kGeometrySize);
   std::printf("frame saved to %s\n", saved.c_str());
 
   auto near = [](const std::array<uint8_t, 4>& p, const int want[3]) {
@@ -134,19 +136,24 @@ TEST_F(GlGeometry, RingBorderAndSurfOnTheSyntheticMap) {
     const int* colour;
   };
   const Probe probes[] = {
-      {"ring band", 95, -300, cyanPixel},     {"ring band", 60, -265, cyanPixel},
-      {"ring hole", 60, -300, bg},            {"outside the ring", 60, -350, bg},
-      {"border band", 160, -71, redPixel},    {"border band", 260, -75, redPixel},
-      {"beside the border", 200, -40, bg},    {"surf", 309, -170, surf1},
-      {"surf, overlap", 309, -200, surf2},    {"surf, widened", 309, -258, surf1},
-      {"land beyond the surf", 285, -200, bg}, {"sea beyond the wave", 330, -200, bg},
+      {"ring band", 95, -300, cyanPixel},
+      {"ring band", 60, -265, cyanPixel},
+      {"ring hole", 60, -300, bg},
+      {"outside the ring", 60, -350, bg},
+      {"border band", 160, -71, redPixel},
+      {"border band", 260, -75, redPixel},
+      {"beside the border", 200, -40, bg},
+      {"surf", 309, -170, surf1},
+      {"surf, overlap", 309, -200, surf2},
+      {"surf, widened", 309, -258, surf1},
+      {"land beyond the surf", 285, -200, bg},
+      {"sea beyond the wave", 330, -200, bg},
   };
   EXPECT_LT(bg[0] + bg[1] + bg[2], 255) << "a dark background";
   for (const Probe& p : probes) {
     const auto px = pixelAt(p.x, p.z);
-    EXPECT_TRUE(near(px, p.colour))
-        << p.what << " at " << p.x << "," << p.z << ": " << int(px[0]) << " " << int(px[1]) << " "
-        << int(px[2]);
+    EXPECT_TRUE(near(px, p.colour)) << p.what << " at " << p.x << "," << p.z << ": " << int(px[0])
+                                    << " " << int(px[1]) << " " << int(px[2]);
   }
 }
 

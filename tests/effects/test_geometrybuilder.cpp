@@ -48,7 +48,8 @@ TEST_F(GeometryBuilder, RingFromTheTableTakesItsRadiusFromTheBlock) {
   EXPECT_EQ(v[0].r, 0.0f);
   EXPECT_FLOAT_EQ(v[0].y, map.flat + kLaidHeight);
   // Without a block the ring has no quads.
-  auto* bare = dynamic_cast<enGeometryEffect*>(factory->apiAddEffect(EN_EFFECT_TYPE{301}, owner.get(), nullptr));
+  auto* bare = dynamic_cast<enGeometryEffect*>(
+      factory->apiAddEffect(EN_EFFECT_TYPE{301}, owner.get(), nullptr));
   ASSERT_NE(bare, nullptr);
   EXPECT_TRUE(borderVertices(*bare).empty());
 }
@@ -106,16 +107,16 @@ TEST_F(GeometryBuilder, ViewBuildsItsShapesThroughTheScene) {
 
   boost::intrusive_ptr<enEffect> marker(shapes->newGeometryEffect(), false);
   std::list<enSimpleEffectsContainerData> hexes{{.colour = {1, 1, 1, 1}, .position = {5, 0, -5}}};
-  EXPECT_TRUE(shapes->InitializeAsTerritoryMarker(marker.get(), hexes, 20,
-                                                  "territory_marker.txs", 1, 1.5f));
+  EXPECT_TRUE(shapes->InitializeAsTerritoryMarker(marker.get(), hexes, 20, "territory_marker.txs",
+                                                  1, 1.5f));
   boost::intrusive_ptr<enEffect> river(shapes->newGeometryEffect(), false);
   EXPECT_FALSE(shapes->InitializeAsRiver(river.get(), {{0, 0, 0}}, {{1, 0, 0}}, "river.txs"));
   const float white[4] = {1, 1, 1, 1};
   boost::intrusive_ptr<enEffect> ring(shapes->newGeometryEffect(), false);
   EXPECT_TRUE(shapes->InitializeAsRing(ring.get(), 10, 1.5f, 2, "select.txs", white));
   boost::intrusive_ptr<enEffect> surf(shapes->newGeometryEffect(), false);
-  EXPECT_TRUE(shapes->InitializeAsSurf(surf.get(), {{{0, 0, 0}, {10, 0, 0}}}, 0, 0, "surf.txs", 0,
-                                       1, 0));
+  EXPECT_TRUE(
+      shapes->InitializeAsSurf(surf.get(), {{{0, 0, 0}, {10, 0, 0}}}, 0, 0, "surf.txs", 0, 1, 0));
   // Any other effect is refused.
   boost::intrusive_ptr<enEffect> dummy(new enDummyEffect, false);
   EXPECT_FALSE(shapes->InitializeAsRing(dummy.get(), 10, 1.5f, 2, "select.txs", white));

@@ -245,7 +245,8 @@ TEST_F(Effects, StripQuadCounts) {
       {.lines = {{{0, 0, 0}, {10, 0, 0}}}, .quads = 1},
       {.lines = {{{0, 0, 0}}}, .quads = 0},
       {.lines = {}, .quads = 0},
-      {.lines = {{{0, 0, 0}, {10, 0, 0}, {20, 0, 5}}, {{1, 0, 1}}, {{0, 0, 0}, {0, 0, 9}}}, .quads = 3},
+      {.lines = {{{0, 0, 0}, {10, 0, 0}, {20, 0, 5}}, {{1, 0, 1}}, {{0, 0, 0}, {0, 0, 9}}},
+       .quads = 3},
       // Coincident points: a quad of no size, nothing undefined.
       {.lines = {{{5, 0, 5}, {5, 0, 5}, {5, 0, 5}}}, .quads = 2},
   };
@@ -362,7 +363,12 @@ TEST_F(Effects, SurfCurvesOverItsElevenSecondPeriod) {
       {.phase = 0, .steps = {0, 5.0f}, .sx = -18, .sy = 18, .sz = 11, .alpha = 0.2f},
       {.phase = 0, .steps = {5.0f, 6.0f}, .sx = -36, .sy = 5, .sz = 10, .alpha = 0},
       {.phase = 5.0f, .steps = {0}, .sx = -18, .sy = 18, .sz = 11, .alpha = 0.2f},
-      {.phase = 3.0f, .steps = {0.25f}, .sx = -21.5f, .sy = 5 + 13 * 1.25f / 3, .sz = 11, .alpha = 0.1625f},
+      {.phase = 3.0f,
+       .steps = {0.25f},
+       .sx = -21.5f,
+       .sy = 5 + 13 * 1.25f / 3,
+       .sz = 11,
+       .alpha = 0.1625f},
   };
   for (const Case& c : cases) {
     boost::intrusive_ptr<enGeometryEffect> e(new enGeometryEffect, false);
@@ -388,7 +394,8 @@ TEST_F(Effects, TerritoryMarkerSquaresPerHex) {
   };
   for (const Case c : {Case{0}, Case{1}}) {
     boost::intrusive_ptr<enGeometryEffect> e(new enGeometryEffect, false);
-    ASSERT_TRUE(e->InitializeAsTerritoryMarker(hexes, 20, "territory_marker.txs", c.followLand, 1.5f));
+    ASSERT_TRUE(
+        e->InitializeAsTerritoryMarker(hexes, 20, "territory_marker.txs", c.followLand, 1.5f));
     const auto v = borderVertices(*e);
     ASSERT_EQ(v.size(), 12u);
     ASSERT_EQ(indices(*e).size(), 18u);
@@ -479,7 +486,8 @@ TEST_F(Effects, RiverAlphaRampsAndRefusedBanks) {
 }
 
 TEST_F(Effects, GridFromQuad) {
-  enBorderMeshVertex quad[4] = {{.x = 0, .z = 0, .u = 0, .v = 0}, {.x = 30, .z = 0, .u = 1, .v = 0},
+  enBorderMeshVertex quad[4] = {{.x = 0, .z = 0, .u = 0, .v = 0},
+                                {.x = 30, .z = 0, .u = 1, .v = 0},
                                 {.x = 0, .z = -20, .u = 0, .v = 1},
                                 {.x = 30, .z = -20, .u = 1, .v = 1}};
   {

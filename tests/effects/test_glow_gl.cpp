@@ -50,7 +50,8 @@ class GlGlow : public enginetest::GlDeviceTest {
     initShaderPrograms();
     Tools::TextureDescription d;
     std::string error;
-    ASSERT_TRUE(Tools::ParseTextureDescription("size 8 8\nrect 0 0 8 8 FFFFFFFF\n", &d, &error)) << error;
+    ASSERT_TRUE(Tools::ParseTextureDescription("size 8 8\nrect 0 0 8 8 FFFFFFFF\n", &d, &error))
+        << error;
     d.format = Tools::TextureFileFormat::kTga;
     Tools::Bytes file = Tools::TextureFileBytes(d);
     white = new enTexture;
@@ -81,7 +82,8 @@ class GlGlow : public enginetest::GlDeviceTest {
   static void expectColour(int x, int y, std::array<int, 3> want, const char* where) {
     const std::array<uint8_t, 4> p = testsupport::readPixel(x, y);
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(p[c], want[c], kTolerance) << where << " channel " << c << " at " << x << "," << y;
+      EXPECT_NEAR(p[c], want[c], kTolerance)
+          << where << " channel " << c << " at " << x << "," << y;
   }
 
   CameraHooks hooks;
@@ -117,7 +119,9 @@ TEST_F(GlGlow, CameraFacingSpriteShowsItsEmissiveColour) {
   D3DMATERIAL8 m{};
   m.Emissive = {0, 0.5f, 1, 1};
   auto* sprite = new enOrientedSpriteEffect;
-  ASSERT_EQ(sprite->Initialize("white", 4, 2, &m, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN, 0), 0);
+  ASSERT_EQ(
+      sprite->Initialize("white", 4, 2, &m, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN, 0),
+      0);
   sprite->texture = white;
   white->AddRef();
   sprite->ShadingGroup.textures[0] = white;

@@ -26,7 +26,9 @@ void expectRow(const D3DXMATRIX& m, int row, D3DXVECTOR3 v, float tolerance = 1e
 }
 
 // A texture object without device data: enough for the effects to hold.
-enTexture* plainTexture() { return new enTexture; }
+enTexture* plainTexture() {
+  return new enTexture;
+}
 
 class SpriteTest : public ::testing::Test {
  protected:
@@ -49,7 +51,8 @@ TEST_F(SpriteTest, CameraFacingDropsTheNodesOwnTurnAndScale) {
   D3DXMATRIX world, expected;
   sprite.getWorldTransform(&world);
   D3DXMatrixRotationY(&expected, -0.3f);
-  for (int r = 0; r < 3; ++r) expectRow(world, r, {expected.m[r][0], expected.m[r][1], expected.m[r][2]});
+  for (int r = 0; r < 3; ++r)
+    expectRow(world, r, {expected.m[r][0], expected.m[r][1], expected.m[r][2]});
   expectRow(world, 3, {4, 5, 6});
 }
 
@@ -71,7 +74,8 @@ TEST_F(SpriteTest, AxisFollowsTheOwnersTurnOnlyWhenAsked) {
     sprite.setTransformOwner(&owner);
     const D3DXVECTOR3 axis(1, 0, 0);
     hooks.viewTransform._43 = 50;  // the eye at z = -50
-    sprite.enOrientedGeometryWrapper::Initialize(&axis, nullptr, nullptr, 0, ENLOCALPOS_ORIGIN, c.follow);
+    sprite.enOrientedGeometryWrapper::Initialize(&axis, nullptr, nullptr, 0, ENLOCALPOS_ORIGIN,
+                                                 c.follow);
     EXPECT_EQ(sprite.orientMode, enOrientedGeometryWrapper::kAboutAxis);
     D3DXMATRIX world;
     sprite.getWorldTransform(&world);
@@ -124,8 +128,8 @@ TEST_F(SpriteTest, QuadCornersByCentring) {
     EN_CENTERING_TYPE centring;
     float left, right, bottom, top;
   };
-  const Case cases[] = {{0, -2, 2, -1, 1}, {1, 0, 4, -2, 0}, {3, -2, 2, -2, 0},
-                        {4, -2, 2, 0, 2},  {5, -4, 0, -2, 0}};
+  const Case cases[] = {
+      {0, -2, 2, -1, 1}, {1, 0, 4, -2, 0}, {3, -2, 2, -2, 0}, {4, -2, 2, 0, 2}, {5, -4, 0, -2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.centring);
     enOrientedSpriteEffect sprite;
@@ -135,8 +139,10 @@ TEST_F(SpriteTest, QuadCornersByCentring) {
     unsigned char* bytes = nullptr;
     sprite.vertexBuffer->apiLock(&bytes);
     const auto* v = reinterpret_cast<const enOrientedSpriteVertex*>(bytes);
-    const float expected[4][4] = {{c.left, c.top, 0, 0}, {c.right, c.top, 1, 0},
-                                  {c.right, c.bottom, 1, 1}, {c.left, c.bottom, 0, 1}};
+    const float expected[4][4] = {{c.left, c.top, 0, 0},
+                                  {c.right, c.top, 1, 0},
+                                  {c.right, c.bottom, 1, 1},
+                                  {c.left, c.bottom, 0, 1}};
     for (int k = 0; k < 4; ++k) {
       EXPECT_FLOAT_EQ(v[k].position[0], expected[k][0]) << k;
       EXPECT_FLOAT_EQ(v[k].position[1], expected[k][1]) << k;
@@ -171,7 +177,8 @@ TEST_F(SpriteTest, GroundSpritesDrawOnEachPatchTheyReach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     enOrientedSpriteEffect sprite;
-    sprite.Initialize("spot.tga", 20, 20, nullptr, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN, 0);
+    sprite.Initialize("spot.tga", 20, 20, nullptr, nullptr, nullptr, 0, nullptr, 0,
+                      ENLOCALPOS_ORIGIN, 0);
     sprite.setRenderType(1);
     sprite.texture = plainTexture();
     sprite.ShadingGroup.textures[0] = sprite.texture;
@@ -195,7 +202,8 @@ TEST_F(SpriteTest, AimingArrowFollowsTheDrawFireArrowsSetting) {
     engine.mParams.DrawFireArrows = setting;
     enOrientedSpriteEffect arrow;
     arrow.setType(EN_EFFECT_TYPE{106});
-    arrow.Initialize("arrow.tga", 2, 2, nullptr, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN, 0);
+    arrow.Initialize("arrow.tga", 2, 2, nullptr, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN,
+                     0);
     arrow.texture = plainTexture();
     hooks.queued.clear();
     arrow.apiRenderEffect();
@@ -203,7 +211,8 @@ TEST_F(SpriteTest, AimingArrowFollowsTheDrawFireArrowsSetting) {
   }
   // A sprite whose texture did not load draws nothing.
   enOrientedSpriteEffect blank;
-  blank.Initialize("missing.tga", 2, 2, nullptr, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN, 0);
+  blank.Initialize("missing.tga", 2, 2, nullptr, nullptr, nullptr, 0, nullptr, 0, ENLOCALPOS_ORIGIN,
+                   0);
   hooks.queued.clear();
   blank.apiRenderEffect();
   EXPECT_TRUE(hooks.queued.empty());

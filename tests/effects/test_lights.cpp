@@ -82,8 +82,10 @@ TEST_F(LightTest, ColourPacksIntoLightMapBytes) {
     float r, g, b, a;
     uint32_t packed;
   };
-  const Case cases[] = {{1, 1, 1, 1, 0xFFFFFFFFu}, {1, 0.5f, 0, 1, 0xFFFF7F00u},
-                        {10, 0, 0.2f, 1, 0xFFFF0033u}, {-1, 0, 0, 0, 0x00000000u}};
+  const Case cases[] = {{1, 1, 1, 1, 0xFFFFFFFFu},
+                        {1, 0.5f, 0, 1, 0xFFFF7F00u},
+                        {10, 0, 0.2f, 1, 0xFFFF0033u},
+                        {-1, 0, 0, 0, 0x00000000u}};
   for (const Case& c : cases) {
     enLightSource light;
     light.ShadingGroup.material.Diffuse = {c.r, c.g, c.b, c.a};

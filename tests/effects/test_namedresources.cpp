@@ -70,8 +70,9 @@ TEST(NamedResources, DataNamesWhatItWears) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << c.name;
   }
-  EXPECT_EQ(Tools::MusicTracks("[music]\ndefault=a.ogg 100 0 0\n; note=x.ogg\nintro.map=b.ogg 1 0 0\n"),
-            (std::vector<std::string>{"a.ogg", "b.ogg"}));
+  EXPECT_EQ(
+      Tools::MusicTracks("[music]\ndefault=a.ogg 100 0 0\n; note=x.ogg\nintro.map=b.ogg 1 0 0\n"),
+      (std::vector<std::string>{"a.ogg", "b.ogg"}));
 }
 
 TEST(NamedResources, TheCheckFollowsWhatFoundFilesNameAndReportsEachGapOnce) {

@@ -64,7 +64,12 @@ TEST_F(ParticleTest, SlotsFollowRateLifeBurstAndCap) {
       {.cap = 1, .rate = 0.001f, .life = 1, .variation = 0, .burst = 40, .slots = 50},
       {.cap = 0.5f, .rate = 100, .life = 1, .variation = 0.2f, .burst = 0, .slots = 66},
       {.cap = 1, .rate = 0, .life = 1, .variation = 0, .burst = 5, .slots = 15},
-      {.cap = 1, .rate = 1e9f, .life = 1, .variation = 0, .burst = 0, .slots = PS::kMaxSubEmitterSlots},
+      {.cap = 1,
+       .rate = 1e9f,
+       .life = 1,
+       .variation = 0,
+       .burst = 0,
+       .slots = PS::kMaxSubEmitterSlots},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
@@ -86,8 +91,9 @@ TEST_F(ParticleTest, IntensityCapSettingIsKeptWithinLimits) {
   struct Case {
     float in, out;
   };
-  const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {-1, 0}, {0, 0},
-                        {0.5f, 0.5f}, {4, 4}, {9, 4}, {std::numeric_limits<float>::infinity(), 4}};
+  const Case cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), 0}, {-1, 0}, {0, 0}, {0.5f, 0.5f}, {4, 4}, {9, 4},
+      {std::numeric_limits<float>::infinity(), 4}};
   for (const Case& c : cases) {
     PS::setIntensityCap(c.in);
     EXPECT_EQ(PS::intensityCap, c.out) << c.in;

@@ -183,8 +183,8 @@ TEST(DescriptionRecord, CopyIsMemberWiseAndCurvesKeepTheirIdentity) {
 TEST(BoundingBox, CornersByIndexAndOtherIndexesLeaveTheVector) {
   enBoundingBox box;
   box.setCorners(D3DXVECTOR3(-1, -2, -3), D3DXVECTOR3(4, 5, 6));
-  const D3DXVECTOR3 expected[8] = {{4, 5, 6},   {4, 5, -3},   {-1, 5, -3},  {-1, 5, 6},
-                                   {4, -2, 6},  {4, -2, -3},  {-1, -2, -3}, {-1, -2, 6}};
+  const D3DXVECTOR3 expected[8] = {{4, 5, 6},  {4, 5, -3},  {-1, 5, -3},  {-1, 5, 6},
+                                   {4, -2, 6}, {4, -2, -3}, {-1, -2, -3}, {-1, -2, 6}};
   for (unsigned long k = 0; k < 8; ++k) {
     D3DXVECTOR3 out(0, 0, 0);
     EXPECT_EQ(box.getPoint(&out, k), &out);
@@ -256,7 +256,8 @@ TEST(ReleaseHelpers, ReleaseOfAnObjectHeldTwiceOnlyLowersItsCount) {
     bool withTimer;
     float stamp;
   };
-  for (const Case& c : {Case{.withTimer = false, .stamp = 0.0f}, Case{.withTimer = true, .stamp = 12.5f}}) {
+  for (const Case& c :
+       {Case{.withTimer = false, .stamp = 0.0f}, Case{.withTimer = true, .stamp = 12.5f}}) {
     SCOPED_TRACE(c.withTimer);
     setEngineTimer(c.withTimer ? &timer : nullptr);
     const int live = LiveCounter::live;

@@ -142,7 +142,8 @@ TEST_F(SoundEffectTest, AThreeDVoiceFollowsOnlyMovesOfMoreThanTwentyUnits) {
     o->setLocalPosition(100 + c.move.x, 5 + c.move.y, 200 + c.move.z);
     EXPECT_EQ(e->apiUpdate(0.1f), 0u) << c.what;
     const D3DVECTOR now = voicePosition(*e);
-    const D3DXVECTOR3 expected = c.follows ? D3DXVECTOR3(100, 5, 200) + c.move : D3DXVECTOR3(100, 5, 200);
+    const D3DXVECTOR3 expected =
+        c.follows ? D3DXVECTOR3(100, 5, 200) + c.move : D3DXVECTOR3(100, 5, 200);
     EXPECT_FLOAT_EQ(now.x, expected.x) << c.what;
     EXPECT_FLOAT_EQ(now.y, expected.y) << c.what;
     EXPECT_FLOAT_EQ(now.z, expected.z) << c.what;
@@ -173,10 +174,22 @@ TEST_F(SoundEffectTest, DestructionStopsOnlyLoopedAndStopWithEffectSounds) {
     bool stops;
   } cases[] = {
       {.what = "3D looped", .type = EN_SOUND_3D, .stopWithEffect = 0, .looped = 1, .stops = true},
-      {.what = "3D stop with effect", .type = EN_SOUND_3D, .stopWithEffect = 1, .looped = 0, .stops = true},
-      {.what = "3D one-shot", .type = EN_SOUND_3D, .stopWithEffect = 0, .looped = 0, .stops = false},
+      {.what = "3D stop with effect",
+       .type = EN_SOUND_3D,
+       .stopWithEffect = 1,
+       .looped = 0,
+       .stops = true},
+      {.what = "3D one-shot",
+       .type = EN_SOUND_3D,
+       .stopWithEffect = 0,
+       .looped = 0,
+       .stops = false},
       {.what = "2D looped", .type = EN_SOUND_2D, .stopWithEffect = 0, .looped = 1, .stops = true},
-      {.what = "2D one-shot", .type = EN_SOUND_2D, .stopWithEffect = 0, .looped = 0, .stops = false},
+      {.what = "2D one-shot",
+       .type = EN_SOUND_2D,
+       .stopWithEffect = 0,
+       .looped = 0,
+       .stops = false},
   };
   for (const Case& c : cases) {
     enSoundBuffer* b = buffer(c.type);
@@ -241,8 +254,8 @@ TEST_F(SoundEffectTest, AThreeDSoundThatEndedUnstoppedStillCountsAsPlayed) {
 }
 
 TEST_F(SoundEffectTest, TheFactoryBuildsSoundsFromTheirDescriptions) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("tessarch_sound_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessarch_sound_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "robot_move.wav", std::ios::binary) << wav(kLongTone);
   enFileSystemManager files((dir.string() + "\\*.dat").c_str());
@@ -269,7 +282,8 @@ TEST_F(SoundEffectTest, TheFactoryBuildsSoundsFromTheirDescriptions) {
   e->Release();
 
   // A file the folder lacks gives an effect without a buffer that ends at once.
-  auto* missing = dynamic_cast<enSoundEffect*>(factory.CreateEffect(EN_EFFECT_TYPE{458}, o, nullptr));
+  auto* missing =
+      dynamic_cast<enSoundEffect*>(factory.CreateEffect(EN_EFFECT_TYPE{458}, o, nullptr));
   ASSERT_NE(missing, nullptr);
   EXPECT_EQ(missing->buffer, nullptr);
   EXPECT_EQ(missing->apiUpdate(0.1f), kDeadResult);

@@ -171,9 +171,10 @@ class StepsOnAnimation : public StepEmitter {
   StepsOnAnimation() {
     Tools::MeshDescription d;
     std::string error, chunk;
-    EXPECT_TRUE(Tools::ParseMeshDescription("bone root - 0 0 0 0\nbone foot root 0 0 0 0\n"
-                                            "box foot 0 0 0 1 1 1\nkeys 20\nanim 0 0 19\n",
-                                            &d, &error))
+    EXPECT_TRUE(
+        Tools::ParseMeshDescription("bone root - 0 0 0 0\nbone foot root 0 0 0 0\n"
+                                    "box foot 0 0 0 1 1 1\nkeys 20\nanim 0 0 19\n",
+                                    &d, &error))
         << error;
     EXPECT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << error;
     mesh = new enRigidSkinnedMesh;

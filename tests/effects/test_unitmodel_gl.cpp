@@ -40,8 +40,9 @@ class GlUnitModel : public planettest::GlPlanet {
     ASSERT_NO_FATAL_FAILURE(buildPlanet());
     registerMeshLoaders();
     registerFontLoader();
-    ASSERT_NO_FATAL_FAILURE(writeDemoModel("tank", {"unit_red.tga", "unit_green.tga", "not_damaged.dds",
-                                                    "low_damaged.dds", "environment_map.dds"}));
+    ASSERT_NO_FATAL_FAILURE(
+        writeDemoModel("tank", {"unit_red.tga", "unit_green.tga", "not_damaged.dds",
+                                "low_damaged.dds", "environment_map.dds"}));
     ASSERT_NO_FATAL_FAILURE(writeDemoModel("tank_shadow", {"unit_shadow.tga"}));
     std::vector<std::string> written, needs;
     std::string error;

@@ -37,7 +37,8 @@ inline std::string archiveImage(const std::vector<DatFile>& files) {
                   std::min<size_t>(files[i].name.size(), Windows::DAT_NAME_SIZE - 1));
       data += files[i].bytes;
     }
-    Windows::writeDatRecord(r, reinterpret_cast<unsigned char*>(out.data()) + 4 + i * Windows::DAT_RECORD_SIZE);
+    Windows::writeDatRecord(
+        r, reinterpret_cast<unsigned char*>(out.data()) + 4 + i * Windows::DAT_RECORD_SIZE);
   }
   return out + data;
 }

@@ -71,7 +71,8 @@ class EngineTest : public testenv::SettingsTest {
     Windows::XSmartLog::logger().reset();
     Windows::enMachineFacts facts = machine(2048, 3000.0f, 4, 256);
     Windows::setMachineFacts(&facts);
-    mEngineHooks.emplace(Windows::EngineHooks{.services = Quarn::hookTo<Windows::enEngineHooks>(&mHooks)});
+    mEngineHooks.emplace(
+        Windows::EngineHooks{.services = Quarn::hookTo<Windows::enEngineHooks>(&mHooks)});
   }
   void TearDown() override {
     mEngine.mDevice = nullptr;  // not the engine's

@@ -81,19 +81,24 @@ class FakeDirectInput : public Quarn::UnknownImp<Windows::IDirectInput8A> {
     *out = d;
     return 0;
   }
-  Windows::HRESULT EnumDevices(Windows::DWORD, Windows::LPDIENUMDEVICESCALLBACKA, void*, Windows::DWORD) override {
+  Windows::HRESULT EnumDevices(Windows::DWORD, Windows::LPDIENUMDEVICESCALLBACKA, void*,
+                               Windows::DWORD) override {
     return 0;
   }
   Windows::HRESULT GetDeviceStatus(const Windows::GUID&) override { return 0; }
   Windows::HRESULT RunControlPanel(Windows::HWND, Windows::DWORD) override { return 0; }
   Windows::HRESULT Initialize(Windows::HINSTANCE, Windows::DWORD) override { return 0; }
-  Windows::HRESULT FindDevice(const Windows::GUID&, Windows::LPCSTR, Windows::GUID*) override { return 0; }
-  Windows::HRESULT EnumDevicesBySemantics(Windows::LPCSTR, Windows::DIACTIONFORMATA*,
-                                          Windows::LPDIENUMDEVICESBYSEMANTICSCBA, void*, Windows::DWORD) override {
+  Windows::HRESULT FindDevice(const Windows::GUID&, Windows::LPCSTR, Windows::GUID*) override {
     return 0;
   }
-  Windows::HRESULT ConfigureDevices(Windows::LPDICONFIGUREDEVICESCALLBACK, Windows::DICONFIGUREDEVICESPARAMSA*,
-                                    Windows::DWORD, void*) override {
+  Windows::HRESULT EnumDevicesBySemantics(Windows::LPCSTR, Windows::DIACTIONFORMATA*,
+                                          Windows::LPDIENUMDEVICESBYSEMANTICSCBA, void*,
+                                          Windows::DWORD) override {
+    return 0;
+  }
+  Windows::HRESULT ConfigureDevices(Windows::LPDICONFIGUREDEVICESCALLBACK,
+                                    Windows::DICONFIGUREDEVICESPARAMSA*, Windows::DWORD,
+                                    void*) override {
     return 0;
   }
 

@@ -37,8 +37,9 @@ TEST_F(DatArchive, LaterArchiveShadowsAndOverridesWinOverBoth) {
 }
 
 TEST_F(DatArchive, LookupRules) {
-  writeArchive("a.dat",
-               {{"tank.tga", "archived tga"}, {"hull.dds", "archived hull"}, {"folder.tga", "archived folder"}});
+  writeArchive("a.dat", {{"tank.tga", "archived tga"},
+                         {"hull.dds", "archived hull"},
+                         {"folder.tga", "archived folder"}});
   std::filesystem::create_directories(mWork / "data" / "folder.tga");
   writeData("hull.dds", "loose hull");
   writeData("ship.tga", "loose tga");
@@ -47,11 +48,11 @@ TEST_F(DatArchive, LookupRules) {
     const char* name;
     const char* expected;
   } cases[] = {
-      {.name = "hull.dds", .expected = "loose hull"},       // a loose file wins
-      {.name = "tank.dds", .expected = "archived tga"},     // .dds retries .tga in archives
-      {.name = "Tank.TGA", .expected = "archived tga"},     // letter case is ignored
-      {.name = "TANK.DDS", .expected = "<missing>"},        // only a lower-case ".dds" retries
-      {.name = "ship.dds", .expected = "<missing>"},        // the retry never looks for loose files
+      {.name = "hull.dds", .expected = "loose hull"},    // a loose file wins
+      {.name = "tank.dds", .expected = "archived tga"},  // .dds retries .tga in archives
+      {.name = "Tank.TGA", .expected = "archived tga"},  // letter case is ignored
+      {.name = "TANK.DDS", .expected = "<missing>"},     // only a lower-case ".dds" retries
+      {.name = "ship.dds", .expected = "<missing>"},     // the retry never looks for loose files
       {.name = "ship.tga", .expected = "loose tga"},
       {.name = "folder.tga", .expected = "archived folder"},  // a loose folder is no file
       {.name = "../data/ship.tga", .expected = "<missing>"},  // no path from a name
@@ -61,9 +62,10 @@ TEST_F(DatArchive, LookupRules) {
 }
 
 TEST_F(DatArchive, FreeAndRefusedRecordsAreNeverServed) {
-  std::string image = enginetest::archiveImage(
-      {{"free.txt", "free", Windows::DAT_FREE_ID}, {"good.txt", "good"}, {"past.txt", "past"},
-       {"unended.txt", "x"}});
+  std::string image = enginetest::archiveImage({{"free.txt", "free", Windows::DAT_FREE_ID},
+                                                {"good.txt", "good"},
+                                                {"past.txt", "past"},
+                                                {"unended.txt", "x"}});
   // Record 2 points past the end; record 3's name fills all 48 bytes.
   unsigned char* dir = reinterpret_cast<unsigned char*>(image.data()) + 4;
   Windows::DAT_RECORD r;
@@ -98,7 +100,8 @@ TEST_F(DatArchive, BadArchivesContributeNothingAndAreNamedOnce) {
   std::sort(said.begin(), said.end());
   EXPECT_NE(said[0].find("cut.dat: directory cut short"), std::string::npos) << said[0];
   EXPECT_NE(said[1].find("folder.dat: not a regular file, skipped"), std::string::npos) << said[1];
-  EXPECT_NE(said[2].find("wrong.dat: does not start with its tag, skipped"), std::string::npos) << said[2];
+  EXPECT_NE(said[2].find("wrong.dat: does not start with its tag, skipped"), std::string::npos)
+      << said[2];
   Windows::DAT_RECORD** all = reinterpret_cast<Windows::DAT_RECORD**>(1);
   unsigned long count = 5;
   m.GetAllID(&all, &count);
@@ -171,7 +174,8 @@ TEST_F(DatArchive, WriterRoundTrip) {
   EXPECT_FALSE(Tools::ExtractDat("data/pack.dat", "c.ini", &bytes, &error));
 
   testenv::writeFile(mWork / "src" / "c.ini", "c");
-  ASSERT_TRUE(Tools::AddToDat("data/pack.dat", (mWork / "src").string(), {"c.ini"}, &error)) << error;
+  ASSERT_TRUE(Tools::AddToDat("data/pack.dat", (mWork / "src").string(), {"c.ini"}, &error))
+      << error;
   ASSERT_TRUE(Tools::ListDat("data/pack.dat", &entries, &error));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[2].id, 3u);

@@ -8,8 +8,8 @@
 
 #include "device_env.h"
 #include "engine/device/shaderprograms.h"
-#include "engine/device/vertexshader.h"
 #include "engine/device/texture.h"
+#include "engine/device/vertexshader.h"
 
 namespace {
 
@@ -32,11 +32,19 @@ TEST_F(DeviceTest, ModeChoice) {
   };
   const Case cases[] = {
       {.modes = {{1024, 768, D3DFMT_X8R8G8B8}, {640, 480, D3DFMT_X8R8G8B8}},
-       .width = 640, .height = 480, .format = D3DFMT_X8R8G8B8},
-      {.modes = {{800, 600, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_R5G6B5}, {800, 600, D3DFMT_A8R8G8B8}},
-       .width = 800, .height = 600, .format = D3DFMT_R5G6B5},
+       .width = 640,
+       .height = 480,
+       .format = D3DFMT_X8R8G8B8},
+      {.modes = {{800, 600, D3DFMT_X8R8G8B8},
+                 {800, 600, D3DFMT_R5G6B5},
+                 {800, 600, D3DFMT_A8R8G8B8}},
+       .width = 800,
+       .height = 600,
+       .format = D3DFMT_R5G6B5},
       {.modes = {{800, 600, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_A8R8G8B8}},
-       .width = 800, .height = 600, .format = D3DFMT_X8R8G8B8},
+       .width = 800,
+       .height = 600,
+       .format = D3DFMT_X8R8G8B8},
   };
   for (const Case& c : cases) {
     testsupport::RecordingDevice recorder;
@@ -58,8 +66,8 @@ TEST_F(DeviceTest, ModeChoice) {
 }
 
 TEST_F(DeviceTest, AvailableResolutionsSkipSmallModesAndGiveBits) {
-  mD3D.modes = {{320, 240, D3DFMT_R5G6B5},   {640, 480, D3DFMT_R5G6B5},
-                {800, 600, D3DFMT_X1R5G5B5}, {800, 600, D3DFMT_X8R8G8B8},
+  mD3D.modes = {{320, 240, D3DFMT_R5G6B5},    {640, 480, D3DFMT_R5G6B5},
+                {800, 600, D3DFMT_X1R5G5B5},  {800, 600, D3DFMT_X8R8G8B8},
                 {1024, 768, D3DFMT_A8R8G8B8}, {1024, 768, D3DFMT_A8R8G8B8, 85}};
   start();
   std::list<WHD> list;
@@ -317,15 +325,22 @@ TEST_F(DeviceTest, ShaderSetupsAndRegisterMap) {
 // in the program texts, and every text is a whole ARB program.
 TEST(ShaderPrograms, TextsDeclareTheRegisterMap) {
   initShaderPrograms();
-  const unsigned long* const programs[] = {
-      dwMapShaderVertexShader,        dwStaticMeshShaderVertexShader,
-      dw3DOrientedSpriteShaderVertexShader, dwRigidSkinningShaderVertexShader,
-      dwBumpVertexShaderVertexShader, dwBorderMeshShaderVertexShader,
-      dwSurfShaderVertexShader,       dw3DSpriteShaderVertexShader,
-      dwSimpleParticleSystemShaderVertexShader, dwFrameAnimatedMeshShaderVertexShader,
-      dwWaterSurfaceShaderVertexShader, dwWaterClipPlaneShaderVertexShader,
-      dwReflectiveWaterShaderVertexShader, dwWaterLightingShaderVertexShader,
-      dwPixelShaderPixelShader,       dwBumpPixelShaderPixelShader};
+  const unsigned long* const programs[] = {dwMapShaderVertexShader,
+                                           dwStaticMeshShaderVertexShader,
+                                           dw3DOrientedSpriteShaderVertexShader,
+                                           dwRigidSkinningShaderVertexShader,
+                                           dwBumpVertexShaderVertexShader,
+                                           dwBorderMeshShaderVertexShader,
+                                           dwSurfShaderVertexShader,
+                                           dw3DSpriteShaderVertexShader,
+                                           dwSimpleParticleSystemShaderVertexShader,
+                                           dwFrameAnimatedMeshShaderVertexShader,
+                                           dwWaterSurfaceShaderVertexShader,
+                                           dwWaterClipPlaneShaderVertexShader,
+                                           dwReflectiveWaterShaderVertexShader,
+                                           dwWaterLightingShaderVertexShader,
+                                           dwPixelShaderPixelShader,
+                                           dwBumpPixelShaderPixelShader};
   std::string all;
   for (const unsigned long* program : programs) {
     ASSERT_NE(program, nullptr);

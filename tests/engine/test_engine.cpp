@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "engine/base/timer.h"
-#include "engine/device/device.h"
-#include "engine/input/input.h"
 #include "engine/core/profiler.h"
+#include "engine/device/device.h"
+#include "engine/device/texture.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "engine_env.h"
@@ -55,15 +55,18 @@ class SoundEngineStartup : public enginetest::DataFolderTest {};
 TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   enginetest::writeTestPrefs();
   // Images are read by the recording device's reader.
-  static const Windows::enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
+  static const Windows::enTextureReader kRecording{testsupport::readImage,
+                                                   testsupport::readCubeImage};
   Windows::setTextureReader(&kRecording);
   // The system font as the demo data has it.
   Tools::BitmapFont font;
   std::string error;
   ASSERT_TRUE(Tools::BuildBitmapFont(10, &font, &error)) << error;
   std::filesystem::create_directories("data");
-  ASSERT_TRUE(Tools::WriteFileBytes("data/systemfont10.fnt", Tools::FontFileBytes(font.id, font.glyphs), &error));
-  ASSERT_TRUE(Tools::WriteFileBytes("data/" + font.textureName, Tools::TgaBytes(font.atlas), &error));
+  ASSERT_TRUE(Tools::WriteFileBytes("data/systemfont10.fnt",
+                                    Tools::FontFileBytes(font.id, font.glyphs), &error));
+  ASSERT_TRUE(
+      Tools::WriteFileBytes("data/" + font.textureName, Tools::TgaBytes(font.atlas), &error));
   testsupport::RecordingDevice recorder;
   testsupport::RecordingDirect3D d3d{&recorder};
   auto* input = new enginetest::FakeDirectInput;
@@ -77,8 +80,9 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   writeData("cursor_pointer.tga", std::string(tga.begin(), tga.end()));
   Windows::enTexture::TextureOptions[2] = 0;
   {
-    Windows::ScopedEngineHooks installed({.services = Quarn::hookTo<Windows::enEngineHooks>(&hooks),
-                                          .toolkit = Quarn::hookTo<Windows::enToolkitHooks>(&toolkit)});
+    Windows::ScopedEngineHooks installed(
+        {.services = Quarn::hookTo<Windows::enEngineHooks>(&hooks),
+         .toolkit = Quarn::hookTo<Windows::enToolkitHooks>(&toolkit)});
     Windows::enEngine engine;
     engine.useDirect3D(&d3d);
     engine.useDirectInput(input);
@@ -105,10 +109,12 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
     for (const auto& c : recorder.calls)
       if (c.name == "SetCursorProperties") cursorSurface = c.args[2];
     EXPECT_NE(cursorSurface, 0u);
-    EXPECT_EQ(hooks.order, (std::vector<std::string>{"scripts", "units", "view", "effects", "camera 1", "camera 2"}));
+    EXPECT_EQ(hooks.order, (std::vector<std::string>{"scripts", "units", "view", "effects",
+                                                     "camera 1", "camera 2"}));
     ASSERT_FALSE(toolkit.sizes.empty());
     EXPECT_EQ(toolkit.sizes.front(), (std::pair<unsigned long, unsigned long>{800, 600}));
-    EXPECT_EQ(Windows::enVelkorProfile::GetInt("Graphix", "TexturesColorDepth", 0), 32);  // settings applied
+    EXPECT_EQ(Windows::enVelkorProfile::GetInt("Graphix", "TexturesColorDepth", 0),
+              32);  // settings applied
 
     // The demo data's system font and the overlay's lines in it.
     ASSERT_NE(Windows::Font10, nullptr);
@@ -127,8 +133,8 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
       sections.push_back(engine.mProfiler->mSections[i].name);
       EXPECT_NE(engine.mProfiler->mSections[i].text, nullptr) << sections.back();
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"enRenderer::MainLoop", "XWin::RunGUI", "enEngine::Render()",
-                                                  "Render():DrawStats"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"enRenderer::MainLoop", "XWin::RunGUI",
+                                                  "enEngine::Render()", "Render():DrawStats"}));
     EXPECT_EQ(engine.mProfiler->mSections[0].ends, 10u);
     EXPECT_STREQ(Windows::Info[12]->text(), "RL[Private] size:0");
     EXPECT_STREQ(Windows::Info[20]->text(), "boxes:1");
@@ -151,8 +157,8 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
   Windows::enSurface::SurfacesBitDepth = 1;
   std::filesystem::remove_all("data");
   input->Release();
-  std::vector<std::string> want = {"Timer initialized", "FileSystemManager created", "ResourceManager created",
-                                   "Renderer initialized"};
+  std::vector<std::string> want = {"Timer initialized", "FileSystemManager created",
+                                   "ResourceManager created", "Renderer initialized"};
   size_t at = 0;
   for (const std::string& l : lines)
     if (at < want.size() && l.find(want[at]) != std::string::npos) ++at;
@@ -163,7 +169,8 @@ TEST_F(SoundEngineStartup, StartsRunsTenPassesQuitsAndShutsDown) {
 TEST(EngineObject, DestructionWithoutStartUpDeletesNothing) {
   StartupHooks hooks;
   {
-    Windows::ScopedEngineHooks installed({.services = Quarn::hookTo<Windows::enEngineHooks>(&hooks)});
+    Windows::ScopedEngineHooks installed(
+        {.services = Quarn::hookTo<Windows::enEngineHooks>(&hooks)});
     Windows::enEngine engine;
     EXPECT_EQ(Windows::enEngine::theEngine, &engine);
   }

@@ -12,10 +12,10 @@
 #include "engine/base/hooks.h"
 #include "engine/core/engine.h"
 #include "engine/device/device.h"
+#include "engine/device/texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "engine_settings_env.h"
 #include "lib/texturewriter.h"
@@ -40,7 +40,8 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
   Quarn::SetStageContext(testsupport::WindowHarness::get().pair());
   enginetest::writeTestPrefs();
   enVelkorProfile::WriteInt("Graphix", "SoftwareCursor", 1);
-  std::ifstream in(std::filesystem::path(TESSARCH_DEMO_DIR) / "textures" / "cursor_pointer.tga.txt");
+  std::ifstream in(std::filesystem::path(TESSARCH_DEMO_DIR) / "textures" /
+                   "cursor_pointer.tga.txt");
   std::stringstream text;
   text << in.rdbuf();
   Tools::TextureDescription cursor;
@@ -49,7 +50,8 @@ TEST_F(GlEngineSmoke, StartsRunsTenPassesQuitsAndShutsDown) {
   const Tools::Bytes bytes = Tools::TextureFileBytes(cursor);
   writeData("cursor_pointer.tga", std::string(bytes.begin(), bytes.end()));
   Tools::TextureDescription attack;
-  ASSERT_TRUE(Tools::ParseTextureDescription("size 16 16\nfill FFFF0000\n", &attack, &error)) << error;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 16 16\nfill FFFF0000\n", &attack, &error))
+      << error;
   const Tools::Bytes attackBytes = Tools::TextureFileBytes(attack);
   writeData("cursor_attack_1.tga", std::string(attackBytes.begin(), attackBytes.end()));
 

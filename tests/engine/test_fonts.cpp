@@ -10,26 +10,30 @@
 #include "device_env.h"
 #include "dx8/gl/cardsettings.h"
 #include "engine/base/hooks.h"
-#include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
-#include "engine/resource/resourcemanager.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
+#include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "engine_env.h"
-#include "texture_env.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/imagereader.h"
+#include "texture_env.h"
 
 namespace {
 
 using namespace Windows;
 
 // A character's glyph table index.
-constexpr unsigned code(char c) { return static_cast<unsigned char>(c); }
+constexpr unsigned code(char c) {
+  return static_cast<unsigned char>(c);
+}
 
-std::string asString(const Tools::Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string asString(const Tools::Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
 
 std::string repeated(const std::string& piece, int count) {
   std::string out;
@@ -56,8 +60,11 @@ struct ReadCase {
 };
 
 TEST(FontFile, RefusesBadFilesAndKeepsTheTable) {
-  const std::string good = asString(Tools::FontFileBytes(kFontIdFirst + 2, {glyph('A', 7.5f), glyph(96, 2.7f)}));
-  std::string tooHigh = asString(Tools::FontFileBytes(kFontIdFirst, {glyph('A', 1), glyph(256, 1)}));
+  const std::string good =
+      asString(Tools::FontFileBytes(kFontIdFirst + 2, {glyph('A', 7.5f), glyph(96, 2.7f)}));
+  std::string tooHigh =
+      asString(Tools::FontFileBytes(kFontIdFirst, {glyph('A', 1), glyph(256, 1)}));
+  // clang-format off
   const ReadCase cases[] = {
       {.what = "empty", .bytes = ""},
       {.what = "three bytes", .bytes = std::string(good, 0, 3)},
@@ -70,13 +77,15 @@ TEST(FontFile, RefusesBadFilesAndKeepsTheTable) {
       {.what = "id only", .bytes = asString(Tools::FontFileBytes(kFontIdFirst + 5, {})), .ok = true},
       {.what = "two glyphs", .bytes = good, .ok = true},
   };
+  // clang-format on
   for (const ReadCase& c : cases) {
     enFontTable table;
     table.id = 77;
     table.glyphs[200][0] = 9.0f;
     const char* error = nullptr;
-    const HRESULT hr = enFont::ReadGlyphTable(reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                                              static_cast<unsigned long>(c.bytes.size()), &table, &error);
+    const HRESULT hr =
+        enFont::ReadGlyphTable(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                               static_cast<unsigned long>(c.bytes.size()), &table, &error);
     EXPECT_EQ(hr >= 0, c.ok) << c.what;
     if (!c.ok) {
       EXPECT_NE(error, nullptr) << c.what;
@@ -92,7 +101,8 @@ TEST(FontFile, RefusesBadFilesAndKeepsTheTable) {
   EXPECT_EQ(table.glyphs[code('A')][GLYPH_ADVANCE], 7.5f);
   EXPECT_EQ(table.glyphs[code('A')][GLYPH_TOPRIGHT_U], 0.25f);
   EXPECT_EQ(table.glyphs[code('A')][GLYPH_BOTTOMRIGHT_V], 0.5f);
-  EXPECT_EQ(table.glyphs[code('B')][GLYPH_ADVANCE], 0.0f) << "glyphs the file does not give are zero";
+  EXPECT_EQ(table.glyphs[code('B')][GLYPH_ADVANCE], 0.0f)
+      << "glyphs the file does not give are zero";
   EXPECT_EQ(table.letterSpacing, 2) << "whole part of character 96's advance";
 }
 
@@ -158,7 +168,8 @@ TEST_F(Fonts, MissingAtlasOrBadFileLeavesNoFont) {
   EXPECT_EQ(cache->sharedList().count("systemfont13.fnt"), 0u);
   EXPECT_EQ(cache->sharedList().count("broken.fnt"), 0u);
   bool logged = false;
-  for (const std::string& line : testenv::takeLines()) logged |= line.find("Font [broken.fnt]: file too short") != std::string::npos;
+  for (const std::string& line : testenv::takeLines())
+    logged |= line.find("Font [broken.fnt]: file too short") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -269,11 +280,9 @@ TEST_F(Strings, WidthCountsSpacingAndAdvancesOfUnsignedCodes) {
     unsigned width;
   };
   const Width cases[] = {
-      {.text = "", .width = 0},
-      {.text = "a", .width = 12},
-      {.text = "aaa", .width = 36},
-      {.text = "\xC8", .width = 9},  // 200: its own entry
-      {.text = "q", .width = 2},     // undefined: the spacing only
+      {.text = "", .width = 0},        {.text = "a", .width = 12},
+      {.text = "aaa", .width = 36},    {.text = "\xC8", .width = 9},  // 200: its own entry
+      {.text = "q", .width = 2},                                      // undefined: the spacing only
       {.text = "a\xC8q", .width = 23},
   };
   for (const Width& c : cases) EXPECT_EQ(text->getTextWidth(c.text), c.width) << c.text;
@@ -294,7 +303,8 @@ TEST_F(Strings, EmptyTextDrawsNothing) {
   for (int i = 0; i < kRenderLists; ++i) EXPECT_EQ(renderer.list(i).count, 0u) << i;
   ASSERT_EQ(text->SetText("aa"), S_OK);
   text->Draw();
-  EXPECT_EQ(renderer.list(RENDERLIST_OPAQUE).count, 1u) << "without a device every preset goes to list 2";
+  EXPECT_EQ(renderer.list(RENDERLIST_OPAQUE).count, 1u)
+      << "without a device every preset goes to list 2";
   setEngineRenderer(nullptr);
 }
 
@@ -306,9 +316,9 @@ TEST_F(Strings, QuadsFollowGlyphsAndSpacing) {
   // In the world one pixel is half a unit and the spacing counts whole
   // units; quads hang down from y 0.
   const Vertex expected[] = {
-      {0, 0, 0, 0.125f, 0},  {5, 0, 0, 0, 0},  {0, -6, 0, 0, 0},
-      {0, -6, 0, 0, 0},      {5, 0, 0, 0, 0},  {5, -6, 0, 0, 0.75f},
-      {7, 0, 0, 0.125f, 0},  {12, 0, 0, 0, 0}, {7, -6, 0, 0, 0},
+      {0, 0, 0, 0.125f, 0}, {5, 0, 0, 0, 0},  {0, -6, 0, 0, 0},
+      {0, -6, 0, 0, 0},     {5, 0, 0, 0, 0},  {5, -6, 0, 0, 0.75f},
+      {7, 0, 0, 0.125f, 0}, {12, 0, 0, 0, 0}, {7, -6, 0, 0, 0},
   };
   for (uint32_t i = 0; i < std::size(expected); ++i) {
     const Vertex v = vertex(i);

@@ -51,10 +51,10 @@ TEST(IniParser, LineEnds) {
     size_t lines;
   } cases[] = {
       {.text = "a=1\r\nb=2\r\n", .lines = 2},
-      {.text = "a=1\r\nb=2", .lines = 1},   // no final line break: the last line is lost
-      {.text = "a=1\nb=2\n", .lines = 0},    // LF only: no lines at all
+      {.text = "a=1\r\nb=2", .lines = 1},          // no final line break: the last line is lost
+      {.text = "a=1\nb=2\n", .lines = 0},          // LF only: no lines at all
       {.text = "a=1\r\n\r\nb=2\r\n", .lines = 3},  // empty lines are kept
-      {.text = "a=1\r", .lines = 1},         // a CR as the last byte reads nothing past it
+      {.text = "a=1\r", .lines = 1},               // a CR as the last byte reads nothing past it
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.text)->mLines.size(), c.lines) << c.text;
   auto p = parse("Key = 5\r\n");

@@ -27,12 +27,12 @@ class XWin {
 
 namespace {
 
+using enginetest::EngineTest;
 using Windows::POINT;
 using Windows::XWin;
-using enginetest::EngineTest;
 
-const char* kEventNames[] = {"move", "drag", "in", "out", "ldown", "lup", "mdown", "mup",
-                             "rdown", "rup", "wheel", "key", "focus", "unfocus"};
+const char* kEventNames[] = {"move", "drag",  "in",  "out",   "ldown", "lup",   "mdown",
+                             "mup",  "rdown", "rup", "wheel", "key",   "focus", "unfocus"};
 
 class RecordingToolkit : public Windows::enToolkitHooks {
  public:
@@ -240,7 +240,8 @@ TEST_F(InputTest, ClickWithoutCaptureAndFocusFromTheParent) {
   takeEvents();
   mouse()->push(Windows::DIMOFS_BUTTON0, 0x80);
   mousePass();
-  EXPECT_EQ(takeEvents(), (Events{"button:move 20,20 0,0", "other:unfocus", "panel:focus", "button:ldown 20,20"}));
+  EXPECT_EQ(takeEvents(), (Events{"button:move 20,20 0,0", "other:unfocus", "panel:focus",
+                                  "button:ldown 20,20"}));
   EXPECT_EQ(mToolkit.mCaptured, nullptr);
   EXPECT_EQ(mToolkit.mFocused, mPanel);
   moveTo(500, 300);  // released over the main window
@@ -280,8 +281,9 @@ TEST_F(InputTest, OtherButtonsAndWheel) {
   mouse()->state.lZ = 120;
   mousePass();
   Events got = takeEvents();
-  Events want = {"button:move 20,20 0,0", "button:mdown 20,20", "button:move 20,20 0,0", "button:rdown 20,20",
-                 "button:move 20,20 0,0", "button:rup 20,20",   "button:move 20,20 0,0", "button:wheel 20,20"};
+  Events want = {"button:move 20,20 0,0", "button:mdown 20,20",    "button:move 20,20 0,0",
+                 "button:rdown 20,20",    "button:move 20,20 0,0", "button:rup 20,20",
+                 "button:move 20,20 0,0", "button:wheel 20,20"};
   EXPECT_EQ(got, want);
 }
 

@@ -81,7 +81,8 @@ TEST_F(LoopTest, NestedLoopEndsOnlyTheInnermostLevel) {
     }
   };
   EXPECT_EQ(mEngine.MainLoop(), 0);
-  EXPECT_EQ(trace, (std::vector<std::string>{"pass 1", "pass 2", "pass 2", "pass 2", "back", "pass 1", "pass 1"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"pass 1", "pass 2", "pass 2", "pass 2", "back",
+                                             "pass 1", "pass 1"}));
   EXPECT_EQ(mEngine.mLoops, 0);
   EXPECT_TRUE(mEngine.mLoopStack.empty());
 }
@@ -91,7 +92,8 @@ TEST_F(LoopTest, QuitMessageEndsEveryLevelForGood) {
   mToolkit.onGUI = [&] {
     ++passes;
     if (mEngine.mLoops == 1) mEngine.MainLoop();
-    if (mEngine.mLoops == 2 && passes == 3) Windows::addWindowMessage(nullptr, Windows::WM_CLOSE, 0, 0);
+    if (mEngine.mLoops == 2 && passes == 3)
+      Windows::addWindowMessage(nullptr, Windows::WM_CLOSE, 0, 0);
   };
   mEngine.MainLoop();
   EXPECT_EQ(passes, 3);
@@ -192,7 +194,8 @@ TEST_F(LoopTest, FortyEightFailuresAreSurvived) {
   mEngine.MainLoop();
   EXPECT_EQ(mEngine.mFailures, 48);
   int logged = 0;
-  for (const std::string& l : testenv::takeLines()) logged += l.find("ERROR: Run GUI failed.") != std::string::npos;
+  for (const std::string& l : testenv::takeLines())
+    logged += l.find("ERROR: Run GUI failed.") != std::string::npos;
   EXPECT_EQ(logged, 48);
 }
 
@@ -220,7 +223,8 @@ TEST_F(LoopTest, MessageHandler) {
       {.message = 0x20, .wParam = 0, .result = 1},
       {.message = Windows::WM_SIZE, .wParam = 2, .result = 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(mEngine.MsgProc(nullptr, c.message, c.wParam, 0), c.result) << c.message;
+  for (const Case& c : cases)
+    EXPECT_EQ(mEngine.MsgProc(nullptr, c.message, c.wParam, 0), c.result) << c.message;
   EXPECT_EQ(mEngine.mMinimised, 0);
   Windows::fillMessageString(0x1C, 1, 0);
   EXPECT_STREQ(Windows::WM_MESSAGESTRING, "WM_ACTIVATEAPP 1");

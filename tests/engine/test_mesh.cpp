@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/base/hooks.h"
-#include "engine/resource/iniparser.h"
 #include "engine/mesh/mesh.h"
+#include "engine/resource/iniparser.h"
 #include "lib/bufferchunks.h"
 #include "lib/meshwriter.h"
 #include "scene/map/hmap.h"
@@ -29,7 +29,9 @@ std::string meshLe32(uint32_t v) {
   return s;
 }
 
-void put32(std::string& s, size_t at, uint32_t v) { s.replace(at, 4, meshLe32(v)); }
+void put32(std::string& s, size_t at, uint32_t v) {
+  s.replace(at, 4, meshLe32(v));
+}
 
 void putFloat(std::string& s, size_t at, float f) {
   uint32_t w = 0;
@@ -160,7 +162,8 @@ TEST(StaticMesh, RefusesBadChunksAndKeepsWhatItHad) {
   const Case cases[] = {
       {.name = "tag", .at = 0, .value = 0x30304D58},
       {.name = "part count", .at = 8, .value = 0x7FFFFFFF},
-      {.name = "polygon sets", .at = kStaticMeshHeader + 4 + kStaticMeshReserved + 8,
+      {.name = "polygon sets",
+       .at = kStaticMeshHeader + 4 + kStaticMeshReserved + 8,
        .value = 100000},
       {.name = "header cut", .cut = 10},
       {.name = "in the reserved bytes", .cut = 500},
@@ -171,8 +174,10 @@ TEST(StaticMesh, RefusesBadChunksAndKeepsWhatItHad) {
   enVertexBuffer* before = mesh.vertexBuffer;
   for (const Case& c : cases) {
     std::string bad = good;
-    if (c.cut) bad.resize(c.cut);
-    else put32(bad, c.at, c.value);
+    if (c.cut)
+      bad.resize(c.cut);
+    else
+      put32(bad, c.at, c.value);
     EXPECT_LT(load(mesh, bad), 0) << c.name;
     EXPECT_EQ(mesh.vertexBuffer, before) << c.name;
   }
@@ -207,15 +212,34 @@ TEST(FrameAnimatedMesh, BlendsAndRepeats) {
     float framesAfter = 0;
   };
   const Case cases[] = {
-      {.name = "between 2 and 3", .frames = 2.5f, .first = 2, .second = 3, .blend = 0.5f,
+      {.name = "between 2 and 3",
+       .frames = 2.5f,
+       .first = 2,
+       .second = 3,
+       .blend = 0.5f,
        .framesAfter = 2.5f},
-      {.name = "last to first", .frames = 9.25f, .first = 9, .second = 0, .blend = 0.25f,
+      {.name = "last to first",
+       .frames = 9.25f,
+       .first = 9,
+       .second = 0,
+       .blend = 0.25f,
        .framesAfter = 9.25f},
-      {.name = "play once, time 0.5 s", .frames = 0.5f / kAnimationFrameDuration, .repeats = 1,
-       .first = 9, .second = 9, .blend = 0, .repeatsAfter = 0,
+      {.name = "play once, time 0.5 s",
+       .frames = 0.5f / kAnimationFrameDuration,
+       .repeats = 1,
+       .first = 9,
+       .second = 9,
+       .blend = 0,
+       .repeatsAfter = 0,
        .framesAfter = 0.5f / kAnimationFrameDuration - 10},
-      {.name = "three runs at 25.5", .frames = 25.5f, .repeats = 3, .first = 5, .second = 6,
-       .blend = 0.5f, .repeatsAfter = 2, .framesAfter = 15.5f},
+      {.name = "three runs at 25.5",
+       .frames = 25.5f,
+       .repeats = 3,
+       .first = 5,
+       .second = 6,
+       .blend = 0.5f,
+       .repeatsAfter = 2,
+       .framesAfter = 15.5f},
   };
   for (const Case& c : cases) {
     enAnimationState state;
@@ -413,6 +437,7 @@ TEST_F(SkinnedMesh, RefusesBadSkeletonsAndSizes) {
     size_t cut = 0;
   };
   const size_t vertices = boneAt(keys, bones, bones) + kBufferChunkHeader;
+  // clang-format off
   const Case cases[] = {
       {.name = "tag", .at = 0, .value = 0x30304D58},
       {.name = "no bones", .at = 12, .value = 0},
@@ -432,6 +457,7 @@ TEST_F(SkinnedMesh, RefusesBadSkeletonsAndSizes) {
       {.name = "cut in the bones", .cut = boneAt(keys, bones, 3)},
       {.name = "cut in the index chunk", .cut = chunk.size() - 60},
   };
+  // clang-format on
   // A loop among bones the root never reaches: 5 -> 6 -> 5.
   std::string loop = chunk;
   put32(loop, boneAt(keys, bones, 6) + 4, 5);
@@ -439,9 +465,12 @@ TEST_F(SkinnedMesh, RefusesBadSkeletonsAndSizes) {
   EXPECT_LT(load(fresh, loop), 0) << "sibling loop";
   for (const Case& c : cases) {
     std::string bad = chunk;
-    if (c.cut) bad.resize(c.cut);
-    else if (c.isFloat) putFloat(bad, c.at, c.f);
-    else put32(bad, c.at, c.value);
+    if (c.cut)
+      bad.resize(c.cut);
+    else if (c.isFloat)
+      putFloat(bad, c.at, c.f);
+    else
+      put32(bad, c.at, c.value);
     EXPECT_LT(load(mesh, bad), 0) << c.name;
     EXPECT_EQ(mesh.getBonesCount(), bones) << c.name;
   }

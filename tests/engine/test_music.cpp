@@ -64,7 +64,8 @@ TEST_F(SoundMusic, FadeInEndsAtTheMusicVolume) {
   struct Case {
     Windows::LONG musicVolume;
     float gain;
-  } cases[] = {{.musicVolume = 0, .gain = 1.0f}, {.musicVolume = -2000, .gain = 0.1f},
+  } cases[] = {{.musicVolume = 0, .gain = 1.0f},
+               {.musicVolume = -2000, .gain = 0.1f},
                {.musicVolume = -10000, .gain = 0.00001f}};
   for (const Case& c : cases) {
     Windows::soundContext().musicVolume = c.musicVolume;
@@ -186,7 +187,9 @@ TEST(SoundMusicSegment, WideNamesEndInsideTheirCount) {
   struct Case {
     int count;
     int terminator;  // index of the 0 written, -1 for none
-  } cases[] = {{.count = -1, .terminator = 5}, {.count = 3, .terminator = 2}, {.count = 0, .terminator = -1}};
+  } cases[] = {{.count = -1, .terminator = 5},
+               {.count = 3, .terminator = 2},
+               {.count = 0, .terminator = -1}};
   for (const Case& c : cases) {
     wchar_t out[8];
     std::fill(std::begin(out), std::end(out), L'#');

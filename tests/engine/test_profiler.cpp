@@ -16,7 +16,9 @@ using Windows::enFrameRate;
 using Windows::enProfiler;
 
 float gNow = 0.0f;
-float scripted() { return gNow; }
+float scripted() {
+  return gNow;
+}
 
 class Profiling : public testenv::SettingsTest {
  protected:
@@ -32,7 +34,9 @@ class Profiling : public testenv::SettingsTest {
     enProfiler::Clock = saved;
     SettingsTest::TearDown();
   }
-  const Windows::enProfilerSection& section(const char* name) { return profiler->mSections[profiler->FindPoint(name)]; }
+  const Windows::enProfilerSection& section(const char* name) {
+    return profiler->mSections[profiler->FindPoint(name)];
+  }
   std::string line(const char* name) {
     char out[256];
     enProfiler::formatLine(section(name), out, sizeof out);
@@ -114,8 +118,8 @@ TEST_F(Profiling, DestructionLogsEverySectionAndClearsProfiler) {
   profiler = nullptr;
   EXPECT_EQ(enProfiler::Profiler, nullptr);
   const std::vector<std::string> lines = testenv::takeLines();
-  const std::vector<std::string> wanted = {"load", "Maximum time:2.00", "Minimum time:2.00", "Average time:2.00",
-                                           "Average childrens time:0.00"};
+  const std::vector<std::string> wanted = {"load", "Maximum time:2.00", "Minimum time:2.00",
+                                           "Average time:2.00", "Average childrens time:0.00"};
   for (const std::string& w : wanted) {
     bool found = false;
     for (const std::string& l : lines) found |= l.find(w) != std::string::npos;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "dx8/d3d/direct3d.h"
 #include "dx8/core/d3dx8math.h"
+#include "dx8/d3d/direct3d.h"
+#include "engine/device/buffers.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
-#include "engine/device/vertexshader.h"
-#include "engine/device/buffers.h"
 #include "engine/device/texture.h"
+#include "engine/device/vertexshader.h"
 #include "gl_env.h"
 #include "lib/texturewriter.h"
 #include "testsupport/glharness.h"
@@ -60,7 +60,8 @@ class GlEngine : public enginetest::GlDeviceTest {
     Tools::TextureDescription d;
     std::string error;
     ASSERT_TRUE(Tools::ParseTextureDescription(
-        "size 64 64\nchecker 16 FFE04020 FF2060E0\nrect 0 0 64 4 FFFFFF00\n", &d, &error)) << error;
+        "size 64 64\nchecker 16 FFE04020 FF2060E0\nrect 0 0 64 4 FFFFFF00\n", &d, &error))
+        << error;
     d.format = Tools::TextureFileFormat::kTga;
     Tools::Bytes file = Tools::TextureFileBytes(d);
     texture = new enTexture;
@@ -114,8 +115,8 @@ class GlEngine : public enginetest::GlDeviceTest {
 };
 
 constexpr EN_MATERIAL_TYPE kOpaque = 2;
-constexpr EN_VB_TYPE kMeshVertices = 1;     // position, normal, uv: 32 bytes
-constexpr EN_VB_TYPE kSkinnedVertices = 0;  // and a bone register: 36 bytes (dynamic)
+constexpr EN_VB_TYPE kMeshVertices = 1;           // position, normal, uv: 32 bytes
+constexpr EN_VB_TYPE kSkinnedVertices = 0;        // and a bone register: 36 bytes (dynamic)
 constexpr EN_VB_TYPE kStaticSkinnedVertices = 3;  // the same layout, static
 constexpr EN_VERTEXSHADER_TYPE kStaticMesh = 4;
 constexpr EN_VERTEXSHADER_TYPE kRigidSkinning = 0;
@@ -151,7 +152,8 @@ enIndexBuffer* indexBuffer(const std::vector<uint16_t>& data) {
 // Two unit boxes, the left on bone 0, the right on bone 1; faces shaded by
 // their normals, each face textured whole.
 void box(std::vector<SkinnedVertex>* v, std::vector<uint16_t>* idx, float bone) {
-  static const float faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  static const float faces[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0},
+                                    {1, 0, 0},  {0, 1, 0}, {0, -1, 0}};
   for (const auto& n : faces) {
     // Two axes across the face.
     const float a[3] = {n[1] != 0 ? 1.0f : n[2], 0, n[1] != 0 ? 0 : -n[0]};

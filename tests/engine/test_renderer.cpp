@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/base/hooks.h"
+#include "engine/device/texture.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "engine/device/texture.h"
 #include "engine_settings_env.h"
 
 namespace {
@@ -89,7 +89,9 @@ class RecordingRendererHooks : public Windows::enRendererHooks {
 class DrawingToolkit : public Windows::enToolkitHooks {
  public:
   Windows::XWin* mainWindow() override { return reinterpret_cast<Windows::XWin*>(&mainTag); }
-  Windows::XWin* firstExclusive() override { return modal ? reinterpret_cast<Windows::XWin*>(&modalTag) : nullptr; }
+  Windows::XWin* firstExclusive() override {
+    return modal ? reinterpret_cast<Windows::XWin*>(&modalTag) : nullptr;
+  }
   void draw(Windows::XWin* w) override {
     events->push_back(w == mainWindow() ? "draw main" : "draw modal");
     if (onDraw) onDraw();
@@ -154,11 +156,13 @@ TEST_F(RendererTest, PresetChoosesTheList) {
 TEST_F(RendererTest, QueueAndEffectFlags) {
   enShadingGroup empty = group(2);
   empty.primitiveCount = 0;
-  empty.effects = {reinterpret_cast<Windows::enEffect*>(11), reinterpret_cast<Windows::enEffect*>(13),
+  empty.effects = {reinterpret_cast<Windows::enEffect*>(11),
+                   reinterpret_cast<Windows::enEffect*>(13),
                    reinterpret_cast<Windows::enEffect*>(12)};
   mRenderer.apiAddShadingGroup(&empty, 1, 1);  // never queued, effects still render
   EXPECT_EQ(total(), 0u);
-  EXPECT_EQ(mRendererHooks.events, (Events{"effect 11", "effect 13", "effect 12"}));  // a failure goes on
+  EXPECT_EQ(mRendererHooks.events,
+            (Events{"effect 11", "effect 13", "effect 12"}));  // a failure goes on
   bool asserted = false;
   for (const std::string& l : testenv::takeLines())
     asserted |= l.find("Can't render effect!!!") != std::string::npos;
@@ -191,7 +195,8 @@ TEST_F(RendererTest, SortOrdersAndEqualKeys) {
   const auto& l2 = mRenderer.list(2);
   ASSERT_EQ(l2.count, 6u);
   for (uint32_t i = 1; i < l2.count; ++i)  // the textures come in runs
-    EXPECT_GE(reinterpret_cast<uintptr_t>(l2.groups[i - 1]->textures[0]), reinterpret_cast<uintptr_t>(l2.groups[i]->textures[0]));
+    EXPECT_GE(reinterpret_cast<uintptr_t>(l2.groups[i - 1]->textures[0]),
+              reinterpret_cast<uintptr_t>(l2.groups[i]->textures[0]));
   const auto& l7 = mRenderer.list(7);
   ASSERT_EQ(l7.count, 4u);
   EXPECT_FLOAT_EQ(l7.groups[0]->depth, 40.5f);  // deepest first
@@ -245,9 +250,9 @@ TEST_F(RendererTest, ReflectionPassOrder) {
   mToolkit.onDraw = [&] { afterReflection = total(); };
   mRenderer.renderFrame();
   EXPECT_EQ(mRendererHooks.events,
-            (Events{"viewport", "updateCamera", "mirror camera", "projection", "renderWorld 0", "projection",
-                    "restore camera", "draw main"}));
-  EXPECT_EQ(afterReflection, 0u);  // the main pass starts from empty lists
+            (Events{"viewport", "updateCamera", "mirror camera", "projection", "renderWorld 0",
+                    "projection", "restore camera", "draw main"}));
+  EXPECT_EQ(afterReflection, 0u);               // the main pass starts from empty lists
   EXPECT_EQ(mGroups[3].vertexShaderType, 14u);  // water drawn only with the clip shader
   EXPECT_EQ(mGroups[4].vertexShaderType, 0u);   // skipped
   EXPECT_EQ(mRecorder.vertexConstants[50], (std::array<float, 4>{}));  // no land drawn
@@ -297,7 +302,8 @@ TEST_F(RendererTest, FailedLightingTextureRetriesOneLevelDown) {
   std::vector<std::string> lines = testenv::takeLines();
   bool warned = false;
   for (const std::string& l : lines)
-    warned |= l.find("Can't set shadows detalization. Attempting to reduce to 2 level") != std::string::npos;
+    warned |= l.find("Can't set shadows detalization. Attempting to reduce to 2 level") !=
+              std::string::npos;
   EXPECT_TRUE(warned);
   // Failing all the way stops at level 0 with land lighting off.
   mRendererHooks.failSides = {64};
@@ -318,8 +324,11 @@ TEST_F(RendererTest, MissingReflectionTargetsWarn) {
   EXPECT_EQ(mRenderer.reflectionTarget(), nullptr);
   std::string all;
   for (const std::string& l : testenv::takeLines()) all += l + "\n";
-  EXPECT_NE(all.find("Can't create renderTarget for reflections. Switching to non-reflective water"), std::string::npos);
-  EXPECT_NE(all.find("Can't create Z for reflections. Switching to non-reflective water"), std::string::npos);
+  EXPECT_NE(
+      all.find("Can't create renderTarget for reflections. Switching to non-reflective water"),
+      std::string::npos);
+  EXPECT_NE(all.find("Can't create Z for reflections. Switching to non-reflective water"),
+            std::string::npos);
 }
 
 }  // namespace
@@ -353,7 +362,8 @@ TEST_F(RendererTest, LightingTextureByDistanceFromTheCamera) {
                         Case{.distance = 2499, .index = 4}, Case{.distance = 2500, .index = 5},
                         Case{.distance = 90000, .index = 5}}) {
     source.camera = Windows::D3DXVECTOR3(50 + c.distance, 0.2f, -50);
-    EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), mRenderer.landLighting(c.index)) << c.distance;
+    EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), mRenderer.landLighting(c.index))
+        << c.distance;
   }
   setLandLighting(nullptr);
   EXPECT_EQ(mRenderer.PrepareLightingForPatch(0, 0, 1), nullptr);
@@ -372,13 +382,13 @@ TEST_F(RendererTest, MarksAreLitByTheirHeightOnlyOnTheirPatch) {
     float emissive;  // -1: not drawn
   };
   const Case cases[] = {
-      {.x = 50, .height = 10, .onLand = 1, .emissive = 0.35f},      // dry land
+      {.x = 50, .height = 10, .onLand = 1, .emissive = 0.35f},                     // dry land
       {.x = 1050, .height = 10.2f, .onLand = 1, .patchX = 10, .emissive = 0.35f},  // 0.2 raised
       {.x = 1050, .height = 20.2f, .onLand = 1, .patchX = 10, .emissive = 0.4f},
-      {.x = 1050, .height = 25.2f, .onLand = 1, .patchX = 10, .emissive = -1},   // 0.5
+      {.x = 1050, .height = 25.2f, .onLand = 1, .patchX = 10, .emissive = -1},  // 0.5
       {.x = 1050, .height = 1, .onLand = 0, .patchX = 10, .emissive = 0},
-      {.x = 50, .height = 10, .onLand = 1, .material = 9, .emissive = 0.75f},   // own colour
-      {.x = 50, .height = 10, .onLand = 1, .patchX = 3, .emissive = -1},        // another patch
+      {.x = 50, .height = 10, .onLand = 1, .material = 9, .emissive = 0.75f},  // own colour
+      {.x = 50, .height = 10, .onLand = 1, .patchX = 3, .emissive = -1},       // another patch
   };
   for (const Case& c : cases) {
     enShadingGroup mark;

@@ -39,7 +39,8 @@ struct FakeResource : Windows::enResource {
   bool fail = false;
 };
 
-Windows::HRESULT fakeFill(enResource* r, unsigned char** cursor, unsigned long size, unsigned long) {
+Windows::HRESULT fakeFill(enResource* r, unsigned char** cursor, unsigned long size,
+                          unsigned long) {
   auto* f = static_cast<FakeResource*>(r);
   f->data.assign(reinterpret_cast<char*>(*cursor), size);
   if (r->mFileName) FakeResource::names.push_back(r->mFileName);
@@ -50,7 +51,9 @@ enResource* makeTexture() {
   r->mKind = Windows::EN_RESOURCE_TEXTURE;
   return r;
 }
-enResource* makePlain() { return new FakeResource; }
+enResource* makePlain() {
+  return new FakeResource;
+}
 
 const Windows::enResourceKindLoader kTexture{makeTexture, fakeFill};
 const Windows::enResourceKindLoader kPlain{makePlain, fakeFill};
@@ -59,7 +62,8 @@ class ResourceCache : public enginetest::DataFolderTest {
  protected:
   void SetUp() override {
     DataFolderTest::SetUp();
-    for (int kind : {3, 4, 11, 13}) Windows::setResourceKindLoader(kind, kind == 3 ? &kTexture : &kPlain);
+    for (int kind : {3, 4, 11, 13})
+      Windows::setResourceKindLoader(kind, kind == 3 ? &kTexture : &kPlain);
     FakeResource::made = 0;
     FakeResource::names.clear();
     Windows::enTimer::resetStatics();
@@ -78,7 +82,8 @@ class ResourceCache : public enginetest::DataFolderTest {
     files = std::make_unique<Windows::enFileSystemManager>("data\\*.dat");
     cache = std::make_unique<enResourceManager>(files.get());
   }
-  enResource* get(const char* name, Windows::HRESULT expected = Windows::S_OK, unsigned long type = 0) {
+  enResource* get(const char* name, Windows::HRESULT expected = Windows::S_OK,
+                  unsigned long type = 0) {
     enResource* r = nullptr;
     EXPECT_EQ(cache->GetResource(name, &r, type, true), expected) << name;
     return r;
@@ -176,7 +181,8 @@ TEST_F(ResourceCache, FailuresAndUnknownKinds) {
 
   // Asked again, as a frame asks every time: still refused, not told again.
   for (int frame = 0; frame < 3; ++frame)
-    for (const char* name : {"missing.smd", "mesh.rmd"}) EXPECT_EQ(get(name, Windows::E_FAIL), nullptr);
+    for (const char* name : {"missing.smd", "mesh.rmd"})
+      EXPECT_EQ(get(name, Windows::E_FAIL), nullptr);
   EXPECT_TRUE(testenv::takeLines().empty());
 }
 
@@ -206,7 +212,8 @@ TEST_F(ResourceCache, PlaceholderThatFailsIsLoggedOnce) {
   EXPECT_EQ(get("broken.tga", Windows::E_FAIL), nullptr);
   EXPECT_EQ(get("broken.tga", Windows::E_FAIL), nullptr);
   int logged = 0;
-  for (const std::string& line : testenv::takeLines()) logged += line.find("Didn't load default texture!") != std::string::npos;
+  for (const std::string& line : testenv::takeLines())
+    logged += line.find("Didn't load default texture!") != std::string::npos;
   EXPECT_EQ(logged, 1);
 }
 
@@ -257,7 +264,8 @@ std::string spelling(const std::string& base, unsigned bits) {
 TEST_F(ResourceCache, LargeCacheLooksAtTheSurplusEachPass) {
   writeData("abcdefghijklmn.lua", "x");
   open();
-  for (unsigned i = 0; i < 12499; ++i) get(spelling("abcdefghijklmn", i).append(".lua").c_str())->Release();
+  for (unsigned i = 0; i < 12499; ++i)
+    get(spelling("abcdefghijklmn", i).append(".lua").c_str())->Release();
   ASSERT_EQ(cache->sharedList().size(), 12500u);
   Windows::enTimer::m_lastFrameTime = 1000.0f;
   cache->RemoveUnused();
@@ -301,7 +309,9 @@ TEST_F(ResourceCache, BroadcastStopsAtTheFirstFailure) {
 }
 
 std::vector<int> gProgress;
-void recordProgress(int p) { gProgress.push_back(p); }
+void recordProgress(int p) {
+  gProgress.push_back(p);
+}
 
 TEST_F(ResourceCache, PrecacheReportsZeroToEightyNine) {
   writeData("select.tga", "img");

@@ -10,8 +10,8 @@
 
 #include "dx8/d3d/device.h"
 #include "engine/base/hooks.h"
-#include "engine/core/engine.h"
 #include "engine/base/viewsource.h"
+#include "engine/core/engine.h"
 #include "engine/gl_env.h"
 #include "testsupport/glharness.h"
 

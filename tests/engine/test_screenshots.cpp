@@ -64,7 +64,9 @@ class Screenshots : public enginetest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     startDevice();
-    changeHooks([&](Windows::EngineHooks& hooks) { hooks.view = Quarn::hookTo<Windows::enViewSource>(&view); });
+    changeHooks([&](Windows::EngineHooks& hooks) {
+      hooks.view = Quarn::hookTo<Windows::enViewSource>(&view);
+    });
   }
   RecordingView view;
 };

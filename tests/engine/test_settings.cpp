@@ -59,6 +59,7 @@ TEST_F(EngineTest, StoredKeysAndTheirChecks) {
     int expected;
     int enEngineParams::*field = nullptr;
   };
+  // clang-format off
   const Case cases[] = {
       {.key = "FullScreen", .stored = "5", .expected = 1, .field = &enEngineParams::FullScreen},
       {.key = "UnitsShading", .stored = "3", .expected = 1, .field = &enEngineParams::UnitsShading},
@@ -72,6 +73,7 @@ TEST_F(EngineTest, StoredKeysAndTheirChecks) {
       {.key = "ShadowsLevel", .stored = "2", .expected = 2},
       {.key = "SpecialKeys", .stored = "1", .expected = 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     restart();
     P::WriteInt("Graphix", "AutoDetectSettings", 0);
@@ -80,8 +82,9 @@ TEST_F(EngineTest, StoredKeysAndTheirChecks) {
     Windows::enEngine engine;
     engine.ReadInitializationParameters();
     int got = c.field ? engine.mParams.*c.field
-              : std::strcmp(c.key, "SpecialKeys") == 0 ? engine.mSpecialKeys
-                                                        : static_cast<int>(engine.mParams.ShadowsLevel);
+              : std::strcmp(c.key, "SpecialKeys") == 0
+                  ? engine.mSpecialKeys
+                  : static_cast<int>(engine.mParams.ShadowsLevel);
     EXPECT_EQ(got, c.expected) << c.key << "=" << c.stored;
   }
 }
@@ -142,6 +145,7 @@ TEST_F(EngineTest, AutomaticDetection) {
     unsigned level;
     bool oldSystem = false;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "1 GB, 2000 MHz, 32 MB video: MEDIUM, shadows off",
        .facts = enginetest::machine(1024, 2000, 1, 32), .profileLine = "MEDIUM performance profile selected",
@@ -165,6 +169,7 @@ TEST_F(EngineTest, AutomaticDetection) {
        .facts = enginetest::machine(4096, 3000, 4, 128), .profileLine = "HIGH performance profile selected",
        .water = 0, .shadows = 0, .level = 4, .oldSystem = true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     P::WriteInt("Graphix", "AutoDetectSettings", 1);
     Windows::enMachineFacts facts = c.facts;
@@ -174,8 +179,11 @@ TEST_F(EngineTest, AutomaticDetection) {
     engine.ReadInitializationParameters();
     std::vector<std::string> lines = testenv::takeLines();
     EXPECT_TRUE(logged(lines, c.profileLine)) << c.name;
-    EXPECT_EQ(logged(lines, "Also selected reflective water, shadows off (OS)"), c.oldSystem) << c.name;
-    EXPECT_TRUE(logged(lines, "Physical memory amount: " + std::to_string(c.facts.memoryMegs) + " Mb")) << c.name;
+    EXPECT_EQ(logged(lines, "Also selected reflective water, shadows off (OS)"), c.oldSystem)
+        << c.name;
+    EXPECT_TRUE(
+        logged(lines, "Physical memory amount: " + std::to_string(c.facts.memoryMegs) + " Mb"))
+        << c.name;
     EXPECT_TRUE(logged(lines, "Processor(s): ")) << c.name;
     EXPECT_EQ(engine.mParams.WaterShading, c.water) << c.name;
     EXPECT_EQ(engine.mParams.DrawShadows, c.shadows) << c.name;
@@ -220,7 +228,8 @@ TEST_F(EngineTest, ApplySettingsWritesBackAndTellsTheServices) {
   testenv::takeLines();
 
   EXPECT_EQ(mEngine.ApplySettings(&changed), 0);
-  EXPECT_TRUE(logged(testenv::takeLines(), "Attempting to reduce to 1 level"));  // shadow level 2 asked
+  EXPECT_TRUE(
+      logged(testenv::takeLines(), "Attempting to reduce to 1 level"));  // shadow level 2 asked
   mEngine.mSoundManager = nullptr;
 
   const enEngineParams& p = mEngine.mParams;
@@ -234,7 +243,8 @@ TEST_F(EngineTest, ApplySettingsWritesBackAndTellsTheServices) {
   EXPECT_FLOAT_EQ(P::GetFloat("Sound", "MusicVolume", 0), 0.5f);
   EXPECT_EQ(p.MusicDeviceVolume, -865);
   EXPECT_EQ(Windows::soundContext().musicVolume, -865);
-  EXPECT_EQ(0, std::memcmp(&Windows::soundContext().algorithm3D, &Windows::DS3DALG_HRTF_FULL, sizeof(Windows::GUID)));
+  EXPECT_EQ(0, std::memcmp(&Windows::soundContext().algorithm3D, &Windows::DS3DALG_HRTF_FULL,
+                           sizeof(Windows::GUID)));
   EXPECT_FLOAT_EQ(Windows::enTimer::TimeScale, 2.0f);
   Windows::enTimer::TimeScale = 1.0f;
 
@@ -324,13 +334,14 @@ TEST_F(EngineTest, ApplyVolumeUnchangedStillWritesAndSelectsTheAlgorithm) {
   enEngineParams same = mEngine.mParams;
   same.Field = 5;
   mEngine.applyVolume(&same);
-  EXPECT_EQ(0, std::memcmp(&Windows::soundContext().algorithm3D, &Windows::DS3DALG_HRTF_FULL, sizeof(Windows::GUID)));
+  EXPECT_EQ(0, std::memcmp(&Windows::soundContext().algorithm3D, &Windows::DS3DALG_HRTF_FULL,
+                           sizeof(Windows::GUID)));
   EXPECT_EQ(P::GetInt("Sound", "Field", 0), 5);
   EXPECT_EQ(P::GetInt("Graphix", "Width", 0), 800);  // all settings written
   same.Field = 2;
   mEngine.applyVolume(&same);
-  EXPECT_EQ(0, std::memcmp(&Windows::soundContext().algorithm3D, &Windows::DS3DALG_NO_VIRTUALIZATION,
-                           sizeof(Windows::GUID)));
+  EXPECT_EQ(0, std::memcmp(&Windows::soundContext().algorithm3D,
+                           &Windows::DS3DALG_NO_VIRTUALIZATION, sizeof(Windows::GUID)));
   mEngine.mSoundManager = nullptr;
 }
 
@@ -348,7 +359,8 @@ TEST_F(EngineTest, ConfigStringIsCutAt254Characters) {
   std::memset(out, 'x', sizeof out);
   mEngine.getConfigString(out);
   EXPECT_STREQ(out,
-               "{OS: Linux 6.1} {CPU type: testcpu} {CPU rate: 12000.00} {System Memory: 2048} {Videocard: } "
+               "{OS: Linux 6.1} {CPU type: testcpu} {CPU rate: 12000.00} {System Memory: 2048} "
+               "{Videocard: } "
                "{Video Memory: 256}");
   Windows::enMachineFacts facts = enginetest::machine(2048, 3000, 4, 256);
   std::memset(facts.osVersion, 'o', 250);

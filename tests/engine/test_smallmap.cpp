@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/base/viewsource.h"
+#include "engine/device/texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/smallmapsource.h"
-#include "engine/device/texture.h"
 #include "engine_settings_env.h"
 #include "logcapture.h"
 
@@ -26,8 +26,12 @@ struct FakeCountry {
   int side = 0;
 };
 
-XCountry* handle(FakeCountry* c) { return reinterpret_cast<XCountry*>(c); }
-FakeCountry* fake(XCountry* c) { return reinterpret_cast<FakeCountry*>(c); }
+XCountry* handle(FakeCountry* c) {
+  return reinterpret_cast<XCountry*>(c);
+}
+FakeCountry* fake(XCountry* c) {
+  return reinterpret_cast<FakeCountry*>(c);
+}
 
 // A game of countries by id and units, on a logic map and a 3D map of the
 // given sizes; rays meet the land straight below the eye plus their x and
@@ -45,9 +49,13 @@ class FakeGame : public enSmallMapSource {
     return true;
   }
   XCountry* country(XCountryList*, int id) override {
-    return id < static_cast<int>(countries.size()) && countries[id].side >= -1 ? handle(&countries[id]) : nullptr;
+    return id < static_cast<int>(countries.size()) && countries[id].side >= -1
+               ? handle(&countries[id])
+               : nullptr;
   }
-  void countryHexes(XCountry* c, std::vector<enSmallMapHex>* out) override { *out = fake(c)->hexes; }
+  void countryHexes(XCountry* c, std::vector<enSmallMapHex>* out) override {
+    *out = fake(c)->hexes;
+  }
   int borderColor(XCountry* c, XLogicMap*) override { return fake(c)->border; }
   void borderPoints(XLogicMap*, XCountry* c, std::vector<enSmallMapBorderPoint>* out) override {
     *out = fake(c)->borderRuns;
@@ -199,7 +207,10 @@ TEST_F(SmallMap, BorderRunsAreLineStripsInTheBorderColour) {
   };
   const enSmallMapBorderPoint end{-10, -10, kBorderRunEnd};
   const std::vector<Case> cases = {
-      {.border = 1, .runs = {{2, 2, 0}, {2, 2, 1}, {2, 2, 2}, end}, .segments = {2}, .colour = 0xFFFF8080u},
+      {.border = 1,
+       .runs = {{2, 2, 0}, {2, 2, 1}, {2, 2, 2}, end},
+       .segments = {2},
+       .colour = 0xFFFF8080u},
       {.border = 2, .runs = {{2, 2, 0}, {2, 2, 1}, end}, .segments = {1}, .colour = 0xFF80FF80u},
       {.border = -1, .runs = {{2, 2, 0}, {2, 2, 1}, end}, .segments = {1}, .colour = 0xFF808080u},
       // A single point, and points after the last end, draw nothing.

@@ -52,7 +52,8 @@ class SoundBufferTest : public ::testing::Test {
     }
     Windows::enTimer::resetStatics();
   }
-  enSoundBuffer* make(const std::string& file, Windows::EN_SOUND_TYPE type, Windows::HRESULT expected = 0) {
+  enSoundBuffer* make(const std::string& file, Windows::EN_SOUND_TYPE type,
+                      Windows::HRESULT expected = 0) {
     buffers.push_back(std::make_unique<enSoundBuffer>());
     std::vector<unsigned char> bytes(file.begin(), file.end());
     bytes.push_back(0);
@@ -157,16 +158,20 @@ TEST_F(SoundBufferTest, VolumesFollowTheType) {
   struct Case {
     float linear;
     Windows::LONG units;
-  } cases[] = {{1.0f, 0}, {0.7f, -455}, {0.5f, -865}, {0.25f, -1627}, {0.1f, -2404}, {0.0f, -10000}};
-  for (const Case& c : cases) EXPECT_EQ(Windows::floatVolumeToD3Dvolume(c.linear), c.units) << c.linear;
+  } cases[] = {{1.0f, 0},      {0.7f, -455},  {0.5f, -865},
+               {0.25f, -1627}, {0.1f, -2404}, {0.0f, -10000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Windows::floatVolumeToD3Dvolume(c.linear), c.units) << c.linear;
 }
 
 // The voice's bytes, read back through a lock.
-std::vector<unsigned char> voiceBytes(Windows::IDirectSoundBuffer* voice, Windows::DWORD offset, Windows::DWORD n) {
+std::vector<unsigned char> voiceBytes(Windows::IDirectSoundBuffer* voice, Windows::DWORD offset,
+                                      Windows::DWORD n) {
   void* p = nullptr;
   Windows::DWORD got = 0;
   EXPECT_EQ(voice->Lock(offset, n, &p, &got, nullptr, nullptr, 0), 0);
-  std::vector<unsigned char> out(static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + got);
+  std::vector<unsigned char> out(static_cast<unsigned char*>(p),
+                                 static_cast<unsigned char*>(p) + got);
   voice->Unlock(p, got, nullptr, 0);
   return out;
 }
@@ -188,7 +193,8 @@ TEST_F(SoundBufferTest, StreamedOggRefillsAlternateHalvesPastItsEnd) {
   model.Read(expected.data(), expected.size(), 0, 1, 8000);
 
   Windows::IDirectSoundBuffer* voice = b->GetBuffer(h);
-  EXPECT_EQ(voiceBytes(voice, 0, size), std::vector<unsigned char>(expected.begin(), expected.begin() + size));
+  EXPECT_EQ(voiceBytes(voice, 0, size),
+            std::vector<unsigned char>(expected.begin(), expected.begin() + size));
   ASSERT_EQ(b->handleStreamingNotification(h), 0);  // first half: seconds 2 to 3
   EXPECT_EQ(voiceBytes(voice, 0, size / 2),
             std::vector<unsigned char>(expected.begin() + size, expected.begin() + 3 * size / 2));

@@ -25,7 +25,9 @@ namespace {
 using Windows::EN_EFFECT_TYPE;
 using Windows::enSoundController;
 
-EN_EFFECT_TYPE fx(int n) { return static_cast<EN_EFFECT_TYPE>(n); }
+EN_EFFECT_TYPE fx(int n) {
+  return static_cast<EN_EFFECT_TYPE>(n);
+}
 
 TEST(SoundManager, OwnsTheObjectTheBuffersPlayOn) {
   setenv("ALSOFT_DRIVERS", "null", 1);
@@ -77,7 +79,8 @@ struct RecordingEffects : Windows::enSoundEffectHooks {
 
   static FakeEffect* of(Windows::enSoundEffect* e) { return reinterpret_cast<FakeEffect*>(e); }
   Windows::enSoundEffect* make(EN_EFFECT_TYPE type, const char* file) {
-    made.push_back(std::make_unique<FakeEffect>(FakeEffect{.type = type, .file = file ? file : ""}));
+    made.push_back(
+        std::make_unique<FakeEffect>(FakeEffect{.type = type, .file = file ? file : ""}));
     mostLive = std::max(mostLive, ++live);
     return reinterpret_cast<Windows::enSoundEffect*>(made.back().get());
   }
@@ -96,13 +99,16 @@ struct RecordingEffects : Windows::enSoundEffectHooks {
     calls.push_back("release " + std::to_string(of(e)->type));
     --live;
   }
-  void testOnFirstCamera(EN_EFFECT_TYPE type) override { calls.push_back("camera " + std::to_string(type)); }
+  void testOnFirstCamera(EN_EFFECT_TYPE type) override {
+    calls.push_back("camera " + std::to_string(type));
+  }
 };
 
 class SoundControllerEffects : public ::testing::Test {
  protected:
   RecordingEffects effects;
-  Windows::ScopedEngineHooks hooks{{.soundEffects = Quarn::hookTo<Windows::enSoundEffectHooks>(&effects)}};
+  Windows::ScopedEngineHooks hooks{
+      {.soundEffects = Quarn::hookTo<Windows::enSoundEffectHooks>(&effects)}};
 };
 
 TEST_F(SoundControllerEffects, QueuedSoundsPlayOneAfterAnother) {
@@ -120,8 +126,8 @@ TEST_F(SoundControllerEffects, QueuedSoundsPlayOneAfterAnother) {
     effects.made.back()->playing = false;
     c.apiUpdate(0.01f);  // found finished: the next starts in the same pass
   }
-  EXPECT_EQ(effects.calls, (std::vector<std::string>{"add 600", "release 600", "add 601", "release 601",
-                                                     "add 602", "release 602"}));
+  EXPECT_EQ(effects.calls, (std::vector<std::string>{"add 600", "release 600", "add 601",
+                                                     "release 601", "add 602", "release 602"}));
   EXPECT_EQ(effects.mostLive, 1);
   EXPECT_EQ(c.mCurrentEffect, nullptr);
   EXPECT_EQ(c.isEffectPlayedQueued(fx(602)), 0);
@@ -140,9 +146,9 @@ TEST_F(SoundControllerEffects, DirectPlaysAndTheCurrentEffect) {
     EXPECT_EQ(c.isEffectPlayedQueued(fx(650)), 1);  // the queue stays
     c.apiUpdate(0.01f);
   }  // the destructor releases 650
-  EXPECT_EQ(effects.calls,
-            (std::vector<std::string>{"play 459", "camera 471", "file 777 speech_01.wav", "release 777",
-                                      "file 777 speech_02.wav", "release 777", "add 650", "release 650"}));
+  EXPECT_EQ(effects.calls, (std::vector<std::string>{
+                               "play 459", "camera 471", "file 777 speech_01.wav", "release 777",
+                               "file 777 speech_02.wav", "release 777", "add 650", "release 650"}));
   EXPECT_EQ(effects.live, 0);
 }
 
@@ -173,7 +179,10 @@ std::vector<TrackLog> gTracks;
 // gap; it logs its volumes and its end.
 struct FakeTrack : Windows::macMusic {
   FakeTrack(const char* name, unsigned long count)
-      : macMusic(name, static_cast<int>(count)), mIndex(gTracks.size()), mLength(gLengths[name]), mSegment(gNow) {
+      : macMusic(name, static_cast<int>(count)),
+        mIndex(gTracks.size()),
+        mLength(gLengths[name]),
+        mSegment(gNow) {
     gTracks.push_back({.name = name, .started = gNow, .released = -1.0f, .volumes = {}});
   }
   ~FakeTrack() override { gTracks[mIndex].released = gNow; }
@@ -191,7 +200,9 @@ struct FakeTrack : Windows::macMusic {
   float mSegment;
 };
 
-Windows::macMusic* makeFakeTrack(const char* name, unsigned long count) { return new FakeTrack(name, count); }
+Windows::macMusic* makeFakeTrack(const char* name, unsigned long count) {
+  return new FakeTrack(name, count);
+}
 
 // The last gain a track was given at or before time t.
 float gainAt(const TrackLog& t, float time) {

@@ -75,7 +75,10 @@ struct FakeSound : Quarn::UnknownImp<Windows::IDirectSound8> {
     return 0;
   }
   HRESULT GetCaps(Windows::DSCAPS*) override { return 0; }
-  HRESULT DuplicateSoundBuffer(Windows::IDirectSoundBuffer*, Windows::IDirectSoundBuffer**) override { return 0; }
+  HRESULT DuplicateSoundBuffer(Windows::IDirectSoundBuffer*,
+                               Windows::IDirectSoundBuffer**) override {
+    return 0;
+  }
   HRESULT SetCooperativeLevel(Windows::HWND, DWORD) override { return 0; }
   HRESULT Compact() override { return 0; }
   HRESULT GetSpeakerConfig(DWORD*) override { return 0; }

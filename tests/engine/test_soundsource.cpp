@@ -24,7 +24,9 @@ Tools::SoundSamples ramp(int channels, int rate, int frames) {
   return s;
 }
 
-std::vector<unsigned char> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<unsigned char> bytesOf(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(SoundWave, ReadsPcmAndPadsWithSilence) {
   auto file = bytesOf(Tools::WavBytes(ramp(2, 22050, 100)));
@@ -59,7 +61,8 @@ TEST(SoundWave, WrongFrequencyCopiesNothing) {
   Quarn::setLogSink(nullptr);
   EXPECT_EQ(out[5], 0xEE);
   bool asserted = false;
-  for (const std::string& l : testenv::takeLines()) asserted |= l.find("frequency == m_pwfx->nSamplesPerSec") != std::string::npos;
+  for (const std::string& l : testenv::takeLines())
+    asserted |= l.find("frequency == m_pwfx->nSamplesPerSec") != std::string::npos;
   EXPECT_TRUE(asserted);
 }
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/base/timer.h"
-#include "engine/input/input.h"
 #include "engine/core/logo.h"
+#include "engine/device/buffers.h"
+#include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
-#include "engine/device/buffers.h"
 #include "engine_settings_env.h"
 #include "lib/texturewriter.h"
 #include "texture_env.h"
@@ -99,13 +99,26 @@ TEST_F(Sprites, RectangleDrawClipsToTheDestination) {
     enRect uv{};    // of the first texture
   };
   const Case cases[] = {
-      {.name = "cut left and right", .x = 10, .y = 10, .destination = {20, 0, 50, 100},
-       .quad = {20, 10, 50, 42}, .uv = {10.0f / 64, 0, 40.0f / 64, 1}},
+      {.name = "cut left and right",
+       .x = 10,
+       .y = 10,
+       .destination = {20, 0, 50, 100},
+       .quad = {20, 10, 50, 42},
+       .uv = {10.0f / 64, 0, 40.0f / 64, 1}},
       {.name = "inside", .x = 30, .y = 20, .quad = {30, 20, 94, 52}, .uv = {0, 0, 1, 1}},
-      {.name = "cut top and bottom", .x = 0, .y = -8, .destination = {0, 0, 100, 20},
-       .quad = {0, 0, 64, 20}, .uv = {0, 8.0f / 32, 1, 28.0f / 32}},
-      {.name = "source part", .x = 5, .y = 5, .withSource = true, .source = {16, 0, 48, 32},
-       .quad = {5, 5, 37, 37}, .uv = {0.25f, 0, 0.75f, 1}},
+      {.name = "cut top and bottom",
+       .x = 0,
+       .y = -8,
+       .destination = {0, 0, 100, 20},
+       .quad = {0, 0, 64, 20},
+       .uv = {0, 8.0f / 32, 1, 28.0f / 32}},
+      {.name = "source part",
+       .x = 5,
+       .y = 5,
+       .withSource = true,
+       .source = {16, 0, 48, 32},
+       .quad = {5, 5, 37, 37},
+       .uv = {0.25f, 0, 0.75f, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,20 +277,34 @@ TEST_F(Sprites, LogoTimeline) {
     std::vector<std::tuple<float, const char*, float>> frames;
   };
   const Case cases[] = {
-      {.name = "all four", .present = {"pellwick.jpg", "extra1.jpg", "extra2.jpg", "halvorn.jpg"}, .total = 12,
-       .frames = {{0.1f, "pellwick.jpg", 1}, {2.0f, "pellwick.jpg", 1}, {2.5f, "pellwick.jpg", 0.5f},
-                  {3.1f, "extra1.jpg", 1}, {5.5f, "extra1.jpg", 0.5f}, {6.1f, "extra2.jpg", 1},
-                  {9.2f, "halvorn.jpg", 1}, {11.5f, "halvorn.jpg", 0.5f}, {12.0f, nullptr, 0}}},
-      {.name = "two missing", .present = {"pellwick.jpg", "halvorn.jpg"}, .total = 6,
-       .frames = {{0.1f, "pellwick.jpg", 1}, {2.5f, "pellwick.jpg", 0.5f}, {3.1f, "halvorn.jpg", 1},
-                  {5.5f, "halvorn.jpg", 0.5f}, {6.0f, nullptr, 0}}},
+      {.name = "all four",
+       .present = {"pellwick.jpg", "extra1.jpg", "extra2.jpg", "halvorn.jpg"},
+       .total = 12,
+       .frames = {{0.1f, "pellwick.jpg", 1},
+                  {2.0f, "pellwick.jpg", 1},
+                  {2.5f, "pellwick.jpg", 0.5f},
+                  {3.1f, "extra1.jpg", 1},
+                  {5.5f, "extra1.jpg", 0.5f},
+                  {6.1f, "extra2.jpg", 1},
+                  {9.2f, "halvorn.jpg", 1},
+                  {11.5f, "halvorn.jpg", 0.5f},
+                  {12.0f, nullptr, 0}}},
+      {.name = "two missing",
+       .present = {"pellwick.jpg", "halvorn.jpg"},
+       .total = 6,
+       .frames = {{0.1f, "pellwick.jpg", 1},
+                  {2.5f, "pellwick.jpg", 0.5f},
+                  {3.1f, "halvorn.jpg", 1},
+                  {5.5f, "halvorn.jpg", 0.5f},
+                  {6.0f, nullptr, 0}}},
       {.name = "none", .present = {}, .total = 0, .frames = {{0.0f, nullptr, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(mWork / "data");
     std::filesystem::create_directories(mWork / "data");
-    for (const char* p : c.present) writeData(p, imageFile(40, 30, Tools::TextureFileFormat::kJpeg));
+    for (const char* p : c.present)
+      writeData(p, imageFile(40, 30, Tools::TextureFileFormat::kJpeg));
     open();
     enLogo::skippedLogosCount = 0;
     {
@@ -331,7 +358,8 @@ TEST(LogoTransparency, ShowsThenFades) {
   struct Case {
     float time, opacity;
   };
-  for (const Case& c : {Case{2.9f, 0}, Case{3.0f, 1}, Case{5.0f, 1}, Case{5.25f, 0.75f}, Case{6.0f, 0}, Case{7.5f, 0}})
+  for (const Case& c : {Case{2.9f, 0}, Case{3.0f, 1}, Case{5.0f, 1}, Case{5.25f, 0.75f},
+                        Case{6.0f, 0}, Case{7.5f, 0}})
     EXPECT_NEAR(transparency(c.time, 1.0f, 2.0f, 3.0f), c.opacity, 1e-5f) << c.time;
 }
 
@@ -359,7 +387,8 @@ TEST_F(CursorFrame, TheEngineDrawsItsCursorAtTheMouseOnlyWithTheSoftwareCursor) 
     EXPECT_EQ(mRecorder.count("DrawIndexedPrimitive"), software);
     EXPECT_EQ(mEngine.mCursor->quadCached(), software == 1);
   }
-  const auto* v = reinterpret_cast<const enSpriteVertex*>(mEngine.mCursor->vertexBuffer()->mMemoryCopy);
+  const auto* v =
+      reinterpret_cast<const enSpriteVertex*>(mEngine.mCursor->vertexBuffer()->mMemoryCopy);
   EXPECT_FLOAT_EQ(v[0].x, 123);
   EXPECT_FLOAT_EQ(v[0].y, 45);
   EXPECT_FLOAT_EQ(v[3].x, 155);

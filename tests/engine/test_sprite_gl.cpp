@@ -12,12 +12,12 @@
 
 #include "dx8/d3d/direct3d.h"
 #include "engine/base/timer.h"
-#include "engine/device/device.h"
 #include "engine/core/logo.h"
+#include "engine/device/device.h"
+#include "engine/device/texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "lib/texturewriter.h"
 #include "testsupport/enginedevice.h"
@@ -63,7 +63,8 @@ class GlSprites : public enginetest::DataFolderTest {
       setEngineResources(nullptr);
       mCache.reset();
       mFiles.reset();
-      for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN}) setResourceKindLoader(kind, nullptr);
+      for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN})
+        setResourceKindLoader(kind, nullptr);
       mDevice.Cleanup3DEnvironment();
       SAFE_RELEASE(mD3D);
       setEngineDevice(nullptr);
@@ -117,7 +118,8 @@ class GlSprites : public enginetest::DataFolderTest {
 TEST_F(GlSprites, FrameWithSpritesAndTheCursorMatchesItsGolden) {
   writeImage("panel.tga", "size 64 64\ngradient FF2040C0 FFC04020 h\nrect 0 0 64 8 FFFFFF00\n");
   writeImage("tile.tga", "size 16 16\nchecker 8 FF30A030 FF105010\n");
-  writeImage("cursor_pointer.tga", readText(std::filesystem::path(TESSARCH_DEMO_DIR) / "textures" / "cursor_pointer.tga.txt"));
+  writeImage("cursor_pointer.tga", readText(std::filesystem::path(TESSARCH_DEMO_DIR) / "textures" /
+                                            "cursor_pointer.tga.txt"));
   enComplexSprite* panel = sprite("panel.tga", kOverlayPreset);
   enComplexSprite* clipped = sprite("panel.tga", kOverlayPreset);
   enComplexSprite* tiles = sprite("tile.tga", kOverlayPreset);
@@ -139,14 +141,14 @@ TEST_F(GlSprites, FrameWithSpritesAndTheCursorMatchesItsGolden) {
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   using Rgb = std::array<int, 3>;
-  EXPECT_EQ(rgb(20, 10), (Rgb{0, 0, 0}));           // clear above the panel
-  EXPECT_EQ(rgb(20, 18), (Rgb{255, 255, 0}));       // the panel's yellow top rows
-  EXPECT_EQ(rgb(105, 40), (Rgb{0, 0, 0}));          // left of the clip
-  EXPECT_EQ(rgb(145, 40), (Rgb{0, 0, 0}));          // right of it
-  EXPECT_GT(rgb(112, 40)[2], rgb(112, 40)[0]);      // the panel's bluer left part shows ...
-  EXPECT_EQ(rgb(181, 41), (Rgb{255, 255, 255}));    // the cursor's white arrow
-  EXPECT_EQ(rgb(195, 42), (Rgb{0, 0, 0}));          // its transparent part
-  EXPECT_NE(rgb(8, 200), rgb(8, 208));              // the checker tiles
+  EXPECT_EQ(rgb(20, 10), (Rgb{0, 0, 0}));         // clear above the panel
+  EXPECT_EQ(rgb(20, 18), (Rgb{255, 255, 0}));     // the panel's yellow top rows
+  EXPECT_EQ(rgb(105, 40), (Rgb{0, 0, 0}));        // left of the clip
+  EXPECT_EQ(rgb(145, 40), (Rgb{0, 0, 0}));        // right of it
+  EXPECT_GT(rgb(112, 40)[2], rgb(112, 40)[0]);    // the panel's bluer left part shows ...
+  EXPECT_EQ(rgb(181, 41), (Rgb{255, 255, 255}));  // the cursor's white arrow
+  EXPECT_EQ(rgb(195, 42), (Rgb{0, 0, 0}));        // its transparent part
+  EXPECT_NE(rgb(8, 200), rgb(8, 208));            // the checker tiles
   testsupport::checkGolden(ENGINE_GOLDEN_DIR, "sprites_and_cursor", kSpriteSize);
 }
 
@@ -171,7 +173,9 @@ TEST_F(GlSprites, LogoAtTwoAndAHalfSecondsIsAtHalfBrightness) {
   // Points of the view well inside the picture's top-left part (the
   // emulation keeps a picture that is not a power of two in the top-left
   // corner of its texture, unscaled).
-  for (const auto& [x, y] : {std::pair{kSpriteSize / 2, kSpriteSize / 2}, std::pair{4, kSpriteSize - 4}, std::pair{kSpriteSize - 4, kSpriteSize - 4}}) {
+  for (const auto& [x, y] :
+       {std::pair{kSpriteSize / 2, kSpriteSize / 2}, std::pair{4, kSpriteSize - 4},
+        std::pair{kSpriteSize - 4, kSpriteSize - 4}}) {
     const std::array<uint8_t, 4> p = testsupport::readPixel(x, y);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], 128, 3) << x << "," << y << " " << saved;
   }

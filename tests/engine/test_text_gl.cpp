@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/device.h"
 #include "engine/base/hooks.h"
-#include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
+#include "engine/device/device.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
+#include "gl_env.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
-#include "gl_env.h"
 #include "testsupport/glharness.h"
 
 namespace {
@@ -60,14 +60,18 @@ class GlText : public enginetest::GlDeviceTest {
     ASSERT_TRUE(Tools::BuildBitmapFont(size, &f, &error)) << error;
     const Tools::Bytes file = Tools::FontFileBytes(f.id, f.glyphs);
     enFontTable table;
-    ASSERT_EQ(enFont::ReadGlyphTable(file.data(), static_cast<unsigned long>(file.size()), &table, nullptr), S_OK);
+    ASSERT_EQ(enFont::ReadGlyphTable(file.data(), static_cast<unsigned long>(file.size()), &table,
+                                     nullptr),
+              S_OK);
     font = new enFont;
     std::memcpy(font->mGlyphs, table.glyphs, sizeof table.glyphs);
     font->mLetterSpacing = table.letterSpacing;
     Tools::Bytes atlas = Tools::TgaBytes(f.atlas);
     font->mTexture = new enTexture;
     unsigned char* cursor = atlas.data();
-    ASSERT_EQ(font->mTexture->CreateFromMemory(&cursor, static_cast<unsigned long>(atlas.size()), kFontTextureType), S_OK);
+    ASSERT_EQ(font->mTexture->CreateFromMemory(&cursor, static_cast<unsigned long>(atlas.size()),
+                                               kFontTextureType),
+              S_OK);
   }
 
   void drawLine();

@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "engine/device/shadinggroup.h"
+#include "engine/device/texture.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "lib/ddswriter.h"
 #include "lib/texturewriter.h"
@@ -43,7 +43,9 @@ TEST_F(Textures, FormatsAreTheFirstOfEachListTheDeviceTakes) {
     D3DFORMAT list0, list1;
   } cases[] = {
       {.type = 0, .list0 = D3DFMT_R5G6B5, .list1 = D3DFMT_R8G8B8},
-      {.type = 1, .list0 = D3DFMT_UNKNOWN, .list1 = D3DFMT_A8R8G8B8},  // nothing taken: the image's own
+      {.type = 1,
+       .list0 = D3DFMT_UNKNOWN,
+       .list1 = D3DFMT_A8R8G8B8},  // nothing taken: the image's own
       {.type = 3, .list0 = D3DFMT_X1R5G5B5, .list1 = D3DFMT_X8R8G8B8},
       {.type = 4, .list0 = D3DFMT_D16, .list1 = D3DFMT_UNKNOWN},  // the device has no D32 or D24X8
       {.type = 6, .list0 = D3DFMT_UNKNOWN, .list1 = D3DFMT_UNKNOWN},
@@ -60,7 +62,8 @@ TEST_F(Textures, FormatsAreTheFirstOfEachListTheDeviceTakes) {
     const enTextureUsage& row = enTexture::UsageSpecifiers[t];
     EXPECT_EQ(row.kind, t == 9 ? 1u : 0u) << t;
     EXPECT_EQ(row.colourKey, t == 2 || t == 7 ? kTextureColourKey : 0u) << t;
-    EXPECT_EQ(row.pool, t == 3 || t == 4 || t == 5 || t == 8 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED) << t;
+    EXPECT_EQ(row.pool, t == 3 || t == 4 || t == 5 || t == 8 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED)
+        << t;
   }
 }
 
@@ -69,8 +72,7 @@ TEST_F(Textures, TypeFromDescriptorOrRequestAndSizeDivisor) {
   writeData("keyed.dds", ddsImage(512, 256));
   writeData("wide.dds", ddsImage(512, 256));
   writeData("odd.dds", ddsImage(64, 64));
-  writeData("resources.ini",
-            "[keyed.dds]\r\nUsageType = 2\r\n[odd.dds]\r\nUsageType = 12\r\n");
+  writeData("resources.ini", "[keyed.dds]\r\nUsageType = 2\r\n[odd.dds]\r\nUsageType = 12\r\n");
   enTexture::setTextureOptions(32, 2);
   open();
   struct Case {
@@ -133,7 +135,8 @@ TEST_F(Textures, AtlasFramesFollowTime) {
     EXPECT_FLOAT_EQ(group.vScale[1], 0.5f);
     float corners[8];
     fire->FillAnimationInfo(corners, c.time);
-    const float expected[8] = {c.u, c.v, c.u + 0.25f, c.v, c.u + 0.25f, c.v + 0.5f, c.u, c.v + 0.5f};
+    const float expected[8] = {c.u,         c.v,        c.u + 0.25f, c.v,
+                               c.u + 0.25f, c.v + 0.5f, c.u,         c.v + 0.5f};
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(corners[i], expected[i]) << c.time << " " << i;
   }
   // Zero columns: refused as an atlas, drawn whole.
@@ -152,7 +155,8 @@ TEST_F(Textures, AtlasFramesFollowTime) {
 
 TEST_F(Textures, FrameListNamesSkipEmptyLines) {
   const std::string text = "one.dds\r\n\r\ntwo.dds\rthree.dds\n\r\n";
-  const auto names = frameListNames(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  const auto names =
+      frameListNames(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   EXPECT_EQ(names, (std::vector<std::string>{"one.dds", "two.dds", "three.dds"}));
 }
 
@@ -294,16 +298,17 @@ TEST(TextureWriter, FilesReadBackAsDescribed) {
   const std::string folder = ::testing::TempDir();
   for (auto format : {Tools::TextureFileFormat::kTga, Tools::TextureFileFormat::kBmp}) {
     d.format = format;
-    const std::string path = folder + (format == Tools::TextureFileFormat::kTga ? "w.tga" : "w.bmp");
+    const std::string path =
+        folder + (format == Tools::TextureFileFormat::kTga ? "w.tga" : "w.bmp");
     ASSERT_TRUE(Tools::WriteFileBytes(path, Tools::TextureFileBytes(d), &error)) << error;
     Tools::ArgbImage back;
     ASSERT_TRUE(Tools::ReadArgbImage(path, &back, &error)) << error;
     ASSERT_EQ(back.width, 8u);
     ASSERT_EQ(back.height, 4u);
-    EXPECT_EQ(back.pixels[0], 0x80000000u) << path;           // top left
-    EXPECT_EQ(back.pixels[7], 0x80FF0000u) << path;           // top right
-    EXPECT_EQ(back.pixels[3 * 8], 0x8000FF00u) << path;       // bottom left
-    EXPECT_EQ(back.pixels[3 * 8 + 7], 0x80FF0000u) << path;   // bottom right
+    EXPECT_EQ(back.pixels[0], 0x80000000u) << path;          // top left
+    EXPECT_EQ(back.pixels[7], 0x80FF0000u) << path;          // top right
+    EXPECT_EQ(back.pixels[3 * 8], 0x8000FF00u) << path;      // bottom left
+    EXPECT_EQ(back.pixels[3 * 8 + 7], 0x80FF0000u) << path;  // bottom right
   }
 }
 
@@ -315,8 +320,9 @@ TEST(TextureWriter, JpegReadsBackOpaqueAndClose) {
   }
   Tools::TextureDescription d;
   std::string error;
-  ASSERT_TRUE(Tools::ParseTextureDescription("size 40 30\nfill 80204080\nrect 20 0 20 30 FFE0C040\nformat jpg\n",
-                                             &d, &error)) << error;
+  ASSERT_TRUE(Tools::ParseTextureDescription(
+      "size 40 30\nfill 80204080\nrect 20 0 20 30 FFE0C040\nformat jpg\n", &d, &error))
+      << error;
   EXPECT_EQ(d.format, Tools::TextureFileFormat::kJpeg);
   const std::string path = ::testing::TempDir() + "w.jpg";
   ASSERT_TRUE(Tools::WriteFileBytes(path, Tools::TextureFileBytes(d), &error)) << error;
@@ -329,7 +335,9 @@ TEST(TextureWriter, JpegReadsBackOpaqueAndClose) {
     const uint32_t got = back.pixels[static_cast<size_t>(y) * 40 + x];
     EXPECT_EQ(got >> 24, 0xFFu);
     for (int shift : {0, 8, 16})
-      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 6) << x;
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF),
+                  6)
+          << x;
   }
 }
 

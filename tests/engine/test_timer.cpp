@@ -18,7 +18,9 @@ Windows::BOOL fakeCounter(Windows::LARGE_INTEGER* c) {
   c->QuadPart = gTicks;
   return 1;
 }
-Windows::DWORD fakeMilliseconds() { return static_cast<Windows::DWORD>(gTicks); }
+Windows::DWORD fakeMilliseconds() {
+  return static_cast<Windows::DWORD>(gTicks);
+}
 
 const Windows::enTimerClockSource kFake{fakeFrequency, fakeCounter, fakeMilliseconds};
 
@@ -42,7 +44,9 @@ class TimerTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { startFakeClock(5000, GetParam()); }
   void TearDown() override { stopFakeClock(); }
-  static float cmd(int c) { return enTimer::TimerCommand(static_cast<Windows::EN_TIMER_COMMAND>(c)); }
+  static float cmd(int c) {
+    return enTimer::TimerCommand(static_cast<Windows::EN_TIMER_COMMAND>(c));
+  }
 };
 
 TEST_P(TimerTest, StopWaitStartContinuesWhereItStopped) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "device_env.h"
+#include "engine/device/texture.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine_env.h"
 #include "testsupport/imagereader.h"
 
@@ -21,7 +21,8 @@ class TextureCacheTest : public DataFolderTest {
   void SetUp() override {
     DataFolderTest::SetUp();
     ASSERT_TRUE(testsupport::startEngineDevice(mDevice, &mD3D));
-    static const Windows::enTextureReader kRecording{testsupport::readImage, testsupport::readCubeImage};
+    static const Windows::enTextureReader kRecording{testsupport::readImage,
+                                                     testsupport::readCubeImage};
     Windows::setTextureReader(&kRecording);
     Windows::registerTextureLoaders();
     Windows::enTexture::setTextureOptions(32, 1);

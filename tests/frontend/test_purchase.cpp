@@ -56,18 +56,23 @@ class PurchasePanel : public GameScreenTest {
 
 // The human race's order as the panel lists it: movement kinds 0 and 1,
 // amphibians, ships, planes; by price inside a group, ties in type order.
-const std::vector<UNIT_TYPE> kHumanRows = {U_LBOT,   U_TANK,      U_MORTAR,  U_LTRANSP, U_HBOT,
-                                           U_ARTILLERY, U_GTOWER, U_AMPHIBIA, U_DESTROYER, U_NTRANSP,
-                                           U_BSHIP,  U_CARRIER,   U_FIGHTER};
+const std::vector<UNIT_TYPE> kHumanRows = {
+    U_LBOT,     U_TANK,      U_MORTAR,  U_LTRANSP, U_HBOT,    U_ARTILLERY, U_GTOWER,
+    U_AMPHIBIA, U_DESTROYER, U_NTRANSP, U_BSHIP,   U_CARRIER, U_FIGHTER};
 
 TEST_F(PurchasePanel, RowsOfTheRaceByMovementKindAndPrice) {
   struct Case {
     RACE race = HUMANS;
     bool god = false;
   };
-  for (const Case c : {Case{.race = HUMANS}, Case{.race = ALIENS}, Case{.race = HUMANS, .god = true}}) {
+  for (const Case c :
+       {Case{.race = HUMANS}, Case{.race = ALIENS}, Case{.race = HUMANS, .god = true}}) {
     SCOPED_TRACE(testing::Message() << "race " << c.race << " god " << c.god);
-    auto game = Tools::GameBuilder().TextMap(gamescreentest::kTwoLands).Side(c.race).GodMode(c.god).Build(nullptr);
+    auto game = Tools::GameBuilder()
+                    .TextMap(gamescreentest::kTwoLands)
+                    .Side(c.race)
+                    .GodMode(c.god)
+                    .Build(nullptr);
     ASSERT_TRUE(game);
     XUnitInfoCtrlItem::ut_selected = U_CARRIER_A;  // a previous panel's choice
     XSelectNewUnitCtrl* panel = panelFor(std::move(game));
@@ -80,7 +85,8 @@ TEST_F(PurchasePanel, RowsOfTheRaceByMovementKindAndPrice) {
       for (size_t i = 1; i < rows.size(); ++i) {
         const UNIT* a = XUnit::Get(rows[i - 1]);
         const UNIT* b = XUnit::Get(rows[i]);
-        const bool sameGroup = (a->ability <= UA_HEAVY && b->ability <= UA_HEAVY) || a->ability == b->ability;
+        const bool sameGroup =
+            (a->ability <= UA_HEAVY && b->ability <= UA_HEAVY) || a->ability == b->ability;
         if (sameGroup) {
           EXPECT_LE(a->price, b->price) << i;
         } else {
@@ -114,7 +120,8 @@ TEST_F(PurchasePanel, RowValuesShowMovementInWholeHexes) {
     XUnitInfoCtrlItem* row = panel->Row(c.type);
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->mValues[1]->text(), std::to_string(c.movement).c_str()) << c.type;
-    EXPECT_STREQ(row->mValues[4]->text(), std::to_string(XUnit::Get(c.type)->price).c_str()) << c.type;
+    EXPECT_STREQ(row->mValues[4]->text(), std::to_string(XUnit::Get(c.type)->price).c_str())
+        << c.type;
   }
 }
 
@@ -246,7 +253,8 @@ TEST_F(PurchasePanel, WholeRowsFillTheScreenHeight) {
   };
   // 768 / (768 / 108) = 109: seven rows; below one row's height the rows keep
   // theirs and the list scrolls.
-  for (const Case c : {Case{768, 109, 7}, Case{600, 120, 5}, Case{1024, 113, 9}, Case{100, 108, 0}}) {
+  for (const Case c :
+       {Case{768, 109, 7}, Case{600, 120, 5}, Case{1024, 113, 9}, Case{100, 108, 0}}) {
     SCOPED_TRACE(c.height);
     XScrData::SetResolution(1024, c.height);
     XSelectNewUnitCtrl* panel = panelFor(twoLands(GPH_DEPLOYMENT, HUMANS));

@@ -44,7 +44,8 @@ TEST_F(GlPurchasePanel, RowsOverTheBackground) {
   mCache = std::make_unique<enResourceManager>(mFiles.get());
   setEngineResources(mCache.get());
   XWin::Init();
-  for (const char* line : {"LBOT \"Light bot\"", "TANK \"Tank\"", "MORTAR \"Mortar\"", "LTRANSP \"Transport\""})
+  for (const char* line :
+       {"LBOT \"Light bot\"", "TANK \"Tank\"", "MORTAR \"Mortar\"", "LTRANSP \"Transport\""})
     XWin::text_hash_table.Parse(line);
   RulesHooks rules;
   provideGameScreenHooks(rules);
@@ -53,10 +54,14 @@ TEST_F(GlPurchasePanel, RowsOverTheBackground) {
   installFrontEnd();
 
   std::string error;
-  auto game = Tools::GameBuilder().TextMap(gamescreentest::kTwoLands).Side(HUMANS).Phase(GPH_DEPLOYMENT).Build(&error);
+  auto game = Tools::GameBuilder()
+                  .TextMap(gamescreentest::kTwoLands)
+                  .Side(HUMANS)
+                  .Phase(GPH_DEPLOYMENT)
+                  .Build(&error);
   ASSERT_TRUE(game) << error;
   // Arcadia is the panel's country.
-  game->GetCountry(1u)->nBank = 1;  // a light bot, nothing dearer
+  game->GetCountry(1u)->nBank = 1;       // a light bot, nothing dearer
   game->GetCountry(1u)->bDisclosed = 1;  // held by the player
   game->GetCountry(1u)->colCapitalColor = game->player->color;
   auto* screen = new XGameMain;
@@ -88,15 +93,15 @@ TEST_F(GlPurchasePanel, RowsOverTheBackground) {
   const int row1 = panel->Row(U_LBOT)->mTop;
   const int row2 = panel->Row(U_TANK)->mTop;
   EXPECT_EQ(row2 - row1, 128);
-  EXPECT_EQ(rgb(3, row1 + 3), (Rgb{0xC0, 0x80, 0x20}));    // the selected row
-  EXPECT_EQ(rgb(3, row2 + 3), (Rgb{0x50, 0x50, 0x50}));    // a plain row
+  EXPECT_EQ(rgb(3, row1 + 3), (Rgb{0xC0, 0x80, 0x20}));  // the selected row
+  EXPECT_EQ(rgb(3, row2 + 3), (Rgb{0x50, 0x50, 0x50}));  // a plain row
   // The mark of a row that cannot be bought at (6, 6), under the icons.
   EXPECT_EQ(rgb(10, row2 + 7), (Rgb{0xE0, 0x20, 0x20}));
   EXPECT_EQ(rgb(10, row1 + 7), (Rgb{0xC0, 0x80, 0x20}));   // none on the affordable row
   EXPECT_EQ(rgb(90, row1 + 40), (Rgb{0x30, 0xC0, 0x40}));  // the picture, right edge at 114
   EXPECT_EQ(rgb(10, row1 + 15), (Rgb{0x20, 0xA0, 0xE0}));  // the hit-points icon at (7, 10)
-  EXPECT_EQ(rgb(130, 5), (Rgb{0x20, 0x30, 0x50}));          // the panel's background
-  EXPECT_EQ(rgb(200, 5), (Rgb{0, 0, 0}));                   // right of the panel
+  EXPECT_EQ(rgb(130, 5), (Rgb{0x20, 0x30, 0x50}));         // the panel's background
+  EXPECT_EQ(rgb(200, 5), (Rgb{0, 0, 0}));                  // right of the panel
   // The values are written: red letters over the row.
   int written = 0;
   for (int y = row1 + 14; y < row1 + 30; ++y)

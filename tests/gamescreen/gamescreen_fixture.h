@@ -23,8 +23,8 @@
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
-#include "rules/game/gamedata.h"
 #include "rules/game/command.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 
 namespace gamescreentest {
@@ -72,7 +72,8 @@ class GameScreenTest : public dialogtest::DialogTest {
     fs::remove_all(mDir);
     fs::create_directories(mDir);
     for (const char* folder : {"maps", "scenarios"})
-      fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / folder, mDir / folder, fs::copy_options::recursive);
+      fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / folder, mDir / folder,
+               fs::copy_options::recursive);
     mOldDir = fs::current_path();
     fs::current_path(mDir);
     view = new RecordingView;
@@ -102,7 +103,8 @@ class GameScreenTest : public dialogtest::DialogTest {
   }
   // A game on kTwoLands (or the text given) for the side of the race.
   static std::unique_ptr<XGameData> twoLands(GAME_PHASE phase = GPH_COMBAT, RACE side = ALIENS,
-                                             GAME_TYPE type = GT_SCENARIO, const char* map = kTwoLands) {
+                                             GAME_TYPE type = GT_SCENARIO,
+                                             const char* map = kTwoLands) {
     std::string error;
     auto game = Tools::GameBuilder().TextMap(map).Side(side).Type(type).Phase(phase).Build(&error);
     EXPECT_TRUE(game) << error;

@@ -40,8 +40,9 @@ class RecordingView : public Windows::X3DViewport {
 // One order as a line of text: the fields the game screen fills.
 inline std::string describe(const Windows::COMMAND_DATA& o) {
   char line[160];
-  std::snprintf(line, sizeof line, "%u id=%u id2=%u hex=%ld,%ld face=%d,%d kind=%d amount=%.3f hp=%d", o.code,
-                o.id, o.id2, static_cast<long>(o.x), static_cast<long>(o.y), o.x2, o.y2, o.kind, o.amount,
+  std::snprintf(line, sizeof line,
+                "%u id=%u id2=%u hex=%ld,%ld face=%d,%d kind=%d amount=%.3f hp=%d", o.code, o.id,
+                o.id2, static_cast<long>(o.x), static_cast<long>(o.y), o.x2, o.y2, o.kind, o.amount,
                 o.damage);
   return line;
 }

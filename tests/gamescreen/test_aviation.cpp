@@ -32,7 +32,7 @@ TEST_F(GameScreenAviation, SelectingAPlaneCountsOccupiedStripsAndUnselectsTheOld
   auto game = twoLands();
   XCountry* a = game->GetCountry(1u);
   a->capital.bStrip[1] = a->capital.bStrip[2] = true;  // strip 0 is empty
-  a->capital.nPlanesAction[2] = 2;                       // the second plane has acted
+  a->capital.nPlanesAction[2] = 2;                     // the second plane has acted
   newScreen();
   screen->pGameData = game.release();
   screen->SelectAviation(kArcadiaCity, 1);

@@ -114,8 +114,7 @@ TEST_F(GameScreenWaits, HotSeatNamesReturnMovesTheFocusEscapeLeaves) {
   auto* names = new XHotSeatNameInput(1);
   XTextInputCtrl* first = names->mName1;
   XTextInputCtrl* second = names->mName2;
-  steps({[&] { type("Ann"); },
-         [&] { press(KEY_RETURN); },
+  steps({[&] { type("Ann"); }, [&] { press(KEY_RETURN); },
          [&] {
            // The second field is empty: the focus went there, the dialog stays.
            EXPECT_EQ(XWin::focused.get(), second);
@@ -148,18 +147,20 @@ TEST_F(GameScreenOrders, ChatOrdersAreCheckedAndNeverReachTheView) {
     const char* name;
     uint32_t code = DC_MESSAGE;
     float z = 3.0f;
-    bool ended = true;        // the text has its NUL
+    bool ended = true;  // the text has its NUL
     GAME_PHASE phase = GPH_SHOW_MOVEMENT;
     bool shown = true;
   };
-  for (const Case& c : {Case{.name = "message"}, Case{.name = "infinite height", .z = inf, .shown = false},
-                        Case{.name = "not a number", .z = std::nanf(""), .shown = false},
-                        Case{.name = "text without end", .ended = false, .shown = false},
-                        Case{.name = "with camera", .code = DC_MESSAGE2},
-                        Case{.name = "outside playback", .phase = GPH_COMBAT, .shown = false}}) {
+  for (const Case& c :
+       {Case{.name = "message"}, Case{.name = "infinite height", .z = inf, .shown = false},
+        Case{.name = "not a number", .z = std::nanf(""), .shown = false},
+        Case{.name = "text without end", .ended = false, .shown = false},
+        Case{.name = "with camera", .code = DC_MESSAGE2},
+        Case{.name = "outside playback", .phase = GPH_COMBAT, .shown = false}}) {
     SCOPED_TRACE(c.name);
     screen->pGameData->game_phase = c.phase;
-    int32_t block[3] = {std::bit_cast<int32_t>(1.0f), std::bit_cast<int32_t>(2.0f), std::bit_cast<int32_t>(c.z)};
+    int32_t block[3] = {std::bit_cast<int32_t>(1.0f), std::bit_cast<int32_t>(2.0f),
+                        std::bit_cast<int32_t>(c.z)};
     COMMAND_DATA order;
     order.code = c.code;
     order.x = reinterpret_cast<intptr_t>(block);
@@ -188,9 +189,10 @@ TEST_F(GameScreenOrders, WaitLimitsByOrder) {
     unsigned id;
     float limit;
   };
-  for (const Case& c : {Case{149, tank->id, tank->m_info->fire_speed}, Case{150, 999, 5.0f},
-                        Case{1, tank->id, tank->m_info->move_speed}, Case{1, 999, tank->m_info->move_speed},
-                        Case{18, 0, 5.0f}, Case{6, 0, 5.0f}, Case{10, 0, 0.3f}}) {
+  for (const Case& c :
+       {Case{149, tank->id, tank->m_info->fire_speed}, Case{150, 999, 5.0f},
+        Case{1, tank->id, tank->m_info->move_speed}, Case{1, 999, tank->m_info->move_speed},
+        Case{18, 0, 5.0f}, Case{6, 0, 5.0f}, Case{10, 0, 0.3f}}) {
     COMMAND_DATA order;
     order.code = c.code;
     order.id = c.id;

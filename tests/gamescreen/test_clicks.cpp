@@ -16,7 +16,9 @@ class FakeFrontEnd : public XFrontEndSeam {
  public:
   unsigned int PurchaseCountry(XWin*) override { return country; }
   const UNIT* PurchaseUnit(XWin*) override { return unit; }
-  void UpdateInfo(XWin*, GAME_PHASE phase, unsigned int id) override { infos.push_back({phase, id}); }
+  void UpdateInfo(XWin*, GAME_PHASE phase, unsigned int id) override {
+    infos.push_back({phase, id});
+  }
   bool IsEndPhaseEnabled(XWin*) override { return endEnabled; }
   bool IsUndoEnabled(XWin*) override { return undoEnabled; }
   bool IsRollBackEnabled(XWin*) override { return rollbackEnabled; }
@@ -47,7 +49,8 @@ class GameScreenClicks : public GameScreenTest {
     GameScreenHooks hooks;
     hooks.frontEnd = [this]() -> XFrontEndSeam* { return &fe; };
     mHooks.emplace(std::move(hooks));
-    dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing", "SureDisclose", "PurchasePlane"});
+    dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing", "SureDisclose",
+                "PurchasePlane"});
     mEngine->onPass = [this] {
       if (front()) press(KEY_RETURN);
     };
@@ -83,7 +86,6 @@ class GameScreenClicks : public GameScreenTest {
     return game;
   }
 
-
   FakeFrontEnd fe;
   std::optional<ScopedGameScreenHooks> mHooks;
   ClickScreen* clicks = nullptr;
@@ -97,10 +99,11 @@ TEST_F(GameScreenClicks, GuerrillaClicks) {
     bool placed;
     unsigned int selected;  // the country selected afterwards (0: none)
   };
-  for (const Case& c : {Case{"in the chosen country: a guerrilla is set up", 2, {5, 3}, true, 0},
-                        Case{"in a country that must set up, not chosen: it is selected", 0, {5, 3}, false, 2},
-                        Case{"in a country without duty: only its information", 0, {1, 1}, false, 0},
-                        Case{"an invalid hex: nothing", 2, {5, 4}, false, 0}}) {
+  for (const Case& c :
+       {Case{"in the chosen country: a guerrilla is set up", 2, {5, 3}, true, 0},
+        Case{"in a country that must set up, not chosen: it is selected", 0, {5, 3}, false, 2},
+        Case{"in a country without duty: only its information", 0, {1, 1}, false, 0},
+        Case{"an invalid hex: nothing", 2, {5, 4}, false, 0}}) {
     SCOPED_TRACE(c.name);
     fe = FakeFrontEnd{};
     fe.country = c.chosen;
@@ -132,15 +135,20 @@ TEST_F(GameScreenClicks, DeploymentPlacesOnlyInTheChosenCountry) {
     XPOS hex;
     bool placed;
   };
-  for (const Case& c : {Case{"inside the chosen country", 1, {1, 1}, true},
-                        Case{"another country", 1, {5, 1}, false},
-                        Case{"no chosen country", 0, {1, 1}, false}}) {
+  for (const Case& c :
+       {Case{"inside the chosen country", 1, {1, 1}, true},
+        Case{"another country", 1, {5, 1}, false}, Case{"no chosen country", 0, {1, 1}, false}}) {
     SCOPED_TRACE(c.name);
     fe = FakeFrontEnd{};
     fe.country = c.chosen;
     fe.unit = XUnit::Get(U_LBOT_A);
     std::string error;
-    auto game = Tools::GameBuilder().TextMap(kTwoLands).Side(ALIENS).Phase(GPH_DEPLOYMENT).Bank(1, 500).Build(&error);
+    auto game = Tools::GameBuilder()
+                    .TextMap(kTwoLands)
+                    .Side(ALIENS)
+                    .Phase(GPH_DEPLOYMENT)
+                    .Bank(1, 500)
+                    .Build(&error);
     ASSERT_TRUE(game) << error;
     for (unsigned int id : {1u, 2u}) {  // both disclosed allies of RED, under its control
       XCountry* k = game->GetCountry(id);
@@ -170,7 +178,8 @@ TEST_F(GameScreenClicks, AClickOnAUnitPlacedThisPhaseTakesItBack) {
   game->turn_history->Add(new XEndPhaseCmd(GPH_NONE, GPH_GUERILLA, RED), false, true);
   game->turn_history->Add(new XSetupGuerillaCmd(U_LBOT_A, 2, 7, 3, -1), false, true);
   ClickScreen* s = newClickScreen(std::move(game));
-  const unsigned int placed = s->pGameData->GetUnit(XPOS{7, 3}) ? s->pGameData->GetUnit(XPOS{7, 3})->id : 0;
+  const unsigned int placed =
+      s->pGameData->GetUnit(XPOS{7, 3}) ? s->pGameData->GetUnit(XPOS{7, 3})->id : 0;
   ASSERT_NE(placed, 0u);
   fe.country = 2;
   fe.unit = XUnit::Get(U_LBOT_A);
@@ -189,9 +198,9 @@ TEST_F(GameScreenClicks, KeyTable) {
   fe.endEnabled = false;
   key(57);
   EXPECT_EQ(fe.endPressed, 1);
-  key(14);        // Backspace
-  key(44, 240);   // Command-Z
-  key(44);        // Z alone: nothing
+  key(14);       // Backspace
+  key(44, 240);  // Command-Z
+  key(44);       // Z alone: nothing
   EXPECT_EQ(s->undos, 2);
   fe.undoEnabled = false;
   key(14);

@@ -14,13 +14,12 @@ class GameScreenEvents : public GameScreenTest {
   }
 };
 
-
 struct EventCase {
   const char* name;
   int32_t event = CE_BORDER_WON;
-  COLOR ally = GREEN;           // Borduria's secret ally (the player is RED)
+  COLOR ally = GREEN;  // Borduria's secret ally (the player is RED)
   int disclosed = 1;
-  COLOR capital = RED;          // its capital's colour
+  COLOR capital = RED;  // its capital's colour
   COLOR attackedBy = COLOR_NONE;
   GAME_PHASE phase = GPH_COMBAT;
   GAME_TYPE type = GT_SCENARIO;
@@ -30,20 +29,41 @@ struct EventCase {
 
 TEST_F(GameScreenEvents, CountryEventsCaseByCase) {
   for (const EventCase& c : {
-           EventCase{.name = "indemnity from the enemy's ally", .sounds = {702}, .flagRemoved = true},
-           EventCase{.name = "own ally lost, indemnity takeable", .ally = RED, .capital = GREEN,
-                     .sounds = {717}, .flagRemoved = true},
-           EventCase{.name = "enemy's hidden ally lost", .ally = GREEN, .disclosed = 0, .capital = GREEN,
-                     .attackedBy = RED, .sounds = {725}},
-           EventCase{.name = "neutral entered, nothing to take", .ally = RED, .disclosed = 0,
-                     .attackedBy = RED, .sounds = {710}},
+           EventCase{
+               .name = "indemnity from the enemy's ally", .sounds = {702}, .flagRemoved = true},
+           EventCase{.name = "own ally lost, indemnity takeable",
+           .ally = RED,
+           .capital = GREEN,
+           .sounds = {717},
+           .flagRemoved = true},
+           EventCase{.name = "enemy's hidden ally lost",
+           .ally = GREEN,
+           .disclosed = 0,
+           .capital = GREEN,
+           .attackedBy = RED,
+           .sounds = {725}},
+           EventCase{.name = "neutral entered, nothing to take",
+           .ally = RED,
+           .disclosed = 0,
+           .attackedBy = RED,
+           .sounds = {710}},
            EventCase{.name = "replay: only the flag", .type = GT_REPLAY, .flagRemoved = true},
-           EventCase{.name = "attacked while shown", .event = CE_ATTACKED, .ally = RED, .disclosed = 0,
-                     .attackedBy = GREEN, .phase = GPH_SHOW_MOVEMENT, .sounds = {673}},
-           EventCase{.name = "attacked outside the show", .event = CE_ATTACKED, .ally = RED, .disclosed = 0,
-                     .attackedBy = GREEN},
-           EventCase{.name = "capital taken while shown", .event = CE_CAPITAL_TAKEN, .capital = GREEN,
-                     .phase = GPH_SHOW_MOVEMENT},
+           EventCase{.name = "attacked while shown",
+           .event = CE_ATTACKED,
+           .ally = RED,
+           .disclosed = 0,
+           .attackedBy = GREEN,
+           .phase = GPH_SHOW_MOVEMENT,
+           .sounds = {673}},
+           EventCase{.name = "attacked outside the show",
+           .event = CE_ATTACKED,
+           .ally = RED,
+           .disclosed = 0,
+           .attackedBy = GREEN},
+           EventCase{.name = "capital taken while shown",
+           .event = CE_CAPITAL_TAKEN,
+           .capital = GREEN,
+           .phase = GPH_SHOW_MOVEMENT},
            EventCase{.name = "liberated", .event = CE_LIBERATED, .sounds = {666}},
            EventCase{.name = "unknown code", .event = 9},
        }) {
@@ -94,9 +114,9 @@ using GameScreenMove = GameScreenTest;
 TEST_F(GameScreenMove, AskedOnceBeforeANeutralCountryAndNothingOnAQuit) {
   struct Case {
     const char* name;
-    int key = 0;          // the key that answers the question; 0: a quit
+    int key = 0;  // the key that answers the question; 0: a quit
     bool recorded = true;
-    int endX = 0;         // the move's end column
+    int endX = 0;  // the move's end column
   };
   for (const Case& c : {Case{.name = "invade", .key = KEY_RETURN, .endX = 4},
                         Case{.name = "cancel", .key = KEY_ESCAPE, .endX = 3},

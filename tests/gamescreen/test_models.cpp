@@ -28,7 +28,8 @@ TEST_F(GameScreenModels, UnitOrdersCarryHealthPlanesAndNoPassengers) {
   EXPECT_EQ(view->orders[0].kind, static_cast<int32_t>(tank->m_info->model_id));
   EXPECT_FLOAT_EQ(view->orders[0].amount, 1.0f);
   EXPECT_EQ(view->orders[0].damage, tank->m_info->hp);
-  EXPECT_FLOAT_EQ(view->orders[2].amount, static_cast<float>(hurt->hp) / static_cast<float>(hurt->m_info->hp));
+  EXPECT_FLOAT_EQ(view->orders[2].amount,
+                  static_cast<float>(hurt->hp) / static_cast<float>(hurt->m_info->hp));
 
   // A city id is never removed as a unit.
   view->orders.clear();
@@ -41,11 +42,13 @@ TEST_F(GameScreenModels, CarrierPlanesBySlotAndColour) {
     SCOPED_TRACE(colour);
     std::string error;
     auto sea = Tools::GameBuilder()
-                   .TextMap("size 4 4\ncountry A 1 \"Atoll\" econ 0 capital 0 0\n"
-                            "terrain\n2~~~\n~~~~\n~~~~\n~~~~\nowners\nA...\n....\n....\n....\n")
+                   .TextMap(
+                       "size 4 4\ncountry A 1 \"Atoll\" econ 0 capital 0 0\n"
+                       "terrain\n2~~~\n~~~~\n~~~~\n~~~~\nowners\nA...\n....\n....\n....\n")
                    .Build(&error);
     ASSERT_TRUE(sea) << error;
-    XUnit* carrier = Tools::PlaceUnit(*sea, colour == RED ? U_CARRIER_A : U_CARRIER, {2, 2}, colour);
+    XUnit* carrier =
+        Tools::PlaceUnit(*sea, colour == RED ? U_CARRIER_A : U_CARRIER, {2, 2}, colour);
     ASSERT_NE(carrier, nullptr);
     XUnit* plane = Tools::PlacePlane(*sea, carrier->id, 0);
     ASSERT_NE(Tools::PlacePlane(*sea, carrier->id, 2), nullptr);

@@ -22,7 +22,8 @@ TEST_F(GlNameDialog, BackgroundFieldsAndButtonsCentred) {
     const std::string k = key;
     for (const char* state : {"", "_h", "_p"})
       writeImage(k + state + ".tga", "size 100 30\nrect 0 0 100 30 FFC08020\n");
-    XLocalButton::button_hash_table.Parse((k + " 0 0 100 30 " + k + ".tga " + k + "_h.tga " + k + "_p.tga").c_str());
+    XLocalButton::button_hash_table.Parse(
+        (k + " 0 0 100 30 " + k + ".tga " + k + "_h.tga " + k + "_p.tga").c_str());
   }
   mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
   mCache = std::make_unique<enResourceManager>(mFiles.get());
@@ -50,10 +51,10 @@ TEST_F(GlNameDialog, BackgroundFieldsAndButtonsCentred) {
     return Rgb{p[0], p[1], p[2]};
   };
   const int top = dialog->mTop;
-  EXPECT_EQ(rgb(20, top + 20), (Rgb{0x20, 0x30, 0x50}));     // the background
-  EXPECT_EQ(rgb(180, top + 220), (Rgb{0xC0, 0x80, 0x20}));   // "mb_start" at (130, 205)
-  EXPECT_EQ(rgb(320, top + 220), (Rgb{0xC0, 0x80, 0x20}));   // "mb_back" at (270, 205)
-  EXPECT_EQ(rgb(20, top - 20), (Rgb{0, 0, 0}));              // above the dialog
+  EXPECT_EQ(rgb(20, top + 20), (Rgb{0x20, 0x30, 0x50}));    // the background
+  EXPECT_EQ(rgb(180, top + 220), (Rgb{0xC0, 0x80, 0x20}));  // "mb_start" at (130, 205)
+  EXPECT_EQ(rgb(320, top + 220), (Rgb{0xC0, 0x80, 0x20}));  // "mb_back" at (270, 205)
+  EXPECT_EQ(rgb(20, top - 20), (Rgb{0, 0, 0}));             // above the dialog
   // The names are written in the fields: letters over the background.
   for (int left : {70, 255}) {
     int written = 0;

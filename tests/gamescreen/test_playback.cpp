@@ -13,7 +13,8 @@ namespace {
 // with display, and counts its applications.
 class ShownCmd : public XBasicCmd {
  public:
-  ShownCmd(uint32_t type, uint32_t code, int* applied) : XBasicCmd(type), mCode(code), mApplied(applied) {}
+  ShownCmd(uint32_t type, uint32_t code, int* applied)
+      : XBasicCmd(type), mCode(code), mApplied(applied) {}
   int ApplyCommand(bool display) override {
     ++*mApplied;
     if (display) {

@@ -17,7 +17,9 @@ namespace {
 
 using GameScreenSetup = GameScreenTest;
 
-std::string goldenPath(const char* name) { return std::string(GAMESCREEN_GOLDEN_DIR) + "/" + name + ".txt"; }
+std::string goldenPath(const char* name) {
+  return std::string(GAMESCREEN_GOLDEN_DIR) + "/" + name + ".txt";
+}
 
 // The orders as text against the golden file; TESSARCH_REGENERATE_GOLDEN=1
 // writes it instead.
@@ -39,7 +41,8 @@ void checkGoldenOrders(const std::vector<COMMAND_DATA>& orders, const char* name
 TEST_F(GameScreenSetup, NewDemoGameSendsTheGoldenOrdersAndALoadedOneNone) {
   XGameData* person = nullptr;
   XGameData* computer = nullptr;
-  XGameMaker::CreateGame(person, computer, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true, nullptr);
+  XGameMaker::CreateGame(person, computer, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true,
+                         nullptr);
   ASSERT_TRUE(person && computer);
   newScreen();
   view->orders.clear();
@@ -60,7 +63,8 @@ TEST_F(GameScreenSetup, NewDemoGameSendsTheGoldenOrdersAndALoadedOneNone) {
 
   XGameData* person2 = nullptr;
   XGameData* computer2 = nullptr;
-  XGameMaker::CreateGame(person2, computer2, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true, nullptr);
+  XGameMaker::CreateGame(person2, computer2, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true,
+                         nullptr);
   ASSERT_TRUE(person2 && computer2);
   view->orders.clear();
   EXPECT_EQ(screen->SetupLoadedGame(person2, computer2), 1);
@@ -71,23 +75,32 @@ TEST_F(GameScreenSetup, NewDemoGameSendsTheGoldenOrdersAndALoadedOneNone) {
 
 struct OpponentCase {
   const char* name;
-  COLOR computer = GREEN;      // the computer side's colour
-  int useNewAi = -1;           // "misc" "UseNewAi"; -1: 0, or missing in the first row
-  int useNewAi2 = -1;          // "misc" "UseNewAi2"; the same
+  COLOR computer = GREEN;  // the computer side's colour
+  int useNewAi = -1;       // "misc" "UseNewAi"; -1: 0, or missing in the first row
+  int useNewAi2 = -1;      // "misc" "UseNewAi2"; the same
   GAME_TYPE type = GT_SCENARIO;
-  int generation = 1;          // 0: none, 1: XAI, 2: XAI2
+  int generation = 1;  // 0: none, 1: XAI, 2: XAI2
 };
 
 TEST_F(GameScreenSetup, ChoosesTheOpponentByTheComputerSidesColour) {
   for (const OpponentCase& c : {
            OpponentCase{.name = "green, keys missing", .generation = 1},
-           OpponentCase{.name = "green reads UseNewAi2", .useNewAi = 0, .useNewAi2 = 1, .generation = 2},
-           OpponentCase{.name = "green ignores UseNewAi", .useNewAi = 1, .useNewAi2 = 0, .generation = 1},
-           OpponentCase{.name = "red reads UseNewAi", .computer = RED, .useNewAi = 1, .useNewAi2 = 0,
-                        .generation = 2},
-           OpponentCase{.name = "red ignores UseNewAi2", .computer = RED, .useNewAi = 0, .useNewAi2 = 1,
-                        .generation = 1},
-           OpponentCase{.name = "deathmatch", .useNewAi2 = 3, .type = GT_DEATHMATCH, .generation = 2},
+           OpponentCase{
+               .name = "green reads UseNewAi2", .useNewAi = 0, .useNewAi2 = 1, .generation = 2},
+           OpponentCase{
+               .name = "green ignores UseNewAi", .useNewAi = 1, .useNewAi2 = 0, .generation = 1},
+           OpponentCase{.name = "red reads UseNewAi",
+           .computer = RED,
+           .useNewAi = 1,
+           .useNewAi2 = 0,
+           .generation = 2},
+           OpponentCase{.name = "red ignores UseNewAi2",
+           .computer = RED,
+           .useNewAi = 0,
+           .useNewAi2 = 1,
+           .generation = 1},
+           OpponentCase{
+               .name = "deathmatch", .useNewAi2 = 3, .type = GT_DEATHMATCH, .generation = 2},
            OpponentCase{.name = "hot seat", .useNewAi2 = 1, .type = GT_HOTSEAT, .generation = 0},
            OpponentCase{.name = "replay", .type = GT_REPLAY, .generation = 0},
            OpponentCase{.name = "online", .type = GT_ONLINE, .generation = 0},
@@ -107,9 +120,15 @@ TEST_F(GameScreenSetup, ChoosesTheOpponentByTheComputerSidesColour) {
     newScreen();
     screen->SetupGame(gd.release(), other.release());
     switch (c.generation) {
-      case 0: EXPECT_EQ(screen->pAI, nullptr); break;
-      case 1: EXPECT_NE(dynamic_cast<XAI*>(screen->pAI), nullptr); break;
-      case 2: EXPECT_NE(dynamic_cast<XAI2*>(screen->pAI), nullptr); break;
+      case 0:
+        EXPECT_EQ(screen->pAI, nullptr);
+        break;
+      case 1:
+        EXPECT_NE(dynamic_cast<XAI*>(screen->pAI), nullptr);
+        break;
+      case 2:
+        EXPECT_NE(dynamic_cast<XAI2*>(screen->pAI), nullptr);
+        break;
     }
     EXPECT_EQ(GetComputerPlayer(), screen->pAI);
     EXPECT_EQ(screen->mHotSeatOther != nullptr, c.type == GT_HOTSEAT);
@@ -157,8 +176,9 @@ TEST_F(GameScreenSetup, OnlineInfoLineNamesTheOpponentWithItsRank) {
     screen->SetupGame(game.release(), nullptr);
     ASSERT_NE(screen->mInfoLine2, nullptr);
     // "Major" has no text in the tables: the key itself stands.
-    EXPECT_STREQ(screen->mInfoLine2->GetText(),
-                 std::string(name) == "bob" ? "Ni 057: Game 42, turn 0, Major bob" : "Ni 057: Game 42, turn 0, eve");
+    EXPECT_STREQ(screen->mInfoLine2->GetText(), std::string(name) == "bob"
+                                                    ? "Ni 057: Game 42, turn 0, Major bob"
+                                                    : "Ni 057: Game 42, turn 0, eve");
     EXPECT_EQ(screen->pAI, nullptr);
     screen->Invalidate();
     screen = nullptr;
@@ -198,9 +218,10 @@ TEST_F(GameScreenSetup, RunGameShowsTheObjectivesUnlessOnlineOrDeathmatch) {
     int deathmatch = 0;
     bool shown = true;
   };
-  for (const Case& c : {Case{.name = "scenario"}, Case{.name = "deathmatch", .type = GT_DEATHMATCH, .deathmatch = 1,
-                                                      .shown = false},
-                        Case{.name = "online", .type = GT_ONLINE, .shown = false}}) {
+  for (const Case& c :
+       {Case{.name = "scenario"},
+        Case{.name = "deathmatch", .type = GT_DEATHMATCH, .deathmatch = 1, .shown = false},
+        Case{.name = "online", .type = GT_ONLINE, .shown = false}}) {
     SCOPED_TRACE(c.name);
     frontEnd.objectives.clear();
     auto game = twoLands(GPH_END_TURN, ALIENS, c.type);
@@ -211,8 +232,8 @@ TEST_F(GameScreenSetup, RunGameShowsTheObjectivesUnlessOnlineOrDeathmatch) {
     XGameMain::isExitingFromGame = 1;
     screen->RunGame();
     EXPECT_EQ(XGameMain::isExitingFromGame, 0);
-    EXPECT_EQ(frontEnd.objectives,
-              c.shown ? std::vector<std::string>{"scenarios/twinisles.msc"} : std::vector<std::string>{});
+    EXPECT_EQ(frontEnd.objectives, c.shown ? std::vector<std::string>{"scenarios/twinisles.msc"}
+                                           : std::vector<std::string>{});
     // The panels are back in the tree after the objectives.
     ASSERT_NE(screen->mRightPanel, nullptr);
     EXPECT_EQ(screen->mRightPanel->mParent.get(), screen);

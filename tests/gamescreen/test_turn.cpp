@@ -98,17 +98,23 @@ class GameScreenTurn : public GameScreenTest {
   }
   // Frames until the shown turn has been played back.
   void playBack() {
-    for (int i = 0; i < 50 && turnScreen->pGameData->game_phase == GPH_SHOW_MOVEMENT; ++i) turnScreen->Run();
+    for (int i = 0; i < 50 && turnScreen->pGameData->game_phase == GPH_SHOW_MOVEMENT; ++i)
+      turnScreen->Run();
   }
 
   // What the right panel's end button does: the end handler of the phase.
   static int endPhase(XGameMain& s) {
     switch (s.pGameData->game_phase) {
-      case GPH_GUERILLA: return s.onEndGuerilla();
-      case GPH_COMBAT: return s.onEndCombat();
-      case GPH_DEPLOYMENT: return s.onEndDeployment();
-      case GPH_DISCLOSE: return s.onEndDisclose();
-      default: return 0;
+      case GPH_GUERILLA:
+        return s.onEndGuerilla();
+      case GPH_COMBAT:
+        return s.onEndCombat();
+      case GPH_DEPLOYMENT:
+        return s.onEndDeployment();
+      case GPH_DISCLOSE:
+        return s.onEndDisclose();
+      default:
+        return 0;
     }
   }
 
@@ -153,7 +159,8 @@ TEST_F(GameScreenTurn, AWholeTurnAgainstTheComputerComesBackToGuerrilla) {
     ASSERT_EQ(endPhase(*s), 1) << "phase " << gd->game_phase;
     phases.push_back(gd->game_phase);
   }
-  EXPECT_EQ(phases, (std::vector<int>{1, 2, 4, 7})) << "no revenue to spend: deployment ends by itself";
+  EXPECT_EQ(phases, (std::vector<int>{1, 2, 4, 7}))
+      << "no revenue to spend: deployment ends by itself";
   EXPECT_EQ(s->sounds, (std::vector<int>{750, 734, 738, 593}));  // the last: the disclosure
   EXPECT_EQ(ai.moves, 1);
   EXPECT_EQ(s->saves, std::vector<std::string>{".\\savegame\\autosave.svg"});
@@ -168,8 +175,9 @@ TEST_F(GameScreenTurn, AWholeTurnAgainstTheComputerComesBackToGuerrilla) {
                                                              {CMD_END_TURN, 0, 0}}));
   // This turn's history: the second end of phase recorded after the
   // hand-over, then the computer's turn, shown from its start.
-  EXPECT_EQ(commandsOf(*gd->turn_history),
-            (std::vector<Recorded>{{CMD_END_PHASE, 4, 6}, {CMD_END_PHASE, 2, 6}, {CMD_END_TURN, 0, 0}}));
+  EXPECT_EQ(
+      commandsOf(*gd->turn_history),
+      (std::vector<Recorded>{{CMD_END_PHASE, 4, 6}, {CMD_END_PHASE, 2, 6}, {CMD_END_TURN, 0, 0}}));
   EXPECT_TRUE(gd->turn_history->IsAtBegin());
 
   playBack();

@@ -19,7 +19,9 @@
 namespace onlinetest {
 
 inline int64_t gNow = 1'700'000'000;
-inline int64_t FakeClock() { return gNow; }
+inline int64_t FakeClock() {
+  return gNow;
+}
 
 inline std::map<std::string, std::string>& Texts() {
   static std::map<std::string, std::string> texts;

@@ -36,9 +36,7 @@ class OnlineGameTurns : public ::testing::Test {
       ASSERT_EQ(Store::StoreGR(kGame, record), 1);
     }
   }
-  void TearDown() override {
-    Windows::Online::SetCurrentPlayer(nullptr, nullptr);
-  }
+  void TearDown() override { Windows::Online::SetCurrentPlayer(nullptr, nullptr); }
 
   static void As(const char* who) { Windows::Online::SetCurrentPlayer(who, who); }
 

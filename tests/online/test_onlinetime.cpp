@@ -24,8 +24,10 @@ void InEveryTimeZone(F&& body) {
     tzset();
     body();
   }
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -64,11 +66,12 @@ TEST(OnlineTime, TurnLimitsHonourOneThreeSevenAndFourteenDays) {
     XTIME limit;
     int days;
   };
-  const Case cases[] = {{{2000, 0, 7}, 7},  {{2000, 0, 1}, 1},  {{2000, 0, 3}, 3},
+  const Case cases[] = {{{2000, 0, 7}, 7},   {{2000, 0, 1}, 1},  {{2000, 0, 3}, 3},
                         {{2000, 0, 14}, 14}, {{2000, 0, 5}, 14}, {{2001, 0, 7}, 14},
-                        {{2000, 1, 7}, 14}, {{2000, 0, 0}, 14}};
+                        {{2000, 1, 7}, 14},  {{2000, 0, 0}, 14}};
   for (const Case& c : cases)
-    EXPECT_EQ(GetTurnLimitDays(c.limit), c.days) << c.limit.year << "/" << c.limit.month << "/" << c.limit.day;
+    EXPECT_EQ(GetTurnLimitDays(c.limit), c.days)
+        << c.limit.year << "/" << c.limit.month << "/" << c.limit.day;
   EXPECT_EQ(MakeTurnLimit(3), (XTIME{2000, 0, 3, 0, 0, 0}));
 }
 
@@ -86,7 +89,7 @@ TEST(OnlineTime, ShortMapNames) {
     const char* name;
     const char* shortName;
   };
-  const Case cases[] = {{"islands10", "ISL"}, {"sea", "SEA"},     {"ab", "AB"},
+  const Case cases[] = {{"islands10", "ISL"},  {"sea", "SEA"},         {"ab", "AB"},
                         {"great lakes", "GL"}, {" two  words ", "TW"}, {"", ""}};
   for (const Case& c : cases) {
     char name[64], out[64] = "junk";

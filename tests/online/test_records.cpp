@@ -32,6 +32,7 @@ std::vector<BYTE> RoundTrip(const std::vector<BYTE>& in) {
   return out;
 }
 
+// clang-format off
 const LayoutCase kLayouts[] = {
     {.name = "GAME_RECORD", .size = 284, .texts = {{4, 32}, {36, 32}, {68, 32}},
      .roundTrip = RoundTrip<GAME_RECORD>},
@@ -50,6 +51,7 @@ const LayoutCase kLayouts[] = {
      .texts = {{0, 32}, {32, 32}, {64, 256}, {320, 32}, {396, 256}},
      .roundTrip = RoundTrip<PLAYER_DETAILS_RECORD>},
 };
+// clang-format on
 
 TEST(OnlineRecords, EveryRecordRoundTripsItsBytesAndCutsFullWidthTexts) {
   std::mt19937 rng(7);
@@ -94,9 +96,9 @@ TEST(OnlineRecords, IntegerFieldsSitAtTheirOffsetsLittleEndian) {
   g.extra2 = -2;
   BYTE b[GAME_RECORD::SIZE];
   Encode(g, b);
-  const std::pair<int, int32_t> words[] = {{0, 0x01020304}, {100, 11}, {104, 2}, {108, 4},
-                                           {176, 5},         {180, 6},  {184, 2004}, {228, 59},
-                                           {232, 2000},      {240, 7},  {272, 33},  {280, -2}};
+  const std::pair<int, int32_t> words[] = {{0, 0x01020304}, {100, 11}, {104, 2},    {108, 4},
+                                           {176, 5},        {180, 6},  {184, 2004}, {228, 59},
+                                           {232, 2000},     {240, 7},  {272, 33},   {280, -2}};
   for (auto [at, v] : words) EXPECT_EQ(GetLE<int32_t>(b + at), v) << "offset " << at;
   EXPECT_EQ(b[0], 0x04);
   EXPECT_STREQ(reinterpret_cast<char*>(b + 4), "first");
@@ -115,7 +117,7 @@ TEST(OnlineRecords, IntegerFieldsSitAtTheirOffsetsLittleEndian) {
   std::strcpy(c.note, "come");
   BYTE cb[CHALLENGE3_RECORD::SIZE];
   Encode(c, cb);
-  const std::pair<int, int32_t> cwords[] = {{0, 9},  {36, 1},  {76, 3},    {80, 10},
+  const std::pair<int, int32_t> cwords[] = {{0, 9},  {36, 1},  {76, 3},     {80, 10},
                                             {88, 1}, {128, 4}, {156, 2005}, {180, 2}};
   for (auto [at, v] : cwords) EXPECT_EQ(GetLE<int32_t>(cb + at), v) << "offset " << at;
   EXPECT_STREQ(reinterpret_cast<char*>(cb + 184), "come");
@@ -181,8 +183,8 @@ TEST(OnlineRecords, ScenarioNamesThatAreNoSafePathComponentAreRefused) {
     const char* name;
     bool ok;
   };
-  const Case cases[] = {{"islands10", true}, {"", false},        {"../etc", false},
-                        {"a/b", false},      {"a\\b", false},    {"..", false},
+  const Case cases[] = {{"islands10", true},  {"", false},        {"../etc", false},
+                        {"a/b", false},       {"a\\b", false},    {"..", false},
                         {"bad\nname", false}, {"two words", true}};
   for (const Case& c : cases) {
     GAME_RECORD g;
@@ -210,7 +212,8 @@ TEST(OnlineRecords, RankNamesCoverTwoToTenAndConscriptOtherwise) {
                          "Major",   "Colonel",  "General",  "Marshal"};
   for (int r = 2; r <= 10; ++r)
     EXPECT_STREQ(PLAYER_RANK_REC::GetRank(static_cast<PLAYER_RANK>(r)), names[r - 2]);
-  for (int r : {1, 0, 11, -3}) EXPECT_STREQ(PLAYER_RANK_REC::GetRank(static_cast<PLAYER_RANK>(r)), "Conscript");
+  for (int r : {1, 0, 11, -3})
+    EXPECT_STREQ(PLAYER_RANK_REC::GetRank(static_cast<PLAYER_RANK>(r)), "Conscript");
   EXPECT_STREQ(PLAYER_RANK_REC::GetRank(RANK_MAJOR), "Major");
 }
 

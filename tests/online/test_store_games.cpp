@@ -8,9 +8,9 @@
 
 #include "online/base/onlinetime.h"
 #include "online/store/clientstorage.h"
-#include "rules/data/packet.h"
-#include "rules/data/hooks.h"
 #include "rules/board/country.h"
+#include "rules/data/hooks.h"
+#include "rules/data/packet.h"
 #include "store_fixture.h"
 
 using namespace Windows;

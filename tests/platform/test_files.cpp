@@ -356,7 +356,8 @@ TEST_F(FilesTest, AtomicWriteRemovesTheTemporaryOfAKilledWrite) {
   EXPECT_EQ(slurp("save/state.st"), "new");
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator("save")) left.insert(e.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"state.st", "state.st.tmp-living", "other.st.tmp-abcdef"}));
+  EXPECT_EQ(left,
+            (std::set<std::string>{"state.st", "state.st.tmp-living", "other.st.tmp-abcdef"}));
 }
 
 TEST_F(FilesTest, AtomicWriteFailureChangesNothing) {

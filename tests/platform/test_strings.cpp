@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/base/logging.h"
-#include "platform/win32/textcase.h"
+#include "platform/base/stubs.h"
 #include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
 #include "platform/win32/strings.h"
-#include "platform/base/stubs.h"
+#include "platform/win32/textcase.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "lib/gamebuilder.h"
-#include "rules/game/command.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
-#include "rules/data/hooks.h"
-#include "rules_hooks.h"
-#include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/hooks.h"
+#include "rules/game/command.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
+#include "rules/game/scenario.h"
+#include "rules_hooks.h"
 
 namespace gametest {
 
@@ -126,7 +126,6 @@ inline void Fire(XGameData& game, const XUnit* attacker, const XUnit* victim) {
 // Records what the game state asked of the 3D view and the mini map.
 class RecordingView : public XMapView {
  public:
-
   const char* GetLoadedMapName() override { return loaded.empty() ? nullptr : loaded.c_str(); }
   void Load(const char* name) override {
     calls.push_back(std::string("Load ") + name);

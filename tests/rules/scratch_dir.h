@@ -54,4 +54,3 @@ class InFolder {
  private:
   std::filesystem::path mOld;
 };
-

@@ -14,8 +14,8 @@
 #include "lib/mapgen.h"
 #define SEARCHTEST_HAVE_MAPGEN 1
 #endif
-#include "rules/data/helpers.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/helpers.h"
 #include "rules/data/stream.h"
 
 namespace searchtest {

@@ -165,7 +165,8 @@ TEST_F(Aviation, LogLines) {
   game->WriteLogInfoAbout(tank->id);
   game->WriteLogInfoAbout(arcadia);
   game->WriteLogInfoAbout(999);
-  EXPECT_TRUE(log.Contains("Unit " + std::to_string(tank->id) + ", TANKA, HP = 5, MP = 20, x = 2, y = 6"));
+  EXPECT_TRUE(
+      log.Contains("Unit " + std::to_string(tank->id) + ", TANKA, HP = 5, MP = 20, x = 2, y = 6"));
   EXPECT_TRUE(log.Contains("Base - the capital of Arcadia, color - RED"));
   EXPECT_TRUE(log.Contains("Unit 999 not found in the list"));
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "rules/data/stream.h"
 #include "rules/game/commandstack.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/data/stream.h"
 #include "test_unit_support.h"
 
 using namespace Windows;
@@ -47,64 +47,103 @@ struct RecordCase {
 
 std::vector<RecordCase> AllTypes() {
   return {
-      {.name = "move", .type = CMD_MOVE, .payload = 28 + 2 * 12,
-       .make = [] {
-         auto* c = new XMoveCmd(7, XPOS(2, 2), XPOS(6, 2));
-         c->path.push_back(PandR(XPOS(4, 2), 10));
-         c->path.push_back(PandR(XPOS(6, 2), 20));
-         c->nHexListSize = 2;
-         c->path_cost = 20;
-         return c;
-       }},
-      {.name = "fire", .type = CMD_FIRE, .payload = 8, .make = [] { return new XFireCmd(4100, 3); }},
-      {.name = "setup", .type = CMD_SETUP, .payload = 32,
+      {.name = "move",
+       .type = CMD_MOVE,
+       .payload = 28 + 2 * 12,
+       .make =
+           [] {
+             auto* c = new XMoveCmd(7, XPOS(2, 2), XPOS(6, 2));
+             c->path.push_back(PandR(XPOS(4, 2), 10));
+             c->path.push_back(PandR(XPOS(6, 2), 20));
+             c->nHexListSize = 2;
+             c->path_cost = 20;
+             return c;
+           }},
+      {.name = "fire",
+       .type = CMD_FIRE,
+       .payload = 8,
+       .make = [] { return new XFireCmd(4100, 3); }},
+      {.name = "setup",
+       .type = CMD_SETUP,
+       .payload = 32,
        .make = [] { return new XSetupCmd(U_TANK_A, 5, 4, 6, 5, -1); }},
-      {.name = "capital colour", .type = CMD_CHANGE_CAP_COLOR, .payload = 8,
+      {.name = "capital colour",
+       .type = CMD_CHANGE_CAP_COLOR,
+       .payload = 8,
        .make = [] { return new XChangeCapColorCmd(9, GREEN); }},
-      {.name = "bomb", .type = CMD_BOMB, .payload = 12,
+      {.name = "bomb",
+       .type = CMD_BOMB,
+       .payload = 12,
        .make = [] { return new XBombCmd(13000 + 256 * 3, 2, 4101); }},
-      {.name = "transfer", .type = CMD_TRANSFER, .payload = 20,
+      {.name = "transfer",
+       .type = CMD_TRANSFER,
+       .payload = 20,
        .make = [] { return new XTransferCmd(13768, 55, 1, 3, RED); }},
       {.name = "load", .type = CMD_LOAD, .payload = 8, .make = [] { return new XLoadCmd(8, 9); }},
-      {.name = "unload", .type = CMD_UNLOAD, .payload = 16,
+      {.name = "unload",
+       .type = CMD_UNLOAD,
+       .payload = 16,
        .make = [] { return new XUnloadCmd(8, 9, XPOS(3, 5)); }},
-      {.name = "message", .type = CMD_MESSAGE, .payload = 24 + 4 + 6,
-       .make = [] {
-         auto* c = new XMessageCmd;
-         c->SetText("hello");
-         c->block1[1] = 11;
-         c->block2[2] = -3;
-         return c;
-       }},
-      {.name = "reload", .type = CMD_RELOAD, .payload = 12,
+      {.name = "message",
+       .type = CMD_MESSAGE,
+       .payload = 24 + 4 + 6,
+       .make =
+           [] {
+             auto* c = new XMessageCmd;
+             c->SetText("hello");
+             c->block1[1] = 11;
+             c->block2[2] = -3;
+             return c;
+           }},
+      {.name = "reload",
+       .type = CMD_RELOAD,
+       .payload = 12,
        .make = [] { return new XReloadCmd(21, 22, 23); }},
-      {.name = "disclose", .type = CMD_DISCLOSE_COUNTRY, .payload = 8,
+      {.name = "disclose",
+       .type = CMD_DISCLOSE_COUNTRY,
+       .payload = 8,
        .make = [] { return new XDiscloseCountryCmd(12, RED); }},
-      {.name = "guerilla plane", .type = CMD_SETUP_GUERILLA, .payload = 24,
+      {.name = "guerilla plane",
+       .type = CMD_SETUP_GUERILLA,
+       .payload = 24,
        .make = [] { return new XSetupGuerillaCmd(U_FIGHTER, 4, 8, 8, 1); }},
-      {.name = "end phase", .type = CMD_END_PHASE, .payload = 12,
+      {.name = "end phase",
+       .type = CMD_END_PHASE,
+       .payload = 12,
        .make = [] { return new XEndPhaseCmd(2, 5, GREEN); }},
-      {.name = "end turn", .type = CMD_END_TURN, .payload = 4,
+      {.name = "end turn",
+       .type = CMD_END_TURN,
+       .payload = 4,
        .make = [] { return new XEndTurnCmd(RED); }},
-      {.name = "scenario setup", .type = CMD_DUMB_SETUP, .payload = 28,
+      {.name = "scenario setup",
+       .type = CMD_DUMB_SETUP,
+       .payload = 28,
        .make = [] { return new XDumbSetupCmd(U_FIGHTER_A, 6, 10, 12, 2, 8200); }},
-      {.name = "money", .type = CMD_MONEY, .payload = 12,
+      {.name = "money",
+       .type = CMD_MONEY,
+       .payload = 12,
        .make = [] { return new XMoneyCmd(3, MT_BANK, 700); }},
-      {.name = "victory", .type = CMD_VICTORY, .payload = 8,
-       .make = [] {
-         auto* c = new XVictoryCmd;
-         c->word1 = 1;
-         c->word2 = 0xDEADBEEF;
-         return c;
-       }},
-      {.name = "chat", .type = CMD_MESSAGE2, .payload = 64 + 4 + 3,
-       .make = [] {
-         auto* c = new XMessageCmd2;
-         c->SetText("gg");
-         c->view[12] = 1.5f;
-         c->view[15] = -2.0f;
-         return c;
-       }},
+      {.name = "victory",
+       .type = CMD_VICTORY,
+       .payload = 8,
+       .make =
+           [] {
+             auto* c = new XVictoryCmd;
+             c->word1 = 1;
+             c->word2 = 0xDEADBEEF;
+             return c;
+           }},
+      {.name = "chat",
+       .type = CMD_MESSAGE2,
+       .payload = 64 + 4 + 3,
+       .make =
+           [] {
+             auto* c = new XMessageCmd2;
+             c->SetText("gg");
+             c->view[12] = 1.5f;
+             c->view[15] = -2.0f;
+             return c;
+           }},
   };
 }
 
@@ -140,6 +179,7 @@ TEST(CommandRecord, ActiveAndPassiveUnits) {
     uint32_t active;
     uint32_t passive;
   };
+  // clang-format off
   const Case cases[] = {
       {.make = [] { return new XMoveCmd(7, XPOS(0, 0), XPOS(2, 0)); }, .active = 7, .passive = 0},
       {.make = [] { return new XFireCmd(40, 3); }, .active = 3, .passive = 40},
@@ -152,6 +192,7 @@ TEST(CommandRecord, ActiveAndPassiveUnits) {
       {.make = [] { return new XEndTurnCmd(RED); }, .active = 0, .passive = 0},
       {.make = [] { return new XMoneyCmd(1, 0, 0); }, .active = 0, .passive = 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::unique_ptr<XBasicCmd> cmd(c.make());
     SCOPED_TRACE(cmd->GetType());
@@ -313,6 +354,7 @@ TEST(History, ReceivedStreamTakesOnlyPlayerTypes) {
     std::function<XBasicCmd*()> make;
     bool taken;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "move", .make = [] { return new XMoveCmd(1, XPOS(0, 0), XPOS(2, 0)); }, .taken = true},
       {.name = "chat", .make = [] { return new XMessageCmd2; }, .taken = true},
@@ -325,6 +367,7 @@ TEST(History, ReceivedStreamTakesOnlyPlayerTypes) {
       {.name = "message", .make = [] { return new XMessageCmd; }, .taken = false},
       {.name = "victory", .make = [] { return new XVictoryCmd; }, .taken = false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XMemoryStream in;

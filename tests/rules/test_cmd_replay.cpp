@@ -31,7 +31,8 @@ void Sides(Game& g) {
   Own(g, 2, GREEN);
 }
 
-XDumbSetupCmd* Placed(UNIT_TYPE t, unsigned int cid, int x, int y, uint32_t uid = 0, int strip = -1) {
+XDumbSetupCmd* Placed(UNIT_TYPE t, unsigned int cid, int x, int y, uint32_t uid = 0,
+                      int strip = -1) {
   auto* cmd = new XDumbSetupCmd(t, cid, x, y, strip);
   cmd->uid = uid;
   return cmd;
@@ -141,6 +142,7 @@ TEST(Received, OnlyTheSendersOwnLegalCommandsPass) {
     std::function<XBasicCmd*(Received&)> make;
     bool accepted;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "a move of its own tank",
        .make = [](Received& r) { return new XMoveCmd(r.green_tank->id, r.green_tank->pos, XPOS(8, 8)); },
@@ -217,6 +219,7 @@ TEST(Received, OnlyTheSendersOwnLegalCommandsPass) {
        .accepted = false},
       {.name = "chat", .make = [](Received&) { return new XMessageCmd2; }, .accepted = true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     unittest::LogCapture log;
@@ -286,6 +289,7 @@ TEST(Received, AForgedTurnIsRefusedWhereAClickWouldBe) {
     return more;
   };
   const uint32_t capital = XCountryList::GetCityID(2);
+  // clang-format off
   const Case cases[] = {
       {.name = "a second shot of one unit at the same victim",
        .legal = [&](Received& r) { return combat({new XFireCmd(r.red_tank->id, r.green_tank->id)}); },
@@ -333,6 +337,7 @@ TEST(Received, AForgedTurnIsRefusedWhereAClickWouldBe) {
        .legal = [&](Received&) { return combat({}); },
        .forged = [](Received&) { return new XEndTurnCmd(GREEN); }},
   };
+  // clang-format on
   // Sends the legal start (and the forged command) and replays them.
   auto play = [](Received& r, const Case& c, bool forge) {
     c.prepare(r);
@@ -370,7 +375,8 @@ TEST(Received, AForgedTurnIsRefusedWhereAClickWouldBe) {
     unittest::LogCapture log;
     EXPECT_FALSE(play(forged, c, true));
     EXPECT_TRUE(log.Contains("Refused a command")) << "the refusal is logged";
-    EXPECT_EQ(Dump(forged.g.get()), Dump(legal_only.g.get())) << "the forged command took no effect";
+    EXPECT_EQ(Dump(forged.g.get()), Dump(legal_only.g.get()))
+        << "the forged command took no effect";
   }
 }
 

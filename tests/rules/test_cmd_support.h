@@ -11,14 +11,14 @@
 
 #include "lib/gamebuilder.h"
 #include "lib/gamedump.h"
-#include "rules/game/cmdscreen.h"
-#include "rules/game/history.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 #include "rules_hooks.h"
 
 namespace cmdtest {
@@ -30,9 +30,7 @@ using namespace Windows;
 // "setup" a unit model placed, "sound<n>", "wait", "focus", "button".
 class RecordingScreen : public XCommandScreen {
  public:
-  RecordingScreen() {
-    Current() = this;
-  }
+  RecordingScreen() { Current() = this; }
   ~RecordingScreen() override { Current() = nullptr; }
 
   void UpdateCountry(const UPDATE_COUNTRY_REC& rec) override {
@@ -113,7 +111,9 @@ class Game {
   XCountry* Country(unsigned int id) { return game->country_list->Get(id); }
 
   // A unit of the colour on (x, y), with the next free id of its colour.
-  XUnit* Place(UNIT_TYPE t, int x, int y, COLOR c) { return Tools::PlaceUnit(*game, t, XPOS(x, y), c); }
+  XUnit* Place(UNIT_TYPE t, int x, int y, COLOR c) {
+    return Tools::PlaceUnit(*game, t, XPOS(x, y), c);
+  }
 
   std::unique_ptr<XGameData> game;
 };

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "logcapture.h"
 #include "platform/base/logging.h"
 #include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
 #include "rules/board/country.h"
 #include "rules/data/helpers.h"
-#include "logcapture.h"
 
 using Windows::myHeap;
 using Windows::myRevertHeap;

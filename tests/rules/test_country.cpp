@@ -8,9 +8,9 @@
 
 #include "rules/board/country.h"
 #include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 #include "rules/data/hooks.h"
 #include "rules/data/stream.h"
-#include "rules/board/unit.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

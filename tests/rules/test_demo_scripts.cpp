@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "rules/game/setupcmds.h"
 #include "rules/board/mapfile.h"
+#include "rules/game/setupcmds.h"
 #include "rules/script/scriptparser.h"
 
 using namespace gametest;
@@ -95,8 +95,7 @@ DemoGame SetUpGame(const std::string& rel, int level) {
   if (g.is_deathmatch) g.player->first_check_turn = g.opponent->first_check_turn = 4;
   EXPECT_EQ(g.LoadMapStream(&second, map.c_str(), countries.country_list, false), 1);
   EXPECT_EQ(parser.Parse(), 1) << rel << " at level " << level;
-  for (XBasicCmd* c : g.turn_history->hlist)
-    out.setupCommands += c->GetType() == CMD_DUMB_SETUP;
+  for (XBasicCmd* c : g.turn_history->hlist) out.setupCommands += c->GetType() == CMD_DUMB_SETUP;
   g.turn_history->SetNextToBegin();
   EXPECT_TRUE(g.turn_history->RedoAll(false));
   g.history->TakeAll(*g.turn_history);
@@ -187,7 +186,7 @@ TEST(DemoScripts, EveryScriptAnswersItsQueries) {
         EXPECT_EQ(p.Parse(), 1);
         continue;
       }
-      EXPECT_EQ(type, step ? SCT_SCENARIO_SAVE
+      EXPECT_EQ(type, step                        ? SCT_SCENARIO_SAVE
                       : rel.rfind("net/", 0) == 0 ? SCT_DEATHMATCH
                                                   : SCT_SCENARIO);
       EXPECT_TRUE(fs::exists(kResources / "maps" / p.GetMapInfo())) << p.GetMapInfo();

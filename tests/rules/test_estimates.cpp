@@ -88,7 +88,7 @@ TEST_F(Estimates, PotentialAttackersOfAHex) {
   XUnit* ship = PlaceUnit(*game, U_NTRANSP, {7, 7});
   XUnit* landed = PlaceUnit(*game, U_TANK, {13, 7});
   Board(*game, ship, landed);
-  XUnit* gun = PlaceUnit(*game, U_ARTILLERY, {2, 0});   // 3 hexes: in range now
+  XUnit* gun = PlaceUnit(*game, U_ARTILLERY, {2, 0});  // 3 hexes: in range now
   XUnit* farBot = PlaceUnit(*game, U_LBOT, {13, 11});  // across the strait
   XUnit* deadBot = PlaceUnit(*game, U_LBOT, {3, 7});
   deadBot->hp = 0;
@@ -98,7 +98,6 @@ TEST_F(Estimates, PotentialAttackersOfAHex) {
   EXPECT_EQ(attackers, (myList<unsigned>{ship->id, gun->id}))
       << "the transport for its tank, not the tank";
   (void)farBot;
-
 }
 
 // GREEN's capital with planes within 6 hexes; RED's is not listed.
@@ -141,8 +140,7 @@ TEST_F(Estimates, NeighboursAndEnemiesOfACountry) {
 // All three countries of one economy class: Caledon RED's hidden ally,
 // Borduria GREEN's, Arcadia neutral.
 TEST_F(Estimates, ProbabilityToBeTheEnemysAlly) {
-  for (unsigned id : {kArcadia, kBorduria, kCaledon})
-    game->GetCountry(id)->econ = ECON_HIGH;
+  for (unsigned id : {kArcadia, kBorduria, kCaledon}) game->GetCountry(id)->econ = ECON_HIGH;
   HiddenAllyOf(*game, kCaledon, RED);
   HiddenAllyOf(*game, kBorduria, GREEN);
   EXPECT_FLOAT_EQ(game->GetProbabilityToBeEnemyAlly(game->GetCountry(kArcadia)), 0.5f);
@@ -164,11 +162,11 @@ TEST(UnitAngle, TurnsTheModelTowardTheHex) {
   };
   const float pi = 3.1415927f;
   const float diagonal = std::atan(std::sqrt(3.0f) * 0.5f);
-  for (const Case& c : {Case{.to = {4, 2}, .angle = pi / 2}, Case{.to = {4, 6}, .angle = 3 * pi / 2},
-                        Case{.to = {6, 4}, .angle = 0.0f}, Case{.to = {2, 4}, .angle = pi},
-                        Case{.to = {5, 5}, .angle = diagonal},
-                        Case{.to = {3, 3}, .angle = diagonal + pi},
-                        Case{.to = {6, 5}, .angle = std::atan(std::sqrt(3.0f) * 0.5f / 3.0f)}})
+  for (const Case& c :
+       {Case{.to = {4, 2}, .angle = pi / 2}, Case{.to = {4, 6}, .angle = 3 * pi / 2},
+        Case{.to = {6, 4}, .angle = 0.0f}, Case{.to = {2, 4}, .angle = pi},
+        Case{.to = {5, 5}, .angle = diagonal}, Case{.to = {3, 3}, .angle = diagonal + pi},
+        Case{.to = {6, 5}, .angle = std::atan(std::sqrt(3.0f) * 0.5f / 3.0f)}})
     EXPECT_FLOAT_EQ(XGameData::GetUnitAngle({4, 4}, c.to), c.angle) << c.to.x << "," << c.to.y;
 }
 

@@ -51,8 +51,9 @@ TEST(GameBuilder, MakesEitherSideWithUnitsPlacedInCode) {
 TEST(GameBuilder, TextMapGeneratedMapAndMoney) {
   std::string error;
   auto text = Tools::GameBuilder()
-                  .TextMap("size 4 4\ncountry A 7 \"Ashore\" econ 1 capital 0 0\n"
-                           "terrain\n22\n22\n22\n22\nowners\nAA\nAA\nAA\nAA\n")
+                  .TextMap(
+                      "size 4 4\ncountry A 7 \"Ashore\" econ 1 capital 0 0\n"
+                      "terrain\n22\n22\n22\n22\nowners\nAA\nAA\nAA\nAA\n")
                   .Bank(7, 33)
                   .Build(&error);
   ASSERT_TRUE(text) << error;
@@ -209,10 +210,9 @@ TEST_F(MapFiles, LoadMapShowsThePersonsMapOnce) {
   EXPECT_EQ(game.logic_map->GetWidth(), 16);
   EXPECT_EQ(game.country_list->GetCountryCount(), 3);
   EXPECT_EQ(game.start_country_list->GetCountryCount(), 0) << "no list given";
-  EXPECT_EQ(view.calls, (std::vector<std::string>{
-                            "Unload", "Load strait.map", "Connect loaded", "Highlight 0",
-                            "LandFollowing 0", "Camera", "LandFollowing 1",
-                            "SmallMap strait.map"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"Unload", "Load strait.map", "Connect loaded",
+                                                  "Highlight 0", "LandFollowing 0", "Camera",
+                                                  "LandFollowing 1", "SmallMap strait.map"}));
   EXPECT_EQ(view.camera, (std::vector<float>{-0.645f, 0.96f, 0.0f, 80.0f, 450.0f, -120.0f}));
 
   view.calls.clear();

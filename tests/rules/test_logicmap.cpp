@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "rules/board/logicmap.h"
-#include "rules/data/stream.h"
 #include "rules/board/unit.h"
+#include "rules/data/stream.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

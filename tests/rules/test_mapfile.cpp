@@ -14,11 +14,11 @@
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
 #include "rules/board/country.h"
-#include "rules/data/helpers.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/mapfile.h"
-#include "rules/scratch_dir.h"
+#include "rules/data/helpers.h"
 #include "rules/data/stream.h"
+#include "rules/scratch_dir.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

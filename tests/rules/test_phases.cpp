@@ -27,12 +27,11 @@ TEST_F(Phases, MoneyOfEachPhase) {
     GAME_PHASE phase;
     int money;
   };
-  for (const Case& c : {Case{.phase = GPH_GUERILLA, .money = 11},
-                        Case{.phase = GPH_COMBAT, .money = 33},
-                        Case{.phase = GPH_DISCLOSE, .money = 22},
-                        Case{.phase = GPH_DEPLOYMENT, .money = 33},
-                        Case{.phase = GPH_END_TURN, .money = 33},
-                        Case{.phase = GPH_NONE, .money = 33}})  // the current phase: deployment
+  for (const Case& c :
+       {Case{.phase = GPH_GUERILLA, .money = 11}, Case{.phase = GPH_COMBAT, .money = 33},
+        Case{.phase = GPH_DISCLOSE, .money = 22}, Case{.phase = GPH_DEPLOYMENT, .money = 33},
+        Case{.phase = GPH_END_TURN, .money = 33},
+        Case{.phase = GPH_NONE, .money = 33}})  // the current phase: deployment
     EXPECT_EQ(game->GetAvailPhaseMoney(k, c.phase), c.money) << c.phase;
   game->game_phase = GPH_GUERILLA;
   EXPECT_EQ(game->GetAvailPhaseMoney(k, GPH_NONE), 11);
@@ -45,10 +44,9 @@ TEST_F(Phases, DisclosureQuotaOfTheFirstAndLaterTurns) {
     int can, must;
   };
   // First turn: a quota of 2 from three hidden allies, obligatory.
-  for (const Step s : {Step{.disclosed = 0, .can = 2, .must = 2},
-                       Step{.disclosed = 1, .can = 1, .must = 1},
-                       Step{.disclosed = 2, .can = 0, .must = 0},
-                       Step{.disclosed = 3, .can = 0, .must = 0}}) {
+  for (const Step s :
+       {Step{.disclosed = 0, .can = 2, .must = 2}, Step{.disclosed = 1, .can = 1, .must = 1},
+        Step{.disclosed = 2, .can = 0, .must = 0}, Step{.disclosed = 3, .can = 0, .must = 0}}) {
     game->disclosed_this_turn = s.disclosed;
     EXPECT_EQ(game->CanDiscloseMore(), s.can) << s.disclosed;
     EXPECT_EQ(game->MustDiscloseMore(), s.must) << s.disclosed;

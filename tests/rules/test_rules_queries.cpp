@@ -43,11 +43,27 @@ TEST_F(RulesQueries, MoveIntoAVirginSecretAllyIsRefused) {
     int result;
   };
   const Case cases[] = {
-      {.caledon = "our virgin ally", .ally = RED, .disclosed = 0, .attacked = COLOR_NONE, .result = 0},
-      {.caledon = "our disclosed ally", .ally = RED, .disclosed = 1, .attacked = COLOR_NONE, .result = 1},
+      {.caledon = "our virgin ally",
+       .ally = RED,
+       .disclosed = 0,
+       .attacked = COLOR_NONE,
+       .result = 0},
+      {.caledon = "our disclosed ally",
+       .ally = RED,
+       .disclosed = 1,
+       .attacked = COLOR_NONE,
+       .result = 1},
       {.caledon = "our attacked ally", .ally = RED, .disclosed = 0, .attacked = GREEN, .result = 1},
-      {.caledon = "their virgin ally", .ally = GREEN, .disclosed = 0, .attacked = COLOR_NONE, .result = 1},
-      {.caledon = "neutral", .ally = COLOR_NONE, .disclosed = 0, .attacked = COLOR_NONE, .result = 1},
+      {.caledon = "their virgin ally",
+       .ally = GREEN,
+       .disclosed = 0,
+       .attacked = COLOR_NONE,
+       .result = 1},
+      {.caledon = "neutral",
+       .ally = COLOR_NONE,
+       .disclosed = 0,
+       .attacked = COLOR_NONE,
+       .result = 1},
   };
   for (const Case& c : cases) {
     XCountry* caledon = game->GetCountry(kCaledon);
@@ -71,10 +87,10 @@ TEST_F(RulesQueries, MoveWithinTheTurnsMovement) {
     int result;
   };
   for (const Case& c : {Case{.to = {2, 8}, .result = 1}, Case{.to = {2, 10}, .result = 1},
-                        Case{.to = {3, 11}, .result = 0},  // three steps
-                        Case{.to = {4, 6}, .result = 0},   // a unit stands there
-                        Case{.to = {6, 6}, .result = 0},   // the sea
-                        Case{.to = {3, 6}, .result = 0},   // no hex
+                        Case{.to = {3, 11}, .result = 0},   // three steps
+                        Case{.to = {4, 6}, .result = 0},    // a unit stands there
+                        Case{.to = {6, 6}, .result = 0},    // the sea
+                        Case{.to = {3, 6}, .result = 0},    // no hex
                         Case{.to = {2, 12}, .result = 0}})  // off the map
     EXPECT_EQ(game->CanThisUnitMoveTo(c.to.x, c.to.y, tank), c.result) << c.to.x << "," << c.to.y;
   unittest::LogCapture log;
@@ -90,7 +106,7 @@ TEST_F(RulesQueries, MoveAlongWaypointsGivesTheLastLegsCost) {
   const Case cases[] = {
       {.waypoints = {PandR({2, 8}, 0), PandR({2, 10}, 0)}, .result = 10},
       {.waypoints = {PandR({3, 7}, 0), PandR({3, 9}, 0)}, .result = 10},
-      {.waypoints = {PandR({2, 8}, 0), PandR({2, 8}, 0)}, .result = 0},  // last leg costs 0
+      {.waypoints = {PandR({2, 8}, 0), PandR({2, 8}, 0)}, .result = 0},   // last leg costs 0
       {.waypoints = {PandR({2, 8}, 0), PandR({3, 11}, 0)}, .result = 0},  // beyond the budget
       {.waypoints = {}, .result = 0},
   };
@@ -374,6 +390,7 @@ TEST_F(RulesQueries, ProhibitedTables) {
     void (*build)(const XGameData&, myTable<bool>&);
     bool tank, tower, bot, caledon, borduria, free;
   };
+  // clang-format off
   const Case cases[] = {
       {"std busy", [](const XGameData& g, myTable<bool>& t) { g.BuildStdBusyTbl(t); }, true, true,
        true, false, false, false},
@@ -392,6 +409,7 @@ TEST_F(RulesQueries, ProhibitedTables) {
        [](const XGameData& g, myTable<bool>& t) { g.BuildStdProhibitedTbl(t, GREEN); }, true,
        true, true, false, true, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     myTable<bool> t(3, 3);
     t(1, 1) = true;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "script_fixture.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
 #include "rules/data/securefile.h"
 #include "rules/script/scriptparser.h"
 #include "scratch_dir.h"
+#include "script_fixture.h"
 
 using namespace gametest;
 
@@ -45,6 +45,7 @@ struct ParseCase {
 };
 
 TEST(ScriptParse, LinesKeywordsAndArgumentForms) {
+  // clang-format off
   const std::vector<ParseCase> cases = {
       {.name = "plain", .script = "TYPE, SCENARIO\nTITLE, \"One\"\n"},
       {.name = "unknown keyword",
@@ -154,6 +155,7 @@ TEST(ScriptParse, LinesKeywordsAndArgumentForms) {
        .error = 1,
        .line = 1},
   };
+  // clang-format on
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto p = Open(c.script, c.level);
@@ -200,8 +202,9 @@ TEST_F(ScriptLog, LevelComesFromTheSettingAndThreeReadsAsHard) {
 }
 
 TEST(ScriptLines, DifficultyMasks) {
-  auto p = Open("[EMH]TITLE, \"a\"\n[-M-]TITLE, \"b\"\n[E-H] TITLE, \"c\"\nTITLE, \"[\"\n"
-                "[xyz]TITLE, \"d\"\n");
+  auto p = Open(
+      "[EMH]TITLE, \"a\"\n[-M-]TITLE, \"b\"\n[E-H] TITLE, \"c\"\nTITLE, \"[\"\n"
+      "[xyz]TITLE, \"d\"\n");
   ASSERT_EQ(p->LineCount(), 5);
   EXPECT_EQ(p->Line(0).mask, 7);
   EXPECT_EQ(p->Line(1).mask, 2);
@@ -447,29 +450,29 @@ TEST(ScriptCountries, StatusesOfAScenario) {
   for (const Case& c : {
            Case{.status = "NEUTRAL", .ally = COLOR_NONE, .attacked = COLOR_NONE, .commands = ""},
            Case{.status = "ALLY OF GREENS",
-                .ally = GREEN,
-                .attacked = COLOR_NONE,
-                .commands = "32:2,2 148:2,5,0"},
+           .ally = GREEN,
+           .attacked = COLOR_NONE,
+           .commands = "32:2,2 148:2,5,0"},
            Case{.status = "ALLY OF REDS",
-                .ally = RED,
-                .attacked = COLOR_NONE,
-                .commands = "32:2,1 148:2,5,0"},
+           .ally = RED,
+           .attacked = COLOR_NONE,
+           .commands = "32:2,1 148:2,5,0"},
            Case{.status = "SECRET ALLY OF GREENS",
-                .ally = GREEN,
-                .attacked = COLOR_NONE,
-                .commands = ""},
+           .ally = GREEN,
+           .attacked = COLOR_NONE,
+           .commands = ""},
            Case{.status = "SECRET ALLY OF REDS",
-                .ally = RED,
-                .attacked = COLOR_NONE,
-                .commands = ""},
+           .ally = RED,
+           .attacked = COLOR_NONE,
+           .commands = ""},
            Case{.status = "DEFEATED ALLY OF GREENS",
-                .ally = GREEN,
-                .attacked = RED,
-                .commands = "9:2,1 148:2,7,0"},
+           .ally = GREEN,
+           .attacked = RED,
+           .commands = "9:2,1 148:2,7,0"},
            Case{.status = "DEFEATED ALLY OF REDS",
-                .ally = RED,
-                .attacked = GREEN,
-                .commands = "9:2,2 148:2,7,0"},
+           .ally = RED,
+           .attacked = GREEN,
+           .commands = "9:2,2 148:2,7,0"},
        }) {
     SCOPED_TRACE(c.status);
     auto p = Open(std::string("TYPE, SCENARIO\nCOUNTRY, 2, ") + c.status + "\n");

@@ -131,12 +131,12 @@ TEST(ScriptValues, VictoryKinds) {
   };
   for (const Case& c : {
            Case{.script = "VICTORY, 1, UNIT, SPECIFIC, 7\nVICTORY, 1, UNIT, SPECIFIC, 9, 2\n",
-                .type = 1,
-                .firstCheck = 2,
-                .list = {7, 9}},
+          .type = 1,
+          .firstCheck = 2,
+          .list = {7, 9}},
            Case{.script = "VICTORY, 1, COUNTRY, PERCENTAGE, 40, 5\n",
-                .percentage = 40,
-                .firstCheck = 5},
+           .percentage = 40,
+           .firstCheck = 5},
            Case{.script = "VICTORY, 1, COUNTRY, TURN_SPEC, 70\n", .percentage = 70},
            Case{.script = "VICTORY, 2, COUNTRY, SPECIFIC, 4\n"},
            Case{.script = "[--H]VICTORY, 1, COUNTRY, SPECIFIC, 4\n"},
@@ -172,28 +172,28 @@ TEST_F(ScriptChecks, ValueChecksAssertAndGoOn) {
            Case{.script = "MESSAGE, \"\"\n", .assertion = nullptr},
            Case{.script = "MESSAGE, \"Hello\"\n", .assertion = "MESSAGE command is not supported"},
            Case{.script = "UNIT, 5000, TANKA, ALIENS, 2, 2\n",
-                .assertion = "Unit ID does not correspond to the color",
-                .commands = "147:0,5000,15,2,2,-1,0"},
+           .assertion = "Unit ID does not correspond to the color",
+           .commands = "147:0,5000,15,2,2,-1,0"},
            Case{.script = "UNIT, 1, TANKA, ALIENS, 2, 2, 1\n",
-                .assertion = "unit_cmd.u_type == U_FIGHTER || unit_cmd.u_type == U_FIGHTER_A",
-                .commands = "147:0,1,15,2,2,-1,0"},
+           .assertion = "unit_cmd.u_type == U_FIGHTER || unit_cmd.u_type == U_FIGHTER_A",
+           .commands = "147:0,1,15,2,2,-1,0"},
            Case{.script = "PLAYER, 3, AI, ALIENS\n", .assertion = "nValue == 1 || nValue == 2"},
            Case{.script = "VICTORY, 1, UNIT, PERCENTAGE, 50\n",
-                .assertion = "player[nPlayer]->nVictoryType == 0"},
+           .assertion = "player[nPlayer]->nVictoryType == 0"},
            Case{.script = "STEP, 1, \"a.scn\"\n",
-                .assertion = "STEP command must follow KW_STAGES_TOTAL command!!!"},
+           .assertion = "STEP command must follow KW_STAGES_TOTAL command!!!"},
            Case{.script = "STAGES, 1\nSTAGES, 2\n", .assertion = "!nMissionScenariosTotal"},
            Case{.script = "CAPITALCTRL, 0, RED\n", .assertion = "cid", .commands = "9:0,1"},
            Case{.script = "DESCRIPTION, \"a\"\nDESCRIPTION, \"b\"\n",
-                .assertion = "Description must be one and the only !!!"},
+           .assertion = "Description must be one and the only !!!"},
            Case{.script = "CONGRATS, \"a\"\nCONGRATS, \"b\"\n",
-                .assertion = "Congrats must be one and the only !!!"},
+           .assertion = "Congrats must be one and the only !!!"},
            Case{.script = "WALLPAPER, \"a\"\nWALLPAPER, \"b\"\n",
-                .assertion = "Wallpaper must be one and the only !!!"},
+           .assertion = "Wallpaper must be one and the only !!!"},
            Case{.script = "MOB, \"a\"\nMOB, \"b\"\n", .assertion = "!mob"},
            Case{.script = "DIFFICULTY, -1\n",
-                .assertion = "Negative values are prohibited !!!",
-                .ok = 0},
+           .assertion = "Negative values are prohibited !!!",
+           .ok = 0},
            Case{.script = "DIFFICULTY,  \n", .assertion = "No argument!!!", .ok = 0},
        }) {
     SCOPED_TRACE(c.script);
@@ -263,12 +263,14 @@ TEST_F(ScriptChecks, FileNamesMustBePlainNames) {
     int arg;
   };
   const Keyword keywords[] = {
-      {"MAP, \"", "\"", 1},       {"STAGES, 1\nSTEP, 1, \"", "\"", 2},
-      {"SAVE, 1, STATUS, \"", "\"", 3}, {"MOB, \"", "\"", 1},
+      {"MAP, \"", "\"", 1},
+      {"STAGES, 1\nSTEP, 1, \"", "\"", 2},
+      {"SAVE, 1, STATUS, \"", "\"", 3},
+      {"MOB, \"", "\"", 1},
       {"PICTURE, \"", "\"", 1},
   };
-  const char* refused[] = {"",      "..",         "../coast.st", "a/b",  "a\\b",
-                           "/etc/x", "C:coast.st", "x\x01y",     "a..b", "./x"};
+  const char* refused[] = {"",       "..",         "../coast.st", "a/b",  "a\\b",
+                           "/etc/x", "C:coast.st", "x\x01y",      "a..b", "./x"};
   for (const Keyword& k : keywords) {
     for (const char* name : refused) {
       const std::string script = k.before + name + k.after + "\n";

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/scratch_dir.h"
 #include "rules/data/securefile.h"
 #include "rules/data/securekeys.h"
+#include "rules/scratch_dir.h"
 
 using Windows::XMemoryStream;
 using Windows::XSecureFile;
@@ -113,7 +113,7 @@ TEST(SecureFile, ContainerLayoutByHand) {
   };
   const SecureBytes content = Sample(300);
   SecureBytes file = {'#', '$', '%',  '^',  1,    2,    3,   4,   5,   6,
-                7,   8,   0x44, 0x33, 0x22, 0x11, '_', '=', 'H', 'm'};
+                      7,   8,   0x44, 0x33, 0x22, 0x11, '_', '=', 'H', 'm'};
   for (size_t i = 0; i < content.size(); ++i) file.push_back(scrambled(content[i], 0x44, i));
   XMemoryStream mem, out;
   Put(&mem, file);
@@ -140,7 +140,8 @@ TEST(SecureFile, EachEncodeDrawsFreshWords) {
   const SecureBytes ca = Content(a), cb = Content(b);
   ASSERT_EQ(ca.size(), 84u);
   EXPECT_EQ(SecureBytes(ca.begin(), ca.begin() + 4), SecureBytes(cb.begin(), cb.begin() + 4));
-  EXPECT_NE(SecureBytes(ca.begin() + 4, ca.begin() + 16), SecureBytes(cb.begin() + 4, cb.begin() + 16));
+  EXPECT_NE(SecureBytes(ca.begin() + 4, ca.begin() + 16),
+            SecureBytes(cb.begin() + 4, cb.begin() + 16));
   for (XMemoryStream* s : {&a, &b}) {
     XMemoryStream out;
     s->Seek(0, XSEEK_BEGIN);

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "rules/scratch_dir.h"
 #include "rules/data/stream.h"
+#include "rules/scratch_dir.h"
 
 using Windows::XFileStream;
 using Windows::XMemoryStream;

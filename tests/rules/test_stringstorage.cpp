@@ -19,7 +19,8 @@ TEST(StringStorage, GetByNumber) {
     int index;
     const char* text;  // null: no entry
   };
-  for (Case c : {Case{0, "m1s1.scn"}, Case{1, ""}, Case{2, "a longer name.scn"}, Case{3, nullptr}, Case{-1, nullptr}}) {
+  for (Case c : {Case{0, "m1s1.scn"}, Case{1, ""}, Case{2, "a longer name.scn"}, Case{3, nullptr},
+                 Case{-1, nullptr}}) {
     const char* got = s.Get(c.index);
     if (c.text) {
       ASSERT_NE(got, nullptr) << c.index;

@@ -9,9 +9,9 @@
 #include "platform/settings/prefs.h"
 #include "platform/settings_env.h"
 #include "rules/data/quickhash.h"
-#include "rules/scratch_dir.h"
 #include "rules/data/securefile.h"
 #include "rules/data/text.h"
+#include "rules/scratch_dir.h"
 
 using Windows::XMemoryStream;
 

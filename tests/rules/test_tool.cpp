@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "rules/data/packet.h"
-#include "rules/script/scriptparser.h"
 #include "rules/scratch_dir.h"
+#include "rules/script/scriptparser.h"
 
 #ifdef TESSARCH_TOOL_PATH
 #include "engine/resource/datarchive.h"
@@ -184,6 +184,7 @@ TEST(Tool, BadInputsAndOutputsGiveOneClearMessage) {
   };
   const std::string folder = dir.file("folder");
   const std::string missing = dir.file("none.txt");
+  // clang-format off
   const Case cases[] = {
       {.what = "mkmap from a folder", .args = {"mkmap", folder, out}, .message = "is a directory"},
       {.what = "secure encode from a folder",
@@ -231,6 +232,7 @@ TEST(Tool, BadInputsAndOutputsGiveOneClearMessage) {
        .message = "--transports takes 0 or 1"},
       {.what = "mksound from a folder", .args = {"mksound", folder, dir.file("out.wav")}, .message = "is a directory"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const RunResult r = RunTool(dir, c.args);
@@ -308,27 +310,30 @@ TEST(Tool, MkddsWritesTheHeaderAndOneLevel) {
   tga[12] = 8;
   tga[14] = 8;
   tga[16] = 24;
-  for (int i = 0; i < 64; ++i) tga.insert(tga.end(), {static_cast<unsigned char>(i * 4), 0x40, 0x80});
+  for (int i = 0; i < 64; ++i)
+    tga.insert(tga.end(), {static_cast<unsigned char>(i * 4), 0x40, 0x80});
   ScratchDir::WriteAll(dir.file("in.tga"), tga);
-  ASSERT_EQ(RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("in.tga"), dir.file("a.dds")}).status,
-            0);
+  ASSERT_EQ(
+      RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("in.tga"), dir.file("a.dds")}).status, 0);
   const auto dds = ScratchDir::ReadAll(dir.file("a.dds"));
   ASSERT_EQ(dds.size(), 160u);
   EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
   EXPECT_EQ(dds[4], 124);
   EXPECT_EQ(dds[5] | dds[6] | dds[7], 0);
   // With the mip chain: 8x8, 4x4, 2x2, 1x1 are one block each.
-  ASSERT_EQ(RunTool(dir, {"mkdds", "--format", "dxt5", "--mips", dir.file("in.tga"),
-                          dir.file("b.dds")}).status,
-            0);
+  ASSERT_EQ(
+      RunTool(dir, {"mkdds", "--format", "dxt5", "--mips", dir.file("in.tga"), dir.file("b.dds")})
+          .status,
+      0);
   EXPECT_EQ(ScratchDir::ReadAll(dir.file("b.dds")).size(), 128u + 4 * 16 + 16 + 16 + 16);
-  ASSERT_EQ(RunTool(dir, {"mkdds", "--format", "argb", "--cube", dir.file("in.tga"),
-                          dir.file("c.dds")}).status,
-            0);
+  ASSERT_EQ(
+      RunTool(dir, {"mkdds", "--format", "argb", "--cube", dir.file("in.tga"), dir.file("c.dds")})
+          .status,
+      0);
   EXPECT_EQ(ScratchDir::ReadAll(dir.file("c.dds")).size(), 128u + 6 * 8 * 8 * 4);
 
-  EXPECT_EQ(RunTool(dir, {"mkdds", "--format", "dxt2", dir.file("in.tga"), dir.file("d.dds")}).status,
-            2);
+  EXPECT_EQ(
+      RunTool(dir, {"mkdds", "--format", "dxt2", dir.file("in.tga"), dir.file("d.dds")}).status, 2);
   const RunResult missing =
       RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("none.tga"), dir.file("d.dds")});
   EXPECT_EQ(missing.status, 1);
@@ -336,7 +341,8 @@ TEST(Tool, MkddsWritesTheHeaderAndOneLevel) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("d.dds")));
   // Half the pixels: refused, not filled with black.
   ScratchDir::WriteAll(dir.file("half.tga"), {tga.begin(), tga.begin() + 18 + 32 * 3});
-  const RunResult half = RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("half.tga"), dir.file("d.dds")});
+  const RunResult half =
+      RunTool(dir, {"mkdds", "--format", "dxt1", dir.file("half.tga"), dir.file("d.dds")});
   EXPECT_EQ(half.status, 1);
   EXPECT_NE(half.err.find("cut short"), std::string::npos) << half.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("d.dds")));
@@ -368,12 +374,9 @@ TEST(Tool, UnknownCommandsAndHelp) {
     int status;
   };
   const Case cases[] = {
-      {.args = {"help"}, .status = 0},
-      {.args = {"help", "mkmap"}, .status = 0},
-      {.args = {"help", "nosuch"}, .status = 2},
-      {.args = {"help", "mkmap", "extra"}, .status = 2},
-      {.args = {"nosuch"}, .status = 2},
-      {.args = {"--nosuch"}, .status = 2},
+      {.args = {"help"}, .status = 0},           {.args = {"help", "mkmap"}, .status = 0},
+      {.args = {"help", "nosuch"}, .status = 2}, {.args = {"help", "mkmap", "extra"}, .status = 2},
+      {.args = {"nosuch"}, .status = 2},         {.args = {"--nosuch"}, .status = 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

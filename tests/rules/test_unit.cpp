@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "rules/board/logicmap.h"
-#include "rules/data/stream.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 #include "test_unit_support.h"
 
 using namespace Windows;

@@ -8,11 +8,11 @@
 
 #include "platform/base/logging.h"
 #include "platform/settings/prefs.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/unitlist.h"
-#include "scratch_dir.h"
 #include "rules/data/hooks.h"
+#include "rules/game/gamedata.h"
 #include "rules_hooks.h"
+#include "scratch_dir.h"
 
 namespace unittest {
 

@@ -8,9 +8,9 @@
 
 #include "platform/settings/prefs.h"
 #include "rules/board/logicmap.h"
-#include "rules/data/stream.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
 #include "scratch_dir.h"
 #include "test_unit_support.h"
 

@@ -146,7 +146,8 @@ struct MissionLog {
 
 TEST_F(Victory, WinningAStepSavesTheMissionState) {
   std::optional<ScopedRulesHooks> hooks;
-  hooks.emplace(RulesHooks{.saveMissionState = &MissionLog::Save, .missionSteps = &MissionLog::Steps});
+  hooks.emplace(
+      RulesHooks{.saveMissionState = &MissionLog::Save, .missionSteps = &MissionLog::Steps});
   MissionLog::calls.clear();
   game->player->percentage = 30;
   HoldFor(*game, kArcadia, RED);
@@ -240,12 +241,10 @@ TEST(VictoryPercentage, HalfOfTenCountries) {
     int percentage;
     int won;
   };
-  for (const Case c : {Case{.held = 5, .percentage = 50, .won = 1},
-                       Case{.held = 4, .percentage = 50, .won = 0},
-                       Case{.held = 10, .percentage = 100, .won = 1},
-                       Case{.held = 9, .percentage = 100, .won = 0},
-                       Case{.held = 1, .percentage = 10, .won = 1},
-                       Case{.held = 0, .percentage = 1, .won = 0}}) {
+  for (const Case c :
+       {Case{.held = 5, .percentage = 50, .won = 1}, Case{.held = 4, .percentage = 50, .won = 0},
+        Case{.held = 10, .percentage = 100, .won = 1}, Case{.held = 9, .percentage = 100, .won = 0},
+        Case{.held = 1, .percentage = 10, .won = 1}, Case{.held = 0, .percentage = 1, .won = 0}}) {
     auto game = RowOfCountries(std::vector<int>(10, ECON_LOW));
     ASSERT_TRUE(game);
     game->player->percentage = c.percentage;
@@ -290,9 +289,9 @@ class DeathmatchBalance : public ::testing::Test {
               nullptr);
     for (unsigned id : {3u, 4u}) {
       HoldFor(*game, id, c);
-      ASSERT_NE(Tools::PlaceUnit(*game, GetOpponentColor(c) == RED ? U_TANK_A : U_TANK,
-                                 InCountry(id)),
-                nullptr);
+      ASSERT_NE(
+          Tools::PlaceUnit(*game, GetOpponentColor(c) == RED ? U_TANK_A : U_TANK, InCountry(id)),
+          nullptr);
     }
   }
   void EndFourTurns() {

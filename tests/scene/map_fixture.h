@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/device_env.h"
 #include "engine/device/texture.h"
+#include "engine/device_env.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"
-#include "rules/data/stream.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/data/stream.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
 #include "testsupport/imagereader.h"
@@ -31,7 +31,9 @@ using Bytes = std::vector<uint8_t>;
 inline void put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-inline void putF(Bytes& b, float f) { put32(b, std::bit_cast<uint32_t>(f)); }
+inline void putF(Bytes& b, float f) {
+  put32(b, std::bit_cast<uint32_t>(f));
+}
 inline void putBlob(Bytes& b, const Bytes& blob) {
   put32(b, static_cast<uint32_t>(blob.size()));
   b.insert(b.end(), blob.begin(), blob.end());
@@ -101,10 +103,12 @@ struct Section {
       for (uint32_t t = 0; t < patchTextures; ++t) putBlob(b, tinyImage(0xFF102030 + t));
     }
     putBlob(b, heightField);
-    for (uint32_t c : {0xFF0000FFu, 0xFF000080u, 0xFF8080FFu, 0xFF808080u}) putBlob(b, tinyImage(c));
+    for (uint32_t c : {0xFF0000FFu, 0xFF000080u, 0xFF8080FFu, 0xFF808080u})
+      putBlob(b, tinyImage(c));
     // Parameters: every word its own index / 100, except the land diffuse red.
     for (uint32_t k = 0; k < Windows::kMapParamsSize / 4; ++k)
-      putF(b, k * 4 == Windows::kMapParamLandMaterial ? landDiffuseRed : static_cast<float>(k) / 100);
+      putF(b,
+           k * 4 == Windows::kMapParamLandMaterial ? landDiffuseRed : static_cast<float>(k) / 100);
     put32(b, trees);
     for (uint32_t t = 0; t < trees; ++t) {
       put32(b, 304 + t);

@@ -33,8 +33,8 @@ class OnePatch : public Windows::enWorldView {
 
 class MeshHitHooks : public Windows::enSceneHooks {
  public:
-  int modelIntersection(Windows::enTransform*, Windows::D3DXVECTOR3* out, const Windows::D3DXVECTOR3&,
-                        const Windows::D3DXVECTOR3&) override {
+  int modelIntersection(Windows::enTransform*, Windows::D3DXVECTOR3* out,
+                        const Windows::D3DXVECTOR3&, const Windows::D3DXVECTOR3&) override {
     *out = Windows::D3DXVECTOR3(0, 0, 0);
     return 1;
   }

@@ -22,13 +22,13 @@ namespace scenetest {
 using namespace Windows;
 
 // Effect types of the fake factory's table.
-constexpr int kTimer = 18;        // dies when its age reaches the block's time
-constexpr int kDummy = 5;         // a plain dummy effect
-constexpr int kSpawner = 60;      // adds a dummy to itself in its first update
-constexpr int kCurved = 70;       // carries an interpolator on its transparency
-constexpr int kBullet = 90;       // usage type 1
-constexpr int kBusy = 95;         // reports its programs running until stopped
-constexpr int kSound = 777;       // the description lua_play3DSound asks for
+constexpr int kTimer = 18;    // dies when its age reaches the block's time
+constexpr int kDummy = 5;     // a plain dummy effect
+constexpr int kSpawner = 60;  // adds a dummy to itself in its first update
+constexpr int kCurved = 70;   // carries an interpolator on its transparency
+constexpr int kBullet = 90;   // usage type 1
+constexpr int kBusy = 95;     // reports its programs running until stopped
+constexpr int kSound = 777;   // the description lua_play3DSound asks for
 
 // Counts the fake effects alive, so tests can tell that all were freed.
 struct LiveCounter {
@@ -182,7 +182,9 @@ class FakeHooks : public enSceneHooks {
     nodes.swap(world);
     for (enTransform* n : nodes) n->Release();
   }
-  bool inWorld(enTransform* n) const { return std::find(world.begin(), world.end(), n) != world.end(); }
+  bool inWorld(enTransform* n) const {
+    return std::find(world.begin(), world.end(), n) != world.end();
+  }
 
   bool removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type) override {
     removedOfParent.push_back({parent, static_cast<int>(type)});

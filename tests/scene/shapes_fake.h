@@ -45,23 +45,28 @@ class RecordingShapes : public Windows::enGeometryShapes {
     return true;
   }
   bool InitializeAsSurf(Windows::enEffect* e, const Windows::enPolylines& lines, float offset,
-                        float width, const char* skin, int follow, float height, float phase) override {
-    builds.push_back({"surf", e, sizes(lines), skin, {offset, width, float(follow), height, phase}});
+                        float width, const char* skin, int follow, float height,
+                        float phase) override {
+    builds.push_back(
+        {"surf", e, sizes(lines), skin, {offset, width, float(follow), height, phase}});
     return true;
   }
   bool InitializeAsTerritoryMarker(Windows::enEffect* e,
                                    const std::list<Windows::enSimpleEffectsContainerData>& hexes,
-                                   float size, const char* skin, int follow, float height) override {
+                                   float size, const char* skin, int follow,
+                                   float height) override {
     builds.push_back({"marker", e, {hexes.size()}, skin, {size, float(follow), height}});
     return true;
   }
   bool InitializeAsRiver(Windows::enEffect* e, const std::vector<Windows::D3DXVECTOR3>& left,
-                         const std::vector<Windows::D3DXVECTOR3>& right, const char* skin) override {
+                         const std::vector<Windows::D3DXVECTOR3>& right,
+                         const char* skin) override {
     builds.push_back({"river", e, {left.size(), right.size()}, skin, {}});
     riverLeft = left;
     return true;
   }
-  void changeVertexMaterialColor(Windows::enEffect* e, Windows::COLOR a, Windows::COLOR b) override {
+  void changeVertexMaterialColor(Windows::enEffect* e, Windows::COLOR a,
+                                 Windows::COLOR b) override {
     recolours.push_back({e, a, b});
   }
   void resetLastFrameMotion(Windows::enEffect* e) override { resets.push_back(e); }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "mesh_fake.h"
 #include "logcapture.h"
+#include "mesh_fake.h"
 #include "scene/units/meshinstance.h"
 #include "scene_fakes.h"
 

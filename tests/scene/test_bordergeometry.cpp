@@ -100,7 +100,7 @@ TEST_F(BorderGeometry, SmoothingPullsInnerPointsAndSetsThemOnTheLand) {
   // Inner points see their predecessor already moved.
   clearBorderOffsets();
   const Points chain = smoothed({{0, 0, 0}, {10, 0, 5}, {20, 0, 5}, {30, 0, 0}});
-  const float z1 = 5 + 0.6f * (2.5f - 5);         // towards (0 + 5) / 2
+  const float z1 = 5 + 0.6f * (2.5f - 5);          // towards (0 + 5) / 2
   const float z2 = 5 + 0.6f * ((z1 + 0) / 2 - 5);  // towards (moved z1 + 0) / 2
   expectNear(chain[1], {10, kLand, z1}, "second point");
   expectNear(chain[2], {20, kLand, z2}, "third point");
@@ -123,8 +123,8 @@ TEST_F(BorderGeometry, NeighbouringBordersMeetAtSharedCorners) {
   // One point per record but the separator; the first is its corner, moved
   // only by what the cache held (nothing: it was the first point seen).
   ASSERT_EQ(one.front().size() + 1, records.size());
-  expectNear(one.front().front(), corner(records.front().pos.x, records.front().pos.y,
-                                         records.front().side),
+  expectNear(one.front().front(),
+             corner(records.front().pos.x, records.front().pos.y, records.front().side),
              "first corner");
   for (const D3DXVECTOR3& p : one.front()) EXPECT_FLOAT_EQ(p.y, kLand);
 

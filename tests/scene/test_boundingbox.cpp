@@ -66,6 +66,7 @@ TEST_F(BoundingBoxTest, NamedPointsOfEveryLocalPositionType) {
     int type;
     D3DXVECTOR3 point;
   };
+  // clang-format off
   const Case cases[] = {
       {.type = 0, .point = {0, 0, 0}},   {.type = 1, .point = {5, 8, 11}},
       {.type = 2, .point = {5, 8, 3}},   {.type = 3, .point = {1, 8, 3}},
@@ -78,6 +79,7 @@ TEST_F(BoundingBoxTest, NamedPointsOfEveryLocalPositionType) {
       {.type = 21, .point = {1, 0, 3}},  {.type = 22, .point = {5, 0, 3}},
       {.type = 23, .point = {3, 0, 3}},  {.type = 24, .point = {3, 0, 11}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     D3DXVECTOR3 p(-99, -99, -99);
@@ -265,7 +267,8 @@ TEST_F(BoundingBoxTest, SegmentTriangleAgreesWithBarycentricAreas) {
   std::uniform_real_distribution<float> u(-10, 10);
   int hits = 0, checked = 0;
   for (int i = 0; i < 2000; ++i) {
-    const D3DXVECTOR3 a(u(gen), u(gen), u(gen)), b(u(gen), u(gen), u(gen)), c(u(gen), u(gen), u(gen));
+    const D3DXVECTOR3 a(u(gen), u(gen), u(gen)), b(u(gen), u(gen), u(gen)),
+        c(u(gen), u(gen), u(gen));
     const D3DXVECTOR3 p(u(gen), u(gen), u(gen)), q(u(gen), u(gen), u(gen));
     double margin = 0;
     const int expected = bruteTriangle(p, q, a, b, c, &margin);
@@ -283,7 +286,8 @@ TEST_F(BoundingBoxTest, SegmentTriangleAgreesWithBarycentricAreas) {
   EXPECT_EQ(intersect_RayTriangle3(&up, &down, &a, &b, &c, &out), 1);
   expectNear(out, {0.2f, 0, 0.2f});
   EXPECT_EQ(intersect_RayTriangle3(&up, &down, &a, &b, &b, &out), -1);  // degenerate
-  const D3DXVECTOR3 inPlaneA(-1, 0, 0.5f), inPlaneB(2, 0, 0.5f), abovePlane(-1, 1, 0), aboveB(2, 1, 0);
+  const D3DXVECTOR3 inPlaneA(-1, 0, 0.5f), inPlaneB(2, 0, 0.5f), abovePlane(-1, 1, 0),
+      aboveB(2, 1, 0);
   EXPECT_EQ(intersect_RayTriangle3(&inPlaneA, &inPlaneB, &a, &b, &c, &out), 2);
   EXPECT_EQ(intersect_RayTriangle3(&abovePlane, &aboveB, &a, &b, &c, &out), 0);  // parallel
   // The plane point is written when reached, also outside the triangle.
@@ -388,9 +392,9 @@ TEST_F(BoundingBoxTest, PointTestsOnFacesAndAbove) {
   };
   const Case cases[] = {
       {.p = {10, 0, 0}, .box = 1, .xz = 1, .sphere = 1},
-      {.p = {11, 0, 0}, .box = 0, .xz = 1, .sphere = 1},    // on a face
-      {.p = {10, 50, 0}, .box = 0, .xz = 1, .sphere = 0},   // far above
-      {.p = {11.5f, 0, 0}, .box = 0, .xz = 0, .sphere = 1}, // in the cube of the radius
+      {.p = {11, 0, 0}, .box = 0, .xz = 1, .sphere = 1},     // on a face
+      {.p = {10, 50, 0}, .box = 0, .xz = 1, .sphere = 0},    // far above
+      {.p = {11.5f, 0, 0}, .box = 0, .xz = 0, .sphere = 1},  // in the cube of the radius
       {.p = {0, 0, 0}, .box = 0, .xz = 0, .sphere = 0},
   };
   for (const Case& c : cases) {

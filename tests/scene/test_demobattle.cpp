@@ -9,9 +9,9 @@
 
 #include "dx8/core/d3dx8math.h"
 #include "engine/base/timer.h"
+#include "rules/board/unit.h"
 #include "scene/base/variation.h"
 #include "scene/camera/camera.h"
-#include "rules/board/unit.h"
 #include "scene/view/demobattle.h"
 #include "view_fixture.h"
 
@@ -141,8 +141,8 @@ TEST_F(DemoPlayer, EmptyScriptLogsStatisticsAndRestarts) {
   LogCapture log;
   step(p);
   EXPECT_TRUE(log.Has("memory statistics"));
-  for (const char* line : {"allocations count:", "allocations amount:", "unknown pointers:", "RL[Shared] size:",
-                           "RL[Private] size:"})
+  for (const char* line : {"allocations count:", "allocations amount:", "unknown pointers:",
+                           "RL[Shared] size:", "RL[Private] size:"})
     EXPECT_TRUE(log.Has(line)) << line;
   EXPECT_EQ(p.mWork.size(), 183u);
   EXPECT_TRUE(out.frames.back().empty());
@@ -262,9 +262,9 @@ TEST_F(DemoPlayer, ChristmasAddsTheEffectAndTheRampAndTheEndRestoresThem) {
       enPlayer p(&out);
       p.Initialize();
       EXPECT_EQ(camera->mSpecialMode, 1);
-      const bool added = std::any_of(factory.calls.begin(), factory.calls.end(), [&](const FakeFactory::Call& k) {
-        return k.type == 411 && k.owner == camera;
-      });
+      const bool added = std::any_of(
+          factory.calls.begin(), factory.calls.end(),
+          [&](const FakeFactory::Call& k) { return k.type == 411 && k.owner == camera; });
       EXPECT_EQ(added, c.treat);
       EXPECT_EQ(mRecorder.gamma.red[255], c.treat ? 65535 : 1234);
       EXPECT_EQ(mRecorder.gamma.blue[0], 0);

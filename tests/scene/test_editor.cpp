@@ -9,19 +9,19 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "viewgamescreen_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
 #include "rules/game/gamedata.h"
 #include "rules/scratch_dir.h"
-#include "scene/view/editor.h"
-#include "scene/vegetation/forest.h"
 #include "scene/camera/camera.h"
+#include "scene/vegetation/forest.h"
 #include "scene/vegetation/vegetationfile.h"
+#include "scene/view/editor.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
 #include "scene_fakes.h"
 #include "shapes_fake.h"
+#include "viewgamescreen_fake.h"
 
 using namespace Windows;
 using scenetest::FakeFactory;

@@ -46,6 +46,7 @@ TEST(HeightField, RefusesBadBlobsAndAnswersEmpty) {
   Bytes longer = good;
   longer.push_back(0);
   Bytes shorter(good.begin(), good.end() - 1);
+  // clang-format off
   const Case cases[] = {
       {.name = "empty", .blob = {}, .assertion = "DataSize > 2*sizeof(WORD)"},
       {.name = "head only", .blob = {3, 0, 2, 0}, .assertion = "DataSize > 2*sizeof(WORD)"},
@@ -58,6 +59,7 @@ TEST(HeightField, RefusesBadBlobsAndAnswersEmpty) {
       {.name = "huge size words", .blob = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
        .assertion = "Width*Height*sizeof(FLOAT)"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     enHMap field;
@@ -86,10 +88,10 @@ TEST(HeightField, BilinearHeightsClampAtTheEdges) {
     float u, v, height;
   };
   const Case cases[] = {
-      {.u = 0, .v = 0, .height = 0},        {.u = 0.25f, .v = 0, .height = 5},
+      {.u = 0, .v = 0, .height = 0},          {.u = 0.25f, .v = 0, .height = 5},
       {.u = 0.25f, .v = 0.25f, .height = 15}, {.u = 0.5f, .v = 0.5f, .height = 30},
-      {.u = 1e30f, .v = 0, .height = 10},   {.u = -1e30f, .v = -5, .height = 0},
-      {.u = NAN, .v = 2, .height = 20},     {.u = 7, .v = 7, .height = 30},
+      {.u = 1e30f, .v = 0, .height = 10},     {.u = -1e30f, .v = -5, .height = 0},
+      {.u = NAN, .v = 2, .height = 20},       {.u = 7, .v = 7, .height = 30},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(field(c.u, c.v), c.height) << c.u << ", " << c.v;
 }

@@ -25,12 +25,32 @@ TEST_F(InterpolatorTest, Values) {
     float value;
   };
   const Case cases[] = {
-      {.name = "absolute quarter", .curve = curve({{0, 0}, {1, 10}}, 1), .dt = 0.25f, .value = 2.5f},
-      {.name = "absolute next loop", .curve = curve({{0, 0}, {1, 10}}, 1), .dt = 1.25f, .value = 2.5f},
-      {.name = "factor of the base", .curve = curve({{0, 0}, {1, 10}}, 0), .base = 4, .dt = 0.5f, .value = 20},
-      {.name = "started mid-curve", .curve = curve({{0, 0}, {1, 10}}, 1), .start = 0.5f, .dt = 0, .value = 5},
-      {.name = "third segment", .curve = curve({{0, 0}, {1, 10}, {2, 0}, {4, 4}}, 1), .dt = 3, .value = 2},
-      {.name = "second segment", .curve = curve({{0, 0}, {1, 10}, {2, 0}, {4, 4}}, 1), .dt = 1.5f, .value = 5},
+      {.name = "absolute quarter",
+       .curve = curve({{0, 0}, {1, 10}}, 1),
+       .dt = 0.25f,
+       .value = 2.5f},
+      {.name = "absolute next loop",
+       .curve = curve({{0, 0}, {1, 10}}, 1),
+       .dt = 1.25f,
+       .value = 2.5f},
+      {.name = "factor of the base",
+       .curve = curve({{0, 0}, {1, 10}}, 0),
+       .base = 4,
+       .dt = 0.5f,
+       .value = 20},
+      {.name = "started mid-curve",
+       .curve = curve({{0, 0}, {1, 10}}, 1),
+       .start = 0.5f,
+       .dt = 0,
+       .value = 5},
+      {.name = "third segment",
+       .curve = curve({{0, 0}, {1, 10}, {2, 0}, {4, 4}}, 1),
+       .dt = 3,
+       .value = 2},
+      {.name = "second segment",
+       .curve = curve({{0, 0}, {1, 10}, {2, 0}, {4, 4}}, 1),
+       .dt = 1.5f,
+       .value = 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,7 +69,9 @@ TEST_F(InterpolatorTest, DestroyingTheNodeRestoresEveryMember) {
   // The member lives outside the node here, so the restore can be seen after
   // the node is gone.
   struct Outside : enTransform {
-    float* interpolatedMember(unsigned long m) override { return m == 9 ? value : enTransform::interpolatedMember(m); }
+    float* interpolatedMember(unsigned long m) override {
+      return m == 9 ? value : enTransform::interpolatedMember(m);
+    }
     float* value = nullptr;
   };
   float value = 3;

@@ -11,15 +11,15 @@
 #include <memory>
 #include <set>
 
+#include "engine/device/buffers.h"
+#include "engine/render/sprite.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"
 #include "logcapture.h"
 #include "map_fixture.h"
-#include "engine/render/sprite.h"
-#include "engine/device/buffers.h"
-#include "rules/board/mapfile.h"
 #include "rules/board/logicmap.h"
+#include "rules/board/mapfile.h"
 #include "rules/data/hooks.h"
 #include "rules/scratch_dir.h"
 #include "scene/map/mapfilehooks.h"
@@ -76,7 +76,8 @@ TEST_F(MapTest, GeneratedMapLoadsThroughTheContainer) {
   ASSERT_NE(map.mHeightField, nullptr);
   EXPECT_EQ(map.mHeightField->width(), 512);
   EXPECT_FLOAT_EQ(map.mHeightField->mCellSpacingX, 2 * map.extentX() / 512);
-  for (enTexture* t : {map.mWaterTexture, map.mOuterWaterTexture, map.mSkyTexture, map.mDetailTexture})
+  for (enTexture* t :
+       {map.mWaterTexture, map.mOuterWaterTexture, map.mSkyTexture, map.mDetailTexture})
     EXPECT_NE(t, nullptr);
   EXPECT_FLOAT_EQ(map.mLightDirection[1], -1.0f);
   EXPECT_FLOAT_EQ(map.mWaterMaterial.Power, 40.0f);
@@ -306,6 +307,7 @@ TEST_F(MapDeviceTest, BadSectionsAreRefusedAndChangeNothing) {
     const char* why;
     bool reloadFails = false;
   };
+  // clang-format off
   const Case cases[] = {
       {"patch grid 3 x 3", with([](Section& s) { s.columns = s.rows = 3; }), "power-of-two"},
       {"patch grid 2 x 1", with([](Section& s) { s.rows = 1; }), "power-of-two"},
@@ -328,6 +330,7 @@ TEST_F(MapDeviceTest, BadSectionsAreRefusedAndChangeNothing) {
       {"cut in the middle", Bytes(goodBytes.begin(), goodBytes.begin() + goodBytes.size() / 2),
        "cut short", true},
   };
+  // clang-format on
   enMap map;
   ASSERT_TRUE(load(map, goodBytes));
   enMapPatch* patch = map.patch(0, 0);

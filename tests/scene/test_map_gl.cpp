@@ -10,8 +10,8 @@
 #include "dx8/core/d3dx8math.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
-#include "engine/gl_env.h"
 #include "engine/device/texture.h"
+#include "engine/gl_env.h"
 #include "lib/mapscenewriter.h"
 #include "lib/mapwriter.h"
 #include "lib/writers.h"
@@ -64,7 +64,8 @@ class GlMap : public enginetest::GlDeviceTest {
 TEST_F(GlMap, DemoLandFromAFixedCameraMatchesItsGolden) {
   Tools::Bytes text, section;
   std::string error;
-  ASSERT_TRUE(Tools::ReadFileBytes(TESSARCH_DEMO_DIR "/maps/twinisles.txt", &text, &error)) << error;
+  ASSERT_TRUE(Tools::ReadFileBytes(TESSARCH_DEMO_DIR "/maps/twinisles.txt", &text, &error))
+      << error;
   Tools::MapDesc desc;
   ASSERT_TRUE(Tools::ParseMapText(std::string(text.begin(), text.end()), &desc, &error)) << error;
   ASSERT_TRUE(Tools::BuildPhysicPart(desc, &section, &error)) << error;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "engine/device/shaderprograms.h"
+#include "engine/device/texture.h"
 #include "engine/gl_env.h"
 #include "engine/render/renderer.h"
-#include "engine/device/texture.h"
 #include "lib/mapwriter.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
@@ -89,8 +89,8 @@ TEST_F(GlMenuDemo, IntroMapAfterFixedFramesMatchesItsGolden) {
   // The demo map, made by the tools' writer from its description.
   std::filesystem::create_directories("maps");
   std::string error;
-  ASSERT_TRUE(Tools::MakeMapFromTextFile(std::string(TESSARCH_DEMO_DIR) + "/maps/intro.txt", "maps/intro.map",
-                                         &error))
+  ASSERT_TRUE(Tools::MakeMapFromTextFile(std::string(TESSARCH_DEMO_DIR) + "/maps/intro.txt",
+                                         "maps/intro.map", &error))
       << error;
 
   initShaderPrograms();

@@ -9,8 +9,8 @@
 
 #include "engine/core/engine.h"
 #include "mesh_fake.h"
-#include "scene_fakes.h"
 #include "scene/units/meshinstance.h"
+#include "scene_fakes.h"
 
 namespace {
 
@@ -150,8 +150,8 @@ TEST_F(MeshInstance, DamageSkinsByLife) {
     float life;
     uint32_t amount;
   };
-  const Case cases[] = {{1.0f, 0}, {0.75f, 0}, {0.7499f, 1}, {0.5f, 1}, {0.25f, 2},
-                        {0.2499f, 3}, {1e-6f, 3}, {0.0f, 4}, {-1.0f, 4}};
+  const Case cases[] = {{1.0f, 0},    {0.75f, 0}, {0.7499f, 1}, {0.5f, 1}, {0.25f, 2},
+                        {0.2499f, 3}, {1e-6f, 3}, {0.0f, 4},    {-1.0f, 4}};
   for (const Case& c : cases) {
     model->setLifeAmount(c.life);
     EXPECT_EQ(model->DamageAmount, c.amount) << c.life;
@@ -168,8 +168,11 @@ TEST_F(MeshInstance, FireIntensitiesByLife) {
     bool burns;
     float intensity;
   };
-  const Case cases[] = {{0.39f, true, 0.3f}, {0.1f, true, 0.6f}, {0.05f, true, 0.7f},
-                        {0.4f, false, 0}, {0.0f, false, 0}};
+  const Case cases[] = {{0.39f, true, 0.3f},
+                        {0.1f, true, 0.6f},
+                        {0.05f, true, 0.7f},
+                        {0.4f, false, 0},
+                        {0.0f, false, 0}};
   for (const Case& c : cases) {
     model->removeAllEffects();
     factory.calls.clear();

@@ -44,6 +44,7 @@ TEST_F(NodeTest, OwnersAtAnyDepthPropagateDirtiness) {
     void (*move)(enTransform&);
     D3DXVECTOR3 leafWorld;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "position", .move = [](enTransform& n) { n.setLocalPosition(10, 0, 0); }, .leafWorld = {13, 0, 0}},
       {.name = "matrix",
@@ -56,6 +57,7 @@ TEST_F(NodeTest, OwnersAtAnyDepthPropagateDirtiness) {
       // Facing -x, up y: local x becomes +z (up x facing).
       {.name = "orientation", .move = [](enTransform& n) { n.setLocalOrientation(-1, 0, 0, 0, 1, 0); }, .leafWorld = {0, 0, 3}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     enTransform root, a, b, leaf;

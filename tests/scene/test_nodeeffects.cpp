@@ -61,6 +61,7 @@ struct Case {
 };
 
 TEST_F(NodeEffectsTest, EveryReservedType) {
+  // clang-format off
   const Case cases[] = {
       {.type = 15,
        .check = [](Scene& s, enAddResult r) {
@@ -333,6 +334,7 @@ TEST_F(NodeEffectsTest, EveryReservedType) {
          EXPECT_NEAR(s.node->LocalMatrix._33, 1.0f, 1e-5f);
        }},
   };
+  // clang-format on
   for (int command : {6, 14}) registerScript(kTestSet, command, {{.type = 44}}, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -10,7 +10,7 @@
 namespace scenetest {
 namespace {
 
-constexpr int32_t kHalf = 1 << 30;    // r = 0.5
+constexpr int32_t kHalf = 1 << 30;     // r = 0.5
 constexpr int32_t kQuarter = 1 << 29;  // r = 0.25
 constexpr int32_t kTop = 0x7FFFFFFF;   // r = 1 after rounding to float
 
@@ -63,6 +63,7 @@ TEST(SceneRandomTest, EmittingShapes) {
     float value = -1;  // written by the line only
   };
   const D3DXVECTOR3 c(7, 8, 9);
+  // clang-format off
   const Case cases[] = {
       {.shape = 0, .draws = {kHalf, kHalf, kHalf}, .center = c, .extent = {0, 0, 0}, .used = 3,
        .point = c},
@@ -85,6 +86,7 @@ TEST(SceneRandomTest, EmittingShapes) {
        .point = {0, 0, 10}, .value = 12.5f},
       {.shape = 6, .draws = {}, .center = c, .extent = {1, 1, 1}, .used = 0, .point = {3, 0, 4}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.shape);
     ScriptedRandom draws(k.draws);

@@ -26,6 +26,7 @@ TEST_F(ScriptOpsTest, AnimationQueue) {
     void (*setUp)(enTransform&);
     std::vector<std::pair<int, int>> seen;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "two queued on an idle node",
        .setUp = [](enTransform& n) {
@@ -56,6 +57,7 @@ TEST_F(ScriptOpsTest, AnimationQueue) {
        },
        .seen = {{5, 1}, {6, 1}, {0, kRepeatsUntilReplaced}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     enTransform n;
@@ -73,10 +75,24 @@ TEST_F(ScriptOpsTest, SuspendAndDelayedDestroy) {
     int suspended = 0;
   };
   const Case cases[] = {
-      {.name = "suspend", .op = [](enTransform& n) { n.lua_suspend(); }, .step = 1.0e9f, .dies = false, .suspended = 1},
-      {.name = "delayed 0", .op = [](enTransform& n) { n.lua_delayedDestroy(0); }, .step = 0, .dies = true},
-      {.name = "delayed 1 after 0.5", .op = [](enTransform& n) { n.lua_delayedDestroy(1); }, .step = 0.5f, .dies = false},
-      {.name = "suspended destroy", .op = [](enTransform& n) { n.lua_suspendedDestroy(0.5f); }, .step = 0.5f, .dies = true, .suspended = 1},
+      {.name = "suspend",
+       .op = [](enTransform& n) { n.lua_suspend(); },
+       .step = 1.0e9f,
+       .dies = false,
+       .suspended = 1},
+      {.name = "delayed 0",
+       .op = [](enTransform& n) { n.lua_delayedDestroy(0); },
+       .step = 0,
+       .dies = true},
+      {.name = "delayed 1 after 0.5",
+       .op = [](enTransform& n) { n.lua_delayedDestroy(1); },
+       .step = 0.5f,
+       .dies = false},
+      {.name = "suspended destroy",
+       .op = [](enTransform& n) { n.lua_suspendedDestroy(0.5f); },
+       .step = 0.5f,
+       .dies = true,
+       .suspended = 1},
       {.name = "destroy", .op = [](enTransform& n) { n.lua_destroy(); }, .step = 0, .dies = true},
   };
   for (const Case& c : cases) {

@@ -12,23 +12,23 @@
 #include "engine/base/hooks.h"
 #include "engine/base/viewsource.h"
 #include "engine/device/shaderprograms.h"
+#include "engine/device/texture.h"
 #include "engine/gl_env.h"
 #include "engine/render/renderer.h"
-#include "engine/device/texture.h"
 #include "lib/gamebuilder.h"
 #include "lib/mapgen.h"
 #include "lib/mapscenewriter.h"
+#include "map_fixture.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unitlist.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/board/unitlist.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
 #include "scene/world/mapscene.h"
 #include "scene/world/world.h"
 #include "testsupport/glharness.h"
-#include "map_fixture.h"
 
 namespace {
 
@@ -109,12 +109,14 @@ TEST_F(GlSmallMap, GeneratedPlanetMatchesItsGolden) {
   renderer->DrawOriginalSmallMap(0, nullptr);
   renderer->DrawHighlightedCountriesOnSmallMap(0, highlighted, game->logic_map);
   renderer->DrawBordersOnSmallMap(0, game->country_list, game->logic_map);
-  renderer->DrawFeaturesOnSmallMap(0, map.get(), game->all_units, game->country_list, game->logic_map);
+  renderer->DrawFeaturesOnSmallMap(0, map.get(), game->all_units, game->country_list,
+                                   game->logic_map);
   engine.device()->EndScene();
 
   // Read the texture back through its own target.
   IDirect3DSurface8* surface = nullptr;
-  static_cast<IDirect3DTexture8*>(renderer->smallMapTexture(0)->apiGetTexture())->GetSurfaceLevel(0, &surface);
+  static_cast<IDirect3DTexture8*>(renderer->smallMapTexture(0)->apiGetTexture())
+      ->GetSurfaceLevel(0, &surface);
   ASSERT_NE(surface, nullptr);
   IDirect3DSurface8* kept = nullptr;
   engine.device()->GetRenderTarget(&kept);

@@ -36,8 +36,11 @@ void runScene(unsigned seed, FakeHooks& hooks) {
   const int liveBefore = LiveCounter::live;
   registerScript(kTestSet, 2, {{.type = kTimer, .wait = 1, .time = 0.05f}}, 1);
   registerScript(kTestSet, 3, {{.type = 107, .wait = 1}}, 1);
-  registerScript(kTestSet, 4, {{.type = kSpawner}, {.type = kTimer, .wait = 1, .time = 0.03f}, {.type = kDummy}}, 1);
-  registerScript(kTestSet, 5, {{.type = 15}, {.type = kTimer, .wait = 1, .time = 0.02f}, {.type = 164}}, 0);
+  registerScript(kTestSet, 4,
+                 {{.type = kSpawner}, {.type = kTimer, .wait = 1, .time = 0.03f}, {.type = kDummy}},
+                 1);
+  registerScript(kTestSet, 5,
+                 {{.type = 15}, {.type = kTimer, .wait = 1, .time = 0.02f}, {.type = 164}}, 0);
 
   std::mt19937 random(seed);
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "platform/settings/profile.h"
 #include "scene/base/random.h"
 #include "scene/map/map.h"
@@ -46,7 +46,8 @@ TEST_F(ViewTest, LoadBuildsWaterSkyLightingAndForest) {
   EXPECT_STREQ(view->GetLoadedMapName(), "gen.map");
 
   // One surface per land patch and the ring of eight.
-  EXPECT_EQ(nodesOfType(410).size(), static_cast<size_t>(map->patchColumns() * map->patchRows() + 8));
+  EXPECT_EQ(nodesOfType(410).size(),
+            static_cast<size_t>(map->patchColumns() * map->patchRows() + 8));
 
   // The sky: an outer object with the map's sky texture in slot 4, moving.
   const auto skies = nodesOfType(231);
@@ -59,8 +60,9 @@ TEST_F(ViewTest, LoadBuildsWaterSkyLightingAndForest) {
   EXPECT_FLOAT_EQ(at.x, map->extentX() / 2);
   EXPECT_FLOAT_EQ(at.y, map->mSeaLevel - 1.0f);
   EXPECT_FLOAT_EQ(at.z, -map->extentZ() / 2);
-  EXPECT_TRUE(std::any_of(factory.calls.begin(), factory.calls.end(),
-                          [&](const FakeFactory::Call& c) { return c.type == 217 && c.owner == sky && c.hadBlock; }));
+  EXPECT_TRUE(std::any_of(
+      factory.calls.begin(), factory.calls.end(),
+      [&](const FakeFactory::Call& c) { return c.type == 217 && c.owner == sky && c.hadBlock; }));
 
   // The shadow camera stands at the light direction.
   D3DXVECTOR3 light;
@@ -89,15 +91,16 @@ TEST_F(ViewTest, IslandsEffectOnlyForTheExactName) {
     const char* name;
     bool effect;
   };
-  for (const Case& c : {Case{.name = "islands4.map", .effect = true}, Case{.name = "Islands4.map", .effect = false},
-                        Case{.name = "islands5.map", .effect = false}}) {
+  for (const Case& c :
+       {Case{.name = "islands4.map", .effect = true}, Case{.name = "Islands4.map", .effect = false},
+        Case{.name = "islands5.map", .effect = false}}) {
     SCOPED_TRACE(c.name);
     writeMap(c.name);
     factory.calls.clear();
     view->Load(c.name);
-    const bool added = std::any_of(factory.calls.begin(), factory.calls.end(), [&](const FakeFactory::Call& k) {
-      return k.type == 411 && k.owner == camera;
-    });
+    const bool added =
+        std::any_of(factory.calls.begin(), factory.calls.end(),
+                    [&](const FakeFactory::Call& k) { return k.type == 411 && k.owner == camera; });
     EXPECT_EQ(added, c.effect);
   }
 }
@@ -109,7 +112,8 @@ TEST_F(ViewTest, LoadAfterLoadReplacesTheWorld) {
   const size_t first = nodesOfType(410).size();
   view->Load("b.map");
   enMap* map = view->getMap();
-  EXPECT_EQ(nodesOfType(410).size(), static_cast<size_t>(map->patchColumns() * map->patchRows() + 8));
+  EXPECT_EQ(nodesOfType(410).size(),
+            static_cast<size_t>(map->patchColumns() * map->patchRows() + 8));
   EXPECT_NE(nodesOfType(410).size(), first);
   EXPECT_EQ(nodesOfType(231).size(), 1u);
 }
@@ -347,10 +351,13 @@ TEST_F(ViewTest, VisibilityBoxRightEdgeIsHalf) {
     D3DXVECTOR3 p;
     bool inside;
   };
-  for (const Case& c : {Case{.p = {0.45f, 0, 0.5f}, .inside = true}, Case{.p = {0.6f, 0, 0.5f}, .inside = false},
-                        Case{.p = {-0.65f, 0.65f, 0.5f}, .inside = true}, Case{.p = {0, 0, 0.999f}, .inside = false}}) {
+  for (const Case& c :
+       {Case{.p = {0.45f, 0, 0.5f}, .inside = true}, Case{.p = {0.6f, 0, 0.5f}, .inside = false},
+        Case{.p = {-0.65f, 0.65f, 0.5f}, .inside = true},
+        Case{.p = {0, 0, 0.999f}, .inside = false}}) {
     D3DXVECTOR3 p = c.p;
-    EXPECT_EQ(view->mVisibilityBox->IsPointInside_Box(&p) != 0, c.inside) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(view->mVisibilityBox->IsPointInside_Box(&p) != 0, c.inside)
+        << p.x << " " << p.y << " " << p.z;
   }
 }
 

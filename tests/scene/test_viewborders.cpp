@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "rules/data/xpos.h"
-#include "viewgamescreen_fake.h"
 #include "map_fixture.h"
 #include "onepatch_fake.h"
 #include "rules/data/hooks.h"
+#include "rules/data/xpos.h"
 #include "scene/map/map.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
 #include "scene_fakes.h"
 #include "shapes_fake.h"
+#include "viewgamescreen_fake.h"
 
 using namespace Windows;
 using scenetest::RecordingShapes;

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "rules/data/xpos.h"
-#include "viewgamescreen_fake.h"
 #include "onepatch_fake.h"
+#include "rules/data/xpos.h"
 #include "rules/game/gamedata.h"
 #include "rules/scratch_dir.h"
-#include "scene/camera/campath.h"
 #include "scene/camera/camera.h"
+#include "scene/camera/campath.h"
 #include "scene/map/map.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
 #include "scene_fakes.h"
 #include "ui/core/scrdata.h"
+#include "viewgamescreen_fake.h"
 
 using namespace Windows;
 using scenetest::RecordingViewScreen;
@@ -132,7 +132,8 @@ TEST_F(ViewInput, ClicksPickTheModelHexOrTheMouseHexByType) {
     int type;
     bool leftUnderMouse;
   };
-  for (const Case c : {Case{81, false}, Case{148, true}, Case{417, true}, Case{418, true}, Case{135, false}}) {
+  for (const Case c :
+       {Case{81, false}, Case{148, true}, Case{417, true}, Case{418, true}, Case{135, false}}) {
     view->mWorld->CleanUp();
     view->mWorld->initializeTree(&patch);
     const D3DXVECTOR3 model(100, 0, -100), mouse(108, 5, -104);
@@ -214,8 +215,8 @@ TEST_F(ViewInput, ScrollingByKeysAndEdgesWithThePhaseSevenBlock) {
     int phase;
     int paused;
     int cursorX;
-    int key;              // held, 0 for none
-    float wantX, wantY;   // scroll after ProcessInput
+    int key;             // held, 0 for none
+    float wantX, wantY;  // scroll after ProcessInput
   };
   const int right = screen->screenWidth - 2;
   const Case cases[] = {
@@ -236,8 +237,10 @@ TEST_F(ViewInput, ScrollingByKeysAndEdgesWithThePhaseSevenBlock) {
     if (c.key) engine.mInput->mKeyboard.mKeys[c.key] = 0x80;
     X3DViewport::_scrollDirection[0] = X3DViewport::_scrollDirection[1] = 0;
     view->ProcessInput();
-    EXPECT_EQ(X3DViewport::_scrollDirection[0], c.wantX) << c.phase << " " << c.cursorX << " " << c.key;
-    EXPECT_EQ(X3DViewport::_scrollDirection[1], c.wantY) << c.phase << " " << c.cursorX << " " << c.key;
+    EXPECT_EQ(X3DViewport::_scrollDirection[0], c.wantX)
+        << c.phase << " " << c.cursorX << " " << c.key;
+    EXPECT_EQ(X3DViewport::_scrollDirection[1], c.wantY)
+        << c.phase << " " << c.cursorX << " " << c.key;
   }
   // Left and right held together: the later call, right, wins.
   releaseKeys();
@@ -279,7 +282,8 @@ TEST_F(ViewInput, CameraPathPlaysItsCompleteLinesAndRecords) {
   InFolder in(dir.path());
   engine.mSpecialKeys = 1;
   // The camera's set runs the add-effect command (else it is dropped).
-  scenetest::registerScript(kCameraScriptSet, 17, {{.type = scenetest::kTimer, .wait = 1, .time = 10}}, 0);
+  scenetest::registerScript(kCameraScriptSet, 17,
+                            {{.type = scenetest::kTimer, .wait = 1, .time = 10}}, 0);
   press(DIK_E);  // no file: nothing
   EXPECT_EQ(camera->CommandQueue.size() + (camera->CurrentCommand.Type != 0), 0u);
   {

@@ -8,8 +8,8 @@
 #include "engine/core/engine.h"
 #include "rules/game/gamedata.h"
 #include "scene/map/map.h"
-#include "viewgamescreen_fake.h"
 #include "view_fixture.h"
+#include "viewgamescreen_fake.h"
 
 namespace {
 
@@ -112,12 +112,13 @@ TEST_F(ViewOrders, CodesThatPlayOnTheModel) {
     int x = 3;
     int type;
     int effect = 0;
-    int target = 0;       // the block's target effect type
-    int spot = 0;         // the block's word after it
+    int target = 0;  // the block's target effect type
+    int spot = 0;    // the block's word after it
     int hexX = 3;
     const char* log = nullptr;
     bool follows = true;
   };
+  // clang-format off
   const Case cases[] = {
       {.code = 6, .type = 17, .effect = 106, .follows = false},
       {.code = 11, .type = 17, .effect = 30, .target = 229},
@@ -139,6 +140,7 @@ TEST_F(ViewOrders, CodesThatPlayOnTheModel) {
       {.code = 167, .type = 17, .effect = 30, .target = 227, .follows = false},
       {.code = 168, .x = 12, .type = 17, .effect = 280, .target = 228, .hexX = 12, .follows = false},
   };
+  // clang-format on
   uint32_t id = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " kind " << c.kind);
@@ -177,7 +179,8 @@ TEST_F(ViewOrders, CodesThatPlayOnTheModel) {
 TEST_F(ViewOrders, MoveConvertsThePathAndFollows) {
   enTransform* m = setup(7);
   LogCapture log;
-  for (const std::vector<XPOS>& path : {std::vector<XPOS>{{5, 6}}, std::vector<XPOS>{{3, 5}, {4, 6}, {6, 6}}}) {
+  for (const std::vector<XPOS>& path :
+       {std::vector<XPOS>{{5, 6}}, std::vector<XPOS>{{3, 5}, {4, 6}, {6, 6}}}) {
     m->CommandQueue.clear();
     COMMAND_DATA order;
     order.code = 1;
@@ -188,7 +191,8 @@ TEST_F(ViewOrders, MoveConvertsThePathAndFollows) {
     const enCommandData& q = m->CommandQueue.back();
     EXPECT_EQ(q.Type, 1);
     ASSERT_EQ(q.PointCount, path.size());
-    for (size_t i = 0; i < path.size(); ++i) EXPECT_FLOAT_EQ(q.Points[i].x, centre(path[i].x, path[i].y).x);
+    for (size_t i = 0; i < path.size(); ++i)
+      EXPECT_FLOAT_EQ(q.Points[i].x, centre(path[i].x, path[i].y).x);
     EXPECT_FLOAT_EQ(q.StartPoint.z, centre(path[0].x, path[0].y).z);
     EXPECT_FLOAT_EQ(q.Destination.z, q.StartPoint.z);
     EXPECT_EQ(view->mFollowed, m);
@@ -201,7 +205,8 @@ TEST_F(ViewOrders, OrdersForMissingModelsPlayNothing) {
     uint32_t code;
     const char* log;
   };
-  for (const Case& c : {Case{1, "-------------MOVE :unit not found"}, Case{4, "-------------REMOVE :executor not found"},
+  for (const Case& c : {Case{1, "-------------MOVE :unit not found"},
+                        Case{4, "-------------REMOVE :executor not found"},
                         Case{149, "-------------FIRE :executor not found"},
                         Case{163, "-------------CHANGE_STATE :executor not found"},
                         Case{18, "-------------CHANGE_BASE :executor not found"},

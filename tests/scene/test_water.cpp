@@ -65,8 +65,8 @@ TEST(WaterSurface, GridVerticesAndIndices) {
   std::memcpy(v, bytes, sizeof v);
   EXPECT_FLOAT_EQ(v[0], 0);
   EXPECT_FLOAT_EQ(v[2], -200);
-  EXPECT_FLOAT_EQ(v[4], 1);  // normal up
-  EXPECT_FLOAT_EQ(v[7], 2);  // texture 0: -z / 100
+  EXPECT_FLOAT_EQ(v[4], 1);      // normal up
+  EXPECT_FLOAT_EQ(v[7], 2);      // texture 0: -z / 100
   EXPECT_FLOAT_EQ(v[9], 0.25f);  // texture 1: (py + 1) / Q
   std::memcpy(v, bytes + 80 * kWaterVertexSize, sizeof v);
   EXPECT_FLOAT_EQ(v[0], 240);

@@ -66,7 +66,8 @@ class FakeView : public enWorldView {
 // A node that counts its updates and can die or be crowded.
 class Node : public enDummyEffect {
  public:
-  Node(float x, float z, float radius = 5.0f, int activity = 3, EN_CLASS_ID cls = ENCLASS_DUMMYEFFECT) {
+  Node(float x, float z, float radius = 5.0f, int activity = 3,
+       EN_CLASS_ID cls = ENCLASS_DUMMYEFFECT) {
     BoundingBox->setCorners(D3DXVECTOR3(-radius, 0, -radius), D3DXVECTOR3(radius, radius, radius));
     ActivityType = activity;
     setClassID(cls);
@@ -95,7 +96,8 @@ class Hooks : public enSceneHooks {
     for (int i = 1; i < 4; ++i) out->sides[i] = D3DXPLANE(0, 0, 0, -1.0e9f);
     return true;
   }
-  int modelIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&, const D3DXVECTOR3&) override {
+  int modelIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&,
+                        const D3DXVECTOR3&) override {
     *out = D3DXVECTOR3(0, 0, 0);
     return meshHit ? 1 : 0;
   }
@@ -106,7 +108,8 @@ class Hooks : public enSceneHooks {
 class GeometryHooks : public enBoxGeometryHooks {
  public:
   explicit GeometryHooks(const Hooks& hooks) : mHooks(hooks) {}
-  int staticMeshIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&, const D3DXVECTOR3&) override {
+  int staticMeshIntersection(enTransform*, D3DXVECTOR3* out, const D3DXVECTOR3&,
+                             const D3DXVECTOR3&) override {
     *out = D3DXVECTOR3(0, 0, 0);
     return mHooks.meshHit ? 1 : 0;
   }

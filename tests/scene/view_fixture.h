@@ -13,10 +13,10 @@
 #include <string>
 
 #include "lib/mapgen.h"
-#include "platform/base/logging.h"
-#include "platform/settings/prefs.h"
 #include "lib/mapwriter.h"
 #include "map_fixture.h"
+#include "platform/base/logging.h"
+#include "platform/settings/prefs.h"
 #include "scene/camera/camera.h"
 #include "scene/view/viewhooks.h"
 #include "scene/view/x3dviewport.h"
@@ -64,7 +64,8 @@ class ViewTest : public maptest::MapDeviceTest {
     setEngineCameras(camera, shadows);
     // Every command holds its node for a long timer, so what arrives later
     // waits in the queue where the tests read it.
-    for (int t = 1; t < 20; ++t) registerScript(kTestSet, t, {{.type = kTimer, .wait = 1, .time = 100}}, 1);
+    for (int t = 1; t < 20; ++t)
+      registerScript(kTestSet, t, {{.type = kTimer, .wait = 1, .time = 100}}, 1);
     X3DViewport::SeedSource = [] { return 7u; };
     installedEngine.emplace(viewEngineHooks());
     X3DViewport::Initialize();

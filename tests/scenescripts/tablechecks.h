@@ -108,7 +108,8 @@ struct RowCount {
 
 // The data holds exactly these scripts in this order, each with its row
 // count, and every stored value fits its field's kind.
-inline void checkRows(const std::vector<Windows::ScriptTable::ScriptRows>& data, const std::vector<RowCount>& cases) {
+inline void checkRows(const std::vector<Windows::ScriptTable::ScriptRows>& data,
+                      const std::vector<RowCount>& cases) {
   using namespace Windows::ScriptTable;
   ASSERT_EQ(data.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -117,7 +118,8 @@ inline void checkRows(const std::vector<Windows::ScriptTable::ScriptRows>& data,
     for (const StepRow& row : data[i].steps)
       for (const BlockChange& change : row.block.changes) {
         enEffectParameters scratch{};
-        EXPECT_TRUE(applyChange(scratch, change)) << cases[i].name << ": " << fieldName(change.field);
+        EXPECT_TRUE(applyChange(scratch, change))
+            << cases[i].name << ": " << fieldName(change.field);
         EXPECT_EQ(change.isFloat, fieldKind(change.field) == FieldKind::Float)
             << cases[i].name << ": " << fieldName(change.field);
       }

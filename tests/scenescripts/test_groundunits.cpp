@@ -27,10 +27,10 @@ TEST_F(GroundUnits, BuildersRegisterInTheirOrder) {
                                                  regs({42}, kModelCommands), regs({43}, {2, 3})})));
   EXPECT_EQ(text(registrationsOf(4)),
             text(join({regs({44}, {2, 3}), regs({7}, kModelCommands), regs({10, 27}, {2, 3}),
-                       regs({47}, kModelCommands), regs({48, 60}, {2, 3}), regs({8}, kModelCommands),
-                       regs({9}, {2, 3}), regs({70}, kModelCommands), regs({71}, {2, 3}),
-                       regs({11}, kModelCommands), regs({12}, {2, 3}), regs({49}, kModelCommands),
-                       regs({50}, {2, 3})})));
+                       regs({47}, kModelCommands), regs({48, 60}, {2, 3}),
+                       regs({8}, kModelCommands), regs({9}, {2, 3}), regs({70}, kModelCommands),
+                       regs({71}, {2, 3}), regs({11}, kModelCommands), regs({12}, {2, 3}),
+                       regs({49}, kModelCommands), regs({50}, {2, 3})})));
   EXPECT_NE(summaryText(*recorder).find("builder 3 registrations 16\nbuilder 4 registrations 54\n"),
             std::string::npos);
 }
@@ -43,13 +43,25 @@ TEST_F(GroundUnits, RunningBlockAtEveryStatedPoint) {
     std::vector<BlockChange> holds;
   };
   const float pi3 = 1.0471976f, twoPi = 6.2831855f;
-  const std::vector<BlockChange> beforeSet10 = {
-      {F::time, 2.5f}, {F::colorGreen, 1.0f}, {F::index, 1}, {F::emitterEffectType, 382},
-      {F::targetEffectType, 513}, {F::animation, 18}, {F::animationRepeat, 1}, {F::speed, 100.0f},
-      {F::step, 100.0f}, {F::divisor, 3}, {F::boneType, 13}, {F::radius, 290.0f}};
+  const std::vector<BlockChange> beforeSet10 = {{F::time, 2.5f},
+                                                {F::colorGreen, 1.0f},
+                                                {F::index, 1},
+                                                {F::emitterEffectType, 382},
+                                                {F::targetEffectType, 513},
+                                                {F::animation, 18},
+                                                {F::animationRepeat, 1},
+                                                {F::speed, 100.0f},
+                                                {F::step, 100.0f},
+                                                {F::divisor, 3},
+                                                {F::boneType, 13},
+                                                {F::radius, 290.0f}};
   std::vector<BlockChange> beforeSet27 = beforeSet10;
-  beforeSet27.insert(beforeSet27.end(), {{F::time, 1.0f}, {F::index, 2}, {F::emitterEffectType, 61},
-                                         {F::targetEffectType, 517}, {F::speed, twoPi}});
+  beforeSet27.insert(beforeSet27.end(), {{F::time, 1.0f},
+                                         {F::index, 2},
+                                         {F::emitterEffectType, 61},
+                                         {F::targetEffectType, 517},
+                                         {F::speed, twoPi}});
+  // clang-format off
   const Case cases[] = {
       {"builder 3 at its start", recorder->blockAtStart("select 5"), {}},
       {"after the human light tank", recorder->blockAtStart("select 42"),
@@ -94,6 +106,7 @@ TEST_F(GroundUnits, RunningBlockAtEveryStatedPoint) {
         {F::speed, pi3}, {F::step, 8.0f}, {F::acceleration, -100.0f}, {F::divisor, 2}, {F::boneType, 13},
         {F::radius, 90.0f}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     ASSERT_NE(c.actual, nullptr);
@@ -107,23 +120,62 @@ TEST_F(GroundUnits, RunningBlockAtEveryStatedPoint) {
 // The data's rows per script equal the rows of the step tables (the end step
 // is not a row of the data).
 TEST_F(GroundUnits, DataRowsPerScript) {
-  checkRows(builder3Scripts(),
-            {{"select 5", 2}, {"set up 5", 14}, {"set up again 5", 9}, {"move 5", 31}, {"fire 5", 4},
-             {"second fire 5", 4}, {"gun tower fire 6", 19}, {"gun tower second fire 6", 5}, {"select 42", 2},
-             {"set up 42", 13}, {"set up again 42", 8}, {"move 42", 31}, {"fire 42", 3},
-             {"gun tower fire 43", 10}, {"gun tower second fire 43", 4}});
-  checkRows(builder4Scripts(),
-            {{"flight 44", 22},       {"select 7", 2},         {"set up 7", 13},      {"set up again 7", 8},
-             {"move 7", 31},          {"fire 7", 12},          {"turret fire 10", 24}, {"flight 27", 20},
-             {"select 47", 2},        {"set up 47", 13},       {"set up again 47", 8}, {"move 47", 31},
-             {"fire 47", 12},         {"turret fire 48", 11},  {"flight 60", 22},     {"select 8", 2},
-             {"set up 8", 14},        {"set up again 8", 9},   {"move 8", 31},        {"fire 8", 3},
-             {"turret fire 9", 17},   {"select 70", 2},        {"set up 70", 13},     {"set up again 70", 8},
-             {"move 70", 31},         {"fire 70", 3},          {"turret fire 71", 11}, {"select 11", 2},
-             {"set up 11", 18},       {"set up again 11", 8},  {"move 11", 8},        {"fire 11", 3},
-             {"second fire 11", 3},   {"turret fire 12", 24},  {"turret second fire 12", 5},
-             {"select 49", 2},        {"set up 49", 18},       {"set up again 49", 8}, {"move 49", 8},
-             {"fire 49", 4},          {"turret fire 50", 21}});
+  checkRows(builder3Scripts(), {{"select 5", 2},
+                                {"set up 5", 14},
+                                {"set up again 5", 9},
+                                {"move 5", 31},
+                                {"fire 5", 4},
+                                {"second fire 5", 4},
+                                {"gun tower fire 6", 19},
+                                {"gun tower second fire 6", 5},
+                                {"select 42", 2},
+                                {"set up 42", 13},
+                                {"set up again 42", 8},
+                                {"move 42", 31},
+                                {"fire 42", 3},
+                                {"gun tower fire 43", 10},
+                                {"gun tower second fire 43", 4}});
+  checkRows(builder4Scripts(), {{"flight 44", 22},
+                                {"select 7", 2},
+                                {"set up 7", 13},
+                                {"set up again 7", 8},
+                                {"move 7", 31},
+                                {"fire 7", 12},
+                                {"turret fire 10", 24},
+                                {"flight 27", 20},
+                                {"select 47", 2},
+                                {"set up 47", 13},
+                                {"set up again 47", 8},
+                                {"move 47", 31},
+                                {"fire 47", 12},
+                                {"turret fire 48", 11},
+                                {"flight 60", 22},
+                                {"select 8", 2},
+                                {"set up 8", 14},
+                                {"set up again 8", 9},
+                                {"move 8", 31},
+                                {"fire 8", 3},
+                                {"turret fire 9", 17},
+                                {"select 70", 2},
+                                {"set up 70", 13},
+                                {"set up again 70", 8},
+                                {"move 70", 31},
+                                {"fire 70", 3},
+                                {"turret fire 71", 11},
+                                {"select 11", 2},
+                                {"set up 11", 18},
+                                {"set up again 11", 8},
+                                {"move 11", 8},
+                                {"fire 11", 3},
+                                {"second fire 11", 3},
+                                {"turret fire 12", 24},
+                                {"turret second fire 12", 5},
+                                {"select 49", 2},
+                                {"set up 49", 18},
+                                {"set up again 49", 8},
+                                {"move 49", 8},
+                                {"fire 49", 4},
+                                {"turret fire 50", 21}});
 }
 
 size_t endSteps(const enSimpleScript& s) {
@@ -190,16 +242,18 @@ TEST_F(GroundUnits, SetUpScriptsHaveNoEndStep) {
 TEST_F(GroundUnits, NoneAndUnchangedSteps) {
   struct Case {
     int set, command;
-    uint32_t step;       // from 1
+    uint32_t step;        // from 1
     uint32_t sameAsStep;  // 0: the step carries no block
   };
   const Case cases[] = {
-      {8, 1, 3, 2},   {8, 1, 4, 0},   {8, 1, 2, 1},   {9, 2, 1, 0},   {5, 11, 6, 0},  {5, 11, 3, 2},
-      {5, 11, 5, 4},  {44, 2, 1, 0},  {44, 2, 4, 0},  {44, 2, 7, 6},  {44, 2, 18, 17}, {44, 2, 22, 21},
-      {12, 2, 13, 12}, {12, 2, 16, 15}, {7, 11, 4, 3},  {47, 11, 4, 0}, {70, 11, 4, 0},
+      {8, 1, 3, 2},    {8, 1, 4, 0},    {8, 1, 2, 1},    {9, 2, 1, 0},    {5, 11, 6, 0},
+      {5, 11, 3, 2},   {5, 11, 5, 4},   {44, 2, 1, 0},   {44, 2, 4, 0},   {44, 2, 7, 6},
+      {44, 2, 18, 17}, {44, 2, 22, 21}, {12, 2, 13, 12}, {12, 2, 16, 15}, {7, 11, 4, 3},
+      {47, 11, 4, 0},  {70, 11, 4, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.set) + "/" + std::to_string(c.command) + " step " + std::to_string(c.step));
+    SCOPED_TRACE(std::to_string(c.set) + "/" + std::to_string(c.command) + " step " +
+                 std::to_string(c.step));
     const enSimpleScript* s = entry(c.set, c.command);
     ASSERT_TRUE(s && c.step <= s->Count);
     const enSimpleScriptInstruction& step = s->Instructions[c.step - 1];
@@ -227,8 +281,8 @@ TEST_F(GroundUnits, SelectFirstStepCarriesTheRunningBlock) {
     const char* script;
     float redRadius;
   };
-  const Case cases[] = {{5, "select 5", 90},   {42, "select 42", 90},  {7, "select 7", 290},
-                        {47, "select 47", 290}, {8, "select 8", 160},   {70, "select 70", 160},
+  const Case cases[] = {{5, "select 5", 90},    {42, "select 42", 90}, {7, "select 7", 290},
+                        {47, "select 47", 290}, {8, "select 8", 160},  {70, "select 70", 160},
                         {11, "select 11", 90},  {49, "select 49", 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -262,7 +316,8 @@ TEST_F(GroundUnits, AmphibianSetUpChoosesBySurface) {
       const enSimpleScriptInstruction& step = setUp->Instructions[9 + i];
       EXPECT_EQ(step.Type, 276) << i;
       ASSERT_NE(step.Params, nullptr);
-      for (int k = 0; k < 3; ++k) EXPECT_EQ(step.Params->bySurface[k], choices[i][k]) << i << " " << k;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(step.Params->bySurface[k], choices[i][k]) << i << " " << k;
     }
     // The delayed deaths: 2 seconds for each shockwave.
     const int32_t shockwaves[] = {405, 406, 407, 404};
@@ -287,28 +342,31 @@ TEST_F(GroundUnits, LingeringValuesReachLaterBlocks) {
     }
     return true;
   };
-  const std::pair<int, int> afterRocket27[] = {{47, 6}, {47, 11}, {47, 19}, {47, 1}, {47, 2}, {48, 2}, {60, 2},
-                                                {8, 6},  {8, 11},  {8, 1},   {9, 2},  {70, 1}, {71, 2}, {11, 11},
-                                                {12, 2}, {49, 11}, {50, 2}};
+  const std::pair<int, int> afterRocket27[] = {
+      {47, 6}, {47, 11}, {47, 19}, {47, 1}, {47, 2},  {48, 2}, {60, 2},  {8, 6}, {8, 11},
+      {8, 1},  {9, 2},   {70, 1},  {71, 2}, {11, 11}, {12, 2}, {49, 11}, {50, 2}};
   for (auto [set, command] : afterRocket27)
-    EXPECT_TRUE(everyBlock(set, command, [](const enEffectParameters& b) { return b.acceleration == -100.0f; }))
+    EXPECT_TRUE(everyBlock(set, command,
+                           [](const enEffectParameters& b) { return b.acceleration == -100.0f; }))
         << set << "/" << command;
   EXPECT_EQ(entry(27, 2)->Instructions[1].Params->acceleration, -100.0f);
   EXPECT_EQ(entry(7, 1)->Instructions[6].Params->acceleration, 0.0f);
 
-  const std::pair<int, int> afterAmphibianSetUp[] = {{11, 19}, {11, 1}, {11, 2}, {11, 3}, {12, 2},
+  const std::pair<int, int> afterAmphibianSetUp[] = {{11, 19}, {11, 1}, {11, 2},  {11, 3}, {12, 2},
                                                      {12, 3},  {49, 6}, {49, 19}, {49, 1}, {50, 2}};
   for (auto [set, command] : afterAmphibianSetUp)
-    EXPECT_TRUE(everyBlock(set, command, [](const enEffectParameters& b) { return b.bySurface[2] == 404; }))
+    EXPECT_TRUE(
+        everyBlock(set, command, [](const enEffectParameters& b) { return b.bySurface[2] == 404; }))
         << set << "/" << command;
 }
 
 // Effect types whose handlers never report a wait: a wait flag on them is
 // inert. The amphibian's sweep has the only three such steps.
 TEST_F(GroundUnits, WaitFlagsOnTypesThatReportNoWait) {
-  const std::set<int32_t> noWait = {12,  13,  14,  15,  17,  19,  20,  24,  28,  29,  30,  31,  38,  42,  62,
-                                    63,  68,  73,  74,  104, 106, 169, 171, 189, 190, 213, 215, 219, 220, 225,
-                                    276, 279, 288, 295, 362, 364, 368, 369, 381, 390, 392, 394, 397, 420, 434};
+  const std::set<int32_t> noWait = {12,  13,  14,  15,  17,  19,  20,  24,  28,  29,  30,  31,
+                                    38,  42,  62,  63,  68,  73,  74,  104, 106, 169, 171, 189,
+                                    190, 213, 215, 219, 220, 225, 276, 279, 288, 295, 362, 364,
+                                    368, 369, 381, 390, 392, 394, 397, 420, 434};
   std::set<std::tuple<int, int, uint32_t>> found;
   for (const auto& r : recorder->registrations) {
     if (r.builder != kRootBuilder && r.builder != 1 && r.builder != 3 && r.builder != 4) continue;
@@ -317,7 +375,8 @@ TEST_F(GroundUnits, WaitFlagsOnTypesThatReportNoWait) {
       if (s->Instructions[i].Wait == 1 && noWait.count(s->Instructions[i].Type))
         found.insert({r.registration.set, r.registration.command, i + 1});
   }
-  const std::set<std::tuple<int, int, uint32_t>> sweepKills = {{12, 2, 10}, {12, 2, 13}, {12, 2, 16}};
+  const std::set<std::tuple<int, int, uint32_t>> sweepKills = {
+      {12, 2, 10}, {12, 2, 13}, {12, 2, 16}};
   EXPECT_EQ(found, sweepKills);
   for (auto [set, command, step] : sweepKills)
     EXPECT_EQ(entry(set, command)->Instructions[step - 1].Params->targetEffectType, 217);
@@ -362,7 +421,9 @@ TEST_F(GroundUnits, AnglesAreTheFloatMultiplesOfPi) {
     float stored;
     double multiple;
   };
-  auto speed = [](int set, int command, int step) { return entry(set, command)->Instructions[step - 1].Params->speed; };
+  auto speed = [](int set, int command, int step) {
+    return entry(set, command)->Instructions[step - 1].Params->speed;
+  };
   const Case cases[] = {
       {"tank turret back to rest, pi", speed(5, 1, 1), 1},
       {"tank turn, 1.8 pi", speed(5, 1, 2), 1.8},

@@ -60,8 +60,11 @@ TEST_F(Records, EndStepRules) {
       {.name = "remove (16)", .steps = {{.type = 17}}, .command = 16},
       {.name = "set up again (19)", .steps = {{.type = 24}}, .command = 19},
       {.name = "flag 0", .steps = {{.type = 375}}, .flag = 0},
-      {.name = "own timer last", .steps = {{.type = 30}, {.type = 18, .wait = 1, .block = true, .time = 0.6f}}},
-      {.name = "own timer not last", .steps = {{.type = 18, .wait = 1, .block = true}, {.type = 30}}, .endStep = true},
+      {.name = "own timer last",
+       .steps = {{.type = 30}, {.type = 18, .wait = 1, .block = true, .time = 0.6f}}},
+      {.name = "own timer not last",
+       .steps = {{.type = 18, .wait = 1, .block = true}, {.type = 30}},
+       .endStep = true},
       {.name = "empty script", .steps = {}},
   };
   for (const Case& c : cases) {
@@ -112,16 +115,33 @@ TEST_F(Records, NoneAndZeroBlocksStayApart) {
     std::function<enSimpleScript(const enSimpleScript&)> transform;
   };
   const Case cases[] = {
-      {"grow", [](const enSimpleScript& s) { enSimpleScript t = s; t.apiSetSize(4); return t; }},
-      {"shrink", [](const enSimpleScript& s) { enSimpleScript t = s; t.apiSetSize(2); return t; }},
-      {"assign", [](const enSimpleScript& s) { enSimpleScript t = makeScript({{.type = 9, .block = true}}); t = s; return t; }},
-      {"register", [](const enSimpleScript& s) {
+      {"grow",
+       [](const enSimpleScript& s) {
+         enSimpleScript t = s;
+         t.apiSetSize(4);
+         return t;
+       }},
+      {"shrink",
+       [](const enSimpleScript& s) {
+         enSimpleScript t = s;
+         t.apiSetSize(2);
+         return t;
+       }},
+      {"assign",
+       [](const enSimpleScript& s) {
+         enSimpleScript t = makeScript({{.type = 9, .block = true}});
+         t = s;
+         return t;
+       }},
+      {"register",
+       [](const enSimpleScript& s) {
          enSimpleScript local = s;
          enTransform::ScriptSets[kTestSet].apiAddScript(EN_COMMAND_TYPE{11}, &local, 1);
          return *enTransform::ScriptSets[kTestSet].Scripts[11];
        }},
   };
-  const enSimpleScript source = makeScript({{.type = 28}, {.type = 225, .block = true}, {.type = 30, .block = true, .time = 2}});
+  const enSimpleScript source = makeScript(
+      {{.type = 28}, {.type = 225, .block = true}, {.type = 30, .block = true, .time = 2}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const enSimpleScript out = c.transform(source);
@@ -141,7 +161,8 @@ TEST_F(Records, NoneAndZeroBlocksStayApart) {
 }
 
 TEST_F(Records, CopiesAreDeepAndIndependent) {
-  auto source = std::make_unique<enSimpleScript>(makeScript({{.type = 18, .wait = 1, .block = true, .time = 1}}));
+  auto source = std::make_unique<enSimpleScript>(
+      makeScript({{.type = 18, .wait = 1, .block = true, .time = 1}}));
   enSimpleScript copy = *source;
   testSet().apiAddScript(EN_COMMAND_TYPE{5}, source.get(), 0);
   source->Instructions[0].Params->time = 7;

@@ -26,8 +26,9 @@ const std::vector<int32_t> kSharedList = {1,  5,  7,  8,  11, 13, 15, 17, 18, 20
                                           39, 42, 47, 49, 51, 46, 74, 72, 70, 76, 59, 58, 65};
 const std::vector<int32_t> kThrownPartSets = {38, 2,  3,  6,  9,  10, 12, 14, 16, 19, 21, 22, 29,
                                               36, 40, 43, 48, 50, 52, 53, 61, 62, 71, 73, 90, 77};
-const std::vector<int32_t> kSetUpSets = {92, 91, 38, 2,  3,  6,  9,  10, 12, 14, 16, 19, 21, 22, 29, 57,
-                                         36, 40, 43, 48, 50, 52, 53, 61, 62, 71, 73, 90, 77, 66, 0};
+const std::vector<int32_t> kSetUpSets = {92, 91, 38, 2,  3,  6,  9,  10, 12, 14, 16,
+                                         19, 21, 22, 29, 57, 36, 40, 43, 48, 50, 52,
+                                         53, 61, 62, 71, 73, 90, 77, 66, 0};
 
 class Table : public RecordedTable {};
 
@@ -50,23 +51,54 @@ TEST_F(Table, RootRegistersInItsTablesOrder) {
   auto shared = [](int32_t c) { return regs(kSharedList, {c}); };
   const std::vector<Registration> expected = join({
       regs({95}, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}),
-      shared(17), regs({83}, {17}), shared(16), regs({83}, {16}),
-      regs({18, 15, 28, 76, 65}, {1}), regs({18, 28}, {6}),
-      shared(10), shared(18), regs({64, 63}, {7}), shared(7), shared(4), shared(5), shared(8), shared(14),
-      regs({1, 7, 15, 17, 18, 28, 47, 72, 76, 59, 65}, {12}), regs({34, 35, 45, 74, 20, 51, 46, 58}, {12}),
-      regs({13, 5, 39, 42, 8, 70}, {12}), regs({11, 49}, {12}),
+      shared(17),
+      regs({83}, {17}),
+      shared(16),
+      regs({83}, {16}),
+      regs({18, 15, 28, 76, 65}, {1}),
+      regs({18, 28}, {6}),
+      shared(10),
+      shared(18),
+      regs({64, 63}, {7}),
+      shared(7),
+      shared(4),
+      shared(5),
+      shared(8),
+      shared(14),
+      regs({1, 7, 15, 17, 18, 28, 47, 72, 76, 59, 65}, {12}),
+      regs({34, 35, 45, 74, 20, 51, 46, 58}, {12}),
+      regs({13, 5, 39, 42, 8, 70}, {12}),
+      regs({11, 49}, {12}),
   });
   EXPECT_EQ(text(registrationsOf(kRootBuilder)), text(expected));
 }
 
 TEST_F(Table, FirstBuilderRegistersInItsOrder) {
   const std::vector<Registration> expected = join({
-      regs(kThrownPartSets, {12}), regs({91}, {12}), regs({92}, {12}), regs({92}, {2}), regs({92}, {3}),
-      regs(kSetUpSets, {11}), regs(kSetUpSets, {19}),
-      regs({1}, {6}), regs({1}, {11}), regs({1}, {19}), regs({1}, {1}), regs({1}, {2}), regs({1}, {3}),
-      regs({2}, {2}), regs({3}, {3}), regs({4}, {2, 3}),
-      regs({72}, {6}), regs({72}, {11}), regs({72}, {19}), regs({72}, {1}), regs({72}, {2}), regs({72}, {3}),
-      regs({73}, {2}), regs({73}, {3}),
+      regs(kThrownPartSets, {12}),
+      regs({91}, {12}),
+      regs({92}, {12}),
+      regs({92}, {2}),
+      regs({92}, {3}),
+      regs(kSetUpSets, {11}),
+      regs(kSetUpSets, {19}),
+      regs({1}, {6}),
+      regs({1}, {11}),
+      regs({1}, {19}),
+      regs({1}, {1}),
+      regs({1}, {2}),
+      regs({1}, {3}),
+      regs({2}, {2}),
+      regs({3}, {3}),
+      regs({4}, {2, 3}),
+      regs({72}, {6}),
+      regs({72}, {11}),
+      regs({72}, {19}),
+      regs({72}, {1}),
+      regs({72}, {2}),
+      regs({72}, {3}),
+      regs({73}, {2}),
+      regs({73}, {3}),
   });
   EXPECT_EQ(text(registrationsOf(1)), text(expected));
 }
@@ -79,35 +111,92 @@ TEST_F(Table, RunningBlockAtEveryStatedPoint) {
     const enEffectParameters* actual;
     std::vector<BlockChange> holds;
   };
-  const std::vector<BlockChange> afterBoneParts = {
-      {F::time, 1.0f},  {F::stepSkip, 2}, {F::emitterEffectType, 387}, {F::targetEffectType, 389},
-      {F::bySurface1, 3}, {F::bySurface2, 2}, {F::speed, 0.5f}, {F::step, 100.0f}, {F::acceleration, -40.0f}};
-  const std::vector<BlockChange> afterSet1 = {
-      {F::time, 70.0f}, {F::colorGreen, 1.0f}, {F::index, 1}, {F::stepSkip, 2}, {F::emitterEffectType, 399},
-      {F::targetEffectType, 465}, {F::bySurface1, 3}, {F::bySurface2, 2}, {F::animation, 15},
-      {F::animationRepeat, 16777215}, {F::speed, 4.712389f}, {F::step, 100.0f}, {F::acceleration, -40.0f},
-      {F::divisor, 4}, {F::boneType, 13}, {F::radius, 160.0f}};
-  const std::vector<BlockChange> afterSets2To4 = {
-      {F::time, 0.4f}, {F::colorGreen, 1.0f}, {F::index, 1}, {F::stepSkip, 2}, {F::emitterEffectType, 21},
-      {F::targetEffectType, 45}, {F::bySurface1, 3}, {F::bySurface2, 2}, {F::animation, 15},
-      {F::animationRepeat, 16777215}, {F::speed, 250.0f}, {F::step, 100.0f}, {F::acceleration, -40.0f},
-      {F::divisor, 4}, {F::boneType, 13}, {F::radius, 160.0f}};
-  const std::vector<BlockChange> afterSet72 = {
-      {F::time, 70.0f}, {F::colorRed, 1.0f}, {F::index, 1}, {F::stepSkip, 2}, {F::emitterEffectType, 399},
-      {F::targetEffectType, 560}, {F::bySurface1, 3}, {F::bySurface2, 2}, {F::animation, 15},
-      {F::animationRepeat, 16777215}, {F::speed, 4.712389f}, {F::step, 100.0f}, {F::acceleration, -40.0f},
-      {F::divisor, 2}, {F::boneType, 13}, {F::radius, 160.0f}};
-  const std::vector<BlockChange> afterSet73 = {
-      {F::time, 0.4f}, {F::colorRed, 1.0f}, {F::index, 1}, {F::stepSkip, 2}, {F::emitterEffectType, 399},
-      {F::targetEffectType, 9}, {F::bySurface1, 3}, {F::bySurface2, 2}, {F::animation, 15},
-      {F::animationRepeat, 16777215}, {F::speed, 1.0471976f}, {F::step, 100.0f}, {F::acceleration, -40.0f},
-      {F::divisor, 2}, {F::boneType, 13}, {F::radius, 160.0f}};
+  const std::vector<BlockChange> afterBoneParts = {{F::time, 1.0f},
+                                                   {F::stepSkip, 2},
+                                                   {F::emitterEffectType, 387},
+                                                   {F::targetEffectType, 389},
+                                                   {F::bySurface1, 3},
+                                                   {F::bySurface2, 2},
+                                                   {F::speed, 0.5f},
+                                                   {F::step, 100.0f},
+                                                   {F::acceleration, -40.0f}};
+  const std::vector<BlockChange> afterSet1 = {{F::time, 70.0f},
+                                              {F::colorGreen, 1.0f},
+                                              {F::index, 1},
+                                              {F::stepSkip, 2},
+                                              {F::emitterEffectType, 399},
+                                              {F::targetEffectType, 465},
+                                              {F::bySurface1, 3},
+                                              {F::bySurface2, 2},
+                                              {F::animation, 15},
+                                              {F::animationRepeat, 16777215},
+                                              {F::speed, 4.712389f},
+                                              {F::step, 100.0f},
+                                              {F::acceleration, -40.0f},
+                                              {F::divisor, 4},
+                                              {F::boneType, 13},
+                                              {F::radius, 160.0f}};
+  const std::vector<BlockChange> afterSets2To4 = {{F::time, 0.4f},
+                                                  {F::colorGreen, 1.0f},
+                                                  {F::index, 1},
+                                                  {F::stepSkip, 2},
+                                                  {F::emitterEffectType, 21},
+                                                  {F::targetEffectType, 45},
+                                                  {F::bySurface1, 3},
+                                                  {F::bySurface2, 2},
+                                                  {F::animation, 15},
+                                                  {F::animationRepeat, 16777215},
+                                                  {F::speed, 250.0f},
+                                                  {F::step, 100.0f},
+                                                  {F::acceleration, -40.0f},
+                                                  {F::divisor, 4},
+                                                  {F::boneType, 13},
+                                                  {F::radius, 160.0f}};
+  const std::vector<BlockChange> afterSet72 = {{F::time, 70.0f},
+                                               {F::colorRed, 1.0f},
+                                               {F::index, 1},
+                                               {F::stepSkip, 2},
+                                               {F::emitterEffectType, 399},
+                                               {F::targetEffectType, 560},
+                                               {F::bySurface1, 3},
+                                               {F::bySurface2, 2},
+                                               {F::animation, 15},
+                                               {F::animationRepeat, 16777215},
+                                               {F::speed, 4.712389f},
+                                               {F::step, 100.0f},
+                                               {F::acceleration, -40.0f},
+                                               {F::divisor, 2},
+                                               {F::boneType, 13},
+                                               {F::radius, 160.0f}};
+  const std::vector<BlockChange> afterSet73 = {{F::time, 0.4f},
+                                               {F::colorRed, 1.0f},
+                                               {F::index, 1},
+                                               {F::stepSkip, 2},
+                                               {F::emitterEffectType, 399},
+                                               {F::targetEffectType, 9},
+                                               {F::bySurface1, 3},
+                                               {F::bySurface2, 2},
+                                               {F::animation, 15},
+                                               {F::animationRepeat, 16777215},
+                                               {F::speed, 1.0471976f},
+                                               {F::step, 100.0f},
+                                               {F::acceleration, -40.0f},
+                                               {F::divisor, 2},
+                                               {F::boneType, 13},
+                                               {F::radius, 160.0f}};
   const Case cases[] = {
-      {"root builder after destroyed script D", recorder->blockAtEnd(kRootBuilder),
-       {{F::time, 0.25f}, {F::emitterEffectType, 133}, {F::targetEffectType, 217}, {F::animation, 5},
-        {F::animationRepeat, 16777215}, {F::speed, 100.0f}, {F::radius, 35.0f}}},
+      {"root builder after destroyed script D",
+       recorder->blockAtEnd(kRootBuilder),
+       {{F::time, 0.25f},
+        {F::emitterEffectType, 133},
+        {F::targetEffectType, 217},
+        {F::animation, 5},
+        {F::animationRepeat, 16777215},
+        {F::speed, 100.0f},
+        {F::radius, 35.0f}}},
       {"first builder at its start", recorder->blockAtStart("thrown part"), {}},
-      {"after the bone-part scripts, before set 1", recorder->blockAtStart("select 1"), afterBoneParts},
+      {"after the bone-part scripts, before set 1", recorder->blockAtStart("select 1"),
+       afterBoneParts},
       {"after set 1, before set 2", recorder->blockAtStart("turret fire 2"), afterSet1},
       {"after sets 2 to 4, before set 72", recorder->blockAtStart("select 72"), afterSets2To4},
       {"after set 72, before set 73", recorder->blockAtStart("gun fire 73"), afterSet72},
@@ -180,8 +269,8 @@ TEST_F(Table, StaticChecksOverEveryEntry) {
         }
         if (!step.Params) continue;
         const enEffectParameters& b = *step.Params;
-        for (int32_t t : {b.emitterEffectType, b.addEffectType, b.targetEffectType, b.spotEffectType, b.bySurface[0],
-                          b.bySurface[1], b.bySurface[2]})
+        for (int32_t t : {b.emitterEffectType, b.addEffectType, b.targetEffectType,
+                          b.spotEffectType, b.bySurface[0], b.bySurface[1], b.bySurface[2]})
           EXPECT_TRUE(effectOk(t));
         EXPECT_GE(b.commandType, 0);
         EXPECT_LT(b.commandType, 119);
@@ -232,7 +321,8 @@ TEST_F(Table, CommonScriptsAsDescribed) {
   // the endless repeat and no speed yet.
   const enSimpleScript* move = entry(15, 1);
   ASSERT_EQ(move->Count, 9u);
-  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(move->Instructions[i].Wait, i == 3 || i == 5 ? 1 : 0) << i;
+  for (uint32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(move->Instructions[i].Wait, i == 3 || i == 5 ? 1 : 0) << i;
   EXPECT_EQ(move->Instructions[2].Params->animationRepeat, 16777215u);
   EXPECT_EQ(move->Instructions[2].Params->speed, 0);
   EXPECT_EQ(move->Instructions[5].Params->speed, 100);
@@ -282,8 +372,10 @@ TEST_F(Table, AnglesAreTheFloatMultiplesOfPi) {
     float expected;
   };
   const Case cases[] = {
-      {"common move turn, 1.8 pi", entry(15, 1)->Instructions[3].Params->speed, static_cast<float>(1.8 * pi)},
-      {"robot turn, 3 pi / 2", entry(1, 1)->Instructions[7].Params->speed, static_cast<float>(1.5 * pi)},
+      {"common move turn, 1.8 pi", entry(15, 1)->Instructions[3].Params->speed,
+       static_cast<float>(1.8 * pi)},
+      {"robot turn, 3 pi / 2", entry(1, 1)->Instructions[7].Params->speed,
+       static_cast<float>(1.5 * pi)},
       {"turret turn, 2 pi", entry(2, 2)->Instructions[1].Params->speed, static_cast<float>(2 * pi)},
       {"gun turn, pi / 3", entry(73, 2)->Instructions[0].Params->speed, static_cast<float>(pi / 3)},
   };
@@ -319,7 +411,8 @@ TEST_F(Table, DumpIsTheSameOnEveryBuild) {
   buildTable(&again);
   EXPECT_EQ(tableText(again), first);
   EXPECT_EQ(summaryText(again), summaryText(*recorder));
-  EXPECT_NE(first.find("*Set 73*\n\nCommand 2, flag 1: 37 steps + end pause.\n"), std::string::npos);
+  EXPECT_NE(first.find("*Set 73*\n\nCommand 2, flag 1: 37 steps + end pause.\n"),
+            std::string::npos);
   EXPECT_NE(first.find("Command 11, flag 1: no steps.\n"), std::string::npos);
 }
 
@@ -332,7 +425,8 @@ TEST_F(Table, EngineHooksBuildTheTable) {
   // The table's own count line equals that of the recorded build.
   const std::string recorded = summaryText(*recorder);
   BuildRecorder none;
-  EXPECT_NE(summaryText(none).find(recorded.substr(recorded.find("table entries "))), std::string::npos);
+  EXPECT_NE(summaryText(none).find(recorded.substr(recorded.find("table entries "))),
+            std::string::npos);
 }
 
 TEST(BlockFields, NamesKindsAndStores) {
@@ -392,13 +486,17 @@ TEST(TableText, Notation) {
   recorder.flags[{1000, 2}] = 1;
   recorder.flags[{1000, 11}] = 1;
   recorder.flags[{1001, 19}] = 1;
-  const char* row3 = "| 3 | 276 | yes | `time` 0.3; `bySurface` 0, 0, 387; `animationRepeat` 16777215; "
-                     "`speed` 5.6548667; `acceleration` -40 |\n";
-  const std::string rows = std::string("| # | Effect | Wait | Parameters |\n|---|---|---|---|\n| 1 | 28 |  | none |\n"
-                                       "| 2 | 225 |  | zero |\n") + row3;
-  EXPECT_EQ(tableText(recorder), "*Set 1000*\n\nCommand 2, flag 1: 3 steps + end pause.\n\n" + rows +
-                                     "\nCommand 11, flag 1: 3 steps + end pause.\n\n" + rows +
-                                     "\n*Set 1001*\n\nCommand 19, flag 1: no steps.\n\n");
+  const char* row3 =
+      "| 3 | 276 | yes | `time` 0.3; `bySurface` 0, 0, 387; `animationRepeat` 16777215; "
+      "`speed` 5.6548667; `acceleration` -40 |\n";
+  const std::string rows =
+      std::string(
+          "| # | Effect | Wait | Parameters |\n|---|---|---|---|\n| 1 | 28 |  | none |\n"
+          "| 2 | 225 |  | zero |\n") +
+      row3;
+  EXPECT_EQ(tableText(recorder), "*Set 1000*\n\nCommand 2, flag 1: 3 steps + end pause.\n\n" +
+                                     rows + "\nCommand 11, flag 1: 3 steps + end pause.\n\n" +
+                                     rows + "\n*Set 1001*\n\nCommand 19, flag 1: no steps.\n\n");
   EXPECT_EQ(floatText(0.001f), "0.001");
   EXPECT_EQ(floatText(1000000.0f), "1000000");
   for (enScriptSet& s : enTransform::ScriptSets) s.clear();

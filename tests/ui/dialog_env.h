@@ -18,14 +18,16 @@
 
 namespace dialogtest {
 
-using Windows::XLocalButton;
-using Windows::XWin;
-using Windows::XPtr;
 using uitest::drawLog;
 using uitest::UiTest;
+using Windows::XLocalButton;
+using Windows::XPtr;
+using Windows::XWin;
 
 // The settings of section "dialogs"; -1 when missing.
-inline int dialogSetting(const char* key) { return Windows::enVelkorProfile::GetInt("dialogs", key, -1); }
+inline int dialogSetting(const char* key) {
+  return Windows::enVelkorProfile::GetInt("dialogs", key, -1);
+}
 
 class DialogTest : public UiTest {
  protected:
@@ -35,7 +37,8 @@ class DialogTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     auto add = [](const std::string& key) {
-      XLocalButton::button_hash_table.Parse((key + " 0 0 100 30 " + key + ".tga " + key + "_h.tga " + key + "_p.tga").c_str());
+      XLocalButton::button_hash_table.Parse(
+          (key + " 0 0 100 30 " + key + ".tga " + key + "_h.tga " + key + "_p.tga").c_str());
     };
     for (const auto& b : Windows::dlg_flag_buttons) add(b.key);
     for (const auto& b : Windows::standard_dialog_buttons) add(b.key);

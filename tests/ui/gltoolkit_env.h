@@ -35,7 +35,9 @@ using namespace Windows;
 
 // The toolkit clock's milliseconds.
 inline DWORD gNow = 0;
-inline DWORD fakeClock() { return gNow; }
+inline DWORD fakeClock() {
+  return gNow;
+}
 
 // The first camera's projection on the square frame, which places screen
 // strings.
@@ -88,7 +90,8 @@ class GlToolkitTest : public enginetest::DataFolderTest {
       setEngineResources(nullptr);
       mCache.reset();
       mFiles.reset();
-      for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN, EN_FILE_FONT}) setResourceKindLoader(kind, nullptr);
+      for (int kind : {EN_FILE_TEXTURE, EN_FILE_FRAMETEXTURE, EN_FILE_SKIN, EN_FILE_FONT})
+        setResourceKindLoader(kind, nullptr);
       mDevice.Cleanup3DEnvironment();
       SAFE_RELEASE(mD3D);
       setEngineDevice(nullptr);

@@ -10,13 +10,13 @@
 
 namespace {
 
+using uitest::drawLog;
+using uitest::UiTest;
 using Windows::XCheckBox;
 using Windows::XRadioGroupCtrl;
 using Windows::XSimpleCheckBox;
 using Windows::XSimpleSelectBox;
 using Windows::XWin;
-using uitest::drawLog;
-using uitest::UiTest;
 
 // Records every callback.
 struct Calls {
@@ -44,7 +44,8 @@ class ChoiceTest : public UiTest {
     mMain->Add(box, false);
     box->MoveTo(100, 40);
     box->SetCallback(makeFunctor(mCalls, &Calls::onBox));
-    for (int i = 0; i < states; ++i) box->AddState(mNames[i], &mNames[i], i == selected, 0x111111, 0x222222);
+    for (int i = 0; i < states; ++i)
+      box->AddState(mNames[i], &mNames[i], i == selected, 0x111111, 0x222222);
     return box;
   }
   // The index of the current state, -1 for none.
@@ -81,8 +82,9 @@ TEST_F(ChoiceTest, CheckBoxTogglesAndDrawsByState) {
     int state;
     const char* sprite;
   };
-  for (Case c : {Case{true, false, 0, "Checker_enabled.tga"}, Case{true, true, 1, "Checker_enabled.tga"},
-                 Case{false, false, 2, "Checker_empty.tga"}, Case{false, true, 3, "Checker_empty.tga"}}) {
+  for (Case c :
+       {Case{true, false, 0, "Checker_enabled.tga"}, Case{true, true, 1, "Checker_enabled.tga"},
+        Case{false, false, 2, "Checker_empty.tga"}, Case{false, true, 3, "Checker_empty.tga"}}) {
     box->mChecked = c.checked;
     if (c.over) {
       box->onMouseIn();

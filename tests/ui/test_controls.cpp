@@ -2,21 +2,21 @@
 // recording graphics.
 #include <gtest/gtest.h>
 
+#include "engine/text/textstring.h"
 #include "ui/controls/button.h"
 #include "ui/controls/icon.h"
 #include "ui/controls/progressbar.h"
 #include "ui/controls/tooltip.h"
 #include "ui/core/enginegraphics.h"
-#include "engine/text/textstring.h"
 #include "ui_env.h"
 
 namespace {
 
+using uitest::drawLog;
+using uitest::UiTest;
 using Windows::DWORD;
 using Windows::XLocalButton;
 using Windows::XWin;
-using uitest::drawLog;
-using uitest::UiTest;
 
 struct Clicks {
   int count = 0;
@@ -44,7 +44,9 @@ class ButtonTest : public UiTest {
     XLocalButton::button_hash_table.Clear();
     UiTest::TearDown();
   }
-  XLocalButton* button(const char* key) { return XLocalButton::Create(makeFunctor(mClicks, &Clicks::click), key, mParent, false); }
+  XLocalButton* button(const char* key) {
+    return XLocalButton::Create(makeFunctor(mClicks, &Clicks::click), key, mParent, false);
+  }
   // One GUI pass.
   void pass() { XWin::RunGUI(); }
   std::string drawn(XWin* w) {
@@ -93,10 +95,26 @@ TEST_F(ButtonTest, ClicksThroughTheMouse) {
     int clicks;
   };
   const Case cases[] = {
-      {.name = "press and release over it", .leaveBeforeRelease = false, .releaseAfter = 0.1, .disabled = false, .clicks = 1},
-      {.name = "leave and release within 0.5 s", .leaveBeforeRelease = true, .releaseAfter = 0.3, .disabled = false, .clicks = 1},
-      {.name = "leave and release after 0.5 s", .leaveBeforeRelease = true, .releaseAfter = 0.6, .disabled = false, .clicks = 0},
-      {.name = "disabled", .leaveBeforeRelease = false, .releaseAfter = 0.1, .disabled = true, .clicks = 0},
+      {.name = "press and release over it",
+       .leaveBeforeRelease = false,
+       .releaseAfter = 0.1,
+       .disabled = false,
+       .clicks = 1},
+      {.name = "leave and release within 0.5 s",
+       .leaveBeforeRelease = true,
+       .releaseAfter = 0.3,
+       .disabled = false,
+       .clicks = 1},
+      {.name = "leave and release after 0.5 s",
+       .leaveBeforeRelease = true,
+       .releaseAfter = 0.6,
+       .disabled = false,
+       .clicks = 0},
+      {.name = "disabled",
+       .leaveBeforeRelease = false,
+       .releaseAfter = 0.1,
+       .disabled = true,
+       .clicks = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +140,7 @@ TEST_F(ButtonTest, ClicksThroughTheMouse) {
     pass();
     pass();
     EXPECT_EQ(mClicks.count, c.clicks);
-    EXPECT_EQ(b->mState, c.disabled ? XLocalButton::STATE_DISABLED
+    EXPECT_EQ(b->mState, c.disabled             ? XLocalButton::STATE_DISABLED
                          : c.leaveBeforeRelease ? XLocalButton::STATE_NORMAL
                                                 : XLocalButton::STATE_HOVER);
     mouse(5, 5, false);
@@ -163,7 +181,8 @@ TEST_F(TipTest, ShowsAfterRestHidesAfterFiveSecondsAlsoAcrossTheClockWrap) {
       DWORD at;
       bool shown;
     };
-    for (Step s : {Step{0, false}, Step{499, false}, Step{500, true}, Step{4999, true}, Step{5000, false}, Step{9000, false}}) {
+    for (Step s : {Step{0, false}, Step{499, false}, Step{500, true}, Step{4999, true},
+                   Step{5000, false}, Step{9000, false}}) {
       uitest::clockNow() = start + s.at;
       XWin::RunGUI();
       EXPECT_EQ(w->mToolTip != nullptr, s.shown) << s.at;
@@ -195,8 +214,9 @@ TEST_F(TipTest, SizeAndDrawing) {
   tip->MoveTo(10, 30);
   drawLog().clear();
   tip->onDraw();
-  EXPECT_EQ(drawLog(), (std::vector<std::string>{"sprite 850e.tga 10,30", "sprite 850e.tga 26,30", "sprite 850e.tga 42,30",
-                                                 "sprite 850f.tga 58,30", "text 'abcdefg' 13,27 FF000000"}));
+  EXPECT_EQ(drawLog(), (std::vector<std::string>{"sprite 850e.tga 10,30", "sprite 850e.tga 26,30",
+                                                 "sprite 850e.tga 42,30", "sprite 850f.tga 58,30",
+                                                 "text 'abcdefg' 13,27 FF000000"}));
   tip->Remove();
 }
 
@@ -217,7 +237,8 @@ TEST_F(ProgressTest, SegmentsPlaceAndTiles) {
   struct Case {
     int max, value, segments;
   };
-  for (Case c : {Case{100, 45, 5}, Case{100, 100, 10}, Case{100, 250, 10}, Case{0, 50, 0}, Case{20, 9, 5}}) {
+  for (Case c :
+       {Case{100, 45, 5}, Case{100, 100, 10}, Case{100, 250, 10}, Case{0, 50, 0}, Case{20, 9, 5}}) {
     XWin::nProgressBarMaxVal = c.max;
     XWin::UpdateProgressBar(c.value);
     drawLog().clear();
@@ -246,7 +267,8 @@ TEST_F(ProgressTest, ASecondBarReplacesTheFirst) {
   EXPECT_EQ(XWin::reg_windows.size(), registered);
   ASSERT_NE(XWin::progress_bar, nullptr);
   EXPECT_EQ(XWin::progress_bar->mTiles.size(), 70u);
-  const std::string picture = static_cast<uitest::RecordingGraphics::Sprite*>(XWin::progress_bar->mPicture.get())->mName;
+  const std::string picture =
+      static_cast<uitest::RecordingGraphics::Sprite*>(XWin::progress_bar->mPicture.get())->mName;
   EXPECT_TRUE(picture >= "8100.tga" && picture <= "8105.tga") << picture;
   XWin::HideProgressBar();
   EXPECT_EQ(mGraphics.mLiveSprites, sprites);

@@ -10,12 +10,13 @@
 
 #include "dx8/d3d/direct3d.h"
 #include "engine/device/device.h"
+#include "engine/device/texture.h"
 #include "engine/engine_env.h"
 #include "engine/render/renderer.h"
 #include "engine/render/rendererhooks.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine/text/font.h"
+#include "gltoolkit_env.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/enginedevice.h"
@@ -34,7 +35,6 @@
 #include "ui/core/scrdata.h"
 #include "ui/core/uiengine.h"
 #include "ui/dialogs/stddialog.h"
-#include "gltoolkit_env.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_F(GlToolkit, LabelButtonAndTooltipFrame) {
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   using Rgb = std::array<int, 3>;
-  EXPECT_EQ(rgb(40, 60), (Rgb{0x20, 0x40, 0xC0}));  // the button's normal image
+  EXPECT_EQ(rgb(40, 60), (Rgb{0x20, 0x40, 0xC0}));    // the button's normal image
   EXPECT_EQ(rgb(124, 156), (Rgb{0xFF, 0xE0, 0x80}));  // the tooltip, 11 pixels above its window
   EXPECT_EQ(rgb(8, 8), (Rgb{0, 0, 0}));
   // The label's yellow letters show although the colour word has no alpha.
@@ -151,7 +151,8 @@ TEST_F(GlToolkit, ControlsFrame) {
   auto* list = new XSimpleListCtrl(116, 80, true);  // the rows and the bar
   mMain->Add(list, false);
   list->MoveTo(8, 44);
-  for (int i = 0; i < 6; ++i) list->AddItem(new XLocalTextCtrlItem(("Entry " + std::to_string(i)).c_str(), "row", 0));
+  for (int i = 0; i < 6; ++i)
+    list->AddItem(new XLocalTextCtrlItem(("Entry " + std::to_string(i)).c_str(), "row", 0));
   list->SelectItem(1);
 
   auto* sel = new XSelectCtrl;
@@ -170,9 +171,11 @@ TEST_F(GlToolkit, ControlsFrame) {
   auto* help = new XMultiLineCtrl(240, 80);
   mMain->Add(help, false);
   help->MoveTo(8, 170);
-  XTextProc proc("[chapter c]Help [color 0xFF4040]red words[/color] and [img x] more text that wraps onto the next "
-                 "line [br]new line [/chapter]",
-                 TEXT_PROC_TEXT);
+  XTextProc proc(
+      "[chapter c]Help [color 0xFF4040]red words[/color] and [img x] more text that wraps onto the "
+      "next "
+      "line [br]new line [/chapter]",
+      TEXT_PROC_TEXT);
   proc.ParseData("c", help);
   help->UpdateMLView();
 
@@ -194,12 +197,13 @@ TEST_F(GlToolkit, ControlsFrame) {
   EXPECT_EQ(rgb(12, 12), (Rgb{0xE0, 0x40, 0x40}));  // the checked box
   ASSERT_EQ(list->mScrollBar->mParent.get(), list);
   const int barX = list->mScrollBar->mLeft + 8;
-  EXPECT_EQ(rgb(barX, list->mTop + 4), (Rgb{0xA0, 0xA0, 0xA0}));  // up button
+  EXPECT_EQ(rgb(barX, list->mTop + 4), (Rgb{0xA0, 0xA0, 0xA0}));                       // up button
   EXPECT_EQ(rgb(barX, list->mScrollBar->mSlider->mTop + 4), (Rgb{0xF0, 0xF0, 0x00}));  // slider
-  EXPECT_EQ(rgb(barX, list->mTop + 50), (Rgb{0x20, 0x60, 0xA0}));  // track
-  EXPECT_EQ(rgb(20, list->mTop + 1 + 20 + 2), (Rgb{0x80, 0x80, 0xFF}));  // the selected row
+  EXPECT_EQ(rgb(barX, list->mTop + 50), (Rgb{0x20, 0x60, 0xA0}));                      // track
+  EXPECT_EQ(rgb(20, list->mTop + 1 + 20 + 2), (Rgb{0x80, 0x80, 0xFF}));    // the selected row
   EXPECT_EQ(rgb(sel->mLeft + 2, sel->mTop + 2), (Rgb{0x80, 0x60, 0x40}));  // the selector's face
-  EXPECT_EQ(rgb(sel->mList->mLeft + 60, sel->mList->mTop + 26), (Rgb{0x30, 0x30, 0x60}));  // an open entry
+  EXPECT_EQ(rgb(sel->mList->mLeft + 60, sel->mList->mTop + 26),
+            (Rgb{0x30, 0x30, 0x60}));  // an open entry
   EXPECT_STREQ(sel->GetText(), "Medium");
   EXPECT_STREQ(field->GetText(), "Player");
   EXPECT_EQ(help->Count(), 3);
@@ -249,10 +253,10 @@ TEST_F(GlToolkit, StandardDialogFrame) {
   // buttons 130 and 270 from the left, 155 from the top; the box at 180, 206.
   ASSERT_EQ(dialog->mLeft, -122);
   ASSERT_EQ(dialog->mTop, -4);
-  EXPECT_EQ(rgb(4, 4), (Rgb{0x28, 0x40, 0x60}));        // the frame
-  EXPECT_EQ(rgb(58, 166), (Rgb{0x40, 0xA0, 0x40}));     // "mt_disclose"
-  EXPECT_EQ(rgb(198, 166), (Rgb{0xA0, 0x40, 0x40}));    // "mt_cancel"
-  EXPECT_EQ(rgb(70, 215), (Rgb{0xD0, 0xD0, 0xD0}));     // the don't-show box
+  EXPECT_EQ(rgb(4, 4), (Rgb{0x28, 0x40, 0x60}));      // the frame
+  EXPECT_EQ(rgb(58, 166), (Rgb{0x40, 0xA0, 0x40}));   // "mt_disclose"
+  EXPECT_EQ(rgb(198, 166), (Rgb{0xA0, 0x40, 0x40}));  // "mt_cancel"
+  EXPECT_EQ(rgb(70, 215), (Rgb{0xD0, 0xD0, 0xD0}));   // the don't-show box
   dialog->Invalidate();
   XWin::text_hash_table.Clear();
 }

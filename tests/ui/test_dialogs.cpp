@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_env.h"
 #include "platform/settings/profile.h"
 #include "ui/controls/button.h"
 #include "ui/controls/checkbox.h"
@@ -17,7 +18,6 @@
 #include "ui/dialogs/dialogbox.h"
 #include "ui/dialogs/helpmessage.h"
 #include "ui/dialogs/stddialog.h"
-#include "dialog_env.h"
 
 namespace dialogtest {
 
@@ -167,7 +167,9 @@ TEST_F(DialogTest, ButtonRowIsCentredWithGapsByCount) {
     std::vector<int> xs = {};  // from the dialog's left
   };
   // Two buttons: (500 - 2 * 140 + 40) / 2 = 130; three: (500 - 3 * 120 + 20) / 2 = 80.
-  const Case cases[] = {{.flags = 6, .xs = {130, 270}}, {.flags = 0x602, .xs = {80, 200, 320}}, {.flags = 4, .xs = {200}}};
+  const Case cases[] = {{.flags = 6, .xs = {130, 270}},
+                        {.flags = 0x602, .xs = {80, 200, 320}},
+                        {.flags = 4, .xs = {200}}};
   for (const Case& c : cases) {
     auto* box = new Windows::XOriginalDialogBox(c.flags, nullptr, Windows::EN_EFFECT_TYPE{0});
     EXPECT_EQ(box->mLeft, 150);  // (800 - 500) / 2
@@ -225,13 +227,27 @@ TEST_F(DialogTest, NamedMessageBoxFrameCheckBoxAndGroupSetting) {
   };
   const Case cases[] = {
       {.name = "unnamed", .frame = "Message_small.tga", .checkBox = false},
-      {.name = "unfired units", .dialog = "ShowUnfiredUnits", .frame = "Message_small.tga", .checkBox = false},
-      {.name = "unticked writes nothing", .dialog = "SureDisclose", .settings = {{"SureDisclose", -1}}},
-      {.name = "ticked writes the group", .dialog = "SureDisclose", .tick = true,
+      {.name = "unfired units",
+       .dialog = "ShowUnfiredUnits",
+       .frame = "Message_small.tga",
+       .checkBox = false},
+      {.name = "unticked writes nothing",
+       .dialog = "SureDisclose",
+       .settings = {{"SureDisclose", -1}}},
+      {.name = "ticked writes the group",
+       .dialog = "SureDisclose",
+       .tick = true,
        .settings = {{"SureDisclose", 0}, {"SureInvade", 0}, {"PhaseCombat", -1}}},
-      {.name = "ticked and escaped", .dialog = "PhaseCombat", .tick = true, .key = Windows::KEY_ESCAPE,
-       .settings = {{"PhaseCombat", 0}, {"PhaseDisclose", 0}, {"ShowRevenueCountries", 0}, {"ShowSecretAllies", 0},
-                    {"ExplainWrongDsclClicks", 0}, {"LastRevenue", -1}}},
+      {.name = "ticked and escaped",
+       .dialog = "PhaseCombat",
+       .tick = true,
+       .key = Windows::KEY_ESCAPE,
+       .settings = {{"PhaseCombat", 0},
+                    {"PhaseDisclose", 0},
+                    {"ShowRevenueCountries", 0},
+                    {"ShowSecretAllies", 0},
+                    {"ExplainWrongDsclClicks", 0},
+                    {"LastRevenue", -1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,9 +277,13 @@ TEST_F(DialogTest, TallFrameDrawsItsImagesDownward) {
   drawLog().clear();
   box->onDraw();
   const int x = (800 - 490) / 2, y = (600 - 480) / 2;
-  std::vector<std::string> expected{"sprite 8320.tga " + std::to_string(x) + "," + std::to_string(y)};
-  for (int i = 0; i < 7; ++i) expected.push_back("sprite 8321.tga " + std::to_string(x) + "," + std::to_string(y + 64 + 32 * i));
-  expected.push_back("sprite 8322.tga " + std::to_string(x) + "," + std::to_string(y + 64 + 32 * 7));
+  std::vector<std::string> expected{"sprite 8320.tga " + std::to_string(x) + "," +
+                                    std::to_string(y)};
+  for (int i = 0; i < 7; ++i)
+    expected.push_back("sprite 8321.tga " + std::to_string(x) + "," +
+                       std::to_string(y + 64 + 32 * i));
+  expected.push_back("sprite 8322.tga " + std::to_string(x) + "," +
+                     std::to_string(y + 64 + 32 * 7));
   expected.push_back("sprite mt_OK.tga " + std::to_string(x + 195) + "," + std::to_string(y + 370));
   EXPECT_EQ(drawLog(), expected);
   box->Invalidate();
@@ -272,7 +292,8 @@ TEST_F(DialogTest, TallFrameDrawsItsImagesDownward) {
 TEST_F(DialogTest, GroupSettingsReadAndWrite) {
   using Box = Windows::XOriginalDialogBox;
   Box::SetStateForGroup(Windows::GR_NAME{11}, false);
-  for (const char* k : {"EnemyDisclose", "EnemyCapturedCapital", "EnemyGotIndemnity", "EnemyInvasion"})
+  for (const char* k :
+       {"EnemyDisclose", "EnemyCapturedCapital", "EnemyGotIndemnity", "EnemyInvasion"})
     EXPECT_EQ(dialogSetting(k), 0) << k;
   EXPECT_FALSE(Box::GetStateForGroup(Windows::GR_NAME{11}));
   EXPECT_TRUE(Box::GetStateForGroup(Windows::GR_NAME{6}));  // missing reads as shown
@@ -304,8 +325,14 @@ TEST_F(DialogTest, InputBoxTakesTextAndAnswersCommandReturnOrEscape) {
     std::string text = {};
   };
   const Case cases[] = {
-      {.name = "Command and Return", .held = Windows::KEY_COMMAND, .result = 0, .text = "hi\nthere"},
-      {.name = "right Control and Return", .held = Windows::KEY_RCONTROL, .result = 0, .text = "hi\nthere"},
+      {.name = "Command and Return",
+       .held = Windows::KEY_COMMAND,
+       .result = 0,
+       .text = "hi\nthere"},
+      {.name = "right Control and Return",
+       .held = Windows::KEY_RCONTROL,
+       .result = 0,
+       .text = "hi\nthere"},
       {.name = "Escape", .key = Windows::KEY_ESCAPE, .result = 1, .text = "hi\nthere"},
   };
   for (const Case& c : cases) {
@@ -326,11 +353,14 @@ TEST_F(DialogTest, InputBoxTakesTextAndAnswersCommandReturnOrEscape) {
     EXPECT_EQ(XWin::focused.get(), opener);
     drawLog().clear();
     box->onDraw();
-    EXPECT_EQ(uitest::UiTest::logged(drawLog(), "sprite 8024.tga " + std::to_string(box->mLeft + 65) + "," +
-                                                    std::to_string(box->mTop - 12)),
-              1);
+    EXPECT_EQ(
+        uitest::UiTest::logged(drawLog(), "sprite 8024.tga " + std::to_string(box->mLeft + 65) +
+                                              "," + std::to_string(box->mTop - 12)),
+        1);
     // 70 + (350 - 4 * 7) / 2 = 231 from the left.
-    EXPECT_EQ(logged(drawLog(), "text 'Send' " + std::to_string(box->mLeft + 231) + "," + std::to_string(box->mTop)), 1);
+    EXPECT_EQ(logged(drawLog(), "text 'Send' " + std::to_string(box->mLeft + 231) + "," +
+                                    std::to_string(box->mTop)),
+              1);
     box->Invalidate();
     opener->Remove();
   }

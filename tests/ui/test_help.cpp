@@ -14,10 +14,10 @@
 
 namespace {
 
+using uitest::UiTest;
 using Windows::XMultiLineCtrl;
 using Windows::XTextProc;
 using Windows::XWin;
-using uitest::UiTest;
 
 TEST(TextProc, WordsAndCommands) {
   struct Case {
@@ -27,6 +27,7 @@ TEST(TextProc, WordsAndCommands) {
     int next;
   };
   const std::string longWord(300, 'w');
+  // clang-format off
   const Case cases[] = {
       {.text = "abc def", .word = "abc", .next = 3},
       {.text = "abc def", .pos = 3, .word = "def", .next = -1},  // runs into the end
@@ -40,6 +41,7 @@ TEST(TextProc, WordsAndCommands) {
       {.text = "   ", .word = "", .next = -1},
       {.text = "", .word = "", .next = -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
     XTextProc proc(c.text.c_str(), Windows::TEXT_PROC_TEXT);
@@ -55,10 +57,12 @@ TEST(TextProc, WordsAndCommands) {
     int result;
     const char* part;
   };
-  for (Arg a : {Arg{"[color 0xFF]", 0, 1, "color"}, Arg{"[color 0xFF]", 1, 1, "0xFF"}, Arg{"[color 0xFF]", 2, 0, ""},
-                Arg{"[br]", 1, 0, ""}, Arg{"[img  a  b]", 2, 1, "b"}, Arg{"[]", 0, 0, ""}, Arg{"[chapter]", 1, 0, ""}}) {
+  for (Arg a : {Arg{"[color 0xFF]", 0, 1, "color"}, Arg{"[color 0xFF]", 1, 1, "0xFF"},
+                Arg{"[color 0xFF]", 2, 0, ""}, Arg{"[br]", 1, 0, ""}, Arg{"[img  a  b]", 2, 1, "b"},
+                Arg{"[]", 0, 0, ""}, Arg{"[chapter]", 1, 0, ""}}) {
     char buffer[XTextProc::WORD_SIZE];
-    EXPECT_EQ(XTextProc::GetCommandArg(a.command, a.n, buffer), a.result) << a.command << " " << a.n;
+    EXPECT_EQ(XTextProc::GetCommandArg(a.command, a.n, buffer), a.result)
+        << a.command << " " << a.n;
     EXPECT_STREQ(buffer, a.part) << a.command << " " << a.n;
   }
 }
@@ -134,6 +138,7 @@ TEST_F(HelpTest, ChapterLayoutCases) {
     const char* chapter = "c";
     Lines lines;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "second chapter", .text = "[chapter A]one two [/chapter][chapter B]three [/chapter]", .chapter = "B",
        .lines = {{"three |0"}}},
@@ -152,6 +157,7 @@ TEST_F(HelpTest, ChapterLayoutCases) {
       {.name = "wrap", .text = "[chapter c]aaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbb cc [/chapter]",
        .lines = {{"aaaaaaaaaaaaaaaaaa |0", "bbbbbbbbbbbbbbbbbb |0"}, {"cc |0"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XMultiLineCtrl* ctrl = control();
@@ -180,7 +186,11 @@ TEST_F(HelpTest, ChapterLayoutCases) {
 TEST_F(HelpTest, ItemsAlignOnTheLineBottomAndWideItemsAreDropped) {
   XMultiLineCtrl* ctrl = control(100, 100);  // lines of 80
   mGraphics.sizes["8000.tga"] = {20, 30};
-  XTextProc proc("[chapter c]ab [img x] " "abcdefghijklmno " "cd [/chapter]", Windows::TEXT_PROC_TEXT);
+  XTextProc proc(
+      "[chapter c]ab [img x] "
+      "abcdefghijklmno "
+      "cd [/chapter]",
+      Windows::TEXT_PROC_TEXT);
   proc.ParseData("c", ctrl);
   // The wide word opened a line it could not use; the next word takes it.
   EXPECT_EQ(layout(ctrl), (Lines{{"ab |0", "img"}, {"cd |0"}}));

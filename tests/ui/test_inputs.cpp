@@ -11,11 +11,11 @@
 
 namespace {
 
+using uitest::drawLog;
+using uitest::UiTest;
 using Windows::XMultiTextInputCtrl;
 using Windows::XTextInputCtrl;
 using Windows::XWin;
-using uitest::drawLog;
-using uitest::UiTest;
 
 class InputTest : public UiTest {
  protected:
@@ -53,6 +53,7 @@ TEST_F(InputTest, OneLineTypingLimitsAndKeys) {
     std::string text = {};
     int caret = 0;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "limit", .typed = std::string(21, 'a'), .text = std::string(20, 'a'), .caret = 20},
       {.name = "backquote", .typed = "a`b", .text = "ab", .caret = 2},
@@ -67,6 +68,7 @@ TEST_F(InputTest, OneLineTypingLimitsAndKeys) {
       {.name = "end", .typed = "abc", .keys = {199, 207}, .text = "abc", .caret = 3},
       {.name = "paste stays dead", .typed = "a", .keys = {47}, .text = "a", .caret = 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XTextInputCtrl* f = field(c.limit, 150);
@@ -198,15 +200,60 @@ TEST_F(InputTest, MultiLineUpAndDown) {
     int result;
   };
   const Case cases[] = {
-      {.name = "up past the end of the first line", .text = "abc\nabcdefgh", .caret = 12, .preferred = -1, .key = 200, .result = 3},
-      {.name = "up to the same column", .text = "abcdef\nabcdef", .caret = 9, .preferred = -1, .key = 200, .result = 2},
-      {.name = "up on the first line", .text = "abc\nde", .caret = 2, .preferred = -1, .key = 200, .result = 0},
-      {.name = "down to the same column", .text = "abcdef\nabcdef", .caret = 2, .preferred = -1, .key = 208, .result = 9},
-      {.name = "down to the start of the line", .text = "ab\ncd\nef", .caret = 0, .preferred = -1, .key = 208, .result = 3},
-      {.name = "down stops at the end of the next line", .text = "abcdef\ncd\nef", .caret = 5, .preferred = -1, .key = 208, .result = 9},
-      {.name = "down on the last line goes to its end", .text = "ab\ncdef", .caret = 3, .preferred = -1, .key = 208, .result = 7},
-      {.name = "a wrapped line", .text = "abcdefghijklmnop", .caret = 2, .preferred = -1, .key = 208, .result = 16},
-      {.name = "up from a wrapped line", .text = "abcdefghijklmnop", .caret = 16, .preferred = -1, .key = 200, .result = 2},
+      {.name = "up past the end of the first line",
+       .text = "abc\nabcdefgh",
+       .caret = 12,
+       .preferred = -1,
+       .key = 200,
+       .result = 3},
+      {.name = "up to the same column",
+       .text = "abcdef\nabcdef",
+       .caret = 9,
+       .preferred = -1,
+       .key = 200,
+       .result = 2},
+      {.name = "up on the first line",
+       .text = "abc\nde",
+       .caret = 2,
+       .preferred = -1,
+       .key = 200,
+       .result = 0},
+      {.name = "down to the same column",
+       .text = "abcdef\nabcdef",
+       .caret = 2,
+       .preferred = -1,
+       .key = 208,
+       .result = 9},
+      {.name = "down to the start of the line",
+       .text = "ab\ncd\nef",
+       .caret = 0,
+       .preferred = -1,
+       .key = 208,
+       .result = 3},
+      {.name = "down stops at the end of the next line",
+       .text = "abcdef\ncd\nef",
+       .caret = 5,
+       .preferred = -1,
+       .key = 208,
+       .result = 9},
+      {.name = "down on the last line goes to its end",
+       .text = "ab\ncdef",
+       .caret = 3,
+       .preferred = -1,
+       .key = 208,
+       .result = 7},
+      {.name = "a wrapped line",
+       .text = "abcdefghijklmnop",
+       .caret = 2,
+       .preferred = -1,
+       .key = 208,
+       .result = 16},
+      {.name = "up from a wrapped line",
+       .text = "abcdefghijklmnop",
+       .caret = 16,
+       .preferred = -1,
+       .key = 200,
+       .result = 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

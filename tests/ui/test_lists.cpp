@@ -13,6 +13,8 @@
 
 namespace {
 
+using uitest::drawLog;
+using uitest::UiTest;
 using Windows::XCtrlItem;
 using Windows::XLocalButton;
 using Windows::XLocalCtrlItem;
@@ -23,8 +25,6 @@ using Windows::XSimpleContainer;
 using Windows::XSimpleLineCtrl;
 using Windows::XSimpleListCtrl;
 using Windows::XWin;
-using uitest::drawLog;
-using uitest::UiTest;
 
 struct ListCalls {
   std::vector<int> positions;
@@ -69,7 +69,8 @@ class ListTest : public UiTest {
     UiTest::TearDown();
   }
   XScrollBar* bar(int length = 100) {
-    auto* b = new XScrollBar(Windows::SBS_VERTICAL_BAR, length, makeFunctor(mCalls, &ListCalls::onPosition));
+    auto* b = new XScrollBar(Windows::SBS_VERTICAL_BAR, length,
+                             makeFunctor(mCalls, &ListCalls::onPosition));
     mMain->Add(b, false);
     b->MoveTo(200, 100);
     return b;
@@ -96,7 +97,8 @@ TEST_F(ListTest, ScrollBarButtonsWheelAndSetup) {
   EXPECT_EQ(b->width(), 16);
   EXPECT_EQ(b->mDown->mTop, 100 + 16 + 68);
   b->SetupScrollBar(5, 0, 1);
-  for (int i = 0; i < 6; ++i) b->mDown->onLeftButtonDown(nullptr), b->mDown->onLeftButtonUp(nullptr);
+  for (int i = 0; i < 6; ++i)
+    b->mDown->onLeftButtonDown(nullptr), b->mDown->onLeftButtonUp(nullptr);
   EXPECT_EQ(mCalls.positions, (std::vector<int>{1, 2, 3, 4, 5, 5}));
   EXPECT_EQ(sliderOffset(b), 48);  // 5 x 48 / 5
   // The wheel towards the user at the maximum stays there and still calls.
@@ -125,9 +127,9 @@ TEST_F(ListTest, ScrollBarDragging) {
     bool moves = true;
   };
   const Case cases[] = {
-      {.y = 5, .offset = 0, .position = 0},     // within half a slider of the top
-      {.y = 34, .offset = 24, .position = 2},   // 24 x (5 / 48) = 2.5
-      {.y = 67, .offset = 48, .position = 5},   // near the bottom: the whole room
+      {.y = 5, .offset = 0, .position = 0},                   // within half a slider of the top
+      {.y = 34, .offset = 24, .position = 2},                 // 24 x (5 / 48) = 2.5
+      {.y = 67, .offset = 48, .position = 5},                 // near the bottom: the whole room
       {.y = 0, .offset = 48, .position = 5, .moves = false},  // on the edge: ignored
   };
   leftButton(true, true);
@@ -282,7 +284,8 @@ TEST_F(ListTest, ItemStatesActivationAndImages) {
   auto drawn = [](XCtrlItem* i) {
     drawLog().clear();
     i->onDraw();
-    return drawLog().empty() ? std::string() : drawLog().front().substr(0, drawLog().front().find(' ', 7));
+    return drawLog().empty() ? std::string()
+                             : drawLog().front().substr(0, drawLog().front().find(' ', 7));
   };
   item->Unselect();
   const char* byState[] = {"sprite r0.tga", "sprite r1.tga", "sprite r2.tga", "sprite r3.tga"};
@@ -337,7 +340,10 @@ TEST_F(ListTest, TextItemCutToFit) {
     int labelLeft;
   };
   const Case cases[] = {
-      {.text = "abcdefghijklmnop", .colour = 0, .shown = "abcdefghijk", .labelLeft = 10},  // 77 <= 80
+      {.text = "abcdefghijklmnop",
+       .colour = 0,
+       .shown = "abcdefghijk",
+       .labelLeft = 10},  // 77 <= 80
       {.text = "", .colour = 0, .shown = "", .labelLeft = 10},
       {.text = "abc", .colour = 0xF9C26B, .shown = "abc", .labelLeft = 39},  // (100 - 21) / 2
       // Centred from the whole text, then cut.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_env.h"
 #include "ui/controls/editctrl.h"
 #include "ui/dialogs/console.h"
-#include "dialog_env.h"
 
 namespace dialogtest {
 
@@ -26,7 +26,8 @@ constexpr unsigned kRounds = 200;
 class NestingBox : public Windows::XMessageBox {
  public:
   explicit NestingBox(std::function<void()> nest)
-      : XMessageBox("Nest", 0x602, "PhaseCombat", Windows::EN_EFFECT_TYPE{0}), mNest(std::move(nest)) {}
+      : XMessageBox("Nest", 0x602, "PhaseCombat", Windows::EN_EFFECT_TYPE{0}),
+        mNest(std::move(nest)) {}
   int onButtonPressed() override {
     mNest();
     return XMessageBox::onButtonPressed();
@@ -44,13 +45,14 @@ class MonkeyTest : public DialogTest {
     ++mDepth;
     switch (pick(5)) {
       case 0:
-        Windows::XStdDialog::Show(static_cast<Windows::STD_DIALOG_TYPE>(pick(40)), pick(2) ? nullptr : "Monkey",
-                                  pick(3) ? nullptr : "more words");
+        Windows::XStdDialog::Show(static_cast<Windows::STD_DIALOG_TYPE>(pick(40)),
+                                  pick(2) ? nullptr : "Monkey", pick(3) ? nullptr : "more words");
         break;
       case 1: {
         const unsigned flags[] = {6, 0x602, 0, 4, 0x804};
         const char* names[] = {nullptr, "SureDisclose", "ShowUnfiredUnits"};
-        auto* box = new Windows::XMessageBox("Box", flags[pick(5)], names[pick(3)], Windows::EN_EFFECT_TYPE{0});
+        auto* box = new Windows::XMessageBox("Box", flags[pick(5)], names[pick(3)],
+                                             Windows::EN_EFFECT_TYPE{0});
         if (pick(2)) {
           box->DoModal(true);
         } else {
@@ -66,7 +68,9 @@ class MonkeyTest : public DialogTest {
         box->Invalidate();
         break;
       }
-      case 3: (new Windows::XConsole)->DoModal(true); break;
+      case 3:
+        (new Windows::XConsole)->DoModal(true);
+        break;
       default: {
         auto* box = new NestingBox([this] {
           if (pick(2)) openNested();
@@ -100,12 +104,35 @@ class MonkeyTest : public DialogTest {
     std::vector<XWin*> parts{top};
     descendants(top, &parts);
     XWin* target = parts[static_cast<size_t>(pick(static_cast<int>(parts.size())))];
-    const int keys[] = {Windows::KEY_ESCAPE, Windows::KEY_RETURN, Windows::KEY_SPACE, Windows::KEY_NUMPADENTER,
-                        Windows::KEY_TAB, Windows::KEY_GRAVE, 200, 208, 203, 205, 199, 207, 211, 30};
+    const int keys[] = {Windows::KEY_ESCAPE,
+                        Windows::KEY_RETURN,
+                        Windows::KEY_SPACE,
+                        Windows::KEY_NUMPADENTER,
+                        Windows::KEY_TAB,
+                        Windows::KEY_GRAVE,
+                        200,
+                        208,
+                        203,
+                        205,
+                        199,
+                        207,
+                        211,
+                        30};
     switch (pick(20)) {
-      case 0: openNested(); break;
-      case 1: case 2: case 3: case 4: case 5: case 6: click(target); break;
-      case 7: click(pick(800), pick(600)); break;
+      case 0:
+        openNested();
+        break;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+        click(target);
+        break;
+      case 7:
+        click(pick(800), pick(600));
+        break;
       case 8: {  // press, sometimes moving before the release
         const XPoint p = somewhereIn(target);
         mouse(p.x, p.y, true);
@@ -116,17 +143,28 @@ class MonkeyTest : public DialogTest {
         mouse(p.x, p.y, false);
         break;
       }
-      case 10: case 11: case 12: case 13: press(keys[pick(static_cast<int>(std::size(keys)))]); break;
-      case 14: press(Windows::KEY_RETURN, pick(2) ? Windows::KEY_COMMAND : Windows::KEY_RCONTROL); break;
-      case 15: case 16: {
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+        press(keys[pick(static_cast<int>(std::size(keys)))]);
+        break;
+      case 14:
+        press(Windows::KEY_RETURN, pick(2) ? Windows::KEY_COMMAND : Windows::KEY_RCONTROL);
+        break;
+      case 15:
+      case 16: {
         const char chars[] = "ab \r\b`xyz";
-        for (int i = pick(6); i >= 0; --i) type(std::string(1, chars[pick(static_cast<int>(sizeof chars - 1))]));
+        for (int i = pick(6); i >= 0; --i)
+          type(std::string(1, chars[pick(static_cast<int>(sizeof chars - 1))]));
         break;
       }
       case 17:
         if (pick(4) == 0) mEngine->requestQuit();
         break;
-      default: press(Windows::KEY_ESCAPE); break;
+      default:
+        press(Windows::KEY_ESCAPE);
+        break;
     }
   }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "dialog_env.h"
+#include "engine/resource/datarchive.h"
 #include "ui/controls/checkbox.h"
 #include "ui/controls/editctrl.h"
 #include "ui/controls/helpctrl.h"
 #include "ui/controls/textctrl.h"
-#include "engine/resource/datarchive.h"
 #include "ui/dialogs/console.h"
-#include "dialog_env.h"
 
 namespace dialogtest {
 
@@ -24,7 +24,9 @@ using Windows::XStdDialog;
 
 namespace {
 
-STD_DIALOG_TYPE T(int type) { return static_cast<STD_DIALOG_TYPE>(type); }
+STD_DIALOG_TYPE T(int type) {
+  return static_cast<STD_DIALOG_TYPE>(type);
+}
 
 std::vector<int> rowButtons(const STD_DIALOG_INFO& r) {
   std::vector<int> b;
@@ -35,7 +37,8 @@ std::vector<int> rowButtons(const STD_DIALOG_INFO& r) {
   return b;
 }
 
-std::vector<int> rowSounds(const std::array<Windows::EN_EFFECT_TYPE, STD_DIALOG_INFO::LIST_SIZE>& list) {
+std::vector<int> rowSounds(
+    const std::array<Windows::EN_EFFECT_TYPE, STD_DIALOG_INFO::LIST_SIZE>& list) {
   std::vector<int> s;
   for (auto v : list) {
     if (v == Windows::STD_SOUND_EOF) break;
@@ -44,7 +47,9 @@ std::vector<int> rowSounds(const std::array<Windows::EN_EFFECT_TYPE, STD_DIALOG_
   return s;
 }
 
-bool contains(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool contains(const std::vector<int>& list, int v) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
 
 std::string buttonKey(int value) {
   for (const auto& b : Windows::standard_dialog_buttons)
@@ -71,11 +76,13 @@ TEST_F(StdDialogTest, TableFacts) {
   for (int i = 0; i < 18; ++i) EXPECT_EQ(Windows::standard_dialog_buttons[i].value, i);
   // Five types share "ShowPhase"; 13 to 15 can be switched off together.
   int phase = 0;
-  for (const auto& r : Windows::standard_dialogs) phase += r.key && std::string(r.key) == "ShowPhase";
+  for (const auto& r : Windows::standard_dialogs)
+    phase += r.key && std::string(r.key) == "ShowPhase";
   EXPECT_EQ(phase, 5);
   for (int t : {13, 14, 15}) EXPECT_STREQ(Windows::standard_dialogs[t].key, "FireRedirection");
   EXPECT_EQ(rowSounds(Windows::standard_dialogs[4].open).size(), 9u);
-  EXPECT_EQ(rowSounds(Windows::standard_dialogs[13].closeDefault), (std::vector<int>{643, 644, 645, 646, 647, 648, 649, 650}));
+  EXPECT_EQ(rowSounds(Windows::standard_dialogs[13].closeDefault),
+            (std::vector<int>{643, 644, 645, 646, 647, 648, 649, 650}));
   testenv::takeLines();
   EXPECT_EQ(XStdDialog::GetDialogInfo(T(40)), &Windows::standard_dialogs[0]);
   EXPECT_EQ(logged(testenv::takeLines(), "i < STDDT_EOF"), 1);
@@ -96,7 +103,8 @@ TEST_F(StdDialogTest, EveryRowShowsItsButtonsAnswersAndSounds) {
                           {.key = Windows::KEY_SPACE, .answer = row.def},
                           {.key = Windows::KEY_NUMPADENTER, .answer = row.def},
                           {.key = Windows::KEY_ESCAPE, .answer = row.esc}};
-    for (size_t i = 0; i < rowB.size(); ++i) ways.push_back({.button = static_cast<int>(i), .answer = rowB[i]});
+    for (size_t i = 0; i < rowB.size(); ++i)
+      ways.push_back({.button = static_cast<int>(i), .answer = rowB[i]});
     for (const Way& w : ways) {
       SCOPED_TRACE("type " + std::to_string(type) + " key " + std::to_string(w.key) + " button " +
                    std::to_string(w.button));
@@ -129,7 +137,8 @@ TEST_F(StdDialogTest, EveryRowShowsItsButtonsAnswersAndSounds) {
         EXPECT_TRUE(contains(open, opening[0]));
       }
       const std::vector<int> closing = takeSounds();
-      const std::vector<int> expectedList = rowSounds(w.answer == row.def ? row.closeDefault : row.closeOther);
+      const std::vector<int> expectedList =
+          rowSounds(w.answer == row.def ? row.closeDefault : row.closeOther);
       ASSERT_EQ(closing.size(), expectedList.empty() ? 0u : 1u);
       if (!expectedList.empty()) {
         EXPECT_TRUE(contains(expectedList, closing[0]));
@@ -151,6 +160,7 @@ TEST_F(StdDialogTest, NamedRows) {
     int openFrom = 0, openTo = -1;
     int closeFrom = 0, closeTo = -1;
   };
+  // clang-format off
   const Case cases[] = {
       {.name = "fire question in the corner", .type = 4, .key = Windows::KEY_RETURN, .answer = 3,
        .keys = {"mt_fire", "mt_dontfire"}, .at = {0, 335}, .shown = "Warning 005", .openFrom = 634, .openTo = 642},
@@ -164,6 +174,7 @@ TEST_F(StdDialogTest, NamedRows) {
        .openFrom = 694, .openTo = 701},
       {.name = "single sound", .type = 10, .answer = 0, .openFrom = 726, .openTo = 726},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     takeSounds();
@@ -260,7 +271,8 @@ TEST_F(StdDialogTest, MoreButtonOpensTheLongForm) {
       EXPECT_EQ(d->mExplanation->mTop - d->mTop, 200);
       drawLog().clear();
       d->onDraw();
-      EXPECT_EQ(drawLog().front(), "sprite Message_with_don'tshow_big.tga 150," + std::to_string((600 - 487) / 2));
+      EXPECT_EQ(drawLog().front(),
+                "sprite Message_with_don'tshow_big.tga 150," + std::to_string((600 - 487) / 2));
       if (more) {
         EXPECT_EQ(logged(drawLog(), "text 'Given '"), 1);
         EXPECT_EQ(logged(drawLog(), "text 'words '"), 1);
@@ -377,8 +389,9 @@ TEST_F(UiTest, DemoDataOfTheDialogs) {
   std::filesystem::current_path(UI_DEMO_LOCAL "..");
   {
     Windows::enFileSystemManager archive("data\\*.dat");
-    for (const char* name : {"Message_small.tga", "Message_with_don'tshow_small.tga", "Message_with_don'tshow_big.tga",
-                             "8320.tga", "8321.tga", "8322.tga", "8024.tga", "Checker_empty.tga"}) {
+    for (const char* name :
+         {"Message_small.tga", "Message_with_don'tshow_small.tga", "Message_with_don'tshow_big.tga",
+          "8320.tga", "8321.tga", "8322.tga", "8024.tga", "Checker_empty.tga"}) {
       unsigned char* bytes = nullptr;
       unsigned long size = 0;
       EXPECT_EQ(archive.FindResourceA(name, &bytes, &size), 0) << name;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using Windows::XWin;
 using uitest::UiTest;
+using Windows::XWin;
 
 class TableTest : public UiTest {
  protected:
@@ -113,14 +113,26 @@ TEST_F(TableTest, ButtonLines) {
     const char* image5;
   };
   const Case cases[] = {
-      {.line = "five 10 20 30 40 a.tga b.tga c.tga d.tga e.tga", .ok = 1, .width = 30, .image3 = "c.tga", .image5 = "e.tga"},
-      {.line = "three 1 2 3 4 a.tga b.tga c.tga", .ok = 1, .width = 3, .image3 = "c.tga", .image5 = ""},
+      {.line = "five 10 20 30 40 a.tga b.tga c.tga d.tga e.tga",
+       .ok = 1,
+       .width = 30,
+       .image3 = "c.tga",
+       .image5 = "e.tga"},
+      {.line = "three 1 2 3 4 a.tga b.tga c.tga",
+       .ok = 1,
+       .width = 3,
+       .image3 = "c.tga",
+       .image5 = ""},
       {.line = "short 1 2 3 4", .ok = 1, .width = 3, .image3 = "", .image5 = ""},
       {.line = "nonumber 1 2 x 4 a b c", .ok = 1, .width = 0, .image3 = "c", .image5 = ""},
       {.line = "missing 1 2 3", .ok = 0, .width = 0, .image3 = "", .image5 = ""},
       {.line = "empty 1 2,3 4 a b c", .ok = 0, .width = 0, .image3 = "", .image5 = ""},
       {.line = "quote 1 2 3 4 a b \"c", .ok = 0, .width = 0, .image3 = "", .image5 = ""},
-      {.line = "long 1 2 3 4 a b " + longName, .ok = 1, .width = 3, .image3 = nullptr, .image5 = ""},
+      {.line = "long 1 2 3 4 a b " + longName,
+       .ok = 1,
+       .width = 3,
+       .image3 = nullptr,
+       .image5 = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));
@@ -203,22 +215,26 @@ TEST_F(TableTest, DemoTablesDecode) {
   std::filesystem::current_path(UI_DEMO_LOCAL "..");
   Windows::enFileSystemManager archive("data\\*.dat");
   ASSERT_GT(archive.archiveCount(), 0);
-  for (const char* key : {"mb_ok", "mt_OK", "mt_cancel", "scroll_up", "slider", "end_phase_button", "igm_return",
-                          "mm_single", "ps_play", "chb_back", "lan_remove", "mb_std_item", "lan_std_item"}) {
+  for (const char* key :
+       {"mb_ok", "mt_OK", "mt_cancel", "scroll_up", "slider", "end_phase_button", "igm_return",
+        "mm_single", "ps_play", "chb_back", "lan_remove", "mb_std_item", "lan_std_item"}) {
     Windows::BUTTON_LOCAL_INFO b;
     ASSERT_EQ(Windows::XLocalButton::GetInfoForKey(key, &b), 1) << key;
     for (const auto& image : b.image) {
       EXPECT_NE(image[0], 0) << key;
-      EXPECT_EQ(archivedSize(archive, image), (std::pair<int, int>{b.width, b.height})) << key << " " << image;
+      EXPECT_EQ(archivedSize(archive, image), (std::pair<int, int>{b.width, b.height}))
+          << key << " " << image;
     }
   }
   // Pictures the screens name themselves, and one a text record names,
   // at the size its sibling record gives.
-  for (const char* name : {"8401.tga", "8024.tga", "Indemnity.tga", "8050.tga", "disabled_logo.tga", "8200.tga"})
+  for (const char* name :
+       {"8401.tga", "8024.tga", "Indemnity.tga", "8050.tga", "disabled_logo.tga", "8200.tga"})
     EXPECT_NE(archivedSize(archive, name).first, -1) << name;
   int width = 0, height = 0;
   ASSERT_EQ(std::sscanf(XWin::GetString("right_panel_size"), "%d %d", &width, &height), 2);
-  EXPECT_EQ(archivedSize(archive, XWin::GetString("panel_background")), (std::pair<int, int>{width, height}));
+  EXPECT_EQ(archivedSize(archive, XWin::GetString("panel_background")),
+            (std::pair<int, int>{width, height}));
 }
 
 }  // namespace

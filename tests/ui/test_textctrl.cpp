@@ -11,9 +11,9 @@
 
 namespace {
 
+using uitest::UiTest;
 using Windows::XTextCtrlEx;
 using Windows::XWin;
-using uitest::UiTest;
 
 class TextTest : public UiTest {
  protected:
@@ -38,6 +38,7 @@ TEST_F(TextTest, WordWrapCases) {
     Lines lines;
     int lineCount;
   };
+  // clang-format off
   const Case cases[] = {
       {.text = "a[br]b", .width = 100, .lines = {"a", "b"}, .lineCount = 2},
       {.text = "a   b", .width = 100, .lines = {"a b"}, .lineCount = 1},
@@ -52,6 +53,7 @@ TEST_F(TextTest, WordWrapCases) {
       // the end of the word.
       {.text = "ab c\x01" "d", .width = 28, .lines = {"ab", "cd"}, .lineCount = 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     XTextCtrlEx* b = block(c.text, c.width);
@@ -86,7 +88,10 @@ TEST_F(TextTest, CaretPositions) {
       {.text = "ab\ncd", .caret = 3, .at = {0, 16}, .words = false},
       {.text = "ab\ncd", .caret = 4, .at = {7, 16}, .words = false},
       {.text = "abc", .caret = 9, .at = {0, 0}, .words = false},
-      {.text = "one two three", .caret = 9, .at = {7, 16}, .words = true},  // after "t" on line 2 at width 60
+      {.text = "one two three",
+       .caret = 9,
+       .at = {7, 16},
+       .words = true},  // after "t" on line 2 at width 60
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -151,7 +156,8 @@ TEST_F(TextTest, LabelDrawsWhereItStands) {
   t->SetText("hello");
   EXPECT_EQ(t->width(), 35);
   t->onDraw();
-  EXPECT_EQ(uitest::drawLog(), (std::vector<std::string>{"text 'hi' 30,40 00FFFF00", "text 'hello' 30,40 0000FF00"}));
+  EXPECT_EQ(uitest::drawLog(),
+            (std::vector<std::string>{"text 'hi' 30,40 00FFFF00", "text 'hello' 30,40 0000FF00"}));
   t->Remove();
 }
 
@@ -166,8 +172,8 @@ TEST_F(TextTest, LinksOpenOnlyWebAddresses) {
     opened().push_back(address);
     return 1;
   });
-  for (const char* text : {"example.org/page", "https://example.org", "mailto:someone@example.org", "file:///etc/passwd",
-                           "javascript:alert(1)"}) {
+  for (const char* text : {"example.org/page", "https://example.org", "mailto:someone@example.org",
+                           "file:///etc/passwd", "javascript:alert(1)"}) {
     auto* link = new Windows::XHyperLink(text, XWin::font13, 0xD0D0D0, 0xFFFF00);
     mMain->Add(link, false);
     XPoint p{};

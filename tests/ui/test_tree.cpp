@@ -14,15 +14,16 @@
 
 namespace {
 
+using uitest::UiTest;
 using Windows::DWORD;
 using Windows::XPtr;
 using Windows::XWin;
-using uitest::UiTest;
 
 // A window that records the events it receives.
 class Probe : public XWin {
  public:
-  Probe(XRect r, std::vector<std::string>* log, std::string name) : XWin(&r), mLog(log), mName(std::move(name)) {}
+  Probe(XRect r, std::vector<std::string>* log, std::string name)
+      : XWin(&r), mLog(log), mName(std::move(name)) {}
   int onMouseIn() override {
     note("in");
     return XWin::onMouseIn();
@@ -96,11 +97,11 @@ TEST_F(TreeTest, HitTestEdgesOrderAndDepth) {
     XWin* hit;
   };
   const Case cases[] = {
-      {.p = {100, 100}, .hit = a},      // left and top edges hit
-      {.p = {199, 120}, .hit = a},      {.p = {120, 200}, .hit = mMain},  // bottom edge does not
-      {.p = {200, 120}, .hit = mMain},  // nor the right edge
-      {.p = {160, 160}, .hit = b},      // the later sibling wins
-      {.p = {305, 305}, .hit = inner},  {.p = {900, 900}, .hit = nullptr},
+      {.p = {100, 100}, .hit = a},                                       // left and top edges hit
+      {.p = {199, 120}, .hit = a},     {.p = {120, 200}, .hit = mMain},  // bottom edge does not
+      {.p = {200, 120}, .hit = mMain},                                   // nor the right edge
+      {.p = {160, 160}, .hit = b},                                       // the later sibling wins
+      {.p = {305, 305}, .hit = inner}, {.p = {900, 900}, .hit = nullptr},
   };
   for (const Case& c : cases) {
     XPoint p = c.p;
@@ -223,9 +224,9 @@ TEST_F(TreeTest, RunGUISnapshotWhileHandlersInvalidate) {
   a->onRun = [&](Probe* self) {
     if (done) return;
     done = true;
-    b->Remove();  // run later in this pass all the same
+    b->Remove();                // run later in this pass all the same
     c = probe(mMain, {}, "c");  // not run in this pass
-    self->Remove();  // completes its own call
+    self->Remove();             // completes its own call
   };
   XWin::RunGUI();
   EXPECT_EQ(take(), (Log{"a run", "b run"}));
@@ -278,9 +279,12 @@ TEST_F(TreeTest, ResizeThroughTheFiveClasses) {
   Probe* p = probe(mMain, {}, "p");
   for (auto [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}}) {
     mEngine->toolkit()->onChangeResolution(w, h);
-    EXPECT_EQ(Windows::XScrData::GetResolution(w, h), Windows::XScrData::GetResolution(Windows::XScrData::current.screenWidth, Windows::XScrData::current.screenHeight));
+    EXPECT_EQ(Windows::XScrData::GetResolution(w, h),
+              Windows::XScrData::GetResolution(Windows::XScrData::current.screenWidth,
+                                               Windows::XScrData::current.screenHeight));
   }
-  EXPECT_EQ(take(), (Log{"p resize 640", "p resize 800", "p resize 1024", "p resize 1280", "p resize 1600"}));
+  EXPECT_EQ(take(), (Log{"p resize 640", "p resize 800", "p resize 1024", "p resize 1280",
+                         "p resize 1600"}));
   Windows::XScrData::SetResolution(800, 600);
   p->Remove();
 }
@@ -313,7 +317,9 @@ TEST_F(TreeTest, RegistryBackToBaselineAfterManyWindows) {
   const std::function<XWin*()> makers[] = {
       [] { return new XWin; },
       [] { return new Windows::XTextCtrl("label", 0xD0D0D0, XWin::font13); },
-      [] { return new Windows::XTextCtrlEx("a few words[br]over lines", 0, 60, 100, XWin::font13, 3); },
+      [] {
+        return new Windows::XTextCtrlEx("a few words[br]over lines", 0, 60, 100, XWin::font13, 3);
+      },
       [] { return new Windows::XHyperLink("example.org", XWin::font13, 0, 0xFFFF00); },
       [] { return new Windows::XIcon("8401.tga", "tip"); },
       [] { return new Windows::XTextIcon("3", "8401.tga", "tip"); },

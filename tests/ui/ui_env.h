@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/sound/soundcontroller.h"
 #include "settings_env.h"
 #include "ui/controls/progressbar.h"
 #include "ui/core/hooks.h"
 #include "ui/core/scrdata.h"
-#include "ui/toolkit.h"
 #include "ui/core/uiengine.h"
 #include "ui/core/xwin.h"
+#include "ui/toolkit.h"
 
 namespace uitest {
 
@@ -50,7 +50,10 @@ class RecordingGraphics : public Windows::XUiGraphics {
 
   class Sprite : public Windows::XUiSprite {
    public:
-    Sprite(std::string name, Size size, int* live) : mName(std::move(name)), mSize(size), mLive(live) { ++*mLive; }
+    Sprite(std::string name, Size size, int* live)
+        : mName(std::move(name)), mSize(size), mLive(live) {
+      ++*mLive;
+    }
     ~Sprite() override { --*mLive; }
     int width() const override { return mSize.w; }
     int height() const override { return mSize.h; }
@@ -71,7 +74,9 @@ class RecordingGraphics : public Windows::XUiGraphics {
   };
   class String : public Windows::XUiString {
    public:
-    String(int charWidth, RecordingGraphics* g) : mCharWidth(charWidth), mGraphics(g) { ++g->mLiveStrings; }
+    String(int charWidth, RecordingGraphics* g) : mCharWidth(charWidth), mGraphics(g) {
+      ++g->mLiveStrings;
+    }
     ~String() override { --mGraphics->mLiveStrings; }
     void setText(const char* t) override { mText = t; }
     const char* text() const override { return mText.c_str(); }
@@ -88,7 +93,8 @@ class RecordingGraphics : public Windows::XUiGraphics {
     void draw() override {
       char c[16];
       std::snprintf(c, sizeof c, "%08X", mColour);
-      drawLog().push_back("text '" + mText + "' " + std::to_string(mX) + "," + std::to_string(mY) + " " + c);
+      drawLog().push_back("text '" + mText + "' " + std::to_string(mX) + "," + std::to_string(mY) +
+                          " " + c);
     }
     std::string mText;
     int mCharWidth;
@@ -100,9 +106,12 @@ class RecordingGraphics : public Windows::XUiGraphics {
   std::unique_ptr<Windows::XUiSprite> createSprite(const char* name) override {
     if (missing.count(name)) return nullptr;
     auto i = sizes.find(name);
-    return std::make_unique<Sprite>(name, i == sizes.end() ? Size{16, 16} : i->second, &mLiveSprites);
+    return std::make_unique<Sprite>(name, i == sizes.end() ? Size{16, 16} : i->second,
+                                    &mLiveSprites);
   }
-  std::unique_ptr<Windows::XUiFont> loadFont(const char* name) override { return std::make_unique<Font>(name); }
+  std::unique_ptr<Windows::XUiFont> loadFont(const char* name) override {
+    return std::make_unique<Font>(name);
+  }
   std::unique_ptr<Windows::XUiString> createString(Windows::XUiFont* font) override {
     auto* f = static_cast<Font*>(font);
     return std::make_unique<String>(charWidth(f ? f->mName : ""), this);
@@ -119,7 +128,9 @@ inline DWORD& clockNow() {
   static DWORD now = 0;
   return now;
 }
-inline DWORD fakeClock() { return clockNow(); }
+inline DWORD fakeClock() {
+  return clockNow();
+}
 
 // Application time of the engine timer, in microseconds of a fake counter.
 inline int64_t& counterNow() {

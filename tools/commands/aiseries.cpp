@@ -13,9 +13,9 @@
 #include "lib/xaiplay.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/game/history.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ int RunAiseries(int argc, char** argv) {
   Windows::ScopedAiHooks hooks({.gameEnded = [&](const Windows::AIGameResult& r) {
     int moves = 0, fires = 0, setups = 0;
     if (r.history) CountCommands(*r.history, &moves, &fires, &setups);
-    std::printf("aigame %d %s turns %d moves %d fires %d setups %d\n", r.game,
-                WinnerName(r.winner), r.turns, moves, fires, setups);
+    std::printf("aigame %d %s turns %d moves %d fires %d setups %d\n", r.game, WinnerName(r.winner),
+                r.turns, moves, fires, setups);
     if (rss) std::printf("aigame-rss %d %ld\n", r.game, Tools::ResidentKb());
     std::fflush(stdout);
     ++played;

@@ -38,12 +38,14 @@ int RunDat(int argc, char** argv) {
   if (mode == "list" && argc == 3) {
     std::vector<Tools::DatEntry> entries;
     if (!Tools::ListDat(archive, &entries, &error)) return Tools::ToolError("dat list", error);
-    for (const Tools::DatEntry& e : entries) std::printf("%u %u %u %s\n", e.id, e.offset, e.size, e.name.c_str());
+    for (const Tools::DatEntry& e : entries)
+      std::printf("%u %u %u %s\n", e.id, e.offset, e.size, e.name.c_str());
     return 0;
   }
   if (mode == "extract" && argc == 5) {
     std::string bytes;
-    if (!Tools::ExtractDat(archive, argv[3], &bytes, &error)) return Tools::ToolError("dat extract", error);
+    if (!Tools::ExtractDat(archive, argv[3], &bytes, &error))
+      return Tools::ToolError("dat extract", error);
     if (!Tools::WriteFileBytes(argv[4], Tools::Bytes(bytes.begin(), bytes.end()), &error))
       return Tools::ToolError("dat extract", error);
     return 0;

@@ -9,10 +9,9 @@ namespace {
 
 int RunEffectTable(int argc, char** argv);
 
-const Tools::Command kEffectTable{
-    "effecttable", "effecttable --type N | --summary",
-    "print an effect description or the table's counts",
-    RunEffectTable};
+const Tools::Command kEffectTable{"effecttable", "effecttable --type N | --summary",
+                                  "print an effect description or the table's counts",
+                                  RunEffectTable};
 
 int RunEffectTable(int argc, char** argv) {
   const std::string option = argc >= 2 ? argv[1] : "";

@@ -10,10 +10,9 @@ namespace {
 
 int RunMkdds(int argc, char** argv);
 
-const Tools::Command kMkdds{"mkdds",
-                            "mkdds --format dxt1|dxt3|dxt5|argb [--mips] [--cube] IMAGE OUT.dds",
-                            "write a DDS texture (S3TC blocks or 32-bit pixels) from an image",
-                            RunMkdds};
+const Tools::Command kMkdds{
+    "mkdds", "mkdds --format dxt1|dxt3|dxt5|argb [--mips] [--cube] IMAGE OUT.dds",
+    "write a DDS texture (S3TC blocks or 32-bit pixels) from an image", RunMkdds};
 
 int RunMkdds(int argc, char** argv) {
   Tools::DdsFormat format = Tools::DdsFormat::kDXT1;

@@ -11,23 +11,27 @@ namespace {
 
 int RunMkfont(int argc, char** argv);
 
-const Tools::Command kMkfont{"mkfont", "mkfont SIZE OUT.fnt",
-                             "write a bitmap font (10, 13, 16, 18, 22 or 24 pixels) and its atlas TGA",
-                             RunMkfont};
+const Tools::Command kMkfont{
+    "mkfont", "mkfont SIZE OUT.fnt",
+    "write a bitmap font (10, 13, 16, 18, 22 or 24 pixels) and its atlas TGA", RunMkfont};
 
 int RunMkfont(int argc, char** argv) {
   if (argc != 3) return Tools::ToolUsage(kMkfont);
   long size = 0;
   const std::string out = argv[2];
-  if (!Tools::ParseNumber(argv[1], 1, 1000, &size) || out.size() < 4 || out.compare(out.size() - 4, 4, ".fnt") != 0)
+  if (!Tools::ParseNumber(argv[1], 1, 1000, &size) || out.size() < 4 ||
+      out.compare(out.size() - 4, 4, ".fnt") != 0)
     return Tools::ToolUsage(kMkfont);
   Tools::BitmapFont font;
   std::string error;
-  if (!Tools::BuildBitmapFont(static_cast<int>(size), &font, &error)) return Tools::ToolError("mkfont", error);
+  if (!Tools::BuildBitmapFont(static_cast<int>(size), &font, &error))
+    return Tools::ToolError("mkfont", error);
   const size_t slash = out.find_last_of('/');
-  const std::string atlas = (slash == std::string::npos ? std::string() : out.substr(0, slash + 1)) + font.textureName;
-  if (!Tools::WriteFilesBytes({{out, Tools::FontFileBytes(font.id, font.glyphs)}, {atlas, Tools::TgaBytes(font.atlas)}},
-                              &error))
+  const std::string atlas =
+      (slash == std::string::npos ? std::string() : out.substr(0, slash + 1)) + font.textureName;
+  if (!Tools::WriteFilesBytes(
+          {{out, Tools::FontFileBytes(font.id, font.glyphs)}, {atlas, Tools::TgaBytes(font.atlas)}},
+          &error))
     return Tools::ToolError("mkfont", error);
   return 0;
 }

@@ -36,7 +36,8 @@ int RunMkmesh(int argc, char** argv) {
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
       return Tools::ToolError("mkmesh", "bad file name " + name);
     files.emplace_back(dir + "/" + name, Tools::Bytes(chunk.begin(), chunk.end()));
-    files.emplace_back(dir + "/" + name + ".ini", Tools::Bytes(descriptor.begin(), descriptor.end()));
+    files.emplace_back(dir + "/" + name + ".ini",
+                       Tools::Bytes(descriptor.begin(), descriptor.end()));
   }
   if (!Tools::WriteFilesBytes(files, &error)) return Tools::ToolError("mkmesh", error);
   return 0;

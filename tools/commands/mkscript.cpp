@@ -23,8 +23,8 @@ std::string FirstFailure(const std::string& name, const Tools::Bytes& text) {
     parser.OpenText(name.c_str(), reinterpret_cast<const char*>(text.data()),
                     static_cast<int>(text.size()));
     if (parser.Parse()) continue;
-    std::string why = "line " + std::to_string(parser.ErrorLine()) + " at level " +
-                      std::to_string(level) + ": ";
+    std::string why =
+        "line " + std::to_string(parser.ErrorLine()) + " at level " + std::to_string(level) + ": ";
     if (parser.ErrorCode() == 1) return why + "unknown keyword";
     if (parser.ErrorCode() == 3) return why + "too many arguments";
     return why + "bad argument " + std::to_string(parser.BadArgument());

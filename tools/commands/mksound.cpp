@@ -11,7 +11,8 @@ namespace {
 int RunMksound(int argc, char** argv);
 
 const Tools::Command kMksound{"mksound", "mksound IN.txt OUT.wav|OUT.ogg",
-                              "write a sound file from tones, sweeps, noise and silence", RunMksound};
+                              "write a sound file from tones, sweeps, noise and silence",
+                              RunMksound};
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -21,7 +22,8 @@ int RunMksound(int argc, char** argv) {
   if (argc != 3) return Tools::ToolUsage(kMksound);
   const std::string outPath = argv[2];
   const bool ogg = endsWith(outPath, ".ogg");
-  if (!ogg && !endsWith(outPath, ".wav")) return Tools::ToolError("mksound", outPath + ": not .wav or .ogg");
+  if (!ogg && !endsWith(outPath, ".wav"))
+    return Tools::ToolError("mksound", outPath + ": not .wav or .ogg");
   Tools::Bytes text;
   std::string error;
   if (!Tools::ReadFileBytes(argv[1], &text, &error)) return Tools::ToolError("mksound", error);

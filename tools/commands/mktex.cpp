@@ -32,8 +32,7 @@ int RunMktex(int argc, char** argv) {
     return Tools::ToolError("mktex", "the format does not match the name " + out);
   const Tools::Bytes bytes = Tools::TextureFileBytes(description);
   if (bytes.empty()) return Tools::ToolError("mktex", "the image could not be encoded");
-  if (!Tools::WriteFileBytes(out, bytes, &error))
-    return Tools::ToolError("mktex", error);
+  if (!Tools::WriteFileBytes(out, bytes, &error)) return Tools::ToolError("mktex", error);
   return 0;
 }
 

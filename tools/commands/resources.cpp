@@ -14,9 +14,9 @@ namespace {
 
 int RunResources(int argc, char** argv);
 
-const Tools::Command kResources{
-    "resources", "resources --missing RESOURCES",
-    "list the resources the game names that a resources folder lacks", RunResources};
+const Tools::Command kResources{"resources", "resources --missing RESOURCES",
+                                "list the resources the game names that a resources folder lacks",
+                                RunResources};
 
 constexpr const char* kMusicList = "/music.ini";
 

@@ -23,10 +23,11 @@ XGameData& Game() {
   static std::unique_ptr<XGameData> game = [] {
     std::string error;
     auto g = GameBuilder()
-                 .TextMap("size 6 4\nterrain\n222\n222\n222\n222\nowners\nABC\nABC\nABC\nABC\n"
-                          "country A 1 \"Ashore\" econ 1 capital 0 0\n"
-                          "country B 2 \"Beyond\" econ 1 capital 2 0\n"
-                          "country C 3 \"Coastia\" econ 1 capital 4 0\n")
+                 .TextMap(
+                     "size 6 4\nterrain\n222\n222\n222\n222\nowners\nABC\nABC\nABC\nABC\n"
+                     "country A 1 \"Ashore\" econ 1 capital 0 0\n"
+                     "country B 2 \"Beyond\" econ 1 capital 2 0\n"
+                     "country C 3 \"Coastia\" econ 1 capital 4 0\n")
                  .Side(ALIENS, PT_AI)
                  .Build(&error);
     if (!g) std::abort();

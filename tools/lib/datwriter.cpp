@@ -50,13 +50,15 @@ bool addNames(Windows::enFileSystemManager& manager, const std::string& folder,
     Windows::DAT_RECORD** records = nullptr;
     unsigned long count = 0;
     manager.GetAllID(&records, &count);
-    for (unsigned long i = 0; i < count; ++i) nextId = std::max<unsigned long>(nextId, records[i]->id + 1ul);
+    for (unsigned long i = 0; i < count; ++i)
+      nextId = std::max<unsigned long>(nextId, records[i]->id + 1ul);
     delete[] records;
   }
   return inFolder(folder, error, [&] {
     for (const std::string& name : names) {
       if (name.size() >= Windows::DAT_NAME_SIZE) {
-        *error = name + ": name longer than " + std::to_string(Windows::DAT_NAME_SIZE - 1) + " characters";
+        *error = name + ": name longer than " + std::to_string(Windows::DAT_NAME_SIZE - 1) +
+                 " characters";
         return false;
       }
       if (!Quarn::checkReadableFile(name.c_str(), error)) {
@@ -122,7 +124,8 @@ bool ListDat(const std::string& archive, std::vector<DatEntry>* entries, std::st
     *error = archive + ": cannot be read";
     return false;
   }
-  if (bytes.size() < Windows::DAT_TAG_SIZE || std::memcmp(bytes.data(), Windows::DAT_MARKER, 4) != 0) {
+  if (bytes.size() < Windows::DAT_TAG_SIZE ||
+      std::memcmp(bytes.data(), Windows::DAT_MARKER, 4) != 0) {
     *error = archive + ": not an archive";
     return false;
   }
@@ -133,9 +136,10 @@ bool ListDat(const std::string& archive, std::vector<DatEntry>* entries, std::st
   entries->clear();
   for (uint32_t i = 0; i < Windows::DAT_RECORD_COUNT; ++i) {
     Windows::DAT_RECORD r;
-    const bool named = Windows::readDatRecord(
-        reinterpret_cast<const unsigned char*>(bytes.data()) + Windows::DAT_TAG_SIZE + i * Windows::DAT_RECORD_SIZE,
-        &r);
+    const bool named =
+        Windows::readDatRecord(reinterpret_cast<const unsigned char*>(bytes.data()) +
+                                   Windows::DAT_TAG_SIZE + i * Windows::DAT_RECORD_SIZE,
+                               &r);
     if (r.id == Windows::DAT_FREE_ID) continue;
     // The game's reader refuses what it cannot serve; so does the list.
     if (const char* fault = Windows::datRecordFault(r, named, bytes.size())) {

@@ -50,7 +50,8 @@ void appendLevel(const ArgbImage& level, DdsFormat format, Bytes* out) {
     for (uint32_t p : level.pixels) putLE32(out, p);
     return;
   }
-  const size_t blockBytes = format == DdsFormat::kDXT1 ? dds::kBlockBytesDXT1 : dds::kBlockBytesDXT35;
+  const size_t blockBytes =
+      format == DdsFormat::kDXT1 ? dds::kBlockBytesDXT1 : dds::kBlockBytesDXT35;
   for (uint32_t by = 0; by < (level.height + 3) / 4; ++by) {
     for (uint32_t bx = 0; bx < (level.width + 3) / 4; ++bx) {
       uint32_t block[16];
@@ -70,11 +71,16 @@ void appendLevel(const ArgbImage& level, DdsFormat format, Bytes* out) {
 }  // namespace
 
 bool ParseDdsFormat(const std::string& name, DdsFormat* format) {
-  if (name == "dxt1") *format = DdsFormat::kDXT1;
-  else if (name == "dxt3") *format = DdsFormat::kDXT3;
-  else if (name == "dxt5") *format = DdsFormat::kDXT5;
-  else if (name == "argb") *format = DdsFormat::kARGB;
-  else return false;
+  if (name == "dxt1")
+    *format = DdsFormat::kDXT1;
+  else if (name == "dxt3")
+    *format = DdsFormat::kDXT3;
+  else if (name == "dxt5")
+    *format = DdsFormat::kDXT5;
+  else if (name == "argb")
+    *format = DdsFormat::kARGB;
+  else
+    return false;
   return true;
 }
 
@@ -121,8 +127,9 @@ Bytes DdsBytes(const ArgbImage& image, DdsFormat format, bool mips, bool cube) {
   words[dds::kWidth] = image.width;
   const int blockBytes = format == DdsFormat::kDXT1 ? dds::kBlockBytesDXT1 : dds::kBlockBytesDXT35;
   words[dds::kPitchOrLinearSize] =
-      compressed ? static_cast<uint32_t>(dds::blockLevelBytes(image.width, image.height, blockBytes))
-                 : image.width * 4;
+      compressed
+          ? static_cast<uint32_t>(dds::blockLevelBytes(image.width, image.height, blockBytes))
+          : image.width * 4;
   words[dds::kMipMapCount] = mips ? static_cast<uint32_t>(levels.size()) : 0;
   words[dds::kPfSize] = dds::kPixelFormatSize;
   if (compressed) {
@@ -138,7 +145,8 @@ Bytes DdsBytes(const ArgbImage& image, DdsFormat format, bool mips, bool cube) {
     words[dds::kPfBMask] = 0x000000FFu;
     words[dds::kPfAMask] = 0xFF000000u;
   }
-  words[dds::kCaps] = dds::DDSCAPS_TEXTURE | (mips ? dds::DDSCAPS_COMPLEX | dds::DDSCAPS_MIPMAP : 0) |
+  words[dds::kCaps] = dds::DDSCAPS_TEXTURE |
+                      (mips ? dds::DDSCAPS_COMPLEX | dds::DDSCAPS_MIPMAP : 0) |
                       (cube ? dds::DDSCAPS_COMPLEX : 0);
   words[dds::kCaps2] = cube ? dds::DDSCAPS2_CUBEMAP | dds::DDSCAPS2_CUBEMAP_ALLFACES : 0;
 

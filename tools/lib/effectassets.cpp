@@ -48,7 +48,9 @@ bool writeFile(const std::string& folder, const std::string& name, const Bytes& 
   return true;
 }
 
-Bytes textBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes textBytes(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 bool writeMesh(const std::string& folder, const std::string& name, const std::string& text,
                std::vector<std::string>* written, std::vector<std::string>* needs,
@@ -66,24 +68,27 @@ bool writeMesh(const std::string& folder, const std::string& name, const std::st
 
 }  // namespace
 
-std::vector<std::string> EffectDescriptionResources(const Windows::enEffectDescriptionTable& table) {
+std::vector<std::string> EffectDescriptionResources(
+    const Windows::enEffectDescriptionTable& table) {
   std::set<std::string> names;
   for (int32_t t = 0; t < Windows::kEffectTypeCount; ++t) {
-    const Windows::enEffectsCreationParameters* d = table.GetEffectDescription(Windows::EN_EFFECT_TYPE{t});
+    const Windows::enEffectsCreationParameters* d =
+        table.GetEffectDescription(Windows::EN_EFFECT_TYPE{t});
     if (!d) continue;
     if (!d->resourceName.empty()) names.insert(d->resourceName);
     if (!d->textureSkinName.empty()) names.insert(d->textureSkinName);
     if (d->effectClass != Windows::kEffectClassParticleSystem) continue;
     const Windows::enParticleEmitter& e = d->particleEmitter;
-    for (uint32_t i = 0; i < e.subEmitterCount && i < Windows::enParticleEmitter::kMaxSubEmitters; ++i)
+    for (uint32_t i = 0; i < e.subEmitterCount && i < Windows::enParticleEmitter::kMaxSubEmitters;
+         ++i)
       if (e.subEmitters[i].textureName[0]) names.insert(e.subEmitters[i].textureName);
   }
   return {names.begin(), names.end()};
 }
 
 std::vector<std::string> EffectCodeResources() {
-  return {"BBox.txs", "Laser_Beam.dds", "lightmap.tga", "shadowmap.tga", "systemfont10.fnt",
-          "systemfont22.fnt"};
+  return {"BBox.txs",      "Laser_Beam.dds",   "lightmap.tga",
+          "shadowmap.tga", "systemfont10.fnt", "systemfont22.fnt"};
 }
 
 bool WriteEffectPlaceholder(const std::string& folder, const std::string& name,
@@ -108,11 +113,11 @@ bool WriteEffectPlaceholder(const std::string& folder, const std::string& name,
     needs->push_back(kPlaceholderSkin);
     return writeFile(folder, name, textBytes(MeshDescriptor(d)), written, error);
   }
-  if (ext == ".smd") return writeMesh(folder, name, "kind static\nbox - 0 1 0 4 2 4\n", written, needs, error);
+  if (ext == ".smd")
+    return writeMesh(folder, name, "kind static\nbox - 0 1 0 4 2 4\n", written, needs, error);
   if (ext == ".fmd") {
-    return writeMesh(folder, name,
-                     "kind frames\nbox - 0 1 0 4 2 4\nframe 0 0 0 0\nframe 0 0 1 0\n", written,
-                     needs, error);
+    return writeMesh(folder, name, "kind frames\nbox - 0 1 0 4 2 4\nframe 0 0 0 0\nframe 0 0 1 0\n",
+                     written, needs, error);
   }
   if (ext == ".rmd") return writeMesh(folder, name, skinnedText(), written, needs, error);
   if (ext == ".wav" || ext == ".ogg") {
@@ -128,8 +133,8 @@ bool WriteEffectPlaceholder(const std::string& folder, const std::string& name,
   }
   const std::string lower = Quarn::foldedCase(name);
   if (ext == ".fnt" && lower.rfind(kFontPrefix, 0) == 0) {
-    const std::string digits = lower.substr(std::string(kFontPrefix).size(), lower.size() - 4 -
-                                                                               std::string(kFontPrefix).size());
+    const std::string digits = lower.substr(std::string(kFontPrefix).size(),
+                                            lower.size() - 4 - std::string(kFontPrefix).size());
     const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit);
     BitmapFont font;
     if (!number || digits.size() > 3 || !BuildBitmapFont(std::stoi(digits), &font, error)) {

@@ -19,6 +19,7 @@ constexpr uint32_t kInk = 0xFFFFFFFFu;
 constexpr uint32_t kPaper = 0x00FFFFFFu;
 
 // Rows top first; bit 4 is the leftmost column.
+// clang-format off
 const uint8_t kGlyphs[kLastChar - kFirstChar + 1][kGlyphRows] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // space !
     {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A},  // " #
@@ -69,6 +70,7 @@ const uint8_t kGlyphs[kLastChar - kFirstChar + 1][kGlyphRows] = {
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // | }
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F},  // ~ block
 };
+// clang-format on
 
 void putU32(Bytes& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -141,7 +143,8 @@ bool BuildBitmapFont(int size, BitmapFont* out, std::string* error) {
             f.atlas.pixels[y * f.atlas.width + x] = kInk;
           }
       }
-    const float left = static_cast<float>(x0) / w, right = static_cast<float>(x0 + kGlyphColumns * scale) / w;
+    const float left = static_cast<float>(x0) / w,
+                right = static_cast<float>(x0 + kGlyphColumns * scale) / w;
     const float upper = static_cast<float>(y0) / h, lower = static_cast<float>(y0 + cellHeight) / h;
     g.values[GLYPH_TOPLEFT_U] = left;
     g.values[GLYPH_TOPLEFT_V] = upper;

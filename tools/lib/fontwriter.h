@@ -24,7 +24,7 @@ struct BitmapFont {
   uint32_t id = 0;
   std::string textureName;  // the atlas's file name the id names
   std::vector<FontGlyph> glyphs;
-  ArgbImage atlas;          // white glyphs, coverage in alpha
+  ArgbImage atlas;  // white glyphs, coverage in alpha
 };
 
 // The pixel sizes of the font ids, from Windows::kFontIdFirst on.

@@ -1,10 +1,10 @@
 // The game-state builder of the tests and benchmarks.
 #include "lib/gamebuilder.h"
 
-#include "rules/data/stream.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
 
 namespace Tools {
 
@@ -147,8 +147,7 @@ XUnit* PlacePlane(XGameData& game, unsigned int base, int strip, int action) {
     return nullptr;
   }
   XUnit* carrier = game.GetUnit(base);
-  if (!carrier || !carrier->IsCarrier() || strip < 0 || strip >= MAX_CARRIER_PLANES)
-    return nullptr;
+  if (!carrier || !carrier->IsCarrier() || strip < 0 || strip >= MAX_CARRIER_PLANES) return nullptr;
   carrier->bStrip[strip] = 1;
   carrier->nPlanesAction[strip] = static_cast<uint8_t>(action);
   const UNIT_TYPE type = carrier->m_info->race == ALIENS ? U_FIGHTER_A : U_FIGHTER;

@@ -63,7 +63,6 @@ bool Board(Windows::XGameData& game, Windows::XUnit* transport, Windows::XUnit* 
 // A plane on a strip of a base, with the action state given. On a capital
 // (its city id) only the strip is set and the result is null; on a carrier a
 // plane unit of the carrier's race goes aboard and is returned.
-Windows::XUnit* PlacePlane(Windows::XGameData& game, unsigned int base, int strip,
-                           int action = 0);
+Windows::XUnit* PlacePlane(Windows::XGameData& game, unsigned int base, int strip, int action = 0);
 
 }  // namespace Tools

@@ -15,7 +15,8 @@ using namespace Windows;
 
 std::string DumpGame(const XGameData& g, bool bookkeeping) {
   std::vector<const XUnit*> units(g.all_units->units.begin(), g.all_units->units.end());
-  std::sort(units.begin(), units.end(), [](const XUnit* a, const XUnit* b) { return a->id < b->id; });
+  std::sort(units.begin(), units.end(),
+            [](const XUnit* a, const XUnit* b) { return a->id < b->id; });
   std::string out;
   char line[512];
   for (const XUnit* u : units) {
@@ -37,10 +38,10 @@ std::string DumpGame(const XGameData& g, bool bookkeeping) {
                   "%d bank%d strips[%d%d%d] acts[%d%d%d]\n",
                   id, c->colSecretAlly, c->bDisclosed, c->bDisclosedThisTurn, c->colAttackedBy,
                   c->colCapitalColor, c->colLastBorder, c->colContributionBy, c->am.amResources,
-                  c->am.amTotalRevenue, c->am.amRevenueDoze, c->am.amContribution,
-                  c->am.amGuerilla, c->am.amDisclosure, c->nBank, c->capital.bStrip[0],
-                  c->capital.bStrip[1], c->capital.bStrip[2], c->capital.nPlanesAction[0],
-                  c->capital.nPlanesAction[1], c->capital.nPlanesAction[2]);
+                  c->am.amTotalRevenue, c->am.amRevenueDoze, c->am.amContribution, c->am.amGuerilla,
+                  c->am.amDisclosure, c->nBank, c->capital.bStrip[0], c->capital.bStrip[1],
+                  c->capital.bStrip[2], c->capital.nPlanesAction[0], c->capital.nPlanesAction[1],
+                  c->capital.nPlanesAction[2]);
     out += line;
   }
   if (bookkeeping) {

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "lib/writers.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 
 namespace Tools {
 

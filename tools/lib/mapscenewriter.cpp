@@ -10,8 +10,8 @@
 
 #include "engine/device/buffers.h"
 #include "lib/texturewriter.h"
-#include "rules/data/stream.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/stream.h"
 #include "scene/map/map.h"
 #include "scene/map/mappatch.h"
 
@@ -31,7 +31,8 @@ constexpr float kSeaCeiling = kMapSeaLevel - 2.0f;
 // Base heights and colours of terrains 0..12. The land shader fades the land
 // out below 30 and draws it whole from 70: the sea floor lies in the faded
 // band, the land above it.
-constexpr float kHeights[Windows::T_COUNT] = {72, 10, 78, 80, 76, 150, 82, 84, 100, 110, 74, 130, 88};
+constexpr float kHeights[Windows::T_COUNT] = {72, 10,  78,  80, 76,  150, 82,
+                                              84, 100, 110, 74, 130, 88};
 constexpr uint32_t kColours[Windows::T_COUNT] = {
     0xFFD8C890, 0xFF1E4A7A, 0xFF5E9A3A, 0xFF7FA050, 0xFF9CB060, 0xFF8A8580, 0xFF2F6A2A,
     0xFF6E8A40, 0xFF8C8050, 0xFF7A6A48, 0xFF4A6A50, 0xFFDCDCE0, 0xFF3A5A30};
@@ -83,8 +84,8 @@ uint32_t Shade(uint32_t argb, float factor) {
 class Land {
  public:
   explicit Land(const MapDesc& d) : mDesc(d) {
-    const uint32_t steps = std::max<uint32_t>(static_cast<uint32_t>(d.width) + 1,
-                                              static_cast<uint32_t>(d.height) + 2);
+    const uint32_t steps =
+        std::max<uint32_t>(static_cast<uint32_t>(d.width) + 1, static_cast<uint32_t>(d.height) + 2);
     patches = std::bit_ceil((steps + kHexStepsPerPatch - 1) / kHexStepsPerPatch);
     gridSide = patches * kHexStepsPerPatch;
     samples = std::min(gridSide * kSamplesPerStep, kMaxHeightSamples);
@@ -103,7 +104,8 @@ class Land {
     return TerrainOf(h.x, h.y);
   }
   uint32_t TerrainOf(int x, int y) const {
-    if (x < 0 || y < 0 || x >= mDesc.width || y >= mDesc.height || ((x ^ y) & 1)) return Windows::T_SEA;
+    if (x < 0 || y < 0 || x >= mDesc.width || y >= mDesc.height || ((x ^ y) & 1))
+      return Windows::T_SEA;
     const uint32_t t = mDesc.Terrain(x, y);
     return t < Windows::T_COUNT ? t : Windows::T_SEA;
   }
@@ -231,7 +233,8 @@ void PatchChunks(const Land& land, const std::vector<float>& h, uint32_t px, uin
 // The colour of the land at a world point, lightly varied.
 uint32_t LandColour(const Land& land, float x, float z, uint32_t salt) {
   const uint32_t t = land.TerrainAt(x, z);
-  return Shade(kColours[t], 1.0f + 0.06f * Jitter(static_cast<uint32_t>(x * 4), static_cast<uint32_t>(-z * 4), salt));
+  return Shade(kColours[t], 1.0f + 0.06f * Jitter(static_cast<uint32_t>(x * 4),
+                                                  static_cast<uint32_t>(-z * 4), salt));
 }
 
 Bytes PatchTexture(const Land& land, uint32_t px, uint32_t py) {
@@ -287,14 +290,14 @@ void PutMaterial(Bytes& out, const float (&diffuse)[3], const float (&ambient)[3
 Bytes ParameterBlock() {
   Bytes out;
   PutColour(out, 1.0f, 0.97f, 0.9f, 1.0f);  // light colour
-  PutF32(out, -0.5f);                        // light direction
+  PutF32(out, -0.5f);                       // light direction
   PutF32(out, -1.0f);
   PutF32(out, 0.35f);
   PutMaterial(out, {0.9f, 0.9f, 0.85f}, {0.35f, 0.35f, 0.4f}, {0.5f, 0.5f, 0.5f}, 20);  // light
   // The land modulates its texture twice over: half the light is neutral.
-  PutMaterial(out, {0.35f, 0.35f, 0.35f}, {0.12f, 0.12f, 0.13f}, {0, 0, 0}, 0);  // land
+  PutMaterial(out, {0.35f, 0.35f, 0.35f}, {0.12f, 0.12f, 0.13f}, {0, 0, 0}, 0);        // land
   PutMaterial(out, {0.6f, 0.7f, 0.8f}, {0.2f, 0.25f, 0.3f}, {0.9f, 0.9f, 0.85f}, 40);  // water
-  PutColour(out, 0.05f, 0.08f, 0.15f, 1.0f);  // background
+  PutColour(out, 0.05f, 0.08f, 0.15f, 1.0f);                                           // background
   return out;
 }
 
@@ -313,8 +316,10 @@ Bytes Vegetation(const Land& land, const MapDesc& d, const std::vector<float>& h
       for (uint32_t k = 0; k < trees; ++k) {
         const float px = c.x + 12.0f * Jitter(x, y, 2 * k + 1);
         const float pz = c.z + 12.0f * Jitter(x, y, 2 * k + 2);
-        const int i = std::clamp(static_cast<int>(px / land.extentX() * n), 0, static_cast<int>(n) - 1);
-        const int j = std::clamp(static_cast<int>(-pz / land.extentZ() * n), 0, static_cast<int>(n) - 1);
+        const int i =
+            std::clamp(static_cast<int>(px / land.extentX() * n), 0, static_cast<int>(n) - 1);
+        const int j =
+            std::clamp(static_cast<int>(-pz / land.extentZ() * n), 0, static_cast<int>(n) - 1);
         PutU32(records, kFirstVegetationType + Hash(x, y, k) % kVegetationTypes);
         PutF32(records, px);
         PutF32(records, h[i + size_t{n} * j]);
@@ -403,13 +408,15 @@ Bytes BuildPreviewImage(const MapDesc& d) {
   // The picture covers the hexes, not the padding.
   const float w = (static_cast<float>(d.width) + 1) * kMapColumnSpacing;
   const float h = (static_cast<float>(d.height) + 2) * kMapRowSpacing;
-  const float scale = std::min(static_cast<float>(kPreviewMaxSide) / std::max(w, h), kPreviewPerUnit);
+  const float scale =
+      std::min(static_cast<float>(kPreviewMaxSide) / std::max(w, h), kPreviewPerUnit);
   const uint32_t pw = std::max(1u, static_cast<uint32_t>(w * scale));
   const uint32_t ph = std::max(1u, static_cast<uint32_t>(h * scale));
   ArgbImage image{pw, ph, std::vector<uint32_t>(size_t{pw} * ph)};
   for (uint32_t v = 0; v < ph; ++v)
     for (uint32_t u = 0; u < pw; ++u)
-      image.pixels[u + size_t{pw} * v] = LandColour(land, (u + 0.5f) / scale, -(v + 0.5f) / scale, 3);
+      image.pixels[u + size_t{pw} * v] =
+          LandColour(land, (u + 0.5f) / scale, -(v + 0.5f) / scale, 3);
   return TgaBytes(image);
 }
 

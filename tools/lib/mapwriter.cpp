@@ -7,11 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "lib/mapscenewriter.h"
 #include "rules/board/country.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/mapfile.h"
 #include "rules/data/stream.h"
-#include "lib/mapscenewriter.h"
 
 namespace Tools {
 
@@ -296,7 +296,8 @@ bool BuildMapFile(const MapDesc& d, Bytes* out, std::string* error, bool withSce
     preview = BuildPreviewImage(d);
     if (!BuildPhysicPart(d, &physic, error)) return false;
   }
-  const uint64_t total = uint64_t{XMap::HEADER_SIZE} + preview.size() + logic.size() + physic.size();
+  const uint64_t total =
+      uint64_t{XMap::HEADER_SIZE} + preview.size() + logic.size() + physic.size();
   if (total > 0x7FFFFFFFu) return Fail(error, "the map file would pass 2 GiB");
   uint32_t header[XMap::HEADER_WORDS] = {};
   header[XMap::H_FIRST] = 0;

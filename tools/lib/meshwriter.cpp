@@ -76,8 +76,8 @@ void box(Geometry& g, const MeshShape& s) {
       {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}},
       {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}, {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}},
       {{1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}};
-  static const float normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},
-                                      {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  static const float normals[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                      {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   for (int f = 0; f < 6; ++f) {
     float c[4][3];
     for (int k = 0; k < 4; ++k) corner(faces[f][k][0], faces[f][k][1], faces[f][k][2], c[k]);
@@ -174,8 +174,8 @@ bool skinnedChunk(const MeshDescription& d, const Geometry& g, std::string* out,
       if (found != poses.end()) {
         const MeshPose& p = *found->second;
         D3DXMATRIX m;
-        Windows::D3DXMatrixRotationYawPitchRoll(&m, p.angles[0] * kPi / 180, p.angles[1] * kPi / 180,
-                                       p.angles[2] * kPi / 180);
+        Windows::D3DXMatrixRotationYawPitchRoll(&m, p.angles[0] * kPi / 180,
+                                                p.angles[1] * kPi / 180, p.angles[2] * kPi / 180);
         Windows::D3DXQuaternionRotationMatrix(&q, &m);
         for (int c = 0; c < 3; ++c) local[c] += p.shift[c];
       }
@@ -204,7 +204,7 @@ bool skinnedChunk(const MeshDescription& d, const Geometry& g, std::string* out,
     // Offset: from model space into the bone's space at the bind pose.
     D3DXMATRIX offset;
     Windows::D3DXMatrixTranslation(&offset, -d.bones[i].position[0], -d.bones[i].position[1],
-                          -d.bones[i].position[2]);
+                                   -d.bones[i].position[2]);
     for (int w = 0; w < 16; ++w) putFloat(*out, offset.m[w / 4][w % 4]);
     put32(*out, d.bones[i].role);
   }
@@ -217,7 +217,9 @@ bool skinnedChunk(const MeshDescription& d, const Geometry& g, std::string* out,
   return true;
 }
 
-bool number(std::istringstream& in, float* v) { return static_cast<bool>(in >> *v); }
+bool number(std::istringstream& in, float* v) {
+  return static_cast<bool>(in >> *v);
+}
 
 }  // namespace
 
@@ -250,10 +252,14 @@ bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::st
     if (word == "kind") {
       std::string k;
       in >> k;
-      if (k == "skinned") d.kind = MeshKind::kSkinned;
-      else if (k == "static") d.kind = MeshKind::kStatic;
-      else if (k == "frames") d.kind = MeshKind::kFrames;
-      else return bad("unknown kind " + k);
+      if (k == "skinned")
+        d.kind = MeshKind::kSkinned;
+      else if (k == "static")
+        d.kind = MeshKind::kStatic;
+      else if (k == "frames")
+        d.kind = MeshKind::kFrames;
+      else
+        return bad("unknown kind " + k);
     } else if (word == "names") {
       std::string n;
       while (in >> n) d.names.push_back(n);
@@ -307,8 +313,8 @@ bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::st
       d.descriptorAnimations = true;
     } else if (word == "frame") {
       MeshFrame f;
-      if (!(in >> f.id) || f.id >= Windows::EN_ANIMATION_TYPE_COUNT ||
-          !number(in, &f.shift[0]) || !number(in, &f.shift[1]) || !number(in, &f.shift[2]))
+      if (!(in >> f.id) || f.id >= Windows::EN_ANIMATION_TYPE_COUNT || !number(in, &f.shift[0]) ||
+          !number(in, &f.shift[1]) || !number(in, &f.shift[2]))
         return bad("frame ID DX DY DZ");
       d.frames.push_back(f);
     } else {

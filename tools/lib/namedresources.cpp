@@ -74,9 +74,11 @@ std::vector<std::string> GameResourceNames() {
 
 std::vector<std::string> NamesWithin(const std::string& name, const ResourceReader& read) {
   std::string bytes;
-  if (endsWith(name, ".txs")) return read(name, &bytes) ? skinTextures(bytes) : std::vector<std::string>{};
+  if (endsWith(name, ".txs"))
+    return read(name, &bytes) ? skinTextures(bytes) : std::vector<std::string>{};
   if (endsWith(name, ".smd") || endsWith(name, ".rmd") || endsWith(name, ".fmd"))
-    return read(name + kDescriptorSuffix, &bytes) ? skinTextures(bytes) : std::vector<std::string>{};
+    return read(name + kDescriptorSuffix, &bytes) ? skinTextures(bytes)
+                                                  : std::vector<std::string>{};
   std::vector<std::string> names;
   if (endsWith(name, ".fat") && read(name, &bytes)) {
     std::istringstream lines(bytes);

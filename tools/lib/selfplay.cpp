@@ -14,8 +14,8 @@
 #include "lib/ai2blockcheck.h"
 #include "lib/gamedump.h"
 #include "platform/base/logging.h"
-#include "rules/game/command.h"
 #include "rules/data/stream.h"
+#include "rules/game/command.h"
 
 namespace Tools {
 

@@ -19,21 +19,21 @@ class XGameData;
 namespace Tools {
 
 struct SelfPlayTurn {
-  int turn = 0;                            // 1, 2, ...
+  int turn = 0;  // 1, 2, ...
   Windows::COLOR side = Windows::COLOR_NONE;
-  uint32_t ms = 0;                         // wall time of the computer's turn
-  double seconds = 0.0;                    // the same, unrounded
-  double cpuSeconds = 0.0;                 // processor time of the process in the turn
-  int commands = 0;                        // records the side sent
+  uint32_t ms = 0;          // wall time of the computer's turn
+  double seconds = 0.0;     // the same, unrounded
+  double cpuSeconds = 0.0;  // processor time of the process in the turn
+  int commands = 0;         // records the side sent
 };
 
 struct SelfPlayReport {
   std::vector<SelfPlayTurn> turns;
   std::map<uint32_t, int> commandsByType;  // records sent, per type code
   uint32_t maxMs = 0;
-  int refused = 0;   // "Can't add a command" log lines
-  int asserts = 0;   // assertion log lines
-  int diverged = 0;  // hand-overs after which the two states differ
+  int refused = 0;      // "Can't add a command" log lines
+  int asserts = 0;      // assertion log lines
+  int diverged = 0;     // hand-overs after which the two states differ
   uint32_t digest = 0;  // CRC-32 of every record sent, in order
   int reloads = 0;      // computer players rebuilt from their blocks
   std::string error;    // a block file that could not be written
@@ -60,7 +60,6 @@ struct SelfPlayOptions {
 void RunSelfPlay(SelfPlayGame& game, int turns, SelfPlayReport* report,
                  const std::function<void(const SelfPlayTurn&)>& onTurn = {},
                  const SelfPlayOptions& options = {});
-
 
 // The type codes of a stream of command records from its start; false when
 // a record is cut short.

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "lib/gamebuilder.h"
-#include "rules/game/scenario.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/scenario.h"
 
 namespace Tools {
 
@@ -46,7 +46,7 @@ struct Deal {
 // The unit types a side gets, in turn; the human type of each (the alien
 // one is 13 higher).
 std::vector<UNIT_TYPE> Mix(bool transports) {
-  std::vector<UNIT_TYPE> mix{U_TANK,    U_LBOT, U_HBOT,     U_MORTAR,    U_LBOT,
+  std::vector<UNIT_TYPE> mix{U_TANK,      U_LBOT, U_HBOT,     U_MORTAR,    U_LBOT,
                              U_ARTILLERY, U_TANK, U_AMPHIBIA, U_DESTROYER, U_BSHIP};
   if (transports) {
     mix.insert(mix.begin() + 4, U_LTRANSP);
@@ -136,10 +136,9 @@ bool BuildSelfPlayGame(const SelfPlayParams& p, SelfPlayGame* out, std::string* 
   std::vector<int> size(256, 0);
   for (uint32_t owner : map.country) ++size[owner];
   std::vector<MapCountryDesc> bySize = countries;
-  std::stable_sort(bySize.begin(), bySize.end(),
-                   [&](const MapCountryDesc& a, const MapCountryDesc& b) {
-                     return size[a.id] > size[b.id];
-                   });
+  std::stable_sort(
+      bySize.begin(), bySize.end(),
+      [&](const MapCountryDesc& a, const MapCountryDesc& b) { return size[a.id] > size[b.id]; });
   const MapCountryDesc* west = &bySize[0];
   const MapCountryDesc* east = &bySize[1];
   if (east->capital[0].x < west->capital[0].x) std::swap(west, east);
@@ -165,8 +164,8 @@ bool BuildSelfPlayGame(const SelfPlayParams& p, SelfPlayGame* out, std::string* 
   game.redHome = west->id;
   game.greenHome = east->id;
   for (auto [state, race] : {std::pair{&game.red, ALIENS}, std::pair{&game.green, HUMANS}}) {
-    *state = GameBuilder().Map(map).Side(race, PT_AI).Type(type).Phase(GPH_SHOW_MOVEMENT).Build(
-        error);
+    *state =
+        GameBuilder().Map(map).Side(race, PT_AI).Type(type).Phase(GPH_SHOW_MOVEMENT).Build(error);
     if (!*state || !Setup(**state, deal, p, game.redHome, game.greenHome, error)) return false;
   }
   *out = std::move(game);

@@ -15,13 +15,13 @@
 namespace Tools {
 
 struct SelfPlayParams {
-  MapGenParams map;          // size, countries and the seed of everything
-  int units = 30;            // units a side, 0 to 500
-  bool transports = false;   // land and naval transports among the units
-  bool deathmatch = false;   // a deathmatch game instead of a scenario
-  int homeBank = 20;         // money in each home country's bank
-  int discloseFirst = 2;     // allies a side may disclose in its first turn
-  int discloseFurther = 1;   // ... and in each later turn
+  MapGenParams map;         // size, countries and the seed of everything
+  int units = 30;           // units a side, 0 to 500
+  bool transports = false;  // land and naval transports among the units
+  bool deathmatch = false;  // a deathmatch game instead of a scenario
+  int homeBank = 20;        // money in each home country's bank
+  int discloseFirst = 2;    // allies a side may disclose in its first turn
+  int discloseFurther = 1;  // ... and in each later turn
 };
 
 struct SelfPlayGame {

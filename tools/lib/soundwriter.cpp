@@ -47,10 +47,11 @@ bool ParseSoundDescription(const std::string& text, SoundSamples* out, std::stri
     };
     bool ok = true;
     if (cmd == "rate") {
-      ok = static_cast<bool>(words >> out->rate) && out->rate >= 8000 && out->rate <= 96000 && out->samples.empty();
-    } else if (cmd == "channels") {
-      ok = static_cast<bool>(words >> out->channels) && (out->channels == 1 || out->channels == 2) &&
+      ok = static_cast<bool>(words >> out->rate) && out->rate >= 8000 && out->rate <= 96000 &&
            out->samples.empty();
+    } else if (cmd == "channels") {
+      ok = static_cast<bool>(words >> out->channels) &&
+           (out->channels == 1 || out->channels == 2) && out->samples.empty();
     } else if (cmd == "tone") {
       ok = static_cast<bool>(words >> a >> b);
       words >> amp;
@@ -147,7 +148,9 @@ bool OggBytes(const SoundSamples& sound, std::string* out, std::string* error) {
       float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (size_t i = 0; i < n; ++i)
         for (int ch = 0; ch < sound.channels; ++ch)
-          buf[ch][i] = sound.samples[(at + i) * static_cast<size_t>(sound.channels) + static_cast<size_t>(ch)] / 32768.0f;
+          buf[ch][i] = sound.samples[(at + i) * static_cast<size_t>(sound.channels) +
+                                     static_cast<size_t>(ch)] /
+                       32768.0f;
     }
     vorbis_analysis_wrote(&vd, static_cast<int>(n));
     while (vorbis_analysis_blockout(&vd, &vb) == 1) {

@@ -149,8 +149,9 @@ struct Builder {
     XClientStorage::Destroy(id);
     XClientStorage::CreateGame(id);
     const std::string name = "game " + std::to_string(id);
-    Check(XClientStorage::StoreCountryList(id, countries.data(), static_cast<int>(countries.size())),
-          name + " country list");
+    Check(
+        XClientStorage::StoreCountryList(id, countries.data(), static_cast<int>(countries.size())),
+        name + " country list");
     if (!history.empty())
       Check(XClientStorage::RewriteHistory(id, history.data(), static_cast<int>(history.size())),
             name + " history");
@@ -261,13 +262,20 @@ struct Builder {
       return;
     }
     if (alias.empty()) throw Failure{"the description begins with: player ALIAS"};
-    if (verb == "game") Game(w);
-    else if (verb == "challenge") Challenge(w);
-    else if (verb == "message") Message(w);
-    else if (verb == "listed") Listed(w);
-    else if (verb == "info") Info(w);
-    else if (verb == "broken") Numbers(w, XClientStorage::AddToBroken);
-    else if (verb == "finish") Numbers(w, XClientStorage::AddToFinishList);
+    if (verb == "game")
+      Game(w);
+    else if (verb == "challenge")
+      Challenge(w);
+    else if (verb == "message")
+      Message(w);
+    else if (verb == "listed")
+      Listed(w);
+    else if (verb == "info")
+      Info(w);
+    else if (verb == "broken")
+      Numbers(w, XClientStorage::AddToBroken);
+    else if (verb == "finish")
+      Numbers(w, XClientStorage::AddToFinishList);
     else if (verb == "offset") {
       if (w.size() != 2) throw Failure{"offset SECONDS"};
       offset = Number(w[1]);
@@ -291,8 +299,10 @@ struct Builder {
 // Restores the working folder and the open player when the writer is done.
 class Scope {
  public:
-  Scope() : mCwd(fs::current_path()), mAlias(Windows::Online::CurrentAlias()),
-            mFolder(Windows::Online::LoggedPlayerName()) {}
+  Scope()
+      : mCwd(fs::current_path()),
+        mAlias(Windows::Online::CurrentAlias()),
+        mFolder(Windows::Online::LoggedPlayerName()) {}
   ~Scope() {
     std::error_code ec;
     fs::current_path(mCwd, ec);

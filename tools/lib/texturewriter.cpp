@@ -64,11 +64,16 @@ bool TextureFormatForName(const std::string& name, TextureFileFormat* format) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string ext = Quarn::foldedCase(name.substr(dot));
-  if (ext == ".tga") *format = TextureFileFormat::kTga;
-  else if (ext == ".bmp") *format = TextureFileFormat::kBmp;
-  else if (ext == ".dds") *format = TextureFileFormat::kDdsArgb;
-  else if (ext == ".jpg" || ext == ".jpeg") *format = TextureFileFormat::kJpeg;
-  else return false;
+  if (ext == ".tga")
+    *format = TextureFileFormat::kTga;
+  else if (ext == ".bmp")
+    *format = TextureFileFormat::kBmp;
+  else if (ext == ".dds")
+    *format = TextureFileFormat::kDdsArgb;
+  else if (ext == ".jpg" || ext == ".jpeg")
+    *format = TextureFileFormat::kJpeg;
+  else
+    return false;
   return true;
 }
 
@@ -89,7 +94,9 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
     std::istringstream words(line);
     std::string op;
     if (!(words >> op)) continue;
-    auto at = [&](uint32_t x, uint32_t y) -> uint32_t& { return image.pixels[y * image.width + x]; };
+    auto at = [&](uint32_t x, uint32_t y) -> uint32_t& {
+      return image.pixels[y * image.width + x];
+    };
     if (op == "size") {
       long w = 0, h = 0;
       if (!(words >> w >> h) || w < 1 || h < 1 || w > kMaxTextureSide || h > kMaxTextureSide)
@@ -102,12 +109,18 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
     if (op == "format") {
       std::string f;
       words >> f;
-      if (f == "tga") out->format = TextureFileFormat::kTga;
-      else if (f == "bmp") out->format = TextureFileFormat::kBmp;
-      else if (f == "argb") out->format = TextureFileFormat::kDdsArgb;
-      else if (f == "dxt1") out->format = TextureFileFormat::kDdsDxt1;
-      else if (f == "jpg") out->format = TextureFileFormat::kJpeg;
-      else return fail("format is tga, bmp, argb, dxt1 or jpg");
+      if (f == "tga")
+        out->format = TextureFileFormat::kTga;
+      else if (f == "bmp")
+        out->format = TextureFileFormat::kBmp;
+      else if (f == "argb")
+        out->format = TextureFileFormat::kDdsArgb;
+      else if (f == "dxt1")
+        out->format = TextureFileFormat::kDdsDxt1;
+      else if (f == "jpg")
+        out->format = TextureFileFormat::kJpeg;
+      else
+        return fail("format is tga, bmp, argb, dxt1 or jpg");
       out->formatGiven = true;
       continue;
     }
@@ -122,7 +135,8 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
       if (!(words >> a) || !colour(a, &c0)) return fail("fill needs a colour AARRGGBB");
       std::fill(image.pixels.begin(), image.pixels.end(), c0);
     } else if (op == "gradient") {
-      if (!(words >> a >> b >> dir) || !colour(a, &c0) || !colour(b, &c1) || (dir != "h" && dir != "v"))
+      if (!(words >> a >> b >> dir) || !colour(a, &c0) || !colour(b, &c1) ||
+          (dir != "h" && dir != "v"))
         return fail("gradient needs two colours and h or v");
       const bool across = dir == "h";
       const uint32_t steps = (across ? image.width : image.height) - 1;
@@ -133,8 +147,7 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
       if (!(words >> cell >> a >> b) || cell < 1 || !colour(a, &c0) || !colour(b, &c1))
         return fail("checker needs a cell size and two colours");
       for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-          at(x, y) = ((x / cell + y / cell) & 1) ? c1 : c0;
+        for (uint32_t x = 0; x < image.width; ++x) at(x, y) = ((x / cell + y / cell) & 1) ? c1 : c0;
     } else if (op == "rect") {
       long x0 = 0, y0 = 0, w = 0, h = 0;
       if (!(words >> x0 >> y0 >> w >> h >> a) || !colour(a, &c0) || w < 0 || h < 0)
@@ -148,13 +161,15 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
       for (uint32_t& p : image.pixels) p = (p & 0x00FFFFFFu) | static_cast<uint32_t>(v) << 24;
     } else if (op == "frames") {
       long cols = 0, rows = 0;
-      if (!(words >> cols >> rows) || cols < 1 || rows < 1 || cols > image.width || rows > image.height)
+      if (!(words >> cols >> rows) || cols < 1 || rows < 1 || cols > image.width ||
+          rows > image.height)
         return fail("frames needs columns and rows, each at least 1 and at most the size");
       const uint32_t cw = image.width / static_cast<uint32_t>(cols);
       const uint32_t ch = image.height / static_cast<uint32_t>(rows);
       for (uint32_t y = 0; y < image.height; ++y)
         for (uint32_t x = 0; x < image.width; ++x) {
-          const uint32_t col = std::min<uint32_t>(x / cw, cols - 1), row = std::min<uint32_t>(y / ch, rows - 1);
+          const uint32_t col = std::min<uint32_t>(x / cw, cols - 1),
+                         row = std::min<uint32_t>(y / ch, rows - 1);
           const uint32_t frame = row * static_cast<uint32_t>(cols) + col;
           const uint32_t total = static_cast<uint32_t>(cols * rows);
           uint32_t& p = at(x, y);
@@ -182,8 +197,8 @@ Bytes TgaBytes(const ArgbImage& image) {
   out.push_back(0);  // no colour map
   out.push_back(kTgaTrueColour);
   for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map spec
-  put16(out, 0);                                // x origin
-  put16(out, 0);                                // y origin
+  put16(out, 0);                                 // x origin
+  put16(out, 0);                                 // y origin
   put16(out, image.width);
   put16(out, image.height);
   out.push_back(32);
@@ -231,19 +246,24 @@ Bytes JpegBytes(const ArgbImage& image) {
     auto* bytes = static_cast<uint8_t*>(data);
     static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
   };
-  if (!stbi_write_jpg_to_func(append, &out, static_cast<int>(image.width), static_cast<int>(image.height), 3,
-                              rgb.data(), kJpegQuality))
+  if (!stbi_write_jpg_to_func(append, &out, static_cast<int>(image.width),
+                              static_cast<int>(image.height), 3, rgb.data(), kJpegQuality))
     out.clear();
   return out;
 }
 
 Bytes TextureFileBytes(const TextureDescription& d) {
   switch (d.format) {
-    case TextureFileFormat::kTga: return TgaBytes(d.image);
-    case TextureFileFormat::kBmp: return BmpBytes(d.image);
-    case TextureFileFormat::kDdsArgb: return DdsBytes(d.image, DdsFormat::kARGB, d.mips, false);
-    case TextureFileFormat::kDdsDxt1: return DdsBytes(d.image, DdsFormat::kDXT1, d.mips, false);
-    case TextureFileFormat::kJpeg: return JpegBytes(d.image);
+    case TextureFileFormat::kTga:
+      return TgaBytes(d.image);
+    case TextureFileFormat::kBmp:
+      return BmpBytes(d.image);
+    case TextureFileFormat::kDdsArgb:
+      return DdsBytes(d.image, DdsFormat::kARGB, d.mips, false);
+    case TextureFileFormat::kDdsDxt1:
+      return DdsBytes(d.image, DdsFormat::kDXT1, d.mips, false);
+    case TextureFileFormat::kJpeg:
+      return JpegBytes(d.image);
   }
   return {};
 }

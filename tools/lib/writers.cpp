@@ -74,7 +74,8 @@ bool WriteFilesBytes(const std::vector<std::pair<std::string, Bytes>>& files, st
     if (!WriteFileBytes(path + ".tmp-staged", bytes, &why)) {
       unstage();
       const size_t reason = why.rfind(": ");
-      return Fail(error, "cannot write " + path + (reason == std::string::npos ? "" : why.substr(reason)));
+      return Fail(error,
+                  "cannot write " + path + (reason == std::string::npos ? "" : why.substr(reason)));
     }
     staged.push_back(path + ".tmp-staged");
   }

@@ -63,7 +63,11 @@ long StatusKb(const char* key) {
 
 }  // namespace
 
-long ResidentKb() { return StatusKb("VmRSS:"); }
-long PeakResidentKb() { return StatusKb("VmHWM:"); }
+long ResidentKb() {
+  return StatusKb("VmRSS:");
+}
+long PeakResidentKb() {
+  return StatusKb("VmHWM:");
+}
 
 }  // namespace Tools

@@ -67,7 +67,9 @@ aiMove::aiMove(const myVector<XPOS>& positions, const myVector<int>& movementLef
   aiMoveArena::Enter(this);
 }
 
-aiMove::~aiMove() { aiMoveArena::Leave(this); }
+aiMove::~aiMove() {
+  aiMoveArena::Leave(this);
+}
 
 bool aiMove::CanBeRoot() const {
   for (int mp : vMP)
@@ -83,7 +85,9 @@ bool AreSame(const aiMove* a, const aiMove* b) {
   return true;
 }
 
-aiMoveStorage::~aiMoveStorage() { delete_all_from_stlc(mMoves); }
+aiMoveStorage::~aiMoveStorage() {
+  delete_all_from_stlc(mMoves);
+}
 
 bool aiMoveStorage::IsStored(const aiMove* m) const {
   for (const aiMove* s : mMoves)
@@ -91,7 +95,9 @@ bool aiMoveStorage::IsStored(const aiMove* m) const {
   return false;
 }
 
-void aiMoveStorage::Add(aiMove* m) { mMoves.push_back(m); }
+void aiMoveStorage::Add(aiMove* m) {
+  mMoves.push_back(m);
+}
 
 void aiMoveStorage::Add(const myList<aiMove*>& moves) {
   for (aiMove* m : moves) mMoves.push_back(m);

@@ -11,7 +11,8 @@ aiMyForces* aiPlanLink::myForces = nullptr;
 aiEnForces* aiPlanLink::enForces = nullptr;
 
 void BuildToTblOf(const aiPlanLink* plan, myTable<bool>& out, const aiMyUnit* unit, int turns,
-                  bool ring, const myTable<bool>& prohibited, const myTable<bool>& reachProhibited) {
+                  bool ring, const myTable<bool>& prohibited,
+                  const myTable<bool>& reachProhibited) {
   if (plan && aiPlanLink::pData && aiPlanLink::pData->logic_map) {
     plan->BuildToTbl(out, unit, turns, ring, prohibited, reachProhibited);
     return;

@@ -44,13 +44,27 @@ const UNIT& aiTyper::Row(AI_UNIT_KIND kind) const {
   return *XUnit::Get(GetRealUnit(kind));
 }
 
-int aiTyper::GetHP(AI_UNIT_KIND kind) const { return Row(kind).hp; }
-int aiTyper::GetMP(AI_UNIT_KIND kind) const { return Row(kind).mp; }
-int aiTyper::GetMaxWR(AI_UNIT_KIND kind) const { return Row(kind).wr; }
-int aiTyper::GetMinWR(AI_UNIT_KIND kind) const { return Row(kind).wr_min; }
-int aiTyper::GetWD(AI_UNIT_KIND kind) const { return Row(kind).wd; }
-int aiTyper::GetValue(AI_UNIT_KIND kind) const { return Row(kind).price; }
-UNIT_ABILITY aiTyper::GetAbility(AI_UNIT_KIND kind) const { return Row(kind).ability; }
+int aiTyper::GetHP(AI_UNIT_KIND kind) const {
+  return Row(kind).hp;
+}
+int aiTyper::GetMP(AI_UNIT_KIND kind) const {
+  return Row(kind).mp;
+}
+int aiTyper::GetMaxWR(AI_UNIT_KIND kind) const {
+  return Row(kind).wr;
+}
+int aiTyper::GetMinWR(AI_UNIT_KIND kind) const {
+  return Row(kind).wr_min;
+}
+int aiTyper::GetWD(AI_UNIT_KIND kind) const {
+  return Row(kind).wd;
+}
+int aiTyper::GetValue(AI_UNIT_KIND kind) const {
+  return Row(kind).price;
+}
+UNIT_ABILITY aiTyper::GetAbility(AI_UNIT_KIND kind) const {
+  return Row(kind).ability;
+}
 
 int aiScripter::IsInvasionInGuerilledCountryAllowed(unsigned int country) const {
   if (country >= static_cast<unsigned>(COUNTRIES)) return 0;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ai2/core/ai2defs.h"
-#include "rules/data/helpers.h"
 #include "rules/board/unittype.h"
+#include "rules/data/helpers.h"
 
 namespace Windows {
 

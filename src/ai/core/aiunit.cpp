@@ -6,9 +6,9 @@
 
 #include "ai2/core/ai2unit.h"
 #include "platform/settings/profile.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -22,9 +22,9 @@ void aiUnit::Init() {
     AI_UNIT_KIND kind;
   };
   static constexpr Row kRows[] = {
-      {U_LBOT, UK_INFA},     {U_HBOT, UK_STEP},      {U_TANK, UK_TANK},   {U_ARTILLERY, UK_ARTI},
-      {U_MORTAR, UK_MORT},   {U_GTOWER, UK_TOWR},    {U_LTRANSP, UK_LTRN}, {U_AMPHIBIA, UK_AMPH},
-      {U_DESTROYER, UK_DSTR}, {U_BSHIP, UK_BTSH},    {U_NTRANSP, UK_NTRN}, {U_CARRIER, UK_CARR},
+      {U_LBOT, UK_INFA},      {U_HBOT, UK_STEP},   {U_TANK, UK_TANK},    {U_ARTILLERY, UK_ARTI},
+      {U_MORTAR, UK_MORT},    {U_GTOWER, UK_TOWR}, {U_LTRANSP, UK_LTRN}, {U_AMPHIBIA, UK_AMPH},
+      {U_DESTROYER, UK_DSTR}, {U_BSHIP, UK_BTSH},  {U_NTRANSP, UK_NTRN}, {U_CARRIER, UK_CARR},
   };
   for (const Row& r : kRows) {
     tblUK[r.type] = r.kind;
@@ -32,19 +32,43 @@ void aiUnit::Init() {
   }
 }
 
-const UNIT& aiUnit::Type() const { return *pUnit->m_info; }
+const UNIT& aiUnit::Type() const {
+  return *pUnit->m_info;
+}
 
-uint32_t aiUnit::GetID() const { return pUnit->id; }
-XPOS aiUnit::GetPos() const { return pUnit->pos; }
-int aiUnit::GetMP(int n) const { return pUnit->GetMP(n); }
-int aiUnit::GetMaxMP() const { return Type().mp; }
-int aiUnit::GetHP() const { return pUnit->hp; }
-int aiUnit::GetMaxHP() const { return Type().hp; }
-UNIT_ABILITY aiUnit::GetAbility() const { return Type().ability; }
-bool aiUnit::IsInside() const { return pUnit->IsInside(); }
-int aiUnit::GetMinWR() const { return Type().wr_min; }
-int aiUnit::GetMaxWR() const { return pUnit->GetMaxWR(); }
-int aiUnit::GetWD() const { return Type().wd; }
+uint32_t aiUnit::GetID() const {
+  return pUnit->id;
+}
+XPOS aiUnit::GetPos() const {
+  return pUnit->pos;
+}
+int aiUnit::GetMP(int n) const {
+  return pUnit->GetMP(n);
+}
+int aiUnit::GetMaxMP() const {
+  return Type().mp;
+}
+int aiUnit::GetHP() const {
+  return pUnit->hp;
+}
+int aiUnit::GetMaxHP() const {
+  return Type().hp;
+}
+UNIT_ABILITY aiUnit::GetAbility() const {
+  return Type().ability;
+}
+bool aiUnit::IsInside() const {
+  return pUnit->IsInside();
+}
+int aiUnit::GetMinWR() const {
+  return Type().wr_min;
+}
+int aiUnit::GetMaxWR() const {
+  return pUnit->GetMaxWR();
+}
+int aiUnit::GetWD() const {
+  return Type().wd;
+}
 
 int HexDistance(const XPOS& a, const XPOS& b) {
   const int64_t dx = std::llabs(static_cast<int64_t>(a.x) - b.x);
@@ -66,7 +90,9 @@ AI_UNIT_KIND aiUnit::GetKind() const {
   return tblUK[t];
 }
 
-int aiUnit::GetValue() const { return UnitValue(*pUnit, pData, nValueBonus); }
+int aiUnit::GetValue() const {
+  return UnitValue(*pUnit, pData, nValueBonus);
+}
 
 double aiUnit::GetCostHP() const {
   return static_cast<double>(GetValue()) / GetMaxHP();
@@ -99,18 +125,18 @@ void aiMyUnit::Init() {
     float value;
   };
   static constexpr Risk kRisks[] = {
-      {UK_INFA, "INFA_RISK", 0.005f}, {UK_TANK, "TANK_RISK", 0.015f},
-      {UK_MORT, "MORT_RISK", 0.1f},   {UK_STEP, "STEP_RISK", 0.15f},
-      {UK_ARTI, "ARTI_RISK", 0.8f},   {UK_TOWR, "TOWR_RISK", 0.0f},
-      {UK_LTRN, "LTRN_RISK", 5.0f},   {UK_AMPH, "AMPH_RISK", 0.02f},
-      {UK_DSTR, "DSTR_RISK", 0.03f},  {UK_BTSH, "BTSH_RISK", 0.1f},
-      {UK_NTRN, "NTRN_RISK", 5.0f},   {UK_CARR, "CARR_RISK", 0.7f},
+      {UK_INFA, "INFA_RISK", 0.005f}, {UK_TANK, "TANK_RISK", 0.015f}, {UK_MORT, "MORT_RISK", 0.1f},
+      {UK_STEP, "STEP_RISK", 0.15f},  {UK_ARTI, "ARTI_RISK", 0.8f},   {UK_TOWR, "TOWR_RISK", 0.0f},
+      {UK_LTRN, "LTRN_RISK", 5.0f},   {UK_AMPH, "AMPH_RISK", 0.02f},  {UK_DSTR, "DSTR_RISK", 0.03f},
+      {UK_BTSH, "BTSH_RISK", 0.1f},   {UK_NTRN, "NTRN_RISK", 5.0f},   {UK_CARR, "CARR_RISK", 0.7f},
   };
   for (const Risk& r : kRisks) aRK[r.kind] = enVelkorProfile::GetFloat("ai", r.key, r.value);
   for (double& k : aRK) k *= enVelkorProfile::GetFloat("ai", "COMMON_RISK", 1.0f);
 }
 
-double aiMyUnit::GetRiskKoeff() const { return aRK[GetKind()]; }
+double aiMyUnit::GetRiskKoeff() const {
+  return aRK[GetKind()];
+}
 
 void aiEnUnit::CalcFireRange(XPOS pos, aiMyUnit* unit, const myTable<bool>& prohibited,
                              XLogicMap* map) {

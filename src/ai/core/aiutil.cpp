@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ai2/core/ai2util.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -16,7 +16,9 @@ namespace {
 // Only aircraft cross this terrain.
 constexpr TERRAIN kBlockingTerrain = static_cast<TERRAIN>(5);
 
-int IdOf(const XCountry* c) { return c ? static_cast<int>(c->id) : 0; }
+int IdOf(const XCountry* c) {
+  return c ? static_cast<int>(c->id) : 0;
+}
 
 // Each hex of the map read once: its country and whether it is of terrain
 // 5; the walks below read only this. Cells that are no hex stay 0.
@@ -77,7 +79,8 @@ void aiUtil::BuildNeigborsVector() {
   for (int i = 1; i < COUNTRY_SLOTS; ++i)
     for (int j = 1; j < COUNTRY_SLOTS; ++j)
       if (touch[static_cast<size_t>(i) * COUNTRY_SLOTS + j])
-        if (XCountry* c = pGameData->GetCountry(static_cast<unsigned>(j))) mNeighbors[i].push_back(c);
+        if (XCountry* c = pGameData->GetCountry(static_cast<unsigned>(j)))
+          mNeighbors[i].push_back(c);
 }
 
 void aiUtil::BuildBoundaries() {
@@ -113,9 +116,9 @@ std::span<const XPOS> aiUtil::GetBoundary(const XCountry* a, const XCountry* b) 
   if (mBoundaryStart.empty() || ia < 0 || ia >= COUNTRY_SLOTS || ib < 0 || ib >= COUNTRY_SLOTS)
     return {};
   const size_t pair = static_cast<size_t>(ia) * COUNTRY_SLOTS + ib;
-  return std::span<const XPOS>(mBoundaryHexes).subspan(
-      static_cast<size_t>(mBoundaryStart[pair]),
-      static_cast<size_t>(mBoundaryStart[pair + 1] - mBoundaryStart[pair]));
+  return std::span<const XPOS>(mBoundaryHexes)
+      .subspan(static_cast<size_t>(mBoundaryStart[pair]),
+               static_cast<size_t>(mBoundaryStart[pair + 1] - mBoundaryStart[pair]));
 }
 
 bool aiUtil::HasEnemiesInNeighborhood(const XCountry* c) const {

@@ -8,10 +8,10 @@
 
 #include "ai/core/aiplanlink.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -44,7 +44,9 @@ aiFireCache::Entry& aiFireCache::Get(const XUnit* unit) {
   return e;
 }
 
-const std::vector<XPOS>& aiFireCache::Hexes(const XUnit* unit) { return Get(unit).hexes; }
+const std::vector<XPOS>& aiFireCache::Hexes(const XUnit* unit) {
+  return Get(unit).hexes;
+}
 
 bool aiFireCache::Fires(const XUnit* unit, XPOS at) {
   const Entry& e = Get(unit);

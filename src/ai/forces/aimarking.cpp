@@ -3,13 +3,13 @@
 // clustering so that enemy and own forces need not include each other.
 #include <array>
 
+#include "ai/core/aiplanlink.h"
 #include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
-#include "ai/core/aiplanlink.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

@@ -3,11 +3,11 @@
 // their plan and set them down there.
 #include <iterator>
 
-#include "ai/forces/aimyforces.h"
 #include "ai/core/aimove.h"
-#include "rules/game/gamedata.h"
+#include "ai/forces/aimyforces.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "ai/forces/aienforces.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -133,7 +133,8 @@ XPOS aiMyGroup::GetCenter() const {
     sy += static_cast<int64_t>(p.y) * v;
   }
   if (value == 0) return mPosition;
-  return NearestMember(mMembers, XPOS(static_cast<int32_t>(sx / value), static_cast<int32_t>(sy / value)));
+  return NearestMember(mMembers,
+                       XPOS(static_cast<int32_t>(sx / value), static_cast<int32_t>(sy / value)));
 }
 
 void aiMyGroup::Stand(bool stand) {

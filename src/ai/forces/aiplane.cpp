@@ -3,10 +3,10 @@
 #include "ai/forces/aiplane.h"
 
 #include "ai/forces/aienforces.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

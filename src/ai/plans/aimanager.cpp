@@ -4,8 +4,8 @@
 #include "ai/core/aitypes.h"
 #include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

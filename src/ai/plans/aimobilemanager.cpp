@@ -8,8 +8,8 @@
 #include "ai/core/aiunit.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/plans/aiplan.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 
 namespace Windows {
 

@@ -12,10 +12,10 @@
 #include "ai/forces/aienforces.h"
 #include "ai/forces/aimyforces.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -25,7 +25,9 @@ const XCountry* CountryAt(const XPOS& p) {
   return aiPlan::pData ? aiPlan::pData->GetCountry(p) : nullptr;
 }
 
-const XCountry* CountryAtCenter(const aiMyGroup* g) { return CountryAt(g->GetCenter()); }
+const XCountry* CountryAtCenter(const aiMyGroup* g) {
+  return CountryAt(g->GetCenter());
+}
 
 bool IsCountry(const XCountry* c, const XCountry* target) {
   return c && target && c->id == target->id;
@@ -35,7 +37,9 @@ COLOR SideColor() {
   return aiPlan::pData && aiPlan::pData->player ? aiPlan::pData->player->color : COLOR_NONE;
 }
 
-COLOR EnemyColor() { return XGameData::GetOpponentColor(SideColor()); }
+COLOR EnemyColor() {
+  return XGameData::GetOpponentColor(SideColor());
+}
 
 const myList<XCountry*>& Neighbors(const XCountry* c) {
   static const myList<XCountry*> none;
@@ -558,12 +562,12 @@ void aiPlan::BuildToTbl(myTable<bool>& out, const aiMyUnit* unit, int turns, boo
   map->GetNearestAreas(area, UA_FLY, starts, 10, budget, true, reachProhibited, true, false);
   myList<XPOS> reach;
   const int mp = unit->GetMP(turns) - (unit->IsInside() ? 0 : 10);
-  map->GetNearestAreas(reach, unit->GetAbility(), area, unit->GetMaxMP(), mp, true,
-                       reachProhibited, true, true);
+  map->GetNearestAreas(reach, unit->GetAbility(), area, unit->GetMaxMP(), mp, true, reachProhibited,
+                       true, true);
   const UNIT_ABILITY ua = unit->GetAbility();
   reach.remove_if([&](const XPOS& p) {
-    const bool off = p.x < 0 || p.y < 0 || p.x >= prohibited.GetWidth() ||
-                     p.y >= prohibited.GetHeight();
+    const bool off =
+        p.x < 0 || p.y < 0 || p.x >= prohibited.GetWidth() || p.y >= prohibited.GetHeight();
     return (!off && prohibited(p.x, p.y)) || map->GetCostOfMoving(p, ua) == COST_IMPASSABLE;
   });
   ClearToMap(out);
@@ -697,7 +701,8 @@ aiMyGroup* aiPlan::GetGroupToSupport(const XCountry* country,
                                      const myTable<bool>& prohibited) const {
   myList<aiMyUnit*> units;
   GetMyUnits(units);
-  units.remove_if([](const aiMyUnit* u) { return !u->GetGroup() || !u->GetGroup()->CanBeSupported(); });
+  units.remove_if(
+      [](const aiMyUnit* u) { return !u->GetGroup() || !u->GetGroup()->CanBeSupported(); });
   for (const aiMyUnit* u : units)
     if (IsCountry(CountryAt(u->GetPos()), country) && u->GetGroup()->GetTask() == TSK_COMBAT)
       return u->GetGroup();
@@ -710,8 +715,8 @@ aiMyGroup* aiPlan::GetGroupToSupport(const XCountry* country,
     reach.clear();
     pData->GetAvailMovement(reach, u->pUnit, prohibited, 0, false);
     for (const XPOS& p : reach) {
-      const bool valid = p.x >= 0 && p.y >= 0 && p.x < map->GetWidth() &&
-                         p.y < map->GetHeight() && (p.x - p.y) % 2 == 0;
+      const bool valid = p.x >= 0 && p.y >= 0 && p.x < map->GetWidth() && p.y < map->GetHeight() &&
+                         (p.x - p.y) % 2 == 0;
       if (valid && map->GetCountry(p.x, p.y) == static_cast<uint32_t>(country->id))
         return u->GetGroup();
     }
@@ -797,10 +802,13 @@ double GetPriorityOfFuturePlan(const XGameData* game, const XCountry* c) {
 double GetFactorOfEfficiency(AI_DUTY duty, double turns) {
   const double f = 1.0 / (1.0 + 0.2 * std::pow(turns, 1.5));
   switch (duty) {
-    case DT_AMPH: return f * 0.2;
+    case DT_AMPH:
+      return f * 0.2;
     case DT_NONE:
-    case DT_LAND: return f;
-    case DT_NAVAL: return f * 0.4;
+    case DT_LAND:
+      return f;
+    case DT_NAVAL:
+      return f * 0.4;
     default:
       QN_assert_failed("0", __FILE__, __LINE__);
       return 0.0;

@@ -9,8 +9,8 @@
 #include "ai/core/aiplanlink.h"
 #include "ai/forces/aimyforces.h"
 #include "rules/data/helpers.h"
-#include "rules/data/xpos.h"
 #include "rules/data/hooks.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

@@ -11,11 +11,11 @@
 #include "ai/forces/aienforces.h"
 #include "ai/plans/aiplan.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/player.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -36,7 +36,9 @@ void Clear(myTable<double>& t, const XLogicMap& map) {
   t.fill(0.0);
 }
 
-int Price(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
+int Price(AI_UNIT_KIND kind) {
+  return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0;
+}
 
 }  // namespace
 
@@ -262,8 +264,8 @@ const myList<AI_PURCHASE>& aiPurchaser::Proceed(const XCountry* country, aiMyGro
 void aiPurchaser::ChooseNaval(bool disclosing) {
   const aiPlan* plan = Plan();
   while (IsClever()) {
-    const double mine = (plan ? plan->GetValueOfMyForces(UK_DSTR) : 0.0) +
-                        GetValueInPurchases(UK_DSTR);
+    const double mine =
+        (plan ? plan->GetValueOfMyForces(UK_DSTR) : 0.0) + GetValueInPurchases(UK_DSTR);
     if (mine >= 1.2 * (plan ? plan->GetEstEnNavalForces() : 0.0)) break;
     if (!NormalPurchase(UK_DSTR, 30, false, true)) break;
   }
@@ -279,9 +281,9 @@ void aiPurchaser::ChooseLand(bool disclosing) {
     BuyAll(UK_INFA, 30, false, true);
     return;
   }
-  const double ratio = plan ? 0.5 * plan->GetEstEnToMyLandRatio(false) +
-                                  0.5 * plan->GetEstEnToMyLandRatio(true)
-                            : 0.0;
+  const double ratio =
+      plan ? 0.5 * plan->GetEstEnToMyLandRatio(false) + 0.5 * plan->GetEstEnToMyLandRatio(true)
+           : 0.0;
   mSaving = 0;
   if (ratio > 1.5 || (plan && plan->IsInvasionPhase())) {
     if (IsClever()) PrepareInvaders();

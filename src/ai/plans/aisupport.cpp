@@ -13,11 +13,11 @@
 #include "ai/plans/aimanager.h"
 #include "ai/plans/aimobilemanager.h"
 #include "ai/plans/aipurchaser.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 namespace Windows {
 
@@ -27,13 +27,17 @@ bool Same(const XCountry* a, const XCountry* b) {
   return a == b || (a && b && a->id == b->id);
 }
 
-aiPlan* PlanOf(const aiMyGroup* g) { return dynamic_cast<aiPlan*>(g->GetPlan()); }
+aiPlan* PlanOf(const aiMyGroup* g) {
+  return dynamic_cast<aiPlan*>(g->GetPlan());
+}
 
 bool Enabled(AI_UNIT_KIND kind) {
   return aiUtil::theUtil && aiUtil::theUtil->IsUnitUsageEnabled(kind);
 }
 
-int SupportPrice(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
+int SupportPrice(AI_UNIT_KIND kind) {
+  return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0;
+}
 
 // Turns to target set without touching the previous turns.
 void SetTurns(aiMyGroup* g, double turns) {
@@ -73,7 +77,9 @@ aiMyGroup* SplitOff(aiMyForces& forces, aiMyGroup* g, aiMyUnit* u, AI_TASK task,
 
 }  // namespace
 
-double SupportHorizon(int width) { return width * 0.015625 * 9.0; }
+double SupportHorizon(int width) {
+  return width * 0.015625 * 9.0;
+}
 
 void RankCandidates(std::vector<aiMyGroup*>& groups) {
   for (aiMyGroup* g : groups) {
@@ -115,9 +121,9 @@ void aiManager::GetSupporters(myList<const XCountry*>& out, const XCountry* targ
       for (const XCountry* n : aiUtil::theUtil->GetNeighborsOf(f)) {
         if (seen(n)) continue;
         mark(n);
-        const bool passable = ownTerritory ? pGameData->IsMyTerritoryControl(n) &&
-                                                 !n->isMustSetupGuerilla(enemy)
-                                           : !pGameData->IsEnemyTotalControl(n);
+        const bool passable =
+            ownTerritory ? pGameData->IsMyTerritoryControl(n) && !n->isMustSetupGuerilla(enemy)
+                         : !pGameData->IsEnemyTotalControl(n);
         if (passable) {
           out.push_back(n);
           next.push_back(n);
@@ -189,8 +195,8 @@ void aiManager::TakeCareForAlmostMyCountries() {
           const int cost = pGameData->GetOptimalPathAndCost(path, u->pUnit, capital, u->GetMP(100),
                                                             tblIsMyProhibited);
           // An unreachable capital stays at the impassable number of turns.
-          const double turns = cost >= COST_IMPASSABLE ? aiMyGroup::NO_TURNS
-                                                       : u->GetTurnsNeeded(cost);
+          const double turns =
+              cost >= COST_IMPASSABLE ? aiMyGroup::NO_TURNS : u->GetTurnsNeeded(cost);
           if (turns < bestTurns) {
             bestTurns = turns;
             best = u;
@@ -246,8 +252,7 @@ void aiManager::SupportAviation() {
     if (g->GetPlan() || !g->GetBase()) continue;
     auto* v = static_cast<aiMyVirtualGroup*>(g);
     const XCountry* base = v->GetBase();
-    const int free = aiPlaneController::PLANES_PER_FIELD -
-                     pGameData->GetPlanesNumber(base->id);
+    const int free = aiPlaneController::PLANES_PER_FIELD - pGameData->GetPlanesNumber(base->id);
     // A base with 3 planes or more buys none.
     if (planes.GetDesirability(base) == 0.0 || free <= 0) continue;
     const int m = free * 3;
@@ -429,10 +434,10 @@ void aiManager::ExSupportPlans(const myList<aiPlan*>& plans, int depth, bool lim
   static myTable<bool> tblIsMySpecialSoftProhibited;
   const COLOR side = pGameData->player->color;
   const double horizon = SupportHorizon(pGameData->logic_map->GetWidth());
-  const int discloseLimit =
-      !pGameData->scenario ? 0
-                           : (pGameData->GetTurnNumber() == 0 ? pGameData->scenario->nDiscloseFirst
-                                                              : pGameData->scenario->nDiscloseFurther);
+  const int discloseLimit = !pGameData->scenario ? 0
+                                                 : (pGameData->GetTurnNumber() == 0
+                                                        ? pGameData->scenario->nDiscloseFirst
+                                                        : pGameData->scenario->nDiscloseFurther);
 
   std::vector<aiPlan*> order(plans.begin(), plans.end());
   for (aiPlan* p : order) p->UpdatePriority();
@@ -479,8 +484,8 @@ void aiManager::ExSupportPlans(const myList<aiPlan*>& plans, int depth, bool lim
       if (g->GetPlan() && !q) continue;
       if (q == p) continue;  // already working for this plan
       if (q) {
-        const bool foreignEnemies = g->HasEnemies() && !p->HasCommonEnemies(g) &&
-                                    g->GetValueOf(UK_LTRN) < g->GetValue();
+        const bool foreignEnemies =
+            g->HasEnemies() && !p->HasCommonEnemies(g) && g->GetValueOf(UK_LTRN) < g->GetValue();
         if (foreignEnemies || g->GetTask() == TSK_MOBILE || !q->GetTarget() ||
             pGameData->IsMyTerritoryControl(q->GetTarget()) ||
             (!p->IsSupportNeeded(false) && (q->HasCommonEnemies(g) || !p->HasCommonEnemies(g))))

@@ -7,11 +7,11 @@
 #include "ai/core/aiunit.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/tactics/aimoveoptimizer.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/player.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

@@ -7,9 +7,9 @@
 #include "ai/core/ailevel.h"
 #include "ai/core/aiunit.h"
 #include "ai/forces/aimyforces.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -26,7 +26,9 @@ void InsertSorted(myList<aiMove*>& list, aiMove* m, Lower lower) {
   list.insert(it, m);
 }
 
-double Sum(const aiMove* m) { return m->dNegative + m->dPositive; }
+double Sum(const aiMove* m) {
+  return m->dNegative + m->dPositive;
+}
 
 }  // namespace
 
@@ -61,7 +63,9 @@ aiMoveOptimizer2::aiMoveOptimizer2(const myVector<aiMyUnit*>& units,
                                    XGameData* game, XLogicMap* map, const XCountry* target)
     : aiMoveGenerator(units, enemies, targets, threats, game, map, target, false) {}
 
-bool aiMoveOptimizer2::TaskMoving(int unit) const { return mUnits[unit]->nTaskValue > mThreshold; }
+bool aiMoveOptimizer2::TaskMoving(int unit) const {
+  return mUnits[unit]->nTaskValue > mThreshold;
+}
 
 int aiMoveGenerator::CostAt(int unit, XPOS p) const {
   const UNIT_ABILITY ability = mUnits[unit]->GetAbility();
@@ -81,8 +85,8 @@ void aiMoveGenerator::Release(int unit, bool refund) {
   if (refund && !(h == mStart[unit])) mMP[unit] += CostAt(unit, h);
 }
 
-void aiMoveOptimizer2::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit,
-                                        double threshold, const myTable<bool>& forbidden) const {
+void aiMoveOptimizer2::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int unit, double threshold,
+                                        const myTable<bool>& forbidden) const {
   list.clear();
   const aiMyUnit* u = mUnits[unit];
   const UNIT_ABILITY ability = u->GetAbility();
@@ -235,8 +239,8 @@ void aiMoveOptimizer2::Prune() {
     double least = 0.0;
     for (int i = 0; i < mUnits.size(); ++i) {
       if (mUnits[i]->nTaskValue > mThreshold) continue;
-      const double w = static_cast<double>(mUnits[i]->GetValue()) *
-                       static_cast<double>(mCandidates[i].size());
+      const double w =
+          static_cast<double>(mUnits[i]->GetValue()) * static_cast<double>(mCandidates[i].size());
       if (chosen < 0 || w < least) {
         chosen = i;
         least = w;
@@ -254,8 +258,8 @@ void aiMoveOptimizer2::Promote() {
     double most = 0.0;
     for (int i = 0; i < mUnits.size(); ++i) {
       if (mUnits[i]->nTaskValue <= mThreshold) continue;
-      const double w = static_cast<double>(mUnits[i]->GetValue()) *
-                       static_cast<double>(mCandidates[i].size());
+      const double w =
+          static_cast<double>(mUnits[i]->GetValue()) * static_cast<double>(mCandidates[i].size());
       if (chosen < 0 || w > most) {
         chosen = i;
         most = w;
@@ -272,7 +276,8 @@ void aiMoveOptimizer2::Order() {
   for (int i = 0; i < n; ++i) order[i] = i;
   for (int i = 0; i + 1 < n; ++i)
     for (int j = i + 1; j < n; ++j)
-      if (mUnits[order[j]]->nTaskValue < mUnits[order[i]]->nTaskValue) std::swap(order[i], order[j]);
+      if (mUnits[order[j]]->nTaskValue < mUnits[order[i]]->nTaskValue)
+        std::swap(order[i], order[j]);
   mNext.assign(n, kNoUnit);
   mFirst = n > 0 ? order[0] : kNoUnit;
   for (int k = 0; k + 1 < n; ++k) mNext[order[k]] = order[k + 1];

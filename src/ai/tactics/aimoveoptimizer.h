@@ -81,9 +81,7 @@ class aiMoveGenerator {
 
   double GetPosDesirability(int unit, XPOS p) const { return mPositive[unit][p]; }
   double GetNegDesirability(int unit, XPOS p) const { return mNegative[unit][p]; }
-  double GetDesirability(int unit, XPOS p) const {
-    return mPositive[unit][p] + mNegative[unit][p];
-  }
+  double GetDesirability(int unit, XPOS p) const { return mPositive[unit][p] + mNegative[unit][p]; }
   // The candidate list of a unit as the last step built it.
   const std::vector<XPOS>& GetCandidates(int unit) const { return mCandidates[unit]; }
 

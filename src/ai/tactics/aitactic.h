@@ -3,8 +3,8 @@
 // about which enemy units' fire to fear.
 #pragma once
 
-#include "ai/tactics/aifire.h"
 #include "ai/core/aimove.h"
+#include "ai/tactics/aifire.h"
 #include "rules/data/helpers.h"
 
 namespace Windows {

@@ -14,20 +14,24 @@
 #include "ai/plans/aiplan.h"
 #include "ai/turn/xai.h"
 #include "platform/base/logging.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
 #include "rules/board/country.h"
+#include "rules/board/player.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
 namespace {
 
-uint32_t IdOf(const XCountry* c) { return c ? static_cast<uint32_t>(c->id) : 0; }
+uint32_t IdOf(const XCountry* c) {
+  return c ? static_cast<uint32_t>(c->id) : 0;
+}
 
-bool Put(XStream& s, uint32_t v) { return WriteLE(&s, v) != 0; }
+bool Put(XStream& s, uint32_t v) {
+  return WriteLE(&s, v) != 0;
+}
 
 template <class... T>
 bool PutAll(XStream& s, T... v) {
@@ -282,8 +286,9 @@ bool aiPlan::Load(aiBlockIn& in, const aiMyForces& mine, const aiEnForces& enemi
     Add(*g);
     if (victim == kAiBlockNoVictim) continue;
     const auto& en = enemies.GetGroups();
-    auto e = std::find_if(en.begin(), en.end(),
-                          [&](const aiEnGroup* x) { return x->GetID() == static_cast<int>(victim); });
+    auto e = std::find_if(en.begin(), en.end(), [&](const aiEnGroup* x) {
+      return x->GetID() == static_cast<int>(victim);
+    });
     (*g)->SetVictim(e == en.end() ? nullptr : *e);
   }
   uint32_t bases = 0;
@@ -328,7 +333,9 @@ void XAI::Save(XStream& stream) {
     XSmartLog::WriteError("AI block: the saved game could not be written");
 }
 
-void XAI::Load(XStream& stream) { LoadBlock(stream, HookShowAI()); }
+void XAI::Load(XStream& stream) {
+  LoadBlock(stream, HookShowAI());
+}
 
 bool XAI::LoadBlock(XStream& stream, bool showAI) {
   report("Loading");
@@ -353,7 +360,8 @@ bool XAI::LoadBlock(XStream& stream, bool showAI) {
       manager = std::make_unique<aiManager>(pGameData, mine.get(), enemies.get(), pScripter);
       ok = manager->Load(in);
     }
-    if (ok && in.Left() != 0) in.Fail(Format("%lld bytes after its plans", static_cast<long long>(in.Left())));
+    if (ok && in.Left() != 0)
+      in.Fail(Format("%lld bytes after its plans", static_cast<long long>(in.Left())));
     ok = ok && in.Ok();
     if (!ok) error = in.Error();
   }

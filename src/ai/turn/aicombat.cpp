@@ -19,12 +19,12 @@
 #include "ai/turn/xai.h"
 #include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 
 namespace Windows {
 
@@ -34,7 +34,9 @@ void FillInvasion(myTable<bool>& table, const XCountry* target) {
   if (aiUtil::theUtil) aiUtil::theUtil->FillInvasionProhibitedTbl(table, target);
 }
 
-int Price(AI_UNIT_KIND kind) { return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0; }
+int Price(AI_UNIT_KIND kind) {
+  return aiTyper::theTyper ? aiTyper::theTyper->GetValue(kind) : 0;
+}
 
 // The side's soft prohibition with the invasion prohibition for no target.
 void BuildSoft(const XGameData& game, myTable<bool>& table) {
@@ -51,8 +53,7 @@ bool CanReachNextTurn(const XPOS& hex, const myList<aiEnUnit*>& enemies, const X
     if (!unit || !unit->m_info) continue;
     if (unit->m_info->slots == 0) {
       myList<PandR> path;
-      if (game->GetOptimalPathAndCost(path, unit, hex, e->GetMaxMP(), prohibited) <
-          COST_IMPASSABLE)
+      if (game->GetOptimalPathAndCost(path, unit, hex, e->GetMaxMP(), prohibited) < COST_IMPASSABLE)
         return true;
       continue;
     }
@@ -140,7 +141,7 @@ void XAI::DragAndDrop() {
       if (acted && pExecutor->GetApplicable() == before) {
         XSmartLog::WriteWarning(
             "Transports of plan %d: a pass added no command that could be made; they stop",
-                                p->GetID());
+            p->GetID());
         acted = false;
       }
       if (acted && ++passes >= 10 * static_cast<int>(std::max<size_t>(carried, 1))) {
@@ -228,8 +229,9 @@ void ExecuteUntilDone(const XAI& ai, const aiExecutor& executor, aiMyGroup* g, a
     f = nullptr;
     ++made;
     if (executor.GetApplicable() == before) {
-      XSmartLog::WriteWarning("Group %d: its moves and fires added no command that could be made; it stops",
-                              g->GetID());
+      XSmartLog::WriteWarning(
+          "Group %d: its moves and fires added no command that could be made; it stops",
+          g->GetID());
       break;
     }
     if (made >= cap) {

@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "ai/tactics/aifire.h"
 #include "ai/core/aimove.h"
 #include "ai/forces/aimyforces.h"
 #include "ai/forces/aiplane.h"
+#include "ai/tactics/aifire.h"
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/board/player.h"
+#include "rules/board/unit.h"
 #include "rules/game/firecmds.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 QN_FILE_LOGGER(sAiExecutorLog);
 
@@ -65,7 +65,8 @@ void aiExecutor::Execute(const myVector<aiMyUnit*>& units, const aiMove* last) c
       if (unit->IsInside()) {
         XUnit* transport = pGameData->GetUnit(from);
         if (!transport) {
-          sAiExecutorLog.error("Unload of unit %u: no transport at (%d, %d)", unit->GetID(), from.x, from.y);
+          sAiExecutorLog.error("Unload of unit %u: no transport at (%d, %d)", unit->GetID(), from.x,
+                               from.y);
           continue;
         }
         Add(new XUnloadCmd(unit->GetID(), transport->id, to));
@@ -101,8 +102,8 @@ int aiExecutor::ExecuteManeuvers(aiMyMobileGroup& group, const std::function<voi
     ++made;
     if (refill) refill();
     if (!applied) {
-      XSmartLog::WriteWarning(
-          "Transport group %d: a maneuver added no command; its maneuvers end", group.GetID());
+      XSmartLog::WriteWarning("Transport group %d: a maneuver added no command; its maneuvers end",
+                              group.GetID());
       break;
     }
     if (made >= cap) {
@@ -204,8 +205,8 @@ void aiExecutor::TransferPlanes(const myList<std::pair<aiMyPlane*, XCountry*>>& 
   for (const auto& [plane, destination] : transfers) {
     const unsigned int base = BaseAt(*pGameData, plane->GetPos());
     if (!base || !destination) {
-      sAiExecutorLog.error("Plane transfer: no base at (%d, %d) or no destination", plane->GetPos().x,
-                 plane->GetPos().y);
+      sAiExecutorLog.error("Plane transfer: no base at (%d, %d) or no destination",
+                           plane->GetPos().x, plane->GetPos().y);
       continue;
     }
     const int n = pGameData->GetFirstReadyPlaneForBase(base);

@@ -9,14 +9,14 @@
 #include "ai/plans/aiplan.h"
 #include "ai/plans/aipurchaser.h"
 #include "ai/turn/xai.h"
-#include "rules/game/history.h"
-#include "rules/game/setupcmds.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/player.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
+#include "rules/game/setupcmds.h"
 
 namespace Windows {
 
@@ -109,7 +109,8 @@ void XAI::SetupGuerilla() {
   myList<aiMyGroup*> virtuals;
   pMyForces->GetVirtualGroups(virtuals, VGT_GUERILLA);
   for (aiMyGroup* vg : virtuals) {
-    XCountry* c = pGameData->GetCountry(vg->GetBase() ? static_cast<unsigned>(vg->GetBase()->id) : 0);
+    XCountry* c =
+        pGameData->GetCountry(vg->GetBase() ? static_cast<unsigned>(vg->GetBase()->id) : 0);
     aiPlan* plan = static_cast<aiPlan*>(vg->GetPlan());
     if (!c || !plan) continue;
     myList<aiEnGroup*> invaders;
@@ -194,10 +195,12 @@ void XAI::PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {
   pMyForces->GetVirtualGroups(virtuals, type);
   for (aiMyGroup* g : virtuals) {
     auto* vg = static_cast<aiMyVirtualGroup*>(g);
-    XCountry* c = pGameData->GetCountry(vg->GetBase() ? static_cast<unsigned>(vg->GetBase()->id) : 0);
+    XCountry* c =
+        pGameData->GetCountry(vg->GetBase() ? static_cast<unsigned>(vg->GetBase()->id) : 0);
     aiPlan* plan = static_cast<aiPlan*>(vg->GetPlan());
     if (!c || !plan) continue;
-    if (type == VGT_DISCLOSURE && !c->isDisclosed()) pGameData->DiscloseCountry(static_cast<unsigned>(c->id));
+    if (type == VGT_DISCLOSURE && !c->isDisclosed())
+      pGameData->DiscloseCountry(static_cast<unsigned>(c->id));
 
     if (!plan->GetTarget()) {
       // The aviation plan: aircraft only, all on the capital.
@@ -226,8 +229,8 @@ void XAI::PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {
     } else {
       // Purchases the transport support planned: one group each.
       for (const AI_PURCHASE* p : vg->GetPurchases()) {
-        aiMyGroup* group = pMyForces->CreateGroup(p->kind == UK_LTRN ? TSK_MOBILE : TSK_READY,
-                                                  vg->GetTarget(), c);
+        aiMyGroup* group =
+            pMyForces->CreateGroup(p->kind == UK_LTRN ? TSK_MOBILE : TSK_READY, vg->GetTarget(), c);
         group->ChangeDuty(vg->GetDuty());
         Enlist(pGameData, group, SetUnit(p->kind, c, p->pos));
         plan->Add(group);

@@ -3,21 +3,21 @@
 
 #include <iterator>
 
-#include "ai/forces/aienforces.h"
-#include "ai/turn/aiexecutor.h"
-#include "ai/plans/aimanager.h"
 #include "ai/core/aimove.h"
-#include "ai/forces/aimyforces.h"
-#include "ai/plans/aiplan.h"
 #include "ai/core/aitypes.h"
 #include "ai/core/aiunit.h"
 #include "ai/core/aiutil.h"
+#include "ai/forces/aienforces.h"
+#include "ai/forces/aimyforces.h"
+#include "ai/plans/aimanager.h"
+#include "ai/plans/aiplan.h"
+#include "ai/turn/aiexecutor.h"
 #include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
-#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -54,7 +54,9 @@ XAI::XAI(XGameData* game) : pGameData(game) {
   pMyForces->Group(mine);
 }
 
-XAI::~XAI() { FreeParts(); }
+XAI::~XAI() {
+  FreeParts();
+}
 
 void XAI::BuildParts() {
   pMyForces = new aiMyForces;
@@ -276,7 +278,9 @@ void XAI::GoToNextPhase(GAME_PHASE next) {
   }
 }
 
-int XAI::CollectMemLeaks() { return aiMoveArena::Collect(); }
+int XAI::CollectMemLeaks() {
+  return aiMoveArena::Collect();
+}
 
 void XAI::ShowInfo() const {
   if (!pMyForces || !pEnForces || !pManager) return;

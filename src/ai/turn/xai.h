@@ -5,8 +5,8 @@
 
 #include "ai/core/ailevel.h"
 #include "ai/forces/aimyforces.h"
-#include "rules/data/hooks.h"
 #include "rules/board/player.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 

@@ -12,13 +12,13 @@
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
-#include "rules/game/history.h"
+#include "rules/board/country.h"
 #include "rules/data/packet.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 #include "rules/game/scenario.h"
 #include "rules/script/scriptparser.h"
-#include "rules/board/country.h"
 
 namespace Windows {
 
@@ -46,7 +46,9 @@ class MapCountries {
   XCountryList* mList = nullptr;
 };
 
-void PushInt(XPacket& packet, int32_t value) { packet.PackData(PT_INT, &value, sizeof value); }
+void PushInt(XPacket& packet, int32_t value) {
+  packet.PackData(PT_INT, &value, sizeof value);
+}
 void PushText(XPacket& packet, const char* text) {
   packet.PackData(PT_TEXT, text, static_cast<int>(std::strlen(text)) + 1);
 }
@@ -79,8 +81,10 @@ void WriteTurnSave(const char* path, XGameData& g, XAITemplate& p) {
   PushText(packet, "");
   PushInt(packet, g.disclosed_this_turn);
   XFileStream file;
-  if (file.Open(path, XFileStream::OPEN_CREATE)) packet.PackToStream(&file);
-  else XSmartLog::WriteError("AI game: %s cannot be written", path);
+  if (file.Open(path, XFileStream::OPEN_CREATE))
+    packet.PackToStream(&file);
+  else
+    XSmartLog::WriteError("AI game: %s cannot be written", path);
 }
 
 // The shared turn stream written anew through a history of `owner`.

@@ -33,23 +33,22 @@ class XGameMaker {
   // In simulation: plays the series ("AiSimulationTotalGames" new games,
   // skipping game numbers whose replay exists; ended by the first game that
   // cannot be set up) and sets both out pointers to null.
-  static void CreateGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
-                         const char* script, RACE race, bool replay, XCountryList* list);
+  static void CreateGame(XGameData*& first, XGameData*& second, GAME_TYPE type, const char* script,
+                         RACE race, bool replay, XCountryList* list);
   // One game of a series: two computer players (by "UseNewAi" and
   // "UseNewAi2") up to "AIvsAI_MaxTurns" turns each, a saved game before
   // every move ("savegame/AIvsAI_<n>/<t>g.svg" and "<t>r.svg"), the replay
   // `replayName` (".rep" added when missing) and a line in "aires.txt". The
   // out pointers are null afterwards. False, with nothing played or written,
   // when the script cannot be opened or either side cannot be set up from it.
-  static bool PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE type,
-                         const char* script, RACE race, bool replay, XCountryList* list,
-                         const char* replayName, int game);
+  static bool PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE type, const char* script,
+                         RACE race, bool replay, XCountryList* list, const char* replayName,
+                         int game);
 
   // "replays//ai" + the number, at least 5 digits, + ".rep".
   static std::string ReplayName(int game);
   // The result line's text for aires.txt (no line end after a draw).
-  static std::string ResultLine(const char* replayName, const char* title, COLOR winner,
-                                int turns);
+  static std::string ResultLine(const char* replayName, const char* title, COLOR winner, int turns);
 
   // The seed of the series; game n seeds the opponent's random source with
   // seed + n. Every game that ends is told to AiHooks::gameEnded.

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -14,8 +14,8 @@ namespace {
 
 // Human unit type of each kind; the alien type is 13 higher.
 constexpr UNIT_TYPE kHumanTypeOfKind[AI_UNIT_KINDS] = {
-    U_LBOT,     U_TANK,      U_MORTAR, U_HBOT,    U_ARTILLERY, U_GTOWER,  U_LTRANSP,
-    U_AMPHIBIA, U_NTRANSP,   U_DESTROYER, U_BSHIP, U_CARRIER,  U_FIGHTER,
+    U_LBOT,     U_TANK,    U_MORTAR,    U_HBOT,  U_ARTILLERY, U_GTOWER,  U_LTRANSP,
+    U_AMPHIBIA, U_NTRANSP, U_DESTROYER, U_BSHIP, U_CARRIER,   U_FIGHTER,
 };
 
 bool IsKind(int kind) {
@@ -32,10 +32,10 @@ void GetKindUnits(const XGameData& game, COLOR color, myList<XUnit*>& out) {
 }  // namespace
 
 const AI_UNIT_KIND kKindOfType[LOADABLE_TYPES] = {
-    UK_LBOT,    UK_HBOT,      UK_TANK,    UK_ARTILLERY, UK_MORTAR,   UK_GTOWER, UK_LTRANSP,
-    UK_AMPHIBIA, UK_DESTROYER, UK_BSHIP,  UK_NTRANSP,   UK_AVIA,     UK_CARRIER,
-    UK_LBOT,    UK_HBOT,      UK_TANK,    UK_ARTILLERY, UK_MORTAR,   UK_GTOWER, UK_LTRANSP,
-    UK_AMPHIBIA, UK_DESTROYER, UK_BSHIP,  UK_NTRANSP,   UK_AVIA,     UK_CARRIER,
+    UK_LBOT,      UK_HBOT,      UK_TANK,      UK_ARTILLERY, UK_MORTAR,  UK_GTOWER,  UK_LTRANSP,
+    UK_AMPHIBIA,  UK_DESTROYER, UK_BSHIP,     UK_NTRANSP,   UK_AVIA,    UK_CARRIER, UK_LBOT,
+    UK_HBOT,      UK_TANK,      UK_ARTILLERY, UK_MORTAR,    UK_GTOWER,  UK_LTRANSP, UK_AMPHIBIA,
+    UK_DESTROYER, UK_BSHIP,     UK_NTRANSP,   UK_AVIA,      UK_CARRIER,
 };
 
 ai2Typer::ai2Typer(RACE r) : race(r) {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "rules/data/helpers.h"
 #include "rules/board/player.h"
-#include "rules/data/xpos.h"
 #include "rules/board/unittype.h"
+#include "rules/data/helpers.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 
@@ -91,8 +91,8 @@ AI2_MONEY_PHASE GetGamePhase(GAME_PHASE phase);
 // A unit a plan intends to buy. Whoever holds one owns it.
 struct ai2MyVirtualUnit {
   AI_UNIT_KIND kind = UK_LBOT;
-  XPOS pos = NO_XPOS;             // set-up hex, NO_XPOS until chosen
-  myList<XPOS> places;            // candidate hexes of the paying country
+  XPOS pos = NO_XPOS;                  // set-up hex, NO_XPOS until chosen
+  myList<XPOS> places;                 // candidate hexes of the paying country
   const XCountry* pCountry = nullptr;  // pays, and gives the territory
   AI2_MONEY_PHASE phase = AMP_DEPLOYMENT;
   int32_t nTurnReady = 0;  // turn offset from which it can act

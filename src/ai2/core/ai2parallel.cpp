@@ -172,16 +172,22 @@ Pool& ThePool() {
 
 }  // namespace
 
-bool ai2InsideParallelJob() { return tInsideJob; }
+bool ai2InsideParallelJob() {
+  return tInsideJob;
+}
 
-int ai2IdleWorkers() { return ai2WorkerThreads() > 1 ? ThePool().mIdle.load() : 0; }
+int ai2IdleWorkers() {
+  return ai2WorkerThreads() > 1 ? ThePool().mIdle.load() : 0;
+}
 
 int ai2WorkerThreads() {
   const int o = gOverride.load();
   return o > 0 ? std::min(o, kMaxThreads) : DefaultThreads();
 }
 
-void ai2SetWorkerThreads(int n) { gOverride.store(std::max(0, n)); }
+void ai2SetWorkerThreads(int n) {
+  gOverride.store(std::max(0, n));
+}
 
 void ai2ParallelFor(size_t n, const std::function<void(size_t)>& job) {
   const int threads = ai2WorkerThreads();

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "rules/game/gamedata.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "ai2/core/ai2defs.h"
-#include "rules/data/xpos.h"
 #include "rules/board/unittype.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

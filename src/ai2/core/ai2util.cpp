@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -128,8 +128,7 @@ void ai2Util::FillMyInvasionProhibitedTbl(myTable<bool>& tbl, const XCountry* ta
   });
 }
 
-void ai2Util::FillMyInvasionProhibitedTbl(myTable<bool>& tbl,
-                                          const myVector<bool>& allowed) const {
+void ai2Util::FillMyInvasionProhibitedTbl(myTable<bool>& tbl, const myVector<bool>& allowed) const {
   FillProhibited(tbl, [&](const XCountry* c) {
     return !allowed[c->id] && !pGameData->IsAlly(c) && c->am.amGuerilla > 0;
   });

@@ -6,10 +6,10 @@
 
 #include "ai2/core/ai2defs.h"
 #include "ai2/core/ai2util.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

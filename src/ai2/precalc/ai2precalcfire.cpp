@@ -7,9 +7,9 @@
 #include "ai2/core/ai2loadtable.h"
 #include "ai2/core/ai2parallel.h"
 #include "ai2/precalc/ai2precalculator.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

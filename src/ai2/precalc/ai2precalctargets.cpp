@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "ai2/core/ai2parallel.h"
+#include "ai2/core/ai2util.h"
 #include "ai2/precalc/ai2guerillaexpert.h"
 #include "ai2/precalc/ai2precalculator.h"
-#include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -243,7 +243,8 @@ void ai2Precalculator::PrecalculateBestGuerillaPosesForCountries() {
     j.turn = j.mine ? expert.GetBestPlacesForMyGuerilla(*j.places, j.country)
                     : expert.GetBestPlacesForEnGuerilla(*j.places, j.country);
   });
-  for (const Job& j : jobs) (j.mine ? turnToMyBestGuerilla : turnToEnBestGuerilla)[j.country->id] = j.turn;
+  for (const Job& j : jobs)
+    (j.mine ? turnToMyBestGuerilla : turnToEnBestGuerilla)[j.country->id] = j.turn;
 }
 
 void ai2Precalculator::PrecalculateMyTurnsBetweenBases() {

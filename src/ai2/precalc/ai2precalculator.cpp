@@ -11,9 +11,9 @@
 
 #include "ai2/core/ai2parallel.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -122,19 +122,19 @@ const typename Map::mapped_type& FindIn(const Map& map, const typename Map::key_
 }  // namespace
 
 const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const XUnit* unit,
-                                                          bool withTransports) const {
+                                                           bool withTransports) const {
   return FindIn(withTransports ? unitTurnsTrans : unitTurns, Key(unit));
 }
 const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const ai2MyVirtualUnit* unit,
-                                                          bool withTransports) const {
+                                                           bool withTransports) const {
   return FindIn(withTransports ? vunitTurnsTrans : vunitTurns, unit);
 }
 const myTable<double>& ai2Precalculator::FindTblMyTurnsToGet(const XCountry* country,
-                                                            bool withTransports) const {
+                                                             bool withTransports) const {
   return FindIn(withTransports ? myCountryTurnsTrans : myCountryTurns, Key(country));
 }
 const myTable<double>& ai2Precalculator::FindTblEnTurnsToGet(const XCountry* country,
-                                                            bool withTransports) const {
+                                                             bool withTransports) const {
   return FindIn(withTransports ? enCountryTurnsTrans : enCountryTurns, Key(country));
 }
 const myTable<int>& ai2Precalculator::FindTblMPsToLoad(const XUnit* unit) const {
@@ -566,9 +566,8 @@ struct FloodStep {
 }  // namespace
 
 bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
-                              UNIT_ABILITY ability, int limit,
-                              const myTable<unsigned int>& limited, int seaStep,
-                              std::bitset<256>& read) {
+                              UNIT_ABILITY ability, int limit, const myTable<unsigned int>& limited,
+                              int seaStep, std::bitset<256>& read) {
   const StepColumns columns(ability, seaStep);
   // Steps below this many cost units go through a ring of cost buckets;
   // with a dearer finite step the search takes the heap.
@@ -598,10 +597,9 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
     // A hex improved since it was queued has been expanded with its better
     // cost already; this entry can improve nothing.
     if (c > cost[i]) continue;
-    flood.Expand(c, i, x, y, std::numeric_limits<int>::max(), count,
-                 [&](int32_t, int d, int side) {
-                   queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
-                 });
+    flood.Expand(c, i, x, y, std::numeric_limits<int>::max(), count, [&](int32_t, int d, int side) {
+      queue.Put(PandR(XPOS(x, y) + XLogicMap::pShifts[side], d));
+    });
   }
   queue.Clear();
   tblShortest.count = count;

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
-#include "rules/data/helpers.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
 namespace Windows {
@@ -284,7 +284,7 @@ class ai2Precalculator {
     // Map countries of the cells that differ between two contents.
     std::map<std::pair<int, int>, std::bitset<256>> differ;
     int nextLimited = 0;
-    int current[2] = {-1, -1};  // numbers of my and the enemy's table
+    int current[2] = {-1, -1};               // numbers of my and the enemy's table
     std::vector<uint32_t> terrain, country;  // of every cell
     const XLogicMap* map = nullptr;
     int width = 0;

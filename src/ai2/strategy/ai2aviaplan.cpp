@@ -8,15 +8,18 @@
 #include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2resource.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
 ai2AviaPlan::ai2AviaPlan(XCountry* country, XGameData* game, ai2Typer* typer,
                          ai2Precalculator* precalculator)
-    : pGameData(game), pTyper(typer), pPrecalculator(precalculator), pCountry(country),
+    : pGameData(game),
+      pTyper(typer),
+      pPrecalculator(precalculator),
+      pCountry(country),
       vecMoney(256) {
   double m = 0.0;
   for (const XUnit* u : pPrecalculator->GetMyBomderPotentialTargets(pCountry))
@@ -76,13 +79,12 @@ void ai2AviaPlan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
   std::erase_if(lstMyVUnits, [&](const ai2MyVirtualUnit* v) { return v->phase == phase; });
 }
 
-int ai2AviaPlan::GetMyResources(const XCountry* country, int nTurn,
-                                AI2_MONEY_PHASE phase) const {
+int ai2AviaPlan::GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const {
   return CountResources(lstMyResources, country, nTurn, phase);
 }
 
-void ai2AviaPlan::SpendResources(int32_t* spent, int nSpending, const XCountry* country,
-                                 int nTurn, AI2_MONEY_PHASE phase) {
+void ai2AviaPlan::SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
+                                 AI2_MONEY_PHASE phase) {
   if (nSpending != pTyper->GetValue(UK_AVIA))
     QN_assert_failed("nSpending == pTyper->GetValue( UK_AVIA )", __FILE__, __LINE__);
   --nPlanes;

@@ -75,7 +75,7 @@ class ai2AviaPlan {
   myList<ai2Bomber*> lstBombers;
   myList<ai2Resource*> lstMyResources;    // owned
   myList<ai2MyVirtualUnit*> lstMyVUnits;  // owned
-  myVector<int> vecMoney;  // money received per paying country id
+  myVector<int> vecMoney;                 // money received per paying country id
   int nPlanes = 0;
 };
 

@@ -16,12 +16,12 @@
 #include "ai2/strategy/ai2purchaser.h"
 #include "ai2/strategy/ai2resource.h"
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
+#include "rules/data/hooks.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/data/hooks.h"
-#include "rules/board/unit.h"
 
 namespace Windows {
 

@@ -129,7 +129,7 @@ class ai2Manager {
   const myTable<ai2MyVirtualUnit*>& GetTblVUnits() const { return tblVUnits; }
 
  private:
-  myList<ai2Plan*> plans;  // one per target country, ascending ids; owned
+  myList<ai2Plan*> plans;            // one per target country, ascending ids; owned
   myList<ai2NavalPlan*> navalPlans;  // owned
   myList<ai2AviaPlan*> aviaPlans;    // owned
   myList<XCountry*> lstToDisclose;   // chosen by the last pass

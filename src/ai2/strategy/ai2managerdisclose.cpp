@@ -13,10 +13,10 @@
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
-#include "rules/game/gamedata.h"
-#include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/scenario.h"
 
 namespace Windows {
 
@@ -24,7 +24,9 @@ void ai2Manager::FreeUnowned(myList<ai2Resource*>& resources, const myList<ai2Pl
                              const myList<ai2NavalPlan*>& navalOwners,
                              const myList<ai2AviaPlan*>& aviaOwners) {
   std::set<const ai2Resource*> owned;
-  const auto take = [&](const myList<ai2Resource*>& held) { owned.insert(held.begin(), held.end()); };
+  const auto take = [&](const myList<ai2Resource*>& held) {
+    owned.insert(held.begin(), held.end());
+  };
   for (const ai2Plan* plan : owners) {
     take(plan->GetMyResourceList());
     take(plan->GetEnResourceList());
@@ -127,18 +129,18 @@ void ai2Manager::GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const {
         p->TargetWillBeDisclosed();
         myList<ai2Resource*> disclosure;
         AppendRecords(disclosure, t->am.amDisclosure, own, t, AMP_DISCLOSE, earlier ? 1 : 0,
-                  earlier ? 0 : -1);
+                      earlier ? 0 : -1);
         for (ai2Resource* r : disclosure) p->Add(r);
         const long long R = t->am.amTotalRevenue;
         const long long V = t->am.amRevenueDoze;
         const bool total = pGameData->IsMyTotalControl(t) != 0;
         if (total)
           AppendRecords(resources, t->nBank + (guerrillaPhase ? std::min(R, V) : 0), own, t,
-                    AMP_DEPLOYMENT, earlier ? 1 : 0, earlier ? 0 : -1);
+                        AMP_DEPLOYMENT, earlier ? 1 : 0, earlier ? 0 : -1);
         if (total || t->isVirgin())
           for (int j = 1; j <= 3; ++j)
             AppendRecords(resources, std::min(V, R - j * V), own, t, AMP_DEPLOYMENT,
-                      earlier ? j + 1 : 0, earlier ? j : -1);
+                          earlier ? j + 1 : 0, earlier ? j : -1);
       }
     };
     const auto inspect = [&](const myList<ai2Plan*>& trial) {
@@ -187,7 +189,8 @@ std::vector<std::pair<uint32_t, bool>> ai2Manager::UrgencyRun() const {
       threatened.emplace_back(t->id, threat > t->am.amGuerilla);
     }
   };
-  WhatIf({}, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, inspect);
+  WhatIf(
+      {}, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, inspect);
   return threatened;
 }
 
@@ -224,8 +227,8 @@ XCountry* ai2Manager::GetMostUsableCountryForDisclosure(myList<XCountry*>& list)
   ai2ParallelFor(runs.size(), [&](size_t r) {
     const size_t k = runs[r];
     const myList<XCountry*> one{countries[k]};
-    value[k] =
-        WhatIf(one, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, [](const myList<ai2Plan*>&) {});
+    value[k] = WhatIf(
+        one, [](myList<ai2Plan*>&, myList<ai2Resource*>&) {}, [](const myList<ai2Plan*>&) {});
   });
   if (bKeepUsabilityShares)
     for (const size_t k : runs) keptDisclosureValues.emplace(countries[k]->id, value[k]);

@@ -15,10 +15,10 @@
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -47,8 +47,8 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
     if (now == AMP_GUERILLA && c->isMustSetupGuerilla(own))
       AppendRecords(out, G, own, c, AMP_GUERILLA, 0, 0);
     if (pGameData->IsMyTotalControl(c)) {
-      AppendRecords(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT,
-                    1, 0);
+      AppendRecords(out, B + (now == AMP_GUERILLA ? std::min(R, V) : 0), own, c, AMP_DEPLOYMENT, 1,
+                    0);
       for (int t = 1; t <= 3; ++t)
         AppendRecords(out, std::min(R - t * V, V), own, c, AMP_DEPLOYMENT, t + 1, t);
     }
@@ -106,9 +106,9 @@ void ai2Manager::UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit
   }
 }
 
-double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
-                                                  const myList<ai2Resource*>& resourceList,
-                                                  const myList<ai2MyVirtualUnit*>& vunitList) const {
+double ai2Manager::PreliminaryDistributeResources(
+    const myList<ai2Plan*>& planList, const myList<ai2Resource*>& resourceList,
+    const myList<ai2MyVirtualUnit*>& vunitList) const {
   return PreliminaryDistributeResources(planList, {}, {}, resourceList, vunitList);
 }
 
@@ -169,11 +169,10 @@ struct ItemTop {
 
 }  // namespace
 
-double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planList,
-                                                  const myList<ai2NavalPlan*>& navalList,
-                                                  const myList<ai2AviaPlan*>& aviaList,
-                                                  const myList<ai2Resource*>& resourceList,
-                                                  const myList<ai2MyVirtualUnit*>& vunitList) const {
+double ai2Manager::PreliminaryDistributeResources(
+    const myList<ai2Plan*>& planList, const myList<ai2NavalPlan*>& navalList,
+    const myList<ai2AviaPlan*>& aviaList, const myList<ai2Resource*>& resourceList,
+    const myList<ai2MyVirtualUnit*>& vunitList) const {
   const COLOR own = pGameData->player->color;
   const XLogicMap& map = *pGameData->logic_map;
 
@@ -459,8 +458,8 @@ double ai2Manager::PreliminaryDistributeResources(const myList<ai2Plan*>& planLi
     for (size_t k = 0; k < vunits.size(); ++k) {
       if (vTaken[k]) continue;
       consider(
-          vTop[k], [&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit,
-          k, P, landChanged, false);
+          vTop[k], [&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit, k,
+          P, landChanged, false);
     }
     for (size_t u = 0; u < ships.size(); ++u) {
       if (shipTaken[u]) continue;

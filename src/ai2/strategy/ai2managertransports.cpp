@@ -10,9 +10,9 @@
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
 #include "rules/board/country.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -241,8 +241,11 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
                 !(k.bBound && k.dGain > Unbuyable(lost)))
               rating = k.dGain - lost;
             else
-              trials.push_back(Trial{.unit = std::move(trial), .plan = j, .kept = &k,
-                                     .rating = &rating, .lost = lost});
+              trials.push_back(Trial{.unit = std::move(trial),
+                                     .plan = j,
+                                     .kept = &k,
+                                     .rating = &rating,
+                                     .lost = lost});
           }
         for (const ai2MyVirtualUnitDonation& d : offer.units) {
           d.pPlan->Add(d.pUnit);

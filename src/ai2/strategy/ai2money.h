@@ -7,8 +7,8 @@
 #include "ai2/core/ai2defs.h"
 #include "ai2/strategy/ai2resource.h"
 #include "platform/base/logging.h"
-#include "rules/data/helpers.h"
 #include "rules/board/country.h"
+#include "rules/data/helpers.h"
 
 namespace Windows {
 

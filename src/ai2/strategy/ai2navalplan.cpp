@@ -8,9 +8,9 @@
 #include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2resource.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -48,15 +48,14 @@ void ai2NavalPlan::Add(ai2MyVirtualUnit* vunit) {
   dEstMyForces += pTyper->GetValue(vunit->kind);
 }
 
-void ai2NavalPlan::SpendResources(int32_t* spent, int nSpending, const XCountry* country,
-                                  int nTurn, AI2_MONEY_PHASE phase) {
+void ai2NavalPlan::SpendResources(int32_t* spent, int nSpending, const XCountry* country, int nTurn,
+                                  AI2_MONEY_PHASE phase) {
   dEstMyForces -= nSpending;
   if (PayResources(lstMyResources, spent, nSpending, country, nTurn, phase) != 0)
     QN_assert_failed("nSpending == 0", __FILE__, __LINE__);
 }
 
-int ai2NavalPlan::GetMyResources(const XCountry* country, int nTurn,
-                                 AI2_MONEY_PHASE phase) const {
+int ai2NavalPlan::GetMyResources(const XCountry* country, int nTurn, AI2_MONEY_PHASE phase) const {
   return CountResources(lstMyResources, country, nTurn, phase);
 }
 
@@ -118,8 +117,7 @@ void ai2NavalPlan::BuildTargets() {
     lstTargets[k].clear();
     for (const XUnit* e : lstEnUnits) {
       myList<XPOS> near;
-      map.GetNearestAreas(near, UA_FLY, e->pos, 10, 10 * k, false, tblIsNoProhibited, true,
-                          false);
+      map.GetNearestAreas(near, UA_FLY, e->pos, 10, 10 * k, false, tblIsNoProhibited, true, false);
       for (const XPOS& h : near) {
         if (!flags.IsValid(h.x, h.y) || flags[h]) continue;
         flags[h] = true;

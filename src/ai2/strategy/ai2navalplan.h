@@ -78,8 +78,8 @@ class ai2NavalPlan {
   double dPriority = 50.0;
   myList<XUnit*> lstMyUnits;
   myList<XUnit*> lstEnUnits;
-  myList<ai2Resource*> lstMyResources;  // owned
-  myList<ai2Resource*> lstEnResources;  // owned
+  myList<ai2Resource*> lstMyResources;    // owned
+  myList<ai2Resource*> lstEnResources;    // owned
   myList<ai2MyVirtualUnit*> lstMyVUnits;  // owned
   double dEstMyForces = 0.0001;
   double dEstEnForces = 0.0001;

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "ai2/core/ai2parallel.h"
+#include "ai2/core/ai2util.h"
 #include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2money.h"
 #include "ai2/strategy/ai2resource.h"
-#include "ai2/core/ai2util.h"
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 namespace Windows {
 
@@ -27,8 +27,7 @@ double GetProbabilityOfTransporting(double x) {
 
 ai2Plan::ai2Plan(const XCountry* target, XGameData* game, ai2Util* util, ai2Typer* typer,
                  ai2Precalculator* precalculator)
-    : pGameData(game), pUtil(util), pTyper(typer), pPrecalculator(precalculator),
-      pCountry(target) {
+    : pGameData(game), pUtil(util), pTyper(typer), pPrecalculator(precalculator), pCountry(target) {
   const int g = Guerrilla();
   const COLOR me = MyColor();
   const COLOR en = EnColor();
@@ -36,7 +35,8 @@ ai2Plan::ai2Plan(const XCountry* target, XGameData* game, ai2Util* util, ai2Type
   const myList<XUnit*>& enHolders = pPrecalculator->GetEnHolders(pCountry);
   const myList<XUnit*>& myHolders = pPrecalculator->GetMyHolders(pCountry);
   dEstEnHolders = 0.0001 + CountPrices(enHolders);
-  if (pGameData->IsDisclosedEnemy(pCountry) || pCountry->WasAttackedBy(me)) dEstEnHolders += 1.3 * g;
+  if (pGameData->IsDisclosedEnemy(pCountry) || pCountry->WasAttackedBy(me))
+    dEstEnHolders += 1.3 * g;
   if (pCountry->colCapitalColor == en) dEstEnHolders += 1.0;
   dEstMyHolders = 0.0001 + CountPrices(myHolders);
   if (pGameData->IsAlly(pCountry) || pCountry->WasAttackedBy(en)) dEstMyHolders += 1.3 * g;
@@ -161,8 +161,8 @@ void ai2Plan::RemoveMyVUnits(AI2_MONEY_PHASE phase) {
   dEstMyForces -= TakeVUnits(lstMyVUnits, phase, *pTyper);
 }
 
-double ai2Plan::GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country,
-                                       int nTurn, AI2_MONEY_PHASE phase) const {
+double ai2Plan::GetLeastUsableVCmbUnit(ai2MyVirtualUnit*& vunit, const XCountry* country, int nTurn,
+                                       AI2_MONEY_PHASE phase) const {
   vunit = nullptr;
   double best = 10000.0;
   for (ai2MyVirtualUnit* v : lstMyVUnits) {
@@ -403,8 +403,10 @@ double ai2Plan::GetUsability(const ai2Resource* res) const {
 // A planned unit weighs its two efficiencies the other way round from a real
 // unit: the own one decides the probability and takes its share.
 double ai2Plan::GetUsability(const ai2MyVirtualUnit* vunit) const {
-  const double e0 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, false));
-  const double e1 = GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, true));
+  const double e0 =
+      GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, false));
+  const double e1 =
+      GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, true));
   const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(vunit->kind) * e0);
   return GetPriority(MyColor()) * ((1.0 - p) * e1 + p * e0);
 }
@@ -465,7 +467,8 @@ void ai2Plan::BuildTblsMPsToTarget() {
     const double dmp = d.mp;
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2) {
-        const double e = _GetEfficiency(a(x, y) / dmp) * (1.0 - w) + _GetEfficiency(b(x, y) / dmp) * w;
+        const double e =
+            _GetEfficiency(a(x, y) / dmp) * (1.0 - w) + _GetEfficiency(b(x, y) / dmp) * w;
         out(x, y) = static_cast<int>(dmp * _GetTurns(e));
       }
   });

@@ -272,8 +272,8 @@ class ai2Plan {
   const XCountry* pCountry = nullptr;
   myList<XUnit*> lstMyUnits;
   myList<XUnit*> lstEnUnits;
-  myList<ai2Resource*> lstMyResources;  // owned
-  myList<ai2Resource*> lstEnResources;  // owned
+  myList<ai2Resource*> lstMyResources;    // owned
+  myList<ai2Resource*> lstEnResources;    // owned
   myList<ai2MyVirtualUnit*> lstMyVUnits;  // owned
   double dMyPriority = 0.0;
   double dEnPriority = 0.0;

@@ -15,10 +15,10 @@
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2transportestimator.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -54,8 +54,7 @@ void AppendPassengersKey(std::vector<uint32_t>& key, const myList<XUnit*>& passe
 // emptied, so the reference outlives the lock.
 template <class Map, class Compute>
 const typename Map::mapped_type& Remembered(std::mutex& lock, Map& map,
-                                            const typename Map::key_type& key,
-                                            Compute compute) {
+                                            const typename Map::key_type& key, Compute compute) {
   {
     const std::lock_guard<std::mutex> hold(lock);
     const auto known = map.find(key);
@@ -326,7 +325,8 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                 kNoPathCost);
     const int mp = pTyper->GetMP(vtransport->kind);
     for (const XPOS& h : vtransport->places)
-      if (starts.IsValid(h.x, h.y) && !pGameData->GetUnit(h)) starts[h] = vtransport->nTurnReady * mp;
+      if (starts.IsValid(h.x, h.y) && !pGameData->GetUnit(h))
+        starts[h] = vtransport->nTurnReady * mp;
     kept.pTransport = kept.bKeep ? vtransport : nullptr;
   }
 
@@ -727,7 +727,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   double total = 0.0;
   const int g0 = GetGamePhase(pGameData->game_phase) == AMP_GUERILLA ? 1 : 2;
   const double e0 = _GetEfficiency(g0);
-  const size_t places = static_cast<size_t>(std::max(0, pTyper->GetTransportCapacity(vtransport->kind)));
+  const size_t places =
+      static_cast<size_t>(std::max(0, pTyper->GetTransportCapacity(vtransport->kind)));
   if (passengers.size() + vpassengers.size() < places) GetSlowCombatUnits(candidates, e0);
   // Each round takes the first candidate (in list order) of the greatest
   // gain above the total. Candidates are tried from the highest bound down,

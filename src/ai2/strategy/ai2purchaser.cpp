@@ -13,10 +13,10 @@
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/strategy/ai2resource.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -33,8 +33,12 @@ myList<XPOS> Territory(const XCountry* c, UNIT_ABILITY ability) {
 
 ai2Purchaser::ai2Purchaser(XGameData* game, myTable<ai2MyVirtualUnit*>& vunits, ai2Util* util,
                            ai2Typer* typer, ai2Precalculator* precalculator)
-    : pGameData(game), pUtil(util), pTyper(typer), pPrecalculator(precalculator),
-      pFactory(new ai2Factory(typer)), tblVUnits(vunits) {}
+    : pGameData(game),
+      pUtil(util),
+      pTyper(typer),
+      pPrecalculator(precalculator),
+      pFactory(new ai2Factory(typer)),
+      tblVUnits(vunits) {}
 
 ai2Purchaser::~ai2Purchaser() {
   delete pFactory;
@@ -86,8 +90,7 @@ void ai2Purchaser::BuildSoftProhibition(const ai2Plan* plan, const XCountry* cou
 // ---- Border cover and promotions --------------------------------------------------------
 
 void ai2Purchaser::CoverBorders(myList<ai2MyVirtualUnit*>& vunits, myList<ai2Resource*>& rest,
-                                myList<ai2Resource*>& consumed,
-                                const myList<ai2Resource*>& all) {
+                                myList<ai2Resource*>& consumed, const myList<ai2Resource*>& all) {
   const COLOR own = pGameData->player->color;
   rest = all;
   std::map<int, std::pair<const XCountry*, myList<ai2Resource*>>> queues;
@@ -176,14 +179,13 @@ void ai2Purchaser::ScheduleCombatPurchases(int& money, ai2Plan* plan, const XCou
   const XCountry* target = plan->GetCountry();
   BuildSoftProhibition(plan, country);
   myList<XPOS> candidates = plan->Get2LstTo(kind, true);
-  if (kind == UK_LBOT &&
-      (pGameData->IsEnemyTotalControl(target) ||
-       (plan->GetEnRealizationRatio() > 2.0 && !AreSameID(country, target)))) {
+  if (kind == UK_LBOT && (pGameData->IsEnemyTotalControl(target) ||
+                          (plan->GetEnRealizationRatio() > 2.0 && !AreSameID(country, target)))) {
     const int mp = pTyper->GetMP(UK_LBOT);
     candidates.clear();
     pGameData->logic_map->GetNearestAreas(candidates, pTyper->GetAbility(UK_LBOT),
-                                          Territory(target, UA_LIGHT), mp, mp, true, tblSoft,
-                                          true, false);
+                                          Territory(target, UA_LIGHT), mp, mp, true, tblSoft, true,
+                                          false);
   }
   const XLogicMap& map = *pGameData->logic_map;
   if (tblSource.GetWidth() != map.GetWidth() || tblSource.GetHeight() != map.GetHeight())
@@ -204,8 +206,8 @@ void ai2Purchaser::ScheduleCombatPurchases(int& money, ai2Plan* plan, const XCou
   }
 }
 
-void ai2Purchaser::SchedulePreHoldersPurchases(int& money, ai2Plan* plan,
-                                               const XCountry* country, AI2_MONEY_PHASE phase) {
+void ai2Purchaser::SchedulePreHoldersPurchases(int& money, ai2Plan* plan, const XCountry* country,
+                                               AI2_MONEY_PHASE phase) {
   const XCountry* target = plan->GetCountry();
   const XLogicMap& map = *pGameData->logic_map;
   double holders = 0.0;
@@ -257,8 +259,8 @@ void ai2Purchaser::ScheduleSurplusPurchases(const myList<ai2Plan*>& plans, AI_UN
 }
 
 void ai2Purchaser::ScheduleDistantPurchases(int& money, ai2Plan* plan, const XCountry* country,
-                                            AI_UNIT_KIND kind, int nTurn,
-                                            AI2_MONEY_PHASE phase, bool tankLimit) {
+                                            AI_UNIT_KIND kind, int nTurn, AI2_MONEY_PHASE phase,
+                                            bool tankLimit) {
   const int price = pTyper->GetValue(kind);
   if (price > money) return;
   const myList<XPOS> hexes = Territory(country, UA_LIGHT);

@@ -127,8 +127,8 @@ void ai2TransportEstimator::SiftDown(ai2TransStruc item, int k) {
 
 void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
   if (!(_numelements < _size)) {
-    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"",
-                     __FILE__, __LINE__);
+    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"", __FILE__,
+                     __LINE__);
     return;
   }
   SiftUp<false>(item, _numelements++);
@@ -182,8 +182,8 @@ void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
   } else if (_numelements < _size) {
     SiftUp<true>(item, _numelements++);
   } else {
-    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"",
-                     __FILE__, __LINE__);
+    QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"", __FILE__,
+                     __LINE__);
   }
 }
 
@@ -229,7 +229,9 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTab
   int* const arrival = slot->arrival.data();
   XPOS* const unloadAt = slot->unloading.data();
   const int* const cost = slot->move.data();
-  const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
+  const auto cell = [width](XPOS p) {
+    return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y;
+  };
 
   // Each hex is expanded once at its final cost and pushes at most six
   // items, so the queue never fills.
@@ -339,7 +341,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     SizeAndFill(move, map, kNoPathCost);
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2)
-        if (free(x, y)) move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+        if (free(x, y))
+          move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
     if (forbiddenMapSized) {
       moveForbidden.resize(cells);
       std::memcpy(moveForbidden.data(), forbidden.GetData(), cells);
@@ -355,7 +358,9 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   const FloodMemo& flood = Flood(arrival, move);
   const int* const arrivalAt = flood.arrival.data();
   const XPOS* const unloadAt = flood.unloading.empty() ? nullptr : flood.unloading.data();
-  const auto cell = [width](XPOS p) { return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y; };
+  const auto cell = [width](XPOS p) {
+    return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y;
+  };
 
   // 5. States enter the heap when first reached; until then a state costs
   // 16843009, is in no heap slot and reads as the template (it gets its
@@ -427,9 +432,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         if (ownAt[i] < kNoPathCost && moveAt[i] < kNoPathCost && free(x, y))
           starts.push_back(XPOS(x, y));
       }
-    std::sort(starts.begin(), starts.end(), [](const XPOS& a, const XPOS& b) {
-      return a.x != b.x ? a.x < b.x : a.y < b.y;
-    });
+    std::sort(starts.begin(), starts.end(),
+              [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   } else {
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2)
@@ -612,8 +616,7 @@ bool CheckedCounts(const myList<const myTable<int>*>& tables, const myList<XUnit
   if (passengers.size() <= static_cast<size_t>(kEstimatorPassengers) &&
       tables.size() >= passengers.size())
     return true;
-  QN_assert_failed("passengers.size()<=4 && tables.size()>=passengers.size()", __FILE__,
-                   __LINE__);
+  QN_assert_failed("passengers.size()<=4 && tables.size()>=passengers.size()", __FILE__, __LINE__);
   return false;
 }
 

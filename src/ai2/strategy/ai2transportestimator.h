@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
-#include "rules/data/helpers.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
 namespace Windows {
@@ -25,12 +25,12 @@ inline constexpr int kEstimatorPassengers = 4;
 inline constexpr int kEstimatorMasks = 1 << kEstimatorPassengers;
 
 // Answers of the estimator and of its wrappers.
-inline constexpr double kEstimatorUnreached = 1e6;      // no complete plan
-inline constexpr double kEstimatorStranded = 10000.0;   // all aboard, nowhere to unload
-inline constexpr double kEstimatorNoStart = 168430.0;   // the wrappers' value when no search ran
-inline constexpr int kEstimatorNoWay = 100000;          // a passenger's cost to target above this: no way
-inline constexpr int kEstimatorLoadLimit = 1000000;     // a loading cost above this: cannot load
-inline constexpr int kEstimatorCostLimit = 10000000;    // search costs from here on: stop
+inline constexpr double kEstimatorUnreached = 1e6;     // no complete plan
+inline constexpr double kEstimatorStranded = 10000.0;  // all aboard, nowhere to unload
+inline constexpr double kEstimatorNoStart = 168430.0;  // the wrappers' value when no search ran
+inline constexpr int kEstimatorNoWay = 100000;  // a passenger's cost to target above this: no way
+inline constexpr int kEstimatorLoadLimit = 1000000;   // a loading cost above this: cannot load
+inline constexpr int kEstimatorCostLimit = 10000000;  // search costs from here on: stop
 
 // One heap item: a state and its cost.
 struct ai2TransStruc {
@@ -148,7 +148,8 @@ class ai2TransportEstimator {
   // the same two tables.
   const FloodMemo& Flood(const myTable<int>& start, const myTable<int>& move);
   // A passenger's loading table from its current hex.
-  void BuildLoadTable(myTable<int>& out, const XUnit* passenger, const myTable<bool>& forbidden) const;
+  void BuildLoadTable(myTable<int>& out, const XUnit* passenger,
+                      const myTable<bool>& forbidden) const;
 
   const XLogicMap* pMap = nullptr;
   int mMapWidth = 0, mMapHeight = 0;  // pMap's shape

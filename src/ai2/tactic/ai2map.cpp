@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

@@ -85,12 +85,12 @@ class ai2Map {
   // Computes nothing.
   void CalcSeaForces(XGameData* gameData);
 
-  myVector<ai2Country*> countries;   // by increasing id; owned
+  myVector<ai2Country*> countries;     // by increasing id; owned
   myVector<ai2WaterNode*> waterNodes;  // owned
-  myTable<int> tblDistance;  // step at which the hex joined its zone; -1 none
-  myTable<int> tblIsBorder;  // 1 at a zone's edge, else -1
-  myTable<int> tblNodeId;    // water node of the hex; -1 none
-  myTable<ai2WaterWay*> waterWays;  // node x node; owned
+  myTable<int> tblDistance;            // step at which the hex joined its zone; -1 none
+  myTable<int> tblIsBorder;            // 1 at a zone's edge, else -1
+  myTable<int> tblNodeId;              // water node of the hex; -1 none
+  myTable<ai2WaterWay*> waterWays;     // node x node; owned
   XLogicMap* logicMap = nullptr;
   XCountryList* countryList = nullptr;
 };

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ai2/tactic/ai2tacticrecords.h"
-#include "rules/game/history.h"
-#include "rules/game/movecmds.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unittype.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
+#include "rules/game/movecmds.h"
 
 namespace Windows {
 
@@ -44,7 +44,9 @@ struct ai2MoveScratch {
 
 namespace {
 
-double Des(const ai2TacticMyUnit& u, const XPOS& p) { return (*u.des)[p]; }
+double Des(const ai2TacticMyUnit& u, const XPOS& p) {
+  return (*u.des)[p];
+}
 
 void PutGrowing(ai2MoveHeap& heap, const ai2MoveHeapItem& item) {
   if (heap.GetCount() + 1 >= heap.GetCapacity()) heap.Grow(2 * heap.GetCapacity() + 2);
@@ -159,8 +161,7 @@ int ai2Move::GetEst() {
         const XPOS h = d.candidates[k];
         if (assigned[h] != -1) continue;
         const int j = occupant[h];
-        if (j != -1 && j != i &&
-            (unitData[j].target == NO_XPOS || unitData[j].chain == d.chain))
+        if (j != -1 && j != i && (unitData[j].target == NO_XPOS || unitData[j].chain == d.chain))
           continue;
         const double value = base + Des(units[i], h);
         if (value > best) {

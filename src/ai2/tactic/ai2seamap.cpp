@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ai2/tactic/ai2map.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 
 namespace Windows {
 

@@ -12,13 +12,13 @@
 #include "ai2/tactic/ai2fire.h"
 #include "ai2/tactic/ai2map.h"
 #include "ai2/tactic/ai2moveoptimizer.h"
-#include "rules/game/firecmds.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/firecmds.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 
 namespace Windows {
 
@@ -228,6 +228,5 @@ void ai2Tactic::DistributeFire() {
   ai2TacticFire fire(gameData, typer);
   fire.OptimizeFire(myUnits, enUnits);
 }
-
 
 }  // namespace Windows

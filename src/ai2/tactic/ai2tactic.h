@@ -94,11 +94,11 @@ class ai2Tactic {
   // The combat data, in the order the turn builds it.
   myVector<ai2TacticMyUnit> myUnits;
   myVector<ai2TacticEnUnit> enUnits;
-  myTable<int> unitAtStart;   // own record on the hex when built; -1 none
-  myTable<int> unitAt;        // own record on the hex now; -1 none
-  myTable<bool> prohibited;   // own units must not go there
-  myTable<bool> enProhibited; // enemy units cannot go there
-  myTable<int> enDamage;      // enemy fire power reaching the hex next turn
+  myTable<int> unitAtStart;        // own record on the hex when built; -1 none
+  myTable<int> unitAt;             // own record on the hex now; -1 none
+  myTable<bool> prohibited;        // own units must not go there
+  myTable<bool> enProhibited;      // enemy units cannot go there
+  myTable<int> enDamage;           // enemy fire power reaching the hex next turn
   ai2Map* strategicMap = nullptr;  // owned; read by nothing in the turn
   XGameData* gameData = nullptr;
   XLogicMap* logicMap = nullptr;

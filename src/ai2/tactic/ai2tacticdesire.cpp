@@ -9,12 +9,12 @@
 #include "ai2/strategy/ai2plan.h"
 #include "ai2/tactic/ai2tactic.h"
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/player.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -91,9 +91,9 @@ void ai2Tactic::BuildProhibitedTbl(myList<ai2Plan*> plans) {
   bool closed[XCountryList::SLOTS] = {};
   for (unsigned id = 1; countries && id < XCountryList::SLOTS; ++id) {
     const XCountry* c = countries->Get(id);
-    closed[id] = c && ((c->isVirgin() && c->isHiddenAlly(own)) ||
-                       (!c->isTotalControl(own, logicMap) && c->am.amGuerilla > 0) ||
-                       c->bDisabled != 0);
+    closed[id] =
+        c && ((c->isVirgin() && c->isHiddenAlly(own)) ||
+              (!c->isTotalControl(own, logicMap) && c->am.amGuerilla > 0) || c->bDisabled != 0);
   }
   for (int x = 0; x < w; ++x) {
     for (int y = x & 1; y < h; y += 2) {
@@ -187,8 +187,8 @@ void ai2Tactic::UpdateDesirability() {
     const XUnit* u = r.unit;
     const myTable<int>& toTarget = r.plan->GetTblMPsToTarget(u);
     const XPOS here = u->pos;
-    const bool onTable = toTarget.IsValid(here.x, here.y) && toTarget.GetWidth() == w &&
-                         toTarget.GetHeight() == h;
+    const bool onTable =
+        toTarget.IsValid(here.x, here.y) && toTarget.GetWidth() == w && toTarget.GetHeight() == h;
     static thread_local myTable<int> flood;
     const myTable<int>* dist = &toTarget;
     if (!onTable || toTarget[here] >= COST_IMPASSABLE) {

@@ -23,16 +23,16 @@ inline constexpr int kTacticPassengers = 4;
 struct ai2TacticMyUnit {
   XUnit* unit = nullptr;
   ai2Plan* plan = nullptr;
-  int32_t nPassengers = 0;  // a transport's entries in `passengers`
+  int32_t nPassengers = 0;                     // a transport's entries in `passengers`
   int32_t passengers[kTacticPassengers] = {};  // record indices, in grouping order
-  int32_t transport = -1;   // record of the carrying transport; -1 none or landed
-  int32_t step = 0;         // steps made; path[step] is the current hex
+  int32_t transport = -1;  // record of the carrying transport; -1 none or landed
+  int32_t step = 0;        // steps made; path[step] is the current hex
   XPOS path[kTacticPathLength] = {};
   int32_t mp[kTacticPathLength] = {};  // movement points left after k steps
-  int32_t target = -1;      // enemy record to fire on; -1 none
+  int32_t target = -1;                 // enemy record to fire on; -1 none
   myTable<double>* des = nullptr;      // desirability of every hex; owned
-  int32_t bHandled = 0;     // 1 once passengers landed from this transport
-  int32_t group = 0;        // 0 free; -1 a transport group's transport or passenger
+  int32_t bHandled = 0;                // 1 once passengers landed from this transport
+  int32_t group = 0;                   // 0 free; -1 a transport group's transport or passenger
 };
 
 // One enemy unit. `threatTbl` threads the circular list of hexes the unit

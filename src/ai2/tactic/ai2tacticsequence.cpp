@@ -22,7 +22,8 @@ ai2TacticSequence::SegmentList* ai2TacticSequence::SegmentsAt(int x, int y) {
   if (!hexSegments.IsValid(x, y)) return nullptr;
   SegmentList*& list = hexSegments(x, y);
   if (!list) {
-    if (!segmentStorage) segmentStorage = new dynamicListStorage<ai2TacticMapMoveSegment>(kSequenceBlock);
+    if (!segmentStorage)
+      segmentStorage = new dynamicListStorage<ai2TacticMapMoveSegment>(kSequenceBlock);
     list = new SegmentList(segmentStorage);
   }
   return list;
@@ -32,7 +33,9 @@ const ai2TacticSequence::SegmentList* ai2TacticSequence::GetSegments(int x, int 
   return hexSegments.IsValid(x, y) ? hexSegments(x, y) : nullptr;
 }
 
-int ai2TacticSequence::GetNotedMaxMove(int unit) const { return maxMoves[unit]; }
+int ai2TacticSequence::GetNotedMaxMove(int unit) const {
+  return maxMoves[unit];
+}
 
 int ai2TacticSequence::CheckValidity(myVector<ai2TacticMyUnit>& aUnits, XLogicMap* aMap) {
   units = &aUnits;

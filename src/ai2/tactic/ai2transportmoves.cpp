@@ -15,12 +15,12 @@
 #include "ai2/strategy/ai2transportestimator.h"
 #include "ai2/tactic/ai2tactic.h"
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 QN_FILE_LOGGER(sTransportMovesLog);
 
@@ -32,13 +32,16 @@ namespace {
 // pass issues a command or stops, so this is never reached in play.
 constexpr int kTransportPassCap = 1000;
 
-bool IsAboard(const XUnit* u) { return u->inside != 0; }
+bool IsAboard(const XUnit* u) {
+  return u->inside != 0;
+}
 
 }  // namespace
 
 // One call's working state.
 struct ai2Tactic::TransportRun {
-  TransportRun(ai2Tactic& tactic, int transport, ai2Plan* p) : t(tactic), tIdx(transport), plan(p) {}
+  TransportRun(ai2Tactic& tactic, int transport, ai2Plan* p)
+      : t(tactic), tIdx(transport), plan(p) {}
 
   ai2Tactic& t;
   int tIdx;
@@ -81,8 +84,8 @@ struct ai2Tactic::TransportRun {
     }
     myList<XPOS> starts;
     map().GetCircumferenceHexes(centre, 0, r, starts);
-    map().GetNearestAreas(out, u->m_info->ability, starts, u->m_info->mp, u->GetMP(0) + 10000,
-                          true, t.prohibited, COST_IMPASSABLE);
+    map().GetNearestAreas(out, u->m_info->ability, starts, u->m_info->mp, u->GetMP(0) + 10000, true,
+                          t.prohibited, COST_IMPASSABLE);
   }
 
   // The transport's Approach table onto `centre` in `scratch`. The
@@ -209,7 +212,8 @@ void ai2Tactic::TransportRun::Run() {
   XHistory& history = *t.gameData->turn_history;
   for (int pass = 0;; ++pass) {
     if (pass == kTransportPassCap) {
-      sTransportMovesLog.error("Transport %u: its moves stopped after %d passes", T->id, kTransportPassCap);
+      sTransportMovesLog.error("Transport %u: its moves stopped after %d passes", T->id,
+                               kTransportPassCap);
       return;
     }
     for (int i = 0; i < n; ++i) {

@@ -5,8 +5,8 @@
 
 #include "dx8/d3d/device.h"
 #include "dx8/d3d/surface.h"
-#include "dx8/gl/glerrors.h"
 #include "dx8/d3d/texture.h"
+#include "dx8/gl/glerrors.h"
 
 namespace Quarn {
 namespace {
@@ -23,7 +23,9 @@ IDirect3DBackSurface::~IDirect3DBackSurface() {
   }
 }
 
-int IDirect3DBackSurface::displayCount() { return gDisplays; }
+int IDirect3DBackSurface::displayCount() {
+  return gDisplays;
+}
 
 Windows::HRESULT IDirect3DBackSurface::UnlockRect() {
   const Windows::HRESULT result = IDirect3DSurfaceImp::UnlockRect();

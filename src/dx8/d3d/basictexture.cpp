@@ -40,7 +40,9 @@ void BasicTexture::MakeName() {
   if (mName == 0) mName = gNextName++;
 }
 
-GLuint BasicTexture::nextNameForTesting() { return gNextName; }
+GLuint BasicTexture::nextNameForTesting() {
+  return gNextName;
+}
 
 bool BasicTexture::CheckContext(const OurContext& context, bool create) {
   int32_t value = 0;
@@ -54,7 +56,9 @@ bool BasicTexture::CheckContext(const OurContext& context, bool create) {
   return true;
 }
 
-void BasicTexture::Upload(const OurContext&) { throw std::logic_error("upload() Not supported"); }
+void BasicTexture::Upload(const OurContext&) {
+  throw std::logic_error("upload() Not supported");
+}
 
 bool BasicTexture::IsRectTextureAvailable() {
   return hasExtension("GL_EXT_texture_rectangle") &&
@@ -88,9 +92,8 @@ void BasicTexture::MakeAddressScales(int width, int height, int textureWidth, in
   mScaleT = static_cast<float>(height) / static_cast<float>(textureHeight);
 }
 
-bool BasicTexture::checkTexImage2D(GLenum target, GLint level, GLint internalFormat,
-                                   GLsizei width, GLsizei height, GLint border, GLenum format,
-                                   GLenum type) {
+bool BasicTexture::checkTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                                   GLsizei height, GLint border, GLenum format, GLenum type) {
   const GLenum proxy =
       target == GL_TEXTURE_RECTANGLE_ARB ? GL_PROXY_TEXTURE_RECTANGLE_ARB : GL_PROXY_TEXTURE_2D;
   glTexImage2D(proxy, level, internalFormat, width, height, border, format, type, nullptr);

@@ -11,9 +11,9 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/direct3d.h"
+#include "dx8/d3d/texture.h"
 #include "dx8/image/ddsformat.h"
 #include "dx8/image/dxt.h"
-#include "dx8/d3d/texture.h"
 
 namespace Quarn {
 namespace {
@@ -33,7 +33,9 @@ struct DDSFile {
   uint64_t available = 0;           // bytes after the header
 };
 
-void badFile(int code) { QN_THROW("bad file", code); }
+void badFile(int code) {
+  QN_THROW("bad file", code);
+}
 
 // Steps common to both readers: the header, its pixel format, levels and
 // faces. False when the pixel format is not taken.
@@ -70,8 +72,8 @@ bool readHeader(const uint8_t* data, size_t size, DDSFile* file) {
       (caps & dds::DDSCAPS_COMPLEX) && (caps & dds::DDSCAPS_MIPMAP)) {
     const uint32_t count = w[dds::kMipMapCount];
     ddsReaderLog.debug("File has %d mipmaps!", static_cast<int>(count));
-    file->levels = static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(count, 1),
-                                                       dds::kMaxLevels));
+    file->levels =
+        static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(count, 1), dds::kMaxLevels));
   }
   file->faces = 1;
   if ((flags & dds::DDSD_CAPS) && (caps & dds::DDSCAPS_COMPLEX) &&
@@ -115,9 +117,12 @@ void wordsToNative(uint8_t* bytes, size_t count) {
 
 GLenum compressedFormat(DDSKind kind) {
   switch (kind) {
-    case DDSKind::kDXT1: return GL_COMPRESSED_RGB_S3TC_DXT1_EXT;
-    case DDSKind::kDXT3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case DDSKind::kDXT1:
+      return GL_COMPRESSED_RGB_S3TC_DXT1_EXT;
+    case DDSKind::kDXT3:
+      return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    default:
+      return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
   }
 }
 

@@ -276,7 +276,8 @@ void IDirect3DDeviceImp::blackenSurround() {
   glEnable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
-  const GLint bands[][4] = {{0, 0, x, H}, {x + bw, 0, W - x - bw, H}, {x, 0, bw, y}, {x, y + bh, bw, H - y - bh}};
+  const GLint bands[][4] = {
+      {0, 0, x, H}, {x + bw, 0, W - x - bw, H}, {x, 0, bw, y}, {x, y + bh, bw, H - y - bh}};
   for (const auto& b : bands) {
     if (b[2] <= 0 || b[3] <= 0) continue;
     glScissor(b[0], b[1], b[2], b[3]);
@@ -435,7 +436,8 @@ Windows::HRESULT IDirect3DDeviceImp::SetRenderTarget(Windows::IDirect3DSurface8*
   const bool intoTexture = surface->framebuffer() != 0;
   mTopRowFirst = SetClipOriginTopRowFirst(intoTexture) && intoTexture;
   ApplyViewport(surface->targetViewport());
-  if (SurfaceContainer* container = surface->owningTexture()) container->surfaceBecomesRenderTarget();
+  if (SurfaceContainer* container = surface->owningTexture())
+    container->surfaceBecomesRenderTarget();
   CardSettings& settings = surface->ensureCardSettings();
   mTextureStages.SetContext(mDrawingContext, mTextureContext, &settings);
   mLighting.SetContext(mDrawingContext);
@@ -508,9 +510,10 @@ void IDirect3DDeviceImp::ApplyViewport(const Windows::D3DVIEWPORT8& viewport) {
   const bool back = mState.renderTarget == mBackBuffer;
   const GLint px = back ? mPictureX : 0, py = back ? mPictureY : 0;
   const GLint x = px + static_cast<GLint>(viewport.X);
-  const GLint y = py + (mTopRowFirst ? static_cast<GLint>(viewport.Y)
-                                     : static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
-                                           static_cast<GLint>(viewport.Height));
+  const GLint y =
+      py + (mTopRowFirst ? static_cast<GLint>(viewport.Y)
+                         : static_cast<GLint>(desc.Height) - static_cast<GLint>(viewport.Y) -
+                               static_cast<GLint>(viewport.Height));
   const auto w = static_cast<GLsizei>(viewport.Width);
   const auto h = static_cast<GLsizei>(viewport.Height);
   glViewport(x, y, w, h);
@@ -754,8 +757,7 @@ Windows::HRESULT IDirect3DDeviceImp::SetVertexShader(Windows::DWORD handle) {
   if (!shader) return kDxFail;
   const auto index = static_cast<int>(shader->programIndex());
   IDirect3DSurfaceImp* target = mState.renderTarget;
-  const GLuint name =
-      static_cast<GLuint>(index + (target ? target->vertexProgramOffset() : 0));
+  const GLuint name = static_cast<GLuint>(index + (target ? target->vertexProgramOffset() : 0));
   if (target && !target->isVertexProgramKnown(index)) {
     glEnable(GL_VERTEX_PROGRAM_ARB);
     arb::BindProgram(GL_VERTEX_PROGRAM_ARB, name);
@@ -786,7 +788,9 @@ Windows::HRESULT IDirect3DDeviceImp::SetVertexShaderConstant(Windows::DWORD reg,
   return result;
 }
 
-void IDirect3DDeviceImp::StartTemporaryNoVertexPrograms() { glDisable(GL_VERTEX_PROGRAM_ARB); }
+void IDirect3DDeviceImp::StartTemporaryNoVertexPrograms() {
+  glDisable(GL_VERTEX_PROGRAM_ARB);
+}
 
 void IDirect3DDeviceImp::CleanTemporaryNoVertexPrograms() {
   SetVertexShader(mState.vertexShader ? mState.vertexShaderHandle : mState.fvf);

@@ -98,7 +98,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   // Always a render texture (devicetextures.cpp).
   Windows::HRESULT CreateTexture(Windows::UINT width, Windows::UINT height, Windows::UINT levels,
                                  Windows::DWORD usage, Windows::D3DFORMAT format,
-                                 Windows::D3DPOOL pool, Windows::IDirect3DTexture8** texture) override;
+                                 Windows::D3DPOOL pool,
+                                 Windows::IDirect3DTexture8** texture) override;
   Windows::HRESULT CreateVolumeTexture(Windows::UINT, Windows::UINT, Windows::UINT, Windows::UINT,
                                        Windows::DWORD, Windows::D3DFORMAT, Windows::D3DPOOL,
                                        Windows::IDirect3DVolumeTexture8**) override {

@@ -51,21 +51,25 @@ Frame readDefaultFramebuffer(GLenum buffer, GLint x, GLint y, GLint width, GLint
 
 }  // namespace
 
-void keepNextPresentedFrame() { gKeepNext = true; }
+void keepNextPresentedFrame() {
+  gKeepNext = true;
+}
 
 void IDirect3DDeviceImp::keepFrameIfAsked() {
   if (!gKeepNext || !mBackBuffer) return;
   gKeepNext = false;
   Windows::D3DSURFACE_DESC back{};
   mBackBuffer->GetDesc(&back);
-  gKept = readDefaultFramebuffer(GL_BACK, mPictureX, mPictureY, static_cast<GLint>(back.Width), static_cast<GLint>(back.Height));
+  gKept = readDefaultFramebuffer(GL_BACK, mPictureX, mPictureY, static_cast<GLint>(back.Width),
+                                 static_cast<GLint>(back.Height));
 }
 
 Windows::HRESULT IDirect3DDeviceImp::GetFrontBuffer(Windows::IDirect3DSurface8* destination) {
   if (!destination) return kDxFail;
   Windows::D3DSURFACE_DESC desc{};
   destination->GetDesc(&desc);
-  if (desc.Format != Windows::D3DFMT_A8R8G8B8 && desc.Format != Windows::D3DFMT_X8R8G8B8) return kDxFail;
+  if (desc.Format != Windows::D3DFMT_A8R8G8B8 && desc.Format != Windows::D3DFMT_X8R8G8B8)
+    return kDxFail;
   Frame frame;
   if (!gKept.pixels.empty()) {
     frame = std::move(gKept);
@@ -73,7 +77,8 @@ Windows::HRESULT IDirect3DDeviceImp::GetFrontBuffer(Windows::IDirect3DSurface8* 
   } else if (mBackBuffer) {
     Windows::D3DSURFACE_DESC back{};
     mBackBuffer->GetDesc(&back);
-    frame = readDefaultFramebuffer(GL_FRONT, mPictureX, mPictureY, static_cast<GLint>(back.Width), static_cast<GLint>(back.Height));
+    frame = readDefaultFramebuffer(GL_FRONT, mPictureX, mPictureY, static_cast<GLint>(back.Width),
+                                   static_cast<GLint>(back.Height));
   }
 
   Windows::D3DLOCKED_RECT locked{};
@@ -83,9 +88,10 @@ Windows::HRESULT IDirect3DDeviceImp::GetFrontBuffer(Windows::IDirect3DSurface8* 
   const GLint columns = std::min<GLint>(frame.width, static_cast<GLint>(desc.Width));
   for (GLint y = 0; y < rows; ++y) {
     // OpenGL's rows run bottom first; the surface's top row is the frame's top.
-    const uint32_t* from =
-        frame.pixels.data() + static_cast<size_t>(frame.height - 1 - y) * static_cast<size_t>(frame.width);
-    auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch));
+    const uint32_t* from = frame.pixels.data() + static_cast<size_t>(frame.height - 1 - y) *
+                                                     static_cast<size_t>(frame.width);
+    auto* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) *
+                                                     static_cast<size_t>(locked.Pitch));
     for (GLint x = 0; x < columns; ++x) to[x] = from[x] | 0xFF000000u;
   }
   return destination->UnlockRect();

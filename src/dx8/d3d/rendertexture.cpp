@@ -9,8 +9,8 @@
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
-#include "platform/base/timestuff.h"
 #include "platform/app/appdelegate.h"
+#include "platform/base/timestuff.h"
 
 namespace Quarn {
 namespace {
@@ -23,9 +23,9 @@ void drawInitialContent(int width, int height) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glActiveTexture(GL_TEXTURE0);
   for (const GLenum* target = dxTextureStages::gAllTexTypes; *target; ++target) glDisable(*target);
-  for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_FOG, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE,
-                     GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_VERTEX_PROGRAM_ARB,
-                     GL_FRAGMENT_PROGRAM_ARB})
+  for (GLenum cap :
+       {GL_LIGHTING, GL_DEPTH_TEST, GL_FOG, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_SCISSOR_TEST,
+        GL_STENCIL_TEST, GL_VERTEX_PROGRAM_ARB, GL_FRAGMENT_PROGRAM_ARB})
     glDisable(cap);
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
@@ -55,7 +55,9 @@ void drawInitialContent(int width, int height) {
 
 }  // namespace
 
-ID3DXRenderTextureImp::~ID3DXRenderTextureImp() { CleanupRenderTexture(); }
+ID3DXRenderTextureImp::~ID3DXRenderTextureImp() {
+  CleanupRenderTexture();
+}
 
 void ID3DXRenderTextureImp::SetupNewRenderTo(IDirect3DDeviceImp* device, SetupData& data) {
   Setup(device, data);
@@ -110,7 +112,8 @@ void ID3DXRenderTextureImp::CreateRenderTexture(SetupData& data) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, mTarget, mName, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mDepth);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status == GL_FRAMEBUFFER_COMPLETE) drawInitialContent(static_cast<int>(width), static_cast<int>(height));
+  if (status == GL_FRAMEBUFFER_COMPLETE)
+    drawInitialContent(static_cast<int>(width), static_cast<int>(height));
   glFinish();
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   glBindTexture(mTarget, 0);

@@ -22,7 +22,8 @@ class ID3DXRenderTextureImp : public ID3DXTextureImp {
   void CleanupRenderTexture();
 
   // Level 0 only (else -2020); the surface draws into the texture.
-  Windows::HRESULT GetSurfaceLevel(Windows::UINT level, Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT GetSurfaceLevel(Windows::UINT level,
+                                   Windows::IDirect3DSurface8** surface) override;
   // Storage for the texture in the context (the drawable's content in the
   // contexts that share the stage context's objects).
   void Upload(const OurContext& context) override;

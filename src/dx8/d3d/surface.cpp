@@ -163,10 +163,24 @@ void IDirect3DSurfaceImp::debugSave(const char* name) const {
   if (!mStore.bits || !name) return;
   FILE* file = std::fopen((std::string(name) + ".tga").c_str(), "wb");
   if (!file) return;
-  const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              static_cast<uint8_t>(mDesc.Width), static_cast<uint8_t>(mDesc.Width >> 8),
-                              static_cast<uint8_t>(mDesc.Height), static_cast<uint8_t>(mDesc.Height >> 8),
-                              static_cast<uint8_t>(mBytesPerPixel * 8), 0x20};
+  const uint8_t header[18] = {0,
+                              0,
+                              2,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              static_cast<uint8_t>(mDesc.Width),
+                              static_cast<uint8_t>(mDesc.Width >> 8),
+                              static_cast<uint8_t>(mDesc.Height),
+                              static_cast<uint8_t>(mDesc.Height >> 8),
+                              static_cast<uint8_t>(mBytesPerPixel * 8),
+                              0x20};
   std::fwrite(header, 1, sizeof header, file);
   std::vector<uint8_t> row(static_cast<size_t>(mDesc.Width) * mBytesPerPixel);
   for (uint32_t y = 0; y < mDesc.Height; ++y) {
@@ -175,7 +189,8 @@ void IDirect3DSurfaceImp::debugSave(const char* name) const {
     for (uint32_t x = 0; x < mDesc.Width; ++x) {
       uint32_t word = 0;
       std::memcpy(&word, from + x * 4, 4);
-      for (int b = 0; b < mBytesPerPixel; ++b) row[x * mBytesPerPixel + b] = static_cast<uint8_t>(word >> (8 * b));
+      for (int b = 0; b < mBytesPerPixel; ++b)
+        row[x * mBytesPerPixel + b] = static_cast<uint8_t>(word >> (8 * b));
     }
     std::fwrite(row.data(), 1, row.size(), file);
   }

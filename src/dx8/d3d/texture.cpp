@@ -67,8 +67,17 @@ const uint32_t* defaultImage() {
 bool isTgaHeader(const uint8_t* data, size_t size) {
   if (size < 18) return false;
   switch (data[2]) {
-    case 1: case 2: case 3: case 9: case 10: case 11: case 32: case 33: break;
-    default: return false;
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 11:
+    case 32:
+    case 33:
+      break;
+    default:
+      return false;
   }
   const int width = data[12] | data[13] << 8;
   const int height = data[14] | data[15] << 8;
@@ -192,7 +201,9 @@ bool ID3DXStandardTextureImp::supportsS3TC() {
   return gChecks.s3tc;
 }
 
-void ID3DXStandardTextureImp::resetSystemChecksForTesting() { gChecks = SystemChecks{}; }
+void ID3DXStandardTextureImp::resetSystemChecksForTesting() {
+  gChecks = SystemChecks{};
+}
 
 void ID3DXStandardTextureImp::SetupFormat(Windows::D3DFORMAT format) {
   if (format == Windows::D3DFMT_A8R8G8B8 || format == Windows::D3DFMT_X8R8G8B8) {
@@ -313,8 +324,8 @@ void ID3DXStandardTextureImp::SetupFromMemory(IDirect3DDeviceImp* device, const 
   } else {
     const char* hint = isTgaHeader(data, size) ? "temp.tga" : nullptr;
     ImageImporter importer;
-    if (!importer.open(data, size, hint)) QN_THROW(("image import: " +
-                                                    importer.error()).c_str(), -1);
+    if (!importer.open(data, size, hint))
+      QN_THROW(("image import: " + importer.error()).c_str(), -1);
     mDesc.Width = static_cast<Windows::UINT>(importer.width());
     mDesc.Height = static_cast<Windows::UINT>(importer.height());
     mDesc.Format = Windows::D3DFMT_A8R8G8B8;
@@ -386,7 +397,7 @@ void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
   // The scaler reads the pixel-store state of the current context.
   if (GetCurrentContext().isNull()) {
     textureLog.warn("no OpenGL context to scale the texture in; kept at %ux%u", mFaces[0][0].width,
-             mFaces[0][0].height);
+                    mFaces[0][0].height);
     return;
   }
   const MipRecord old = mFaces[0][0];
@@ -416,9 +427,9 @@ void ID3DXStandardTextureImp::ScaleDownCreatingMips(int width, int height) {
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  const GLint result = gluScaleImage(mPixelFormat, static_cast<GLint>(old.width),
-                                     static_cast<GLint>(old.height), mPixelType, old.data, width,
-                                     height, mPixelType, mFaces[0][0].data);
+  const GLint result =
+      gluScaleImage(mPixelFormat, static_cast<GLint>(old.width), static_cast<GLint>(old.height),
+                    mPixelType, old.data, width, height, mPixelType, mFaces[0][0].data);
   const GLenum error = QN_GL_ERRORS("gluScaleImage");
   if (result != 0 || error != 0) {
     restore();
@@ -443,7 +454,8 @@ int ID3DXStandardTextureImp::uploadMipsToGL(MipRecord* records, GLenum target, b
       const bool fresh = isNew || !record.uploaded;
       // Rows longer than the level (a pitch) are skipped over.
       const bool padded = !mCompressed && record.rowBytes != record.width * bytesPerPixel;
-      if (padded) glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(record.rowBytes / bytesPerPixel));
+      if (padded)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(record.rowBytes / bytesPerPixel));
       if (mCompressed) {
         if (fresh)
           glCompressedTexImage2D(target, level, mInternalFormat, w, h, 0,
@@ -489,8 +501,8 @@ void ID3DXStandardTextureImp::Upload(const OurContext&) {
   if (gChecks.clientStorage) glPixelStorei(kUnpackClientStorage, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   QN_GL_ERRORS("prep new");
-  const bool bothLevels = mLevelCount > 1 && mFaces[0] && mFaces[0][0].present &&
-                          mFaces[0][1].present;
+  const bool bothLevels =
+      mLevelCount > 1 && mFaces[0] && mFaces[0][0].present && mFaces[0][1].present;
   const bool autoMips = !bothLevels && gChecks.autoMipmaps;
   if (autoMips && mTarget != GL_TEXTURE_RECTANGLE_ARB)
     glTexParameteri(mTarget, GL_GENERATE_MIPMAP, 1);
@@ -576,8 +588,9 @@ void ID3DXUpdatedTextureImp::ShiftToNext(bool copy) {
   if (copy && from && from != to && from->mFaces[0] && to->mFaces[0]) {
     const auto& a = from->mFaces[0][0];
     const auto& b = to->mFaces[0][0];
-    std::memcpy(b.data, a.data, std::min<size_t>(static_cast<size_t>(a.rowBytes) * a.height,
-                                                 static_cast<size_t>(b.rowBytes) * b.height));
+    std::memcpy(b.data, a.data,
+                std::min<size_t>(static_cast<size_t>(a.rowBytes) * a.height,
+                                 static_cast<size_t>(b.rowBytes) * b.height));
   }
   // The surface (made by the first entry) shows the loading entry's pixels.
   for (Entry& entry : mSet) {

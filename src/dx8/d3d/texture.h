@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dx8/d3d/d3d8.h"
-#include "dx8/d3d/surface.h"
 #include "dx8/core/d3dximageinfo.h"
 #include "dx8/d3d/basictexture.h"
+#include "dx8/d3d/d3d8.h"
+#include "dx8/d3d/surface.h"
 #include "platform/win32/iunknown.h"
 
 namespace Quarn {
@@ -65,7 +65,8 @@ class ID3DXTextureImp : public UnknownImp<Windows::IDirect3DTexture8>,
   Windows::HRESULT GetLevelDesc(Windows::UINT level, Windows::D3DSURFACE_DESC* desc) override;
   // Level 0 only (else -2020): the surface, made on the first call, with a
   // reference for the caller.
-  Windows::HRESULT GetSurfaceLevel(Windows::UINT level, Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT GetSurfaceLevel(Windows::UINT level,
+                                   Windows::IDirect3DSurface8** surface) override;
   Windows::HRESULT LockRect(Windows::UINT, Windows::D3DLOCKED_RECT*, const Windows::RECT*,
                             Windows::DWORD) override {
     return 0;
@@ -119,8 +120,7 @@ class ID3DXStandardTextureImp : public ID3DXTextureImp {
   void SetupNewEmpty(IDirect3DDeviceImp* device, SetupData& data);
   // A rectangle texture over the surface's memory (the back buffer's 2D
   // image); the surface's container becomes this texture.
-  void SetupWithSurface(IDirect3DDeviceImp* device, IDirect3DSurfaceImp* surface,
-                        SetupData& data);
+  void SetupWithSurface(IDirect3DDeviceImp* device, IDirect3DSurfaceImp* surface, SetupData& data);
   // The OpenGL formats of the 32-bit formats; others leave them unset.
   void SetupFormat(Windows::D3DFORMAT format);
   // An owned buffer of size bytes (a buffer of someone else's is forgotten
@@ -138,7 +138,8 @@ class ID3DXStandardTextureImp : public ID3DXTextureImp {
   int uploadMipsToGL(MipRecord* records, GLenum target, bool isNew);
   // The base operation, with the surface over level 0's own pixels and size
   // (smaller than the description once rescaled).
-  Windows::HRESULT GetSurfaceLevel(Windows::UINT level, Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT GetSurfaceLevel(Windows::UINT level,
+                                   Windows::IDirect3DSurface8** surface) override;
   void flagModified() { mModified = 1; }
   void surfaceUnlocked() override { flagModified(); }
 
@@ -203,7 +204,8 @@ class ID3DXUpdatedTextureImp : public ID3DXTextureImp {
   ~ID3DXUpdatedTextureImp() override;
 
   void SetupNewEmpty(IDirect3DDeviceImp* device, SetupData& data);
-  Windows::HRESULT GetSurfaceLevel(Windows::UINT level, Windows::IDirect3DSurface8** surface) override;
+  Windows::HRESULT GetSurfaceLevel(Windows::UINT level,
+                                   Windows::IDirect3DSurface8** surface) override;
   // The first lock after each use moves writing to the other texture.
   void flagWillModify(bool discard);
   void ShiftToNext(bool copy);

@@ -560,11 +560,11 @@ void dxTextureStages::debugVerifyState() {
       const bool on = glIsEnabled(gAllTexTypes[t]) == GL_TRUE;
       if (gAllTexTypes[t] == s.target && s.colourOp != Windows::D3DTOP_DISABLE) {
         if (!on)
-          textureStagesLog.error("Texture not enabled when we expect it on! Stage:%d, TextType:%s", stage,
-                    gAllTexTypeNames[t]);
+          textureStagesLog.error("Texture not enabled when we expect it on! Stage:%d, TextType:%s",
+                                 stage, gAllTexTypeNames[t]);
       } else if (on) {
-        textureStagesLog.error("Texture enabled when we do not expect it! Stage:%d, TextType:%s", stage,
-                  gAllTexTypeNames[t]);
+        textureStagesLog.error("Texture enabled when we do not expect it! Stage:%d, TextType:%s",
+                               stage, gAllTexTypeNames[t]);
       }
     }
   }

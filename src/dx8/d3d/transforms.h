@@ -7,8 +7,8 @@
 // points. Every call that loads, pushes or pops leaves GL_MODELVIEW selected.
 #pragma once
 
-#include "dx8/d3d/d3d8.h"
 #include "dx8/core/d3dx8math.h"
+#include "dx8/d3d/d3d8.h"
 #include "platform/window/ourcontext.h"
 
 namespace Quarn {

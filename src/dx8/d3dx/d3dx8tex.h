@@ -2,8 +2,8 @@
 // memory (DDS, JPEG, TGA, BMP), and copying pixels between surfaces.
 #pragma once
 
-#include "dx8/d3d/d3d8.h"
 #include "dx8/core/d3dximageinfo.h"
+#include "dx8/d3d/d3d8.h"
 
 namespace Windows {
 

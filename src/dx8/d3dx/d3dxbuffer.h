@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "dx8/core/unknown.h"
 #include "dx8/core/d3d8types.h"
+#include "dx8/core/unknown.h"
 
 namespace Windows {
 

@@ -32,7 +32,8 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format,
   const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
 
   D3DLOCKED_RECT locked{};
-  if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != 0 || !locked.pBits) return Quarn::kDxFail;
+  if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) != 0 || !locked.pBits)
+    return Quarn::kDxFail;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   const auto* bits = static_cast<const uint8_t*>(locked.pBits);
   for (int y = 0; y < height; ++y) {

@@ -5,8 +5,8 @@
 #include <GL/glu.h>
 
 #include "platform/base/logging.h"
-#include "platform/win32/textcase.h"
 #include "platform/settings/prefs.h"
+#include "platform/win32/textcase.h"
 
 namespace Quarn {
 namespace {

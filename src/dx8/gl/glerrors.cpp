@@ -31,8 +31,8 @@ void setGLErrorSource(GLErrorSource source) {
 GLenum getGLErrors_(const char* what, const char* sourceFile, int line) {
   const GLenum first = gSource();
   if (first == GL_NO_ERROR || first == GL_INVALID_OPERATION) return 0;
-  glErrorsLog.error("gl has err %s (0x%05X) from %s (%s:%d)", errorText(first), first, what ? what : "",
-            sourceFile ? sourceFileBaseName(sourceFile) : "", line);
+  glErrorsLog.error("gl has err %s (0x%05X) from %s (%s:%d)", errorText(first), first,
+                    what ? what : "", sourceFile ? sourceFileBaseName(sourceFile) : "", line);
   int lines = 1;
   for (GLenum error = gSource(); error != GL_NO_ERROR; error = gSource()) {
     glErrorsLog.error("... and %s (0x%05X)", errorText(error), error);

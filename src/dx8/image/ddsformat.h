@@ -92,6 +92,8 @@ inline uint64_t blockLevelBytes(uint32_t w, uint32_t h, int blockBytes) {
          static_cast<uint64_t>(blockBytes);
 }
 
-inline uint32_t halve(uint32_t n) { return n > 1 ? n / 2 : 1; }
+inline uint32_t halve(uint32_t n) {
+  return n > 1 ? n / 2 : 1;
+}
 
 }  // namespace Quarn::dds

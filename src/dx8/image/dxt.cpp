@@ -78,7 +78,8 @@ inline void blockWords(uint16_t c0, uint16_t c1, uint32_t words[4]) {
       0xFF000000u | ((2 * r0 + r1) / 3) << 16 | ((2 * g0 + g1) / 3) << 8 | (2 * b0 + b1) / 3;
   const uint32_t four3 =
       0xFF000000u | ((r0 + 2 * r1) / 3) << 16 | ((g0 + 2 * g1) / 3) << 8 | (b0 + 2 * b1) / 3;
-  const uint32_t three2 = 0xFF000000u | ((r0 + r1) / 2) << 16 | ((g0 + g1) / 2) << 8 | (b0 + b1) / 2;
+  const uint32_t three2 =
+      0xFF000000u | ((r0 + r1) / 2) << 16 | ((g0 + g1) / 2) << 8 | (b0 + b1) / 2;
   const uint32_t fourColours = 0u - static_cast<uint32_t>(c0 > c1);
   words[2] = (four2 & fourColours) | (three2 & ~fourColours);
   words[3] = (four3 & fourColours) | (0x00FFFF00u & ~fourColours);

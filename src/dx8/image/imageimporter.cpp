@@ -25,7 +25,8 @@ int headerDepth(const uint8_t* data, size_t size, bool tga) {
 bool endsWithTga(const char* hint) {
   if (!hint) return false;
   const size_t n = std::strlen(hint);
-  return n >= 4 && (std::strcmp(hint + n - 4, ".tga") == 0 || std::strcmp(hint + n - 4, ".TGA") == 0);
+  return n >= 4 &&
+         (std::strcmp(hint + n - 4, ".tga") == 0 || std::strcmp(hint + n - 4, ".TGA") == 0);
 }
 
 // False when a TGA file ends before its last pixel (stb_image would fill the
@@ -36,7 +37,8 @@ bool tgaPixelsComplete(const uint8_t* data, size_t size) {
   const size_t mapEntries = data[1] ? static_cast<size_t>(data[5] | data[6] << 8) : 0;
   size_t at = 18 + data[0] + mapEntries * ((data[7] + 7u) / 8u);
   const size_t bytesPerPixel = (data[16] + 7u) / 8u;
-  size_t pixels = static_cast<size_t>(data[12] | data[13] << 8) * static_cast<size_t>(data[14] | data[15] << 8);
+  size_t pixels =
+      static_cast<size_t>(data[12] | data[13] << 8) * static_cast<size_t>(data[14] | data[15] << 8);
   switch (data[2]) {
     case 1:
     case 2:

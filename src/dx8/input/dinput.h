@@ -46,7 +46,6 @@ class IDirectInputImp : public UnknownImp<Windows::IDirectInput8A> {
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
 
-
   // GUID_SysKeyboard or GUID_SysMouse: a new device (count 1) in *out, the
   // one the game view now writes into, and 0. Any other GUID: -2020 and
   // nothing stored.

@@ -53,7 +53,9 @@ void put32(std::vector<unsigned char>& out, uint32_t v) {
   put16(out, v & 0xFFFF);
 }
 
-void putTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<unsigned char>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
 
 }  // namespace
 

@@ -110,7 +110,6 @@ class IDirectMusicLoaderImp : public UnknownImp<Windows::IDirectMusicLoader8> {
   using DWORD = Windows::DWORD;
   using GUID = Windows::GUID;
 
-
   HRESULT GetObjectA(Windows::DMUS_OBJECTDESC*, const GUID&, void**) override { return 0; }
   HRESULT SetObject(Windows::DMUS_OBJECTDESC*) override { return 0; }
   HRESULT SetSearchDirectory(const GUID&, Windows::WCHAR*, Windows::BOOL) override { return 0; }
@@ -135,7 +134,6 @@ class IDirectMusicSegmentImp : public UnknownImp<Windows::IDirectMusicSegment8> 
   using GUID = Windows::GUID;
   using MUSIC_TIME = Windows::MUSIC_TIME;
 
-
   HRESULT GetLength(MUSIC_TIME*) override { return 0; }
   HRESULT SetLength(MUSIC_TIME) override { return 0; }
   HRESULT GetRepeats(DWORD*) override { return 0; }
@@ -154,9 +152,7 @@ class IDirectMusicSegmentImp : public UnknownImp<Windows::IDirectMusicSegment8> 
   HRESULT SetGraph(Windows::IDirectMusicGraph*) override { return 0; }
   HRESULT AddNotificationType(const GUID&) override { return 0; }
   HRESULT RemoveNotificationType(const GUID&) override { return 0; }
-  HRESULT GetParam(const GUID&, DWORD, DWORD, MUSIC_TIME, MUSIC_TIME*, void*) override {
-    return 0;
-  }
+  HRESULT GetParam(const GUID&, DWORD, DWORD, MUSIC_TIME, MUSIC_TIME*, void*) override { return 0; }
   HRESULT SetParam(const GUID&, DWORD, DWORD, MUSIC_TIME, void*) override { return 0; }
   HRESULT Clone(MUSIC_TIME, MUSIC_TIME, Windows::IDirectMusicSegment**) override { return 0; }
   HRESULT SetStartPoint(MUSIC_TIME) override { return 0; }

@@ -85,9 +85,8 @@ class IDirectMusicPerformance8 : public IUnknown {
                             DWORD defaultPathType, DWORD pchannelCount, DWORD flags,
                             DMUS_AUDIOPARAMS* params) = 0;
   virtual HRESULT PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknown* transition,
-                                DWORD flags, LONGLONG startTime,
-                                IDirectMusicSegmentState** state, IUnknown* from,
-                                IUnknown* audioPath) = 0;
+                                DWORD flags, LONGLONG startTime, IDirectMusicSegmentState** state,
+                                IUnknown* from, IUnknown* audioPath) = 0;
   virtual HRESULT StopEx(IUnknown* object, LONGLONG stopTime, DWORD flags) = 0;
   virtual HRESULT ClonePMsg(DMUS_PMSG* source, DMUS_PMSG** copy) = 0;
   virtual HRESULT CreateAudioPath(IUnknown* config, BOOL activate,
@@ -112,7 +111,6 @@ class IDirectMusicAudioPathImp : public UnknownImp<Windows::IDirectMusicAudioPat
   using DWORD = Windows::DWORD;
   using GUID = Windows::GUID;
 
-
   HRESULT GetObjectInPath(DWORD, DWORD, DWORD, const GUID&, DWORD, const GUID&, void**) override {
     return 0;
   }
@@ -131,7 +129,6 @@ class IDirectMusicPerformanceImp : public UnknownImp<Windows::IDirectMusicPerfor
   using LONGLONG = Windows::LONGLONG;
   using MUSIC_TIME = Windows::MUSIC_TIME;
   using REFERENCE_TIME = Windows::REFERENCE_TIME;
-
 
   HRESULT Init(Windows::IDirectMusic**, Windows::IDirectSound*, Windows::HWND) override {
     return 0;
@@ -175,9 +172,7 @@ class IDirectMusicPerformanceImp : public UnknownImp<Windows::IDirectMusicPerfor
     return 0;
   }
   HRESULT Invalidate(MUSIC_TIME, DWORD) override { return 0; }
-  HRESULT GetParam(const GUID&, DWORD, DWORD, MUSIC_TIME, MUSIC_TIME*, void*) override {
-    return 0;
-  }
+  HRESULT GetParam(const GUID&, DWORD, DWORD, MUSIC_TIME, MUSIC_TIME*, void*) override { return 0; }
   HRESULT SetParam(const GUID&, DWORD, DWORD, MUSIC_TIME, void*) override { return 0; }
   HRESULT GetGlobalParam(const GUID&, void*, DWORD) override { return 0; }
   HRESULT SetGlobalParam(const GUID&, void*, DWORD) override { return 0; }
@@ -232,6 +227,7 @@ namespace Windows {
 // A DirectMusic loader (CLSID_DirectMusicLoader) or performance
 // (CLSID_DirectMusicPerformance) stub in *out with one reference; the other
 // arguments are not read. Another class clears *out and returns -2020.
-HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, DWORD context, const GUID& iid, void** out);
+HRESULT CoCreateInstance(const GUID& classId, IUnknown* outer, DWORD context, const GUID& iid,
+                         void** out);
 
 }  // namespace Windows

@@ -9,7 +9,9 @@ using Windows::D3DVALUE;
 using Windows::DWORD;
 using Windows::HRESULT;
 
-HRESULT IDirectSound3DBufferImp::ifAttached() const { return mOwner ? 0 : kDxFail; }
+HRESULT IDirectSound3DBufferImp::ifAttached() const {
+  return mOwner ? 0 : kDxFail;
+}
 
 HRESULT IDirectSound3DBufferImp::QueryInterface(const Windows::GUID& iid, void** object) {
   return ifAttached();

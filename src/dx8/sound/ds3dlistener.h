@@ -18,7 +18,6 @@ class IDirectSound3DListenerImp : public UnknownImp<Windows::IDirectSound3DListe
   static IDirectSound3DListenerImp* g3DListenerImp;
   static IDirectSound3DListenerImp* shared();
 
-
   HRESULT GetAllParameters(Windows::DS3DLISTENER*) override { return 0; }
   HRESULT GetDistanceFactor(D3DVALUE*) override { return 0; }
   HRESULT GetDopplerFactor(D3DVALUE*) override { return 0; }

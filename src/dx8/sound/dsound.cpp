@@ -31,7 +31,9 @@ namespace Quarn {
 
 using Windows::HRESULT;
 
-IDrectSoundImp::IDrectSoundImp() { IDirectSoundBufferImp::globalInit(); }
+IDrectSoundImp::IDrectSoundImp() {
+  IDirectSoundBufferImp::globalInit();
+}
 
 Windows::ULONG IDrectSoundImp::Release() {
   IUnknownImp::Release();

@@ -27,7 +27,8 @@ class IDrectSoundImp : public UnknownImp<Windows::IDirectSound8> {
   // Clears the record (up to its size field, which stays) and fills in the
   // emulation's fixed capabilities.
   HRESULT GetCaps(Windows::DSCAPS* caps) override;
-  HRESULT DuplicateSoundBuffer(Windows::IDirectSoundBuffer*, Windows::IDirectSoundBuffer**) override {
+  HRESULT DuplicateSoundBuffer(Windows::IDirectSoundBuffer*,
+                               Windows::IDirectSoundBuffer**) override {
     return 0;
   }
   HRESULT SetCooperativeLevel(Windows::HWND, DWORD) override { return 0; }

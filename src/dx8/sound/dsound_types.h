@@ -2,9 +2,9 @@
 // order.
 #pragma once
 
+#include "dx8/core/d3d8types.h"
 #include "dx8/core/dxerror.h"
 #include "dx8/core/unknown.h"
-#include "dx8/core/d3d8types.h"
 
 namespace Windows {
 
@@ -151,8 +151,7 @@ class IDirectSoundBuffer8 : public IDirectSoundBuffer {
  public:
   virtual HRESULT SetFX(DWORD count, DSEFFECTDESC* effects, DWORD* results) = 0;
   virtual HRESULT AcquireResources(DWORD flags, DWORD count, DWORD* results) = 0;
-  virtual HRESULT GetObjectInPath(const GUID& object, DWORD index, const GUID& iid,
-                                  void** out) = 0;
+  virtual HRESULT GetObjectInPath(const GUID& object, DWORD index, const GUID& iid, void** out) = 0;
 };
 
 class IDirectSound8 : public IUnknown {

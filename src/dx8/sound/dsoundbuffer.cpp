@@ -26,7 +26,9 @@ namespace {
 std::mutex gALMutex;
 bool gALUp = false;  // globalInit brought OpenAL up and globalDone has not yet run
 
-bool alFailed() { return alGetError() != AL_NO_ERROR; }
+bool alFailed() {
+  return alGetError() != AL_NO_ERROR;
+}
 
 }  // namespace
 

@@ -14,7 +14,8 @@ namespace Quarn {
 // 10^(volume / 2000), volume in hundredths of a decibel, capped at 1.
 float ConvertD3DVolumeToOpenALGain(Windows::LONG volume);
 
-class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8>, public ALSourceOwner {
+class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8>,
+                              public ALSourceOwner {
  public:
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
@@ -54,8 +55,8 @@ class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8>, p
   // bytes 0 locks the whole buffer. An offset or size beyond the buffer, a
   // missing part-1 argument or a failed allocation returns -2020 with null
   // parts.
-  HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2,
-               DWORD* bytes2, DWORD flags) override;
+  HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
+               DWORD flags) override;
   // Plays from the start; DSBPLAY_LOOPING loops. A primary buffer returns 0
   // and does nothing; a buffer never unlocked returns -2020.
   HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override;

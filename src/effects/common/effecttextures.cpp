@@ -1,8 +1,8 @@
 // Texture and font look-ups of the effects.
 #include "effects/common/effecttextures.h"
 
-#include "engine/resource/resourcemanager.h"
 #include "engine/device/texture.h"
+#include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
 
 namespace Windows {
@@ -24,6 +24,8 @@ enTexture* effectTexture(const char* name, unsigned long type) {
   return cachedResource<enTexture>(name, type);
 }
 
-enFont* effectFont(const char* name) { return cachedResource<enFont>(name, 0); }
+enFont* effectFont(const char* name) {
+  return cachedResource<enFont>(name, 0);
+}
 
 }  // namespace Windows

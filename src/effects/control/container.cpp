@@ -19,6 +19,8 @@ void enSimpleEffectsContainer::Initialize(const std::list<enSimpleEffectsContain
   }
 }
 
-int enSimpleEffectsContainer::apiRenderEffect() { return addEmptyShadingGroup(*this); }
+int enSimpleEffectsContainer::apiRenderEffect() {
+  return addEmptyShadingGroup(*this);
+}
 
 }  // namespace Windows

@@ -19,7 +19,9 @@ void endControl(XWin*& control) {
 }
 }  // namespace
 
-enControlContainerEffect::~enControlContainerEffect() { endControl(control); }
+enControlContainerEffect::~enControlContainerEffect() {
+  endControl(control);
+}
 
 void enControlContainerEffect::show() {
   Visible = 0;

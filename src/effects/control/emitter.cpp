@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "effects/common/creation.h"
-#include "scene/node/effectsfactory.h"
 #include "scene/node/boundingbox.h"
+#include "scene/node/effectsfactory.h"
 
 namespace Windows {
 
@@ -48,7 +48,9 @@ uint32_t enEffectsEmitter::apiUpdate(float dt) {
   return 0;
 }
 
-int enEffectsEmitter::apiRenderEffect() { return addEmptyShadingGroup(*this); }
+int enEffectsEmitter::apiRenderEffect() {
+  return addEmptyShadingGroup(*this);
+}
 
 enBoundingBox* enEffectsEmitter::spawnBox() {
   enBoundingBox* own = BoundingBox;

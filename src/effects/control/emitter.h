@@ -35,7 +35,7 @@ class enEffectsEmitter : public enEffect {
   int apiRenderEffect() override;
 
   EN_EFFECT_TYPE mEmittedType{};
-  float mRate = 0;        // spawns per second
+  float mRate = 0;         // spawns per second
   float mAccumulator = 0;  // seconds not yet spent on spawns
   float mRateScale = 1.0f;
   D3DXVECTOR3 mWorldPosition;  // refreshed at every update

@@ -22,8 +22,8 @@ class enTimerEffect : public enEffect {
   int apiApplyEffect() override { return 0; }
   int apiRenderEffect() override { return 0; }
 
-  float mElapsed = 0;   // seconds since the last period ended
-  float mPeriod = 0;    // seconds
+  float mElapsed = 0;  // seconds since the last period ended
+  float mPeriod = 0;   // seconds
   int32_t mTag = 0;
   int32_t mRepeats = 0;  // periods still to run; 0 or less never ends
 };

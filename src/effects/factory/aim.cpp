@@ -51,7 +51,8 @@ enTurn gunAim(enTransform* bone, unsigned long index, float step, bool aimHigh) 
   D3DXMATRIX gunWorld, gunLocal, gunLocalInverse, w, wInverse;
   gun->getWorldTransform(&gunWorld);
   gun->getMemberLocalTransform(&gunLocal);
-  if (!D3DXMatrixInverse(&gunLocalInverse, nullptr, &gunLocal)) D3DXMatrixIdentity(&gunLocalInverse);
+  if (!D3DXMatrixInverse(&gunLocalInverse, nullptr, &gunLocal))
+    D3DXMatrixIdentity(&gunLocalInverse);
   D3DXMatrixMultiply(&w, &gunWorld, &gunLocalInverse);
   if (!D3DXMatrixInverse(&wInverse, nullptr, &w)) D3DXMatrixIdentity(&wInverse);
   const D3DXVECTOR3 targetAt(t._41, t._42, t._43);

@@ -18,7 +18,9 @@ bool inTable(EN_EFFECT_TYPE type) {
   return t >= 0 && t < kEffectTypeCount;
 }
 
-bool moverSwitchOn() { return !enEngine::theEngine || enEngine::theEngine->mMoverSwitch != 0; }
+bool moverSwitchOn() {
+  return !enEngine::theEngine || enEngine::theEngine->mMoverSwitch != 0;
+}
 
 // A path mover on owner over the ground points of its current command.
 enEffect* makeMover(enTransform* owner, const enEffectParameters* params) {
@@ -38,7 +40,8 @@ enEffect* makeMover(enTransform* owner, const enEffectParameters* params) {
 // as long as the arrow and as wide as its value.
 void applyArrow(enEffectsCreationParameters* d) {
   const D3DXVECTOR3 none(0, 0, 0);
-  if (d->arrowLength == 0 && d->arrowValue == 0 && d->arrowDirection == none && d->arrowPosition == none)
+  if (d->arrowLength == 0 && d->arrowValue == 0 && d->arrowDirection == none &&
+      d->arrowPosition == none)
     return;
   d->localPosition = d->arrowPosition;
   d->orientedSprite.orientAxis = d->arrowDirection;
@@ -55,7 +58,13 @@ bool lacksInput(int32_t type, const enTransform* owner, const enEffectParameters
       return !params;
     case 65:
       return !owner;
-    case 18: case 40: case 41: case 56: case 57: case 64: case 385:
+    case 18:
+    case 40:
+    case 41:
+    case 56:
+    case 57:
+    case 64:
+    case 385:
       return !params || !owner;
     default:
       return false;
@@ -78,7 +87,9 @@ bool knownClass(int32_t code) {
 }
 }  // namespace
 
-enTableEffectsFactory::enTableEffectsFactory() { mTable.InitializeEffectsDescriptions(); }
+enTableEffectsFactory::enTableEffectsFactory() {
+  mTable.InitializeEffectsDescriptions();
+}
 
 enTableEffectsFactory::~enTableEffectsFactory() = default;
 
@@ -107,7 +118,7 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
                                               enEffectParameters* params) {
   if (!inTable(type)) {
     sEffectsFactoryLog.error("Effect type %d is outside the effect table; nothing is created",
-               static_cast<int>(type));
+                             static_cast<int>(type));
     return nullptr;
   }
   const int32_t t = static_cast<int32_t>(type);
@@ -119,7 +130,8 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
   const enEffectsCreationParameters& d = *mTable.GetEffectDescription(type);
   if (lacksInput(t, owner, params)) {
     QN_assert_failed("params && owner", __FILE__, __LINE__);
-    sEffectsFactoryLog.error("Effect type %d needs a parameter block and an owner; nothing is created", t);
+    sEffectsFactoryLog.error(
+        "Effect type %d needs a parameter block and an owner; nothing is created", t);
     return nullptr;
   }
   const enEffectBuilder* builder = &mTypeBuilders[static_cast<size_t>(t)];

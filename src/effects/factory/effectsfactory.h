@@ -15,7 +15,7 @@
 namespace Windows {
 
 // Types with a meaning of their own to the factory.
-constexpr int32_t kShowAILabelEffectType = 75;  // made only with "Misc"/"ShowAI" set
+constexpr int32_t kShowAILabelEffectType = 75;   // made only with "Misc"/"ShowAI" set
 constexpr int32_t kAttackArrowEffectType = 106;  // detached into the world at once
 constexpr int32_t kPathMoverEffectType = 7;      // a path mover while the engine's switch is on
 constexpr int32_t kHitPointLabelType = 78;
@@ -25,10 +25,9 @@ class enTableEffectsFactory;
 
 // Builds one effect (one reference, in no list) for owner, or null. Builders
 // are registered per class code and per hand-built type by the effect classes.
-using enEffectBuilder =
-    std::function<enEffect*(enTableEffectsFactory& factory, EN_EFFECT_TYPE type,
-                            const enEffectsCreationParameters& description, enTransform* owner,
-                            enEffectParameters* params)>;
+using enEffectBuilder = std::function<enEffect*(enTableEffectsFactory& factory, EN_EFFECT_TYPE type,
+                                                const enEffectsCreationParameters& description,
+                                                enTransform* owner, enEffectParameters* params)>;
 
 class enTableEffectsFactory : public enEffectsFactory {
  public:

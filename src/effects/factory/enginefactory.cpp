@@ -17,38 +17,40 @@ std::unique_ptr<enTableEffectsFactory> gFactory;
 }  // namespace
 
 void registerEffectBuilders(enTableEffectsFactory& factory) {
-  factory.setClassBuilder(kEffectClassParticleSystem,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
-  factory.setClassBuilder(kEffectClassOrientedSprite,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
-  factory.setClassBuilder(kEffectClassLightSource,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildLightSource(d, type, owner); });
-  factory.setClassBuilder(kEffectClassGeometry,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* params) {
-                            return buildGeometryEffect(type, d, owner, params);
-                          });
-  factory.setClassBuilder(kEffectClassEffectsEmitter,
-                          [](enTableEffectsFactory& f, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
-  factory.setClassBuilder(kEffectClassTrajectory,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters* params) {
-                            return CreateTrajectoryEffect(type, d, owner, params, nullptr);
-                          });
-  factory.setClassBuilder(kEffectClassSound,
-                          [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
-                             const enEffectsCreationParameters& d, enTransform* owner,
-                             enEffectParameters*) { return buildSoundEffect(type, d, owner); });
+  factory.setClassBuilder(
+      kEffectClassParticleSystem,
+      [](enTableEffectsFactory& f, EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+         enTransform* owner,
+         enEffectParameters*) { return buildParticleSystem(f, type, d, owner); });
+  factory.setClassBuilder(
+      kEffectClassOrientedSprite,
+      [](enTableEffectsFactory& f, EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+         enTransform* owner,
+         enEffectParameters* p) { return buildOrientedSprite(f, type, d, owner, p); });
+  factory.setClassBuilder(
+      kEffectClassLightSource,
+      [](enTableEffectsFactory&, EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+         enTransform* owner, enEffectParameters*) { return buildLightSource(d, type, owner); });
+  factory.setClassBuilder(kEffectClassGeometry, [](enTableEffectsFactory&, EN_EFFECT_TYPE type,
+                                                   const enEffectsCreationParameters& d,
+                                                   enTransform* owner, enEffectParameters* params) {
+    return buildGeometryEffect(type, d, owner, params);
+  });
+  factory.setClassBuilder(
+      kEffectClassEffectsEmitter,
+      [](enTableEffectsFactory& f, EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+         enTransform* owner,
+         enEffectParameters*) { return buildEffectsEmitter(f, type, d, owner); });
+  factory.setClassBuilder(
+      kEffectClassTrajectory,
+      [](enTableEffectsFactory&, EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+         enTransform* owner, enEffectParameters* params) {
+        return CreateTrajectoryEffect(type, d, owner, params, nullptr);
+      });
+  factory.setClassBuilder(
+      kEffectClassSound,
+      [](enTableEffectsFactory&, EN_EFFECT_TYPE type, const enEffectsCreationParameters& d,
+         enTransform* owner, enEffectParameters*) { return buildSoundEffect(type, d, owner); });
   registerHandBuiltTypes(factory);
 }
 

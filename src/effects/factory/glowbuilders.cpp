@@ -54,7 +54,8 @@ enEffect* buildOrientedSprite(enEffectsFactory& factory, EN_EFFECT_TYPE type,
   placeByLocalPositionType(sprite, d, params);
   sprite->Initialize(d.resourceName.c_str(), s.width, s.height, &d.material, orient, bind,
                      s.centering, owner ? owner->CurrentCommand.Target : nullptr, s.bindToTarget,
-                     static_cast<EN_LOCALPOSITION_TYPE>(s.localPositionType), s.followOwnerRotation);
+                     static_cast<EN_LOCALPOSITION_TYPE>(s.localPositionType),
+                     s.followOwnerRotation);
   setMaterialTypeEverywhere(sprite, d.materialType);
   sprite->setRenderType(d.renderType);
   factory.AddInterpolantsToEffect(params ? params->interpolatorTime : 0.0f, sprite);
@@ -90,7 +91,8 @@ enEffect* buildDirectFireBeam(enTransform* owner) {
 
 enEffect* buildLightMap(EN_EFFECT_TYPE type, enTransform* owner) {
   const bool small = static_cast<int32_t>(type) == kSmallLightMapType;
-  auto* map = small ? new enLigtMapEffect(50.0f, 0x00A0A080u, 0) : new enLigtMapEffect(100.0f, 0x80804040u, 0);
+  auto* map = small ? new enLigtMapEffect(50.0f, 0x00A0A080u, 0)
+                    : new enLigtMapEffect(100.0f, 0x80804040u, 0);
   if (owner) map->setTransformOwner(owner);
   setMaterialTypeEverywhere(map, enLigtMapEffect::kMaterial);
   return map;

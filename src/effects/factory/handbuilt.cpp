@@ -27,7 +27,7 @@ constexpr uint32_t kFillModeState = 8;
 constexpr uint32_t kWireframe = 2;
 constexpr uint32_t kColourOpState = 1;
 constexpr uint32_t kColourOpValue = 5;
-constexpr float kTurnRate = 1.0471976f;      // pi / 3 per second
+constexpr float kTurnRate = 1.0471976f;  // pi / 3 per second
 constexpr float kDefaultFlightSpeed = 600.0f;
 constexpr float kCameraFlightDistance = 400.0f;
 constexpr EN_BONE_TYPE kHandBuiltGunBones = 8;
@@ -139,7 +139,8 @@ enEffect* cameraFlight(enTableEffectsFactory& f, EN_EFFECT_TYPE type, enTransfor
   const D3DXVECTOR3 way = destination - at;
   copy.speed = copy.speed * D3DXVec3Length(&way) / kCameraFlightDistance + copy.speed;
   return withoutTarget(owner, [&] {
-    return CreateTrajectoryEffect(type, *f.table().GetEffectDescription(type), owner, &copy, nullptr);
+    return CreateTrajectoryEffect(type, *f.table().GetEffectDescription(type), owner, &copy,
+                                  nullptr);
   });
 }
 
@@ -170,10 +171,11 @@ enEffect* airUnitsIcon(enTableEffectsFactory&, EN_EFFECT_TYPE, enTransform* owne
 
 void registerHandBuiltTypes(enTableEffectsFactory& factory) {
   const auto hand = [&factory](int32_t type, Builder build) {
-    factory.setTypeBuilder(EN_EFFECT_TYPE{type},
-                           [build](enTableEffectsFactory& f, EN_EFFECT_TYPE t,
-                                   const enEffectsCreationParameters&, enTransform* owner,
-                                   enEffectParameters* params) { return build(f, t, owner, params); });
+    factory.setTypeBuilder(
+        EN_EFFECT_TYPE{type},
+        [build](enTableEffectsFactory& f, EN_EFFECT_TYPE t, const enEffectsCreationParameters&,
+                enTransform* owner,
+                enEffectParameters* params) { return build(f, t, owner, params); });
   };
   hand(1, renderModifier);
   hand(5, beam);

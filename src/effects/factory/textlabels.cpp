@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "effects/common/effecttextures.h"
-#include "engine/text/textstring.h"
 #include "engine/core/engine.h"
 #include "engine/text/font.h"
+#include "engine/text/textstring.h"
 #include "platform/base/logging.h"
 #include "scene/node/boundingbox.h"
 
@@ -60,13 +60,18 @@ enTextEffect::~enTextEffect() {
 
 bool enTextEffect::Initialize(enFont* font, int cameraSpace, EN_MATERIAL_TYPE material,
                               uint32_t centering) {
-  mReady = mString->Initialize(font, cameraSpace, material, static_cast<EN_CENTERING_TYPE>(centering)) >= 0;
+  mReady = mString->Initialize(font, cameraSpace, material,
+                               static_cast<EN_CENTERING_TYPE>(centering)) >= 0;
   return mReady;
 }
 
-const char* enTextEffect::text() const { return mString->text(); }
+const char* enTextEffect::text() const {
+  return mString->text();
+}
 
-D3DCOLORVALUE enTextEffect::emissive() const { return mString->mShadingGroup.material.Emissive; }
+D3DCOLORVALUE enTextEffect::emissive() const {
+  return mString->mShadingGroup.material.Emissive;
+}
 
 void enTextEffect::SetText(const char* text) {
   if (mReady) mString->SetText(text);
@@ -107,8 +112,8 @@ enEffect* buildAILabel(enTransform* owner) {
 
 enEffect* buildHitPointLabel(enTransform* owner, const enEffectParameters* params) {
   const bool threeD = enEngine::theEngine && enEngine::theEngine->mParams.HitPoints3D != 0;
-  enTextEffect* label = makeLabel("systemfont22.fnt", owner, threeD ? 0 : 1, kLabelMaterial,
-                                  EN_CENTERING_CENTER);
+  enTextEffect* label =
+      makeLabel("systemfont22.fnt", owner, threeD ? 0 : 1, kLabelMaterial, EN_CENTERING_CENTER);
   const enEffectParameters zero{};
   const enEffectParameters& p = params ? *params : zero;
   // A block's colour outside 0..1 (or not a number) is held to it: the word
@@ -116,7 +121,8 @@ enEffect* buildHitPointLabel(enTransform* owner, const enEffectParameters* param
   const auto channel = [](float v) {
     return static_cast<uint32_t>((v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f);
   };
-  label->SetColor((channel(p.colorRed) << 16) + (channel(p.colorGreen) << 8) + channel(p.colorBlue));
+  label->SetColor((channel(p.colorRed) << 16) + (channel(p.colorGreen) << 8) +
+                  channel(p.colorBlue));
   D3DXVECTOR3 top(0, 0, 0);
   if (owner && owner->BoundingBox)
     owner->BoundingBox->getPositionByLocalPositionTypeLocal(&top, ENLOCALPOS_BBOX_TOP, nullptr);
@@ -126,7 +132,8 @@ enEffect* buildHitPointLabel(enTransform* owner, const enEffectParameters* param
 }
 
 enEffect* buildPlainLabel(enTransform* owner) {
-  enTextEffect* label = makeLabel("systemfont22.fnt", owner, 0, kLabelMaterial, EN_CENTERING_CENTER);
+  enTextEffect* label =
+      makeLabel("systemfont22.fnt", owner, 0, kLabelMaterial, EN_CENTERING_CENTER);
   label->SetColor(0);
   label->setLocalPosition(0, 0, -1);
   return label;

@@ -17,9 +17,13 @@ constexpr int32_t kPlayUntilReplaced = 0xFFFF;
 
 }  // namespace
 
-enAnimatedGeometryEffect::enAnimatedGeometryEffect() { setClassID(ENCLASS_ANIMATEDGEOMETRY); }
+enAnimatedGeometryEffect::enAnimatedGeometryEffect() {
+  setClassID(ENCLASS_ANIMATEDGEOMETRY);
+}
 
-enAnimatedGeometryEffect::~enAnimatedGeometryEffect() { SAFE_RELEASE(mMesh); }
+enAnimatedGeometryEffect::~enAnimatedGeometryEffect() {
+  SAFE_RELEASE(mMesh);
+}
 
 void enAnimatedGeometryEffect::fillFrames() {
   enVertexBuffer* first = nullptr;
@@ -45,7 +49,7 @@ void enAnimatedGeometryEffect::apiSetMesh(enFrameAnimatedMesh* mesh) {
   if (mesh) mesh->getVertexBuffer(&start, &first, &second, &blend);
   if (!first) {
     sAnimatedGeometryLog.error("Animated geometry effect of type %d has no frames to draw",
-               static_cast<int>(effectType));
+                               static_cast<int>(effectType));
     return;
   }
   mMesh = mesh;

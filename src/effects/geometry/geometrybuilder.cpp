@@ -27,11 +27,13 @@ constexpr float kVegetationScaleHigh = 1.15f;
 template <class T>
 T* loadMesh(const std::string& name, EN_EFFECT_TYPE type) {
   enResource* loaded = nullptr;
-  if (enResourceManager* cache = engineResources()) cache->GetResource(name.c_str(), &loaded, 0, true);
+  if (enResourceManager* cache = engineResources())
+    cache->GetResource(name.c_str(), &loaded, 0, true);
   auto* mesh = dynamic_cast<T*>(loaded);
   if (!mesh) {
     if (loaded) loaded->Release();
-    sGeometryBuilderLog.error("Effect type %d: mesh %s cannot be loaded", static_cast<int>(type), name.c_str());
+    sGeometryBuilderLog.error("Effect type %d: mesh %s cannot be loaded", static_cast<int>(type),
+                              name.c_str());
   }
   return mesh;
 }
@@ -44,8 +46,8 @@ enEffect* buildShape(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d, 
       auto* model = new enMeshInstance(nullptr, d.resourceName.c_str(), &zero, &zero, 0xFFFFFFFF,
                                        static_cast<unsigned long>(type));
       if (model->valid()) return model;
-      sGeometryBuilderLog.error("No unit model for effect type %d: mesh %s is missing", static_cast<int>(type),
-                 d.resourceName.c_str());
+      sGeometryBuilderLog.error("No unit model for effect type %d: mesh %s is missing",
+                                static_cast<int>(type), d.resourceName.c_str());
       model->Release();
       return nullptr;
     }
@@ -88,8 +90,8 @@ enEffect* buildShape(EN_EFFECT_TYPE type, const enEffectsCreationParameters& d, 
       if (owner) e->setTransformOwner(owner);
       e->InitializeAsStepEmitter(d.textureSkinName.c_str(), d.stepLength, d.stepSpacing,
                                  d.stepWidth, d.stepFadeKeys, d.stepFadeKeyCount, d.stepLifeTime,
-                                 d.stepsOnAnimation, d.stepAnimationTimes,
-                                 d.stepAnimationTimeCount, d.stepCentred);
+                                 d.stepsOnAnimation, d.stepAnimationTimes, d.stepAnimationTimeCount,
+                                 d.stepCentred);
       e->setActivityType(d.activityType);
       return e;
     }
@@ -135,9 +137,9 @@ class GeometryShapes : public enGeometryShapes {
     auto* g = geometry(e);
     return g && g->InitializeAsSurf(lines, offset, width, skin, followLand, height, phase);
   }
-  bool InitializeAsTerritoryMarker(enEffect* e, const std::list<enSimpleEffectsContainerData>& hexes,
-                                   float size, const char* skin, int followLand,
-                                   float height) override {
+  bool InitializeAsTerritoryMarker(enEffect* e,
+                                   const std::list<enSimpleEffectsContainerData>& hexes, float size,
+                                   const char* skin, int followLand, float height) override {
     auto* g = geometry(e);
     return g && g->InitializeAsTerritoryMarker(hexes, size, skin, followLand, height);
   }
@@ -183,7 +185,9 @@ enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParame
   if (!e) return nullptr;
   setMaterialEverywhere(e, d);
   if (d.geometryKind == kGeometryKindUnitModel && d.renderType != 1) {
-    auto grey = [](enShadingGroup& g) { InitializeMaterial(&g.material, 0.4f, 0.4f, 0.4f, 1, 1, 1, 0, 0, 0); };
+    auto grey = [](enShadingGroup& g) {
+      InitializeMaterial(&g.material, 0.4f, 0.4f, 0.4f, 1, 1, 1, 0, 0, 0);
+    };
     grey(e->ShadingGroup);
     if (e->PassShadingGroups)
       for (int i = 0; i < 3; ++i) grey(e->PassShadingGroups[i]);

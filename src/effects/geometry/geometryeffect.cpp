@@ -32,7 +32,9 @@ D3DXVECTOR3 readPosition(const unsigned char* vertex) {
   return p;
 }
 
-void writePosition(unsigned char* vertex, const D3DXVECTOR3& p) { std::memcpy(vertex, &p, sizeof p); }
+void writePosition(unsigned char* vertex, const D3DXVECTOR3& p) {
+  std::memcpy(vertex, &p, sizeof p);
+}
 
 // The eight box vertices from the corners.
 void boxVertices(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum,
@@ -42,8 +44,13 @@ void boxVertices(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum,
   for (unsigned long k = 0; k < 8; ++k) {
     D3DXVECTOR3 p;
     box.getPoint(&p, k);
-    out[k] = enBorderMeshVertex{.x = p.x, .y = p.y, .z = p.z, .r = kBoxColour[0],
-                                .g = kBoxColour[1], .b = kBoxColour[2], .a = kBoxColour[3]};
+    out[k] = enBorderMeshVertex{.x = p.x,
+                                .y = p.y,
+                                .z = p.z,
+                                .r = kBoxColour[0],
+                                .g = kBoxColour[1],
+                                .b = kBoxColour[2],
+                                .a = kBoxColour[3]};
   }
 }
 
@@ -63,9 +70,13 @@ HRESULT CreateResourceStaticMesh(enStaticMesh** out, EN_VB_TYPE vbType, uint32_t
   return S_OK;
 }
 
-enGeometryEffect::enGeometryEffect() { setClassID(ENCLASS_GEOMETRY); }
+enGeometryEffect::enGeometryEffect() {
+  setClassID(ENCLASS_GEOMETRY);
+}
 
-enGeometryEffect::~enGeometryEffect() { releaseMesh(); }
+enGeometryEffect::~enGeometryEffect() {
+  releaseMesh();
+}
 
 void enGeometryEffect::releaseMesh() {
   SAFE_RELEASE(mMesh);
@@ -78,7 +89,8 @@ void enGeometryEffect::releaseMesh() {
 
 void enGeometryEffect::apiSetMesh(enStaticMesh* mesh) {
   if (!mesh || !mesh->vertexBuffer) {
-    sGeometryEffectLog.error("Geometry effect of type %d has no mesh to draw", static_cast<int>(effectType));
+    sGeometryEffectLog.error("Geometry effect of type %d has no mesh to draw",
+                             static_cast<int>(effectType));
     return;
   }
   mMesh = mesh;
@@ -238,9 +250,12 @@ void enGeometryEffect::changeVertexMaterialColor(COLOR first, COLOR second) {
   // An unknown side (a contested country) keeps the neutral grey.
   auto colourOf = [](COLOR c, D3DCOLORVALUE fallback) -> D3DCOLORVALUE {
     switch (c) {
-      case RED: return {1, 0, 0, 0};
-      case GREEN: return {0, 1, 0, 0};
-      default: return fallback;
+      case RED:
+        return {1, 0, 0, 0};
+      case GREEN:
+        return {0, 1, 0, 0};
+      default:
+        return fallback;
     }
   };
   const D3DCOLORVALUE neutral{0.4f, 0.4f, 0.4f, 0};
@@ -248,8 +263,9 @@ void enGeometryEffect::changeVertexMaterialColor(COLOR first, COLOR second) {
   const D3DCOLORVALUE b = second == COLOR_NONE ? a : colourOf(second, a);
   enVertexBuffer* vb = mMesh->vertexBuffer;
   if (vb->stride() != sizeof(enBorderMeshVertex)) {
-    sGeometryEffectLog.error("Geometry effect of type %d cannot be recoloured: its vertices are not border vertices",
-               static_cast<int>(effectType));
+    sGeometryEffectLog.error(
+        "Geometry effect of type %d cannot be recoloured: its vertices are not border vertices",
+        static_cast<int>(effectType));
     return;
   }
   unsigned char* data = nullptr;
@@ -258,7 +274,8 @@ void enGeometryEffect::changeVertexMaterialColor(COLOR first, COLOR second) {
   for (uint32_t q = 0; q < groups; ++q) {
     const D3DCOLORVALUE& c = q % 2 ? b : a;
     for (uint32_t k = 0; k < 4; ++k) {
-      auto* v = reinterpret_cast<enBorderMeshVertex*>(data + (size_t{q} * 4 + k) * sizeof(enBorderMeshVertex));
+      auto* v = reinterpret_cast<enBorderMeshVertex*>(data + (size_t{q} * 4 + k) *
+                                                                 sizeof(enBorderMeshVertex));
       v->r = c.r, v->g = c.g, v->b = c.b, v->a = c.a;
     }
   }
@@ -285,7 +302,7 @@ bool enGeometryEffect::setBuiltMesh(EN_VB_TYPE vbType, uint32_t vertexCount, con
                                               indexCount, indices);
   if (hr < 0 || !mesh) {
     sGeometryEffectLog.error("No mesh for geometry effect of type %d (%u vertices): error 0x%08x",
-               static_cast<int>(effectType), vertexCount, static_cast<unsigned>(hr));
+                             static_cast<int>(effectType), vertexCount, static_cast<unsigned>(hr));
     return false;
   }
   mesh->vertexShaderType = shader;
@@ -294,8 +311,9 @@ bool enGeometryEffect::setBuiltMesh(EN_VB_TYPE vbType, uint32_t vertexCount, con
   if (cache && skin) cache->GetResource(skin, &loaded, 0, true);
   mesh->skin = dynamic_cast<enTextureSkin2*>(loaded);
   if (loaded && !mesh->skin) loaded->Release();
-  if (!mesh->skin) sGeometryEffectLog.error("Geometry effect of type %d: no texture skin %s", static_cast<int>(effectType),
-                              skin ? skin : "(none)");
+  if (!mesh->skin)
+    sGeometryEffectLog.error("Geometry effect of type %d: no texture skin %s",
+                             static_cast<int>(effectType), skin ? skin : "(none)");
   apiSetMesh(mesh);
   mesh->Release();
   return mMesh == mesh;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/device/buffers.h"
-#include "engine/mesh/mesh.h"
 #include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
 #include "scene/node/effect.h"
 #include "scene/node/geometryshapes.h"
 
@@ -31,8 +31,8 @@ struct enSurfVertex {
   float r = 0, g = 0, b = 0, a = 0;  // unused
   float nx = 0, ny = 0, nz = 0;      // the push direction
   float u = 0, v = 0;
-  float scale = 0;                   // 1 on the outer edge
-  float tx = 0, ty = 0, tz = 0;      // along the strip, away from the quad
+  float scale = 0;               // 1 on the outer edge
+  float tx = 0, ty = 0, tz = 0;  // along the strip, away from the quad
 };
 static_assert(sizeof(enSurfVertex) == 64);
 
@@ -80,8 +80,7 @@ std::vector<uint16_t> quadIndices(size_t quads);
 // vertices row by row, only their position and texture coordinates
 // written, and six 16-bit indices per cell plus firstVertex.
 void generateGridFromQuad(const void* quad, void* vertices, EN_VB_TYPE vbType, void* indices,
-                          EN_IB_TYPE ibType, uint32_t firstVertex, uint32_t rows,
-                          uint32_t columns);
+                          EN_IB_TYPE ibType, uint32_t firstVertex, uint32_t rows, uint32_t columns);
 
 class enGeometryEffect : public enEffect {
  public:
@@ -153,7 +152,7 @@ class enGeometryEffect : public enEffect {
   // Hands a batch drawn in patch (x, y) to the renderer.
   void addPatchBatch(enShadingGroup* group, unsigned long x, unsigned long y, int queue);
 
-  enStaticMesh* mMesh = nullptr;             // one reference
+  enStaticMesh* mMesh = nullptr;              // one reference
   enVertexBuffer* mSourceVertices = nullptr;  // owned copy, or null
   enTexture* mBaseTexture = nullptr;          // the skin's, not counted
 };

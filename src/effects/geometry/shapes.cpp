@@ -78,7 +78,8 @@ bool enGeometryEffect::InitializeAsTerritoryMarker(
   releaseMesh();
   if (hexes.empty()) QN_assert_failed("PointsNumber != 0", kAssertFile, __LINE__);
   uint32_t n = static_cast<uint32_t>(std::min<size_t>(hexes.size(), kMaxQuads));
-  if (n < hexes.size()) sShapesLog.error("Marker cut at %u hexes: its 16-bit indices reach no further", n);
+  if (n < hexes.size())
+    sShapesLog.error("Marker cut at %u hexes: its 16-bit indices reach no further", n);
   const float h = size / 2;
   // Corner offsets in x and z and their texture coordinates.
   const float corner[4][4] = {{-h, h, kMarkerInset, kMarkerInset},
@@ -94,9 +95,15 @@ bool enGeometryEffect::InitializeAsTerritoryMarker(
     for (const auto& k : corner) {
       const float x = at.x + k[0], z = at.z + k[1];
       const float y = (followLand ? hooks->fallLevel(x, z) : at.y) + height;
-      vertices.push_back(enBorderMeshVertex{.x = x, .y = y, .z = z, .r = hex->colour[0],
-                                            .g = hex->colour[1], .b = hex->colour[2],
-                                            .a = hex->colour[3], .u = k[2], .v = k[3]});
+      vertices.push_back(enBorderMeshVertex{.x = x,
+                                            .y = y,
+                                            .z = z,
+                                            .r = hex->colour[0],
+                                            .g = hex->colour[1],
+                                            .b = hex->colour[2],
+                                            .a = hex->colour[3],
+                                            .u = k[2],
+                                            .v = k[3]});
     }
   }
   const std::vector<uint16_t> indices = quadIndices(n);
@@ -126,12 +133,18 @@ bool enGeometryEffect::InitializeAsRing(float radius, float width, float segment
   indices.reserve(size_t{n} * 6);
   for (uint32_t i = 0; i < n; ++i) {
     const float a = static_cast<float>(i) * step, b = static_cast<float>(i + 1) * step;
-    const float corner[4][4] = {{a, inner, 0, 0}, {a, outer, 1, 0}, {b, outer, 1, 1}, {b, inner, 0, 1}};
+    const float corner[4][4] = {
+        {a, inner, 0, 0}, {a, outer, 1, 0}, {b, outer, 1, 1}, {b, inner, 0, 1}};
     for (const auto& k : corner)
-      vertices.push_back(enBorderMeshVertex{.x = std::cos(k[0]) * k[1], .y = 0,
-                                            .z = std::sin(k[0]) * k[1], .r = colour[0],
-                                            .g = colour[1], .b = colour[2], .a = colour[3],
-                                            .u = k[2], .v = k[3]});
+      vertices.push_back(enBorderMeshVertex{.x = std::cos(k[0]) * k[1],
+                                            .y = 0,
+                                            .z = std::sin(k[0]) * k[1],
+                                            .r = colour[0],
+                                            .g = colour[1],
+                                            .b = colour[2],
+                                            .a = colour[3],
+                                            .u = k[2],
+                                            .v = k[3]});
     const auto base = static_cast<uint16_t>(4 * i);
     for (int k : {0, 2, 1, 0, 3, 2}) indices.push_back(static_cast<uint16_t>(base + k));
   }
@@ -148,13 +161,15 @@ bool enGeometryEffect::InitializeAsRiver(const std::vector<D3DXVECTOR3>& left,
                                          const std::vector<D3DXVECTOR3>& right, const char* skin) {
   releaseMesh();
   if (left.size() < kMinRiverPoints || right.size() < left.size()) {
-    sShapesLog.error("River refused: banks of %zu and %zu points (at least %zu each, the right bank no "
-               "shorter than the left)",
-               left.size(), right.size(), kMinRiverPoints);
+    sShapesLog.error(
+        "River refused: banks of %zu and %zu points (at least %zu each, the right bank no "
+        "shorter than the left)",
+        left.size(), right.size(), kMinRiverPoints);
     return false;
   }
   const auto n = static_cast<uint32_t>(std::min<size_t>(left.size() - 1, kMaxQuads));
-  if (n < left.size() - 1) sShapesLog.error("River cut at %u segments: its 16-bit indices reach no further", n);
+  if (n < left.size() - 1)
+    sShapesLog.error("River cut at %u segments: its 16-bit indices reach no further", n);
   std::vector<enBorderMeshVertex> vertices(size_t{n} * 4);
   std::vector<uint16_t> indices(size_t{n} * 6);
   for (uint32_t i = 0; i < n; ++i) {
@@ -162,8 +177,8 @@ bool enGeometryEffect::InitializeAsRiver(const std::vector<D3DXVECTOR3>& left,
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     enBorderMeshVertex quad[4];
     for (int k = 0; k < 4; ++k)
-      quad[k] = enBorderMeshVertex{.x = bank[k]->x, .y = bank[k]->y, .z = bank[k]->z,
-                                   .u = uv[k][0], .v = uv[k][1]};
+      quad[k] = enBorderMeshVertex{
+          .x = bank[k]->x, .y = bank[k]->y, .z = bank[k]->z, .u = uv[k][0], .v = uv[k][1]};
     generateGridFromQuad(quad, &vertices[size_t{i} * 4], kBorderVertexType, &indices[size_t{i} * 6],
                          kShortIndexType, 4 * i, 1, 1);
     for (uint32_t k = 0; k < 4; ++k) {

@@ -29,17 +29,21 @@ enBorderMeshVertex* vertexAt(unsigned char* data, size_t k) {
 
 }  // namespace
 
-enDynamicGeometryEffect::enDynamicGeometryEffect() { setClassID(ENCLASS_DYNAMICGEOMETRY); }
+enDynamicGeometryEffect::enDynamicGeometryEffect() {
+  setClassID(ENCLASS_DYNAMICGEOMETRY);
+}
 
-void enDynamicGeometryEffect::InitializeAsStepEmitter(
-    const char* skin, float stepLength, float stepSpacing, float stepWidth,
-    const enTimedBehaviorKey* fadeKeys, uint32_t fadeKeyCount, float stepLifeTime, int onAnimation,
-    const float* emitTimes, uint32_t emitTimeCount, int centred) {
+void enDynamicGeometryEffect::InitializeAsStepEmitter(const char* skin, float stepLength,
+                                                      float stepSpacing, float stepWidth,
+                                                      const enTimedBehaviorKey* fadeKeys,
+                                                      uint32_t fadeKeyCount, float stepLifeTime,
+                                                      int onAnimation, const float* emitTimes,
+                                                      uint32_t emitTimeCount, int centred) {
   OnAnimation = onAnimation;
   if (onAnimation) {
     if (emitTimeCount > kMaxEmitTimes) {
       sStepEmitterLog.error("Step emitter of type %d: %u emit times, only %u are used",
-                 static_cast<int>(effectType), emitTimeCount, kMaxEmitTimes);
+                            static_cast<int>(effectType), emitTimeCount, kMaxEmitTimes);
       emitTimeCount = kMaxEmitTimes;
     }
     EmitTimeCount = emitTimes ? emitTimeCount : 0;
@@ -161,8 +165,9 @@ uint32_t enDynamicGeometryEffect::apiUpdate(float dt) {
   const uint32_t oldSteps = stepCount();
   const uint32_t room = maxSteps() > oldSteps ? maxSteps() - oldSteps : 0;
   if (count > room) {
-    sStepEmitterLog.error("Step emitter of type %d lays %u of %u steps: its 16-bit indices reach no further",
-               static_cast<int>(effectType), room, count);
+    sStepEmitterLog.error(
+        "Step emitter of type %d lays %u of %u steps: its 16-bit indices reach no further",
+        static_cast<int>(effectType), room, count);
     count = room;
   }
   for (uint32_t j = 0; j < count; ++j) Steps.push_back({});
@@ -176,7 +181,8 @@ uint32_t enDynamicGeometryEffect::apiUpdate(float dt) {
     const size_t bytes = size_t{vb->vertexCount()} * sizeof(enBorderMeshVertex);
     if (shift < bytes) std::memmove(vb->mMemoryCopy, vb->mMemoryCopy + shift, bytes - shift);
   }
-  if (vb->vertexCount() < (steps + kSpareSteps) * V && vb->apiSetSize((steps + kSpareSteps) * V, 1) < 0)
+  if (vb->vertexCount() < (steps + kSpareSteps) * V &&
+      vb->apiSetSize((steps + kSpareSteps) * V, 1) < 0)
     return 0;
   if (ib->GetSize() < steps * I && ib->apiSetSize((steps + kSpareSteps) * I, 1) < 0) return 0;
 
@@ -187,9 +193,15 @@ uint32_t enDynamicGeometryEffect::apiUpdate(float dt) {
   const float first = firstKeyValue();
   enSceneHooks* hooks = sceneHooks();
   auto ground = [&](const D3DXVECTOR3& at, float u, float v) {
-    return enBorderMeshVertex{.x = at.x, .y = hooks->fallLevel(at.x, at.z), .z = at.z,
-                              .r = kStepColour, .g = kStepColour, .b = kStepColour, .a = first,
-                              .u = u, .v = v};
+    return enBorderMeshVertex{.x = at.x,
+                              .y = hooks->fallLevel(at.x, at.z),
+                              .z = at.z,
+                              .r = kStepColour,
+                              .g = kStepColour,
+                              .b = kStepColour,
+                              .a = first,
+                              .u = u,
+                              .v = v};
   };
   for (uint32_t j = 0; j < count; ++j) {
     const uint32_t k = steps - count + j;
@@ -231,8 +243,10 @@ uint32_t enDynamicGeometryEffect::apiUpdate(float dt) {
     for (uint32_t k = 0; k < V; ++k) {
       enBorderMeshVertex* v = vertexAt(vertices, size_t{i} * V + k);
       v->a = alpha;
-      minimum = D3DXVECTOR3(std::min(minimum.x, v->x), std::min(minimum.y, v->y), std::min(minimum.z, v->z));
-      maximum = D3DXVECTOR3(std::max(maximum.x, v->x), std::max(maximum.y, v->y), std::max(maximum.z, v->z));
+      minimum = D3DXVECTOR3(std::min(minimum.x, v->x), std::min(minimum.y, v->y),
+                            std::min(minimum.z, v->z));
+      maximum = D3DXVECTOR3(std::max(maximum.x, v->x), std::max(maximum.y, v->y),
+                            std::max(maximum.z, v->z));
     }
   }
   vb->apiUnlock(1);

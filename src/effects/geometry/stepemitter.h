@@ -15,7 +15,7 @@ namespace Windows {
 class enDynamicGeometryEffect : public enGeometryEffect {
  public:
   struct enStepData {
-    float age = 0;         // seconds
+    float age = 0;          // seconds
     uint32_t keyIndex = 0;  // the fade key at or before the age
   };
 

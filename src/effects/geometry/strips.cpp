@@ -57,7 +57,8 @@ std::vector<StripQuad> stripQuads(const enPolylines& lines, bool surf, float off
     }
     for (size_t k = 0; k + 1 < strip.size(); ++k) {
       if (quads.size() == kMaxStripQuads) {
-        sStripsLog.error("Strip cut at %zu quads: its 16-bit indices reach no further", kMaxStripQuads);
+        sStripsLog.error("Strip cut at %zu quads: its 16-bit indices reach no further",
+                         kMaxStripQuads);
         return quads;
       }
       quads.push_back({{strip[k].inner, strip[k].outer, strip[k + 1].inner, strip[k + 1].outer},
@@ -106,11 +107,18 @@ bool enGeometryEffect::InitializeAsSurf(const enPolylines& lines, float offset, 
     for (int k = 0; k < 4; ++k) {
       const D3DXVECTOR3& p = q.corners[k];
       const D3DXVECTOR3& t = k < 2 ? back : ahead;
-      vertices.push_back(enSurfVertex{.x = p.x, .y = p.y, .z = p.z,
-                                      .nx = q.direction.x, .ny = q.direction.y, .nz = q.direction.z,
-                                      .u = kCornerUV[k][0], .v = kCornerUV[k][1],
+      vertices.push_back(enSurfVertex{.x = p.x,
+                                      .y = p.y,
+                                      .z = p.z,
+                                      .nx = q.direction.x,
+                                      .ny = q.direction.y,
+                                      .nz = q.direction.z,
+                                      .u = kCornerUV[k][0],
+                                      .v = kCornerUV[k][1],
                                       .scale = k % 2 ? 1.0f : 0.0f,
-                                      .tx = t.x, .ty = t.y, .tz = t.z});
+                                      .tx = t.x,
+                                      .ty = t.y,
+                                      .tz = t.z});
     }
   }
   const std::vector<uint16_t> indices = quadIndices(quads.size());
@@ -141,8 +149,14 @@ bool enGeometryEffect::InitializeAsBorder(const enPolylines& lines, float offset
   for (const StripQuad& q : quads)
     for (int k = 0; k < 4; ++k) {
       const D3DXVECTOR3& p = q.corners[k];
-      vertices.push_back(enBorderMeshVertex{.x = p.x, .y = p.y, .z = p.z, .r = 0.5f, .g = 0.5f,
-                                            .b = 0.5f, .a = 0, .u = kCornerUV[k][0],
+      vertices.push_back(enBorderMeshVertex{.x = p.x,
+                                            .y = p.y,
+                                            .z = p.z,
+                                            .r = 0.5f,
+                                            .g = 0.5f,
+                                            .b = 0.5f,
+                                            .a = 0,
+                                            .u = kCornerUV[k][0],
                                             .v = kCornerUV[k][1]});
     }
   const std::vector<uint16_t> indices = quadIndices(quads.size());

@@ -24,7 +24,7 @@ class enLigtMapEffect : public enEffect {
   int apiApplyEffect() override { return 0; }
   int apiRenderEffect() override { return 0; }
 
-  uint32_t lightMapColour = 0;  // bytes a, r, g, b from the most significant
+  uint32_t lightMapColour = 0;           // bytes a, r, g, b from the most significant
   enTexture* lightMapTexture = nullptr;  // one reference; null when it failed to load
   float lightMapSize = 0;
 };

@@ -16,7 +16,9 @@ uint32_t byteOf(float v) {
 }
 }  // namespace
 
-enLightSource::enLightSource() { setClassID(ENCLASS_LIGHTSOURCE); }
+enLightSource::enLightSource() {
+  setClassID(ENCLASS_LIGHTSOURCE);
+}
 
 enLightSource::~enLightSource() {
   unregisterLightSource(this);
@@ -25,11 +27,16 @@ enLightSource::~enLightSource() {
 
 float* enLightSource::interpolatedMember(unsigned long member) {
   switch (member) {
-    case kMemberRange: return &range;
-    case kMemberRed: return &ShadingGroup.material.Diffuse.r;
-    case kMemberGreen: return &ShadingGroup.material.Diffuse.g;
-    case kMemberBlue: return &ShadingGroup.material.Diffuse.b;
-    default: return enEffect::interpolatedMember(member);
+    case kMemberRange:
+      return &range;
+    case kMemberRed:
+      return &ShadingGroup.material.Diffuse.r;
+    case kMemberGreen:
+      return &ShadingGroup.material.Diffuse.g;
+    case kMemberBlue:
+      return &ShadingGroup.material.Diffuse.b;
+    default:
+      return enEffect::interpolatedMember(member);
   }
 }
 
@@ -59,7 +66,9 @@ void enLightSource::lightColour(float out[4]) {
   out[3] = c.a;
 }
 
-void enLightSource::lightAttenuation(float out[3]) { std::copy(attenuation, attenuation + 3, out); }
+void enLightSource::lightAttenuation(float out[3]) {
+  std::copy(attenuation, attenuation + 3, out);
+}
 
 uint32_t enLightSource::packedColour() const {
   const D3DCOLORVALUE& c = ShadingGroup.material.Diffuse;
@@ -79,7 +88,8 @@ uint32_t enLightSource::apiUpdate(float dt) {
   // infinite attenuation on.
   mLit = range > 0.0f;
   attenuation[2] = mLit ? 1.0f / (range * range * 0.125f) : 0.0f;
-  if (auto* map = dynamic_cast<enLigtMapEffect*>(apiFindEffect(EN_EFFECT_TYPE{kLightMapChild}, 0))) {
+  if (auto* map =
+          dynamic_cast<enLigtMapEffect*>(apiFindEffect(EN_EFFECT_TYPE{kLightMapChild}, 0))) {
     map->lightMapSize = range;
     map->lightMapColour = packedColour();
   }

@@ -25,7 +25,9 @@ constexpr float kEmpty = 1e10f;
 constexpr unsigned long kParticleTextureType = 1;
 
 // 1 + v (2r - 1), one draw.
-float varied(float v) { return 1.0f + v * (2.0f * sceneRandUnit() - 1.0f); }
+float varied(float v) {
+  return 1.0f + v * (2.0f * sceneRandUnit() - 1.0f);
+}
 
 inline void extend(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, const D3DXVECTOR3& p) {
   minimum->x = std::min(minimum->x, p.x);
@@ -38,7 +40,8 @@ inline void extend(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, const D3DXVECTOR3
 
 // The value of a track at normalised age t; j only moves forward. Before the
 // first key the line through the first two keys is extended.
-inline float trackValue(const enTimedBehaviorKey* keys, const float* slope, uint32_t* index, float t) {
+inline float trackValue(const enTimedBehaviorKey* keys, const float* slope, uint32_t* index,
+                        float t) {
   uint32_t j = *index;
   while (j + 2 < enParticleSubEmitter::kTrackKeys && keys[j + 1].time < t) ++j;
   *index = j;
@@ -91,13 +94,15 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
     const enParticleSubEmitter& d = emitter.subEmitters[i];
     enParticleSubEmitterState& s = emitterState.subEmitterStates[i];
     s.firstSlot = emitterState.slotCount;
-    const double need =
-        std::ceil(static_cast<double>(d.emissionRate * cap * d.lifeTime * (d.lifeTimeVariation + 1.1f))) + 1;
+    const double need = std::ceil(static_cast<double>(d.emissionRate * cap * d.lifeTime *
+                                                      (d.lifeTimeVariation + 1.1f))) +
+                        1;
     const double least = static_cast<double>(d.burstCount) * cap + 10;
     double slots = need > least ? need : static_cast<double>(d.burstCount) + 10;
     if (!(slots <= kMaxSubEmitterSlots)) {
-      sParticleSystemLog.error("Particle sub-emitter %u of effect type %d asks for %.0f slots; it gets %u", i,
-                   static_cast<int>(getType()), slots, kMaxSubEmitterSlots);
+      sParticleSystemLog.error(
+          "Particle sub-emitter %u of effect type %d asks for %.0f slots; it gets %u", i,
+          static_cast<int>(getType()), slots, kMaxSubEmitterSlots);
       slots = kMaxSubEmitterSlots;
     }
     emitterState.slotCount += static_cast<uint32_t>(slots);
@@ -129,8 +134,10 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
   SAFE_RELEASE(indexBuffer);
   HRESULT hr = S_OK;
   vertexBuffer = CreateResourceVB(kVertexType, 4 * emitterState.slotCount, &hr);
-  if (!vertexBuffer) sParticleSystemLog.error("Particle system of effect type %d has no vertex buffer (0x%08X); it draws nothing",
-                                static_cast<int>(getType()), static_cast<unsigned>(hr));
+  if (!vertexBuffer)
+    sParticleSystemLog.error(
+        "Particle system of effect type %d has no vertex buffer (0x%08X); it draws nothing",
+        static_cast<int>(getType()), static_cast<unsigned>(hr));
   const uint32_t indexCount = 6 * emitterState.slotCount;
   indexBuffer = CreateResourceIB(0, indexCount, &hr);
   int result = 0;
@@ -143,8 +150,9 @@ int enSimpleParticleSystemEffect::Initialize(const enParticleEmitter* descriptio
     }
     indexBuffer->setSequential(1);
   } else {
-    sParticleSystemLog.error("Particle system of effect type %d has no index buffer (0x%08X); it draws nothing",
-               static_cast<int>(getType()), static_cast<unsigned>(hr));
+    sParticleSystemLog.error(
+        "Particle system of effect type %d has no index buffer (0x%08X); it draws nothing",
+        static_cast<int>(getType()), static_cast<unsigned>(hr));
     result = hr;
   }
 
@@ -173,10 +181,12 @@ void enSimpleParticleSystemEffect::resetLastFrameMotion() {
 
 void enSimpleParticleSystemEffect::SetIntensity(float* value) {
   if (!value || !(*value < intensityCap)) return;
-  for (uint32_t i = 0; i < subEmitterCount(); ++i) emitterState.subEmitterStates[i].intensity = *value;
+  for (uint32_t i = 0; i < subEmitterCount(); ++i)
+    emitterState.subEmitterStates[i].intensity = *value;
 }
 
-void enSimpleParticleSystemEffect::updateParticle(enSimpleParticle& p, const enParticleSubEmitter& d,
+void enSimpleParticleSystemEffect::updateParticle(enSimpleParticle& p,
+                                                  const enParticleSubEmitter& d,
                                                   const Tracks& tracks, float delta,
                                                   D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) {
   const float t = p.life > 0.0f ? p.age / p.life : 1.0f;
@@ -223,7 +233,8 @@ void enSimpleParticleSystemEffect::birth(enSimpleParticle& p, const enParticleSu
     D3DXVec3TransformNormal(&p.position, &p.position, &m);
   }
   if (d.coordinateMode != 1) p.position += at;
-  extend(minimum, maximum, d.coordinateMode == 1 ? p.position + emitterState.currentPosition : p.position);
+  extend(minimum, maximum,
+         d.coordinateMode == 1 ? p.position + emitterState.currentPosition : p.position);
   p.baseSize = (p.baseSize >= -0.5f ? p.baseSize : d.size) * varied(d.sizeVariation);
   std::fill(std::begin(p.keyIndex), std::end(p.keyIndex), 0u);
   p.angle = d.startAngle * varied(d.startAngleVariation);
@@ -368,8 +379,9 @@ int enSimpleParticleSystemEffect::apiRenderEffect() {
       g.startIndex = 4 * first;
       g.primitiveCount = q - first;
       // The renderer sorts by the world matrix's position row.
-      const D3DXVECTOR3 at = d.sortBias == 0 ? (s.box ? s.box->Centre : emitterState.currentPosition)
-                                             : BoundingBox->Centre;
+      const D3DXVECTOR3 at = d.sortBias == 0
+                                 ? (s.box ? s.box->Centre : emitterState.currentPosition)
+                                 : BoundingBox->Centre;
       D3DXMatrixTranslation(static_cast<D3DXMATRIX*>(&g.worldMatrix), at.x, at.y, at.z);
       g.depthBias = d.sortBias == 0 ? 0.0f : -static_cast<float>(d.sortBias);
       if (g.primitiveCount > 0) sceneHooks()->addShadingGroup(&g, 1, 1);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/device/shadinggroup.h"
 #include "engine/device/buffers.h"
+#include "engine/device/shadinggroup.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectdescription.h"
 
@@ -76,8 +76,8 @@ class enSimpleParticleSystemEffect : public enEffect {
   static constexpr EN_PRIM_TYPE kQuadList = 7;
   // The most slots one sub-emitter gets, whatever its rates say.
   static constexpr uint32_t kMaxSubEmitterSlots = 16384;
-  static constexpr uint32_t kStopEmitting = 1;     // emission flag bit 0
-  static constexpr uint32_t kDieWhenEmpty = 2;     // emission flag bit 1
+  static constexpr uint32_t kStopEmitting = 1;  // emission flag bit 0
+  static constexpr uint32_t kDieWhenEmpty = 2;  // emission flag bit 1
   static constexpr float kCaptureFieldOfView = 1.0471976f;
 
   // The setting "PSCap" (0 switches particle systems off): NaN and negatives

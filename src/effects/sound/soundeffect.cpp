@@ -8,9 +8,9 @@
 namespace Windows {
 
 namespace {
-constexpr DWORD kDeferred = 1;                       // DS3D_DEFERRED
-constexpr unsigned long kSecondarySegment = 128;      // DMUS_SEGF_SECONDARY
-constexpr REFERENCE_TIME kOneSecond = 10'000'000;     // in 100 ns units
+constexpr DWORD kDeferred = 1;                     // DS3D_DEFERRED
+constexpr unsigned long kSecondarySegment = 128;   // DMUS_SEGF_SECONDARY
+constexpr REFERENCE_TIME kOneSecond = 10'000'000;  // in 100 ns units
 
 float distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   const D3DXVECTOR3 d = a - b;
@@ -49,8 +49,8 @@ int enSoundEffect::ownsVoice() const {
 
 HRESULT enSoundEffect::positionVoice(const D3DXVECTOR3& p) {
   IDirectSound3DBuffer* voice = nullptr;
-  if (!buffer || buffer->mType != EN_SOUND_3D || buffer->Get3DBufferInterface(handle, &voice) != 0 ||
-      !voice)
+  if (!buffer || buffer->mType != EN_SOUND_3D ||
+      buffer->Get3DBufferInterface(handle, &voice) != 0 || !voice)
     return static_cast<HRESULT>(kNo3DVoiceResult);
   const HRESULT hr = voice->SetPosition(p.x, p.y, p.z, kDeferred);
   voice->Release();
@@ -106,7 +106,8 @@ HRESULT enMusicEffect::Initialize(enMusicSegment* music) {
 }
 
 uint32_t enMusicEffect::apiUpdate(float dt) {
-  if (MusicManager && MusicManager->mPerformance) MusicManager->mPerformance->AdjustTime(kOneSecond);
+  if (MusicManager && MusicManager->mPerformance)
+    MusicManager->mPerformance->AdjustTime(kOneSecond);
   return enTransform::apiUpdate(dt);
 }
 
@@ -118,7 +119,8 @@ enEffect* buildSoundEffect(EN_EFFECT_TYPE type, const enEffectsCreationParameter
   enSoundBuffer* sound = nullptr;
   if (enResourceManager* cache = engineResources(); cache && !d.resourceName.empty()) {
     enResource* found = nullptr;
-    cache->GetResource(d.resourceName.c_str(), &found, static_cast<unsigned long>(d.soundType), true);
+    cache->GetResource(d.resourceName.c_str(), &found, static_cast<unsigned long>(d.soundType),
+                       true);
     sound = dynamic_cast<enSoundBuffer*>(found);
     if (!sound && found) found->Release();
   }

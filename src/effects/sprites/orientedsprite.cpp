@@ -19,7 +19,9 @@ namespace Windows {
 namespace {
 constexpr unsigned long kSpriteTextureType = 1;
 
-D3DXVECTOR3 translationOf(const D3DXMATRIX& m) { return {m._41, m._42, m._43}; }
+D3DXVECTOR3 translationOf(const D3DXMATRIX& m) {
+  return {m._41, m._42, m._43};
+}
 
 int drawFireArrows() {
   return enEngine::theEngine ? enEngine::theEngine->mParams.DrawFireArrows : 1;
@@ -56,7 +58,8 @@ int enOrientedGeometryWrapper::Initialize(const D3DXVECTOR3* orient, const D3DXV
   D3DXVECTOR3 p, q;
   getWorldPosition(&p);
   q = p;
-  if (target->BoundingBox) target->BoundingBox->getPositionByLocalPositionTypeWorld(&q, targetPoint, &p);
+  if (target->BoundingBox)
+    target->BoundingBox->getPositionByLocalPositionTypeWorld(&q, targetPoint, &p);
   const D3DXVECTOR3 toward = q - p;
   height = D3DXVec3Length(&toward);
   if (height > 0) orientAxis = toward / height;
@@ -64,7 +67,8 @@ int enOrientedGeometryWrapper::Initialize(const D3DXVECTOR3* orient, const D3DXV
   if (followOwnerRotation && owner) {
     D3DXMATRIX world, inverse;
     owner->getWorldTransform(&world);
-    if (D3DXMatrixInverse(&inverse, nullptr, &world)) D3DXVec3TransformNormal(&orientAxis, &orientAxis, &inverse);
+    if (D3DXMatrixInverse(&inverse, nullptr, &world))
+      D3DXVec3TransformNormal(&orientAxis, &orientAxis, &inverse);
   }
   return 0;
 }
@@ -146,7 +150,9 @@ D3DXMATRIX* enOrientedGeometryWrapper::getWorldTransform(D3DXMATRIX* out) {
   return out;
 }
 
-enOrientedSpriteEffect::enOrientedSpriteEffect() { setClassID(ENCLASS_ORIENTEDSPRITE); }
+enOrientedSpriteEffect::enOrientedSpriteEffect() {
+  setClassID(ENCLASS_ORIENTEDSPRITE);
+}
 
 enOrientedSpriteEffect::~enOrientedSpriteEffect() {
   SAFE_RELEASE(texture);
@@ -193,11 +199,21 @@ void enOrientedSpriteEffect::FillVB() {
   float left = 0, right = 0, bottom = 0, top = 0;
   bool known = true;
   switch (centring) {
-    case 0: left = -w / 2, right = w / 2, bottom = -h / 2, top = h / 2; break;
-    case 1: left = 0, right = w, bottom = -h, top = 0; break;
-    case 3: left = -w / 2, right = w / 2, bottom = -h, top = 0; break;
-    case 4: left = -w / 2, right = w / 2, bottom = 0, top = h; break;
-    case 5: left = -w, right = 0, bottom = -h, top = 0; break;
+    case 0:
+      left = -w / 2, right = w / 2, bottom = -h / 2, top = h / 2;
+      break;
+    case 1:
+      left = 0, right = w, bottom = -h, top = 0;
+      break;
+    case 3:
+      left = -w / 2, right = w / 2, bottom = -h, top = 0;
+      break;
+    case 4:
+      left = -w / 2, right = w / 2, bottom = 0, top = h;
+      break;
+    case 5:
+      left = -w, right = 0, bottom = -h, top = 0;
+      break;
     default:
       QN_assert_failed("0 && \"Must specify correct centering type\"", __FILE__, __LINE__);
       known = false;
@@ -256,7 +272,8 @@ int enOrientedSpriteEffect::apiRenderEffect() {
 
 void enOrientedSpriteEffect::renderOnPatches() {
   float patchWidth = 0, patchDepth = 0;
-  if (!sceneHooks()->landPatchSize(&patchWidth, &patchDepth) || patchWidth <= 0 || patchDepth <= 0) return;
+  if (!sceneHooks()->landPatchSize(&patchWidth, &patchDepth) || patchWidth <= 0 || patchDepth <= 0)
+    return;
   const float halfWidth = width * 0.5f * ShadingGroup.scale[0];
   const auto half = halfWidth > 0 ? static_cast<uint32_t>(halfWidth) : 0u;
   D3DXVECTOR3 p;

@@ -71,9 +71,9 @@ class enOrientedSpriteEffect : public enOrientedGeometryWrapper {
   // material's emissive colour), the wrapper's orientation and the quad.
   // Returns a buffer creation's negative result, else 0.
   int Initialize(const char* textureName, float width, float height, const D3DMATERIAL8* material,
-                 const D3DXVECTOR3* orientAxis, const D3DXVECTOR3* bindAxis, EN_CENTERING_TYPE centring,
-                 enTransform* target, int bindToTarget, EN_LOCALPOSITION_TYPE targetPoint,
-                 int followOwnerRotation);
+                 const D3DXVECTOR3* orientAxis, const D3DXVECTOR3* bindAxis,
+                 EN_CENTERING_TYPE centring, enTransform* target, int bindToTarget,
+                 EN_LOCALPOSITION_TYPE targetPoint, int followOwnerRotation);
   // Writes the four vertices of the centring and sets the local box from
   // them. An unsupported centring reports an assertion and writes none.
   void FillVB();

@@ -46,7 +46,8 @@ int enDirectFireEffect::Initialize(enTexture* texture, enTransform* target) {
   SAFE_RELEASE(vertexBuffer);
   vertexBuffer = CreateResourceVB(1, kVertices, &hr);
   if (!vertexBuffer)
-    sSpriteLog.error("The direct-fire beam has no vertex buffer (0x%08X); it draws nothing", static_cast<unsigned>(hr));
+    sSpriteLog.error("The direct-fire beam has no vertex buffer (0x%08X); it draws nothing",
+                     static_cast<unsigned>(hr));
   SAFE_RELEASE(indexBuffer);
   indexBuffer = CreateResourceIB(0, kVertices, &hr);
   if (!indexBuffer) return hr < 0 ? hr : E_FAIL;

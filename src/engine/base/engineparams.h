@@ -51,7 +51,11 @@ struct enEngineParams {
   int DisableShake = 0;
 };
 
-enum EN_PERFORMANCE_PROFILE : int { PERFORMANCE_LOW = 0, PERFORMANCE_MEDIUM = 1, PERFORMANCE_HIGH = 2 };
+enum EN_PERFORMANCE_PROFILE : int {
+  PERFORMANCE_LOW = 0,
+  PERFORMANCE_MEDIUM = 1,
+  PERFORMANCE_HIGH = 2
+};
 
 // The settings sections of the engine.
 inline constexpr const char* kGraphixSection = "Graphix";

@@ -12,20 +12,28 @@ namespace {
 enTimer* gEngineTimer = nullptr;
 // The step limit without an engine timer.
 constexpr float kDefaultStepLimit = 0.2f;
+}  // namespace
+
+enTimer* engineTimer() {
+  return gEngineTimer;
 }
 
-enTimer* engineTimer() { return gEngineTimer; }
-
 namespace {
-float stepLimit() { return gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit; }
+float stepLimit() {
+  return gEngineTimer ? gEngineTimer->mStepLimit : kDefaultStepLimit;
+}
 }  // namespace
 
 float scaledFrameTime() {
   return std::min(enTimer::m_lastFrameDelta * enTimer::TimeScale, stepLimit());
 }
 
-float frameStep() { return std::min(enTimer::m_lastFrameDelta, stepLimit()); }
-void setEngineTimer(enTimer* timer) { gEngineTimer = timer; }
+float frameStep() {
+  return std::min(enTimer::m_lastFrameDelta, stepLimit());
+}
+void setEngineTimer(enTimer* timer) {
+  gEngineTimer = timer;
+}
 
 void RefCounted::AddRef() {
   if (gEngineTimer) mLastUse = enTimer::m_lastFrameTime;
@@ -41,8 +49,12 @@ void RefCounted::Release() {
   }
 }
 
-void intrusive_ptr_add_ref(RefCounted* object) { object->AddRef(); }
-void intrusive_ptr_release(RefCounted* object) { object->Release(); }
+void intrusive_ptr_add_ref(RefCounted* object) {
+  object->AddRef();
+}
+void intrusive_ptr_release(RefCounted* object) {
+  object->Release();
+}
 
 enResource::~enResource() {
   delete[] mMemoryCopy;

@@ -12,11 +12,11 @@ class XWin;
 
 // The notifications input dispatch sends to one window.
 enum EN_WINDOW_EVENT : int {
-  WINDOW_MOUSE_MOVE,   // position, movement
-  WINDOW_MOUSE_DRAG,   // position, drag since the capture point
+  WINDOW_MOUSE_MOVE,  // position, movement
+  WINDOW_MOUSE_DRAG,  // position, drag since the capture point
   WINDOW_MOUSE_IN,
   WINDOW_MOUSE_OUT,
-  WINDOW_LEFT_DOWN,    // position
+  WINDOW_LEFT_DOWN,  // position
   WINDOW_LEFT_UP,
   WINDOW_MID_DOWN,
   WINDOW_MID_UP,

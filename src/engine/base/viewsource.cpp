@@ -9,6 +9,8 @@ namespace {
 enViewSource gNoView;
 }  // namespace
 
-enViewSource* viewSource() { return Quarn::findHook(installedEngineHooks().view, &gNoView); }
+enViewSource* viewSource() {
+  return Quarn::findHook(installedEngineHooks().view, &gNoView);
+}
 
 }  // namespace Windows

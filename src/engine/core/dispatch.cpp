@@ -34,11 +34,15 @@ class HeldWindow {
   XWin* mWindow;
 };
 
-bool isDown(BYTE b) { return b != 0; }
+bool isDown(BYTE b) {
+  return b != 0;
+}
 
 }  // namespace
 
-int enEngine::IsFullScreen() { return mDevice ? static_cast<int>(mDevice->params().fullScreen) : 0; }
+int enEngine::IsFullScreen() {
+  return mDevice ? static_cast<int>(mDevice->params().fullScreen) : 0;
+}
 
 void enEngine::grSetCursor(DWORD cursor) {
   if (mDevice) mDevice->apiSetCursor(static_cast<STD_CURSOR>(cursor));
@@ -56,7 +60,8 @@ void enEngine::HandleKeyboard() {
   if (k.wentDown(DIK_TAB) && (k.down(DIK_RMENU) || k.down(DIK_LMENU))) return;
   for (int key = 0; key < 256; ++key) {
     if (!k.wentDown(key)) continue;
-    if (XWin* focused = toolkit()->focused()) toolkit()->notify(focused, WINDOW_ANY_KEY_DOWN, nullptr, nullptr);
+    if (XWin* focused = toolkit()->focused())
+      toolkit()->notify(focused, WINDOW_ANY_KEY_DOWN, nullptr, nullptr);
     return;
   }
 }
@@ -87,7 +92,8 @@ void enEngine::HandleMouse() {
   if (w) grSetCursor(toolkit()->cursorKind(w));
 
   if (w != toolkit()->lastTop()) {
-    if (XWin* last = toolkit()->lastTop()) toolkit()->notify(last, WINDOW_MOUSE_OUT, nullptr, nullptr);
+    if (XWin* last = toolkit()->lastTop())
+      toolkit()->notify(last, WINDOW_MOUSE_OUT, nullptr, nullptr);
     if (w) toolkit()->notify(w, WINDOW_MOUSE_IN, nullptr, nullptr);
   }
 
@@ -101,7 +107,8 @@ void enEngine::HandleMouse() {
     }
     for (XWin* f = w; f; f = toolkit()->parent(f)) {
       if (!(toolkit()->flags(f) & kWindowTakesFocus)) continue;
-      if (XWin* old = toolkit()->focused()) toolkit()->notify(old, WINDOW_LOST_FOCUS, nullptr, nullptr);
+      if (XWin* old = toolkit()->focused())
+        toolkit()->notify(old, WINDOW_LOST_FOCUS, nullptr, nullptr);
       toolkit()->setFocused(f);
       toolkit()->notify(f, WINDOW_GET_FOCUS, nullptr, nullptr);
       break;

@@ -2,8 +2,8 @@
 #include "engine/core/engine.h"
 
 #include "engine/base/hooks.h"
-#include "engine/core/profiler.h"
 #include "engine/base/timer.h"
+#include "engine/core/profiler.h"
 #include "engine/device/device.h"
 #include "engine/device/devicehost.h"
 #include "engine/input/input.h"
@@ -41,9 +41,7 @@ bool pointerBounds(LONG* width, LONG* height) {
 class EngineFrameState final : public enFrameState {
  public:
   bool sceneFrozen() const override { return engine() && engine()->mFreezeScene == 1; }
-  bool waterReflections() const override {
-    return engine() && engine()->mParams.WaterShading == 1;
-  }
+  bool waterReflections() const override { return engine() && engine()->mParams.WaterShading == 1; }
   bool takeDisplayChanged() override {
     if (!engine() || !engine()->mDisplayChanged) return false;
     engine()->mDisplayChanged = 0;
@@ -65,7 +63,8 @@ class EngineFrameState final : public enFrameState {
     return true;
   }
   void drawCursor(LONG x, LONG y) override {
-    if (engine() && engine()->mCursor) engine()->mCursor->Draw(static_cast<float>(x), static_cast<float>(y));
+    if (engine() && engine()->mCursor)
+      engine()->mCursor->Draw(static_cast<float>(x), static_cast<float>(y));
   }
 
  private:
@@ -76,9 +75,13 @@ enEngineHooks gNoServices;
 enToolkitHooks gNoToolkit;
 }  // namespace
 
-enEngineHooks* enEngine::hooks() { return Quarn::findHook(installedEngineHooks().services, &gNoServices); }
+enEngineHooks* enEngine::hooks() {
+  return Quarn::findHook(installedEngineHooks().services, &gNoServices);
+}
 
-enToolkitHooks* enEngine::toolkit() { return Quarn::findHook(installedEngineHooks().toolkit, &gNoToolkit); }
+enToolkitHooks* enEngine::toolkit() {
+  return Quarn::findHook(installedEngineHooks().toolkit, &gNoToolkit);
+}
 
 enEngine::enEngine() {
   theEngine = this;

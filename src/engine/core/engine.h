@@ -6,11 +6,11 @@
 #include <atomic>
 #include <list>
 
-#include "engine/base/engineparams.h"
-#include "engine/core/enginehooks.h"
 #include "dx8/d3d/d3d8.h"
 #include "dx8/input/dinput.h"
+#include "engine/base/engineparams.h"
 #include "engine/base/toolkithooks.h"
+#include "engine/core/enginehooks.h"
 #include "platform/shell/windowcore.h"
 
 namespace Windows {

@@ -5,17 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/render/sprite.h"
-#include "platform/base/files.h"
 #include "platform/app/appdelegate.h"
+#include "platform/base/files.h"
 
 namespace Windows {
 
-const char* const enLogo::logoNames[enLogo::logosCount] = {"pellwick.jpg", "extra1.jpg", "extra2.jpg", "halvorn.jpg"};
-const char* const enLogo::fLogoNames[enLogo::logosCount] = {"data\\pellwick.jpg", "data\\extra1.jpg",
-                                                           "data\\extra2.jpg", "data\\halvorn.jpg"};
+const char* const enLogo::logoNames[enLogo::logosCount] = {"pellwick.jpg", "extra1.jpg",
+                                                           "extra2.jpg", "halvorn.jpg"};
+const char* const enLogo::fLogoNames[enLogo::logosCount] = {
+    "data\\pellwick.jpg", "data\\extra1.jpg", "data\\extra2.jpg", "data\\halvorn.jpg"};
 int enLogo::skippedLogosCount = 0;
 
 namespace {
@@ -37,7 +38,9 @@ float transparency(float time, float fadeTime, float showTime, float start) {
 
 enLogo::enLogo() : mTotal(static_cast<float>(logosCount - skippedLogosCount) * timeFor1Logo) {}
 
-enLogo::~enLogo() { SAFE_RELEASE(mPicture); }
+enLogo::~enLogo() {
+  SAFE_RELEASE(mPicture);
+}
 
 void enLogo::open(int index) {
   while (index + skippedLogosCount < logosCount) {
@@ -67,7 +70,8 @@ int enLogo::onDraw() {
     if (!mPicture) return 0;
   }
   D3DMATERIAL8 material{};
-  material.Emissive.a = transparency(mElapsed, 1.0f, 2.0f, static_cast<float>(index) * timeFor1Logo);
+  material.Emissive.a =
+      transparency(mElapsed, 1.0f, 2.0f, static_cast<float>(index) * timeFor1Logo);
   mPicture->setMaterial(material);
   float width = 800.0f, height = 600.0f;
   if (enEngine* engine = enEngine::theEngine) {

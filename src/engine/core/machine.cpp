@@ -49,10 +49,13 @@ float getCPUInfo() {
   std::memcpy(CPUstring, f.processorName, n);
   CPUstring[n] = 0;
   float rate = f.processorMHz * static_cast<float>(f.processors);
-  XSmartLog::WriteInfo("Processor(s): %d %s at %.2f MHz", f.processors, CPUstring, static_cast<double>(rate));
+  XSmartLog::WriteInfo("Processor(s): %d %s at %.2f MHz", f.processors, CPUstring,
+                       static_cast<double>(rate));
   return rate;
 }
 
-float getVideoMemoryAmount() { return static_cast<float>(machineFacts().videoMegs) * 1048576.0f; }
+float getVideoMemoryAmount() {
+  return static_cast<float>(machineFacts().videoMegs) * 1048576.0f;
+}
 
 }  // namespace Windows

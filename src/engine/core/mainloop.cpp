@@ -4,20 +4,20 @@
 #include <exception>
 
 #include "dx8/d3d/device.h"
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
+#include "engine/core/profiler.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
-#include "engine/core/profiler.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
-#include "platform/base/logging.h"
-#include "platform/base/timestuff.h"
 #include "platform/app/appdelegate.h"
-#include "platform/system/sysmedia.h"
+#include "platform/base/logging.h"
 #include "platform/base/stubs.h"
+#include "platform/base/timestuff.h"
+#include "platform/system/sysmedia.h"
 
 namespace Windows {
 
@@ -40,9 +40,11 @@ constexpr WPARAM kSwallowedCommands[] = {0xF000, 0xF010, 0xF030, 0xF100, 0xF170}
 
 void fillMessageString(UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_ACTIVATEAPP_) {
-    std::snprintf(WM_MESSAGESTRING, sizeof WM_MESSAGESTRING, "WM_ACTIVATEAPP %d", wParam == 1 ? 1 : 0);
+    std::snprintf(WM_MESSAGESTRING, sizeof WM_MESSAGESTRING, "WM_ACTIVATEAPP %d",
+                  wParam == 1 ? 1 : 0);
   } else {
-    std::snprintf(WM_MESSAGESTRING, sizeof WM_MESSAGESTRING, "message %d", static_cast<int>(message));
+    std::snprintf(WM_MESSAGESTRING, sizeof WM_MESSAGESTRING, "message %d",
+                  static_cast<int>(message));
   }
 }
 
@@ -54,8 +56,12 @@ void engine_quitRequested() {
   if (enEngine* engine = enEngine::theEngine) engine->requestQuit();
 }
 
-void enEngine::osSleep(DWORD milliseconds) { Sleep(milliseconds); }
-void enEngine::osGiveTime(long milliseconds) { Quarn::giveOSTime(milliseconds); }
+void enEngine::osSleep(DWORD milliseconds) {
+  Sleep(milliseconds);
+}
+void enEngine::osGiveTime(long milliseconds) {
+  Quarn::giveOSTime(milliseconds);
+}
 
 template <class Step>
 void enEngine::guarded(const char* failure, Step step) {
@@ -136,7 +142,8 @@ void enEngine::pass() {
     guarded("ERROR: Resouce manager failed.", [this] {
       if (mResourceManager) mResourceManager->RemoveUnused();
     });
-    if (mSoundController && mTimer) mSoundController->apiUpdate(std::min(mTimer->mStepLimit, enTimer::m_lastFrameDelta));
+    if (mSoundController && mTimer)
+      mSoundController->apiUpdate(std::min(mTimer->mStepLimit, enTimer::m_lastFrameDelta));
     if (mParams.CPUSharing >= 0) osSleep(static_cast<DWORD>(mParams.CPUSharing));
   }
   sendWindowMessages(&WndProc);
@@ -185,8 +192,8 @@ void enEngine::Pause(int pause) {
 
 int enEngine::Render() {
   if (mRenderInside)
-    QN_assert_failed("!Inside && \"enEngine recursive Render() calls not allowed!!!\"", "Original_Source/cpp/enEngine",
-                     __LINE__);
+    QN_assert_failed("!Inside && \"enEngine recursive Render() calls not allowed!!!\"",
+                     "Original_Source/cpp/enEngine", __LINE__);
   mRenderInside = true;
   // A frame to be saved is kept as it goes on show.
   if (mScreenshotFrames) Quarn::keepNextPresentedFrame();
@@ -222,12 +229,14 @@ LRESULT enEngine::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!mActive) {
         mParams.FXVolume = mParams.GUIVolume = mParams.MusicVolume = 0.0f;
         computeDeviceVolumes();
-        if (mSoundController) mSoundController->setMusicSystemVolume(static_cast<float>(mParams.MusicDeviceVolume));
+        if (mSoundController)
+          mSoundController->setMusicSystemVolume(static_cast<float>(mParams.MusicDeviceVolume));
       } else {
         readSoundSettings();
       }
       if (mResourceManager) mResourceManager->applySoundVolumes();
-      if (mSoundManager && mSoundManager->mListener) mSoundManager->mListener->CommitDeferredSettings();
+      if (mSoundManager && mSoundManager->mListener)
+        mSoundManager->mListener->CommitDeferredSettings();
       return 0;
     }
     case WM_SETCURSOR_: {
@@ -238,7 +247,8 @@ LRESULT enEngine::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 1;
     }
     case WM_CHAR:
-      if (XWin* focused = toolkit()->focused()) toolkit()->onChar(focused, static_cast<int>(wParam));
+      if (XWin* focused = toolkit()->focused())
+        toolkit()->onChar(focused, static_cast<int>(wParam));
       return 0;
     case WM_SYSCOMMAND_:
       if (IsFullScreen())
@@ -247,7 +257,8 @@ LRESULT enEngine::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
     case WM_POWERBROADCAST_:
       return kPowerRefusal;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

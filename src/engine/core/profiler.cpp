@@ -20,7 +20,9 @@ constexpr DWORD kSectionColour = 0x5000FF00;
 constexpr float kLineDepth = 10.0f;
 constexpr unsigned long kLineStep = 10;
 
-float timerClock() { return enTimer::TimerCommand(TIMER_GETAPPTIME); }
+float timerClock() {
+  return enTimer::TimerCommand(TIMER_GETAPPTIME);
+}
 
 // A line string in the system font, or null without the cache or the font.
 enString* sectionString() {
@@ -48,7 +50,9 @@ enString* sectionString() {
 enProfiler* enProfiler::Profiler = nullptr;
 float (*enProfiler::Clock)() = &timerClock;
 
-enProfiler::enProfiler() { Profiler = this; }
+enProfiler::enProfiler() {
+  Profiler = this;
+}
 
 enProfiler::~enProfiler() {
   OutPutStatistics();

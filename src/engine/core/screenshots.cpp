@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "dx8/d3dx/d3dx8tex.h"
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
 #include "engine/base/viewsource.h"
+#include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "platform/base/logging.h"
 
@@ -34,7 +34,8 @@ void enEngine::serveScreenshots() {
   Pause(1);
   --mScreenshotFrames;
   const HRESULT result = mDevice ? mDevice->saveBackBufferToFile() : E_FAIL;
-  if (result < 0) XSmartLog::WriteError("Screenshot could not be saved (0x%08X)", static_cast<unsigned>(result));
+  if (result < 0)
+    XSmartLog::WriteError("Screenshot could not be saved (0x%08X)", static_cast<unsigned>(result));
   Pause(0);
 }
 
@@ -51,7 +52,8 @@ void enEngine::composePanoramaColumn() {
       to.right = to.left + strip;
       RECT from{static_cast<LONG>(viewport.Width / 2), 0, 0, static_cast<LONG>(viewport.Height)};
       from.right = from.left + strip;
-      D3DXLoadSurfaceFromSurface(mComposed, nullptr, &to, frame, nullptr, &from, D3DX_FILTER_NONE, 0);
+      D3DXLoadSurfaceFromSurface(mComposed, nullptr, &to, frame, nullptr, &from, D3DX_FILTER_NONE,
+                                 0);
     }
   }
   ++mStripIndex;
@@ -62,9 +64,11 @@ void enEngine::composePanoramaColumn() {
   if (mComposed) {
     const RECT region{0, 0, static_cast<LONG>(static_cast<float>(mStripIndex) * mStripWidth),
                       static_cast<LONG>(viewport.Height)};
-    const HRESULT result = D3DXSaveSurfaceToFileA(kPanoramaFile, D3DXIFF_BMP, mComposed, nullptr, &region);
+    const HRESULT result =
+        D3DXSaveSurfaceToFileA(kPanoramaFile, D3DXIFF_BMP, mComposed, nullptr, &region);
     if (result < 0)
-      XSmartLog::WriteError("Panorama %s could not be saved (0x%08X)", kPanoramaFile, static_cast<unsigned>(result));
+      XSmartLog::WriteError("Panorama %s could not be saved (0x%08X)", kPanoramaFile,
+                            static_cast<unsigned>(result));
   }
   SAFE_RELEASE(mComposed);
   mStrategicMode = 0;
@@ -73,16 +77,20 @@ void enEngine::composePanoramaColumn() {
 
 bool enEngine::beginPanorama() {
   D3DVIEWPORT8 viewport{};
-  if (!mDevice || !mDevice->device() || !viewSource()->cameraViewport(&viewport) || !(mStripWidth > 0)) return false;
+  if (!mDevice || !mDevice->device() || !viewSource()->cameraViewport(&viewport) ||
+      !(mStripWidth > 0))
+    return false;
   const float columns = std::floor(static_cast<float>(viewport.Height) * 6.0f / mStripWidth);
   // Every column, the last included, must lie on the surface.
   if (!(columns >= 1.0f) || columns * mStripWidth > static_cast<float>(kPanoramaWidth)) {
-    XSmartLog::WriteError("Panorama refused: %.0f columns of %.1f pixels do not fit %u pixels", static_cast<double>(columns),
-                          static_cast<double>(mStripWidth), kPanoramaWidth);
+    XSmartLog::WriteError("Panorama refused: %.0f columns of %.1f pixels do not fit %u pixels",
+                          static_cast<double>(columns), static_cast<double>(mStripWidth),
+                          kPanoramaWidth);
     return false;
   }
   IDirect3DSurface8* surface = nullptr;
-  if (mDevice->device()->CreateImageSurface(kPanoramaWidth, viewport.Height, D3DFMT_X8R8G8B8, &surface) < 0 ||
+  if (mDevice->device()->CreateImageSurface(kPanoramaWidth, viewport.Height, D3DFMT_X8R8G8B8,
+                                            &surface) < 0 ||
       !surface)
     return false;
   Pause(1);
@@ -104,10 +112,14 @@ void enEngine::takeStrategicScreenshot() {
     const float cx = width / 2, cz = -depth / 2;
     D3DXMATRIX before;
     view->cameraLocalTransform(&before);
-    const float rows[16] = {1, 0, 0, 0,  //
-                            0, 0, 1, 0,  //
-                            0, -1, 0, 0,  //
-                            cx, kStrategicHeight * cx, cz, 1};
+    const float rows[16] = {1,  0,
+                            0,  0,  //
+                            0,  0,
+                            1,  0,  //
+                            0,  -1,
+                            0,  0,  //
+                            cx, kStrategicHeight * cx,
+                            cz, 1};
     const D3DXMATRIX above(rows);
     view->pureSetCameraTransform(above);
     view->storeCameraTransform(before);

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dx8/gl/cardsettings.h"
+#include "engine/base/timer.h"
 #include "engine/core/engine.h"
 #include "engine/core/machine.h"
-#include "engine/base/timer.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
-#include "dx8/gl/cardsettings.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 
@@ -19,7 +19,9 @@ namespace Windows {
 
 namespace {
 
-int flag(int v) { return v != 0 ? 1 : 0; }
+int flag(int v) {
+  return v != 0 ? 1 : 0;
+}
 
 unsigned clampShadowsLevel(int stored) {
   unsigned level = static_cast<unsigned>(stored);
@@ -101,8 +103,10 @@ void enEngine::restoreGamePlaySettings() {
 }
 
 void enEngine::saveGamePlaySettings() {
-  enVelkorProfile::WriteInt(kGraphixSection, "DrawFireArrows", static_cast<unsigned>(mParams.DrawFireArrows));
-  enVelkorProfile::WriteInt(kGraphixSection, "DrawHitpoints", static_cast<unsigned>(mParams.DrawHitpoints));
+  enVelkorProfile::WriteInt(kGraphixSection, "DrawFireArrows",
+                            static_cast<unsigned>(mParams.DrawFireArrows));
+  enVelkorProfile::WriteInt(kGraphixSection, "DrawHitpoints",
+                            static_cast<unsigned>(mParams.DrawHitpoints));
 }
 
 void enEngine::saveSettings() {
@@ -178,9 +182,21 @@ void enEngine::initializePerformanceParams() {
     int texturesColorDepth;
   };
   static constexpr Differences kProfiles[3] = {
-      {.drawShadows = 0, .shadowsLevel = 4, .psCap = 0.1f, .texturesResolution = 4, .texturesColorDepth = 16},
-      {.drawShadows = 1, .shadowsLevel = 3, .psCap = 0.5f, .texturesResolution = 2, .texturesColorDepth = 32},
-      {.drawShadows = 1, .shadowsLevel = 1, .psCap = 1.0f, .texturesResolution = 1, .texturesColorDepth = 32},
+      {.drawShadows = 0,
+       .shadowsLevel = 4,
+       .psCap = 0.1f,
+       .texturesResolution = 4,
+       .texturesColorDepth = 16},
+      {.drawShadows = 1,
+       .shadowsLevel = 3,
+       .psCap = 0.5f,
+       .texturesResolution = 2,
+       .texturesColorDepth = 32},
+      {.drawShadows = 1,
+       .shadowsLevel = 1,
+       .psCap = 1.0f,
+       .texturesResolution = 1,
+       .texturesColorDepth = 32},
   };
   for (int i = 0; i < 3; ++i) {
     mPerformance[i] = base;
@@ -236,7 +252,8 @@ void enEngine::autoDetectPerformanceSettings() {
 }
 
 void enEngine::pushSoundVolumes() {
-  if (mSoundController) mSoundController->setMusicSystemVolume(static_cast<float>(mParams.MusicDeviceVolume));
+  if (mSoundController)
+    mSoundController->setMusicSystemVolume(static_cast<float>(mParams.MusicDeviceVolume));
   if (mResourceManager) mResourceManager->applySoundVolumes();
 }
 
@@ -310,7 +327,8 @@ int enEngine::ApplySettings(enEngineParams* params) {
   // 10. Camera.
   p.FixedCamera = params->FixedCamera;
   storeCameraLimits(p, p.FixedCamera ? kFixedCameraLimits : kFreeCameraLimits);
-  const float limits[4] = {p.CameraMinHeight, p.CameraMaxHeight, p.CameraMinPitch, p.CameraMaxPitch};
+  const float limits[4] = {p.CameraMinHeight, p.CameraMaxHeight, p.CameraMinPitch,
+                           p.CameraMaxPitch};
   hooks()->setCameraLimits(limits);
   hooks()->setParticleIntensityCap(p.PSCap);
 
@@ -327,7 +345,8 @@ void enEngine::applyVolume(enEngineParams* params) {
   bool same = params->FXVolume == p.FXVolume && params->MusicVolume == p.MusicVolume &&
               params->GUIVolume == p.GUIVolume && params->UseHardware == p.UseHardware;
   if (!same) {
-    if (params->UseHardware != p.UseHardware && mSoundManager) mSoundManager->mUseHardware = params->UseHardware;
+    if (params->UseHardware != p.UseHardware && mSoundManager)
+      mSoundManager->mUseHardware = params->UseHardware;
     p.Quality = params->Quality;
     p.MusicVolume = params->MusicVolume;
     p.FXVolume = params->FXVolume;
@@ -339,7 +358,8 @@ void enEngine::applyVolume(enEngineParams* params) {
   }
   p.Field = params->Field;
   p.Quality = params->Quality;
-  if (mSoundManager) mSoundManager->m3DAlgorithm = p.Field == 5 ? DS3DALG_HRTF_FULL : DS3DALG_NO_VIRTUALIZATION;
+  if (mSoundManager)
+    mSoundManager->m3DAlgorithm = p.Field == 5 ? DS3DALG_HRTF_FULL : DS3DALG_NO_VIRTUALIZATION;
   saveSettings();
 }
 
@@ -349,14 +369,17 @@ void enEngine::setGamma(float gamma) {
   saveSettings();
 }
 
-void enEngine::applyWaterType() { hooks()->applyWaterType(mParams.WaterShading); }
+void enEngine::applyWaterType() {
+  hooks()->applyWaterType(mParams.WaterShading);
+}
 
 void enEngine::getConfigString(char* out) {
   const enMachineFacts& f = machineFacts();
   float rate = getCPUInfo();
   char text[1024];
   std::snprintf(text, sizeof text,
-                "{OS: %s} {CPU type: %s} {CPU rate: %.2f} {System Memory: %d} {Videocard: %s} {Video Memory: %d}",
+                "{OS: %s} {CPU type: %s} {CPU rate: %.2f} {System Memory: %d} {Videocard: %s} "
+                "{Video Memory: %d}",
                 f.osVersion, CPUstring, static_cast<double>(rate), f.memoryMegs,
                 mDevice ? mDevice->description() : "", f.videoMegs);
   const size_t n = strnlen(text, 254);

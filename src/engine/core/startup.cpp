@@ -2,17 +2,17 @@
 // host through which the device wrapper reaches the engine.
 #include <cmath>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "engine/device/devicehost.h"
+#include "engine/device/texture.h"
 #include "engine/input/input.h"
+#include "engine/mesh/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/resource/datarchive.h"
-#include "engine/mesh/mesh.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
@@ -147,7 +147,8 @@ int enEngine::Initialize() {
   creation.instance = mInstance;
   creation.fullScreen = static_cast<DWORD>(mParams.FullScreen);
   mDevice->Initialize(&creation);
-  toolkit()->onChangeResolution(static_cast<unsigned long>(mParams.Width), static_cast<unsigned long>(mParams.Height));
+  toolkit()->onChangeResolution(static_cast<unsigned long>(mParams.Width),
+                                static_cast<unsigned long>(mParams.Height));
   mRunning = 1;
   mCursor = new enComplexSprite;
 
@@ -159,7 +160,8 @@ int enEngine::Initialize() {
   enResource* picture = nullptr;
   const HRESULT loaded = mResourceManager->GetResource(kCursorPicture, &picture, 0, true);
   enTexture* cursorTexture = loaded >= 0 && picture && picture->mKind == EN_RESOURCE_TEXTURE
-                                 ? static_cast<enTexture*>(picture) : nullptr;
+                                 ? static_cast<enTexture*>(picture)
+                                 : nullptr;
   mCursor->Initialize(cursorTexture, nullptr);
   mCursor->setMaterialType(kCursorPreset);
   SAFE_RELEASE(picture);
@@ -194,7 +196,8 @@ int enEngine::Initialize() {
   toolkit()->setLastTop(nullptr);
 
   mSoundManager = new enSoundManager;
-  mSoundManager->Initialize(mWindow, kPriorityLevel, 2, static_cast<unsigned long>(mParams.Quality), 16);
+  mSoundManager->Initialize(mWindow, kPriorityLevel, 2, static_cast<unsigned long>(mParams.Quality),
+                            16);
   mSoundManager->mUseHardware = mParams.UseHardware;
   hooks()->createSecondCamera();
   mSoundController = new enSoundController;

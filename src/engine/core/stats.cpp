@@ -51,8 +51,10 @@ void enEngine::drawStats() {
     };
     enDeviceStatistics none;
     enDeviceStatistics& d = mDevice ? mDevice->statistics() : none;
-    const long long shared = mResourceManager ? static_cast<long long>(mResourceManager->sharedList().size()) : 0;
-    const long long priv = mResourceManager ? static_cast<long long>(mResourceManager->privateList().size()) : 0;
+    const long long shared =
+        mResourceManager ? static_cast<long long>(mResourceManager->sharedList().size()) : 0;
+    const long long priv =
+        mResourceManager ? static_cast<long long>(mResourceManager->privateList().size()) : 0;
     const Counter device[] = {
         {"Polygons:%lld", d.primitives, 10, 20},
         {"DPs:%lld", d.indexedDraws, 250, 20},
@@ -72,7 +74,8 @@ void enEngine::drawStats() {
       infoLine(slot++, c.x, c.y, line);
     }
     if (mRenderer && mRenderer->hooks()->gameScreen()) {
-      std::snprintf(line, sizeof line, "Max polys per patch:%d", static_cast<int>(d.largestLandPatch));
+      std::snprintf(line, sizeof line, "Max polys per patch:%d",
+                    static_cast<int>(d.largestLandPatch));
       infoLine(slot, 10, 150, line);
     }
     ++slot;

@@ -91,7 +91,9 @@ struct Kind<enVertexBuffer> {
   static D3DVERTEXBUFFER_DESC describe(const enBufferUsage& u, uint32_t bytes) {
     return {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, u.usage, u.pool, bytes, u.fvf};
   }
-  static void warn(enDevice* device, enVertexBuffer* buffer) { device->apiWarnStreamSourceDelete(buffer); }
+  static void warn(enDevice* device, enVertexBuffer* buffer) {
+    device->apiWarnStreamSourceDelete(buffer);
+  }
 };
 
 template <>
@@ -115,7 +117,9 @@ struct Kind<enIndexBuffer> {
   static D3DINDEXBUFFER_DESC describe(const enBufferUsage& u, uint32_t bytes) {
     return {static_cast<D3DFORMAT>(u.fvf), D3DRTYPE_INDEXBUFFER, u.usage, u.pool, bytes};
   }
-  static void warn(enDevice* device, enIndexBuffer* buffer) { device->apiWarnIndicesDelete(buffer); }
+  static void warn(enDevice* device, enIndexBuffer* buffer) {
+    device->apiWarnIndicesDelete(buffer);
+  }
 };
 
 }  // namespace
@@ -209,7 +213,8 @@ void enDeviceBuffer<D, B, Desc>::saveChunk(std::string& out) const {
   const size_t at = out.size();
   out.resize(at + bytes);
   if (mMemoryCopy)
-    copySwapped(reinterpret_cast<unsigned char*>(out.data()) + at, mMemoryCopy, bytes, Kind<D>::word);
+    copySwapped(reinterpret_cast<unsigned char*>(out.data()) + at, mMemoryCopy, bytes,
+                Kind<D>::word);
 }
 
 template <class D, class B, class Desc>
@@ -317,8 +322,12 @@ template class enDeviceBuffer<enIndexBuffer, IDirect3DIndexBuffer8, D3DINDEXBUFF
 
 // --- What only one kind does.
 
-enVertexBuffer::~enVertexBuffer() { releaseDeviceBuffer(); }
-enIndexBuffer::~enIndexBuffer() { releaseDeviceBuffer(); }
+enVertexBuffer::~enVertexBuffer() {
+  releaseDeviceBuffer();
+}
+enIndexBuffer::~enIndexBuffer() {
+  releaseDeviceBuffer();
+}
 
 void enVertexBuffer::apiGetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum) const {
   minimum->x = minimum->y = minimum->z = 1e10f;
@@ -399,7 +408,8 @@ void enIndexBuffer::setSequential(int on) {
 }
 
 void enIndexBuffer::deviceBufferMade() {
-  if (auto* imp = dynamic_cast<Quarn::IDirect3DIndexBufferImp*>(mBuffer)) imp->mSequential = mSequential;
+  if (auto* imp = dynamic_cast<Quarn::IDirect3DIndexBufferImp*>(mBuffer))
+    imp->mSequential = mSequential;
 }
 
 }  // namespace Windows

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "dx8/d3d/d3d8.h"
 #include "dx8/core/d3dx8math.h"
+#include "dx8/d3d/d3d8.h"
 #include "engine/base/resource.h"
 
 namespace Windows {

@@ -25,14 +25,18 @@ bool is16Bit(D3DFORMAT f) {
 
 }  // namespace
 
-enDevice* engineDevice() { return gEngineDevice; }
-void setEngineDevice(enDevice* device) { gEngineDevice = device; }
+enDevice* engineDevice() {
+  return gEngineDevice;
+}
+void setEngineDevice(enDevice* device) {
+  gEngineDevice = device;
+}
 
 const char* cursorFileName(uint32_t cursor) {
   static const char* const kFiles[] = {
-      "cursor_pointer.tga",  "cursor_attack_1.tga",  "cursor_attack_2.tga",
-      "cursor_attack_3.tga", "cursor_attack_4.tga",  "cursor_attack_5.tga",
-      "cursor_loadunit.tga", "cursor_unload.tga",    "cursor_bombattack.tga",
+      "cursor_pointer.tga",    "cursor_attack_1.tga", "cursor_attack_2.tga",
+      "cursor_attack_3.tga",   "cursor_attack_4.tga", "cursor_attack_5.tga",
+      "cursor_loadunit.tga",   "cursor_unload.tga",   "cursor_bombattack.tga",
       "cursor_changebase.tga", "cursor_move.tga"};
   return cursor <= CURSOR_MOVE ? kFiles[cursor] : kFiles[0];
 }
@@ -40,10 +44,18 @@ const char* cursorFileName(uint32_t cursor) {
 DWORD GetFormatElementSize(D3DFORMAT format) {
   if (format <= 102) return FormatElementSize[format];
   switch (static_cast<DWORD>(format)) {
-    case D3DFMT_DXT1: return 2;
-    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: return 4;
-    case 0x32595559u: case 0x59565955u: return 1;  // YUY2, UYVY
-    default: return 0;
+    case D3DFMT_DXT1:
+      return 2;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+      return 4;
+    case 0x32595559u:
+    case 0x59565955u:
+      return 1;  // YUY2, UYVY
+    default:
+      return 0;
   }
 }
 
@@ -67,7 +79,8 @@ enDevice::~enDevice() {
 void enDevice::SetEngineParams() {
   std::fill(std::begin(FormatElementSize), std::end(FormatElementSize), 0);
   for (DWORD f : {27, 28, 41, 50, 52}) FormatElementSize[f] = 1;
-  for (DWORD f : {23, 24, 25, 26, 29, 30, 40, 51, 60, 61, 70, 73, 80, 101}) FormatElementSize[f] = 2;
+  for (DWORD f : {23, 24, 25, 26, 29, 30, 40, 51, 60, 61, 70, 73, 80, 101})
+    FormatElementSize[f] = 2;
   for (DWORD f : {20, 65}) FormatElementSize[f] = 3;
   for (DWORD f : {21, 22, 62, 63, 64, 71, 75, 77, 79, 102}) FormatElementSize[f] = 4;
 }
@@ -99,9 +112,9 @@ BOOL enDevice::FindDepthStencilFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
     D3DFORMAT format;
     DWORD depth, stencil;
   };
-  const Candidate candidates[] = {{D3DFMT_D32, 32, 0},    {D3DFMT_D24X8, 24, 0},
-                                  {D3DFMT_D24S8, 24, 8},  {D3DFMT_D24X4S4, 24, 4},
-                                  {D3DFMT_D16, 16, 0},    {D3DFMT_D15S1, 15, 1}};
+  const Candidate candidates[] = {{D3DFMT_D32, 32, 0},   {D3DFMT_D24X8, 24, 0},
+                                  {D3DFMT_D24S8, 24, 8}, {D3DFMT_D24X4S4, 24, 4},
+                                  {D3DFMT_D16, 16, 0},   {D3DFMT_D15S1, 15, 1}};
   for (const Candidate& c : candidates) {
     if (mMinDepthBits > c.depth) continue;
     if (c.stencil == 0 ? mMinStencilBits != 0 : mMinStencilBits > c.stencil) continue;
@@ -138,7 +151,8 @@ HRESULT enDevice::BuildDeviceList() {
       if (d.Width < 640 || d.Height < 480) continue;
       bool seen = false;
       for (DWORD k = 0; k < modeCount && !seen; ++k)
-        seen = modes[k].width == d.Width && modes[k].height == d.Height && modes[k].format == d.Format;
+        seen =
+            modes[k].width == d.Width && modes[k].height == d.Height && modes[k].format == d.Format;
       if (seen || modeCount == 150) continue;
       modes[modeCount++] = Mode{d.Width, d.Height, d.Format, 0, D3DFMT_UNKNOWN};
       if (std::find(formats, formats + formatCount, d.Format) == formats + formatCount &&
@@ -185,7 +199,8 @@ HRESULT enDevice::BuildDeviceList() {
       if (f == 0) desktopConfirmed = true;
     }
     for (DWORD m = 0; m < modeCount; ++m) {
-      const DWORD f = static_cast<DWORD>(std::find(formats, formats + formatCount, modes[m].format) - formats);
+      const DWORD f =
+          static_cast<DWORD>(std::find(formats, formats + formatCount, modes[m].format) - formats);
       if (f >= formatCount || !confirmed[f]) continue;
       Mode mode = modes[m];
       mode.behaviour = behaviour[f];
@@ -241,8 +256,8 @@ HRESULT enDevice::Create(HINSTANCE instance) {
     return DisplayErrorMsg(hr, MSGERR_APPMUSTEXIT);
   }
   if (!mHost->window()) {
-    WNDCLASSA wc{0, DefWindowProcA, 0, 0, instance, nullptr, nullptr, nullptr, nullptr,
-                 "Tessarch wndclass"};
+    WNDCLASSA wc{0,       DefWindowProcA, 0,       0,       instance,
+                 nullptr, nullptr,        nullptr, nullptr, "Tessarch wndclass"};
     RegisterClassA(&wc);
     mWindowStyle = 0xCA0000;
     RECT rc{0, 0, static_cast<LONG>(mCreation.width), static_cast<LONG>(mCreation.height)};
@@ -307,7 +322,9 @@ HRESULT enDevice::Initialize3DEnvironment() {
   if (mode.behaviour & 0x80) mDevice->SetRenderState(153, 1);
   mDevice->GetDeviceCaps(&mCaps);
   mBehaviour = mode.behaviour;
-  const char* kind = device.type == D3DDEVTYPE_HAL ? "HAL" : device.type == D3DDEVTYPE_REF ? "REF" : "SW";
+  const char* kind = device.type == D3DDEVTYPE_HAL   ? "HAL"
+                     : device.type == D3DDEVTYPE_REF ? "REF"
+                                                     : "SW";
   const bool hal = device.type == D3DDEVTYPE_HAL;
   const char* processing = (mBehaviour & 0x10) && (mBehaviour & 0x40) ? "pure hw vp"
                            : (mBehaviour & 0x40)                      ? "hw vp"
@@ -505,20 +522,61 @@ void enDevice::GetAvailableResolutions(std::list<WHD>& out) {
 HRESULT enDevice::DisplayErrorMsg(HRESULT code, int kind) {
   const char* text;
   switch (static_cast<uint32_t>(code)) {
-    case 0x8007000E: text = "Not enough memory."; break;
-    case 0x82000001: text = "Could not initialize Direct3D. You may \nwant to check that the latest version of \nDirectX is correctly installed on your \nsystem."; break;
-    case 0x82000003: text = "Could not find any compatible Direct3D devices."; break;
-    case 0x82000004: text = "This sample cannot run in a desktop \nwindow with the current display settings. \nPlease change your desktop settings to a\n 16- or 32-bit display mode and re-run this\n sample."; break;
-    case 0x82000005: text = "No hardware-accelerated Direct3D devices \nwere found."; break;
-    case 0x82000006: text = "This application requires functionality that is \nnot available on your Direct3D hardware \naccelerator."; break;
-    case 0x82000007: text = "Your Direct3D hardware accelerator cannot \nrender into a window.\n"; break;
-    case 0x82000008: text = "Your Direct3D hardware accelerator cannot \nrender into a window with the current \ndesktop display settings."; break;
-    case 0x82000009: text = "This sample requires functionality that is \nnot available on your Direct3D hardware \naccelerator with the current desktop display settings.\n"; break;
-    case 0x8200000A: text = "A D3D object has a non-zero reference \ncount (meaning things were not properly \ncleaned up"; break;
-    case 0x8200000B: text = "Could not load required media."; break;
-    case 0x8200000C: text = "Could not reset the Direct3D device."; break;
-    case 0x8876017C: text = "Not enough video memory."; break;
-    default: text = "Generic application error."; break;
+    case 0x8007000E:
+      text = "Not enough memory.";
+      break;
+    case 0x82000001:
+      text =
+          "Could not initialize Direct3D. You may \nwant to check that the latest version of "
+          "\nDirectX is correctly installed on your \nsystem.";
+      break;
+    case 0x82000003:
+      text = "Could not find any compatible Direct3D devices.";
+      break;
+    case 0x82000004:
+      text =
+          "This sample cannot run in a desktop \nwindow with the current display settings. "
+          "\nPlease change your desktop settings to a\n 16- or 32-bit display mode and re-run "
+          "this\n sample.";
+      break;
+    case 0x82000005:
+      text = "No hardware-accelerated Direct3D devices \nwere found.";
+      break;
+    case 0x82000006:
+      text =
+          "This application requires functionality that is \nnot available on your Direct3D "
+          "hardware \naccelerator.";
+      break;
+    case 0x82000007:
+      text = "Your Direct3D hardware accelerator cannot \nrender into a window.\n";
+      break;
+    case 0x82000008:
+      text =
+          "Your Direct3D hardware accelerator cannot \nrender into a window with the current "
+          "\ndesktop display settings.";
+      break;
+    case 0x82000009:
+      text =
+          "This sample requires functionality that is \nnot available on your Direct3D hardware "
+          "\naccelerator with the current desktop display settings.\n";
+      break;
+    case 0x8200000A:
+      text =
+          "A D3D object has a non-zero reference \ncount (meaning things were not properly "
+          "\ncleaned up";
+      break;
+    case 0x8200000B:
+      text = "Could not load required media.";
+      break;
+    case 0x8200000C:
+      text = "Could not reset the Direct3D device.";
+      break;
+    case 0x8876017C:
+      text = "Not enough video memory.";
+      break;
+    default:
+      text = "Generic application error.";
+      break;
   }
   char message[512];
   if (kind == MSGERR_APPMUSTEXIT) {
@@ -536,25 +594,44 @@ HRESULT enDevice::DisplayErrorMsg(HRESULT code, int kind) {
 
 const char* enDevice::getFormatString(D3DFORMAT format) {
   switch (static_cast<DWORD>(format)) {
-    case 20: return "R8G8B8";
-    case 21: return "A8R8G8B8";
-    case 22: return "X8R8G8B8";
-    case 23: return "R5G6B5";
-    case 24: return "X1R5G5B5";
-    case 25: return "A1R5G5B5";
-    case 26: return "A4R4G4B4";
-    case 27: return "R3G3B2";
-    case 29: return "A8R3G3B2";
-    case 30: return "X4R4G4B4";
-    case 31: return "A2B10G10R10";
-    case 70: return "D16_LOCKABLE";
-    case 71: return "D32";
-    case 73: return "D15S1";
-    case 75: return "D24S8";
-    case 80: return "D16";
-    case 77: return "D24X8";
-    case 79: return "D24X4S4";
-    default: return nullptr;
+    case 20:
+      return "R8G8B8";
+    case 21:
+      return "A8R8G8B8";
+    case 22:
+      return "X8R8G8B8";
+    case 23:
+      return "R5G6B5";
+    case 24:
+      return "X1R5G5B5";
+    case 25:
+      return "A1R5G5B5";
+    case 26:
+      return "A4R4G4B4";
+    case 27:
+      return "R3G3B2";
+    case 29:
+      return "A8R3G3B2";
+    case 30:
+      return "X4R4G4B4";
+    case 31:
+      return "A2B10G10R10";
+    case 70:
+      return "D16_LOCKABLE";
+    case 71:
+      return "D32";
+    case 73:
+      return "D15S1";
+    case 75:
+      return "D24S8";
+    case 80:
+      return "D16";
+    case 77:
+      return "D24X8";
+    case 79:
+      return "D24X4S4";
+    default:
+      return nullptr;
   }
 }
 
@@ -580,13 +657,27 @@ void enDevice::WritePresentParamsToLog() {
   XSmartLog::WriteInfo("RefreshRate: %d", static_cast<int>(mPresent.FullScreen_RefreshRateInHz));
   const char* interval;
   switch (mPresent.FullScreen_PresentationInterval) {
-    case 0: interval = "PresentationInterval: default"; break;
-    case 1: interval = "PresentationInterval: synchronized"; break;
-    case 2: interval = "PresentationInterval: every 2 retrace"; break;
-    case 4: interval = "PresentationInterval: every 3 retrace"; break;
-    case 8: interval = "PresentationInterval: every 4 retrace"; break;
-    case 0x80000000u: interval = "PresentationInterval: immediate"; break;
-    default: interval = "PresentationInterval: UNKNOWN"; break;
+    case 0:
+      interval = "PresentationInterval: default";
+      break;
+    case 1:
+      interval = "PresentationInterval: synchronized";
+      break;
+    case 2:
+      interval = "PresentationInterval: every 2 retrace";
+      break;
+    case 4:
+      interval = "PresentationInterval: every 3 retrace";
+      break;
+    case 8:
+      interval = "PresentationInterval: every 4 retrace";
+      break;
+    case 0x80000000u:
+      interval = "PresentationInterval: immediate";
+      break;
+    default:
+      interval = "PresentationInterval: UNKNOWN";
+      break;
   }
   XSmartLog::WriteInfo("%s", interval);
   XSmartLog::WriteInfo("DepthStencilFormat: %s", name(mPresent.AutoDepthStencilFormat));

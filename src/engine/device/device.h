@@ -316,7 +316,7 @@ class enDevice {
   DWORD mTextureResolution = 0;
   bool mPresentLogged = false;
   IDirect3DSurface8* mScreenshotSurface = nullptr;  // one reference
-  int mScreenshotNumber = -1;                        // -1 until the first picture
+  int mScreenshotNumber = -1;                       // -1 until the first picture
 };
 
 // The engine's device wrapper while the engine runs; null before and after.

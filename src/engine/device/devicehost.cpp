@@ -11,7 +11,9 @@ void enDeviceHost::messageBox(const char* text, const char* caption, UINT style)
   MessageBoxA(nullptr, text, caption, style);
 }
 
-void enDeviceHost::sleep(DWORD milliseconds) { Sleep(milliseconds); }
+void enDeviceHost::sleep(DWORD milliseconds) {
+  Sleep(milliseconds);
+}
 
 }  // namespace Windows
 

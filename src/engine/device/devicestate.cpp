@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "dx8/core/d3dx8math.h"
-#include "engine/device/device.h"
-#include "engine/device/vertexshader.h"
 #include "engine/device/buffers.h"
+#include "engine/device/device.h"
 #include "engine/device/texture.h"
+#include "engine/device/vertexshader.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
@@ -41,17 +41,74 @@ static void defaultRenderStates(DWORD* rs) {
   struct Entry {
     DWORD state, value;
   };
-  const Entry entries[] = {
-      {7, 1},  {8, 3},  {9, 2},  {10, 0}, {14, 1}, {15, 0}, {16, 1}, {19, 2}, {20, 1}, {22, 3},
-      {23, 4}, {24, 0}, {25, 8}, {26, 0}, {27, 0}, {28, 0}, {29, 0}, {30, 0}, {34, 0}, {35, 0},
-      {36, floatBits(0.0f)}, {37, floatBits(1.0f)}, {38, floatBits(1.0f)}, {40, 0}, {47, 0},
-      {48, 0}, {52, 0}, {53, 1}, {54, 1}, {55, 1}, {56, 8}, {57, 0}, {58, 0xFFFFFFFF},
-      {59, 0xFFFFFFFF}, {60, 0xFFFFFFFF}, {136, 1}, {137, 1}, {139, 0}, {140, 0}, {141, 1},
-      {142, 1}, {143, 0}, {145, 1}, {146, 2}, {147, 2}, {148, 0}, {151, 0}, {152, 0}, {153, 1},
-      {154, floatBits(1.0f)}, {155, floatBits(0.0f)}, {156, 0}, {157, 0}, {158, floatBits(1.0f)},
-      {159, floatBits(0.0f)}, {160, floatBits(0.0f)}, {161, 1}, {162, 0xFFFFFFFF}, {163, 0},
-      {164, floatBits(1.0f)}, {165, 0}, {166, floatBits(64.0f)}, {167, 0}, {168, 0xF},
-      {170, floatBits(0.0f)}, {171, 1}, {172, 3}, {173, 1}};
+  const Entry entries[] = {{7, 1},
+                           {8, 3},
+                           {9, 2},
+                           {10, 0},
+                           {14, 1},
+                           {15, 0},
+                           {16, 1},
+                           {19, 2},
+                           {20, 1},
+                           {22, 3},
+                           {23, 4},
+                           {24, 0},
+                           {25, 8},
+                           {26, 0},
+                           {27, 0},
+                           {28, 0},
+                           {29, 0},
+                           {30, 0},
+                           {34, 0},
+                           {35, 0},
+                           {36, floatBits(0.0f)},
+                           {37, floatBits(1.0f)},
+                           {38, floatBits(1.0f)},
+                           {40, 0},
+                           {47, 0},
+                           {48, 0},
+                           {52, 0},
+                           {53, 1},
+                           {54, 1},
+                           {55, 1},
+                           {56, 8},
+                           {57, 0},
+                           {58, 0xFFFFFFFF},
+                           {59, 0xFFFFFFFF},
+                           {60, 0xFFFFFFFF},
+                           {136, 1},
+                           {137, 1},
+                           {139, 0},
+                           {140, 0},
+                           {141, 1},
+                           {142, 1},
+                           {143, 0},
+                           {145, 1},
+                           {146, 2},
+                           {147, 2},
+                           {148, 0},
+                           {151, 0},
+                           {152, 0},
+                           {153, 1},
+                           {154, floatBits(1.0f)},
+                           {155, floatBits(0.0f)},
+                           {156, 0},
+                           {157, 0},
+                           {158, floatBits(1.0f)},
+                           {159, floatBits(0.0f)},
+                           {160, floatBits(0.0f)},
+                           {161, 1},
+                           {162, 0xFFFFFFFF},
+                           {163, 0},
+                           {164, floatBits(1.0f)},
+                           {165, 0},
+                           {166, floatBits(64.0f)},
+                           {167, 0},
+                           {168, 0xF},
+                           {170, floatBits(0.0f)},
+                           {171, 1},
+                           {172, 3},
+                           {173, 1}};
   for (DWORD s = 128; s <= 135; ++s) rs[s] = 0;
   for (const Entry& e : entries) rs[e.state] = e.value;
 }
@@ -108,7 +165,8 @@ void enDevice::SetDeviceDefaultState() {
   if (mDevice) {
     mDevice->SetVertexShaderConstant(0, mVertexConstants, kVertexConstants);
     mDevice->SetPixelShaderConstant(0, mPixelConstants, kPixelConstants);
-    for (DWORD i = 0; i < 256; ++i) mDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(256 + i), &id);
+    for (DWORD i = 0; i < 256; ++i)
+      mDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(256 + i), &id);
     for (DWORD i = 0; i < 7; ++i)
       mDevice->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + i), &id);
     mDevice->SetTransform(D3DTS_VIEW, &id);
@@ -132,7 +190,8 @@ void enDevice::pushAll() {
   if (!mDevice) return;
   for (DWORD s : ValidRenderStates) mDevice->SetRenderState(s, mRenderStates[s]);
   for (DWORD stage = 0; stage < kStages; ++stage)
-    for (DWORD s : ValidTextureStageStates) mDevice->SetTextureStageState(stage, s, mStageStates[stage][s]);
+    for (DWORD s : ValidTextureStageStates)
+      mDevice->SetTextureStageState(stage, s, mStageStates[stage][s]);
 }
 
 void enDevice::grRestoreDeviceState() {
@@ -347,7 +406,8 @@ HRESULT enDevice::apiClear() {
 }
 
 HRESULT enDevice::apiDrawShadingGroup(enShadingGroup* group) {
-  if (enVertexShader* shader = vertexShader(mVertexShader)) shader->apiSetVertexShaderVariables(group);
+  if (enVertexShader* shader = vertexShader(mVertexShader))
+    shader->apiSetVertexShaderVariables(group);
   apiSetStreamSource(0, group->vertexBuffer);
   if (group->secondVertexBuffer) apiSetStreamSource(1, group->secondVertexBuffer);
   if (group->indexBuffer) {
@@ -358,7 +418,8 @@ HRESULT enDevice::apiDrawShadingGroup(enShadingGroup* group) {
   }
   mStats.primitives += group->primitiveCount;
   if (group->primitiveCount == 0) QN_assert_failed("PrimCount > 0", __FILE__, __LINE__);
-  if (group->primitiveCount > 60000) mHost->messageBox("Invalid primitive count for DP", "ERROR", 0);
+  if (group->primitiveCount > 60000)
+    mHost->messageBox("Invalid primitive count for DP", "ERROR", 0);
   if (mDevice)
     mDevice->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(group->primitiveType), group->minIndex,
                            group->primitiveCount);

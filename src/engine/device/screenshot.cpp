@@ -25,7 +25,9 @@ bool exists(const std::string& name) {
 }
 }  // namespace
 
-void enDevice::releaseScreenshotSurface() { SAFE_RELEASE(mScreenshotSurface); }
+void enDevice::releaseScreenshotSurface() {
+  SAFE_RELEASE(mScreenshotSurface);
+}
 
 IDirect3DSurface8* enDevice::grabFrontBuffer() {
   if (!mDevice) return nullptr;
@@ -38,7 +40,8 @@ IDirect3DSurface8* enDevice::grabFrontBuffer() {
     if (desc.Width != viewport.Width || desc.Height != viewport.Height) releaseScreenshotSurface();
   }
   if (!mScreenshotSurface &&
-      mDevice->CreateImageSurface(viewport.Width, viewport.Height, D3DFMT_A8R8G8B8, &mScreenshotSurface) < 0) {
+      mDevice->CreateImageSurface(viewport.Width, viewport.Height, D3DFMT_A8R8G8B8,
+                                  &mScreenshotSurface) < 0) {
     mScreenshotSurface = nullptr;
     return nullptr;
   }

@@ -149,9 +149,7 @@ void initShaderPrograms() {
   const std::string basic = pieces.str();
   const std::string finish = std::string("MOV\tresult.position, pos;") + kEnd;
 
-  auto vp = [&](const char* title) {
-    p.line(std::string("!!ARBvp1.0") + title);
-  };
+  auto vp = [&](const char* title) { p.line(std::string("!!ARBvp1.0") + title); };
   auto common = [&] {
     p.envArray("CV_WORLDVIEWPROJ", CV_WORLDVIEWPROJ, 4);
     p.env("CV_CLEAN_CONSTS", CV_CLEAN_CONSTS);
@@ -293,7 +291,8 @@ void initShaderPrograms() {
   // 3D oriented sprite.
   vp("");
   common();
-  p.env("VSR_SPRITECOLOR", VSR_SPRITECOLOR).env("VSR_TEXTURECOORDMODIFIERS", VSR_TEXTURECOORDMODIFIERS);
+  p.env("VSR_SPRITECOLOR", VSR_SPRITECOLOR)
+      .env("VSR_TEXTURECOORDMODIFIERS", VSR_TEXTURECOORDMODIFIERS);
   p.line("TEMP\tpos, t;").piece(basic).line("MOV\tresult.color, VSR_SPRITECOLOR;");
   p.piece(kModifiedTexcoords).piece(finish);
   p.end(&dw3DOrientedSpriteShaderVertexShader);

@@ -14,7 +14,9 @@ namespace Windows {
 namespace {
 
 constexpr DWORD kStream0 = 0x20000000u, kStream1 = 0x20000001u, kDeclEnd = 0xFFFFFFFFu;
-constexpr DWORD reg(DWORD r, DWORD floats) { return 0x40000000u + (floats - 1) * 0x10000u + r; }
+constexpr DWORD reg(DWORD r, DWORD floats) {
+  return 0x40000000u + (floats - 1) * 0x10000u + r;
+}
 
 const DWORD kDecl0[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), reg(3, 1), kDeclEnd};
 const DWORD kDecl1[] = {kStream0, reg(0, 3), reg(1, 3), kDeclEnd};
@@ -26,7 +28,7 @@ const DWORD kDecl8[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2),
                         kStream1, reg(3, 3), reg(4, 3), kDeclEnd};
 const DWORD kDecl9[] = {kStream0, reg(0, 3), reg(3, 4), reg(1, 3), reg(2, 2), kDeclEnd};
 const DWORD kDecl10[] = {kStream0, reg(0, 3), reg(1, 3), reg(2, 2), reg(3, 2), reg(4, 2), kDeclEnd};
-const DWORD kDecl11[] = {kStream0, reg(0, 3), reg(3, 4), reg(1, 3),
+const DWORD kDecl11[] = {kStream0,  reg(0, 3), reg(3, 4), reg(1, 3),
                          reg(2, 2), reg(4, 1), reg(5, 3), kDeclEnd};
 
 struct Setup {
@@ -44,35 +46,82 @@ enVertexShader::Constant c(int r, float x, float y, float z, float w) {
 Setup setupFor(EN_VERTEXSHADER_TYPE type) {
   const auto clean = c(CV_CLEAN_CONSTS, 0, 0, 0, 1);
   switch (type) {
-    case 0: return {&dwRigidSkinningShaderVertexShader, kDecl0, 0, false, {}};
-    case 1: return {&dwMapShaderVertexShader, kDecl1, 0, false,
-                    {c(CV_CONSTANTS, 0, -30, 0.025f, 1), c(CV_CLEAN_CONSTS, 0, 0, 0.5f, 1)}};
-    case 2: return {nullptr, nullptr, 0x244, false, {clean}};
-    case 3: return {nullptr, nullptr, 0x144, false, {clean}};
-    case 4: return {&dwStaticMeshShaderVertexShader, kDecl4, 0, false,
-                    {c(CV_CONSTANTS, 0, 0.005f, 70, 1), clean}};
-    case 5: return {&dwSimpleParticleSystemShaderVertexShader, kDecl5, 0, false, {clean}};
-    case 6: return {&dw3DSpriteShaderVertexShader, kDecl6, 0, false, {clean}};
-    case 7: return {&dw3DOrientedSpriteShaderVertexShader, kDecl7, 0, false, {clean}};
-    case 8: return {&dwFrameAnimatedMeshShaderVertexShader, kDecl8, 0, false, {clean}};
-    case 9: return {&dwBorderMeshShaderVertexShader, kDecl9, 0, false,
-                    {c(CV_CONSTANTS, 0, 0.005f, 70, 1), clean}};
-    case 10: return {&dwWaterSurfaceShaderVertexShader, kDecl10, 0, false,
-                     {c(CV_CONSTANTS, 0, 0.4f, 1, 40), clean}};
-    case 11: return {&dwSurfShaderVertexShader, kDecl11, 0, false, {clean}};
-    case 12: return {&dwWaterLightingShaderVertexShader, kDecl10, 0, false,
-                     {c(CV_CONSTANTS, 0, 0, 100, 1), c(CV_CLEAN_CONSTS, 0, 0, 0.5f, 1)}};
-    case 13: return {&dwReflectiveWaterShaderVertexShader, kDecl10, 0, false,
-                     {c(CV_CONSTANTS, 0, 0.4f, 1, 40), clean}};
-    case 14: return {&dwWaterClipPlaneShaderVertexShader, kDecl10, 0, false,
-                     {c(CV_CONSTANTS, 0, 0.4f, 2, 1), clean}};
-    case 15: return {&dwBumpVertexShaderVertexShader, kDecl0, 0, false,
-                     {c(VSR_GLIGHT_POSITION, 0, 0, 0, 20), clean}};
-    case 16: return {};
-    case 17: return {&dwPixelShaderPixelShader, nullptr, 0, true,
-                     {c(0, 0.6f, 0.6f, 0.6f, 1.0f), c(1, 0.5f, 0.5f, 0.65f, 0.58f)}};
-    case 18: return {&dwBumpPixelShaderPixelShader, nullptr, 0, true, {c(0, 0.25f, 0.25f, 0.25f, 0)}};
-    default: return {};
+    case 0:
+      return {&dwRigidSkinningShaderVertexShader, kDecl0, 0, false, {}};
+    case 1:
+      return {&dwMapShaderVertexShader,
+              kDecl1,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, -30, 0.025f, 1), c(CV_CLEAN_CONSTS, 0, 0, 0.5f, 1)}};
+    case 2:
+      return {nullptr, nullptr, 0x244, false, {clean}};
+    case 3:
+      return {nullptr, nullptr, 0x144, false, {clean}};
+    case 4:
+      return {&dwStaticMeshShaderVertexShader,
+              kDecl4,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, 0.005f, 70, 1), clean}};
+    case 5:
+      return {&dwSimpleParticleSystemShaderVertexShader, kDecl5, 0, false, {clean}};
+    case 6:
+      return {&dw3DSpriteShaderVertexShader, kDecl6, 0, false, {clean}};
+    case 7:
+      return {&dw3DOrientedSpriteShaderVertexShader, kDecl7, 0, false, {clean}};
+    case 8:
+      return {&dwFrameAnimatedMeshShaderVertexShader, kDecl8, 0, false, {clean}};
+    case 9:
+      return {&dwBorderMeshShaderVertexShader,
+              kDecl9,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, 0.005f, 70, 1), clean}};
+    case 10:
+      return {&dwWaterSurfaceShaderVertexShader,
+              kDecl10,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, 0.4f, 1, 40), clean}};
+    case 11:
+      return {&dwSurfShaderVertexShader, kDecl11, 0, false, {clean}};
+    case 12:
+      return {&dwWaterLightingShaderVertexShader,
+              kDecl10,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, 0, 100, 1), c(CV_CLEAN_CONSTS, 0, 0, 0.5f, 1)}};
+    case 13:
+      return {&dwReflectiveWaterShaderVertexShader,
+              kDecl10,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, 0.4f, 1, 40), clean}};
+    case 14:
+      return {&dwWaterClipPlaneShaderVertexShader,
+              kDecl10,
+              0,
+              false,
+              {c(CV_CONSTANTS, 0, 0.4f, 2, 1), clean}};
+    case 15:
+      return {&dwBumpVertexShaderVertexShader,
+              kDecl0,
+              0,
+              false,
+              {c(VSR_GLIGHT_POSITION, 0, 0, 0, 20), clean}};
+    case 16:
+      return {};
+    case 17:
+      return {&dwPixelShaderPixelShader,
+              nullptr,
+              0,
+              true,
+              {c(0, 0.6f, 0.6f, 0.6f, 1.0f), c(1, 0.5f, 0.5f, 0.65f, 0.58f)}};
+    case 18:
+      return {&dwBumpPixelShaderPixelShader, nullptr, 0, true, {c(0, 0.25f, 0.25f, 0.25f, 0)}};
+    default:
+      return {};
   }
 }
 
@@ -152,7 +201,8 @@ void enVertexShader::setLitVariables(enShadingGroup* g, int mode) {
   const float position[3] = {g->worldMatrix._14, g->worldMatrix._24, g->worldMatrix._34};
   if (mode == kLit && host->nearestLight(position, &light)) {
     const float d = light.distance;
-    const float denominator = light.attenuation[2] * d * d + light.attenuation[1] * d + light.attenuation[0];
+    const float denominator =
+        light.attenuation[2] * d * d + light.attenuation[1] * d + light.attenuation[0];
     const float a = denominator != 0 ? 1.0f / denominator : 0.0f;
     float dir[4] = {light.position[0] - position[0], light.position[1] - position[1],
                     light.position[2] - position[2], 0};
@@ -171,7 +221,8 @@ void enVertexShader::setLitVariables(enShadingGroup* g, int mode) {
   const D3DCOLORVALUE& sd = scene->landMaterial.Diffuse;
   const D3DCOLORVALUE& sa = scene->landMaterial.Ambient;
   const float* sc = scene->colour;
-  float diffuse[4] = {m.Diffuse.r * sd.r, m.Diffuse.g * sd.g, m.Diffuse.b * sd.b, m.Diffuse.a * sd.a};
+  float diffuse[4] = {m.Diffuse.r * sd.r, m.Diffuse.g * sd.g, m.Diffuse.b * sd.b,
+                      m.Diffuse.a * sd.a};
   if (mode != kSurf) mDevice->apiSetVertexShaderConstant(VSR_MAT_DIFFUSExLIGHT, diffuse, 1);
   float ambient[4] = {m.Ambient.r * sc[0] + m.Ambient.r * sa.r + m.Emissive.r,
                       m.Ambient.g * sc[1] + m.Ambient.g * sa.g + m.Emissive.g,
@@ -202,7 +253,14 @@ void enVertexShader::apiSetVertexShaderVariables(enShadingGroup* g) {
     mDevice->apiSetVertexShaderConstant(CV_WATERSURFACE1, v, 1);
   };
   switch (mType) {
-    case 0: case 4: case 8: case 9: case 10: case 12: case 13: case 15: {
+    case 0:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 15: {
       setLitVariables(g, kLit);
       if (g->boneCount == 0 || !g->boneMatrices) {
         projection(CV_WORLDVIEWPROJ);
@@ -222,7 +280,8 @@ void enVertexShader::apiSetVertexShaderVariables(enShadingGroup* g) {
         camera();
       }
       if (mType == 10 || mType == 13) camera();
-      if (g->secondVertexBuffer) mDevice->apiSetVertexShaderConstant(CV_FRAMEWEIGHTS, g->streamBlend, 1);
+      if (g->secondVertexBuffer)
+        mDevice->apiSetVertexShaderConstant(CV_FRAMEWEIGHTS, g->streamBlend, 1);
       modifiers();
       break;
     }
@@ -238,7 +297,8 @@ void enVertexShader::apiSetVertexShaderVariables(enShadingGroup* g) {
     case 5:
       projection(CV_WORLDVIEWPROJ);
       break;
-    case 6: case 7: {
+    case 6:
+    case 7: {
       projection(CV_WORLDVIEWPROJ);
       const float e[4] = {g->material.Emissive.r, g->material.Emissive.g, g->material.Emissive.b,
                           g->material.Emissive.a};

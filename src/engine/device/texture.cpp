@@ -57,10 +57,13 @@ D3DFORMAT firstSupported(const enFormatList& list, DWORD usage, D3DRESOURCETYPE 
 
 }  // namespace
 
-void setTextureReader(const enTextureReader* reader) { gReader = reader ? *reader : kD3DXReader; }
+void setTextureReader(const enTextureReader* reader) {
+  gReader = reader ? *reader : kD3DXReader;
+}
 
 // --- Texture types.
 
+// clang-format off
 enTextureUsage enTexture::UsageSpecifiers[EN_TEXTURE_TYPE_COUNT] = {
     {.pool = D3DPOOL_MANAGED, .mipmaps = 1, .scalable = 1},
     {.pool = D3DPOOL_MANAGED, .mipmaps = 1, .scalable = 1},
@@ -74,19 +77,23 @@ enTextureUsage enTexture::UsageSpecifiers[EN_TEXTURE_TYPE_COUNT] = {
      .word8 = 0xFF808080u, .word9 = 0xFF808080u},
     {.pool = D3DPOOL_MANAGED, .mipmaps = 1, .scalable = 1, .kind = 1},
 };
+// clang-format on
 
 namespace {
 constexpr enFormatList kOpaque16{{D3DFMT_DXT1, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X4R4G4B4}, 4};
 constexpr enFormatList kOpaque32{{D3DFMT_DXT1, D3DFMT_R8G8B8, D3DFMT_X8R8G8B8}, 3};
 constexpr enFormatList kAlpha16{{D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_A8R3G3B2}, 3};
 constexpr enFormatList kAlpha32{{D3DFMT_A8R8G8B8, kFormatA2B10G10R10}, 2};
-constexpr enFormatList kTarget16{{D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}, 4};
-constexpr enFormatList kTarget32{{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5}, 4};
+constexpr enFormatList kTarget16{{D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8},
+                                 4};
+constexpr enFormatList kTarget32{{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5},
+                                 4};
 constexpr enFormatList kStencil16{{D3DFMT_D15S1}, 1};
 constexpr enFormatList kStencil32{{D3DFMT_D24S8, D3DFMT_D24X4S4}, 2};
 constexpr enFormatList kArgb{{D3DFMT_A8R8G8B8}, 1};
 }  // namespace
 
+// clang-format off
 const enFormatList enTexture::UsageSpecifiersVariants[EN_TEXTURE_TYPE_COUNT][2] = {
     {kOpaque16, kOpaque32},
     {kAlpha16, kAlpha32},
@@ -99,6 +106,7 @@ const enFormatList enTexture::UsageSpecifiersVariants[EN_TEXTURE_TYPE_COUNT][2] 
     {kTarget16, kTarget32},
     {kOpaque16, kOpaque32},
 };
+// clang-format on
 
 int enTexture::TextureOptions[3] = {1, 1, 0};
 
@@ -125,7 +133,9 @@ bool enTexture::setTextureOptions(unsigned depth, unsigned divisor) {
 
 // --- Textures.
 
-enTexture::~enTexture() { SAFE_RELEASE(mTexture); }
+enTexture::~enTexture() {
+  SAFE_RELEASE(mTexture);
+}
 
 HRESULT enTexture::InitializeINIParams(enIniFileParser* ini) {
   mType = EN_TEXTURE_NOT_CHOSEN;
@@ -135,9 +145,11 @@ HRESULT enTexture::InitializeINIParams(enIniFileParser* ini) {
   int rate = 0, frames = 0, across = 0, down = 0, type = 0;
   if (ini->getInt(&rate, "framerate", 0, 0) == S_OK && rate > 0) mFrameTime = 1.0f / rate;
   if (ini->getInt(&frames, "framescount", 0, 0) == S_OK) mFrameCount = frames > 0 ? frames : 0;
-  if (ini->getInt(&across, "horizontalframescount", 0, 0) == S_OK) mFramesAcross = across > 0 ? across : 0;
+  if (ini->getInt(&across, "horizontalframescount", 0, 0) == S_OK)
+    mFramesAcross = across > 0 ? across : 0;
   if (ini->getInt(&down, "verticalframescount", 0, 0) == S_OK) mFramesDown = down > 0 ? down : 0;
-  if (ini->getInt(&type, "usagetype", 0, 0) == S_OK && type >= 0 && type < static_cast<int>(EN_TEXTURE_TYPE_COUNT))
+  if (ini->getInt(&type, "usagetype", 0, 0) == S_OK && type >= 0 &&
+      type < static_cast<int>(EN_TEXTURE_TYPE_COUNT))
     mType = static_cast<EN_TEXTURE_TYPE>(type);
   if (mFrameCount && (!mFramesAcross || !mFramesDown || !(mFrameTime > 0.0f))) {
     XSmartLog::WriteError("Texture [%s]: an atlas needs a frame rate, columns and rows", mFileName);
@@ -146,7 +158,8 @@ HRESULT enTexture::InitializeINIParams(enIniFileParser* ini) {
   return S_OK;
 }
 
-HRESULT enTexture::CreateFromMemory(unsigned char** cursor, unsigned long size, EN_TEXTURE_TYPE type) {
+HRESULT enTexture::CreateFromMemory(unsigned char** cursor, unsigned long size,
+                                    EN_TEXTURE_TYPE type) {
   SAFE_RELEASE(mTexture);
   if (mType == EN_TEXTURE_NOT_CHOSEN) mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
   IDirect3DDevice8* dev = device();
@@ -228,8 +241,8 @@ HRESULT enTexture::Create(EN_TEXTURE_TYPE type, UINT width, UINT height) {
   SAFE_RELEASE(mTexture);
   mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
   const enTextureUsage& row = UsageSpecifiers[mType];
-  return makeEmpty(width, height, row.mipmaps ? 0 : 1, row.usage, row.chosen[TextureOptions[0] ? 1 : 0],
-                   row.pool);
+  return makeEmpty(width, height, row.mipmaps ? 0 : 1, row.usage,
+                   row.chosen[TextureOptions[0] ? 1 : 0], row.pool);
 }
 
 HRESULT enTexture::ReCreate() {
@@ -245,7 +258,9 @@ HRESULT enTexture::grDestroyDeviceObjects(int) {
   return S_OK;
 }
 
-HRESULT enTexture::grCreateDeviceObjects(int) { return mTexture ? E_FAIL : ReCreate(); }
+HRESULT enTexture::grCreateDeviceObjects(int) {
+  return mTexture ? E_FAIL : ReCreate();
+}
 
 HRESULT enTexture::grReleaseDeviceObjects() {
   if (mDesc.Pool == D3DPOOL_DEFAULT) SAFE_RELEASE(mTexture);
@@ -259,7 +274,8 @@ HRESULT enTexture::grRestoreDeviceObjects() {
 bool enTexture::frameCell(float time, float cell[4]) const {
   if (!mFrameCount || !mFramesAcross || !mFramesDown || !(mFrameTime > 0.0f)) return false;
   const double steps = std::floor(static_cast<double>(time) / mFrameTime);
-  const auto frame = static_cast<uint32_t>(std::fmod(steps < 0 ? 0 : steps, static_cast<double>(mFrameCount)));
+  const auto frame =
+      static_cast<uint32_t>(std::fmod(steps < 0 ? 0 : steps, static_cast<double>(mFrameCount)));
   const uint32_t column = frame % mFramesAcross;
   const uint32_t row = frame / mFramesAcross;
   cell[2] = 1.0f / static_cast<float>(mFramesAcross);
@@ -283,7 +299,8 @@ void enTexture::FillAnimationInfo(enShadingGroup* group, unsigned long stage, fl
 void enTexture::FillAnimationInfo(float out[8], float time) {
   float c[4] = {0, 0, 1, 1};
   frameCell(time, c);
-  const float corners[8] = {c[0], c[1], c[0] + c[2], c[1], c[0] + c[2], c[1] + c[3], c[0], c[1] + c[3]};
+  const float corners[8] = {c[0],        c[1],        c[0] + c[2], c[1],
+                            c[0] + c[2], c[1] + c[3], c[0],        c[1] + c[3]};
   std::memcpy(out, corners, sizeof corners);
 }
 
@@ -327,7 +344,8 @@ HRESULT enFrameAnimatedTexture::CreateFromMemory(unsigned char** cursor, unsigne
     bool loop = lower == self;
     for (const std::string& open : gLoadingLists) loop = loop || lower == open;
     if (loop) {
-      XSmartLog::WriteError("Frame list [%s] names a list that contains it: [%s]", self.c_str(), name.c_str());
+      XSmartLog::WriteError("Frame list [%s] names a list that contains it: [%s]", self.c_str(),
+                            name.c_str());
       return E_FAIL;
     }
   }
@@ -355,10 +373,12 @@ HRESULT enFrameAnimatedTexture::CreateFromMemory(unsigned char** cursor, unsigne
   return result;
 }
 
-void enFrameAnimatedTexture::FillAnimationInfo(enShadingGroup* group, unsigned long stage, float time) {
+void enFrameAnimatedTexture::FillAnimationInfo(enShadingGroup* group, unsigned long stage,
+                                               float time) {
   if (!mFrames || !(mFrameTime > 0.0f)) return;
   const double steps = std::floor(static_cast<double>(time) / mFrameTime);
-  const auto frame = static_cast<uint32_t>(std::fmod(steps < 0 ? 0 : steps, static_cast<double>(mFrames)));
+  const auto frame =
+      static_cast<uint32_t>(std::fmod(steps < 0 ? 0 : steps, static_cast<double>(mFrames)));
   mFrameTextures[frame]->FillAnimationInfo(group, stage, time);
 }
 
@@ -382,11 +402,13 @@ int enSurface::SurfacesBitDepth = 1;
 void enSurface::InitializeUsageSpecifiers() {
   for (EN_SURFACE_TYPE t = 0; t < EN_SURFACE_TYPE_COUNT; ++t)
     for (int list = 0; list < 2; ++list)
-      UsageSpecifiers[t].chosen[list] =
-          firstSupported(UsageSpecifiersVariants[t][list], UsageSpecifiers[t].usage, D3DRTYPE_SURFACE);
+      UsageSpecifiers[t].chosen[list] = firstSupported(UsageSpecifiersVariants[t][list],
+                                                       UsageSpecifiers[t].usage, D3DRTYPE_SURFACE);
 }
 
-enSurface::~enSurface() { SAFE_RELEASE(mSurface); }
+enSurface::~enSurface() {
+  SAFE_RELEASE(mSurface);
+}
 
 HRESULT enSurface::Create(EN_SURFACE_TYPE type, UINT width, UINT height) {
   SAFE_RELEASE(mSurface);
@@ -397,9 +419,9 @@ HRESULT enSurface::Create(EN_SURFACE_TYPE type, UINT width, UINT height) {
   if (!dev) return S_OK;
   const enSurfaceUsage& row = UsageSpecifiers[mType];
   const D3DFORMAT format = row.chosen[SurfacesBitDepth ? 1 : 0];
-  const HRESULT hr = row.depth
-                         ? dev->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, &mSurface)
-                         : dev->CreateImageSurface(width, height, format, &mSurface);
+  const HRESULT hr = row.depth ? dev->CreateDepthStencilSurface(width, height, format,
+                                                                D3DMULTISAMPLE_NONE, &mSurface)
+                               : dev->CreateImageSurface(width, height, format, &mSurface);
   if (hr < 0) mSurface = nullptr;
   if (mSurface) mSurface->GetDesc(&mDesc);
   return S_OK;
@@ -415,7 +437,9 @@ HRESULT enSurface::grDestroyDeviceObjects(int) {
   return S_OK;
 }
 
-HRESULT enSurface::grCreateDeviceObjects(int) { return mSurface ? E_FAIL : ReCreate(); }
+HRESULT enSurface::grCreateDeviceObjects(int) {
+  return mSurface ? E_FAIL : ReCreate();
+}
 
 HRESULT enSurface::grReleaseDeviceObjects() {
   SAFE_RELEASE(mSurface);
@@ -425,7 +449,8 @@ HRESULT enSurface::grReleaseDeviceObjects() {
 // --- Skins.
 
 const char* const kDamageTextureNames[EN_TEXTURESKIN_DAMAGE_COUNT] = {
-    "not_damaged.dds", "low_damaged.dds", "medium_damaged.dds", "high_damaged.dds", "destroyed.dds"};
+    "not_damaged.dds", "low_damaged.dds", "medium_damaged.dds", "high_damaged.dds",
+    "destroyed.dds"};
 
 enTextureSkin2::~enTextureSkin2() {
   for (char*& n : mNames) delete[] n;
@@ -483,7 +508,8 @@ HRESULT enTextureSkin2::load(const char* name, enTexture** slot) {
 
 HRESULT enTextureSkin2::GetTexture(enTexture** texture, enTexture** damage,
                                    EN_TEXTURESKIN_NATIONALITY nationality,
-                                   EN_TEXTURESKIN_DAMAGEAMOUNT amount, EN_TEXTURESKIN_DAMAGESOURCE) {
+                                   EN_TEXTURESKIN_DAMAGEAMOUNT amount,
+                                   EN_TEXTURESKIN_DAMAGESOURCE) {
   if (nationality >= EN_TEXTURESKIN_NATIONALITY_COUNT) return E_FAIL;
   HRESULT hr = load(mNames[nationality], &mTextures[nationality]);
   if (hr < 0) return hr;
@@ -501,12 +527,19 @@ HRESULT enTextureSkin2::GetTexture(enTexture** texture, enTexture** damage,
 
 namespace {
 
-enResource* makeTexture() { return new enTexture; }
-HRESULT fillTexture(enResource* r, unsigned char** cursor, unsigned long size, unsigned long type) {
-  return static_cast<enTexture*>(r)->CreateFromMemory(cursor, size, static_cast<EN_TEXTURE_TYPE>(type));
+enResource* makeTexture() {
+  return new enTexture;
 }
-enResource* makeFrameList() { return new enFrameAnimatedTexture; }
-enResource* makeSkin() { return new enTextureSkin2; }
+HRESULT fillTexture(enResource* r, unsigned char** cursor, unsigned long size, unsigned long type) {
+  return static_cast<enTexture*>(r)->CreateFromMemory(cursor, size,
+                                                      static_cast<EN_TEXTURE_TYPE>(type));
+}
+enResource* makeFrameList() {
+  return new enFrameAnimatedTexture;
+}
+enResource* makeSkin() {
+  return new enTextureSkin2;
+}
 HRESULT fillSkin(enResource* r, unsigned char** cursor, unsigned long size, unsigned long) {
   return static_cast<enTextureSkin2*>(r)->CreateFromMemory(cursor, size);
 }

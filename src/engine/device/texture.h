@@ -84,7 +84,8 @@ class enTexture : public enResource {
   HRESULT InitializeINIParams(enIniFileParser* descriptor) override;
   // The device texture from an image file in memory; type is used only while
   // no type is chosen. The reader's error when the image cannot be read.
-  virtual HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size, EN_TEXTURE_TYPE type);
+  virtual HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size,
+                                   EN_TEXTURE_TYPE type);
   // An empty texture of the type's formats, pool and levels.
   HRESULT Create(EN_TEXTURE_TYPE type, UINT width, UINT height);
   // Makes the device texture again with the recorded description; E_FAIL
@@ -135,7 +136,8 @@ class enFrameAnimatedTexture : public enTexture {
   // Loads every named frame through the engine's cache; an empty list, or
   // one that names a list being loaded, is refused. The first frame that
   // fails stops the loading and is returned. The cursor is not moved.
-  HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size, EN_TEXTURE_TYPE type) override;
+  HRESULT CreateFromMemory(unsigned char** cursor, unsigned long size,
+                           EN_TEXTURE_TYPE type) override;
 
   HRESULT grDestroyDeviceObjects(int) override { return S_OK; }
   HRESULT grCreateDeviceObjects(int) override { return S_OK; }
@@ -214,8 +216,9 @@ class enTextureSkin2 : public enResource {
   // overlay, each loaded once through the cache and kept by the skin (the
   // caller gets no reference). E_FAIL for a nationality without a name, or
   // the cache's failure.
-  HRESULT GetTexture(enTexture** texture, enTexture** damage, EN_TEXTURESKIN_NATIONALITY nationality,
-                     EN_TEXTURESKIN_DAMAGEAMOUNT amount, EN_TEXTURESKIN_DAMAGESOURCE source);
+  HRESULT GetTexture(enTexture** texture, enTexture** damage,
+                     EN_TEXTURESKIN_NATIONALITY nationality, EN_TEXTURESKIN_DAMAGEAMOUNT amount,
+                     EN_TEXTURESKIN_DAMAGESOURCE source);
 
   HRESULT CreateCopy(enResource**) override { return S_OK; }
   HRESULT grDestroyDeviceObjects(int) override { return S_OK; }

@@ -2,14 +2,13 @@
 // handle and fixed constants, and the per-group constants each type reads.
 #pragma once
 
+#include "engine/base/resource.h"
 #include "engine/device/shaderregisters.h"
 #include "engine/device/shadinggroup.h"
-#include "engine/base/resource.h"
 
 namespace Windows {
 
 class enDevice;
-
 
 // Bones take four registers each from 0; register 80 and above hold other
 // constants, so at most 20 bones are sent.

@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/stubs.h"
 #include "platform/base/threads.h"
 #include "platform/shell/windowcore.h"
-#include "platform/base/stubs.h"
 
 namespace Windows {
 
 namespace {
-bool failed(HRESULT hr) { return hr < 0; }
+bool failed(HRESULT hr) {
+  return hr < 0;
+}
 constexpr DWORD kWaitForever = 0xFFFFFFFFu;
 constexpr DWORD kAllInputKinds = 0x4FF;
 enPointerBounds gPointerBounds = nullptr;
@@ -21,8 +23,8 @@ void setPointerBounds(enPointerBounds bounds) {
   gPointerBounds = bounds;
 }
 
-int enInputDevice::initialize(HWND window, IDirectInput8A* input, const GUID& device, DIDATAFORMAT format,
-                              bool exclusive) {
+int enInputDevice::initialize(HWND window, IDirectInput8A* input, const GUID& device,
+                              DIDATAFORMAT format, bool exclusive) {
   if (!input || failed(input->CreateDevice(device, &mDevice, nullptr)) || !mDevice) return 0;
   if (failed(mDevice->SetDataFormat(&format))) return 0;
   DWORD level = DISCL_FOREGROUND | (exclusive ? DISCL_EXCLUSIVE : DISCL_NONEXCLUSIVE);
@@ -77,11 +79,14 @@ void enInputDevice::release() {
 int enKeyboard::initialize(HWND window, IDirectInput8A* input) {
   std::memset(mKeys, 0, sizeof mKeys);
   std::memset(mPrevKeys, 0, sizeof mPrevKeys);
-  if (enInputDevice::initialize(window, input, GUID_SysKeyboard, c_dfDIKeyboard, false)) startBuffered();
+  if (enInputDevice::initialize(window, input, GUID_SysKeyboard, c_dfDIKeyboard, false))
+    startBuffered();
   return 0;
 }
 
-void enKeyboard::ClearBuffer() { std::memset(mKeys, 0, sizeof mKeys); }
+void enKeyboard::ClearBuffer() {
+  std::memset(mKeys, 0, sizeof mKeys);
+}
 
 void enKeyboard::checkIt() {
   if (!mDevice) return;
@@ -92,7 +97,8 @@ void enKeyboard::checkIt() {
     recover();
     return;
   }
-  if (count == 1 && record.dwOfs < 256) mKeys[record.dwOfs] = static_cast<BYTE>(record.dwData & 0xFF);
+  if (count == 1 && record.dwOfs < 256)
+    mKeys[record.dwOfs] = static_cast<BYTE>(record.dwData & 0xFF);
 }
 
 void enKeyboard::flushInput() {
@@ -170,7 +176,9 @@ int enInput::initialize(HWND window, HINSTANCE instance) {
     mDirectInput = mInjected;
   } else {
     void* object = nullptr;
-    if (failed(DirectInput8Create(instance, 0x800, IID_IDirectInput8A, &object, nullptr)) || !object) return 0;
+    if (failed(DirectInput8Create(instance, 0x800, IID_IDirectInput8A, &object, nullptr)) ||
+        !object)
+      return 0;
     mDirectInput = static_cast<IDirectInput8A*>(object);
   }
   mKeyboard.initialize(window, mDirectInput);

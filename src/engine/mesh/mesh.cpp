@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "engine/base/hooks.h"
-#include "engine/resource/iniparser.h"
-#include "engine/mesh/meshreader.h"
-#include "engine/resource/resourcemanager.h"
 #include "engine/device/texture.h"
+#include "engine/mesh/meshreader.h"
+#include "engine/resource/iniparser.h"
+#include "engine/resource/resourcemanager.h"
 
 namespace Windows {
 
@@ -90,7 +90,9 @@ bool Reader::skip(uint64_t n) {
   return true;
 }
 
-bool Reader::tagIs(const char tag[4]) const { return left >= 4 && std::memcmp(at, tag, 4) == 0; }
+bool Reader::tagIs(const char tag[4]) const {
+  return left >= 4 && std::memcmp(at, tag, 4) == 0;
+}
 
 }  // namespace meshdetail
 
@@ -166,7 +168,8 @@ HRESULT enStaticMesh::Create(EN_VB_TYPE vbType, uint32_t vertexCount, const void
   if (vb->apiLock(&data) >= 0 && data && vertices)
     std::memcpy(data, vertices, size_t{vertexCount} * vb->stride());
   vb->apiUnlock(1);
-  if (ib->apiLock(&data) >= 0 && data && indices) std::memcpy(data, indices, size_t{indexCount} * 2);
+  if (ib->apiLock(&data) >= 0 && data && indices)
+    std::memcpy(data, indices, size_t{indexCount} * 2);
   ib->apiUnlock(1);
   parts.clear();
   SAFE_RELEASE(vertexBuffer);
@@ -311,15 +314,21 @@ void enFrameAnimatedMesh::getVertexBuffer(enAnimationState* state, enVertexBuffe
 
 namespace {
 
-enResource* makeStatic() { return new enStaticMesh; }
+enResource* makeStatic() {
+  return new enStaticMesh;
+}
 HRESULT fillStatic(enResource* r, unsigned char** cursor, unsigned long size, unsigned long) {
   return static_cast<enStaticMesh*>(r)->CreateFromMemory(cursor, size);
 }
-enResource* makeFrames() { return new enFrameAnimatedMesh; }
+enResource* makeFrames() {
+  return new enFrameAnimatedMesh;
+}
 HRESULT fillFrames(enResource* r, unsigned char** cursor, unsigned long size, unsigned long) {
   return static_cast<enFrameAnimatedMesh*>(r)->CreateFromMemory(cursor, size);
 }
-enResource* makeSkinned() { return new enRigidSkinnedMesh; }
+enResource* makeSkinned() {
+  return new enRigidSkinnedMesh;
+}
 HRESULT fillSkinned(enResource* r, unsigned char** cursor, unsigned long size, unsigned long) {
   return static_cast<enRigidSkinnedMesh*>(r)->CreateFromMemory(cursor, size);
 }

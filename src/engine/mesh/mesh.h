@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "dx8/core/d3dx8math.h"
+#include "engine/base/resource.h"
+#include "engine/device/buffers.h"
 #include "engine/device/shadinggroup.h"
 #include "engine/mesh/animationstate.h"
-#include "engine/device/buffers.h"
-#include "engine/base/resource.h"
 
 namespace Windows {
 

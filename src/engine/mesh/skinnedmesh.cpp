@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/resource/iniparser.h"
+#include "engine/device/texture.h"
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/meshreader.h"
-#include "engine/device/texture.h"
+#include "engine/resource/iniparser.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
@@ -123,7 +123,8 @@ HRESULT enRigidSkinnedMesh::CreateFromMemory(unsigned char** cursor, unsigned lo
     for (uint32_t v = 0; v < vb->vertexCount(); ++v) {
       float word = 0;
       std::memcpy(&word,
-                  vb->mMemoryCopy + size_t{v} * kSkinnedVertexStride + kSkinnedVertexBoneFloat * 4, 4);
+                  vb->mMemoryCopy + size_t{v} * kSkinnedVertexStride + kSkinnedVertexBoneFloat * 4,
+                  4);
       const float index = word / 4;
       if (!(index >= 0 && index < static_cast<float>(b))) {
         vb->Release();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/device/device.h"
-#include "engine/render/renderer.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
 
 namespace Windows {
 
@@ -27,7 +27,8 @@ void releaseSurface(IDirect3DSurface8*& s) {
 int enRenderer::lightingIndexFor(float distance) const {
   if (mLightingCount <= 0) return 0;
   const float steps = std::max(0.0f, distance / kLandLightingStep);
-  const int index = steps >= static_cast<float>(mLightingCount) ? mLightingCount : static_cast<int>(steps);
+  const int index =
+      steps >= static_cast<float>(mLightingCount) ? mLightingCount : static_cast<int>(steps);
   return std::min(index, mLightingCount - 1);
 }
 
@@ -44,9 +45,10 @@ void enRenderer::PrepareLandLightingRendering(unsigned long index) {
   mDevice->apiSetRenderTarget(gLightingSurface, nullptr);
   mDevice->apiSetVertexShaderLegacy(kLandMarkFormat);
   // The render-target rows give their clear colour in their eighth word.
-  const D3DCOLOR clear = texture->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[texture->mType].word8
-                             ? enTexture::UsageSpecifiers[texture->mType].word8
-                             : kLandLightingClear;
+  const D3DCOLOR clear =
+      texture->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[texture->mType].word8
+          ? enTexture::UsageSpecifiers[texture->mType].word8
+          : kLandLightingClear;
   d->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
 }
 

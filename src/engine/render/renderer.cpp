@@ -7,11 +7,11 @@
 
 #include "engine/base/engineparams.h"
 #include "engine/base/hooks.h"
-#include "engine/base/toolkithooks.h"
 #include "engine/base/timer.h"
+#include "engine/base/toolkithooks.h"
 #include "engine/device/device.h"
-#include "engine/input/input.h"
 #include "engine/device/texture.h"
+#include "engine/input/input.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
@@ -36,7 +36,9 @@ constexpr DWORD D3DTSS_COLOROP_ = 1;
 constexpr DWORD D3DTSS_ALPHAOP_ = 4;
 constexpr DWORD D3DTOP_DISABLE_ = 1;
 
-const enShadingGroup* groupAt(const void* p) { return *static_cast<enShadingGroup* const*>(p); }
+const enShadingGroup* groupAt(const void* p) {
+  return *static_cast<enShadingGroup* const*>(p);
+}
 
 template <class T>
 int order(const T& a, const T& b) {
@@ -48,7 +50,9 @@ enRenderer* gEngineRenderer = nullptr;
 enRendererHooks gNoView;
 }  // namespace
 
-enRendererHooks* enRenderer::hooks() { return Quarn::findHook(installedEngineHooks().renderer, &gNoView); }
+enRendererHooks* enRenderer::hooks() {
+  return Quarn::findHook(installedEngineHooks().renderer, &gNoView);
+}
 
 enLandLightingSource* enRenderer::landLightingSource() {
   return Quarn::findHook<enLandLightingSource>(installedEngineHooks().landLighting, nullptr);
@@ -58,8 +62,12 @@ enSmallMapSource* enRenderer::smallMapSource() {
   return Quarn::findHook<enSmallMapSource>(installedEngineHooks().smallMap, nullptr);
 }
 
-enRenderer* engineRenderer() { return gEngineRenderer; }
-void setEngineRenderer(enRenderer* renderer) { gEngineRenderer = renderer; }
+enRenderer* engineRenderer() {
+  return gEngineRenderer;
+}
+void setEngineRenderer(enRenderer* renderer) {
+  gEngineRenderer = renderer;
+}
 
 void setFrameState(enFrameState* state) {
   gFrameState = state;
@@ -98,13 +106,18 @@ enRenderer::~enRenderer() {
   for (List& l : mLists) delete[] l.groups;
 }
 
-bool enRenderer::frozen() const { return gFrameState && gFrameState->sceneFrozen(); }
+bool enRenderer::frozen() const {
+  return gFrameState && gFrameState->sceneFrozen();
+}
 
-bool enRenderer::reflections() const { return gFrameState && gFrameState->waterReflections(); }
+bool enRenderer::reflections() const {
+  return gFrameState && gFrameState->waterReflections();
+}
 
 int enRenderer::listOf(const enShadingGroup* group) const {
   DWORD list = RENDERLIST_OPAQUE;
-  if (mDevice && group->materialType < EN_MATERIAL_COUNT) list = mDevice->preset(group->materialType).renderList;
+  if (mDevice && group->materialType < EN_MATERIAL_COUNT)
+    list = mDevice->preset(group->materialType).renderList;
   return list < kRenderLists ? static_cast<int>(list) : RENDERLIST_OPAQUE;
 }
 
@@ -139,7 +152,9 @@ int enRenderer::apiAddShadingGroup(enShadingGroup* group, int queue, int renderE
   if (renderEffects) {
     for (enEffect* effect : group->effects) {
       HRESULT hr = hooks()->renderEffect(effect);
-      if (hr < 0) QN_assert_failed("!FAILED(hr) && \"Can't render effect!!!\"", "Original_Source/cpp/enRenderer", __LINE__);
+      if (hr < 0)
+        QN_assert_failed("!FAILED(hr) && \"Can't render effect!!!\"",
+                         "Original_Source/cpp/enRenderer", __LINE__);
     }
   }
   return 0;
@@ -166,7 +181,8 @@ void enRenderer::drawLand() {
   const DWORD textures = mDevice->currentDevice().caps.MaxSimultaneousTextures;
   for (uint32_t i = 0; i < l.count; ++i) {
     enShadingGroup* g = l.groups[i];
-    enTexture* lighting = mLandLighting ? PrepareLightingForPatch(g->patchX, g->patchY, 1) : nullptr;
+    enTexture* lighting =
+        mLandLighting ? PrepareLightingForPatch(g->patchX, g->patchY, 1) : nullptr;
     mDevice->apiSetShader(g);
     const float x = static_cast<float>(-g->patchX), y = static_cast<float>(-g->patchY);
     const float scale[4] = {scaleX, scaleY, x, y};
@@ -227,7 +243,8 @@ void enRenderer::drawWater(int index) {
         mDevice->apiSetTexture(2, g->textures[1]);
         if (first) mDevice->apiSetTexture(3, g->textures[3]);
         D3DXMATRIX m, t;
-        D3DXMatrixMultiply(&m, reinterpret_cast<const D3DXMATRIX*>(&g->worldMatrix), &mReflectionTextureMatrix);
+        D3DXMatrixMultiply(&m, reinterpret_cast<const D3DXMATRIX*>(&g->worldMatrix),
+                           &mReflectionTextureMatrix);
         D3DXMatrixTranspose(&t, &m);
         mDevice->apiSetVertexShaderConstant(kReflectionMatrixRegister, &t, 4);
         mDevice->apiDrawShadingGroup(g);
@@ -276,15 +293,23 @@ int enRenderer::apiDrawScene(int reflectionPass) {
   }
   sortList(RENDERLIST_LAND_LIGHTING, compareMaterials);
   for (int k = 0; k < kRenderLists; ++k) {
-    if (reflectionPass && (k == RENDERLIST_LAND || k == RENDERLIST_LAND_LIGHTING || k == RENDERLIST_WATER1 ||
-                           k == RENDERLIST_WATER2 || k == RENDERLIST_OVERLAY || k == RENDERLIST_FROZEN_OVERLAY))
+    if (reflectionPass &&
+        (k == RENDERLIST_LAND || k == RENDERLIST_LAND_LIGHTING || k == RENDERLIST_WATER1 ||
+         k == RENDERLIST_WATER2 || k == RENDERLIST_OVERLAY || k == RENDERLIST_FROZEN_OVERLAY))
       continue;
     switch (k) {
-      case RENDERLIST_LAND: drawLand(); break;
-      case RENDERLIST_LAND_LIGHTING: break;
+      case RENDERLIST_LAND:
+        drawLand();
+        break;
+      case RENDERLIST_LAND_LIGHTING:
+        break;
       case RENDERLIST_WATER1:
-      case RENDERLIST_WATER2: drawWater(k); break;
-      default: drawList(k); break;
+      case RENDERLIST_WATER2:
+        drawWater(k);
+        break;
+      default:
+        drawList(k);
+        break;
     }
   }
   if (reflectionPass) {
@@ -442,14 +467,18 @@ void enRenderer::setShadowsLevel(int enabled, unsigned long level) {
       break;
     }
     --level;
-    XSmartLog::WriteWarning("Can't set shadows detalization. Attempting to reduce to %d level", static_cast<int>(level));
+    XSmartLog::WriteWarning("Can't set shadows detalization. Attempting to reduce to %d level",
+                            static_cast<int>(level));
   }
   if (mReflection) hooks()->release(mReflection);
   mReflection = hooks()->createRenderTarget(kReflectionSide);
-  if (!mReflection) XSmartLog::WriteWarning("Can't create renderTarget for reflections. Switching to non-reflective water");
+  if (!mReflection)
+    XSmartLog::WriteWarning(
+        "Can't create renderTarget for reflections. Switching to non-reflective water");
   if (mReflectionDepth) mReflectionDepth->Release();
   mReflectionDepth = hooks()->createDepthSurface(kReflectionSide);
-  if (!mReflectionDepth) XSmartLog::WriteWarning("Can't create Z for reflections. Switching to non-reflective water");
+  if (!mReflectionDepth)
+    XSmartLog::WriteWarning("Can't create Z for reflections. Switching to non-reflective water");
 }
 
 }  // namespace Windows

@@ -132,8 +132,8 @@ class enRenderer {
   // draws the preview picture over it; the last restores the target.
   void DrawOriginalSmallMap(EN_SMALL_MAP_TEX_TYPE type, enTexture* picture);
   // One yellow dot per hex of each listed country.
-  void DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, const enSmallMapCountries& countries,
-                                          XLogicMap* map);
+  void DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type,
+                                          const enSmallMapCountries& countries, XLogicMap* map);
   // Each country's border runs as line strips in its border colour.
   void DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList* countries, XLogicMap* map);
   // Capitals (grey, then in their side's colour over the units), units and
@@ -191,7 +191,8 @@ class enRenderer {
   struct SmallMapGrid {
     float sx = 0, sy = 0;
   };
-  bool smallMapGrid(EN_SMALL_MAP_TEX_TYPE type, int cellsAcross, int cellsDown, SmallMapGrid* out) const;
+  bool smallMapGrid(EN_SMALL_MAP_TEX_TYPE type, int cellsAcross, int cellsDown,
+                    SmallMapGrid* out) const;
   void finishSmallMap();
   enTexture* mSmallMap[kSmallMapTextures] = {};
   uint32_t mSmallMapColours[7] = {};

@@ -5,8 +5,8 @@
 // without them.
 #pragma once
 
-#include "dx8/d3d/d3d8.h"
 #include "dx8/core/d3dx8math.h"
+#include "dx8/d3d/d3d8.h"
 
 namespace Windows {
 

@@ -8,8 +8,8 @@
 
 #include "engine/base/viewsource.h"
 #include "engine/device/device.h"
-#include "engine/render/renderer.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
@@ -33,7 +33,8 @@ constexpr float kUnitDotWidth = 96.0f;
 // Border colours by border colour -1 to 2, dot colours by side -1 to 2.
 constexpr D3DCOLOR kBorderColours[4] = {0xFF808080u, 0xFF808080u, 0xFFFF8080u, 0xFF80FF80u};
 constexpr D3DCOLOR kSideColours[4] = {0xFFA08000u, 0xFF000000u, 0xFFFF0000u, 0xFF00FF00u};
-constexpr uint32_t kTableColours[7] = {0xFFA000, 0, 0xFFA0A0, 0xA0FFA0, 0xA04040, 0x40A040, 0xA0A0A0};
+constexpr uint32_t kTableColours[7] = {0xFFA000, 0,        0xFFA0A0, 0xA0FFA0,
+                                       0xA04040, 0x40A040, 0xA0A0A0};
 
 struct TexturedVertex {
   float x, y, z, rhw, u, v;
@@ -47,7 +48,8 @@ struct ColouredVertex {
 bool lookUp(const D3DCOLOR (&table)[4], int value, D3DCOLOR* out) {
   const int index = value + 1;
   if (index < 0 || index >= 4) {
-    QN_assert_failed("index<_size && \"myVector: Out of range\"", "Original_Source/cpp/enRenderer", __LINE__);
+    QN_assert_failed("index<_size && \"myVector: Out of range\"", "Original_Source/cpp/enRenderer",
+                     __LINE__);
     return false;
   }
   *out = table[index];
@@ -75,11 +77,13 @@ int enRenderer::Initialize() {
   return 0;
 }
 
-bool enRenderer::smallMapGrid(EN_SMALL_MAP_TEX_TYPE type, int across, int down, SmallMapGrid* out) const {
+bool enRenderer::smallMapGrid(EN_SMALL_MAP_TEX_TYPE type, int across, int down,
+                              SmallMapGrid* out) const {
   enTexture* t = smallMapTexture(type);
   if (!t || across <= 0 || down <= 0) return false;
   float w = static_cast<float>(t->mDesc.Width), h = static_cast<float>(t->mDesc.Height);
-  const bool scalable = t->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[t->mType].scalable;
+  const bool scalable =
+      t->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[t->mType].scalable;
   if (!scalable && enTexture::TextureOptions[1] > 1) {
     w /= static_cast<float>(enTexture::TextureOptions[1]);
     h /= static_cast<float>(enTexture::TextureOptions[1]);
@@ -122,7 +126,8 @@ void enRenderer::DrawOriginalSmallMap(EN_SMALL_MAP_TEX_TYPE type, enTexture* pic
 }
 
 void enRenderer::DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type,
-                                                    const enSmallMapCountries& countries, XLogicMap* map) {
+                                                    const enSmallMapCountries& countries,
+                                                    XLogicMap* map) {
   int across = 0, down = 0;
   SmallMapGrid grid;
   if (!mDevice || !smallMapSource() || !smallMapSource()->logicMapSize(map, &across, &down) ||
@@ -140,14 +145,17 @@ void enRenderer::DrawHighlightedCountriesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type,
     if (country) smallMapSource()->countryHexes(country, &hexes);
     for (const enSmallMapHex& hex : hexes)
       dots.push_back({static_cast<float>(hex.x) * grid.sx + 2 * grid.sx / 3 - 1,
-                      static_cast<float>(hex.y) * grid.sy + grid.sy - 1, 1.0f, 1.0f, kHighlightColour});
+                      static_cast<float>(hex.y) * grid.sy + grid.sy - 1, 1.0f, 1.0f,
+                      kHighlightColour});
     // A country without hexes has nothing to draw.
     if (!dots.empty())
-      mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(dots.size()), dots.data(), sizeof(ColouredVertex));
+      mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(dots.size()), dots.data(),
+                                  sizeof(ColouredVertex));
   }
 }
 
-void enRenderer::DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList* countries, XLogicMap* map) {
+void enRenderer::DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList* countries,
+                                       XLogicMap* map) {
   int across = 0, down = 0;
   SmallMapGrid grid;
   if (!mDevice || !smallMapSource() || !smallMapSource()->logicMapSize(map, &across, &down) ||
@@ -159,8 +167,8 @@ void enRenderer::DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList*
   mDevice->apiSetVertexShaderLegacy(kColouredFormat);
   const float a = 2 * grid.sx / 3, sy = grid.sy;
   // Corner offsets from a hex's centre, by corner number.
-  const float corners[6][2] = {{a / 2 - 1, 1 - sy}, {a - 1, 0},  {a / 2 - 1, sy - 1},
-                               {1 - a / 2, sy - 1}, {1 - a, 0},  {1 - a / 2, 1 - sy}};
+  const float corners[6][2] = {{a / 2 - 1, 1 - sy}, {a - 1, 0}, {a / 2 - 1, sy - 1},
+                               {1 - a / 2, sy - 1}, {1 - a, 0}, {1 - a / 2, 1 - sy}};
   std::vector<enSmallMapBorderPoint> points;
   std::vector<ColouredVertex> line;
   for (int id = 1; id <= 254; ++id) {
@@ -180,7 +188,8 @@ void enRenderer::DrawBordersOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, XCountryList*
         continue;
       }
       if (p.corner < 0 || p.corner > 5) continue;
-      const float cx = static_cast<float>(p.x) * grid.sx + a, cy = static_cast<float>(p.y) * grid.sy + sy;
+      const float cx = static_cast<float>(p.x) * grid.sx + a,
+                  cy = static_cast<float>(p.y) * grid.sy + sy;
       line.push_back({cx + corners[p.corner][0], cy + corners[p.corner][1], 1.0f, 1.0f, colour});
     }
   }
@@ -211,7 +220,8 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
     if (!country) continue;
     const enSmallMapHex hex = smallMapSource()->capital(country);
     D3DCOLOR colour = 0;
-    if (lookUp(kSideColours, smallMapSource()->side(country), &colour)) dots.push_back(centre(hex, colour));
+    if (lookUp(kSideColours, smallMapSource()->side(country), &colour))
+      dots.push_back(centre(hex, colour));
     greyCapitals.push_back(centre(hex, kCapitalGrey));
   }
 
@@ -236,13 +246,16 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
   mDevice->apiSetTexture(0, static_cast<enTexture*>(nullptr));
   mDevice->apiSetVertexShaderLegacy(kColouredFormat);
   mDevice->apiApplyMaterial(kSmallMapPreset);
-  mDevice->apiSetRenderState(kPointSizeState, smallMapFloatBits(kCapitalDotWidth / static_cast<float>(across)));
+  mDevice->apiSetRenderState(kPointSizeState,
+                             smallMapFloatBits(kCapitalDotWidth / static_cast<float>(across)));
   if (!greyCapitals.empty())
-    mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(greyCapitals.size()), greyCapitals.data(),
-                                sizeof(ColouredVertex));
-  mDevice->apiSetRenderState(kPointSizeState, smallMapFloatBits(kUnitDotWidth / static_cast<float>(across)));
+    mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(greyCapitals.size()),
+                                greyCapitals.data(), sizeof(ColouredVertex));
+  mDevice->apiSetRenderState(kPointSizeState,
+                             smallMapFloatBits(kUnitDotWidth / static_cast<float>(across)));
   if (!dots.empty())
-    mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(dots.size()), dots.data(), sizeof(ColouredVertex));
+    mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(dots.size()), dots.data(),
+                                sizeof(ColouredVertex));
   if (frame.size() == 5)
     mDevice->apiDrawPrimitiveUP(kLineStrip, 4, frame.data(), sizeof(ColouredVertex));
   finishSmallMap();

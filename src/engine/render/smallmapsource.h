@@ -56,13 +56,15 @@ class enSmallMapSource {
   // -1 contested, 0 never taken, else the controlling side.
   virtual int borderColor(XCountry* country, XLogicMap* map) = 0;
   // The country's border runs, each closed by a kBorderRunEnd point.
-  virtual void borderPoints(XLogicMap* map, XCountry* country, std::vector<enSmallMapBorderPoint>* out) = 0;
+  virtual void borderPoints(XLogicMap* map, XCountry* country,
+                            std::vector<enSmallMapBorderPoint>* out) = 0;
   virtual enSmallMapHex capital(XCountry* country) = 0;
   virtual int side(XCountry* country) = 0;
   // Every unit in list order.
   virtual void units(XUnitList* units, std::vector<enSmallMapUnit>* out) = 0;
   // Where the ray from origin meets the land, and the hex of a point.
-  virtual D3DXVECTOR3 landIntersection(enMap* map, const D3DXVECTOR3& direction, const D3DXVECTOR3& origin) = 0;
+  virtual D3DXVECTOR3 landIntersection(enMap* map, const D3DXVECTOR3& direction,
+                                       const D3DXVECTOR3& origin) = 0;
   virtual enSmallMapHex worldToLogic(enMap* map, const D3DXVECTOR3& point) = 0;
 };
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "engine/render/renderer.h"
 #include "engine/device/buffers.h"
-#include "engine/resource/resourcemanager.h"
 #include "engine/device/texture.h"
+#include "engine/render/renderer.h"
+#include "engine/resource/resourcemanager.h"
 
 namespace Windows {
 
@@ -72,7 +72,8 @@ void enComplexSprite::Replace1stTexture(enTexture* texture) {
   if (mTexture1) {
     float width = static_cast<float>(mTexture1->mDesc.Width);
     float height = static_cast<float>(mTexture1->mDesc.Height);
-    const bool scalable = mTexture1->mType < EN_TEXTURE_TYPE_COUNT && enTexture::UsageSpecifiers[mTexture1->mType].scalable;
+    const bool scalable = mTexture1->mType < EN_TEXTURE_TYPE_COUNT &&
+                          enTexture::UsageSpecifiers[mTexture1->mType].scalable;
     const int divisor = enTexture::TextureOptions[1];
     if (!scalable && divisor > 0) {
       width /= static_cast<float>(divisor);
@@ -203,7 +204,8 @@ HRESULT createSpriteFromFile(const char* name, enComplexSprite** out) {
   HRESULT hr = E_FAIL;
   if (enResourceManager* cache = engineResources()) hr = cache->GetResource(name, &found, 0, true);
   enTexture* texture = nullptr;
-  if (hr >= 0 && found && (found->mKind == EN_RESOURCE_TEXTURE || found->mKind == EN_RESOURCE_FRAMEANIMATEDTEXTURE))
+  if (hr >= 0 && found &&
+      (found->mKind == EN_RESOURCE_TEXTURE || found->mKind == EN_RESOURCE_FRAMEANIMATEDTEXTURE))
     texture = static_cast<enTexture*>(found);
   else if (hr >= 0)
     hr = E_FAIL;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/device/shadinggroup.h"
 #include "engine/base/resource.h"
+#include "engine/device/shadinggroup.h"
 
 namespace Windows {
 

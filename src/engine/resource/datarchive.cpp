@@ -15,8 +15,8 @@
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
-#include "platform/win32/textcase.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/textcase.h"
 
 namespace Windows {
 
@@ -113,8 +113,9 @@ enFileSystemManager::enFileSystemManager(const char* pattern) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
-  std::sort(paths.begin(), paths.end(),
-            [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    return std::strcmp(a.c_str(), b.c_str()) < 0;
+  });
   for (const std::string& path : paths) {
     if (mSlotsUsed >= static_cast<int>(DAT_MAX_ARCHIVES)) {
       XSmartLog::WriteError("Too many archives, %s not opened", path.c_str());
@@ -164,9 +165,11 @@ int enFileSystemManager::OpenResourceFile(const char* path, int slot, bool overr
 
   const long length = regularLength(fd);
   std::vector<unsigned char> head(DAT_DATA_START);
-  const bool tagged = length >= static_cast<long>(DAT_TAG_SIZE) && readAt(fd, head.data(), DAT_TAG_SIZE, 0) &&
+  const bool tagged = length >= static_cast<long>(DAT_TAG_SIZE) &&
+                      readAt(fd, head.data(), DAT_TAG_SIZE, 0) &&
                       std::memcmp(head.data(), DAT_TAG, DAT_TAG_SIZE) == 0;
-  if (!tagged || length < static_cast<long>(DAT_DATA_START) || !readAt(fd, head.data(), head.size(), 0)) {
+  if (!tagged || length < static_cast<long>(DAT_DATA_START) ||
+      !readAt(fd, head.data(), head.size(), 0)) {
     if (length < 0)
       XSmartLog::WriteError("Archive %s: not a regular file, skipped", path);
     else if (!tagged)
@@ -184,7 +187,8 @@ int enFileSystemManager::OpenResourceFile(const char* path, int slot, bool overr
     if (record.id == DAT_FREE_ID) continue;
     if (const char* fault = datRecordFault(record, named, static_cast<uint64_t>(length))) {
       if (named)
-        XSmartLog::WriteError("Archive %s: record %u [%s] %s, skipped", path, i, record.name, fault);
+        XSmartLog::WriteError("Archive %s: record %u [%s] %s, skipped", path, i, record.name,
+                              fault);
       else
         XSmartLog::WriteError("Archive %s: record %u %s, skipped", path, i, fault);
       continue;
@@ -234,7 +238,8 @@ bool enFileSystemManager::readLoose(const char* name, unsigned char** data, unsi
   const long length = regularLength(fileno(f));
   bool ok = length >= 0;
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[length > 0 ? length : 1]);
-  if (ok && length > 0) ok = std::fread(bytes.get(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
+  if (ok && length > 0)
+    ok = std::fread(bytes.get(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
   std::fclose(f);
   if (!ok) return false;
   *data = bytes.release();
@@ -242,7 +247,8 @@ bool enFileSystemManager::readLoose(const char* name, unsigned char** data, unsi
   return true;
 }
 
-HRESULT enFileSystemManager::FindResourceA(const char* name, unsigned char** data, unsigned long* size) {
+HRESULT enFileSystemManager::FindResourceA(const char* name, unsigned char** data,
+                                           unsigned long* size) {
   *data = nullptr;
   *size = 0;
   if (!name) return E_FAIL;
@@ -304,7 +310,9 @@ HRESULT enFileSystemManager::AddResource(unsigned long id, const char* path) {
     if (mSlots[s] < 0) continue;
     unsigned char raw[DAT_RECORD_SIZE];
     for (uint32_t i = 0; i < DAT_RECORD_COUNT; ++i) {
-      if (!readAt(mSlots[s], raw, sizeof raw, DAT_TAG_SIZE + static_cast<off_t>(i) * DAT_RECORD_SIZE)) break;
+      if (!readAt(mSlots[s], raw, sizeof raw,
+                  DAT_TAG_SIZE + static_cast<off_t>(i) * DAT_RECORD_SIZE))
+        break;
       if (getLE32(raw) == DAT_FREE_ID) {
         chosen = mSlots[s];
         index = i;
@@ -326,7 +334,8 @@ HRESULT enFileSystemManager::AddResource(unsigned long id, const char* path) {
   AddRecord(&record, chosen);
   unsigned char raw[DAT_RECORD_SIZE];
   writeDatRecord(record, raw);
-  if (::pwrite(chosen, raw, sizeof raw, DAT_TAG_SIZE + static_cast<off_t>(index) * DAT_RECORD_SIZE) !=
+  if (::pwrite(chosen, raw, sizeof raw,
+               DAT_TAG_SIZE + static_cast<off_t>(index) * DAT_RECORD_SIZE) !=
       static_cast<ssize_t>(sizeof raw))
     return E_FAIL;
   return S_OK;

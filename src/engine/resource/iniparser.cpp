@@ -11,7 +11,9 @@ namespace Windows {
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '='; }
+bool isSeparator(char c) {
+  return c == ' ' || c == '=';
+}
 
 }  // namespace
 
@@ -91,7 +93,8 @@ HRESULT enIniFileParser::setSection(const char* name, unsigned long depth) {
   return E_FAIL;
 }
 
-const enIniString* enIniFileParser::findKey(const char* key, int occurrence, bool acrossSections) const {
+const enIniString* enIniFileParser::findKey(const char* key, int occurrence,
+                                            bool acrossSections) const {
   if (!key) return nullptr;
   const std::string lowered = Quarn::foldedCase(key);
   const size_t start = mCurrentDepth < 0 ? 0 : static_cast<size_t>(mSectionLine[mCurrentDepth]) + 1;
@@ -129,7 +132,8 @@ HRESULT enIniFileParser::getDWORD(unsigned long* out, const char* key, int occur
 HRESULT enIniFileParser::getString(char** out, const char* key, int occurrence, int index) {
   const enIniString* line = findKey(key, occurrence, true);
   if (!line) return E_FAIL;
-  *out = index < 0 ? nullptr : const_cast<char*>(line->getValueAsChar(static_cast<unsigned long>(index) + 1));
+  *out = index < 0 ? nullptr
+                   : const_cast<char*>(line->getValueAsChar(static_cast<unsigned long>(index) + 1));
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 
 namespace Windows {
 
+// clang-format off
 const char precache_names[][kPrecacheNameSlot] = {
     "environment_map.dds", "select.tga", "citybottom_medium_green.dds", "citybottom_medium_red.dds",
     "mortar.dds", "bigrocket_rocket.dds", "alien_robotrocket.dds", "citybottom_medium.dds",
@@ -112,5 +113,6 @@ const char precache_names[][kPrecacheNameSlot] = {
     "robot.rmd", "smallrobot_move.wav", "gui_button_click.wav",
     "",
 };
+// clang-format on
 
 }  // namespace Windows

@@ -34,12 +34,18 @@ const enResourceKindLoader* loaderFor(int kind) {
 }
 
 // Destroys a resource that never left the loader.
-void destroy(enResource* r) { delete r; }
+void destroy(enResource* r) {
+  delete r;
+}
 
 }  // namespace
 
-enResourceManager* engineResources() { return gEngineResources; }
-void setEngineResources(enResourceManager* cache) { gEngineResources = cache; }
+enResourceManager* engineResources() {
+  return gEngineResources;
+}
+void setEngineResources(enResourceManager* cache) {
+  gEngineResources = cache;
+}
 
 void setResourceKindLoader(int fileKind, const enResourceKindLoader* loader) {
   if (fileKind < 0 || fileKind > EN_FILE_FRAMETEXTURE) return;
@@ -74,18 +80,19 @@ int enResourceManager::GetTypeByFileName(char* name) {
     int kind;
   };
   static const Ext kinds[] = {
-      {".bmp", EN_FILE_TEXTURE},      {".jpg", EN_FILE_TEXTURE},    {".tga", EN_FILE_TEXTURE},
-      {".dds", EN_FILE_TEXTURE},      {".smd", EN_FILE_STATICMESH}, {".fmd", EN_FILE_FRAMEMESH},
-      {".fnt", EN_FILE_FONT},         {".txs", EN_FILE_SKIN},       {".rmd", EN_FILE_RIGIDMESH},
-      {".ini", EN_FILE_DESCRIPTOR},   {".wav", EN_FILE_SOUND},      {".ogg", EN_FILE_SOUND},
-      {".lua", EN_FILE_CONTAINER},    {".fat", EN_FILE_FRAMETEXTURE},
+      {".bmp", EN_FILE_TEXTURE},    {".jpg", EN_FILE_TEXTURE},      {".tga", EN_FILE_TEXTURE},
+      {".dds", EN_FILE_TEXTURE},    {".smd", EN_FILE_STATICMESH},   {".fmd", EN_FILE_FRAMEMESH},
+      {".fnt", EN_FILE_FONT},       {".txs", EN_FILE_SKIN},         {".rmd", EN_FILE_RIGIDMESH},
+      {".ini", EN_FILE_DESCRIPTOR}, {".wav", EN_FILE_SOUND},        {".ogg", EN_FILE_SOUND},
+      {".lua", EN_FILE_CONTAINER},  {".fat", EN_FILE_FRAMETEXTURE},
   };
   for (const Ext& e : kinds)
     if (std::strcmp(dot, e.ext) == 0) return e.kind;
   return EN_FILE_UNKNOWN;
 }
 
-HRESULT enResourceManager::GetResource(const char* name, enResource** out, unsigned long type, bool cache) {
+HRESULT enResourceManager::GetResource(const char* name, enResource** out, unsigned long type,
+                                       bool cache) {
   *out = nullptr;
   if (!name) return E_FAIL;
   auto hit = mMaps[0].find(name);
@@ -107,24 +114,28 @@ enIniFileParser* enResourceManager::FindIniFileForResource(const char* name) {
       return mSharedDescriptor;
   }
   enResource* found = nullptr;
-  if (GetResource((std::string(name) + ".ini").c_str(), &found, 0, true) < 0 || !found) return nullptr;
+  if (GetResource((std::string(name) + ".ini").c_str(), &found, 0, true) < 0 || !found)
+    return nullptr;
   auto* parser = dynamic_cast<enIniFileParser*>(found);
   if (!parser) found->Release();
   return parser;
 }
 
 void enResourceManager::reportMissing(const std::string& name) {
-  if (mReportedMissing.insert(name).second) XSmartLog::WriteError("Resource not found [%s]", name.c_str());
+  if (mReportedMissing.insert(name).second)
+    XSmartLog::WriteError("Resource not found [%s]", name.c_str());
 }
 
-HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long type, enResource** out) {
+HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long type,
+                                        enResource** out) {
   *out = nullptr;
   if (enTimer* timer = engineTimer()) timer->resetHistory();
 
   std::string name = lowerName;
   const int kind = GetTypeByFileName(name.data());
   const enResourceKindLoader* loader = loaderFor(kind);
-  const bool builtIn = kind == EN_FILE_DESCRIPTOR || kind == EN_FILE_CONTAINER || kind == EN_FILE_SOUND;
+  const bool builtIn =
+      kind == EN_FILE_DESCRIPTOR || kind == EN_FILE_CONTAINER || kind == EN_FILE_SOUND;
   if (kind != EN_FILE_UNKNOWN && !builtIn && !loader) {
     // A kind whose class is not part of this build fails like a missing file.
     reportMissing(name);
@@ -157,7 +168,8 @@ HRESULT enResourceManager::LoadResource(const char* lowerName, unsigned long typ
         destroy(texture);
         if (!mMissingTextureTried && name != kMissingTextureName) {
           mMissingTextureTried = true;
-          if (LoadResource(kMissingTextureName, kMissingTextureType, &mMissingTexture) < 0 || !mMissingTexture) {
+          if (LoadResource(kMissingTextureName, kMissingTextureType, &mMissingTexture) < 0 ||
+              !mMissingTexture) {
             XSmartLog::WriteError("Didn't load default texture!");
             SAFE_RELEASE(mMissingTexture);
           }
@@ -277,9 +289,13 @@ void enResourceManager::remove_unused(const enCollectorPass& pass) {
   }
 }
 
-void enResourceManager::RemoveUnused() { remove_unused({{180.0f, 1.0f}, {1, 100}, {10, 2}}); }
+void enResourceManager::RemoveUnused() {
+  remove_unused({{180.0f, 1.0f}, {1, 100}, {10, 2}});
+}
 
-void enResourceManager::flushUnused() { remove_unused({{-1.0f, -1.0f}, {5000, 5000}, {1, 1}}); }
+void enResourceManager::flushUnused() {
+  remove_unused({{-1.0f, -1.0f}, {5000, 5000}, {1, 1}});
+}
 
 template <class Call>
 HRESULT enResourceManager::broadcast(Call call) {
@@ -302,7 +318,9 @@ HRESULT enResourceManager::grRestoreDeviceObjects() {
   return broadcast([](enResource* r) { return r->grRestoreDeviceObjects(); });
 }
 
-void enResourceManager::resizeTextures() { reloadResourcesByType(EN_RESOURCE_TEXTURE); }
+void enResourceManager::resizeTextures() {
+  reloadResourcesByType(EN_RESOURCE_TEXTURE);
+}
 
 void enResourceManager::reloadResourcesByType(EN_RESOURCETYPE tag) {
   for (auto& [name, resource] : mMaps[0])
@@ -311,12 +329,14 @@ void enResourceManager::reloadResourcesByType(EN_RESOURCETYPE tag) {
 
 void enResourceManager::applySoundVolumes() {
   for (auto& [name, resource] : mMaps[0])
-    if (resource->mKind == EN_RESOURCE_SOUNDBUFFER) static_cast<enSoundBuffer*>(resource.get())->applyVolume();
+    if (resource->mKind == EN_RESOURCE_SOUNDBUFFER)
+      static_cast<enSoundBuffer*>(resource.get())->applyVolume();
 }
 
 void enResourceManager::reApplySoundVolumes() {
   for (auto& [name, resource] : mMaps[0])
-    if (resource->mKind == EN_RESOURCE_SOUNDBUFFER) static_cast<enSoundBuffer*>(resource.get())->reApplyVolume();
+    if (resource->mKind == EN_RESOURCE_SOUNDBUFFER)
+      static_cast<enSoundBuffer*>(resource.get())->reApplyVolume();
 }
 
 void enResourceManager::precacheResources() {

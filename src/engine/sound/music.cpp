@@ -27,11 +27,17 @@ macMusic::macMusic(const char* fileName, int) {
   startPlaying();
 }
 
-macMusic::~macMusic() { stopPlaying(); }
+macMusic::~macMusic() {
+  stopPlaying();
+}
 
-float macMusic::now() { return currentTime(); }
+float macMusic::now() {
+  return currentTime();
+}
 
-float macMusic::musicGain() { return Quarn::ConvertD3DVolumeToOpenALGain(soundContext().musicVolume); }
+float macMusic::musicGain() {
+  return Quarn::ConvertD3DVolumeToOpenALGain(soundContext().musicVolume);
+}
 
 void macMusic::idle() {
   if (!isPlaying()) {

@@ -17,7 +17,8 @@ constexpr DWORD kStandardPathChannels = 64;
 constexpr DWORD kPathLength = 260;
 
 constexpr const char* kNeedsTwo = "(m_pSegment != NULL) && (m_pPerformance != NULL)";
-constexpr const char* kNeedsPath = "(m_pSegment != NULL) && (m_pPerformance != NULL) && (m_pAudioPath != NULL)";
+constexpr const char* kNeedsPath =
+    "(m_pSegment != NULL) && (m_pPerformance != NULL) && (m_pAudioPath != NULL)";
 
 // ok, after an assertion with the condition's text when it is false.
 bool ready(bool ok, const char* condition) {
@@ -39,7 +40,9 @@ void DXUtil_ConvertGenericStringToWide(wchar_t* destination, const char* source,
   DXUtil_ConvertAnsiStringToWide(destination, source, count);
 }
 
-enMusicManager::enMusicManager() { CoInitialize(nullptr); }
+enMusicManager::enMusicManager() {
+  CoInitialize(nullptr);
+}
 
 enMusicManager::~enMusicManager() {
   SAFE_RELEASE(mAudioPath);
@@ -48,21 +51,24 @@ enMusicManager::~enMusicManager() {
   CoUninitialize();
 }
 
-HRESULT enMusicManager::Initialize(HWND window, unsigned long pchannelCount, unsigned long defaultPathType) {
-  HRESULT hr = CoCreateInstance(CLSID_DirectMusicLoader, nullptr, kInprocServer, IID_IDirectMusicLoader8,
-                                reinterpret_cast<void**>(&mLoader));
+HRESULT enMusicManager::Initialize(HWND window, unsigned long pchannelCount,
+                                   unsigned long defaultPathType) {
+  HRESULT hr = CoCreateInstance(CLSID_DirectMusicLoader, nullptr, kInprocServer,
+                                IID_IDirectMusicLoader8, reinterpret_cast<void**>(&mLoader));
   if (hr != 0) return hr;
-  hr = CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kInprocServer, IID_IDirectMusicPerformance8,
-                        reinterpret_cast<void**>(&mPerformance));
+  hr = CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kInprocServer,
+                        IID_IDirectMusicPerformance8, reinterpret_cast<void**>(&mPerformance));
   if (hr != 0) return hr;
   hr = mPerformance->InitAudio(nullptr, nullptr, window, static_cast<DWORD>(defaultPathType),
                                static_cast<DWORD>(pchannelCount), DMUS_AUDIOF_ALL, nullptr);
   if (hr != 0) return hr;
-  hr = mPerformance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_3D, kStandardPathChannels, 1, &mAudioPath);
+  hr = mPerformance->CreateStandardAudioPath(DMUS_APATH_DYNAMIC_3D, kStandardPathChannels, 1,
+                                             &mAudioPath);
   return hr < 0 ? hr : 0;
 }
 
-HRESULT enMusicManager::CreateSegmentFromFile(enMusicSegment** out, const char* fileName, int midi) {
+HRESULT enMusicManager::CreateSegmentFromFile(enMusicSegment** out, const char* fileName,
+                                              int midi) {
   if (!out || !fileName || !mLoader) return E_FAIL;
   *out = nullptr;
   wchar_t wide[kPathLength] = {};
@@ -116,13 +122,14 @@ HRESULT enMusicSegment::Play(unsigned long flags, IDirectMusicAudioPath* path) {
   }
   mStartTime = enTimer::TimerCommand(TIMER_GETAPPTIME);
   mSegment->SetStartPoint(0);
-  return mPerformance->PlaySegmentEx(mSegment, nullptr, nullptr, static_cast<DWORD>(flags), 0, nullptr, nullptr,
-                                     path);
+  return mPerformance->PlaySegmentEx(mSegment, nullptr, nullptr, static_cast<DWORD>(flags), 0,
+                                     nullptr, nullptr, path);
 }
 
 HRESULT enMusicSegment::Stop(unsigned long flags) {
   if (!ready(mSegment && mPerformance, kNeedsTwo)) return E_FAIL;
-  return mPerformance->Stop(reinterpret_cast<IDirectMusicSegment*>(mSegment), nullptr, 0, static_cast<DWORD>(flags));
+  return mPerformance->Stop(reinterpret_cast<IDirectMusicSegment*>(mSegment), nullptr, 0,
+                            static_cast<DWORD>(flags));
 }
 
 HRESULT enMusicSegment::Unload() {
@@ -134,7 +141,9 @@ HRESULT enMusicSegment::Unload() {
 
 int enMusicSegment::IsPlaying() {
   if (!ready(mSegment && mPerformance, kNeedsTwo)) return 0;
-  return mPerformance->IsPlaying(reinterpret_cast<IDirectMusicSegment*>(mSegment), nullptr) == 0 ? 1 : 0;
+  return mPerformance->IsPlaying(reinterpret_cast<IDirectMusicSegment*>(mSegment), nullptr) == 0
+             ? 1
+             : 0;
 }
 
 }  // namespace Windows

@@ -23,7 +23,9 @@ constexpr float kMaxDistance = 1500.0f;
 
 }  // namespace
 
-enSoundContext& soundContext() { return gContext; }
+enSoundContext& soundContext() {
+  return gContext;
+}
 
 LONG floatVolumeToD3Dvolume(float volume) {
   float t = std::log10(9.0f * volume + 1.0f);
@@ -33,7 +35,9 @@ LONG floatVolumeToD3Dvolume(float volume) {
   return static_cast<LONG>(static_cast<float>(units) / 3.0f);
 }
 
-enSoundBuffer::enSoundBuffer() { mKind = EN_RESOURCE_SOUNDBUFFER; }
+enSoundBuffer::enSoundBuffer() {
+  mKind = EN_RESOURCE_SOUNDBUFFER;
+}
 
 enSoundBuffer::~enSoundBuffer() {
   FullStop();
@@ -75,7 +79,8 @@ int enSoundBuffer::detectSoundDataType(unsigned char** data, unsigned long size)
   return 0;
 }
 
-HRESULT enSoundBuffer::CreateFromMemory(unsigned char** data, unsigned long size, EN_SOUND_TYPE type) {
+HRESULT enSoundBuffer::CreateFromMemory(unsigned char** data, unsigned long size,
+                                        EN_SOUND_TYPE type) {
   mType = type;
   dropVoices();
   NumBuffers = 0;
@@ -90,7 +95,8 @@ HRESULT enSoundBuffer::CreateFromMemory(unsigned char** data, unsigned long size
   delete mSource;
   mSource = kind == 1 ? static_cast<enSoundSource*>(new enWaveFile) : new enOggFile;
   // A file its source refuses has no voices.
-  if (mSource->OpenFromMemory(mMemoryCopy, size, 1) != 0 || !mSource->m_pwfx || mSource->mDataSize == 0) {
+  if (mSource->OpenFromMemory(mMemoryCopy, size, 1) != 0 || !mSource->m_pwfx ||
+      mSource->mDataSize == 0) {
     delete mSource;
     mSource = nullptr;
     return E_FAIL;
@@ -157,7 +163,8 @@ void enSoundBuffer::createDSBuffer(unsigned long voice) {
   desc.dwFlags |= gContext.useHardware == 1 ? (DSBCAPS_CTRLVOLUME | DSBCAPS_LOCDEFER)
                                             : (DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE);
   desc.dwBufferBytes = mBufferSize;
-  if (gContext.directSound->CreateSoundBuffer(&desc, &mVoices[voice], nullptr) != 0 || !mVoices[voice]) {
+  if (gContext.directSound->CreateSoundBuffer(&desc, &mVoices[voice], nullptr) != 0 ||
+      !mVoices[voice]) {
     // The sound has no voices until it is created again.
     mVoices[voice] = nullptr;
     dropVoices();
@@ -205,11 +212,13 @@ HRESULT enSoundBuffer::FillBufferWithSound(unsigned long voice, int, DWORD offse
   DWORD bytes1 = 0;
   if (mVoices[voice]->Lock(offset, size, &part1, &bytes1, nullptr, nullptr, 0) != 0 || !part1)
     return E_FAIL;
-  mSource->Read(static_cast<unsigned char*>(part1), bytes1, 0, 1, static_cast<int>(mSamplesPerSecond));
+  mSource->Read(static_cast<unsigned char*>(part1), bytes1, 0, 1,
+                static_cast<int>(mSamplesPerSecond));
   // Seconds written, from the real frame size and rate.
   const WAVEFORMATEX* f = mSource->m_pwfx;
   if (f && f->nBlockAlign && f->nSamplesPerSec)
-    mStreamTime += static_cast<float>(size / f->nBlockAlign) / static_cast<float>(f->nSamplesPerSec);
+    mStreamTime +=
+        static_cast<float>(size / f->nBlockAlign) / static_cast<float>(f->nSamplesPerSec);
   if (mVoices[voice]->Unlock(part1, bytes1, nullptr, 0) != 0) return E_FAIL;
   return 0;
 }
@@ -240,7 +249,8 @@ HRESULT enSoundBuffer::Stop(unsigned long handle) {
   if (!mVoices) return CO_E_NOTINITIALIZED;
   if (handle >= NumBuffers) return E_INVALIDARG;
   if (isLooped) {
-    if (playCounters[handle] < 1) QN_assert_failed("isLooped == FALSE || playCounters[Handle] > 0", kBufferSourceFile, 0);
+    if (playCounters[handle] < 1)
+      QN_assert_failed("isLooped == FALSE || playCounters[Handle] > 0", kBufferSourceFile, 0);
     if (playCounters[handle] > 0) --playCounters[handle];
   }
   if (playCounters[handle] != 0) return 0;
@@ -309,9 +319,12 @@ void enSoundBuffer::setAmplification(float amplification) {
 
 LONG enSoundBuffer::volumeForType() const {
   switch (mType) {
-    case EN_SOUND_3D: return gContext.effectsVolume;
-    case EN_SOUND_2D: return gContext.interfaceVolume;
-    case EN_SOUND_STREAMED: return gContext.musicVolume;
+    case EN_SOUND_3D:
+      return gContext.effectsVolume;
+    case EN_SOUND_2D:
+      return gContext.interfaceVolume;
+    case EN_SOUND_STREAMED:
+      return gContext.musicVolume;
   }
   return 0;
 }

@@ -25,9 +25,13 @@ constexpr float kTrackEndNow = -1.0f;
 
 }  // namespace
 
-void enSoundController::setMusicMaker(MusicMaker maker) { gMusicMaker = maker ? maker : makeMusic; }
+void enSoundController::setMusicMaker(MusicMaker maker) {
+  gMusicMaker = maker ? maker : makeMusic;
+}
 
-enSoundController::enSoundController() { mMusicFadeIn = 1; }
+enSoundController::enSoundController() {
+  mMusicFadeIn = 1;
+}
 
 enSoundController::~enSoundController() {
   SAFE_RELEASE(mMusic);
@@ -39,16 +43,22 @@ void enSoundController::releaseCurrentEffect() {
   mCurrentEffect = nullptr;
 }
 
-void enSoundController::PlaySoundA(EN_EFFECT_TYPE type) { mEffectQueue.push_back(type); }
+void enSoundController::PlaySoundA(EN_EFFECT_TYPE type) {
+  mEffectQueue.push_back(type);
+}
 
 int enSoundController::isEffectPlayedQueued(EN_EFFECT_TYPE type) {
-  if (mCurrentEffect && soundEffectHooks() && soundEffectHooks()->effectType(mCurrentEffect) == type) return 1;
+  if (mCurrentEffect && soundEffectHooks() &&
+      soundEffectHooks()->effectType(mCurrentEffect) == type)
+    return 1;
   for (EN_EFFECT_TYPE queued : mEffectQueue)
     if (queued == type) return 1;
   return 0;
 }
 
-void enSoundController::TerminateCurrentSoundEffect() { releaseCurrentEffect(); }
+void enSoundController::TerminateCurrentSoundEffect() {
+  releaseCurrentEffect();
+}
 
 void enSoundController::Test3DSound(EN_EFFECT_TYPE type) {
   if (soundEffectHooks()) soundEffectHooks()->testOnFirstCamera(type);
@@ -60,7 +70,8 @@ void enSoundController::Play(EN_EFFECT_TYPE type) {
 
 void enSoundController::playSound(const char* fileName) {
   releaseCurrentEffect();
-  if (soundEffectHooks() && fileName) mCurrentEffect = soundEffectHooks()->addFileEffect(kFileSoundEffect, fileName);
+  if (soundEffectHooks() && fileName)
+    mCurrentEffect = soundEffectHooks()->addFileEffect(kFileSoundEffect, fileName);
 }
 
 void enSoundController::addPlayListEntry(const char* text) {
@@ -71,11 +82,12 @@ void enSoundController::addPlayListEntry(const char* text) {
     enSoundControllerMusicEntry entry;
     int used = 0;
     // The width keeps the name inside its field.
-    if (std::sscanf(p, "%255s %d %f %f%n", entry.fileName, &entry.count, &entry.value1, &entry.value2, &used) != 4)
+    if (std::sscanf(p, "%255s %d %f %f%n", entry.fileName, &entry.count, &entry.value1,
+                    &entry.value2, &used) != 4)
       break;
     p += used;
-    XSmartLog::WriteDebug("%s %d %f %f", entry.fileName, entry.count, static_cast<double>(entry.value1),
-                          static_cast<double>(entry.value2));
+    XSmartLog::WriteDebug("%s %d %f %f", entry.fileName, entry.count,
+                          static_cast<double>(entry.value1), static_cast<double>(entry.value2));
     if (!Quarn::isSafeDataName(entry.fileName)) {
       XSmartLog::WriteError("Playlist entry refused, not a data file name: \"%s\"", entry.fileName);
       continue;
@@ -120,7 +132,8 @@ void enSoundController::playMusic(const char* fileName, unsigned long count) {
 }
 
 void enSoundController::setMusicSystemVolume(float deviceVolume) {
-  if (mMusic) mMusic->setVolume(Quarn::ConvertD3DVolumeToOpenALGain(static_cast<LONG>(deviceVolume)));
+  if (mMusic)
+    mMusic->setVolume(Quarn::ConvertD3DVolumeToOpenALGain(static_cast<LONG>(deviceVolume)));
 }
 
 void enSoundController::playNextEntry() {

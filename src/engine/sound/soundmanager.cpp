@@ -43,8 +43,9 @@ void enSoundManager::releaseDirectSound() {
   mDirectSound = nullptr;
 }
 
-HRESULT enSoundManager::Initialize(HWND window, unsigned long cooperativeLevel, unsigned long channels,
-                                   unsigned long samplesPerSecond, unsigned long bitsPerSample) {
+HRESULT enSoundManager::Initialize(HWND window, unsigned long cooperativeLevel,
+                                   unsigned long channels, unsigned long samplesPerSecond,
+                                   unsigned long bitsPerSample) {
   SAFE_RELEASE(mListener);
   releaseDirectSound();
   if (DirectSoundCreate8(nullptr, &mDirectSound, nullptr) != 0 || !mDirectSound) {
@@ -61,7 +62,8 @@ HRESULT enSoundManager::Initialize(HWND window, unsigned long cooperativeLevel, 
   return 0;
 }
 
-HRESULT enSoundManager::SetPrimaryBufferFormat(unsigned long channels, unsigned long samplesPerSecond,
+HRESULT enSoundManager::SetPrimaryBufferFormat(unsigned long channels,
+                                               unsigned long samplesPerSecond,
                                                unsigned long bitsPerSample) {
   if (!mDirectSound) return CO_E_NOTINITIALIZED;
   IDirectSoundBuffer* primary = nullptr;
@@ -83,7 +85,8 @@ HRESULT enSoundManager::Get3DListenerInterface(IDirectSound3DListener** out) {
   if (!mDirectSound) return CO_E_NOTINITIALIZED;
   IDirectSoundBuffer* primary = nullptr;
   if (!createPrimary(mDirectSound, kListenerFlags, &primary)) return E_FAIL;
-  const HRESULT hr = primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(out));
+  const HRESULT hr =
+      primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(out));
   primary->Release();
   return hr == 0 ? 0 : E_FAIL;
 }

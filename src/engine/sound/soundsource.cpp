@@ -10,7 +10,9 @@ namespace Windows {
 
 namespace {
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t le16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -37,7 +39,9 @@ bool hostIsBigEndian() {
 
 }  // namespace
 
-enSoundSource::~enSoundSource() { delete m_pwfx; }
+enSoundSource::~enSoundSource() {
+  delete m_pwfx;
+}
 
 HRESULT enWaveFile::OpenFromMemory(unsigned char* data, unsigned long size, unsigned long) {
   delete m_pwfx;
@@ -54,8 +58,8 @@ HRESULT enWaveFile::OpenFromMemory(unsigned char* data, unsigned long size, unsi
   if (tag < 0) return E_FAIL;
   const unsigned long samples = static_cast<unsigned long>(tag) + 8;
   // The data size is cut to what the block holds.
-  const uint32_t dataSize = static_cast<uint32_t>(
-      std::min<unsigned long>(le32(data + tag + 4), size - samples));
+  const uint32_t dataSize =
+      static_cast<uint32_t>(std::min<unsigned long>(le32(data + tag + 4), size - samples));
 
   const unsigned char* f = data + body;
   if (le16(f) != WAVE_FORMAT_PCM) return E_FAIL;
@@ -78,7 +82,8 @@ HRESULT enWaveFile::OpenFromMemory(unsigned char* data, unsigned long size, unsi
   return 0;
 }
 
-HRESULT enWaveFile::Read(unsigned char* buffer, unsigned long size, unsigned long, int, int frequency) {
+HRESULT enWaveFile::Read(unsigned char* buffer, unsigned long size, unsigned long, int,
+                         int frequency) {
   if (!m_pwfx || !mDataStart) return CO_E_NOTINITIALIZED;
   if (!buffer) {
     QN_assert_failed("pBuffer", "Original_Source/cpp/enResource", 0);
@@ -118,18 +123,29 @@ int seek_func(void* source, ogg_int64_t offset, int whence) {
   auto* ogg = static_cast<enOggFile*>(source);
   ogg_int64_t pos = ogg->mMemoryPos;
   switch (whence) {
-    case SEEK_SET: pos = offset; break;
-    case SEEK_CUR: pos += offset; break;
-    case SEEK_END: pos = static_cast<ogg_int64_t>(ogg->mBlockSize) + offset; break;
-    default: return -1;
+    case SEEK_SET:
+      pos = offset;
+      break;
+    case SEEK_CUR:
+      pos += offset;
+      break;
+    case SEEK_END:
+      pos = static_cast<ogg_int64_t>(ogg->mBlockSize) + offset;
+      break;
+    default:
+      return -1;
   }
   ogg->mMemoryPos = static_cast<uint32_t>(std::clamp<ogg_int64_t>(pos, 0, ogg->mBlockSize));
   return 0;
 }
 
-int close_func(void*) { return 0; }
+int close_func(void*) {
+  return 0;
+}
 
-long tell_func(void* source) { return static_cast<long>(static_cast<enOggFile*>(source)->mMemoryPos); }
+long tell_func(void* source) {
+  return static_cast<long>(static_cast<enOggFile*>(source)->mMemoryPos);
+}
 
 enOggFile::enOggFile() = default;
 
@@ -178,7 +194,8 @@ long enOggFile::decode(unsigned char* out, unsigned long size) {
   int errors = 0;
   for (;;) {
     int section = 0;
-    const long got = ov_read(&mDecoder, reinterpret_cast<char*>(out), static_cast<int>(std::min<unsigned long>(size, 1u << 20)),
+    const long got = ov_read(&mDecoder, reinterpret_cast<char*>(out),
+                             static_cast<int>(std::min<unsigned long>(size, 1u << 20)),
                              hostIsBigEndian() ? 1 : 0, 2, 1, &section);
     if (got >= 0) return got;
     // A hole or a bad link: skip it; a stream that keeps failing has ended.
@@ -210,7 +227,8 @@ HRESULT enOggFile::Read(unsigned char* buffer, unsigned long size, unsigned long
   while (done < size) {
     const unsigned long missing = size - done;
     const bool direct = missing > mDecodeCapacity;
-    const long got = direct ? decode(buffer + done, missing) : decode(mDecodeBuffer, mDecodeCapacity);
+    const long got =
+        direct ? decode(buffer + done, missing) : decode(mDecodeBuffer, mDecodeCapacity);
     if (got == 0) {
       // The end: silence without looping, else from the start again (a
       // stream that gives nothing after a restart is silence too).
@@ -244,7 +262,8 @@ HRESULT enOggFile::ResetFile() {
 
 float enOggFile::getLength() {
   if (!m_pwfx || m_pwfx->nChannels == 0 || m_pwfx->nSamplesPerSec == 0) return 0.0f;
-  return static_cast<float>(mDataSize) / (2.0f * m_pwfx->nChannels) / static_cast<float>(m_pwfx->nSamplesPerSec);
+  return static_cast<float>(mDataSize) / (2.0f * m_pwfx->nChannels) /
+         static_cast<float>(m_pwfx->nSamplesPerSec);
 }
 
 }  // namespace Windows

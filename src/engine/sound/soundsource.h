@@ -28,11 +28,11 @@ class enSoundSource {
   // Seconds of sound; 0 where unknown.
   virtual float getLength() { return 0.0f; }
 
-  uint32_t mDataSize = 0;             // PCM bytes the source delivers in all
+  uint32_t mDataSize = 0;  // PCM bytes the source delivers in all
   unsigned char* mDataStart = nullptr;
   unsigned char* mReadPos = nullptr;
   uint32_t mBlockSize = 0;
-  WAVEFORMATEX* m_pwfx = nullptr;     // owned; null until a playable file opened
+  WAVEFORMATEX* m_pwfx = nullptr;  // owned; null until a playable file opened
 };
 
 // RIFF WAVE, 8- or 16-bit PCM.
@@ -40,7 +40,8 @@ class enWaveFile : public enSoundSource {
  public:
   HRESULT OpenFromMemory(unsigned char* data, unsigned long size, unsigned long) override;
   HRESULT Close() override { return 0; }
-  HRESULT Read(unsigned char* buffer, unsigned long size, unsigned long, int loop, int frequency) override;
+  HRESULT Read(unsigned char* buffer, unsigned long size, unsigned long, int loop,
+               int frequency) override;
   HRESULT ResetFile() override;
 };
 
@@ -53,13 +54,14 @@ class enOggFile : public enSoundSource {
   ~enOggFile() override;
   HRESULT OpenFromMemory(unsigned char* data, unsigned long size, unsigned long) override;
   HRESULT Close() override;
-  HRESULT Read(unsigned char* buffer, unsigned long size, unsigned long, int loop, int frequency) override;
+  HRESULT Read(unsigned char* buffer, unsigned long size, unsigned long, int loop,
+               int frequency) override;
   HRESULT ResetFile() override;
   float getLength() override;
 
   OggVorbis_File mDecoder{};
   bool mOpen = false;
-  uint32_t mMemoryPos = 0;               // the decoder's next read in the block
+  uint32_t mMemoryPos = 0;  // the decoder's next read in the block
   unsigned char* mDecodeBuffer = nullptr;
   uint32_t mDecodeCapacity = kDecodeCapacity;
   uint32_t mDecodePos = 0;

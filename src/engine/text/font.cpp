@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "dx8/gl/cardsettings.h"
-#include "engine/resource/resourcemanager.h"
 #include "engine/device/texture.h"
+#include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
@@ -35,7 +35,9 @@ float floatAt(const unsigned char* p) {
 }
 
 // A correction is on only where the card's settings switch it on.
-bool correction(const char* key) { return Quarn::sharedCardSettings().getRaw(key) == 1; }
+bool correction(const char* key) {
+  return Quarn::sharedCardSettings().getRaw(key) == 1;
+}
 
 }  // namespace
 
@@ -44,9 +46,12 @@ const char* fontTextureName(uint32_t id) {
   return fontUIDtoName_tbl[id - kFontIdFirst];
 }
 
-enFont::~enFont() { SAFE_RELEASE(mTexture); }
+enFont::~enFont() {
+  SAFE_RELEASE(mTexture);
+}
 
-HRESULT enFont::ReadGlyphTable(const unsigned char* bytes, unsigned long size, enFontTable* out, const char** error) {
+HRESULT enFont::ReadGlyphTable(const unsigned char* bytes, unsigned long size, enFontTable* out,
+                               const char** error) {
   const char* unused = nullptr;
   if (!error) error = &unused;
   if (!bytes || size < kFontHeaderSize) {
@@ -112,7 +117,8 @@ HRESULT enFont::CreateFromMemory(const unsigned char* bytes, unsigned long size)
   enResourceManager* cache = engineResources();
   if (!cache) return E_FAIL;
   enResource* texture = nullptr;
-  const HRESULT hr = cache->GetResource(fontTextureName(table.id), &texture, kFontTextureType, true);
+  const HRESULT hr =
+      cache->GetResource(fontTextureName(table.id), &texture, kFontTextureType, true);
   if (hr < 0) {
     SAFE_RELEASE(texture);
     return hr;
@@ -127,7 +133,9 @@ HRESULT enFont::CreateFromMemory(const unsigned char* bytes, unsigned long size)
 
 namespace {
 
-enResource* makeFont() { return new enFont; }
+enResource* makeFont() {
+  return new enFont;
+}
 HRESULT fillFont(enResource* r, unsigned char** cursor, unsigned long size, unsigned long) {
   return static_cast<enFont*>(r)->CreateFromMemory(*cursor, size);
 }

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
+#include "engine/device/buffers.h"
 #include "engine/device/device.h"
 #include "engine/render/renderer.h"
-#include "engine/device/buffers.h"
 #include "engine/text/font.h"
 
 namespace Windows {
@@ -43,7 +43,9 @@ unsigned wholePixels(float w) {
 
 }  // namespace
 
-void setDrawHitpointsSwitch(const int* value) { gDrawHitpoints = value; }
+void setDrawHitpointsSwitch(const int* value) {
+  gDrawHitpoints = value;
+}
 
 enStringCamera currentStringCamera() {
   enStringCamera c;
@@ -158,7 +160,8 @@ HRESULT enString::SetText(const char* text) {
 HRESULT enString::setDuplicatedText(const char* text, int count) {
   std::string repeated;
   const size_t piece = text ? std::strlen(text) : 0;
-  for (int i = 0; i < count && piece > 0 && repeated.size() < kDuplicatedTextMax; ++i) repeated.append(text, piece);
+  for (int i = 0; i < count && piece > 0 && repeated.size() < kDuplicatedTextMax; ++i)
+    repeated.append(text, piece);
   if (repeated.size() > kDuplicatedTextMax) repeated.resize(kDuplicatedTextMax);
   return SetText(repeated.c_str());
 }
@@ -176,7 +179,8 @@ unsigned enString::GetTextWidth() const {
 
 unsigned enString::getTextWidth(const char* text) const {
   if (!text) return 0;
-  return widthOf(reinterpret_cast<const unsigned char*>(text), static_cast<uint32_t>(std::strlen(text)));
+  return widthOf(reinterpret_cast<const unsigned char*>(text),
+                 static_cast<uint32_t>(std::strlen(text)));
 }
 
 void enString::pixelUnits(const enStringCamera& camera, float* sx, float* sy) const {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "dx8/core/d3dx8math.h"
-#include "engine/device/shadinggroup.h"
 #include "engine/base/resource.h"
+#include "engine/device/shadinggroup.h"
 
 namespace Windows {
 
@@ -67,7 +67,8 @@ class enString : public enResource {
   // of the font and its letter spacing, makes the buffers (60 vertices, 60
   // indices 0..59), sets the text colour to green and places the string at
   // pixel (0, 0), depth 10. The first failure of the buffers, else S_OK.
-  HRESULT Initialize(enFont* font, int cameraSpace, EN_MATERIAL_TYPE material, EN_CENTERING_TYPE centering);
+  HRESULT Initialize(enFont* font, int cameraSpace, EN_MATERIAL_TYPE material,
+                     EN_CENTERING_TYPE centering);
   // Copies the text (null counts as empty), grows the buffers to six
   // vertices and indices a character, rebuilds the quads and refills the
   // shading group. S_OK; E_FAIL before Initialize or when a buffer cannot
@@ -112,11 +113,11 @@ class enString : public enResource {
   HRESULT grRestoreDeviceObjects() override { return S_OK; }
 
   enShadingGroup mShadingGroup;
-  enFont* mFont = nullptr;                // one reference
+  enFont* mFont = nullptr;                  // one reference
   enVertexBuffer* mVertexBuffer = nullptr;  // one reference
   enIndexBuffer* mIndexBuffer = nullptr;    // one reference
-  uint32_t mCapacity = 0;                 // bytes of mText
-  char* mText = nullptr;                  // new[]
+  uint32_t mCapacity = 0;                   // bytes of mText
+  char* mText = nullptr;                    // new[]
   uint32_t mLength = 0;
   float mScale = 1.0f;
   float mSecondScale = 1.0f;

@@ -43,15 +43,22 @@ constexpr int kMovementKinds = 8;
 
 int valueOf(const UNIT& row, int line) {
   switch (line) {
-    case 0: return row.hp;
-    case 1: return row.mp / 10;  // stored in tenths of a hex
-    case 2: return row.wd;
-    case 3: return row.wr;
-    default: return row.price;
+    case 0:
+      return row.hp;
+    case 1:
+      return row.mp / 10;  // stored in tenths of a hex
+    case 2:
+      return row.wd;
+    case 3:
+      return row.wr;
+    default:
+      return row.price;
   }
 }
 
-bool isRowType(int type) { return type >= 0 && type < LOADABLE_TYPES; }
+bool isRowType(int type) {
+  return type >= 0 && type < LOADABLE_TYPES;
+}
 
 // The sorting record of the panel's build: ordered by price alone.
 struct UNIT_SORT {
@@ -63,7 +70,9 @@ struct UNIT_SORT {
 };
 
 // Kinds 0 and 1 form one group, taken at g = 0.
-bool inGroup(int32_t ability, int g) { return ability == g || (g == 1 && ability == 0) || (g == 0 && ability == 1); }
+bool inGroup(int32_t ability, int g) {
+  return ability == g || (g == 1 && ability == 0) || (g == 0 && ability == 1);
+}
 
 }  // namespace
 
@@ -71,7 +80,8 @@ bool inGroup(int32_t ability, int g) { return ability == g || (g == 1 && ability
 
 UNIT_TYPE XUnitInfoCtrlItem::ut_selected = U_LBOT;
 
-XUnitInfoCtrlItem::XUnitInfoCtrlItem(UNIT_TYPE type, UnitTypeCallback select, UnitTypeCallback canPurchase)
+XUnitInfoCtrlItem::XUnitInfoCtrlItem(UNIT_TYPE type, UnitTypeCallback select,
+                                     UnitTypeCallback canPurchase)
     : mSelect(select), mCanPurchase(canPurchase), mType(type) {
   mRight = mLeft + WIDTH;
   mBottom = mTop + HEIGHT;
@@ -87,7 +97,8 @@ XUnitInfoCtrlItem::XUnitInfoCtrlItem(UNIT_TYPE type, UnitTypeCallback select, Un
     mValues[i] = CreateString(text, font13);
   }
   if (row) mPicture = CreateAlphaSprite(row->picture.c_str());
-  auto* name = new XTextCtrlEx(XUnit::GetUnitName(type), 0, 88, 40, font10, XTextCtrlEx::ALIGN_CENTER_X);
+  auto* name =
+      new XTextCtrlEx(XUnit::GetUnitName(type), 0, 88, 40, font10, XTextCtrlEx::ALIGN_CENTER_X);
   Add(name, false);
   name->MoveTo(mLeft + 36, mTop + 78);
   mPlain = CreateAlphaSprite("822B.tga");
@@ -116,7 +127,8 @@ int XUnitInfoCtrlItem::onDraw() {
   for (int i = 0; i < VALUES; ++i)
     if (mValues[i]) DrawStringRel(kValueX, kLines[i].valueY, mValues[i].get(), kValueColour);
   if (mDisabled && mCannotBuy)
-    mCannotBuy->draw(static_cast<float>(mLeft + kCannotBuyAt), static_cast<float>(mTop + kCannotBuyAt));
+    mCannotBuy->draw(static_cast<float>(mLeft + kCannotBuyAt),
+                     static_cast<float>(mTop + kCannotBuyAt));
   return XWin::onDraw();
 }
 
@@ -147,7 +159,9 @@ int XUnitInfoCtrlItem::onMouseOut() {
   return 0;
 }
 
-int XUnitInfoCtrlItem::onUnitSelected(XCtrlItem*) { return mSelect(mType); }
+int XUnitInfoCtrlItem::onUnitSelected(XCtrlItem*) {
+  return mSelect(mType);
+}
 
 // ---- The panel.
 
@@ -222,7 +236,9 @@ int XSelectNewUnitCtrl::onDraw() {
   return XWin::onDraw();
 }
 
-int XSelectNewUnitCtrl::onMouseWheel(XPoint* p) { return mList ? mList->onMouseWheel(p) : 0; }
+int XSelectNewUnitCtrl::onMouseWheel(XPoint* p) {
+  return mList ? mList->onMouseWheel(p) : 0;
+}
 
 int XSelectNewUnitCtrl::onResize() {
   const int screenHeight = XScrData::GetScreenData()->screenHeight;
@@ -248,8 +264,11 @@ void XSelectNewUnitCtrl::UpdateInfo(GAME_PHASE, unsigned int countryId) {
   switch (game->game_phase) {
     case GPH_GUERILLA:
     case GPH_DISCLOSE:
-    case GPH_DEPLOYMENT: mMoney = game->GetAvailPhaseMoney(country, game->game_phase); break;
-    default: break;
+    case GPH_DEPLOYMENT:
+      mMoney = game->GetAvailPhaseMoney(country, game->game_phase);
+      break;
+    default:
+      break;
   }
   XGameMain* screen = XGameMain::theGameMain;
   for (int t = 0; t < LOADABLE_TYPES; ++t) {

@@ -16,7 +16,9 @@ GameScreenHooks gGameScreenHooks;
 void inert(const char* seam, const char* call) {
   XSmartLog::WriteDebug("%s: %s (not installed)", seam, call);
 }
-void frontEnd(const char* call) { inert("front end", call); }
+void frontEnd(const char* call) {
+  inert("front end", call);
+}
 
 // A panel window that draws nothing.
 XWin* plainPanel(const char* call) {
@@ -31,7 +33,9 @@ GameScreenHooks installGameScreenHooks(GameScreenHooks hooks) {
   return hooks;
 }
 
-const GameScreenHooks& installedGameScreenHooks() { return gGameScreenHooks; }
+const GameScreenHooks& installedGameScreenHooks() {
+  return gGameScreenHooks;
+}
 
 void listHooks(const GameScreenHooks& hooks, Quarn::HookList& list) {
   static_assert(Quarn::kHookFields<GameScreenHooks> == 2, "every field is listed below");
@@ -57,7 +61,9 @@ XWin* XFrontEndSeam::CreateRightPanel(Functor0<int>&, Functor0<int>&, Functor0<i
                                       Functor0<int>&) {
   return plainPanel("CreateRightPanel");
 }
-void XFrontEndSeam::ShowUndo(XWin*, bool) { frontEnd("ShowUndo"); }
+void XFrontEndSeam::ShowUndo(XWin*, bool) {
+  frontEnd("ShowUndo");
+}
 bool XFrontEndSeam::IsEndPhaseEnabled(XWin*) {
   frontEnd("IsEndPhaseEnabled");
   return false;
@@ -70,36 +76,82 @@ bool XFrontEndSeam::IsRollBackEnabled(XWin*) {
   frontEnd("IsRollBackEnabled");
   return false;
 }
-void XFrontEndSeam::CheckKeys(XWin*) { frontEnd("CheckKeys"); }
-void XFrontEndSeam::ShowRollBack(XWin*, bool) { frontEnd("ShowRollBack"); }
-void XFrontEndSeam::ShowUnitInfo(XWin*, XUnit*) { frontEnd("ShowUnitInfo"); }
-void XFrontEndSeam::SetColor(XWin*, COLOR) { frontEnd("SetColor"); }
-void XFrontEndSeam::onEndButtonPressed(XWin*) { frontEnd("onEndButtonPressed"); }
-void XFrontEndSeam::SetEndButtonState(XWin*, int) { frontEnd("SetEndButtonState"); }
-void XFrontEndSeam::UpdatePhase(XWin*, GAME_PHASE) { frontEnd("UpdatePhase"); }
-void XFrontEndSeam::SetupCountryCard(XWin*, unsigned int) { frontEnd("SetupCountryCard"); }
-void XFrontEndSeam::SetCountryCardPhase(XWin*, GAME_PHASE) { frontEnd("SetCountryCardPhase"); }
+void XFrontEndSeam::CheckKeys(XWin*) {
+  frontEnd("CheckKeys");
+}
+void XFrontEndSeam::ShowRollBack(XWin*, bool) {
+  frontEnd("ShowRollBack");
+}
+void XFrontEndSeam::ShowUnitInfo(XWin*, XUnit*) {
+  frontEnd("ShowUnitInfo");
+}
+void XFrontEndSeam::SetColor(XWin*, COLOR) {
+  frontEnd("SetColor");
+}
+void XFrontEndSeam::onEndButtonPressed(XWin*) {
+  frontEnd("onEndButtonPressed");
+}
+void XFrontEndSeam::SetEndButtonState(XWin*, int) {
+  frontEnd("SetEndButtonState");
+}
+void XFrontEndSeam::UpdatePhase(XWin*, GAME_PHASE) {
+  frontEnd("UpdatePhase");
+}
+void XFrontEndSeam::SetupCountryCard(XWin*, unsigned int) {
+  frontEnd("SetupCountryCard");
+}
+void XFrontEndSeam::SetCountryCardPhase(XWin*, GAME_PHASE) {
+  frontEnd("SetCountryCardPhase");
+}
 
-XWin* XFrontEndSeam::CreateSmallMap() { return plainPanel("CreateSmallMap"); }
+XWin* XFrontEndSeam::CreateSmallMap() {
+  return plainPanel("CreateSmallMap");
+}
 void XFrontEndSeam::HighlightCountries(XWin*, const myList<XCountry*>&) {
   frontEnd("HighlightCountries");
 }
 
-void XFrontEndSeam::RedrawColors(XWin*) { frontEnd("RedrawColors"); }
+void XFrontEndSeam::RedrawColors(XWin*) {
+  frontEnd("RedrawColors");
+}
 
-XWin* XFrontEndSeam::CreateCombatSpeedCtrl() { return plainPanel("CreateCombatSpeedCtrl"); }
-void XFrontEndSeam::onPlay(XWin*) { frontEnd("onPlay"); }
-void XFrontEndSeam::ResetPlayingSpeed(XWin*) { frontEnd("ResetPlayingSpeed"); }
-void XFrontEndSeam::SetStoredPlayingSpeed(XWin*) { frontEnd("SetStoredPlayingSpeed"); }
-void XFrontEndSeam::SetSideAndTurn(XWin*, int, int) { frontEnd("SetSideAndTurn"); }
-void XFrontEndSeam::SwitchToEnd(XWin*) { frontEnd("SwitchToEnd"); }
+XWin* XFrontEndSeam::CreateCombatSpeedCtrl() {
+  return plainPanel("CreateCombatSpeedCtrl");
+}
+void XFrontEndSeam::onPlay(XWin*) {
+  frontEnd("onPlay");
+}
+void XFrontEndSeam::ResetPlayingSpeed(XWin*) {
+  frontEnd("ResetPlayingSpeed");
+}
+void XFrontEndSeam::SetStoredPlayingSpeed(XWin*) {
+  frontEnd("SetStoredPlayingSpeed");
+}
+void XFrontEndSeam::SetSideAndTurn(XWin*, int, int) {
+  frontEnd("SetSideAndTurn");
+}
+void XFrontEndSeam::SwitchToEnd(XWin*) {
+  frontEnd("SwitchToEnd");
+}
 
-XWin* XFrontEndSeam::CreatePurchaseCtrl(XGameData*) { return plainPanel("CreatePurchaseCtrl"); }
-unsigned int XFrontEndSeam::PurchaseCountry(XWin*) { return 0; }
-const UNIT* XFrontEndSeam::PurchaseUnit(XWin*) { return nullptr; }
-void XFrontEndSeam::SelectCountry(XWin*, GAME_PHASE, unsigned int) { frontEnd("SelectCountry"); }
-void XFrontEndSeam::SelectUnit(XWin*, UNIT_TYPE) { frontEnd("SelectUnit"); }
-void XFrontEndSeam::UpdateInfo(XWin*, GAME_PHASE, unsigned int) { frontEnd("UpdateInfo"); }
+XWin* XFrontEndSeam::CreatePurchaseCtrl(XGameData*) {
+  return plainPanel("CreatePurchaseCtrl");
+}
+unsigned int XFrontEndSeam::PurchaseCountry(XWin*) {
+  return 0;
+}
+const UNIT* XFrontEndSeam::PurchaseUnit(XWin*) {
+  return nullptr;
+}
+void XFrontEndSeam::SelectCountry(XWin*, GAME_PHASE, unsigned int) {
+  frontEnd("SelectCountry");
+}
+void XFrontEndSeam::SelectUnit(XWin*, UNIT_TYPE) {
+  frontEnd("SelectUnit");
+}
+void XFrontEndSeam::UpdateInfo(XWin*, GAME_PHASE, unsigned int) {
+  frontEnd("UpdateInfo");
+}
 
 XWin* XFrontEndSeam::CreatePassengersPanel(XGameData*, Functor1<int, int>&) {
   return plainPanel("CreatePassengersPanel");
@@ -137,8 +189,12 @@ int XFrontEndSeam::RunSendMessage() {
   frontEnd("RunSendMessage");
   return 0;
 }
-void XFrontEndSeam::OpenMainMenu() { frontEnd("OpenMainMenu"); }
-void XFrontEndSeam::StartScenario(const char*, GAME_TYPE, RACE) { frontEnd("StartScenario"); }
+void XFrontEndSeam::OpenMainMenu() {
+  frontEnd("OpenMainMenu");
+}
+void XFrontEndSeam::StartScenario(const char*, GAME_TYPE, RACE) {
+  frontEnd("StartScenario");
+}
 int XFrontEndSeam::StartCampaign(const char*, bool) {
   frontEnd("StartCampaign");
   return 0;
@@ -150,11 +206,15 @@ int XFrontEndSeam::MarkAsCompleted(const char*, float, int, const char*, bool) {
 
 // ---- The inert online play.
 
-void XOnlineSeam::OpenLobby(int) { inert("online", "OpenLobby"); }
+void XOnlineSeam::OpenLobby(int) {
+  inert("online", "OpenLobby");
+}
 int XOnlineSeam::RunChallenge(const char*, RACE, const char*) {
   inert("online", "RunChallenge");
   return 0;
 }
-void XOnlineSeam::EnterFromMainMenu() { inert("online", "EnterFromMainMenu"); }
+void XOnlineSeam::EnterFromMainMenu() {
+  inert("online", "EnterFromMainMenu");
+}
 
 }  // namespace Windows

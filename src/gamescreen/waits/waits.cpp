@@ -73,7 +73,8 @@ XHotSeatNameInput::XHotSeatNameInput(int side) : mSide(side == 2 ? 2 : 1) {
   mName2 = new XTextInputCtrl(&second, NAME_LIMIT, 150, false);
   Add(mName1, false);
   Add(mName2, false);
-  XLocalButton* start = new XLocalButton(makeFunctor(*this, &XHotSeatNameInput::onStart), "mb_start");
+  XLocalButton* start =
+      new XLocalButton(makeFunctor(*this, &XHotSeatNameInput::onStart), "mb_start");
   XLocalButton* back = new XLocalButton(makeFunctor(*this, &XHotSeatNameInput::onBack), "mb_back");
   Add(start, false);
   Add(back, false);

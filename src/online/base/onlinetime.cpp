@@ -55,7 +55,9 @@ int XTime::toTimestamp(char* out) const {
                        hour, minute, second);
 }
 
-int64_t GetStandardTime(const XTIME& t) { return XTime(t).GetStandardTime(); }
+int64_t GetStandardTime(const XTIME& t) {
+  return XTime(t).GetStandardTime();
+}
 
 int GetTurnLimitDays(const XTIME& limit) {
   if (limit.year != 2000 || limit.month != 0) return 14;
@@ -70,9 +72,13 @@ int GetTurnLimitDays(const XTIME& limit) {
   }
 }
 
-XTIME MakeTurnLimit(int days) { return XTIME{2000, 0, days, 0, 0, 0}; }
+XTIME MakeTurnLimit(int days) {
+  return XTIME{2000, 0, days, 0, 0, 0};
+}
 
-int GetProtocolVersion() { return 4117; }
+int GetProtocolVersion() {
+  return 4117;
+}
 
 void GetShortMapName(char* name, char* out) {
   out[0] = 0;

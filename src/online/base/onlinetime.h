@@ -29,8 +29,7 @@ class XTime {
   explicit XTime(const char* timestamp);
   XTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
       : year(year), month(month), day(day), hour(hour), minute(minute), second(second) {}
-  explicit XTime(const XTIME& t)
-      : XTime(t.year, t.month, t.day, t.hour, t.minute, t.second) {}
+  explicit XTime(const XTIME& t) : XTime(t.year, t.month, t.day, t.hour, t.minute, t.second) {}
 
   XTIME ToXTIME() const { return {year, month, day, hour, minute, second}; }
 

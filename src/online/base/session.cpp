@@ -17,11 +17,19 @@ void SetCurrentPlayer(const char* alias, const char* folder) {
   gAlias = alias ? alias : "";
   gFolder = folder ? folder : "";
 }
-const char* CurrentAlias() { return gAlias.c_str(); }
-const char* LoggedPlayerName() { return gFolder.c_str(); }
+const char* CurrentAlias() {
+  return gAlias.c_str();
+}
+const char* LoggedPlayerName() {
+  return gFolder.c_str();
+}
 
-void SetClock(ClockHook clock) { gClock = clock; }
-int64_t Now() { return gClock ? gClock() : static_cast<int64_t>(std::time(nullptr)); }
+void SetClock(ClockHook clock) {
+  gClock = clock;
+}
+int64_t Now() {
+  return gClock ? gClock() : static_cast<int64_t>(std::time(nullptr));
+}
 
 const char* LookupText(const char* key) {
   const auto& lookup = installedOnlineHooks().textLookup;

@@ -18,7 +18,9 @@ int64_t ServerNow() {
   return Online::Now() - offset;
 }
 
-bool HoldsFirstSeat(const GAME_RECORD& r) { return IsPlayer(r.player1); }
+bool HoldsFirstSeat(const GAME_RECORD& r) {
+  return IsPlayer(r.player1);
+}
 
 // True when format holds only integer conversions ("%d", "%i", "%u", with
 // flags and a width) and at most `count` of them, besides "%%".
@@ -50,7 +52,9 @@ void FormatText(char* buffer, int size, const char* format, Args... args) {
 
 }  // namespace
 
-int64_t TimeAgo(const XTIME& t) { return ServerNow() - GetStandardTime(t); }
+int64_t TimeAgo(const XTIME& t) {
+  return ServerNow() - GetStandardTime(t);
+}
 
 int64_t RestToDeadline(const XTIME& t, const XTIME& turnLimit) {
   return static_cast<int64_t>(GetTurnLimitDays(turnLimit)) * 86400 + GetStandardTime(t) -
@@ -67,8 +71,7 @@ bool isOpponentTurnTimeUp(const GAME_RECORD& record) {
                         record.turn_limit) < 0;
 }
 
-int64_t RestToDeadline(const XTIME& t, const XTIME& turnLimit, char* buffer, int size,
-                       bool flag) {
+int64_t RestToDeadline(const XTIME& t, const XTIME& turnLimit, char* buffer, int size, bool flag) {
   const int64_t left = RestToDeadline(t, turnLimit);
   if (!buffer || size <= 0) return left;
   FormatText(buffer, size, Online::LookupText("ni_001a"), GetTurnLimitDays(turnLimit));

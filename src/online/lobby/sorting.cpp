@@ -50,8 +50,7 @@ bool CHALLENGE_SORT_NAME::operator()(const SORT_CHALLENGES& a, const SORT_CHALLE
 bool CHALLENGE_SORT_ISSUE::operator()(const SORT_CHALLENGES& a, const SORT_CHALLENGES& b) const {
   return a.record.issue_date < b.record.issue_date;
 }
-bool CHALLENGE_SORT_DEADLINE::operator()(const SORT_CHALLENGES& a,
-                                         const SORT_CHALLENGES& b) const {
+bool CHALLENGE_SORT_DEADLINE::operator()(const SORT_CHALLENGES& a, const SORT_CHALLENGES& b) const {
   return a.deadline < b.deadline;
 }
 bool CHALLENGE_SORT_ID::operator()(const SORT_CHALLENGES& a, const SORT_CHALLENGES& b) const {

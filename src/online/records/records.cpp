@@ -22,8 +22,10 @@ class Codec {
   template <class I>
   void Int(I& v) {
     static_assert(sizeof(I) == 4);
-    if constexpr (kEncode) PutLE(mBytes + mAt, v);
-    else v = GetLE<I>(mBytes + mAt);
+    if constexpr (kEncode)
+      PutLE(mBytes + mAt, v);
+    else
+      v = GetLE<I>(mBytes + mAt);
     mAt += 4;
   }
   void Time(XTIME& t) {
@@ -42,8 +44,10 @@ class Codec {
   }
   // Opaque bytes, copied both ways.
   void Raw(void* bytes, size_t n) {
-    if constexpr (kEncode) std::memcpy(mBytes + mAt, bytes, n);
-    else std::memcpy(bytes, mBytes + mAt, n);
+    if constexpr (kEncode)
+      std::memcpy(mBytes + mAt, bytes, n);
+    else
+      std::memcpy(bytes, mBytes + mAt, n);
     mAt += static_cast<int>(n);
   }
 
@@ -174,9 +178,13 @@ void DecodeRecord(const BYTE* in, R& r) {
 
 }  // namespace
 
-#define TESSARCH_RECORD_CODEC(R)                                      \
-  void Encode(const R& r, BYTE* out) { EncodeRecord(r, out); }        \
-  void Decode(const BYTE* in, R& r) { DecodeRecord(in, r); }
+#define TESSARCH_RECORD_CODEC(R)       \
+  void Encode(const R& r, BYTE* out) { \
+    EncodeRecord(r, out);              \
+  }                                    \
+  void Decode(const BYTE* in, R& r) {  \
+    DecodeRecord(in, r);               \
+  }
 TESSARCH_RECORD_CODEC(GAME_RECORD)
 TESSARCH_RECORD_CODEC(CHALLENGE3_RECORD)
 TESSARCH_RECORD_CODEC(MESSAGE2_RECORD)
@@ -194,8 +202,12 @@ const char* PLAYER_RANK_REC::GetRank(PLAYER_RANK rank) {
   return "Conscript";
 }
 
-bool IsFirstPlayerTurn(const GAME_RECORD& r) { return r.turns1 == 0 || r.turns1 <= r.turns2; }
-bool IsSecondPlayerTurn(const GAME_RECORD& r) { return r.turns2 == 0 || r.turns2 < r.turns1; }
+bool IsFirstPlayerTurn(const GAME_RECORD& r) {
+  return r.turns1 == 0 || r.turns1 <= r.turns2;
+}
+bool IsSecondPlayerTurn(const GAME_RECORD& r) {
+  return r.turns2 == 0 || r.turns2 < r.turns1;
+}
 
 void FinishGame(GAME_RECORD& r) {
   if (r.turns1 > r.turns2) {
@@ -207,7 +219,9 @@ void FinishGame(GAME_RECORD& r) {
   }
 }
 
-bool IsFinished(const GAME_RECORD& r) { return r.result1 > 1 && r.result2 > 1; }
+bool IsFinished(const GAME_RECORD& r) {
+  return r.result1 > 1 && r.result2 > 1;
+}
 
 bool GetScenarioPaths(const GAME_RECORD& r, char* script, char* map, int size) {
   script[0] = map[0] = 0;

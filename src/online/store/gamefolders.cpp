@@ -3,8 +3,8 @@
 // stored games.
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,9 +14,9 @@
 #include "online/store/clientstorage.h"
 #include "online/store/storefiles.h"
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
 #include "rules/data/packet.h"
 #include "rules/data/securefile.h"
-#include "rules/board/country.h"
 
 QN_FILE_LOGGER(folderLog);
 
@@ -43,7 +43,9 @@ bool StreamBytes(XStream* s, std::vector<BYTE>& out) {
 
 }  // namespace
 
-int XClientStorage::GetNetPath(char* buffer) { return CopyPath(fs::Root(), buffer); }
+int XClientStorage::GetNetPath(char* buffer) {
+  return CopyPath(fs::Root(), buffer);
+}
 
 int XClientStorage::isGameExist(int gameId) {
   // A whole record can be read exactly when the file holds its bytes.
@@ -124,8 +126,7 @@ int XClientStorage::RestoreCountryList(int gameId, XCountryList& list) {
 
 int XClientStorage::StoreScript(int gameId, const void* data, int length) {
   if (length < 0 || (!data && length > 0)) return 0;
-  return fs::Rewrite(fs::GameFile(gameId, SCRIPT_FILE), data, static_cast<size_t>(length)) ? 1
-                                                                                            : 0;
+  return fs::Rewrite(fs::GameFile(gameId, SCRIPT_FILE), data, static_cast<size_t>(length)) ? 1 : 0;
 }
 
 int XClientStorage::GetScriptPath(int gameId, char* buffer) {
@@ -190,8 +191,7 @@ int XClientStorage::StoreTurn(int gameId, XStream* content) {
   if (!content) return 0;
   std::vector<BYTE> bytes;
   if (!StreamBytes(content, bytes)) return 0;
-  return fs::Append(fs::GameFile(gameId, HISTORY_FILE), bytes.data(), bytes.size(),
-                    MAX_FILE_SIZE)
+  return fs::Append(fs::GameFile(gameId, HISTORY_FILE), bytes.data(), bytes.size(), MAX_FILE_SIZE)
              ? 1
              : 0;
 }

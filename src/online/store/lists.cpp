@@ -31,7 +31,8 @@ int ReadWords(const char* file, myList<int>& out) {
   const std::string path = fs::RootFile(file);
   std::vector<BYTE> bytes;
   if (!fs::Exists(path) || !fs::ReadAll(path, bytes, XClientStorage::MAX_FILE_SIZE)) return 1;
-  if (bytes.size() % 4) listLog.warn("%s: %zu trailing bytes ignored", path.c_str(), bytes.size() % 4);
+  if (bytes.size() % 4)
+    listLog.warn("%s: %zu trailing bytes ignored", path.c_str(), bytes.size() % 4);
   for (size_t at = 0; at + 4 <= bytes.size(); at += 4) out.push_back(GetLE<int32_t>(&bytes[at]));
   return 1;
 }
@@ -44,8 +45,10 @@ bool ReadWord(const char* file, int32_t& value) {
   BYTE b[4];
   const bool whole = std::fread(b, 1, 4, f) == 4;
   std::fclose(f);
-  if (!whole) listLog.error("%s: shorter than its 4 bytes", path.c_str());
-  else value = GetLE<int32_t>(b);
+  if (!whole)
+    listLog.error("%s: shorter than its 4 bytes", path.c_str());
+  else
+    value = GetLE<int32_t>(b);
   return whole;
 }
 
@@ -114,16 +117,28 @@ bool PlayerListAge(int32_t& days) {
 
 }  // namespace
 
-int XClientStorage::AddToBroken(int gameId) { return AppendWord(BROKEN_FILE, gameId) ? 1 : 0; }
-int XClientStorage::GetBrokenList(myList<int>& games) { return ReadWords(BROKEN_FILE, games); }
-int XClientStorage::RemoveBrokenList() { return fs::Remove(fs::RootFile(BROKEN_FILE)) ? 1 : 0; }
-int XClientStorage::AddToFinishList(int gameId) { return AppendWord(FINISH_FILE, gameId) ? 1 : 0; }
-int XClientStorage::GetFinishList(myList<int>& games) { return ReadWords(FINISH_FILE, games); }
-int XClientStorage::RemoveFinishList() { return fs::Remove(fs::RootFile(FINISH_FILE)) ? 1 : 0; }
+int XClientStorage::AddToBroken(int gameId) {
+  return AppendWord(BROKEN_FILE, gameId) ? 1 : 0;
+}
+int XClientStorage::GetBrokenList(myList<int>& games) {
+  return ReadWords(BROKEN_FILE, games);
+}
+int XClientStorage::RemoveBrokenList() {
+  return fs::Remove(fs::RootFile(BROKEN_FILE)) ? 1 : 0;
+}
+int XClientStorage::AddToFinishList(int gameId) {
+  return AppendWord(FINISH_FILE, gameId) ? 1 : 0;
+}
+int XClientStorage::GetFinishList(myList<int>& games) {
+  return ReadWords(FINISH_FILE, games);
+}
+int XClientStorage::RemoveFinishList() {
+  return fs::Remove(fs::RootFile(FINISH_FILE)) ? 1 : 0;
+}
 
 int XClientStorage::UpdateLastRefreshTime() {
   return WriteWord(PLAYER_LIST_TIME_FILE, static_cast<int32_t>(static_cast<uint32_t>(Now()))) ? 1
-                                                                                               : 0;
+                                                                                              : 0;
 }
 
 int XClientStorage::IsShouldUpdatePlayerList() {

@@ -105,6 +105,8 @@ bool Append(const std::string& path, const void* data, size_t size, int64_t cap)
   return Rewrite(path, all.data(), all.size());
 }
 
-bool Remove(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+bool Remove(const std::string& path) {
+  return !path.empty() && ::unlink(path.c_str()) == 0;
+}
 
 }  // namespace Windows::Online::storefiles

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "platform/base/files.h"
-#include "platform/window/gamewindow.h"
-#include "platform/shell/mainthread.h"
 #include "platform/base/hardwareinfo.h"
 #include "platform/base/logging.h"
-#include "platform/settings/prefs.h"
 #include "platform/base/timestuff.h"
+#include "platform/settings/prefs.h"
+#include "platform/shell/mainthread.h"
 #include "platform/shell/windowcore.h"
+#include "platform/window/gamewindow.h"
 
 namespace Quarn {
 

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/input/gameview_input.h"
-#include "platform/shell/mainqueue.h"
 #include "platform/shell/entry.h"
+#include "platform/shell/mainqueue.h"
 
 namespace Quarn {
 

@@ -11,13 +11,13 @@
 #include <mutex>
 #include <tuple>
 
-#include "platform/base/logging.h"
 #include "platform/app/appdelegate.h"
+#include "platform/base/logging.h"
 #include "platform/input/gameview_input.h"
 #include "platform/shell/mainthread.h"
-#include "platform/window/ourcontext.h"
 #include "platform/shell/windowcore.h"
 #include "platform/win32/osexcept.h"
+#include "platform/window/ourcontext.h"
 
 namespace Quarn {
 
@@ -120,9 +120,9 @@ bool sdlPixelFormatAvailable(const GLPixelFormat& f) {
   return ok;
 }
 
-const DisplayServices kSdlServices{sdlBounds,   sdlCurrentMode,  sdlBestModeWithRate,
-                                   sdlBestMode, sdlNoError,      sdlNoError,
-                                   sdlSwitchToMode, sdlPixelFormatAvailable};
+const DisplayServices kSdlServices{
+    sdlBounds,  sdlCurrentMode, sdlBestModeWithRate, sdlBestMode,
+    sdlNoError, sdlNoError,     sdlSwitchToMode,     sdlPixelFormatAvailable};
 const DisplayServices* gServices = &kSdlServices;
 
 uint32_t rendererIdentifier() {
@@ -347,7 +347,8 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
       // Only a display that changes its size has anything to settle.
       const DisplayMode* to = state->mFullMode;
       const DisplayMode* from = originalDisplayMode;
-      const bool modeChanges = to && (!from || to->sdl.w != from->sdl.w || to->sdl.h != from->sdl.h);
+      const bool modeChanges =
+          to && (!from || to->sdl.w != from->sdl.w || to->sdl.h != from->sdl.h);
       if (mSettleMs > 0 && modeChanges) giveOSTime(mSettleMs);
     }
     if (window && theView && context) {
@@ -410,11 +411,10 @@ void BasicHWNDImpOBJC::makeToState_onDisplay_(ScreenState* state, uint32_t onDis
     throw osExcept("Unable to find a pixel format matching these attributes.", -1, __FILE__,
                    __LINE__);
   }
-  NSRect content = state->mFullscreen
-                       ? NSRect{0, 0, static_cast<float>(state->mWide),
-                                static_cast<float>(state->mHigh)}
-                       : NSRect{25, 5, static_cast<float>(state->mWide),
-                                static_cast<float>(state->mHigh)};
+  NSRect content =
+      state->mFullscreen
+          ? NSRect{0, 0, static_cast<float>(state->mWide), static_cast<float>(state->mHigh)}
+          : NSRect{25, 5, static_cast<float>(state->mWide), static_cast<float>(state->mHigh)};
   hwndImpLog.info("creating parent...");
   hwndImpLog.info("creating window...");
   std::unique_ptr<GameSubWindow> made;
@@ -479,14 +479,15 @@ void BasicHWNDImpOBJC::changeToState_onDisplay_(ScreenState* state, uint32_t onD
     if (state->mFullscreen) {
       hwndImpLog.info("altering for inState->mFullscreen...");
       NSRect b = displayServices().bounds(onDisplay);
-      window->setFrame_(NSRect{b.x, b.y, static_cast<float>(state->mWide),
-                               static_cast<float>(state->mHigh)});
+      window->setFrame_(
+          NSRect{b.x, b.y, static_cast<float>(state->mWide), static_cast<float>(state->mHigh)});
     } else {
       hwndImpLog.info("altering for windowed...");
       NSRect f = window->frame();
-      window->setFrame_(NSRect{f.x, f.y, static_cast<float>(state->mWide),
-                               static_cast<float>(state->mHigh)});
-      mParent->setContentSize_(static_cast<float>(state->mWide), GameParentWindow::kTitleBarHeight + 10);
+      window->setFrame_(
+          NSRect{f.x, f.y, static_cast<float>(state->mWide), static_cast<float>(state->mHigh)});
+      mParent->setContentSize_(static_cast<float>(state->mWide),
+                               GameParentWindow::kTitleBarHeight + 10);
       mParent->connectChildWindow_(window.get());
       mParent->center();
     }
@@ -573,7 +574,8 @@ void BasicHWNDImpOBJC::windowRect(Windows::HWND, Windows::RECT* rect) {
   NSRect f = window->frame();
   auto l = static_cast<int32_t>(f.x);
   auto t = static_cast<int32_t>(f.y);
-  *rect = Windows::RECT{l, t, static_cast<int32_t>(f.x + f.width), static_cast<int32_t>(f.y + f.height)};
+  *rect = Windows::RECT{l, t, static_cast<int32_t>(f.x + f.width),
+                        static_cast<int32_t>(f.y + f.height)};
 }
 
 void BasicHWNDImpOBJC::setViewCursor(SDL_Cursor* cursor) {
@@ -693,7 +695,8 @@ bool ResetMouseToCenter(int* x, int* y) {
   float cy = b.y + b.height * 0.5f;
   SDL_Window* sdl = w->window->sdlWindow();
   if (!sdl) return false;
-  runOnMainThreadAndWait([&] { SDL_WarpMouseInWindow(sdl, static_cast<int>(cx), static_cast<int>(cy)); });
+  runOnMainThreadAndWait(
+      [&] { SDL_WarpMouseInWindow(sdl, static_cast<int>(cx), static_cast<int>(cy)); });
   if (x) *x = static_cast<int>(cx);
   if (y) *y = static_cast<int>(cy);
   return true;

@@ -388,7 +388,8 @@ bool checkReadableFile(const char* path, std::string* error) {
   if (!path || !*path) return fail("no file name given");
   const std::string name = withSlashes(path);
   struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return fail("cannot open " + name + ": " + std::strerror(errno));
+  if (::stat(name.c_str(), &st) != 0)
+    return fail("cannot open " + name + ": " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) return fail(name + " is a directory, not a file");
   if (!S_ISREG(st.st_mode)) return fail(name + " is not a regular file");
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -407,8 +408,10 @@ constexpr size_t kTemporaryRandom = 6;  // the "XXXXXX" of mkostemp
 // is abandoned.
 void removeAbandonedTemporaries(const std::string& target) {
   const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTemporaryTag;
+  const std::string folder =
+      slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string stem =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + kTemporaryTag;
   DIR* d = ::opendir(folder.c_str());
   if (!d) return;
   std::vector<std::string> stale;

@@ -51,11 +51,11 @@ struct HookRule {
 };
 
 enum class HookFaultKind {
-  Missing,          // needed, not installed
-  WaitingButSet,    // listed as waiting, installed: take it off the list
-  UnusedButSet,     // listed as unused, installed
-  NotInTable,       // installed record's field that no rule names
-  NoSuchHook,       // a rule that names no field (a stale table)
+  Missing,        // needed, not installed
+  WaitingButSet,  // listed as waiting, installed: take it off the list
+  UnusedButSet,   // listed as unused, installed
+  NotInTable,     // installed record's field that no rule names
+  NoSuchHook,     // a rule that names no field (a stale table)
 };
 
 struct HookFault {
@@ -64,10 +64,10 @@ struct HookFault {
 };
 
 struct HookReport {
-  std::vector<HookFault> faults;      // in table order, then the unlisted fields
-  std::vector<HookRule> waiting;      // the waiting hooks, in table order
-  int installed = 0;                  // needed hooks that are installed
-  int unused = 0;                     // unused hooks left empty
+  std::vector<HookFault> faults;  // in table order, then the unlisted fields
+  std::vector<HookRule> waiting;  // the waiting hooks, in table order
+  int installed = 0;              // needed hooks that are installed
+  int unused = 0;                 // unused hooks left empty
   bool ok() const { return faults.empty(); }
 };
 
@@ -150,8 +150,8 @@ struct PlatformHooks {
       gameWindowProc = {};
   // Creates the game window object with the game's size and title. Empty:
   // no window can be created.
-  std::function<GameWindowWrapper*(int width, int height, const char* title)>
-      createWindowObject = {};
+  std::function<GameWindowWrapper*(int width, int height, const char* title)> createWindowObject =
+      {};
   // The pointer in game-window coordinates (origin bottom left) and the
   // window frame's height; false while there is no game window (empty: the
   // same).

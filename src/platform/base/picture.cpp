@@ -10,7 +10,9 @@ std::atomic<int> gX{0};
 std::atomic<int> gY{0};
 }  // namespace
 
-PictureOrigin pictureOrigin() { return PictureOrigin{gX.load(), gY.load()}; }
+PictureOrigin pictureOrigin() {
+  return PictureOrigin{gX.load(), gY.load()};
+}
 
 void setPictureOrigin(PictureOrigin origin) {
   gX.store(origin.x);

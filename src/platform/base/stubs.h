@@ -6,8 +6,8 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "platform/win32/winuser.h"
 #include "platform/win32/wintypes.h"
+#include "platform/win32/winuser.h"
 
 namespace Quarn {
 

@@ -131,7 +131,8 @@ bool CreditsPanel::isVisible() const {
 void CreditsPanel::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_MOUSEWHEEL) {
     NSPoint o = mText.originInScrollView();
-    mText.scrollPoint_(NSPoint{0, -o.y - static_cast<float>(event.wheel.y) * CreditsTextView::kLineHeight});
+    mText.scrollPoint_(
+        NSPoint{0, -o.y - static_cast<float>(event.wheel.y) * CreditsTextView::kLineHeight});
     draw();
   } else if (event.type == SDL_MOUSEBUTTONDOWN) {
     SDL_Point at{event.button.x, event.button.y};
@@ -162,7 +163,8 @@ void CreditsPanel::draw() {
   const float sx = static_cast<float>(w) / kWidth;
   const float sy = static_cast<float>(h) / kHeight;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<int>(kTextArea.x * sx), static_cast<int>((kHeight - kTextArea.y - kTextArea.h) * sy),
+  glScissor(static_cast<int>(kTextArea.x * sx),
+            static_cast<int>((kHeight - kTextArea.y - kTextArea.h) * sy),
             static_cast<int>(kTextArea.w * sx), static_cast<int>(kTextArea.h * sy));
   static const float kBody[3] = {0.92f, 0.92f, 0.88f};
   static const float kHeading[3] = {1.0f, 0.82f, 0.35f};
@@ -213,7 +215,8 @@ void ScrollyAboutBox::awakeFromNib() {
   if (FILE* f = res_fopen("data/mac/credits.html", "rb")) {
     char buffer[4096];
     size_t n;
-    while (document.size() < kMaxCreditsBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    while (document.size() < kMaxCreditsBytes &&
+           (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
       document.append(buffer, n);
     }
     std::fclose(f);
@@ -222,7 +225,8 @@ void ScrollyAboutBox::awakeFromNib() {
     document = "<p>The credits document is missing.</p>";
   }
   if (mText) {
-    mText->setLines(wrapLines(creditsLinesFromHtml(document), static_cast<float>(CreditsPanel::kTextArea.w - 8)));
+    mText->setLines(wrapLines(creditsLinesFromHtml(document),
+                              static_cast<float>(CreditsPanel::kTextArea.w - 8)));
   }
   mStartTime.reset();
 }

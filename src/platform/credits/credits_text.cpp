@@ -9,7 +9,6 @@ namespace Quarn {
 
 namespace {
 
-
 // Appends the code point as UTF-8; only characters the panel can show
 // (printable ASCII) are kept, others become a space.
 void appendChar(std::string& out, long code) {
@@ -33,9 +32,8 @@ size_t decodeEntity(const std::string& s, size_t at, std::string& out) {
   static const struct {
     const char* name;
     long code;
-  } kNamed[] = {{"amp", '&'},     {"lt", '<'},       {"gt", '>'},        {"quot", '"'},
-                {"apos", '\''},   {"nbsp", ' '},     {"mdash", 0x2014},  {"ndash", 0x2013},
-                {"copy", 0xA9}};
+  } kNamed[] = {{"amp", '&'},  {"lt", '<'},       {"gt", '>'},       {"quot", '"'}, {"apos", '\''},
+                {"nbsp", ' '}, {"mdash", 0x2014}, {"ndash", 0x2013}, {"copy", 0xA9}};
   for (const auto& e : kNamed) {
     if (name == e.name) {
       appendChar(out, e.code);
@@ -55,7 +53,7 @@ size_t decodeEntity(const std::string& s, size_t at, std::string& out) {
   return at + 1;
 }
 
-const char* const kBlockTags[] = {"p",  "br", "div", "li", "tr", "ul", "ol", "table",
+const char* const kBlockTags[] = {"p",  "br", "div", "li", "tr", "ul", "ol",    "table",
                                   "h1", "h2", "h3",  "h4", "h5", "h6", "title", "hr"};
 
 }  // namespace

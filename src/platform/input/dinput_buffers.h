@@ -46,7 +46,6 @@ class IDirectInputDeviceImp : public UnknownImp<Windows::IDirectInputDevice8A> {
   using HRESULT = Windows::HRESULT;
   using DWORD = Windows::DWORD;
 
-
   // Zero in all eleven words, dwSize included, except dwFlags 8.
   HRESULT GetCapabilities(Windows::DIDEVCAPS* caps) override;
 

@@ -327,8 +327,8 @@ void GameViewInput::addWindowMessageForModifiers(uint32_t flags) {
 }
 
 bool GameViewInput::handleKey(char32_t key, char32_t typed, bool down, uint32_t flags) {
-  postKey(DInputScanCodeFromUnicode(key, (flags & kFlagNumericPad) != 0), virtualKeyFromUnicode(key),
-          typed, down, flags);
+  postKey(DInputScanCodeFromUnicode(key, (flags & kFlagNumericPad) != 0),
+          virtualKeyFromUnicode(key), typed, down, flags);
   return true;
 }
 

@@ -19,12 +19,12 @@ extern "C" {
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
-#include "platform/media/directplayer.h"
 #include "platform/input/gameview_input.h"
-#include "platform/window/gamewindow.h"
-#include "platform/shell/mainthread.h"
+#include "platform/media/directplayer.h"
 #include "platform/shell/entry.h"
+#include "platform/shell/mainthread.h"
 #include "platform/win32/osexcept.h"
+#include "platform/window/gamewindow.h"
 
 namespace Quarn {
 
@@ -291,9 +291,9 @@ void RealMoviePlayer::show() {
     int shownHeight = static_cast<int>(mShownSize.height);
     int centreX = portWidth / 2;
     int centreY = portHeight / 2;
-    controller->box = SDL_Rect{static_cast<int>(centreX - shownWidth / 2.0f),
-                               static_cast<int>(centreY - shownHeight / 2.0f), shownWidth,
-                               shownHeight};
+    controller->box =
+        SDL_Rect{static_cast<int>(centreX - shownWidth / 2.0f),
+                 static_cast<int>(centreY - shownHeight / 2.0f), shownWidth, shownHeight};
     glGenTextures(1, &controller->texture);
     glBindTexture(GL_TEXTURE_2D, controller->texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -384,7 +384,8 @@ int RealMoviePlayer::play(int stopMask) {
       if (mStopReasons.load() & stopMask) return false;
       Clock::time_point now = Clock::now();
       if (now >= due) return true;
-      std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(5)));
+      std::this_thread::sleep_for(
+          std::min<Clock::duration>(due - now, std::chrono::milliseconds(5)));
     }
   };
   double seconds = 0;

@@ -221,8 +221,8 @@ int DirectOggPlayer::stream(ALuint buffer) {
   int size = 0;
   while (size < mPcmSize) {
     int section = 0;
-    long got = ov_read(&mOgg, mPcm.data() + size, mPcmSize - size, kNativeBigEndian, 2, 1,
-                       &section);
+    long got =
+        ov_read(&mOgg, mPcm.data() + size, mPcmSize - size, kNativeBigEndian, 2, 1, &section);
     if (got == 0) mAtEnd = true;
     if (got <= 0) break;
     size += static_cast<int>(got);
@@ -278,8 +278,7 @@ void DirectOggPlayer::resetAL() {
   applyVolume();
   // Only the last block's own bytes: the rest of the buffer is older audio.
   if (mPcmFilled > 0) {
-    alBufferData(mBuffers[0], mFormat, mPcm.data(), mPcmFilled,
-                 static_cast<ALsizei>(mInfo->rate));
+    alBufferData(mBuffers[0], mFormat, mPcm.data(), mPcmFilled, static_cast<ALsizei>(mInfo->rate));
     check_errs();
   }
   bool first = mPcmFilled > 0;

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/win32/textcase.h"
 #include "platform/win32/osexcept.h"
+#include "platform/win32/textcase.h"
 
 namespace Quarn {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/settings/prefs.h"
 #include "platform/base/stubs.h"
+#include "platform/settings/prefs.h"
 
 namespace Quarn {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/base/logging.h"
-#include "platform/window/gamewindow.h"
-#include "platform/shell/mainthread.h"
 #include "platform/shell/entry.h"
+#include "platform/shell/mainthread.h"
+#include "platform/window/gamewindow.h"
 
 namespace Quarn {
 

@@ -122,14 +122,14 @@ constexpr DWORD DIPH_DEVICE = 0;
 constexpr DWORD DIEDFL_ATTACHEDONLY = 0x1;
 constexpr DWORD DI8DEVCLASS_GAMECTRL = 4;
 
-inline constexpr GUID GUID_SysMouse{0x6F1D2B60, 0xD5A0, 0x11CF,
-                                    {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-inline constexpr GUID GUID_SysKeyboard{0x6F1D2B61, 0xD5A0, 0x11CF,
-                                       {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-inline constexpr GUID GUID_Joystick{0x6F1D2B70, 0xD5A0, 0x11CF,
-                                    {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-inline constexpr GUID IID_IDirectInput8A{0xBF798030, 0x483A, 0x4DA2,
-                                         {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
+inline constexpr GUID GUID_SysMouse{
+    0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr GUID GUID_SysKeyboard{
+    0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr GUID GUID_Joystick{
+    0x6F1D2B70, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr GUID IID_IDirectInput8A{
+    0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
 // The buffer-size property. The published value is the small integer 1 cast
 // to a GUID pointer; here it is a real identifier, which the stubs ignore.
 inline constexpr GUID DIPROP_BUFFERSIZE{0x00000001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
@@ -154,10 +154,9 @@ class IDirectInputDevice8A : public IUnknown {
   virtual HRESULT GetDeviceInfo(DIDEVICEINSTANCEA* instance) = 0;
   virtual HRESULT RunControlPanel(HWND owner, DWORD flags) = 0;
   virtual HRESULT Initialize(HINSTANCE instance, DWORD version, const GUID& guid) = 0;
-  virtual HRESULT CreateEffect(const GUID& guid, const DIEFFECT* effect,
-                               IDirectInputEffect** out, void* outer) = 0;
-  virtual HRESULT EnumEffects(LPDIENUMEFFECTSCALLBACKA callback, void* reference,
-                              DWORD type) = 0;
+  virtual HRESULT CreateEffect(const GUID& guid, const DIEFFECT* effect, IDirectInputEffect** out,
+                               void* outer) = 0;
+  virtual HRESULT EnumEffects(LPDIENUMEFFECTSCALLBACKA callback, void* reference, DWORD type) = 0;
   virtual HRESULT GetEffectInfo(DIEFFECTINFOA* info, const GUID& guid) = 0;
   virtual HRESULT GetForceFeedbackState(DWORD* state) = 0;
   virtual HRESULT SendForceFeedbackCommand(DWORD flags) = 0;
@@ -165,8 +164,8 @@ class IDirectInputDevice8A : public IUnknown {
                                            void* reference, DWORD flags) = 0;
   virtual HRESULT Escape(DIEFFESCAPE* escape) = 0;
   virtual HRESULT Poll() = 0;
-  virtual HRESULT SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA* records,
-                                 DWORD* count, DWORD flags) = 0;
+  virtual HRESULT SendDeviceData(DWORD recordSize, const DIDEVICEOBJECTDATA* records, DWORD* count,
+                                 DWORD flags) = 0;
   virtual HRESULT EnumEffectsInFile(LPCSTR file, LPDIENUMEFFECTSINFILECALLBACK callback,
                                     void* reference, DWORD flags) = 0;
   virtual HRESULT WriteEffectToFile(LPCSTR file, DWORD count, DIFILEEFFECT* effects,

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "platform/input/gameview_input.h"
-#include "platform/shell/mainqueue.h"
 #include "platform/shell/entry.h"
+#include "platform/shell/mainqueue.h"
 
 namespace Quarn {
 
@@ -74,7 +74,8 @@ NSRect GameOpenGLView::bounds() const {
 
 void GameOpenGLView::handleEvent(const SDL_Event& event) {
   auto notePointer = [this](int32_t x, int32_t y) {
-    mPointer.store(static_cast<uint32_t>(x) | static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
+    mPointer.store(static_cast<uint32_t>(x) | static_cast<uint64_t>(static_cast<uint32_t>(y))
+                                                  << 32);
   };
   if (event.type == SDL_MOUSEMOTION) notePointer(event.motion.x, event.motion.y);
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)

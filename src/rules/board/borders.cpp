@@ -163,7 +163,8 @@ void XLogicMap::GetCountryBorderPoints(myList<Pos_Point>& out, XCountry* country
     }
     if (done || (moved && hex == startHex && side == startSide)) break;
     if (++steps > limit) {
-      sBordersLog.error("Border outline of country %d: trace cut after %ld steps", country->id, steps);
+      sBordersLog.error("Border outline of country %d: trace cut after %ld steps", country->id,
+                        steps);
       break;
     }
     hex += pShifts[side];
@@ -241,7 +242,7 @@ void XLogicMap::GetSeaCoastPoints(myList<myList<Pos_Point> >& out) const {
         if (!IsValid(hex)) break;
         if (++steps > limit) {
           sBordersLog.error("Coast trace from (%d, %d) cut after %ld steps", startHex.x, startHex.y,
-                     steps);
+                            steps);
           break;
         }
       }

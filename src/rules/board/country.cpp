@@ -7,9 +7,9 @@
 #include "platform/base/logging.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/mapfile.h"
-#include "rules/data/stream.h"
 #include "rules/board/unit.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 
 namespace Windows {
 
@@ -232,8 +232,8 @@ int XCountry::Restore(XStream* s) {
   }
   if (!IsSide(secretAlly) || !IsSide(attackedBy) || !IsSide(contributionBy) ||
       !IsSide(capitalColor) || lastBorder < -1 || lastBorder > 2) {
-    sCountryLog.error("Country record: a side out of range (%d, %d, %d, %d, %d)", secretAlly, attackedBy,
-               contributionBy, capitalColor, lastBorder);
+    sCountryLog.error("Country record: a side out of range (%d, %d, %d, %d, %d)", secretAlly,
+                      attackedBy, contributionBy, capitalColor, lastBorder);
     return 0;
   }
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "rules/data/helpers.h"
-#include "rules/data/basetypes.h"
 #include "rules/board/unittype.h"
+#include "rules/data/basetypes.h"
+#include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
 namespace Windows {

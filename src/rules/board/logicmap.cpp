@@ -81,7 +81,8 @@ bool XLogicMap::Load(XStream* stream) {
   }
   if (width < 1 || height < 1 || width > static_cast<uint32_t>(MAX_SIDE) ||
       height > static_cast<uint32_t>(MAX_SIDE)) {
-    sLogicMapLog.error("Map logic part: size %u x %u out of range (1 to %d each)", width, height, MAX_SIDE);
+    sLogicMapLog.error("Map logic part: size %u x %u out of range (1 to %d each)", width, height,
+                       MAX_SIDE);
     return false;
   }
 
@@ -97,21 +98,23 @@ bool XLogicMap::Load(XStream* stream) {
       uint32_t country = 0;
       if (!ReadLE(stream, &terrain) || !ReadLE(stream, &country)) {
         // The rest of the cells stay new; the stream has nothing more.
-        sLogicMapLog.error("Map logic part: stream ends in cell (%d, %d) of %u x %u", x, y, width, height);
+        sLogicMapLog.error("Map logic part: stream ends in cell (%d, %d) of %u x %u", x, y, width,
+                           height);
         result = false;
         break;
       }
       HEX& cell = data[x + static_cast<int>(width) * y];
       if (terrain >= T_COUNT && terrain != T_UNKNOWN) {
         if (!badTerrain)
-          sLogicMapLog.error("Map logic part: cell (%d, %d) has terrain %u (0 to 12 or 65535)", x, y,
-                     terrain);
+          sLogicMapLog.error("Map logic part: cell (%d, %d) has terrain %u (0 to 12 or 65535)", x,
+                             y, terrain);
         badTerrain = true;
         terrain = T_UNKNOWN;
       }
       if (country > 254) {
         if (!badCountry)
-          sLogicMapLog.error("Map logic part: cell (%d, %d) has country id %u (0 to 254)", x, y, country);
+          sLogicMapLog.error("Map logic part: cell (%d, %d) has country id %u (0 to 254)", x, y,
+                             country);
         badCountry = true;
         country = 0;
       }

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <list>
 
-#include "rules/data/helpers.h"
-#include "rules/data/basetypes.h"
 #include "rules/board/unittype.h"
+#include "rules/data/basetypes.h"
+#include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
 namespace Windows {

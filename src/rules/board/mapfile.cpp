@@ -102,7 +102,8 @@ enTexture* XMap::GetTexture() {
     return nullptr;
   }
   pTexture = installedRulesHooks().makeMapTexture(image.data(), size);
-  if (!pTexture) sMapFileLog.error("Map \"%s\": the preview image cannot be made into a texture", path);
+  if (!pTexture)
+    sMapFileLog.error("Map \"%s\": the preview image cannot be made into a texture", path);
   return pTexture;
 }
 

@@ -8,7 +8,7 @@
 namespace Windows {
 
 const char _Phases[8][PHASE_NAME_SIZE] = {
-    "GUERILLA", "COMBAT",   "CONTRIBUTION",  "DISCLOSE",
+    "GUERILLA",   "COMBAT",   "CONTRIBUTION",  "DISCLOSE",
     "DEPLOYMENT", "END TURN", "SHOW MOVEMENT", "SHOW REPLAY",
 };
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "rules/data/helpers.h"
-#include "rules/data/basetypes.h"
 #include "rules/board/unittype.h"
+#include "rules/data/basetypes.h"
+#include "rules/data/helpers.h"
 
 namespace Windows {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "platform/base/logging.h"
-#include "rules/data/helpers.h"
 #include "rules/board/logicmap.h"
-#include "rules/data/stream.h"
 #include "rules/board/player.h"
+#include "rules/data/helpers.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 
 namespace Windows {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rules/data/basetypes.h"
 #include "rules/board/unittype.h"
+#include "rules/data/basetypes.h"
 #include "rules/data/xpos.h"
 
 namespace Windows {

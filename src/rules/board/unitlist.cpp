@@ -2,9 +2,9 @@
 #include "rules/board/unitlist.h"
 
 #include "platform/base/logging.h"
-#include "rules/data/stream.h"
 #include "rules/board/unit.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 
 namespace Windows {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include "rules/data/helpers.h"
 #include "rules/data/basetypes.h"
+#include "rules/data/helpers.h"
 
 namespace Windows {
 

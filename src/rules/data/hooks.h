@@ -40,8 +40,7 @@ class XMapView {
   // that the map was loaded for this call.
   virtual void ConnectToLogic(XLogicMap* map, XCountryList* countries, bool justLoaded) = 0;
   // The loaded 3D map: cells across and down, width and depth of a cell.
-  virtual void GetMapSize(int& cellsWide, int& cellsHigh, float& cellWidth,
-                          float& cellDepth) = 0;
+  virtual void GetMapSize(int& cellsWide, int& cellsHigh, float& cellWidth, float& cellDepth) = 0;
   // 0 or 1: the camera's following of the land height.
   virtual void SetLandFollowingMode(int on) = 0;
   // Places the main camera: a rotation (radians) and a position.

@@ -1,12 +1,12 @@
 // Air bases and planes: capitals (by city id) and carriers (by unit id),
 // their strips, plane transfers and bombing.
 #include "platform/base/logging.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
-#include "rules/data/hooks.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/hooks.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 
 namespace Windows {
 
@@ -119,7 +119,8 @@ int XGameData::GetPlanesNumber(unsigned int countryId) const {
 }
 
 int XGameData::GetPlanesTotalForBase(unsigned int id) const {
-  if (const XCountry* c = CapitalOf(*this, id)) return GetPlanesNumber(static_cast<unsigned>(c->id));
+  if (const XCountry* c = CapitalOf(*this, id))
+    return GetPlanesNumber(static_cast<unsigned>(c->id));
   const XUnit* u = CarrierOf(*this, id);
   if (!u) return 0;
   int n = 0;

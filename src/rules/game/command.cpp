@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "platform/base/logging.h"
-#include "rules/game/cmdscreen.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "rules/data/xpos.h"
 #include "rules/data/basetypes.h"
+#include "rules/data/xpos.h"
 
 namespace Windows {
 

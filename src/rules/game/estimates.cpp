@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "platform/base/logging.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -193,7 +193,8 @@ float XGameData::GetUnitAngle(const XPOS& from, const XPOS& to) {
   const int dy = to.y - from.y;
   if (dx == 0) return dy <= 0 ? 1.5707964f : 4.712389f;
   if (dy == 0) return dx <= 0 ? kPi : 0.0f;
-  const float t = (static_cast<float>(dy) * std::sqrt(3.0f) * 0.5f) / static_cast<float>(3 * dx / 2);
+  const float t =
+      (static_cast<float>(dy) * std::sqrt(3.0f) * 0.5f) / static_cast<float>(3 * dx / 2);
   const float angle = std::atan(t);
   return dx <= 0 ? angle + kPi : angle;
 }

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 #include "rules/game/cmdio.h"
 #include "rules/game/cmdscreen.h"
 #include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 namespace Windows {
 
@@ -208,7 +208,8 @@ int XBombCmd::ApplyCommand(bool bDisplay) {
   if (country) {
     const COLOR border = country->GetBorderColor(map);
     if (border != country->colLastBorder) {
-      if (border == v->color) QN_assert_failed("colCryCtrl != victim->GetColor()", __FILE__, __LINE__);
+      if (border == v->color)
+        QN_assert_failed("colCryCtrl != victim->GetColor()", __FILE__, __LINE__);
       country->colLastBorder = border;
       if (bDisplay) QueueCountryEvent(CE_BORDER_WON, static_cast<uint32_t>(country->id));
     }
@@ -230,8 +231,8 @@ bool XReloadCmd::Restore(XStream* src) {
 
 int XReloadCmd::CanBeMade() {
   // The rules query takes the new carrier, the current carrier, the unit.
-  return game->CanThisUnitBeReloaded(game->GetUnit(destination),
-                                          game->GetUnit(source), game->GetUnit(uid));
+  return game->CanThisUnitBeReloaded(game->GetUnit(destination), game->GetUnit(source),
+                                     game->GetUnit(uid));
 }
 
 int XReloadCmd::ApplyCommand(bool) {

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "platform/base/logging.h"
-#include "rules/board/mapfile.h"
-#include "rules/data/hooks.h"
-#include "rules/game/scenario.h"
 #include "rules/board/country.h"
+#include "rules/board/mapfile.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/hooks.h"
+#include "rules/game/scenario.h"
 
 namespace Windows {
 
@@ -130,8 +130,9 @@ UNIT_TYPE XGameData::GetAntipode(UNIT_TYPE t) {
         target.wd != unit.wd || target.slots != unit.slots)
       continue;
     if (!(unit.race != target.race && unit.model_id != target.model_id))
-      QN_assert_failed("unit->race != target_unit->race && unit->unit_res_id != target_unit->unit_res_id",
-                       __FILE__, __LINE__);
+      QN_assert_failed(
+          "unit->race != target_unit->race && unit->unit_res_id != target_unit->unit_res_id",
+          __FILE__, __LINE__);
     return static_cast<UNIT_TYPE>(i);
   }
   QN_assert_failed("0", __FILE__, __LINE__);

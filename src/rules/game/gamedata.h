@@ -10,13 +10,13 @@
 
 #include <cstdint>
 
+#include "rules/board/logicmap.h"
+#include "rules/board/player.h"
+#include "rules/board/unittype.h"
+#include "rules/data/basetypes.h"
 #include "rules/data/helpers.h"
 #include "rules/data/stream.h"
-#include "rules/board/player.h"
-#include "rules/board/logicmap.h"
 #include "rules/data/xpos.h"
-#include "rules/data/basetypes.h"
-#include "rules/board/unittype.h"
 
 namespace Windows {
 
@@ -156,16 +156,14 @@ class XGameData {
                             int budget, const myTable<bool>& prohibited) const;
   int GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua, const myList<XPOS>& starts,
                             const myTable<bool>& targets, int allowance, int budget,
-                            const myTable<bool>& prohibited, bool skipStarts,
-                            int seaPrice) const;
+                            const myTable<bool>& prohibited, bool skipStarts, int seaPrice) const;
 
   // ---- Fire
 
   // Damage the attacker would deal the victim, 0 when it cannot fire at it.
   // The weapon must be -1; with `check` a victim already shot at this turn
   // is refused.
-  int CanOneShootAnother(XUnit* attacker, XUnit* victim, int weapon = -1,
-                         bool check = true) const;
+  int CanOneShootAnother(XUnit* attacker, XUnit* victim, int weapon = -1, bool check = true) const;
   // Hexes the unit can fire at after moving this turn, each once, in the
   // order first found (appended).
   void GetAvailFire(myList<XPOS>& out, const XUnit* unit, const myTable<bool>& prohibited, int n,

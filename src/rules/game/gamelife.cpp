@@ -1,12 +1,12 @@
 // A game state's lifetime: the objects it owns, made and deleted, and the
 // turn count that its history keeps. Kept apart so that the game state itself
 // stays below the commands and their history.
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
-#include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
+#include "rules/game/scenario.h"
 
 namespace Windows {
 

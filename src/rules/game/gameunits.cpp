@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/base/logging.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/player.h"
 #include "rules/board/logicmap.h"
+#include "rules/board/player.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -276,8 +276,7 @@ int XUnitList::Restore(XStream* s) {
   }
 
   for (auto& u : fresh) {
-    if (map && !u->IsInside() && !u->IsCity())
-      map->SetUnit(u->GetPos().x, u->GetPos().y, u.get());
+    if (map && !u->IsInside() && !u->IsCity()) map->SetUnit(u->GetPos().x, u->GetPos().y, u.get());
     units.push_back(u.release());
   }
   return 1;

@@ -6,42 +6,61 @@
 #include <vector>
 
 #include "platform/base/logging.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
+#include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 #include "rules/game/cmdscreen.h"
 #include "rules/game/firecmds.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/received.h"
 #include "rules/game/setupcmds.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/unit.h"
-#include "rules/board/unitlist.h"
-#include "rules/data/hooks.h"
 
 namespace Windows {
 
 XBasicCmd* CreateCommand(uint32_t type) {
   switch (type) {
-    case CMD_MOVE: return new XMoveCmd;
-    case CMD_FIRE: return new XFireCmd;
-    case CMD_SETUP: return new XSetupCmd;
-    case CMD_CHANGE_CAP_COLOR: return new XChangeCapColorCmd;
-    case CMD_BOMB: return new XBombCmd;
-    case CMD_TRANSFER: return new XTransferCmd;
-    case CMD_LOAD: return new XLoadCmd;
-    case CMD_UNLOAD: return new XUnloadCmd;
-    case CMD_MESSAGE: return new XMessageCmd;
-    case CMD_RELOAD: return new XReloadCmd;
-    case CMD_DISCLOSE_COUNTRY: return new XDiscloseCountryCmd;
-    case CMD_SETUP_GUERILLA: return new XSetupGuerillaCmd;
-    case CMD_END_PHASE: return new XEndPhaseCmd;
-    case CMD_END_TURN: return new XEndTurnCmd;
-    case CMD_DUMB_SETUP: return new XDumbSetupCmd;
-    case CMD_MONEY: return new XMoneyCmd;
-    case CMD_VICTORY: return new XVictoryCmd;
+    case CMD_MOVE:
+      return new XMoveCmd;
+    case CMD_FIRE:
+      return new XFireCmd;
+    case CMD_SETUP:
+      return new XSetupCmd;
+    case CMD_CHANGE_CAP_COLOR:
+      return new XChangeCapColorCmd;
+    case CMD_BOMB:
+      return new XBombCmd;
+    case CMD_TRANSFER:
+      return new XTransferCmd;
+    case CMD_LOAD:
+      return new XLoadCmd;
+    case CMD_UNLOAD:
+      return new XUnloadCmd;
+    case CMD_MESSAGE:
+      return new XMessageCmd;
+    case CMD_RELOAD:
+      return new XReloadCmd;
+    case CMD_DISCLOSE_COUNTRY:
+      return new XDiscloseCountryCmd;
+    case CMD_SETUP_GUERILLA:
+      return new XSetupGuerillaCmd;
+    case CMD_END_PHASE:
+      return new XEndPhaseCmd;
+    case CMD_END_TURN:
+      return new XEndTurnCmd;
+    case CMD_DUMB_SETUP:
+      return new XDumbSetupCmd;
+    case CMD_MONEY:
+      return new XMoneyCmd;
+    case CMD_VICTORY:
+      return new XVictoryCmd;
     case CMD_MESSAGE2_OLD:
-    case CMD_MESSAGE2: return new XMessageCmd2;
-    default: return nullptr;
+    case CMD_MESSAGE2:
+      return new XMessageCmd2;
+    default:
+      return nullptr;
   }
 }
 
@@ -293,9 +312,10 @@ bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
       XSmartLog::WriteError("History Recieved unknown command!");
       if (received) return fail();
     } else if (received && !IsPlayerCommandType(type)) {
-      XSmartLog::WriteError("Refused a command No. %u from the other player: a command a player "
-                            "cannot make",
-                            type);
+      XSmartLog::WriteError(
+          "Refused a command No. %u from the other player: a command a player "
+          "cannot make",
+          type);
       return fail();
     }
     uint32_t size = 0;
@@ -364,7 +384,8 @@ uint32_t XHistory::HasFired(unsigned int uid, int nWeapons) const {
 
 uint32_t XHistory::GetVictim(unsigned int uid) const {
   for (auto it = hlist.begin(); it != List::const_iterator(next); ++it)
-    if ((*it)->GetType() == CMD_FIRE && (*it)->GetActiveUnit() == uid) return (*it)->GetPassiveUnit();
+    if ((*it)->GetType() == CMD_FIRE && (*it)->GetActiveUnit() == uid)
+      return (*it)->GetPassiveUnit();
   return 0;
 }
 
@@ -464,7 +485,8 @@ XHistory::Iterator XHistory::FindLastCommandFor(unsigned int uid, int nPlane) {
     QN_assert_failed("next != hlist.begin()", __FILE__, __LINE__);
     return hlist.end();
   }
-  if (!(nPlane >= 0 && nPlane < 4)) QN_assert_failed("nPlane >= 0 && nPlane < 4", __FILE__, __LINE__);
+  if (!(nPlane >= 0 && nPlane < 4))
+    QN_assert_failed("nPlane >= 0 && nPlane < 4", __FILE__, __LINE__);
   for (Iterator it = std::prev(next);; --it) {
     if ((*it)->GetType() == CMD_END_PHASE) break;
     if ((*it)->GetActiveUnit() == uid && (*it)->GetPlaneNo() == nPlane) return it;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <list>
 
-#include "rules/game/command.h"
 #include "rules/board/unittype.h"
+#include "rules/game/command.h"
 
 namespace Windows {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
-#include "rules/game/cmdio.h"
-#include "rules/game/cmdscreen.h"
-#include "rules/data/stream.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/stream.h"
+#include "rules/game/cmdio.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -165,8 +165,7 @@ bool XUnloadCmd::Restore(XStream* src) {
 }
 
 int XUnloadCmd::CanBeMade() {
-  return game->CanThisUnitUnload(game->GetUnit(transport), game->GetUnit(uid), to.x,
-                                      to.y);
+  return game->CanThisUnitUnload(game->GetUnit(transport), game->GetUnit(uid), to.x, to.y);
 }
 
 int XUnloadCmd::ApplyCommand(bool bDisplay) {
@@ -207,9 +206,8 @@ int XTransferCmd::ApplyCommand(bool bDisplay) {
   // The strips come from the record: a destination that is no base or a
   // strip outside it is refused even where the rules are waived.
   const int strips = game->IsCapital(destination) ? MAX_CITY_PLANES : MAX_CARRIER_PLANES;
-  const bool in_range = game->IsBase(source) && game->IsBase(destination) &&
-                        nPlane >= 0 && nPlane < MAX_CARRIER_PLANES && nDestinPlane >= 0 &&
-                        nDestinPlane < strips;
+  const bool in_range = game->IsBase(source) && game->IsBase(destination) && nPlane >= 0 &&
+                        nPlane < MAX_CARRIER_PLANES && nDestinPlane >= 0 && nDestinPlane < strips;
   if (!in_range || !CanBeMade()) {
     QN_assert_failed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Cannot execute Transfer command.");

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "rules/game/command.h"
-#include "rules/data/helpers.h"
 #include "rules/board/logicmap.h"
+#include "rules/data/helpers.h"
+#include "rules/game/command.h"
 
 namespace Windows {
 

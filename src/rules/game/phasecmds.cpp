@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "platform/base/logging.h"
-#include "rules/game/cmdio.h"
-#include "rules/game/cmdscreen.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/cmdio.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -119,7 +119,8 @@ int XEndTurnCmd::ApplyCommand(bool) {
   }
   for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
     XCountry* country = countries->Get(id);
-    if (country) std::memset(country->capital.nPlanesAction, 0, sizeof(country->capital.nPlanesAction));
+    if (country)
+      std::memset(country->capital.nPlanesAction, 0, sizeof(country->capital.nPlanesAction));
   }
   XSmartLog::WriteDebug("----------------------------------------END TURN of %s",
                         color == RED ? "RED" : "GREEN");
@@ -196,13 +197,27 @@ int XMoneyCmd::ApplyCommand(bool) {
     return true;
   }
   switch (nWhatKind) {
-    case MT_RESOURCES: country->am.amResources = amount; break;
-    case MT_TOTAL_REVENUE: country->am.amTotalRevenue = amount; break;
-    case MT_REVENUE_DOZE: country->am.amRevenueDoze = amount; break;
-    case MT_CONTRIBUTION: country->am.amContribution = amount; break;
-    case MT_GUERILLA: country->am.amGuerilla = amount; break;
-    case MT_DISCLOSURE: country->am.amDisclosure = amount; break;
-    case MT_BANK: country->nBank = amount; break;
+    case MT_RESOURCES:
+      country->am.amResources = amount;
+      break;
+    case MT_TOTAL_REVENUE:
+      country->am.amTotalRevenue = amount;
+      break;
+    case MT_REVENUE_DOZE:
+      country->am.amRevenueDoze = amount;
+      break;
+    case MT_CONTRIBUTION:
+      country->am.amContribution = amount;
+      break;
+    case MT_GUERILLA:
+      country->am.amGuerilla = amount;
+      break;
+    case MT_DISCLOSURE:
+      country->am.amDisclosure = amount;
+      break;
+    case MT_BANK:
+      country->nBank = amount;
+      break;
     case MT_DEFEAT: {
       const COLOR enemy = game->GetOpponentColor(country->colSecretAlly);
       country->am.amContribution = 0;

@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
-#include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/board/country.h"
 
 namespace Windows {
 
@@ -124,9 +124,8 @@ int XGameData::CanTakeIndemnityRightNow(unsigned int id) const {
     QN_assert_failed("country", __FILE__, __LINE__);
     return 0;
   }
-  return IsFlagDestroyed(id) && !k->WasContributionTakenBy(GetOpponentColor(k->colSecretAlly))
-             ? 1
-             : 0;
+  return IsFlagDestroyed(id) && !k->WasContributionTakenBy(GetOpponentColor(k->colSecretAlly)) ? 1
+                                                                                               : 0;
 }
 
 }  // namespace Windows

@@ -4,14 +4,14 @@
 #include <set>
 
 #include "platform/base/logging.h"
+#include "rules/board/country.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
 #include "rules/game/firecmds.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
-#include "rules/board/country.h"
-#include "rules/board/unit.h"
 
 namespace Windows {
 
@@ -30,8 +30,10 @@ bool IsPlayerCommandType(uint32_t type) {
     case CMD_END_PHASE:
     case CMD_END_TURN:
     case CMD_MESSAGE2_OLD:
-    case CMD_MESSAGE2: return true;
-    default: return false;
+    case CMD_MESSAGE2:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -115,7 +117,7 @@ Reason CheckSides(XGameData* game, XBasicCmd* cmd, COLOR sender) {
                  : "not the sender's unit";
     case CMD_FIRE:
       return Owns(game, static_cast<XFireCmd*>(cmd)->attacker, sender) ? nullptr
-                                                                        : "not the sender's unit";
+                                                                       : "not the sender's unit";
     case CMD_LOAD: {
       auto* load = static_cast<XLoadCmd*>(cmd);
       return Owns(game, load->uid, sender) && Owns(game, load->transport, sender)
@@ -142,9 +144,11 @@ Reason CheckSides(XGameData* game, XBasicCmd* cmd, COLOR sender) {
         return "not a base";
       return game->GetBaseColor(transfer->source) == sender ? nullptr : "a base of the other side";
     }
-    case CMD_BOMB: return CheckBomb(game, static_cast<XBombCmd*>(cmd), sender);
+    case CMD_BOMB:
+      return CheckBomb(game, static_cast<XBombCmd*>(cmd), sender);
     case CMD_SETUP:
-    case CMD_SETUP_GUERILLA: return CheckNewForce(game, static_cast<XUnitSetupCmd*>(cmd), sender);
+    case CMD_SETUP_GUERILLA:
+      return CheckNewForce(game, static_cast<XUnitSetupCmd*>(cmd), sender);
     case CMD_DISCLOSE_COUNTRY: {
       auto* disclose = static_cast<XDiscloseCountryCmd*>(cmd);
       if (disclose->color != sender) return "the other side's colour";
@@ -154,15 +158,17 @@ Reason CheckSides(XGameData* game, XBasicCmd* cmd, COLOR sender) {
     case CMD_END_PHASE: {
       auto* end_phase = static_cast<XEndPhaseCmd*>(cmd);
       if (end_phase->color != sender) return "the other side's colour";
-      const bool known = end_phase->ended_phase >= GPH_GUERILLA &&
-                         end_phase->ended_phase <= GPH_END_TURN &&
-                         end_phase->new_phase >= GPH_GUERILLA && end_phase->new_phase <= GPH_END_TURN;
+      const bool known =
+          end_phase->ended_phase >= GPH_GUERILLA && end_phase->ended_phase <= GPH_END_TURN &&
+          end_phase->new_phase >= GPH_GUERILLA && end_phase->new_phase <= GPH_END_TURN;
       return known ? nullptr : "no such phase";
     }
     case CMD_END_TURN:
       return static_cast<XEndTurnCmd*>(cmd)->color == sender ? nullptr : "the other side's colour";
-    case CMD_MESSAGE2: return nullptr;
-    default: return "a command a player cannot make";
+    case CMD_MESSAGE2:
+      return nullptr;
+    default:
+      return "a command a player cannot make";
   }
 }
 
@@ -178,13 +184,20 @@ bool GuerillaPlaneAllowed(XGameData* game, const XSetupGuerillaCmd* cmd, COLOR s
 // Where a phase comes in the order of a turn's phases; -1 for none.
 int PhaseRank(int phase) {
   switch (phase) {
-    case GPH_GUERILLA: return 0;
-    case GPH_COMBAT: return 1;
-    case GPH_CONTRIBUTION: return 2;
-    case GPH_DEPLOYMENT: return 3;
-    case GPH_DISCLOSE: return 4;
-    case GPH_END_TURN: return 5;
-    default: return -1;
+    case GPH_GUERILLA:
+      return 0;
+    case GPH_COMBAT:
+      return 1;
+    case GPH_CONTRIBUTION:
+      return 2;
+    case GPH_DEPLOYMENT:
+      return 3;
+    case GPH_DISCLOSE:
+      return 4;
+    case GPH_END_TURN:
+      return 5;
+    default:
+      return -1;
   }
 }
 
@@ -224,8 +237,9 @@ Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XB
       return phase == GPH_COMBAT ? nullptr : "not in the combat phase";
     case CMD_FIRE:
       if (phase != GPH_COMBAT) return "not in the combat phase";
-      return so_far.fired.count(static_cast<XFireCmd*>(cmd)->attacker) ? "the unit has fired this turn"
-                                                                        : nullptr;
+      return so_far.fired.count(static_cast<XFireCmd*>(cmd)->attacker)
+                 ? "the unit has fired this turn"
+                 : nullptr;
     case CMD_TRANSFER:
       return phase == GPH_COMBAT || phase == GPH_DEPLOYMENT ? nullptr : "not a phase for planes";
     case CMD_SETUP_GUERILLA:
@@ -245,7 +259,8 @@ Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XB
     }
     case CMD_END_TURN:
       return phase == GPH_END_TURN ? nullptr : "the turn has not reached its end";
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 

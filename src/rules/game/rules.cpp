@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 
 namespace Windows {
 
@@ -70,8 +70,8 @@ int XGameData::CanThisUnitMoveTo(int x, int y, XUnit* unit) const {
   static myTable<bool> prohibited;
   BuildStdProhibitedTbl(prohibited, unit->color);
   myList<PandR> path;
-  const int cost = logic_map->GetOptimalPathAndCost(path, unit, XPOS(x, y), unit->GetMP(0),
-                                                    prohibited, 0);
+  const int cost =
+      logic_map->GetOptimalPathAndCost(path, unit, XPOS(x, y), unit->GetMP(0), prohibited, 0);
   return cost != COST_IMPASSABLE ? 1 : 0;
 }
 
@@ -95,8 +95,7 @@ int64_t XGameData::WalkWaypoints(XUnit* unit, const myList<PandR>& waypoints, in
   myList<PandR> path;
   for (const PandR& wp : waypoints) {
     path.clear();
-    const int cost =
-        logic_map->GetOptimalPathAndCost(path, unit, wp.pos, budget, prohibited, 0);
+    const int cost = logic_map->GetOptimalPathAndCost(path, unit, wp.pos, budget, prohibited, 0);
     if (cost == COST_IMPASSABLE) {
       *last = 0;
       total = COST_IMPASSABLE;
@@ -137,8 +136,7 @@ int XGameData::CanOneTransportAnother(XUnit* transport, XUnit* passenger) const 
   return XLogicMap::GetDistance(transport->pos, passenger->pos) == 1 ? 1 : 0;
 }
 
-int XGameData::CanThisUnitBeReloaded(XUnit* newCarrier, XUnit* currentCarrier,
-                                     XUnit* plane) const {
+int XGameData::CanThisUnitBeReloaded(XUnit* newCarrier, XUnit* currentCarrier, XUnit* plane) const {
   if (!newCarrier || !currentCarrier || !plane) return 0;
   if (plane->GetMP(0) < 10) return 0;
   if (newCarrier->id == currentCarrier->id) return 0;
@@ -190,8 +188,8 @@ int XGameData::GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua,
                                      const myList<XPOS>& starts, const myTable<bool>& targets,
                                      int allowance, int budget, const myTable<bool>& prohibited,
                                      bool skipStarts, int seaPrice) const {
-  return logic_map->GetOptimalPathAndCost(path, ua, starts, targets, allowance, budget,
-                                          prohibited, skipStarts, seaPrice);
+  return logic_map->GetOptimalPathAndCost(path, ua, starts, targets, allowance, budget, prohibited,
+                                          skipStarts, seaPrice);
 }
 
 // ---- Fire ---------------------------------------------------------------------------------
@@ -213,8 +211,8 @@ int XGameData::CanOneShootAnother(XUnit* attacker, XUnit* victim, int weapon, bo
   return weapon == 1 ? attacker->m_info->wd2 : attacker->m_info->wd;
 }
 
-void XGameData::GetAvailFire(myList<XPOS>& out, const XUnit* unit,
-                             const myTable<bool>& prohibited, int n, bool viaHost) const {
+void XGameData::GetAvailFire(myList<XPOS>& out, const XUnit* unit, const myTable<bool>& prohibited,
+                             int n, bool viaHost) const {
   myList<PandR> reach;
   GetAvailMovement(reach, unit, prohibited, n, viaHost);
   if (!unit) return;
@@ -233,8 +231,8 @@ void XGameData::GetAvailFire(myList<XPOS>& out, const XUnit* unit,
   }
 }
 
-void XGameData::GetAvailFire(myTable<int>& out, const XUnit* unit,
-                             const myTable<bool>& prohibited, int n, bool viaHost) const {
+void XGameData::GetAvailFire(myTable<int>& out, const XUnit* unit, const myTable<bool>& prohibited,
+                             int n, bool viaHost) const {
   myList<PandR> reach;
   GetAvailMovement(reach, unit, prohibited, n, viaHost);
   if (out.GetWidth() != logic_map->GetWidth() || out.GetHeight() != logic_map->GetHeight())
@@ -335,9 +333,8 @@ void XGameData::BuildStdBusyTbl(myTable<bool>& t) const {
 }
 
 void XGameData::BuildSoftBusyTbl(myTable<bool>& t, COLOR c) const {
-  MarkHexes(t, *logic_map, [c](const HEX& h) {
-    return h.unit && !(h.unit->color == c && !IsImmobile(h.unit));
-  });
+  MarkHexes(t, *logic_map,
+            [c](const HEX& h) { return h.unit && !(h.unit->color == c && !IsImmobile(h.unit)); });
 }
 
 void XGameData::BuildStdProhibitedTbl(myTable<bool>& t, COLOR c) const {
@@ -361,8 +358,7 @@ void XGameData::BuildVerySoftProhibitedTbl(myTable<bool>& t, COLOR c) const {
   bool closed[XCountryList::SLOTS];
   ClosedCountries(*country_list, c, closed);
   MarkHexes(t, *logic_map, [&closed](const HEX& h) {
-    return (h.unit && IsImmobile(h.unit)) ||
-           (h.country < XCountryList::SLOTS && closed[h.country]);
+    return (h.unit && IsImmobile(h.unit)) || (h.country < XCountryList::SLOTS && closed[h.country]);
   });
 }
 

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "platform/base/logging.h"
-#include "rules/game/cmdio.h"
-#include "rules/game/cmdscreen.h"
-#include "rules/game/gamedata.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
+#include "rules/game/cmdio.h"
+#include "rules/game/cmdscreen.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -126,7 +126,8 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
     game->PhaseMoney(country, static_cast<GAME_PHASE>(p)) -= row->price;
     nStrip = strip;
     country->capital.bStrip[strip] = true;
-    if (bDisplay) ShowPlane(XCountryList::GetCityID(country), country->colCapitalColor != RED, strip);
+    if (bDisplay)
+      ShowPlane(XCountryList::GetCityID(country), country->colCapitalColor != RED, strip);
     XSmartLog::WriteDebug("SETUP %s (%d) at (%d, %d) %s", row->name.c_str(), 0, x, y,
                           country->GetName());
     return true;
@@ -142,8 +143,8 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
     CommandScreen().FocusGameScreen();
   }
   UpdateUnitPosition(XPOS(x, y), unit, bDisplay);
-  XSmartLog::WriteDebug("SETUP %s (%d) at (%d, %d) %s", row->name.c_str(), static_cast<int>(uid),
-                        x, y, country->GetName());
+  XSmartLog::WriteDebug("SETUP %s (%d) at (%d, %d) %s", row->name.c_str(), static_cast<int>(uid), x,
+                        y, country->GetName());
   return true;
 }
 
@@ -293,8 +294,7 @@ int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
     if (strip < 0) return false;
     country->am.amGuerilla -= row->price;
     country->capital.bStrip[strip] = true;
-    if (bDisplay)
-      ShowPlane(XCountryList::GetCityID(country), country->colAttackedBy == RED, strip);
+    if (bDisplay) ShowPlane(XCountryList::GetCityID(country), country->colAttackedBy == RED, strip);
     XSmartLog::WriteDebug("SETUP %s (%d) at (%d, %d) %s", row->name.c_str(), static_cast<int>(uid),
                           x, y, country->GetName());
     return true;
@@ -331,8 +331,7 @@ int XChangeCapColorCmd::ApplyCommand(bool bDisplay) {
     return false;
   }
   country->colCapitalColor = color;
-  if (bDisplay)
-    QueueCountryEvent(CE_CAPITAL_COLOR, cid, country->GetBorderColor(game->logic_map));
+  if (bDisplay) QueueCountryEvent(CE_CAPITAL_COLOR, cid, country->GetBorderColor(game->logic_map));
   return true;
 }
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "rules/game/command.h"
 #include "rules/board/unittype.h"
+#include "rules/game/command.h"
 
 namespace Windows {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/base/logging.h"
-#include "rules/game/history.h"
-#include "rules/game/gamedata.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 
 namespace Windows {
 

@@ -2,10 +2,10 @@
 // its commands, through the shared turn buffer (against the computer and in
 // hot seat) or the local store of online games.
 #include "platform/base/logging.h"
-#include "rules/game/history.h"
+#include "rules/data/hooks.h"
 #include "rules/data/packet.h"
 #include "rules/game/gamedata.h"
-#include "rules/data/hooks.h"
+#include "rules/game/history.h"
 
 namespace Windows {
 

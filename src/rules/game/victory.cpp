@@ -5,12 +5,12 @@
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
-#include "rules/data/hooks.h"
-#include "rules/game/gamedata.h"
-#include "rules/game/scenario.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/hooks.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/scenario.h"
 
 namespace Windows {
 
@@ -141,15 +141,15 @@ int XScenario::HasEnemyLostAllAllies(COLOR c) const {
     if (k->GetBorderColor(g.logic_map) != c || k->isMustSetupGuerilla(e)) return 0;
   }
   if (g.GetTurnNumber() < MIN_TURN_TO_CHECK_VICTORY)
-    QN_assert_failed("pGameData->GetTurnNumber() >= MIN_TURN_TO_CHECK_VICTORY", __FILE__,
-                     __LINE__);
+    QN_assert_failed("pGameData->GetTurnNumber() >= MIN_TURN_TO_CHECK_VICTORY", __FILE__, __LINE__);
   return 1;
 }
 
 int XScenario::IsThisScenarioLastInMission(const char* missionFile) const {
   const std::string path = MissionPath(missionFile);
   const auto& missionSteps = installedRulesHooks().missionSteps;
-  const int steps = !path.empty() && missionSteps ? missionSteps(path.c_str()) : 0;;
+  const int steps = !path.empty() && missionSteps ? missionSteps(path.c_str()) : 0;
+  ;
   if (steps < 1) {
     QN_assert_failed("nSteps > 0", __FILE__, __LINE__);
     return 0;

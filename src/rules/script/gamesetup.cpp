@@ -5,11 +5,11 @@
 #include <list>
 
 #include "platform/base/logging.h"
-#include "rules/game/command.h"
-#include "rules/game/history.h"
-#include "rules/data/packet.h"
-#include "rules/game/gamedata.h"
 #include "rules/data/hooks.h"
+#include "rules/data/packet.h"
+#include "rules/game/command.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
 #include "rules/game/scenario.h"
 #include "rules/script/scriptparser.h"
 

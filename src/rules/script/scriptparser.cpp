@@ -2,25 +2,25 @@
 // argument checks, each keyword's effects and the queries.
 #include "rules/script/scriptparser.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
+#include "rules/board/country.h"
+#include "rules/data/securefile.h"
 #include "rules/game/firecmds.h"
+#include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
-#include "rules/game/setupcmds.h"
-#include "rules/data/securefile.h"
-#include "rules/game/gamedata.h"
 #include "rules/game/scenario.h"
-#include "rules/board/country.h"
+#include "rules/game/setupcmds.h"
 
 namespace Windows {
 
@@ -422,8 +422,8 @@ bool XScriptParser::TreatArgument(KEYWORD kw, int index, const Arg& arg) {
             QN_assert_failed("pGameData->logic_map->IsValidXY(unit_cmd.x, unit_cmd.y)", __FILE__,
                              __LINE__);
           if (unit_cmd.u_type != U_FIGHTER && unit_cmd.u_type != U_FIGHTER_A) {
-            XDumbSetupCmd cmd(static_cast<UNIT_TYPE>(unit_cmd.u_type), UnitTerritory(),
-                              unit_cmd.x, unit_cmd.y, -1, 0);
+            XDumbSetupCmd cmd(static_cast<UNIT_TYPE>(unit_cmd.u_type), UnitTerritory(), unit_cmd.x,
+                              unit_cmd.y, -1, 0);
             cmd.uid = unit_cmd.uid;
             Append(cmd);
           }
@@ -783,7 +783,8 @@ void XScriptParser::GetVictoryConditions(XPlayer* out, int index) {
   ParseKeyword(KW_VICTORY, "Error parsing VICTORY command in the script !!!");
   if (!out) return;
   const XPlayer fresh;
-  const XPlayer* from = (index == 0 || index == 1) && player[index + 1] ? player[index + 1] : &fresh;
+  const XPlayer* from =
+      (index == 0 || index == 1) && player[index + 1] ? player[index + 1] : &fresh;
   out->nVictoryType = from->nVictoryType;
   out->percentage = from->percentage;
   out->first_check_turn = from->first_check_turn;
@@ -968,8 +969,8 @@ int XScriptParser::GetScenariosInMission() {
     bool done = false;
     if (!ParseArguments(line, KW_STAGES_TOTAL, &done)) {
       XSmartLog::WriteError("Error parsing KW_STAGES_TOTAL command in the script !!!");
-      QN_assert_failed("0 && \"Error parsing KW_STAGES_TOTAL command in the script !!!\"",
-                       __FILE__, __LINE__);
+      QN_assert_failed("0 && \"Error parsing KW_STAGES_TOTAL command in the script !!!\"", __FILE__,
+                       __LINE__);
       return -1;
     }
     if (done) return nMissionScenariosTotal;
@@ -984,7 +985,9 @@ int XScriptParser::MakeScenariosNameTable() {
   return mStages.Count();
 }
 
-const char* XScriptParser::GetStageName(int i) { return mStages.Get(i); }
+const char* XScriptParser::GetStageName(int i) {
+  return mStages.Get(i);
+}
 
 int XScriptParser::GetDifficulty() {
   mDifficulty = 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/data/stream.h"
 #include "rules/board/player.h"
+#include "rules/data/stream.h"
 #include "rules/script/stringstorage.h"
 
 namespace Windows {

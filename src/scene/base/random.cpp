@@ -19,12 +19,20 @@ BuiltInSource gBuiltIn;
 enRandomSource* gSource = &gBuiltIn;
 }  // namespace
 
-int32_t sceneRand() { return gSource->next() & kSceneRandMax; }
+int32_t sceneRand() {
+  return gSource->next() & kSceneRandMax;
+}
 
-float sceneRandUnit() { return static_cast<float>(sceneRand()) * 0x1p-31f; }
+float sceneRandUnit() {
+  return static_cast<float>(sceneRand()) * 0x1p-31f;
+}
 
-void seedSceneRand(uint32_t seed) { gBuiltIn.seed(seed); }
+void seedSceneRand(uint32_t seed) {
+  gBuiltIn.seed(seed);
+}
 
-void setSceneRandomSource(enRandomSource* source) { gSource = source ? source : &gBuiltIn; }
+void setSceneRandomSource(enRandomSource* source) {
+  gSource = source ? source : &gBuiltIn;
+}
 
 }  // namespace Windows

@@ -20,7 +20,9 @@ D3DXVECTOR3 cubeDirection() {
 }
 }  // namespace
 
-float interval_rand(float a, float b) { return a + sceneRandUnit() * (b - a); }
+float interval_rand(float a, float b) {
+  return a + sceneRandUnit() * (b - a);
+}
 
 D3DXVECTOR3* position_rand(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
   const float x = interval_rand(a->x, b->x);
@@ -30,7 +32,9 @@ D3DXVECTOR3* position_rand(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVEC
   return out;
 }
 
-float GetVariation(float variation) { return 1 + variation * (2 * sceneRandUnit() - 1); }
+float GetVariation(float variation) {
+  return 1 + variation * (2 * sceneRandUnit() - 1);
+}
 
 D3DXVECTOR3* GetVectorVariance(D3DXVECTOR3* out, const D3DXVECTOR3* center,
                                const D3DXVECTOR3* extent, int normalize,

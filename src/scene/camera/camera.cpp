@@ -38,7 +38,9 @@ D3DXVECTOR3 normalisedOrZero(const D3DXVECTOR3& v) {
   return n;
 }
 
-float length(const D3DXVECTOR3& v) { return D3DXVec3Length(&v); }
+float length(const D3DXVECTOR3& v) {
+  return D3DXVec3Length(&v);
+}
 
 // Rows 0 to 2 of m from r0, r1, r2 and row 3 from the position.
 void setRows(D3DXMATRIX* m, const D3DXVECTOR3& r0, const D3DXVECTOR3& r1, const D3DXVECTOR3& r2,
@@ -61,8 +63,9 @@ enCamera::enCamera() {
   for (D3DXPLANE& p : mPlanes) p = D3DXPLANE(0, 0, 0, 0);
   for (D3DXVECTOR3& r : mCornerRays) r = D3DXVECTOR3(0, 0, 1);
   const enDevice* device = engineDevice();
-  const D3DVIEWPORT8 vp =
-      device && device->viewport().Width && device->viewport().Height ? device->viewport() : kDefaultViewport;
+  const D3DVIEWPORT8 vp = device && device->viewport().Width && device->viewport().Height
+                              ? device->viewport()
+                              : kDefaultViewport;
   apiSetViewPort(&vp, kCameraFieldOfView, kCameraNear, kCameraFar);
 }
 
@@ -153,8 +156,8 @@ void enCamera::apiRotateCameraY(float amount, int steps) {
 void enCamera::apiRotateCameraX(float amount, int steps) {
   D3DXVECTOR3 e;
   eulerFromMatrix(&LocalMatrix, &e);
-  const float p = std::clamp(e.x + mTiltSpeed * amount * static_cast<float>(steps) * 0.25f, mMinPitch,
-                             mMaxPitch);
+  const float p = std::clamp(e.x + mTiltSpeed * amount * static_cast<float>(steps) * 0.25f,
+                             mMinPitch, mMaxPitch);
   D3DXMATRIX m;
   D3DXMatrixRotationYawPitchRoll(&m, e.y, p, 0);
   m._41 = LocalMatrix._41;
@@ -165,7 +168,8 @@ void enCamera::apiRotateCameraX(float amount, int steps) {
 
 void enCamera::moveFlat(float dx, float dz, float distance) {
   const D3DXVECTOR3 direction = normalisedOrZero(D3DXVECTOR3(dx, 0, dz));
-  const D3DXVECTOR3 p = D3DXVECTOR3(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43) + direction * distance;
+  const D3DXVECTOR3 p =
+      D3DXVECTOR3(LocalMatrix._41, LocalMatrix._42, LocalMatrix._43) + direction * distance;
   setLocalPosition(&p);
 }
 
@@ -195,8 +199,8 @@ void enCamera::apiFlyCamera(float amount, int steps) {
 D3DXVECTOR3* enCamera::apiGetClickDirection(D3DXVECTOR3* out, int x, int y) {
   const float w = static_cast<float>(mViewport.Width ? mViewport.Width : 1);
   const float h = static_cast<float>(mViewport.Height ? mViewport.Height : 1);
-  const D3DXVECTOR3 v((2.0f * x / w - 1.0f) / mProjection._11, -(2.0f * y / h - 1.0f) / mProjection._22,
-                      1.0f);
+  const D3DXVECTOR3 v((2.0f * x / w - 1.0f) / mProjection._11,
+                      -(2.0f * y / h - 1.0f) / mProjection._22, 1.0f);
   D3DXMATRIX world;
   getWorldTransform(&world);
   D3DXVECTOR3 d;
@@ -212,7 +216,8 @@ void enCamera::setProjection(const D3DXMATRIX& m) {
 
 void enCamera::apiSetViewPort(const D3DVIEWPORT8* viewport, float fov, float zNear, float zFar) {
   mViewport = *viewport;
-  const float aspect = mViewport.Height ? static_cast<float>(mViewport.Width) / mViewport.Height : 1.0f;
+  const float aspect =
+      mViewport.Height ? static_cast<float>(mViewport.Width) / mViewport.Height : 1.0f;
   D3DXMATRIX p;
   D3DXMatrixPerspectiveFovLH(&p, fov, aspect, zNear, zFar);
   setProjection(p);
@@ -256,7 +261,8 @@ void enCamera::setFrustum(const D3DXVECTOR3 corners[4]) {
 
 D3DXVECTOR3* enCamera::getPointForCenteringOnPosition(D3DXVECTOR3* out, const D3DXVECTOR3* q) {
   D3DXVECTOR3 d;
-  apiGetClickDirection(&d, static_cast<int>(mViewport.Width / 2), static_cast<int>(mViewport.Height / 2));
+  apiGetClickDirection(&d, static_cast<int>(mViewport.Width / 2),
+                       static_cast<int>(mViewport.Height / 2));
   D3DXVECTOR3 eye;
   getWorldPosition(&eye);
   // A centre ray that does not descend meets no ground: stand over the point.
@@ -277,7 +283,8 @@ D3DXVECTOR3* enCamera::getPointForCenteringOnTransform(D3DXVECTOR3* out, enTrans
 
 enAddResult enCamera::apiCenterCamera(D3DXVECTOR3* p) {
   D3DXVECTOR3 d;
-  apiGetClickDirection(&d, static_cast<int>(mViewport.Width / 2), static_cast<int>(mViewport.Height / 2));
+  apiGetClickDirection(&d, static_cast<int>(mViewport.Width / 2),
+                       static_cast<int>(mViewport.Height / 2));
   D3DXVECTOR3 eye;
   getWorldPosition(&eye);
   const float h = eye.y;
@@ -300,7 +307,8 @@ void enCamera::setLookAtPoint(const D3DXVECTOR3* p) {
   const D3DXVECTOR3 f = normalisedOrZero(*p - position);
   D3DXVECTOR3 right = normalisedOrZero(cross(D3DXVECTOR3(0, 1, 0), f));
   // Straight up or down: keep the present right.
-  if (D3DXVec3LengthSq(&right) == 0) right = D3DXVECTOR3(LocalMatrix._11, LocalMatrix._12, LocalMatrix._13);
+  if (D3DXVec3LengthSq(&right) == 0)
+    right = D3DXVECTOR3(LocalMatrix._11, LocalMatrix._12, LocalMatrix._13);
   const D3DXVECTOR3 up = cross(f, right);
   setRows(&LocalMatrix, right, up, f, position);
   flagLocalTransformDirty();
@@ -462,7 +470,8 @@ void enCamera::UpdateClipPlanes() {
   const float w = static_cast<float>(mViewport.Width), h = static_cast<float>(mViewport.Height);
   const float points[4][2] = {{x + w, y}, {x, y}, {x, y + h}, {x + w, y + h}};
   for (int i = 0; i < 4; ++i)
-    apiGetClickDirection(&mCornerRays[i], static_cast<int>(points[i][0]), static_cast<int>(points[i][1]));
+    apiGetClickDirection(&mCornerRays[i], static_cast<int>(points[i][0]),
+                         static_cast<int>(points[i][1]));
   D3DXVECTOR3 e;
   getWorldPosition(&e);
   for (int i = 0; i < 4; ++i) {
@@ -484,8 +493,12 @@ enCamera* gFirstCamera = nullptr;
 enCamera* gSecondCamera = nullptr;
 }  // namespace
 
-enCamera* firstCamera() { return gFirstCamera; }
-enCamera* secondCamera() { return gSecondCamera; }
+enCamera* firstCamera() {
+  return gFirstCamera;
+}
+enCamera* secondCamera() {
+  return gSecondCamera;
+}
 void setEngineCameras(enCamera* first, enCamera* second) {
   gFirstCamera = first;
   gSecondCamera = second;

@@ -129,16 +129,22 @@ enAddResult enCamera::sideView() {
 
 enAddResult enCamera::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* p) {
   switch (static_cast<int32_t>(type)) {
-    case 435: return viewpointAround(CurrentCommand.Target);
-    case 436: lookAtNode(CurrentCommand.Target); return 0;
-    case 438: mTracker = 1; return 0;
+    case 435:
+      return viewpointAround(CurrentCommand.Target);
+    case 436:
+      lookAtNode(CurrentCommand.Target);
+      return 0;
+    case 438:
+      mTracker = 1;
+      return 0;
     case 439:
       mTracker = 0;
       isFPS = 0;
       setActor(nullptr);
       setLookAt(nullptr);
       return 0;
-    case 440: return nearViewpoint();
+    case 440:
+      return nearViewpoint();
     case 441: {
       if (sceneRand() % 2 != 0 || !mActor) return 0;
       mKeepDistance = 1;
@@ -148,11 +154,18 @@ enAddResult enCamera::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* p) {
       keepDistanceParallelRatio = kRatios[sceneRand() % 4];
       return 0;
     }
-    case 442: mKeepDistance = 0; return 0;
-    case 443: lookAtNode(CurrentCommand.Executor); return 0;
-    case 444: return kWaitTargetIdle;
-    case 445: return kWaitTargetBullet;
-    case 446: return viewpointAround(CurrentCommand.Executor);
+    case 442:
+      mKeepDistance = 0;
+      return 0;
+    case 443:
+      lookAtNode(CurrentCommand.Executor);
+      return 0;
+    case 444:
+      return kWaitTargetIdle;
+    case 445:
+      return kWaitTargetBullet;
+    case 446:
+      return viewpointAround(CurrentCommand.Executor);
     case 447: {
       if (sceneRand() % 3 != 0 || !mActor) return 0;
       isFPS = 1;
@@ -166,12 +179,15 @@ enAddResult enCamera::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* p) {
     case 448:
       if (sceneRand() % 2 == 0) lookAtNode(CurrentCommand.Executor);
       return 0;
-    case 449: return sideView();
+    case 449:
+      return sideView();
     case 451:
       return apiAddEffect(EN_EFFECT_TYPE{sceneRand() % 2 == 0 ? 435 : 446}, nullptr);
     case 452:
-      if (mActor && mActor == CurrentCommand.Target) lookAtNode(CurrentCommand.Target);
-      else if (mActor && mActor == CurrentCommand.Executor) lookAtNode(CurrentCommand.Executor);
+      if (mActor && mActor == CurrentCommand.Target)
+        lookAtNode(CurrentCommand.Target);
+      else if (mActor && mActor == CurrentCommand.Executor)
+        lookAtNode(CurrentCommand.Executor);
       return 0;
     default:
       return enTransform::apiAddEffect(type, p);

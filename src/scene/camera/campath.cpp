@@ -8,9 +8,9 @@ namespace Windows {
 
 bool parseCameraPose(const char* line, enCameraPose* out) {
   float v[kCameraPathValues];
-  const int n = std::sscanf(line, kCameraPathLineFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                            &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14],
-                            &v[15], &v[16]);
+  const int n =
+      std::sscanf(line, kCameraPathLineFormat, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                  &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16]);
   if (n != kCameraPathValues) return false;
   for (float f : v)
     if (!std::isfinite(f)) return false;

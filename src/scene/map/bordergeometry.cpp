@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "scene/map/map.h"
 
 namespace Windows {
@@ -79,7 +79,9 @@ void clearBorderOffsets() {
   lstOffsets.cells.clear();
 }
 
-size_t borderOffsetCount() { return lstOffsets.entries.size(); }
+size_t borderOffsetCount() {
+  return lstOffsets.entries.size();
+}
 
 void enMap::SmoothPoints(enMapLine& line) const {
   auto settle = [this](D3DXVECTOR3& p, const D3DXVECTOR3& wanted) {

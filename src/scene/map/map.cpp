@@ -132,7 +132,9 @@ enTexture* textureFromBlob(std::vector<BYTE>& buffer, uint32_t size, EN_TEXTURE_
   unsigned char* at = buffer.data();
   HRESULT hr = 0;
   enTexture* t = CreateResourceTextureFromMemory(type, &at, size, &hr);
-  if (!t) XSmartLog::WriteError("Map: the %s texture cannot be made (0x%08x)", what, static_cast<unsigned>(hr));
+  if (!t)
+    XSmartLog::WriteError("Map: the %s texture cannot be made (0x%08x)", what,
+                          static_cast<unsigned>(hr));
   return t;
 }
 
@@ -142,7 +144,8 @@ void rebuildTexture(enTexture* texture, std::vector<BYTE>& buffer, uint32_t size
   unsigned char* at = buffer.data();
   const HRESULT hr = texture->CreateFromMemory(&at, size, type);
   if (hr < 0)
-    XSmartLog::WriteError("Map: the %s texture cannot be rebuilt (0x%08x)", what, static_cast<unsigned>(hr));
+    XSmartLog::WriteError("Map: the %s texture cannot be rebuilt (0x%08x)", what,
+                          static_cast<unsigned>(hr));
 }
 
 void readMaterial(const BYTE* p, D3DMATERIAL8* m) {
@@ -249,7 +252,8 @@ bool enMap::readHead(enMapSectionReader& r, uint32_t* columns, uint32_t* rows) {
   r.word(columns);
   r.word(rows);
   if (r.failed()) return false;
-  if (mGridWidth == 0 || mGridHeight == 0 || mGridWidth > kMaxGridSide || mGridHeight > kMaxGridSide)
+  if (mGridWidth == 0 || mGridHeight == 0 || mGridWidth > kMaxGridSide ||
+      mGridHeight > kMaxGridSide)
     return r.fail("the grid size is out of range");
   if (!finitePositive(mColumnSpacing) || !finitePositive(mRowSpacing) || !std::isfinite(mSeaLevel))
     return r.fail("the spacings or the sea level are not usable numbers");
@@ -272,7 +276,8 @@ bool enMap::LoadFrom(XStream* stream, long available) {
 bool enMap::readSection(enMapSectionReader& r) {
   uint32_t columns = 0, rows = 0;
   if (!readHead(r, &columns, &rows)) return false;
-  if (columns != rows || columns == 0 || columns > kMapMaxPatchSide || !std::has_single_bit(columns))
+  if (columns != rows || columns == 0 || columns > kMapMaxPatchSide ||
+      !std::has_single_bit(columns))
     return r.fail("the patch grid is not square with a power-of-two side");
   if (uint64_t{columns} * rows * kMinPatchRecord > r.left())
     return r.fail("the patch grid does not fit in the section");
@@ -302,7 +307,8 @@ bool enMap::readSection(enMapSectionReader& r) {
       std::vector<enTexture*> textures;
       uint32_t k = 0;
       bool ok = r.count(&k, 4, "a patch's texture count does not fit in the section");
-      if (ok && (k == 0 || k > kMapMaxPatchTextures)) ok = r.fail("a patch's texture count is out of range");
+      if (ok && (k == 0 || k > kMapMaxPatchTextures))
+        ok = r.fail("a patch's texture count is out of range");
       if (ok) {
         textures.assign(k, nullptr);
         ok = r.blob(buffer, &size);
@@ -310,10 +316,12 @@ bool enMap::readSection(enMapSectionReader& r) {
         for (uint32_t t = 1; ok && t < k; ++t) ok = r.skipBlob();
       }
       // The patch owns what it was given, also when the record failed.
-      mPatches(static_cast<int>(x), static_cast<int>(y)) = new enMapPatch(vb, ib, textures, x, y, this);
+      mPatches(static_cast<int>(x), static_cast<int>(y)) =
+          new enMapPatch(vb, ib, textures, x, y, this);
       if (!ok) return false;
     }
-    XWin::UpdateProgressBar(static_cast<int>(60.0f / static_cast<float>(columns) * static_cast<float>(x) + 20.0f));
+    XWin::UpdateProgressBar(
+        static_cast<int>(60.0f / static_cast<float>(columns) * static_cast<float>(x) + 20.0f));
   }
   const float finished = enTimer::TimerCommand(TIMER_GETAPPTIME);
   XSmartLog::WriteDebug("Loading Map : %d", static_cast<int>((finished - started) * 1000.0f));
@@ -369,15 +377,17 @@ bool enMap::LoadParams(enMapSectionReader& r) {
 
 bool enMap::LoadForest(enMapSectionReader& r) {
   uint32_t n = 0;
-  if (!r.count(&n, kPlacementSize, "the vegetation count does not fit in the section")) return false;
+  if (!r.count(&n, kPlacementSize, "the vegetation count does not fit in the section"))
+    return false;
   std::vector<enEffectPersistentInstance> placements(n);
   for (enEffectPersistentInstance& p : placements) {
     BYTE record[kPlacementSize];
     if (!r.bytes(record, sizeof record)) return false;
     p.type = GetLE<DWORD>(record);
-    p.position = D3DXVECTOR3(GetLE<float>(record + 4), GetLE<float>(record + 8),
-                             GetLE<float>(record + 12));
-    for (uint32_t k = 0; k < kPlacementWords - 4; ++k) p.words[k] = GetLE<DWORD>(record + 16 + 4 * k);
+    p.position =
+        D3DXVECTOR3(GetLE<float>(record + 4), GetLE<float>(record + 8), GetLE<float>(record + 12));
+    for (uint32_t k = 0; k < kPlacementWords - 4; ++k)
+      p.words[k] = GetLE<DWORD>(record + 16 + 4 * k);
   }
   mVegetation = std::move(placements);
   return true;
@@ -443,7 +453,8 @@ bool enMap::walkReload(enMapSectionReader& r, bool apply) {
       if (!r.skipBlob() || !r.skipBlob()) return false;
       uint32_t k = 0;
       if (!r.count(&k, 4, "a patch's texture count does not fit in the section")) return false;
-      if (k == 0 || k > kMapMaxPatchTextures) return r.fail("a patch's texture count is out of range");
+      if (k == 0 || k > kMapMaxPatchTextures)
+        return r.fail("a patch's texture count is out of range");
       if (apply) {
         if (!r.blob(buffer, &size)) return false;
         enMapPatch* p = patch(x, y);

@@ -38,12 +38,12 @@ constexpr uint32_t kMapHeadSize = 28;
 // sky and detail textures (each a size word and a blob), the parameter block,
 // the vegetation block and the sea-coast block.
 constexpr uint32_t kMapParamsSize = 248;
-constexpr uint32_t kMapParamLightColour = 0;     // 4 floats
+constexpr uint32_t kMapParamLightColour = 0;      // 4 floats
 constexpr uint32_t kMapParamLightDirection = 16;  // 3 floats
-constexpr uint32_t kMapParamLightColours = 28;   // a D3DMATERIAL8
+constexpr uint32_t kMapParamLightColours = 28;    // a D3DMATERIAL8
 constexpr uint32_t kMapParamLandMaterial = 96;
 constexpr uint32_t kMapParamWaterMaterial = 164;
-constexpr uint32_t kMapParamBackground = 232;    // 4 floats
+constexpr uint32_t kMapParamBackground = 232;  // 4 floats
 constexpr uint32_t kMaterialSize = 68;
 // One vegetation placement: effect type, position, 33 further words.
 constexpr uint32_t kPlacementSize = 148;

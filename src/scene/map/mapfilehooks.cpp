@@ -2,8 +2,8 @@
 // part into an enMap.
 #include "scene/map/mapfilehooks.h"
 
-#include "engine/render/sprite.h"
 #include "engine/device/texture.h"
+#include "engine/render/sprite.h"
 #include "rules/board/mapfile.h"
 #include "rules/data/hooks.h"
 #include "scene/map/map.h"

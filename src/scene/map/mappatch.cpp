@@ -2,8 +2,8 @@
 #include "scene/map/mappatch.h"
 
 #include "engine/core/engine.h"
-#include "engine/device/device.h"
 #include "engine/device/buffers.h"
+#include "engine/device/device.h"
 #include "engine/device/texture.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/scenehooks.h"

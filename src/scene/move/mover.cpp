@@ -23,7 +23,9 @@ float moverDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
 
 }  // namespace
 
-enMover::~enMover() { delete Path; }
+enMover::~enMover() {
+  delete Path;
+}
 
 D3DXVECTOR3 enMover::ownerGroundPosition() const {
   D3DXVECTOR3 p(0, 0, 0);
@@ -65,7 +67,8 @@ float enMover::beginTurn(D3DXVECTOR3* p, float speed) {
   TurnExit = corner + normalised(Path->front() - corner) * turnDistance;
   const D3DXVECTOR3 middle = (entry + TurnExit) * 0.5f;
   // The circle touching both legs at the entry and the exit.
-  TurnRadius = moverDistance(corner, entry) * moverDistance(entry, middle) / moverDistance(corner, middle);
+  TurnRadius =
+      moverDistance(corner, entry) * moverDistance(entry, middle) / moverDistance(corner, middle);
   const D3DXVECTOR3 in = normalised(corner - entry);
   const D3DXVECTOR3 out = normalised(TurnExit - corner);
   const float cosine = std::clamp(D3DXVec3Dot(&in, &out), -1.0f, 1.0f);

@@ -41,12 +41,12 @@ class enMover : public enEffect {
   std::list<D3DXVECTOR3>* Path = nullptr;  // owned; first = the point approached
   D3DXVECTOR3 Direction{0, 0, 0};          // unit, the way of travel
   float BaseSpeed = 0;
-  float CurrentSpeed = 0;                  // base speed for the slope under the owner
+  float CurrentSpeed = 0;  // base speed for the slope under the owner
   D3DXVECTOR3 TurnExit{0, 0, 0};
   D3DXVECTOR3 TurnCentre{0, 0, 0};
-  float RemainingArc = 0;                  // 0 while not turning
+  float RemainingArc = 0;  // 0 while not turning
   float TurnRadius = 0;
-  float TurnSense = 1.0f;                  // sign of the turn about the vertical
+  float TurnSense = 1.0f;  // sign of the turn about the vertical
   int32_t CornerFlag = 0;
 
  private:

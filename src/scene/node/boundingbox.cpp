@@ -42,9 +42,13 @@ enBoxGeometryHooks* boxGeometryHooks() {
   return Quarn::findHook(installedSceneHooks().boxGeometry, &gNoGeometry);
 }
 
-enBoundingBox::enBoundingBox() { setClassID(ENCLASS_BOUNDINGBOX); }
+enBoundingBox::enBoundingBox() {
+  setClassID(ENCLASS_BOUNDINGBOX);
+}
 
-enBoundingBox::~enBoundingBox() { SAFE_RELEASE(DebugGeometry); }
+enBoundingBox::~enBoundingBox() {
+  SAFE_RELEASE(DebugGeometry);
+}
 
 void enBoundingBox::setCorners(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum) {
   Minimum = minimum;
@@ -82,10 +86,9 @@ int enBoundingBox::IsVisible(int exact) {
   for (unsigned k = 0; k < 8; ++k) {
     getPoint(&corners[k], k);
     corners[k] = transformed(corners[k], world);
-    const bool inside = std::all_of(std::begin(view.sides), std::end(view.sides),
-                                    [&](const D3DXPLANE& s) {
-                                      return D3DXPlaneDotCoord(&s, &corners[k]) < 0;
-                                    });
+    const bool inside =
+        std::all_of(std::begin(view.sides), std::end(view.sides),
+                    [&](const D3DXPLANE& s) { return D3DXPlaneDotCoord(&s, &corners[k]) < 0; });
     if (inside) return 1;
   }
   D3DXVECTOR3 far[4];
@@ -199,15 +202,34 @@ bool enBoundingBox::localPoint(D3DXVECTOR3* out, EN_LOCALPOSITION_TYPE type,
     case 0:
       *out = D3DXVECTOR3(0, 0, 0);
       return true;
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
       getPoint(out, static_cast<unsigned long>(type) - 1);
       return true;
-    case 9: *out = middle(0, 2); return true;
-    case 10: *out = middle(4, 6); return true;
-    case 11: *out = middle(0, 5); return true;
-    case 12: *out = middle(3, 6); return true;
-    case 13: *out = middle(3, 4); return true;
-    case 14: *out = middle(2, 5); return true;
+    case 9:
+      *out = middle(0, 2);
+      return true;
+    case 10:
+      *out = middle(4, 6);
+      return true;
+    case 11:
+      *out = middle(0, 5);
+      return true;
+    case 12:
+      *out = middle(3, 6);
+      return true;
+    case 13:
+      *out = middle(3, 4);
+      return true;
+    case 14:
+      *out = middle(2, 5);
+      return true;
     case 15:
       *out = (Minimum + Maximum) * 0.5f;
       return true;
@@ -226,10 +248,22 @@ bool enBoundingBox::localPoint(D3DXVECTOR3* out, EN_LOCALPOSITION_TYPE type,
       *out = transformed(toward, inverseOf(world));
       return true;
     }
-    case 21: { D3DXVECTOR3 p; *out = ground(*getPoint(&p, 2)); return true; }
-    case 22: { D3DXVECTOR3 p; *out = ground(*getPoint(&p, 1)); return true; }
-    case 23: *out = ground(middle(2, 5)); return true;
-    case 24: *out = ground(middle(3, 4)); return true;
+    case 21: {
+      D3DXVECTOR3 p;
+      *out = ground(*getPoint(&p, 2));
+      return true;
+    }
+    case 22: {
+      D3DXVECTOR3 p;
+      *out = ground(*getPoint(&p, 1));
+      return true;
+    }
+    case 23:
+      *out = ground(middle(2, 5));
+      return true;
+    case 24:
+      *out = ground(middle(3, 4));
+      return true;
     case 25: {
       const float r1 = sceneRandUnit();
       sceneRandUnit();  // drawn for y and not used
@@ -296,8 +330,8 @@ int enBoundingBox::getBBoxIntersectionPointLocal(D3DXVECTOR3* out, const D3DXVEC
     int axis;
     bool atMaximum;
   };
-  static constexpr Face kFaces[] = {{1, true}, {1, false}, {0, true},
-                                    {0, false}, {2, true}, {2, false}};
+  static constexpr Face kFaces[] = {{1, true},  {1, false}, {0, true},
+                                    {0, false}, {2, true},  {2, false}};
   const float* oa = &o.x;
   const float* da = &d.x;
   const float* lo = &Minimum.x;

@@ -31,8 +31,7 @@ class enBoxGeometryHooks {
  public:
   virtual ~enBoxGeometryHooks() = default;
   // A new geometry effect shaped as the box (one reference), or null.
-  virtual enTransform* createBoxGeometry(const D3DXVECTOR3& minimum,
-                                         const D3DXVECTOR3& maximum) {
+  virtual enTransform* createBoxGeometry(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum) {
     return nullptr;
   }
   // Resizes a geometry that createBoxGeometry made.

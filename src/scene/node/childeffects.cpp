@@ -100,7 +100,8 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
       Animation.AnimationTime = 0;
       return 0;
     case 25:
-      if (enEffect* e = apiFindEffect(EN_EFFECT_TYPE{p.emitterEffectType}, 0)) e->addParticleFlags(1);
+      if (enEffect* e = apiFindEffect(EN_EFFECT_TYPE{p.emitterEffectType}, 0))
+        e->addParticleFlags(1);
       return 0;
     case 27: {
       enEffect* e = host->apiFindEffect(EN_EFFECT_TYPE{p.emitterEffectType}, 0);
@@ -162,8 +163,9 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
     }
     case 165: {
       if (TransformOwner && Parent && TransformOwner != Parent)
-        QN_assert_failed("(TransformOwner != NULL && Parent != NULL) ? TransformOwner == Parent : 1",
-                         __FILE__, __LINE__);
+        QN_assert_failed(
+            "(TransformOwner != NULL && Parent != NULL) ? TransformOwner == Parent : 1", __FILE__,
+            __LINE__);
       if (TransformOwner) return 0;
       if (!Parent) {
         QN_assert_failed("Parent != NULL", __FILE__, __LINE__);
@@ -274,7 +276,8 @@ enAddResult enTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* b
       }
       return 0;
     case 390:
-      if (enEffect* e = host->apiFindEffect(targetType, 0)) e->apiAddEffect(EN_EFFECT_TYPE{15}, nullptr);
+      if (enEffect* e = host->apiFindEffect(targetType, 0))
+        e->apiAddEffect(EN_EFFECT_TYPE{15}, nullptr);
       return 0;
     case 392: {
       CurrentCommand.SurfaceKind = 1;
@@ -369,7 +372,9 @@ int enTransform::isEffectPresent(enEffect* e) {
   return std::find(list.begin(), list.end(), e) != list.end() ? 1 : 0;
 }
 
-bool enTransform::isParentOfEffect(enEffect* e) { return e && e->getParent() == this; }
+bool enTransform::isParentOfEffect(enEffect* e) {
+  return e && e->getParent() == this;
+}
 
 enEffect* enTransform::apiFindEffect(EN_EFFECT_TYPE type, unsigned long n) {
   for (enEffect* e : ShadingGroup.effects) {

@@ -14,7 +14,9 @@ D3DXVECTOR3* copyPoints(const D3DXVECTOR3* points, uint32_t count) {
 }
 }  // namespace
 
-enCommandData::enCommandData(const enCommandData& other) { copyFrom(other); }
+enCommandData::enCommandData(const enCommandData& other) {
+  copyFrom(other);
+}
 
 enCommandData& enCommandData::operator=(const enCommandData& other) {
   if (this == &other) return *this;
@@ -23,7 +25,9 @@ enCommandData& enCommandData::operator=(const enCommandData& other) {
   return *this;
 }
 
-enCommandData::~enCommandData() { freeOwned(); }
+enCommandData::~enCommandData() {
+  freeOwned();
+}
 
 void enCommandData::freeOwned() {
   delete[] Points;

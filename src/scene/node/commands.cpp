@@ -11,12 +11,17 @@ namespace Windows {
 enScriptSet enTransform::ScriptSets[kScriptSetCount];
 
 namespace {
-bool validCommandType(int type) { return type >= 0 && static_cast<uint32_t>(type) < kCommandTypeCount; }
-bool isFireCommand(int type) { return type == 2 || type == 3; }
+bool validCommandType(int type) {
+  return type >= 0 && static_cast<uint32_t>(type) < kCommandTypeCount;
+}
+bool isFireCommand(int type) {
+  return type == 2 || type == 3;
+}
 }  // namespace
 
 enScriptSet* enTransform::scriptSet() const {
-  const bool inTable = ScriptSetIndex >= 0 && static_cast<uint32_t>(ScriptSetIndex) < kScriptSetCount;
+  const bool inTable =
+      ScriptSetIndex >= 0 && static_cast<uint32_t>(ScriptSetIndex) < kScriptSetCount;
   QN_ASSERT(inTable);
   return inTable ? &ScriptSets[ScriptSetIndex] : nullptr;
 }
@@ -106,7 +111,9 @@ void enTransform::finishCommand() {
   }
 }
 
-void enTransform::luaScriptFinished() { finishCommand(); }
+void enTransform::luaScriptFinished() {
+  finishCommand();
+}
 
 void enTransform::apiExecuteScriptCommand() {
   if (ScriptSetIndex == 0 || !Script) return;

@@ -14,7 +14,9 @@ enEffect::enEffect() {
   MergedBoundingBox = new enBoundingBox;
 }
 
-enDummyEffect::enDummyEffect() { setClassID(ENCLASS_DUMMYEFFECT); }
+enDummyEffect::enDummyEffect() {
+  setClassID(ENCLASS_DUMMYEFFECT);
+}
 
 int enDummyEffect::apiRenderEffect() {
   ShadingGroup.vertexBuffer = nullptr;
@@ -64,8 +66,20 @@ void enBoneTransform::fireSpotEffects(EN_EFFECT_TYPE* a, EN_EFFECT_TYPE* b) {
 enAddResult enBoneTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters* p) {
   const int32_t t = static_cast<int32_t>(type);
   switch (t) {
-    case 19: case 68: case 198: case 199: case 169: case 171:
-    case 20: case 14: case 62: case 63: case 362: case 363: case 190: case 191:
+    case 19:
+    case 68:
+    case 198:
+    case 199:
+    case 169:
+    case 171:
+    case 20:
+    case 14:
+    case 62:
+    case 63:
+    case 362:
+    case 363:
+    case 190:
+    case 191:
       break;
     default:
       return enTransform::apiAddEffect(type, p);
@@ -104,7 +118,8 @@ enAddResult enBoneTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameter
       // 362 and 363 take the command's index word, as the model numbers its bones.
       const unsigned long n = t == 62 ? index : static_cast<uint32_t>(CurrentCommand.HexX);
       if (enBoneTransform* c = FindChildren(spots, n))
-        if (enEffect* bullet = c->apiFindBulletEffect(nullptr)) bullet->apiExecuteCommand(&CurrentCommand, 0);
+        if (enEffect* bullet = c->apiFindBulletEffect(nullptr))
+          bullet->apiExecuteCommand(&CurrentCommand, 0);
       break;
     }
     case 63:

@@ -32,8 +32,8 @@ class enEffect : public enTransform {
   virtual void SetIntensity(float* intensity) {}
 
   EN_EFFECT_TYPE effectType{};
-  int32_t mShown = 1;        // tested before drawing
-  uint32_t mTargetId = 0;    // the node id the effect is aimed at
+  int32_t mShown = 1;      // tested before drawing
+  uint32_t mTargetId = 0;  // the node id the effect is aimed at
 };
 
 // An invisible effect: a placeholder and a probe; its children are drawn.

@@ -57,35 +57,35 @@ constexpr enAddResult kWaitAnimation = 0xAAAAAAAAu;
 // has nothing to say. One record of 32-bit fields; every reader takes only the
 // fields its type uses, so one block can serve several steps.
 struct enEffectParameters {
-  float time = 0;                  // seconds: a timer's base duration
-  int32_t timerTag = 0;            // copied into a type-11 timer
-  int32_t repeatCount = 0;         // a type-11 timer's periods; 0 never ends
-  float colorRed = 0;              // a label's colour, 0 to 1
+  float time = 0;           // seconds: a timer's base duration
+  int32_t timerTag = 0;     // copied into a type-11 timer
+  int32_t repeatCount = 0;  // a type-11 timer's periods; 0 never ends
+  float colorRed = 0;       // a label's colour, 0 to 1
   float colorGreen = 0;
   float colorBlue = 0;
-  float colorAlpha = 0;            // stored with the colour, read by nobody
-  uint32_t index = 0;              // which one of several, from 0: bone, fire spot
-  int32_t stepSkip = 0;            // script steps skipped
-  int32_t emitterEffectType = 0;   // the particle effect whose emission stops
-  int32_t addEffectType = 0;       // found or added without a block
-  int32_t targetEffectType = 0;    // the effect an operation acts on
-  int32_t spotEffectType = 0;      // added at fire spots; 0: the description's
-  int32_t bySurface[3] = {};       // by surface kind: 0 none yet, 1 land, 2 water
+  float colorAlpha = 0;           // stored with the colour, read by nobody
+  uint32_t index = 0;             // which one of several, from 0: bone, fire spot
+  int32_t stepSkip = 0;           // script steps skipped
+  int32_t emitterEffectType = 0;  // the particle effect whose emission stops
+  int32_t addEffectType = 0;      // found or added without a block
+  int32_t targetEffectType = 0;   // the effect an operation acts on
+  int32_t spotEffectType = 0;     // added at fire spots; 0: the description's
+  int32_t bySurface[3] = {};      // by surface kind: 0 none yet, 1 land, 2 water
   int32_t animation = 0;
-  int32_t nextAnimation = 0;       // the animation that follows
+  int32_t nextAnimation = 0;  // the animation that follows
   float animationTime = 0;
-  uint32_t animationRepeat = 0;    // 0xFFFFFF repeats without end
-  float speed = 0;                 // first trajectory value
-  float step = 0;                  // second trajectory value
-  float acceleration = 0;          // third trajectory value
-  D3DXVECTOR3 position;            // placement for local position type 16
-  uint32_t divisor = 0;            // divides the node's command amount
-  int32_t commandType = 0;         // the command an operation sends
-  float timeSpread = 0;            // a timer's extra duration
+  uint32_t animationRepeat = 0;  // 0xFFFFFF repeats without end
+  float speed = 0;               // first trajectory value
+  float step = 0;                // second trajectory value
+  float acceleration = 0;        // third trajectory value
+  D3DXVECTOR3 position;          // placement for local position type 16
+  uint32_t divisor = 0;          // divides the node's command amount
+  int32_t commandType = 0;       // the command an operation sends
+  float timeSpread = 0;          // a timer's extra duration
   int32_t boneType = 0;
-  float radius = 0;                // ring radius; scatter radius
-  float interpolatorTime = 0;      // start time of a sprite's curves
-  float emissiveAlpha = 0;         // written into a material's emissive alpha
+  float radius = 0;            // ring radius; scatter radius
+  float interpolatorTime = 0;  // start time of a sprite's curves
+  float emissiveAlpha = 0;     // written into a material's emissive alpha
 };
 
 }  // namespace Windows

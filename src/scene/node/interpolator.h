@@ -35,8 +35,8 @@ class enInterpolator {
   bool isValidCurve() const;
 
   float mBaseValue = 0;
-  float* mTarget = nullptr;  // null in a curve that is not instantiated
-  int32_t mAbsolute = 0;     // non-zero: values as they are; 0: factors of the base
+  float* mTarget = nullptr;        // null in a curve that is not instantiated
+  int32_t mAbsolute = 0;           // non-zero: values as they are; 0: factors of the base
   int32_t mModeWords[2] = {2, 2};  // copied with the curve; nothing reads them
   Key mKeys[kMaxKeys];
   uint32_t mKeyCount = 0;

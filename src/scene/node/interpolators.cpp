@@ -58,6 +58,8 @@ int enTransform::AddInterpolatorInstance(enInterpolator* curve, unsigned long me
   return 0;
 }
 
-void enTransform::destroyInterpolators() { Interpolators.clear(); }
+void enTransform::destroyInterpolators() {
+  Interpolators.clear();
+}
 
 }  // namespace Windows

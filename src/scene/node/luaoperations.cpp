@@ -73,7 +73,9 @@ enAddResult enTransform::lua_addLifeIndicator(float a, float b, float c, float d
   return apiAddEffect(EN_EFFECT_TYPE{78}, &p);
 }
 
-enAddResult enTransform::lua_addFireArrow() { return apiAddEffect(EN_EFFECT_TYPE{106}, nullptr); }
+enAddResult enTransform::lua_addFireArrow() {
+  return apiAddEffect(EN_EFFECT_TYPE{106}, nullptr);
+}
 
 boost::intrusive_ptr<enEffect> enTransform::lua_addPSEffect(EN_EFFECT_TYPE type) {
   enEffectParameters p{};

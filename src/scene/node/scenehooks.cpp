@@ -16,7 +16,11 @@ void enSceneHooks::landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* fo
             EN_MOVE_TYPE{mode});
 }
 
-enSceneHooks* sceneHooks() { return gHooks; }
-void setSceneHooks(enSceneHooks* hooks) { gHooks = hooks ? hooks : &gNoHooks; }
+enSceneHooks* sceneHooks() {
+  return gHooks;
+}
+void setSceneHooks(enSceneHooks* hooks) {
+  gHooks = hooks ? hooks : &gNoHooks;
+}
 
 }  // namespace Windows

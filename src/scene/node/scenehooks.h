@@ -19,10 +19,10 @@ class enWorldPatch;
 
 // What box tests read of the engine's current camera.
 struct enCameraView {
-  D3DXPLANE sides[4];        // side planes; positive distance lies outside
-  D3DXVECTOR3 eye;           // world position
-  D3DXVECTOR3 corners[4];    // unit directions through the viewport corners, in order round it
-  float width = 0;           // viewport in pixels
+  D3DXPLANE sides[4];      // side planes; positive distance lies outside
+  D3DXVECTOR3 eye;         // world position
+  D3DXVECTOR3 corners[4];  // unit directions through the viewport corners, in order round it
+  float width = 0;         // viewport in pixels
   float height = 0;
 };
 
@@ -50,9 +50,7 @@ class enSceneHooks {
   virtual bool feedTree(enTransform* node) { return false; }
   virtual void addOuterObject(enTransform* node) {}
   // The first node of the tree whose Parent is parent and whose type is type.
-  virtual enEffect* findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE type) {
-    return nullptr;
-  }
+  virtual enEffect* findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE type) { return nullptr; }
   // The nodes of a class within distance of a point.
   virtual void findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at,
                                                   float distance, std::vector<enTransform*>* out) {}

@@ -17,7 +17,9 @@ enSimpleScriptInstruction& enSimpleScriptInstruction::operator=(
   return *this;
 }
 
-enSimpleScriptInstruction::~enSimpleScriptInstruction() { SAFE_DELETE(Params); }
+enSimpleScriptInstruction::~enSimpleScriptInstruction() {
+  SAFE_DELETE(Params);
+}
 
 enSimpleScript& enSimpleScript::operator=(const enSimpleScript& other) {
   if (this == &other) return *this;
@@ -28,12 +30,15 @@ enSimpleScript& enSimpleScript::operator=(const enSimpleScript& other) {
   return *this;
 }
 
-enSimpleScript::~enSimpleScript() { SAFE_DELETE_ARRAY(Instructions); }
+enSimpleScript::~enSimpleScript() {
+  SAFE_DELETE_ARRAY(Instructions);
+}
 
 void enSimpleScript::apiSetSize(unsigned long n) {
   // Held until every kept step is copied, so a failed copy leaks nothing
   // and leaves the script as it was.
-  std::unique_ptr<enSimpleScriptInstruction[]> steps(n ? new enSimpleScriptInstruction[n] : nullptr);
+  std::unique_ptr<enSimpleScriptInstruction[]> steps(n ? new enSimpleScriptInstruction[n]
+                                                       : nullptr);
   for (unsigned long i = 0; i < n && i < Count; ++i) steps[i] = Instructions[i];
   SAFE_DELETE_ARRAY(Instructions);
   Instructions = steps.release();

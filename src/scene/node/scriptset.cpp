@@ -13,7 +13,9 @@ bool validType(EN_COMMAND_TYPE type) {
 }
 }  // namespace
 
-enScriptSet::~enScriptSet() { clear(); }
+enScriptSet::~enScriptSet() {
+  clear();
+}
 
 void enScriptSet::clear() {
   for (uint32_t i = 0; i < kCommandTypeCount; ++i) {

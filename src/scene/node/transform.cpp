@@ -114,11 +114,13 @@ void enTransform::setParentNode(enTransform* parent) {
   if (Parent) Parent->mParentOf.insert(this);
 }
 
-void enTransform::lua_setParent(enTransform* t) { setParentNode(t); }
+void enTransform::lua_setParent(enTransform* t) {
+  setParentNode(t);
+}
 
 D3DXMATRIX* enTransform::getVisualizationTransform(D3DXMATRIX* out, int identityBase,
-                                                   int landRegion, unsigned long x,
-                                                   unsigned long y, int noRotation) {
+                                                   int landRegion, unsigned long x, unsigned long y,
+                                                   int noRotation) {
   if (identityBase)
     D3DXMatrixIdentity(out);
   else
@@ -163,11 +165,12 @@ float planeHeight(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3&
   if (std::fabs(n.y) < 1e-6f) return a.y;
   return a.y - (n.x * (x - a.x) + n.z * (z - a.z)) / n.y;
 }
-D3DXVECTOR3 upward(D3DXVECTOR3 n) { return n.y < 0 ? -n : n; }
+D3DXVECTOR3 upward(D3DXVECTOR3 n) {
+  return n.y < 0 ? -n : n;
+}
 }  // namespace
 
-void enTransform::setLocalOrientationLandRelative(const D3DXVECTOR3* target,
-                                                  const D3DXVECTOR3*) {
+void enTransform::setLocalOrientationLandRelative(const D3DXVECTOR3* target, const D3DXVECTOR3*) {
   enSceneHooks* hooks = sceneHooks();
   D3DXVECTOR3 p;
   getWorldPosition(&p);

@@ -9,9 +9,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "engine/base/resource.h"
 #include "engine/device/shadinggroup.h"
 #include "engine/mesh/animationstate.h"
-#include "engine/base/resource.h"
 #include "scene/node/commanddata.h"
 #include "scene/node/effectparameters.h"
 #include "scene/node/interpolator.h"
@@ -79,8 +79,12 @@ class enTransform : public enResource {
   virtual const char* getResFileName(unsigned long) { return nullptr; }
   // Appends a copy of curve driving the member it names; returns 0.
   virtual int AddInterpolatorInstance(enInterpolator* curve, unsigned long member, float startTime);
-  virtual D3DXVECTOR3* getWorldTargettingPosition(D3DXVECTOR3* out) { return getWorldPosition(out); }
-  virtual D3DXMATRIX* getWorldTargettingTransform(D3DXMATRIX* out) { return getWorldTransform(out); }
+  virtual D3DXVECTOR3* getWorldTargettingPosition(D3DXVECTOR3* out) {
+    return getWorldPosition(out);
+  }
+  virtual D3DXMATRIX* getWorldTargettingTransform(D3DXMATRIX* out) {
+    return getWorldTransform(out);
+  }
   // 0 while a command runs; else 1 when every child reports exactly 1.
   virtual int IsAllProgramsStopped();
   // 1 when every child's IsAllProgramsStopped is exactly 1.

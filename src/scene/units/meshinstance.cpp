@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 #include "scene/node/boundingbox.h"
@@ -47,13 +47,16 @@ enRigidSkinnedMesh* loadMesh(const char* name) {
 
 }  // namespace
 
-int vRound(float x) { return x > 0 ? static_cast<int>(x + 0.5f) : static_cast<int>(x - 0.5f); }
+int vRound(float x) {
+  return x > 0 ? static_cast<int>(x + 0.5f) : static_cast<int>(x - 0.5f);
+}
 
-enMeshInstance::enMeshInstance(const enMap*, const char* name, D3DXVECTOR3* position,
-                               D3DXVECTOR3*, unsigned long uid, unsigned long type) {
+enMeshInstance::enMeshInstance(const enMap*, const char* name, D3DXVECTOR3* position, D3DXVECTOR3*,
+                               unsigned long uid, unsigned long type) {
   DamageAmount = 0;
   enRigidSkinnedMesh* mesh = loadMesh(name);
-  if (!mesh) sMeshInstanceLog.error("Unit model mesh %s could not be loaded", name ? name : "(null)");
+  if (!mesh)
+    sMeshInstanceLog.error("Unit model mesh %s could not be loaded", name ? name : "(null)");
   Initialize(name, mesh, position, uid, type);
 }
 
@@ -106,7 +109,7 @@ void enMeshInstance::Initialize(const char* name, enRigidSkinnedMesh* mesh, D3DX
     RigidMesh->FindChildBones(i, kAnyBoneType, below.data(), &found);
     if (found > enBoneTransform::kMaxDescendants)
       sMeshInstanceLog.error("Mesh %s: bone %u has %u bones below it; only the first %u are kept",
-                name ? name : "(given)", i, found, enBoneTransform::kMaxDescendants);
+                             name ? name : "(given)", i, found, enBoneTransform::kMaxDescendants);
     bone->DescendantCount = std::min(found, enBoneTransform::kMaxDescendants);
     for (uint32_t k = 0; k < bone->DescendantCount; ++k) bone->Descendants[k] = Bones[below[k]];
     bone->setTransformOwner(this);
@@ -116,10 +119,18 @@ void enMeshInstance::Initialize(const char* name, enRigidSkinnedMesh* mesh, D3DX
     enBoneTransform* bone = Bones[i];
     bone->OrientationMode = 4;
     switch (RigidMesh->bones[i].type) {
-      case kBoneTurret: bone->ScriptSetIndex = d.boneScriptSet3; break;
-      case kBoneGun: bone->ScriptSetIndex = d.boneScriptSet4; break;
-      case kBoneShadowReach: bone->ScriptSetIndex = kShadowBoneScriptSet; break;
-      default: bone->ScriptSetIndex = d.boneScriptSetOther; break;
+      case kBoneTurret:
+        bone->ScriptSetIndex = d.boneScriptSet3;
+        break;
+      case kBoneGun:
+        bone->ScriptSetIndex = d.boneScriptSet4;
+        break;
+      case kBoneShadowReach:
+        bone->ScriptSetIndex = kShadowBoneScriptSet;
+        break;
+      default:
+        bone->ScriptSetIndex = d.boneScriptSetOther;
+        break;
     }
   }
 
@@ -314,8 +325,8 @@ void enMeshInstance::CompleteBonesTransforms(enShadingGroup* group, unsigned lon
   getVisualizationTransform(&a, 1, 1, x, y, 0);
   getVisualizationTransform(&b, 0, 1, x, y, 0);
   // Never past either palette: the smaller of the two skeletons' counts.
-  const size_t count = std::min<size_t>({group->boneCount, owner->PaletteMatrices.size(),
-                                         owner->CombinedMatrices.size()});
+  const size_t count = std::min<size_t>(
+      {group->boneCount, owner->PaletteMatrices.size(), owner->CombinedMatrices.size()});
   auto* out = const_cast<D3DMATRIX*>(group->boneMatrices);
   for (size_t i = 0; i < count; ++i) {
     D3DXMATRIX m;
@@ -490,11 +501,16 @@ void enMeshInstance::lua_applyDamage(float damage) {
 
 void enMeshInstance::setLifeAmount(float life) {
   LifeAmount = life;
-  if (life >= 0.75f) DamageAmount = 0;
-  else if (life >= 0.5f) DamageAmount = 1;
-  else if (life >= 0.25f) DamageAmount = 2;
-  else if (life > 0) DamageAmount = 3;
-  else DamageAmount = 4;
+  if (life >= 0.75f)
+    DamageAmount = 0;
+  else if (life >= 0.5f)
+    DamageAmount = 1;
+  else if (life >= 0.25f)
+    DamageAmount = 2;
+  else if (life > 0)
+    DamageAmount = 3;
+  else
+    DamageAmount = 4;
   fetchSkinTextures();
 }
 

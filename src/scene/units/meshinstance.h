@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/mesh/mesh.h"
 #include "engine/device/texture.h"
+#include "engine/mesh/mesh.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectdescription.h"
 
@@ -42,8 +42,8 @@ class enMeshInstance : public enEffect {
   // Loads the mesh through the engine's cache and builds the bone nodes;
   // without the mesh the model is inert (valid() false) and the caller must
   // not keep it.
-  enMeshInstance(const enMap* map, const char* name, D3DXVECTOR3* position,
-                 D3DXVECTOR3* direction, unsigned long uid, unsigned long type);
+  enMeshInstance(const enMap* map, const char* name, D3DXVECTOR3* position, D3DXVECTOR3* direction,
+                 unsigned long uid, unsigned long type);
   // The same over a mesh the caller already holds (one reference is taken).
   enMeshInstance(enRigidSkinnedMesh* mesh, D3DXVECTOR3* position, unsigned long uid,
                  unsigned long type);

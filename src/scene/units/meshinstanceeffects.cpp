@@ -13,10 +13,14 @@ namespace {
 
 constexpr float kTwoTo31 = 2147483648.0f;
 
-EN_EFFECT_TYPE effect(int32_t t) { return EN_EFFECT_TYPE{t}; }
+EN_EFFECT_TYPE effect(int32_t t) {
+  return EN_EFFECT_TYPE{t};
+}
 
 // A command type as the scene's commands take it.
-EN_COMMAND_TYPE command(int32_t t) { return EN_COMMAND_TYPE{t}; }
+EN_COMMAND_TYPE command(int32_t t) {
+  return EN_COMMAND_TYPE{t};
+}
 
 }  // namespace
 
@@ -106,8 +110,12 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
     if (enEffect* bullet = bone->apiFindBulletEffect(nullptr)) bone->apiRemoveEffect(bullet);
   };
   switch (static_cast<int32_t>(type)) {
-    case 12: forRole(kBoneTurret, [&](enBoneTransform* b) { copyAndStart(b); }); return 0;
-    case 13: forRole(kBoneGun, [&](enBoneTransform* b) { copyAndStart(b); }); return 0;
+    case 12:
+      forRole(kBoneTurret, [&](enBoneTransform* b) { copyAndStart(b); });
+      return 0;
+    case 13:
+      forRole(kBoneGun, [&](enBoneTransform* b) { copyAndStart(b); });
+      return 0;
     case 19:
       if (LoadedWeaponEffect != 0)
         forRole(kBoneFireSpot, [&](enBoneTransform* b) { b->apiAddEffect(LoadedWeaponEffect, p); });
@@ -121,7 +129,9 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
       updateHitPointsIndicator();
       return 0;
     }
-    case 42: debris(p ? p->radius : 0); return 0;
+    case 42:
+      debris(p ? p->radius : 0);
+      return 0;
     case 68:
       if (Role6WeaponEffect != 0)
         forRole(kBoneWeapon6, [&](enBoneTransform* b) { b->apiAddEffect(Role6WeaponEffect, p); });
@@ -132,9 +142,15 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
         b->apiAddEffect(effect(72), block);
       });
       return 0;
-    case 74: forRole(kBoneTrack, [&](enBoneTransform* b) { b->apiRemoveEffect(effect(72), 0); }); return 0;
-    case 104: forRole(kBoneTurret, [&](enBoneTransform* b) { b->apiAddEffect(effect(22), p); }); return 0;
-    case 128: standUp(); return 0;
+    case 74:
+      forRole(kBoneTrack, [&](enBoneTransform* b) { b->apiRemoveEffect(effect(72), 0); });
+      return 0;
+    case 104:
+      forRole(kBoneTurret, [&](enBoneTransform* b) { b->apiAddEffect(effect(22), p); });
+      return 0;
+    case 128:
+      standUp();
+      return 0;
     case 170:
     case 172: {
       const bool spots = static_cast<int32_t>(type) == 170;
@@ -155,8 +171,10 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
         enEffect* bullet = b->apiFindBulletEffect(nullptr);
         if (!bullet) return;
         done = true;
-        if (static_cast<int32_t>(type) == 175) bullet->apiExecuteCommand(&CurrentCommand, 0);
-        else b->apiRemoveEffect(bullet);
+        if (static_cast<int32_t>(type) == 175)
+          bullet->apiExecuteCommand(&CurrentCommand, 0);
+        else
+          b->apiRemoveEffect(bullet);
       });
       return 0;
     }
@@ -168,14 +186,18 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
         b->apiAddEffect(effect(217), block);
       });
       return 0;
-    case 214: forRole(kBoneRotor, [&](enBoneTransform* b) { b->apiRemoveEffect(effect(217), 0); }); return 0;
+    case 214:
+      forRole(kBoneRotor, [&](enBoneTransform* b) { b->apiRemoveEffect(effect(217), 0); });
+      return 0;
     case 215:
       forRole(kBoneSpinner, [&](enBoneTransform* b) {
         block->speed = 6.0f;
         b->apiAddEffect(effect(217), block);
       });
       return 0;
-    case 216: forRole(kBoneSpinner, [&](enBoneTransform* b) { b->apiRemoveEffect(effect(217), 0); }); return 0;
+    case 216:
+      forRole(kBoneSpinner, [&](enBoneTransform* b) { b->apiRemoveEffect(effect(217), 0); });
+      return 0;
     case 225: {
       const float value = LifeAmount - CurrentCommand.Value;
       CurrentCommand.Value = value;
@@ -197,11 +219,12 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
       copyAndStart(bone);
       return 0;
     }
-    case 285: return 0;
+    case 285:
+      return 0;
     case 295: {
       if (!p) return 0;
-      if (enBoneTransform* bone = findBone(static_cast<EN_BONE_TYPE>(p->boneType),
-                                           static_cast<int32_t>(p->index)))
+      if (enBoneTransform* bone =
+              findBone(static_cast<EN_BONE_TYPE>(p->boneType), static_cast<int32_t>(p->index)))
         CurrentCommand.EffectHost = bone;
       return 0;
     }
@@ -220,8 +243,12 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
       });
       return 0;
     }
-    case 368: forRole(kBoneFireSpot, removeBullet); return 0;
-    case 369: forRole(kBoneWeapon6, removeBullet); return 0;
+    case 368:
+      forRole(kBoneFireSpot, removeBullet);
+      return 0;
+    case 369:
+      forRole(kBoneWeapon6, removeBullet);
+      return 0;
     case 372: {
       const EN_EFFECT_TYPE t = loadType(LoadedWeaponEffect);
       if (enBoneTransform* spot = findBone(kBoneFireSpot, CurrentCommand.HexX))
@@ -240,7 +267,9 @@ enAddResult enMeshInstance::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameters
       for (enBoneTransform* bone : Bones) bone->setLocalTransform(&identity);
       return 0;
     }
-    case 433: flyingDebris(); return 0;
+    case 433:
+      flyingDebris();
+      return 0;
     default:
       return enTransform::apiAddEffect(type, p);
   }

@@ -12,8 +12,8 @@ namespace Windows {
 
 namespace {
 
-const enForestSet kSetA = {{{{{316, 36}}, 1}, {{{318, 30}}, 1}, {{{316, 36}, {318, 30}, {306, 30}, {317, 15}}, 4}},
-                           3};
+const enForestSet kSetA = {
+    {{{{316, 36}}, 1}, {{{318, 30}}, 1}, {{{316, 36}, {318, 30}, {306, 30}, {317, 15}}, 4}}, 3};
 const enForestSet kSetB = {{{{{324, 38}, {325, 30}, {326, 38}}, 3}}, 1};
 const enForestSet kSetC = {{{{{304, 36}, {305, 30}}, 2}}, 1};
 
@@ -72,10 +72,14 @@ class TreeGrid {
       }
     return false;
   }
-  void add(const LOGIC_FOREST_REC& t, size_t index) { mCells[key(cell(t.x), cell(t.z))].push_back(index); }
+  void add(const LOGIC_FOREST_REC& t, size_t index) {
+    mCells[key(cell(t.x), cell(t.z))].push_back(index);
+  }
 
  private:
-  long cell(int v) const { return v >= 0 ? v / mSide : -((-static_cast<long>(v) + mSide - 1) / mSide); }
+  long cell(int v) const {
+    return v >= 0 ? v / mSide : -((-static_cast<long>(v) + mSide - 1) / mSide);
+  }
   static uint64_t key(long i, long j) {
     return (static_cast<uint64_t>(i) << 32) ^ (static_cast<uint64_t>(j) & 0xFFFFFFFFu);
   }
@@ -91,7 +95,8 @@ const enForestSet& forestSet(int which) {
   return kSetA;
 }
 
-std::vector<LOGIC_FOREST_REC> planRandomForest(int which, const XLogicMap& logic, const enMap& map) {
+std::vector<LOGIC_FOREST_REC> planRandomForest(int which, const XLogicMap& logic,
+                                               const enMap& map) {
   const enForestSet& set = forestSet(which);
   int groups = 0;
   const std::vector<int> grid = groupForestHexes(logic, &groups);

@@ -12,10 +12,10 @@
 namespace Windows {
 
 inline constexpr size_t kVegetationRecordSize = 148;
-inline constexpr size_t kVegetationTypeOffset = 0;       // int32 effect type
-inline constexpr size_t kVegetationPositionOffset = 4;   // three floats
-inline constexpr size_t kVegetationDirectionOffset = 16; // three floats, not read back
-inline constexpr size_t kVegetationPaddingOffset = 28;   // zero bytes to the end
+inline constexpr size_t kVegetationTypeOffset = 0;        // int32 effect type
+inline constexpr size_t kVegetationPositionOffset = 4;    // three floats
+inline constexpr size_t kVegetationDirectionOffset = 16;  // three floats, not read back
+inline constexpr size_t kVegetationPaddingOffset = 28;    // zero bytes to the end
 // Records read from one file at most.
 inline constexpr size_t kVegetationMaxRecords = 1u << 18;
 

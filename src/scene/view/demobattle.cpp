@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "dx8/core/d3dx8math.h"
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
@@ -70,7 +70,8 @@ uint16_t demoGammaEntry(int i) {
 }
 
 enPlayer::~enPlayer() {
-  if (enCamera* camera = firstCamera(); camera && mCameraModeSaved) camera->setSpecialCameraMode(mSavedCameraMode);
+  if (enCamera* camera = firstCamera(); camera && mCameraModeSaved)
+    camera->setSpecialCameraMode(mSavedCameraMode);
   if (mRampChanged) {
     if (IDirect3DDevice8* device = gammaDevice()) device->SetGammaRamp(0, &mSavedRamp);
   }
@@ -102,7 +103,8 @@ void enPlayer::Initialize() {
   mWork = mMaster;
 }
 
-void enPlayer::Setup(int id, COLOR colour, UNIT_TYPE type, int x, int y, float life, float maxLife) {
+void enPlayer::Setup(int id, COLOR colour, UNIT_TYPE type, int x, int y, float life,
+                     float maxLife) {
   Setup2(id, colour, type, x, y, life, maxLife, 0, 0);
 }
 
@@ -136,7 +138,9 @@ void enPlayer::Pause(uint32_t code, float value) {
   c.amount = value;
 }
 
-void enPlayer::PlaySpeed(float scale) { Pause(kDemoTimeScale, scale); }
+void enPlayer::PlaySpeed(float scale) {
+  Pause(kDemoTimeScale, scale);
+}
 
 void enPlayer::Kill(int id) {
   COMMAND_DATA& c = mMaster.emplace_back();
@@ -151,7 +155,8 @@ void enPlayer::Move(int id, std::initializer_list<XPOS> path) {
   for (const XPOS& p : path) c.path.push_back(p);
 }
 
-void enPlayer::appendCamera(uint32_t code, float yaw, float pitch, float roll, const float position[3]) {
+void enPlayer::appendCamera(uint32_t code, float yaw, float pitch, float roll,
+                            const float position[3]) {
   COMMAND_DATA& c = mMaster.emplace_back();
   c.code = code;
   D3DXMATRIX m;
@@ -172,7 +177,8 @@ void enPlayer::Init1() {
 
   // 1
   PlaySpeed(1.0f);
-  appendCamera(kDemoPlaceCamera, kDemoCameraYaw, kDemoCameraPitch, kDemoCameraRoll, kDemoCameraPosition);
+  appendCamera(kDemoPlaceCamera, kDemoCameraYaw, kDemoCameraPitch, kDemoCameraRoll,
+               kDemoCameraPosition);
   // 2
   wait(5);
   setup(37, 23, 5, 26);
@@ -438,7 +444,9 @@ void enPlayer::Init0() {
   for (int id = 1; id <= 9; ++id) Kill(id);
 }
 
-void enPlayer::Reset() { mWork = mMaster; }
+void enPlayer::Reset() {
+  mWork = mMaster;
+}
 
 void enPlayer::apiUpdate(float frameTime) {
   mWait -= frameTime;
@@ -448,8 +456,10 @@ void enPlayer::apiUpdate(float frameTime) {
     XSmartLog::WriteInfo("\t\tallocations amount:%i", allocSumm);
     XSmartLog::WriteInfo("\t\tunknown pointers:%i", unknownPointers);
     const enResourceManager* cache = engineResources();
-    XSmartLog::WriteInfo("\t\tRL[Shared] size:%d", cache ? static_cast<int>(cache->sharedList().size()) : 0);
-    XSmartLog::WriteInfo("\t\tRL[Private] size:%d", cache ? static_cast<int>(cache->privateList().size()) : 0);
+    XSmartLog::WriteInfo("\t\tRL[Shared] size:%d",
+                         cache ? static_cast<int>(cache->sharedList().size()) : 0);
+    XSmartLog::WriteInfo("\t\tRL[Private] size:%d",
+                         cache ? static_cast<int>(cache->privateList().size()) : 0);
     Initialize();
     return;
   }

@@ -10,8 +10,8 @@
 #include <list>
 
 #include "dx8/core/d3d8types.h"
-#include "rules/data/hooks.h"
 #include "rules/board/unittype.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -31,7 +31,9 @@ inline constexpr float kDemoCameraPosition[3] = {900.0f, 335.0f, -990.0f};
 inline constexpr int32_t kDemoWinterEffect = 411;
 
 // A player step code (170 to 175).
-inline bool isDemoPlayerCode(uint32_t code) { return code >= kDemoWait && code <= kDemoWaitForCamera; }
+inline bool isDemoPlayerCode(uint32_t code) {
+  return code >= kDemoWait && code <= kDemoWaitForCamera;
+}
 // The 25-December gamma ramp entry i (0 to 255).
 uint16_t demoGammaEntry(int i);
 

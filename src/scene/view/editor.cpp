@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/base/resource.h"
-#include "engine/input/input.h"
+#include "engine/core/engine.h"
 #include "engine/device/buffers.h"
+#include "engine/input/input.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
@@ -19,12 +19,12 @@
 #include "scene/base/hooks.h"
 #include "scene/base/random.h"
 #include "scene/camera/camera.h"
-#include "scene/vegetation/forest.h"
-#include "scene/vegetation/vegetationfile.h"
 #include "scene/map/map.h"
 #include "scene/node/effect.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/node/geometryshapes.h"
+#include "scene/vegetation/forest.h"
+#include "scene/vegetation/vegetationfile.h"
 #include "scene/view/viewgamescreen.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
@@ -49,9 +49,15 @@ constexpr int kAlienModelsFirst = 135, kAlienModelsLast = 147, kAlienModelsSkip 
 constexpr int kExtraModels[] = {156, 157};
 constexpr int kVegetationFirst = 304, kVegetationLast = 329;
 
-X3DViewport* view() { return X3DViewport::World; }
-enWorld* world() { return view() ? view()->getWorld() : nullptr; }
-enWorldPatch* rootPatch() { return world() ? world()->root() : nullptr; }
+X3DViewport* view() {
+  return X3DViewport::World;
+}
+enWorld* world() {
+  return view() ? view()->getWorld() : nullptr;
+}
+enWorldPatch* rootPatch() {
+  return world() ? world()->root() : nullptr;
+}
 
 void feedToWorld(enTransform* node) {
   enWorld* w = world();
@@ -66,7 +72,9 @@ enInput* input() {
   enEngine* engine = enEngine::theEngine;
   return engine ? engine->mInput : nullptr;
 }
-bool pressed(const enKeyboard& k, int key) { return k.wentDown(key); }
+bool pressed(const enKeyboard& k, int key) {
+  return k.wentDown(key);
+}
 bool clicked(const enMouse& m, int button) {
   return m.mButtons[button] != 0 && m.mPrevButtons[button] == 0;
 }
@@ -123,7 +131,9 @@ std::vector<D3DXVECTOR3> smoothBank(const std::list<enTransform*>& bank) {
 
 enEditor::enEditor() = default;
 
-enEditor::~enEditor() { Cleanup(); }
+enEditor::~enEditor() {
+  Cleanup();
+}
 
 void enEditor::Initialize() {
   SAFE_RELEASE(polys);
@@ -140,8 +150,8 @@ void enEditor::specialInitialize() {
     if (!preview) return static_cast<enEffect*>(nullptr);
     preview->setCameraSpaceFlag(1);
     preview->setLocalPosition(0.0f, y, z);
-    preview->ShadingGroup.scale[0] = preview->ShadingGroup.scale[1] = preview->ShadingGroup.scale[2] =
-        scale;
+    preview->ShadingGroup.scale[0] = preview->ShadingGroup.scale[1] =
+        preview->ShadingGroup.scale[2] = scale;
     mCatalogue.push_front({preview, EN_EFFECT_TYPE{type}});
     return preview;
   };
@@ -184,9 +194,10 @@ void enEditor::registerEffect(EN_EFFECT_TYPE placed, EN_EFFECT_TYPE previewType)
   if (preview) {
     preview->setLocalPosition(0.0f, -25.0f, 50.0f);
     preview->setCameraSpaceFlag(1);
-    const float scale = effectsFactory()->getEffectClassType(previewType) == kParticleClass ? 2.0f : 0.1f;
-    preview->ShadingGroup.scale[0] = preview->ShadingGroup.scale[1] = preview->ShadingGroup.scale[2] =
-        scale;
+    const float scale =
+        effectsFactory()->getEffectClassType(previewType) == kParticleClass ? 2.0f : 0.1f;
+    preview->ShadingGroup.scale[0] = preview->ShadingGroup.scale[1] =
+        preview->ShadingGroup.scale[2] = scale;
   }
   mCatalogue.push_front({preview, placed});
   if (preview) {
@@ -395,7 +406,8 @@ void enEditor::loadVegetation(const char* path) {
   readVegetationRecords(file, &records);
   std::fclose(file);
   for (const enVegetationRecord& r : records) {
-    if (!std::isfinite(r.position.x) || !std::isfinite(r.position.y) || !std::isfinite(r.position.z))
+    if (!std::isfinite(r.position.x) || !std::isfinite(r.position.y) ||
+        !std::isfinite(r.position.z))
       continue;
     enEffect* e = PlaceCurrentEffect(EN_EFFECT_TYPE{r.type});
     if (!e) continue;

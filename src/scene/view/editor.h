@@ -16,8 +16,8 @@ class enString;
 class enTransform;
 
 // Effect types with a role of their own in the editor.
-inline constexpr int kEditorSingleType = 816;    // one at most: a click moves it
-inline constexpr int kEditorFactoryPlaced = 817; // stays where the factory puts it
+inline constexpr int kEditorSingleType = 816;     // one at most: a click moves it
+inline constexpr int kEditorFactoryPlaced = 817;  // stays where the factory puts it
 inline constexpr int kEditorLeftBank = 818;
 inline constexpr int kEditorRightBank = 819;
 inline constexpr int kEditorRiver = 820;

@@ -8,18 +8,18 @@
 #include <cstring>
 #include <random>
 
-#include "engine/core/engine.h"
+#include "dx8/sound/dsound_types.h"
 #include "engine/base/resource.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/device/device.h"
+#include "engine/device/texture.h"
 #include "engine/device/vertexshader.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/resource/resourcemanager.h"
-#include "engine/device/texture.h"
 #include "engine/sound/soundcontroller.h"
 #include "engine/sound/soundmanager.h"
-#include "dx8/sound/dsound_types.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
 #include "rules/board/mapfile.h"
@@ -87,7 +87,9 @@ void setMaterialKind(enTransform* node, EN_MATERIAL_TYPE kind) {
     for (int i = 0; i < 3; ++i) node->PassShadingGroups[i].materialType = kind;
 }
 
-bool showIntro() { return enVelkorProfile::GetInt("Misc", "ShowIntro", 1) != 0; }
+bool showIntro() {
+  return enVelkorProfile::GetInt("Misc", "ShowIntro", 1) != 0;
+}
 
 }  // namespace
 
@@ -107,7 +109,9 @@ void X3DViewport::Uninitialize() {
   view->Invalidate();
 }
 
-X3DViewport* X3DViewport::live() { return gLiveView; }
+X3DViewport* X3DViewport::live() {
+  return gLiveView;
+}
 
 X3DViewport::X3DViewport() {
   seedSceneRand(SeedSource ? SeedSource() : 0);
@@ -132,7 +136,9 @@ X3DViewport::~X3DViewport() {
   if (gLiveView == this) gLiveView = nullptr;
 }
 
-enCamera* X3DViewport::camera() { return firstCamera(); }
+enCamera* X3DViewport::camera() {
+  return firstCamera();
+}
 
 // ---- Hooks of the loaded map ----------------------------------------------
 
@@ -205,7 +211,8 @@ void X3DViewport::Load(const char* name) {
     }
   }
   if (enRenderer* renderer = engineRenderer()) renderer->initializeWaterSolver();
-  if (enEngine::theEngine && enEngine::theEngine->mInput) enEngine::theEngine->mInput->flushBuffers();
+  if (enEngine::theEngine && enEngine::theEngine->mInput)
+    enEngine::theEngine->mInput->flushBuffers();
   mMapLoaded = 1;
 }
 
@@ -303,7 +310,8 @@ void X3DViewport::InitializeSky() {
 
 void X3DViewport::InitializeLighting() {
   if (enCamera* shadows = secondCamera())
-    shadows->setLocalPosition(mMap->mLightDirection[0], mMap->mLightDirection[1], mMap->mLightDirection[2]);
+    shadows->setLocalPosition(mMap->mLightDirection[0], mMap->mLightDirection[1],
+                              mMap->mLightDirection[2]);
   enSceneDescription* scene = enEngine::theEngine ? enEngine::theEngine->mScene : nullptr;
   if (!scene) return;
   D3DXVECTOR3 d(mMap->mLightDirection[0], mMap->mLightDirection[1], mMap->mLightDirection[2]);
@@ -321,8 +329,8 @@ void X3DViewport::InitializeForest() {
     if (std::find(std::begin(kUnplantedTrees), std::end(kUnplantedTrees), tree.type) !=
         std::end(kUnplantedTrees))
       continue;
-    enEffect* e = effectsFactory()->apiAddEffect(EN_EFFECT_TYPE{static_cast<int32_t>(tree.type)}, nullptr,
-                                                 nullptr);
+    enEffect* e = effectsFactory()->apiAddEffect(EN_EFFECT_TYPE{static_cast<int32_t>(tree.type)},
+                                                 nullptr, nullptr);
     if (!e) continue;
     e->setLocalPosition(&tree.position);
     e->apiUpdate(kViewportFirstUpdate);
@@ -481,7 +489,9 @@ void X3DViewport::destroyPlayer() {
 
 // ---- The game state's view hooks ------------------------------------------
 
-const char* X3DViewport::GetLoadedMapName() { return mMap ? mMapName.get() : nullptr; }
+const char* X3DViewport::GetLoadedMapName() {
+  return mMap ? mMapName.get() : nullptr;
+}
 
 void X3DViewport::GetMapSize(int& cellsWide, int& cellsHigh, float& cellWidth, float& cellDepth) {
   cellsWide = mMap ? static_cast<int>(mMap->mGridWidth) : 0;
@@ -512,9 +522,13 @@ void X3DViewport::InitSmallMap(const char*) {}
 
 // ---- The renderer's view hooks --------------------------------------------
 
-bool X3DViewport::gameScreen() { return XViewGameScreen::theScreen != nullptr; }
+bool X3DViewport::gameScreen() {
+  return XViewGameScreen::theScreen != nullptr;
+}
 
-float X3DViewport::waterLevel() { return mMap ? mMap->mSeaLevel : 0.0f; }
+float X3DViewport::waterLevel() {
+  return mMap ? mMap->mSeaLevel : 0.0f;
+}
 
 void X3DViewport::patchScale(float* x, float* y) {
   float width = 0, depth = 0;
@@ -526,7 +540,8 @@ void X3DViewport::patchScale(float* x, float* y) {
   }
 }
 
-void X3DViewport::setViewport(const D3DVIEWPORT8& viewport, float fov, float nearPlane, float farPlane) {
+void X3DViewport::setViewport(const D3DVIEWPORT8& viewport, float fov, float nearPlane,
+                              float farPlane) {
   if (enCamera* cam = camera()) cam->apiSetViewPort(&viewport, fov, nearPlane, farPlane);
 }
 
@@ -581,7 +596,8 @@ IDirect3DSurface8* X3DViewport::createDepthSurface(unsigned side) {
   enDevice* device = engineDevice();
   IDirect3DDevice8* d3d = device ? device->device() : nullptr;
   IDirect3DSurface8* surface = nullptr;
-  if (!d3d || d3d->CreateDepthStencilSurface(side, side, D3DFMT_D16, D3DMULTISAMPLE_NONE, &surface) < 0)
+  if (!d3d ||
+      d3d->CreateDepthStencilSurface(side, side, D3DFMT_D16, D3DMULTISAMPLE_NONE, &surface) < 0)
     return nullptr;
   return surface;
 }
@@ -603,7 +619,9 @@ void X3DViewport::release(enTexture* texture) {
   if (texture) texture->Release();
 }
 
-HRESULT X3DViewport::renderEffect(enEffect* effect) { return effect ? effect->apiRenderEffect() : 0; }
+HRESULT X3DViewport::renderEffect(enEffect* effect) {
+  return effect ? effect->apiRenderEffect() : 0;
+}
 
 // ---- The device's light-source query --------------------------------------
 

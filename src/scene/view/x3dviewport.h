@@ -124,7 +124,8 @@ class X3DViewport : public XWin,
   bool hasMap() override { return mMapLoaded != 0; }
   float waterLevel() override;
   void patchScale(float* x, float* y) override;
-  void setViewport(const D3DVIEWPORT8& viewport, float fov, float nearPlane, float farPlane) override;
+  void setViewport(const D3DVIEWPORT8& viewport, float fov, float nearPlane,
+                   float farPlane) override;
   void viewMatrix(D3DXMATRIX* out) override;
   void projectionMatrix(D3DXMATRIX* out) override;
   void setProjectionMatrix(const D3DXMATRIX& m) override;

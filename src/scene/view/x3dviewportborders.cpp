@@ -54,7 +54,8 @@ void setMaterial(enTransform* node, const D3DMATERIAL8& material) {
 }
 
 void recolour(enWorld* world, unsigned long id, COLOR first, COLOR second) {
-  if (enEffect* node = findNode(world, id)) geometryShapes()->changeVertexMaterialColor(node, first, second);
+  if (enEffect* node = findNode(world, id))
+    geometryShapes()->changeVertexMaterialColor(node, first, second);
   if (XViewGameScreen::theScreen) HookBorderColorChanged();
 }
 
@@ -119,8 +120,10 @@ void X3DViewport::InitializeSurfs() {
     for (const enMapLine& line : coast) {
       const std::vector<D3DXVECTOR3> points(line.begin(), line.end());
       for (size_t start : surfChunkStarts(points.size())) {
-        const size_t end = points.size() - start <= kSurfLastChunk ? points.size() : start + kSurfChunk;
-        const enPolylines chunk{std::list<D3DXVECTOR3>(points.begin() + start, points.begin() + end)};
+        const size_t end =
+            points.size() - start <= kSurfLastChunk ? points.size() : start + kSurfChunk;
+        const enPolylines chunk{
+            std::list<D3DXVECTOR3>(points.begin() + start, points.begin() + end)};
         const float r = sceneRandUnit() * kSurfPhaseSpan;
         for (float phase : kSurfPhases) {
           enEffect* surf = shapes->newGeometryEffect();
@@ -223,10 +226,12 @@ void X3DViewport::changeHitPointsRepresentation(int) {
 }
 
 void X3DViewport::switchVegetationTransparency(unsigned long id, int seeThrough) {
-  if (enEngine* engine = enEngine::theEngine) engine->mParams.VegetationOpaque = seeThrough == 0 ? 1 : 0;
+  if (enEngine* engine = enEngine::theEngine)
+    engine->mParams.VegetationOpaque = seeThrough == 0 ? 1 : 0;
   XCountry* country = mCountries ? mCountries->Get(id) : nullptr;
   enWorldPatch* root = mWorld ? mWorld->root() : nullptr;
-  if (country && root) root->forceTransparencyUpdate(0, seeThrough == 1 ? 1 : 0, &country->land_hexes);
+  if (country && root)
+    root->forceTransparencyUpdate(0, seeThrough == 1 ? 1 : 0, &country->land_hexes);
 }
 
 void X3DViewport::CapitalColorChanged(enMeshInstance* capital, COLOR colour) {

@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/base/resource.h"
-#include "engine/core/profiler.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
+#include "engine/core/profiler.h"
 #include "engine/input/input.h"
 #include "platform/shell/windowcore.h"
-#include "rules/game/gamedata.h"
 #include "rules/data/hooks.h"
+#include "rules/game/gamedata.h"
 #include "scene/base/variation.h"
-#include "scene/camera/campath.h"
 #include "scene/camera/camera.h"
-#include "scene/view/editor.h"
+#include "scene/camera/campath.h"
 #include "scene/map/map.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/units/meshinstance.h"
+#include "scene/view/editor.h"
 #include "scene/view/viewgamescreen.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/world/world.h"
@@ -52,8 +52,12 @@ constexpr float kRecordingStep = 0.04f;
 constexpr float kNormalStep = 1.0f / 15.0f;
 constexpr float kNoPreviousPose = 1.0e10f;
 
-enEngine* engine() { return enEngine::theEngine; }
-enInput* viewportInput() { return engine() ? engine()->mInput : nullptr; }
+enEngine* engine() {
+  return enEngine::theEngine;
+}
+enInput* viewportInput() {
+  return engine() ? engine()->mInput : nullptr;
+}
 bool keyHeld(int key) {
   enInput* in = viewportInput();
   return in && in->mKeyboard.down(key);
@@ -62,7 +66,9 @@ bool keyPressed(int key) {
   enInput* in = viewportInput();
   return in && in->mKeyboard.wentDown(key);
 }
-float pausedFactor() { return engine() && engine()->isPaused() ? kPausedFactor : 1.0f; }
+float pausedFactor() {
+  return engine() && engine()->isPaused() ? kPausedFactor : 1.0f;
+}
 void setStepLimit(float limit) {
   if (engine() && engine()->mTimer) engine()->mTimer->mStepLimit = limit;
 }
@@ -292,8 +298,8 @@ void X3DViewport::ProcessInput() {
   if ((focus && focus != this && focus != game->window()) || !e || !e->mActive) return;
 
   XGameData* data = game->gameData();
-  const bool replaying = data && (data->game_phase == GPH_SHOW_MOVEMENT ||
-                                  (data->game_type & GT_REPLAY) != 0);
+  const bool replaying =
+      data && (data->game_phase == GPH_SHOW_MOVEMENT || (data->game_type & GT_REPLAY) != 0);
   const bool blocked = replaying && game->pauseWord() != 1;
   enInput* in = viewportInput();
   const int cx = in ? in->mMouse.mX : 0, cy = in ? in->mMouse.mY : 0;
@@ -357,7 +363,8 @@ void X3DViewport::setCenteringMode(int on) {
   mCentring = mCentringForbidden ? 0 : on;
   enCamera* cam = camera();
   XGameData* data = gameData();
-  if (cam && cam->mTracker && (!XViewGameScreen::theScreen || (data && data->game_phase == GPH_SHOW_MOVEMENT)))
+  if (cam && cam->mTracker &&
+      (!XViewGameScreen::theScreen || (data && data->game_phase == GPH_SHOW_MOVEMENT)))
     mCentring = 0;
   if (gGodMode || (engine() && engine()->isPaused())) mCentring = 0;
 }

@@ -143,9 +143,10 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
       if (executor) {
         const XPOS from = hexOf(executor);
         const XPOS to = cmd->path.empty() ? XPOS() : cmd->path.back();
-        XSmartLog::WriteDebug("-------------MOVE :%s(%d)    From:(%d,%d)    To:(%d,%d) points number:(%d)",
-                              nameOf(executor), activeId, from.x, from.y, to.x, to.y,
-                              static_cast<int>(cmd->path.size()));
+        XSmartLog::WriteDebug(
+            "-------------MOVE :%s(%d)    From:(%d,%d)    To:(%d,%d) points number:(%d)",
+            nameOf(executor), activeId, from.x, from.y, to.x, to.y,
+            static_cast<int>(cmd->path.size()));
       } else {
         XSmartLog::WriteError("-------------MOVE :unit not found");
       }
@@ -154,7 +155,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
       if (executor)
         XSmartLog::WriteDebug("-------------SETUP :already exists :%d(%d)", cmd->kind, activeId);
       else
-        XSmartLog::WriteDebug("-------------SETUP :%d(%d)    Position:(%d,%d)", cmd->kind, activeId, hex.x, hex.y);
+        XSmartLog::WriteDebug("-------------SETUP :%d(%d)    Position:(%d,%d)", cmd->kind, activeId,
+                              hex.x, hex.y);
       break;
     case 4:
       if (executor) {
@@ -173,17 +175,18 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
         XSmartLog::WriteError("-------------FIRE :target not found");
       } else {
         const XPOS from = hexOf(executor), to = hexOf(target);
-        XSmartLog::WriteDebug("-------------FIRE :%s(%d)(From:(%d,%d))    Target:%s(%d)(To:(%d,%d))",
-                              nameOf(executor), activeId, from.x, from.y, nameOf(target), passiveId, to.x,
-                              to.y);
+        XSmartLog::WriteDebug(
+            "-------------FIRE :%s(%d)(From:(%d,%d))    Target:%s(%d)(To:(%d,%d))",
+            nameOf(executor), activeId, from.x, from.y, nameOf(target), passiveId, to.x, to.y);
       }
       break;
     case 163:
       if (executor) {
         const XPOS at = hexOf(executor);
-        XSmartLog::WriteDebug("-------------CHANGE_STATE :%s(%d)    Position:(%d,%d)\tLife:(%2.2f) MaxLife:(%d)",
-                              nameOf(executor), static_cast<int>(executor->mId), at.x, at.y,
-                              static_cast<double>(cmd->amount), cmd->damage);
+        XSmartLog::WriteDebug(
+            "-------------CHANGE_STATE :%s(%d)    Position:(%d,%d)\tLife:(%2.2f) MaxLife:(%d)",
+            nameOf(executor), static_cast<int>(executor->mId), at.x, at.y,
+            static_cast<double>(cmd->amount), cmd->damage);
       } else {
         XSmartLog::WriteError("-------------CHANGE_STATE :executor not found");
       }
@@ -196,17 +199,21 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
       } else {
         const XPOS from = hexOf(executor), to = hexOf(target);
         XSmartLog::WriteDebug(
-            "-------------CHANGE_BASE :%s(%d)(From:(%d,%d))(Number:%d)    Target:%s(%d)(To:(%d,%d))(Number:%d)",
-            nameOf(executor), activeId, from.x, from.y, hex.x, nameOf(target), passiveId, to.x, to.y, hex.y);
+            "-------------CHANGE_BASE :%s(%d)(From:(%d,%d))(Number:%d)    "
+            "Target:%s(%d)(To:(%d,%d))(Number:%d)",
+            nameOf(executor), activeId, from.x, from.y, hex.x, nameOf(target), passiveId, to.x,
+            to.y, hex.y);
       }
       break;
     case 19:
       if (executor) {
         const XPOS at = hexOf(executor);
-        const char* format = cmd->kind != 0 ? "-------------SELL_PLANE :%s(%d)    Position:(%d,%d) Number:(%d)"
-                             : cmd->id2  ? "-------------BUY_PLANE(human) :%s(%d)    Position:(%d,%d) Number:(%d)"
-                                         : "-------------BUY_PLANE(alien) :%s(%d)    Position:(%d,%d) Number:(%d)";
-        XSmartLog::WriteDebug(format, nameOf(executor), static_cast<int>(executor->mId), at.x, at.y, hex.x);
+        const char* format =
+            cmd->kind != 0 ? "-------------SELL_PLANE :%s(%d)    Position:(%d,%d) Number:(%d)"
+            : cmd->id2     ? "-------------BUY_PLANE(human) :%s(%d)    Position:(%d,%d) Number:(%d)"
+                       : "-------------BUY_PLANE(alien) :%s(%d)    Position:(%d,%d) Number:(%d)";
+        XSmartLog::WriteDebug(format, nameOf(executor), static_cast<int>(executor->mId), at.x, at.y,
+                              hex.x);
       } else {
         XSmartLog::WriteError("-------------BUY_PLANE :executor not found");
       }
@@ -257,7 +264,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
       }
       c.Type = kCmdSetup;
       if (!executor) {
-        enEffect* model = effectsFactory()->apiAddEffect(EN_EFFECT_TYPE{cmd->kind}, nullptr, nullptr);
+        enEffect* model =
+            effectsFactory()->apiAddEffect(EN_EFFECT_TYPE{cmd->kind}, nullptr, nullptr);
         if (!model) break;
         model->mId = static_cast<int32_t>(cmd->id);
         model->setLocalPosition(&b);
@@ -265,7 +273,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
         model->setLocalOrientationLandRelative(&a, &up);
         const int32_t type = static_cast<int32_t>(model->getType());
         if (unitShadersAvailable() && model->RenderType != 1 &&
-            std::find(std::begin(kFxPickAtMouse), std::end(kFxPickAtMouse), type) == std::end(kFxPickAtMouse)) {
+            std::find(std::begin(kFxPickAtMouse), std::end(kFxPickAtMouse), type) ==
+                std::end(kFxPickAtMouse)) {
           model->ShadingGroup.materialType = kUnitShadedMaterial;
           model->ShadingGroup.vertexShaderType = kUnitVertexShader;
           model->ShadingGroup.pixelShaderType = kUnitPixelShader;
@@ -324,7 +333,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
     case 10:
       if (executor && !executor->apiFindEffect(EN_EFFECT_TYPE{kFxNation}, 0)) {
         executor->apiAddEffect(EN_EFFECT_TYPE{kFxCapitalFlag}, nullptr);
-        if (auto* skin = dynamic_cast<enMeshInstance*>(executor->apiFindEffect(EN_EFFECT_TYPE{kFxNation}, 0))) {
+        if (auto* skin = dynamic_cast<enMeshInstance*>(
+                executor->apiFindEffect(EN_EFFECT_TYPE{kFxNation}, 0))) {
           skin->Nationality = static_cast<EN_TEXTURESKIN_NATIONALITY>(cmd->kind);
           skin->fetchSkinTextures();
         }
@@ -362,7 +372,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
         play = true;
       } else if (cmd->kind == 2) {
         auto* base = dynamic_cast<enMeshInstance*>(executor);
-        enBoneTransform* bone = base ? base->apiGetBone(kBoneFireSpot, static_cast<unsigned long>(cmd->x)) : nullptr;
+        enBoneTransform* bone =
+            base ? base->apiGetBone(kBoneFireSpot, static_cast<unsigned long>(cmd->x)) : nullptr;
         unsigned long n = 0;
         enEffect* plane = bone ? bone->apiFindBulletEffect(&n) : nullptr;
         if (!plane) break;
@@ -386,7 +397,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
       executor->apiRemoveEffect(EN_EFFECT_TYPE{kFxRange}, 0);
       c.Type = EN_COMMAND_TYPE{7};
       if (effectTypeOf(executor) == kFxAlienPlane)
-        QN_assert_failed("((enMeshInstance *)executor)->getType() != ENET_UNIT_AIR_ALIEN", kSource, __LINE__);
+        QN_assert_failed("((enMeshInstance *)executor)->getType() != ENET_UNIT_AIR_ALIEN", kSource,
+                         __LINE__);
       play = true;
       break;
     case 144:
@@ -414,7 +426,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
           label->SetText(cmd->text);
           const bool yellow = cmd->id2 == 0;
           label->SetColor(yellow ? kLabelYellow : kLabelGreen);
-          label->ShadingGroup.material.Emissive = D3DCOLORVALUE{yellow ? 1.0f : 0.0f, 1.0f, 0.0f, 0.0f};
+          label->ShadingGroup.material.Emissive =
+              D3DCOLORVALUE{yellow ? 1.0f : 0.0f, 1.0f, 0.0f, 0.0f};
         }
       }
       break;
@@ -454,7 +467,8 @@ int X3DViewport::DoCommand(COMMAND_DATA* cmd) {
       break;
     case 256:
       if (executor) {
-        if (root) root->removeTargettingEffectOfParent(EN_EFFECT_TYPE{kFxFireArrow}, executor, cmd->id2);
+        if (root)
+          root->removeTargettingEffectOfParent(EN_EFFECT_TYPE{kFxFireArrow}, executor, cmd->id2);
       } else {
         QN_assert_failed("executor", kSource, __LINE__);
       }

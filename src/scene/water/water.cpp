@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
-#include "engine/resource/resourcemanager.h"
+#include "engine/core/engine.h"
 #include "engine/device/texture.h"
+#include "engine/resource/resourcemanager.h"
 #include "platform/base/logging.h"
 #include "scene/map/map.h"
 #include "scene/node/boundingbox.h"
@@ -44,14 +44,17 @@ enTexture* cachedTexture(const char* name) {
   return texture;
 }
 
-int waterShading() { return enEngine::theEngine ? enEngine::theEngine->mParams.WaterShading : 0; }
+int waterShading() {
+  return enEngine::theEngine ? enEngine::theEngine->mParams.WaterShading : 0;
+}
 
 }  // namespace
 
 void generateGridFromQuad2(const void* quad, void* vertices, EN_VB_TYPE vertexType, void* indices,
                            EN_IB_TYPE, int firstIndex, unsigned long rows, unsigned long columns,
                            int* skipped, const enMap* map) {
-  const enBufferUsage& u = enVertexBuffer::UsageSpecifiers[std::min<EN_VB_TYPE>(vertexType, kVertexTypeCount - 1)];
+  const enBufferUsage& u =
+      enVertexBuffer::UsageSpecifiers[std::min<EN_VB_TYPE>(vertexType, kVertexTypeCount - 1)];
   const size_t size = u.stride;
   const size_t position = u.positionOffset * sizeof(float);
   const size_t uv = u.last;
@@ -94,7 +97,8 @@ void generateGridFromQuad2(const void* quad, void* vertices, EN_VB_TYPE vertexTy
     if (!map) continue;
     bool dry = true;
     for (unsigned long corner : corners) {
-      const float* p = floatsAt(static_cast<unsigned char*>(vertices) + (corner - firstIndex) * size, position);
+      const float* p =
+          floatsAt(static_cast<unsigned char*>(vertices) + (corner - firstIndex) * size, position);
       if (!(map->getLandGeometryLevel(p[0], p[2]) > map->mSeaLevel)) dry = false;
     }
     if (dry) *skipped += 6;
@@ -151,12 +155,17 @@ void enWaterSurface::Initialize(const D3DXVECTOR3* corner1, const D3DXVECTOR3* c
 
 void enWaterSurface::Init(const D3DXVECTOR3* corner1, const D3DXVECTOR3* corner2, float, float) {
   const D3DXVECTOR3 A = *corner1, B = *corner2;
-  const float P = mMap && mMap->patchColumns() > 0 ? static_cast<float>(mMap->patchColumns()) : 1.0f;
+  const float P =
+      mMap && mMap->patchColumns() > 0 ? static_cast<float>(mMap->patchColumns()) : 1.0f;
   const float Q = mMap && mMap->patchRows() > 0 ? static_cast<float>(mMap->patchRows()) : 1.0f;
-  const float px = static_cast<float>(ShadingGroup.patchX), py = static_cast<float>(ShadingGroup.patchY);
+  const float px = static_cast<float>(ShadingGroup.patchX),
+              py = static_cast<float>(ShadingGroup.patchY);
   WaterVertex quad[4]{};
-  const D3DXVECTOR3 corners[4] = {{A.x, B.y, B.z}, {B.x, B.y, B.z}, {A.x, A.y, A.z}, {B.x, A.y, A.z}};
-  const float land[4][2] = {{px / P, (py + 1) / Q}, {(px + 1) / P, (py + 1) / Q}, {px / P, py / Q},
+  const D3DXVECTOR3 corners[4] = {
+      {A.x, B.y, B.z}, {B.x, B.y, B.z}, {A.x, A.y, A.z}, {B.x, A.y, A.z}};
+  const float land[4][2] = {{px / P, (py + 1) / Q},
+                            {(px + 1) / P, (py + 1) / Q},
+                            {px / P, py / Q},
                             {(px + 1) / P, py / Q}};
   const float unit[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
   for (int k = 0; k < 4; ++k) {
@@ -201,8 +210,8 @@ void enWaterSurface::Init(const D3DXVECTOR3* corner1, const D3DXVECTOR3* corner2
     unsigned char* indices = nullptr;
     if (mVertexBuffer && mIndexBuffer && mVertexBuffer->apiLock(&vertices) >= 0 && vertices &&
         mIndexBuffer->apiLock(&indices) >= 0 && indices) {
-      generateGridFromQuad2(quad, vertices, kWaterVertexType, indices, kWaterIndexType, 0, rows, columns,
-                            &skipped, mMap);
+      generateGridFromQuad2(quad, vertices, kWaterVertexType, indices, kWaterIndexType, 0, rows,
+                            columns, &skipped, mMap);
     } else {
       XSmartLog::WriteError("Water surface: buffers for %ux%u cells not made", columns, rows);
     }

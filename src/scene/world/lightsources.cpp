@@ -14,10 +14,16 @@ void enLightSourceList::add(enViewLight* source) {
   mSources.push_front(source);
 }
 
-void enLightSourceList::remove(enViewLight* source) { mSources.remove(source); }
+void enLightSourceList::remove(enViewLight* source) {
+  mSources.remove(source);
+}
 
-enLightSourceList* lightSources() { return gLightSources; }
-void setLightSources(enLightSourceList* list) { gLightSources = list; }
+enLightSourceList* lightSources() {
+  return gLightSources;
+}
+void setLightSources(enLightSourceList* list) {
+  gLightSources = list;
+}
 
 void registerLightSource(enViewLight* source) {
   if (gLightSources) gLightSources->add(source);

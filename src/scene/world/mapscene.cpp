@@ -16,16 +16,22 @@ namespace {
 bool gMapSceneMade = false;
 }  // namespace
 
-bool enMapScene::anyMade() { return gMapSceneMade; }
+bool enMapScene::anyMade() {
+  return gMapSceneMade;
+}
 
-bool enMapScene::boundingBoxesOn() { return !enEngine::theEngine || enEngine::theEngine->mBoxes != 0; }
+bool enMapScene::boundingBoxesOn() {
+  return !enEngine::theEngine || enEngine::theEngine->mBoxes != 0;
+}
 
 int enMapScene::addShadingGroup(enShadingGroup* group, int queue, int renderEffects) {
   enRenderer* renderer = engineRenderer();
   return renderer ? renderer->apiAddShadingGroup(group, queue, renderEffects) : 0;
 }
 
-std::list<enTransform*>* enMapScene::lightMaps() { return mMap ? &mMap->mLightMaps : nullptr; }
+std::list<enTransform*>* enMapScene::lightMaps() {
+  return mMap ? &mMap->mLightMaps : nullptr;
+}
 
 bool enMapScene::removeEffectsOfParent(enTransform* parent, EN_EFFECT_TYPE type) {
   if (!mWorld || !mWorld->root()) return false;
@@ -41,7 +47,9 @@ void enMapScene::removeTransform(enTransform* node) {
   if (mWorld) mWorld->removeTransform(node);
 }
 
-bool enMapScene::feedTree(enTransform* node) { return mWorld && mWorld->feedTree(node); }
+bool enMapScene::feedTree(enTransform* node) {
+  return mWorld && mWorld->feedTree(node);
+}
 
 void enMapScene::addOuterObject(enTransform* node) {
   if (mWorld) mWorld->addOuterObject(node);
@@ -54,7 +62,8 @@ enEffect* enMapScene::findEffectOfParent(enTransform* parent, EN_EFFECT_TYPE typ
 }
 
 void enMapScene::findEffectsByClassIDAndMaxDistance(EN_CLASS_ID id, const D3DXVECTOR3& at,
-                                                    float distance, std::vector<enTransform*>* out) {
+                                                    float distance,
+                                                    std::vector<enTransform*>* out) {
   if (!mWorld || !mWorld->root()) return;
   std::list<enTransform*> found;
   mWorld->root()->findEffectsByClassID(&found, id);
@@ -78,7 +87,9 @@ bool enMapScene::currentCameraView(enCameraView* out) {
   return true;
 }
 
-float enMapScene::fallLevel(float x, float z) { return mMap ? mMap->getLandLevel(x, z) : 0.0f; }
+float enMapScene::fallLevel(float x, float z) {
+  return mMap ? mMap->getLandLevel(x, z) : 0.0f;
+}
 
 D3DXVECTOR3 enMapScene::landNormal(float x, float z) {
   D3DXVECTOR3 n(0, 1, 0);
@@ -90,9 +101,13 @@ float enMapScene::landGeometryLevel(float x, float z) {
   return mMap ? mMap->getLandGeometryLevel(x, z) : 0.0f;
 }
 
-float enMapScene::mapWaterLevel() { return mMap ? mMap->mSeaLevel : 0.0f; }
+float enMapScene::mapWaterLevel() {
+  return mMap ? mMap->mSeaLevel : 0.0f;
+}
 
-float enMapScene::landLevel(float x, float z) { return mMap ? mMap->getLandLevel(x, z) : 0.0f; }
+float enMapScene::landLevel(float x, float z) {
+  return mMap ? mMap->getLandLevel(x, z) : 0.0f;
+}
 
 void enMapScene::landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX,
                            float fromZ, float toX, float toZ, int32_t mode) {
@@ -116,7 +131,9 @@ bool enMapScene::landPatchSize(float* width, float* depth) {
   return true;
 }
 
-enTransform* enMapScene::activeCamera() { return mCamera; }
+enTransform* enMapScene::activeCamera() {
+  return mCamera;
+}
 
 void enMapScene::viewMatrix(D3DXMATRIX* out) {
   if (mCamera)
@@ -171,9 +188,13 @@ void enMapScene::shakeCamera(float strength, float duration) {
   if (mCamera) mCamera->shake(duration, strength);
 }
 
-unsigned long enMapScene::patchColumns() { return mMap ? static_cast<unsigned long>(mMap->patchColumns()) : 0; }
+unsigned long enMapScene::patchColumns() {
+  return mMap ? static_cast<unsigned long>(mMap->patchColumns()) : 0;
+}
 
-unsigned long enMapScene::patchRows() { return mMap ? static_cast<unsigned long>(mMap->patchRows()) : 0; }
+unsigned long enMapScene::patchRows() {
+  return mMap ? static_cast<unsigned long>(mMap->patchRows()) : 0;
+}
 
 enTransform* enMapScene::landPatch(unsigned long x, unsigned long y) {
   return mMap ? mMap->patch(static_cast<int>(x), static_cast<int>(y)) : nullptr;

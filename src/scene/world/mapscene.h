@@ -1,8 +1,8 @@
 // The hooks of a planet's scene in one place: the scene hooks, the world
 // tree's view, the land-lighting source, the engine's view source and the
 // small map's source, all answered from one 3D map, one camera and one
-// world tree (the small map's game objects come with each call). The 3D game view installs it once a map is
-// loaded; the benchmark and the drawing test use it as it stands.
+// world tree (the small map's game objects come with each call). The 3D game view installs it once
+// a map is loaded; the benchmark and the drawing test use it as it stands.
 #pragma once
 
 #include "engine/base/viewsource.h"
@@ -48,8 +48,8 @@ class enMapScene : public enSceneHooks,
   float landGeometryLevel(float x, float z) override;
   float mapWaterLevel() override;
   float landLevel(float x, float z) override;
-  void landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX,
-                 float fromZ, float toX, float toZ, int32_t mode) override;
+  void landBasis(D3DXVECTOR3* side, D3DXVECTOR3* up, D3DXVECTOR3* forward, float fromX, float fromZ,
+                 float toX, float toZ, int32_t mode) override;
   bool landExtent(float* x, float* z) override;
   bool landPatchSize(float* width, float* depth) override;
   enTransform* activeCamera() override;
@@ -96,11 +96,13 @@ class enMapScene : public enSceneHooks,
   XCountry* country(XCountryList* countries, int id) override;
   void countryHexes(XCountry* country, std::vector<enSmallMapHex>* out) override;
   int borderColor(XCountry* country, XLogicMap* map) override;
-  void borderPoints(XLogicMap* map, XCountry* country, std::vector<enSmallMapBorderPoint>* out) override;
+  void borderPoints(XLogicMap* map, XCountry* country,
+                    std::vector<enSmallMapBorderPoint>* out) override;
   enSmallMapHex capital(XCountry* country) override;
   int side(XCountry* country) override;
   void units(XUnitList* units, std::vector<enSmallMapUnit>* out) override;
-  D3DXVECTOR3 landIntersection(enMap* map, const D3DXVECTOR3& direction, const D3DXVECTOR3& origin) override;
+  D3DXVECTOR3 landIntersection(enMap* map, const D3DXVECTOR3& direction,
+                               const D3DXVECTOR3& origin) override;
   enSmallMapHex worldToLogic(enMap* map, const D3DXVECTOR3& point) override;
 
   // Culling by the camera's pyramid; off draws and updates everything.

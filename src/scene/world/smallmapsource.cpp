@@ -1,17 +1,19 @@
 // The small map's reads of the game (logic map, countries, units) and of the
 // planet's 3D map, for the renderer that may not know them.
-#include "rules/data/helpers.h"
-#include "rules/board/logicmap.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
+#include "rules/data/helpers.h"
 #include "scene/map/map.h"
 #include "scene/world/mapscene.h"
 
 namespace Windows {
 
 namespace {
-enSmallMapHex hexOf(const XPOS& p) { return {p.x, p.y}; }
+enSmallMapHex hexOf(const XPOS& p) {
+  return {p.x, p.y};
+}
 }  // namespace
 
 bool enMapScene::logicMapSize(XLogicMap* map, int* width, int* height) {
@@ -41,16 +43,21 @@ int enMapScene::borderColor(XCountry* country, XLogicMap* map) {
   return static_cast<int>(country->GetBorderColor(map));
 }
 
-void enMapScene::borderPoints(XLogicMap* map, XCountry* country, std::vector<enSmallMapBorderPoint>* out) {
+void enMapScene::borderPoints(XLogicMap* map, XCountry* country,
+                              std::vector<enSmallMapBorderPoint>* out) {
   if (!map) return;
   myList<XLogicMap::Pos_Point> points;
   map->GetCountryBorderPoints(points, country);
   for (const XLogicMap::Pos_Point& p : points) out->push_back({p.pos.x, p.pos.y, p.side});
 }
 
-enSmallMapHex enMapScene::capital(XCountry* country) { return hexOf(country->capital.capital_position[0]); }
+enSmallMapHex enMapScene::capital(XCountry* country) {
+  return hexOf(country->capital.capital_position[0]);
+}
 
-int enMapScene::side(XCountry* country) { return static_cast<int>(country->colCapitalColor); }
+int enMapScene::side(XCountry* country) {
+  return static_cast<int>(country->colCapitalColor);
+}
 
 void enMapScene::units(XUnitList* units, std::vector<enSmallMapUnit>* out) {
   if (!units) return;
@@ -58,7 +65,8 @@ void enMapScene::units(XUnitList* units, std::vector<enSmallMapUnit>* out) {
     if (u) out->push_back({hexOf(u->GetPos()), static_cast<int32_t>(u->color)});
 }
 
-D3DXVECTOR3 enMapScene::landIntersection(enMap* map, const D3DXVECTOR3& direction, const D3DXVECTOR3& origin) {
+D3DXVECTOR3 enMapScene::landIntersection(enMap* map, const D3DXVECTOR3& direction,
+                                         const D3DXVECTOR3& origin) {
   D3DXVECTOR3 out = origin;
   if (map) map->apiGetIntersectionPoint(&out, &direction, &origin);
   return out;

@@ -4,14 +4,16 @@
 
 #include <algorithm>
 
-#include "engine/core/engine.h"
 #include "engine/base/resource.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "platform/base/logging.h"
 
 namespace Windows {
 
-enWorld::~enWorld() { CleanUp(); }
+enWorld::~enWorld() {
+  CleanUp();
+}
 
 void enWorld::initializeTree(enWorldView* view) {
   mView = view;
@@ -21,8 +23,8 @@ void enWorld::initializeTree(enWorldView* view) {
   const unsigned long w = view->patchColumns();
   const unsigned long h = view->patchRows();
   if (w == 0 || h == 0 || w != h || (w & (w - 1)) != 0) {
-    XSmartLog::WriteError("World tree: land patch grid %lux%lu is not square with a power-of-two side",
-                          w, h);
+    XSmartLog::WriteError(
+        "World tree: land patch grid %lux%lu is not square with a power-of-two side", w, h);
     return;
   }
   mRoot = new enWorldPatch;
@@ -46,7 +48,8 @@ void enWorld::CleanUp() {
 void enWorld::addOuterObject(enTransform* node) {
   if (!node) return;
   const auto* e = dynamic_cast<const enEffect*>(node);
-  if (node->getClassID() != ENCLASS_WATERSURFACE && !(e && e->getType() == ENET_EFFECT_GEOMETRY_SKY))
+  if (node->getClassID() != ENCLASS_WATERSURFACE &&
+      !(e && e->getType() == ENET_EFFECT_GEOMETRY_SKY))
     QN_assert_failed(
         "Object->getClassID() == ENCLASS_WATERSURFACE || ((enEffect*)Object)->getType() == "
         "ENET_EFFECT_GEOMETRY_SKY",
@@ -90,9 +93,13 @@ void enWorld::Draw(int updateOuter) {
   }
 }
 
-int enWorld::feedTree(enTransform* node) { return mRoot ? mRoot->feedTree(node) : 0; }
+int enWorld::feedTree(enTransform* node) {
+  return mRoot ? mRoot->feedTree(node) : 0;
+}
 
-int enWorld::feedWater(enTransform* node) { return mRoot ? mRoot->feedWater(node) : 0; }
+int enWorld::feedWater(enTransform* node) {
+  return mRoot ? mRoot->feedWater(node) : 0;
+}
 
 void enWorld::removeTransform(enTransform* node) {
   // A listed node names its patch; only that patch holds it.
@@ -119,7 +126,9 @@ void enWorld::removeAllEffectsOfType(EN_EFFECT_TYPE type) {
   if (mRoot) mRoot->removeAllEffectsOfType(type);
 }
 
-int enWorld::isAnyEffectActive() { return mRoot ? mRoot->isAnyEffectActive() : 0; }
+int enWorld::isAnyEffectActive() {
+  return mRoot ? mRoot->isAnyEffectActive() : 0;
+}
 
 void enWorld::detectCollision(enTransform* self, enTransform** out, const D3DXVECTOR3* from,
                               const D3DXVECTOR3* to, D3DXVECTOR3* hit) {

@@ -3,8 +3,8 @@
 // searches.
 #include <algorithm>
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "scene/node/boundingbox.h"
 #include "scene/node/effectsfactory.h"
 #include "scene/node/scenehooks.h"
@@ -18,7 +18,9 @@ bool vegetationOpaque() {
   return !enEngine::theEngine || enEngine::theEngine->mParams.VegetationOpaque != 0;
 }
 
-bool drawEverything() { return enEngine::theEngine && enEngine::theEngine->mDrawEverything != 0; }
+bool drawEverything() {
+  return enEngine::theEngine && enEngine::theEngine->mDrawEverything != 0;
+}
 
 EN_EFFECT_TYPE typeOf(const enTransform* node) {
   const auto* e = dynamic_cast<const enEffect*>(node);
@@ -99,7 +101,8 @@ void enWorldPatch::apiUpdate(float dt, int checkVisibility) {
   for (uint32_t i = mLists[1].count; i-- > 0;) {
     if (i >= mLists[1].count) continue;
     enNodeList& list = mLists[1];
-    if (list.isPlaceholder(i) || list.updated[i] || list.items[i]->ActiveCommandsCount == 0) continue;
+    if (list.isPlaceholder(i) || list.updated[i] || list.items[i]->ActiveCommandsCount == 0)
+      continue;
     updateEntry(1, i, dt);
     moved = true;
   }
@@ -217,7 +220,8 @@ void enWorldPatch::updateTransparency() {
     if (plants.isPlaceholder(i) || !isVegetation(plants.items[i])) continue;
     enTransform* plant = plants.items[i];
     applyVegetation(plant, false);
-    if (movingNodeNear(plant, worldPosition(plant), kVegetationNearSq)) applyVegetation(plant, true);
+    if (movingNodeNear(plant, worldPosition(plant), kVegetationNearSq))
+      applyVegetation(plant, true);
   }
   if (!mView || !mView->godMode()) {
     enNodeList& moving = mLists[1];
@@ -241,7 +245,8 @@ void enWorldPatch::forceTransparencyUpdate(int mode, int seeThrough, myList<XPOS
     enNodeList& plants = mLists[3];
     for (uint32_t i = 0; i < plants.count; ++i) {
       if (plants.isPlaceholder(i) || !isVegetation(plants.items[i])) continue;
-      if (hexListed(hexes, mView, plants.items[i])) applyVegetation(plants.items[i], seeThrough != 0);
+      if (hexListed(hexes, mView, plants.items[i]))
+        applyVegetation(plants.items[i], seeThrough != 0);
     }
     enNodeList& moving = mLists[1];
     for (uint32_t i = 0; i < moving.count; ++i) {

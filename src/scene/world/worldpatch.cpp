@@ -71,7 +71,8 @@ void enWorldPatch::buildArea(unsigned long x0, unsigned long y0, unsigned long x
   const unsigned long xs[2] = {x0, x1 - 1};
   const unsigned long ys[2] = {y0, y1 - 1};
   for (int k = 0; k < 2; ++k) {
-    enTransform* land = (xs[k] < width && ys[k] < height) ? mView->landPatch(xs[k], ys[k]) : nullptr;
+    enTransform* land =
+        (xs[k] < width && ys[k] < height) ? mView->landPatch(xs[k], ys[k]) : nullptr;
     D3DXVECTOR3 a(0, 0, 0), b(0, 0, 0);
     if (!land || !land->BoundingBox) {
       QN_assert_failed(
@@ -204,10 +205,11 @@ int enWorldPatch::feed(enTransform* node, bool water) {
   }
   const float radius = node->BoundingBox ? node->BoundingBox->Radius : 0.0f;
   if (isLeaf() || (!water && radius > mAreaBox->Radius * 0.5f)) {
-    store(node, water ? "getBoundingBox()->IsPointInside_BoxXZ(Water->getBoundingBox()->"
-                        "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE"
-                      : "getBoundingBox()->IsPointInside_BoxXZ(Effect->getBoundingBox()->"
-                        "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE");
+    store(node, water
+                    ? "getBoundingBox()->IsPointInside_BoxXZ(Water->getBoundingBox()->"
+                      "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE"
+                    : "getBoundingBox()->IsPointInside_BoxXZ(Effect->getBoundingBox()->"
+                      "getPositionByLocalPositionTypeWorld(&wPos,ENLOCALPOS_BBOX_MIDDLE)) == TRUE");
     return node->WorldPatch == this ? 1 : 0;
   }
   const D3DXVECTOR3 m = middleOf(node);
@@ -216,9 +218,13 @@ int enWorldPatch::feed(enTransform* node, bool water) {
   return 0;
 }
 
-int enWorldPatch::feedTree(enTransform* node) { return feed(node, false); }
+int enWorldPatch::feedTree(enTransform* node) {
+  return feed(node, false);
+}
 
-int enWorldPatch::feedWater(enTransform* node) { return feed(node, true); }
+int enWorldPatch::feedWater(enTransform* node) {
+  return feed(node, true);
+}
 
 void enWorldPatch::removeEntry(int l, uint32_t i, bool clearPatch, bool kill) {
   enNodeList& list = mLists[l];
@@ -312,14 +318,16 @@ enTransform* enWorldPatch::findEffectOfParentByUsageType(enTransform* parent, in
 
 int enWorldPatch::removeTargettingEffectOfParent(EN_EFFECT_TYPE type, enTransform* parent,
                                                  unsigned long id) {
-  return visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
-           enTransform* t = p->mLists[l].items[i];
-           auto* e = dynamic_cast<enEffect*>(t);
-           if (!e || t->getParent() != parent || e->getType() != type || e->mTargetId != id)
-             return false;
-           p->removeEntry(l, i, true, false);
-           return true;
-         })
+  return visitSubtree(
+             this,
+             [&](enWorldPatch* p, int l, uint32_t i) {
+               enTransform* t = p->mLists[l].items[i];
+               auto* e = dynamic_cast<enEffect*>(t);
+               if (!e || t->getParent() != parent || e->getType() != type || e->mTargetId != id)
+                 return false;
+               p->removeEntry(l, i, true, false);
+               return true;
+             })
              ? 1
              : 0;
 }
@@ -368,7 +376,8 @@ void enWorldPatch::getActiveEffects(std::list<enTransform*>* out) {
 void enWorldPatch::getEffects(std::list<enTransform*>* out, int32_t usage) {
   visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
     enTransform* t = p->mLists[l].items[i];
-    if (usage == 3 || effectsFactory()->getEffectUsageType(patchTypeOf(t)) == usage) out->push_front(t);
+    if (usage == 3 || effectsFactory()->getEffectUsageType(patchTypeOf(t)) == usage)
+      out->push_front(t);
     return false;
   });
 }
@@ -383,9 +392,10 @@ void enWorldPatch::removeAllEffectsOfType(EN_EFFECT_TYPE type) {
 }
 
 int enWorldPatch::isAnyEffectActive() {
-  return visitSubtree(this, [&](enWorldPatch* p, int l, uint32_t i) {
-           return p->mLists[l].items[i]->CurrentCommand.Type != 0;
-         })
+  return visitSubtree(this,
+                      [&](enWorldPatch* p, int l, uint32_t i) {
+                        return p->mLists[l].items[i]->CurrentCommand.Type != 0;
+                      })
              ? 1
              : 0;
 }

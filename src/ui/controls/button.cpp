@@ -74,7 +74,8 @@ XLocalButton::XLocalButton(Functor0<int> callback, const char* key) : mCallback(
   mY = info.y;
 }
 
-XLocalButton* XLocalButton::Create(Functor0<int> callback, const char* key, XWin* parent, bool keep) {
+XLocalButton* XLocalButton::Create(Functor0<int> callback, const char* key, XWin* parent,
+                                   bool keep) {
   auto* b = new XLocalButton(callback, key);
   if (parent) {
     parent->Add(b, keep);
@@ -91,11 +92,20 @@ int XLocalButton::onDraw() {
     s = mFocused.get();
   } else {
     switch (mState) {
-      case STATE_NORMAL: s = mNormal.get(); break;
-      case STATE_HOVER: s = mHover.get(); break;
-      case STATE_PRESSED: s = mPressed.get(); break;
-      case STATE_DISABLED: s = mDisabled.get(); break;
-      default: break;
+      case STATE_NORMAL:
+        s = mNormal.get();
+        break;
+      case STATE_HOVER:
+        s = mHover.get();
+        break;
+      case STATE_PRESSED:
+        s = mPressed.get();
+        break;
+      case STATE_DISABLED:
+        s = mDisabled.get();
+        break;
+      default:
+        break;
     }
   }
   if (s) s->draw(static_cast<float>(mLeft), static_cast<float>(mTop));

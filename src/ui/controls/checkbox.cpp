@@ -12,7 +12,8 @@ namespace Windows {
 
 XCheckBox::XCheckBox(const char* text, bool checked, Functor0<int> callback)
     : mChecked(checked ? 1 : 0), mCallback(callback) {
-  const char* images[4] = {"Checker_enabled.tga", "Checker_enabled.tga", "Checker_empty.tga", "Checker_empty.tga"};
+  const char* images[4] = {"Checker_enabled.tga", "Checker_enabled.tga", "Checker_empty.tga",
+                           "Checker_empty.tga"};
   for (int i = 0; i < 4; ++i) mSprites[i] = CreateAlphaSprite(images[i]);
   mCaption = CreateString(text, font13);
   MoveTo(0, 0);
@@ -20,11 +21,14 @@ XCheckBox::XCheckBox(const char* text, bool checked, Functor0<int> callback)
   mBottom = mTop + SIZE;
 }
 
-int XCheckBox::GetState() const { return (mChecked ? 0 : 2) + (mMouseOver ? 1 : 0); }
+int XCheckBox::GetState() const {
+  return (mChecked ? 0 : 2) + (mMouseOver ? 1 : 0);
+}
 
 int XCheckBox::onDraw() {
   DrawStringRel(30, 7, mCaption.get(), 0);
-  if (XUiSprite* s = mSprites[GetState()].get()) s->draw(static_cast<float>(mLeft), static_cast<float>(mTop));
+  if (XUiSprite* s = mSprites[GetState()].get())
+    s->draw(static_cast<float>(mLeft), static_cast<float>(mTop));
   return XWin::onDraw();
 }
 
@@ -48,7 +52,9 @@ int XCheckBox::onMouseOut() {
 // --- XSimpleCheckBox
 
 XSimpleCheckBox::XSimpleCheckBox(const char* text, void* data, int colour, int selectedColour)
-    : mData(data), mColour(static_cast<DWORD>(colour)), mSelectedColour(static_cast<DWORD>(selectedColour)) {
+    : mData(data),
+      mColour(static_cast<DWORD>(colour)),
+      mSelectedColour(static_cast<DWORD>(selectedColour)) {
   mUnchecked = CreateAlphaSprite("8310.tga");
   mChecked = CreateAlphaSprite("8311.tga");
   mCaption = new XTextCtrl(text, mColour, font13);
@@ -99,7 +105,8 @@ int XSimpleSelectBox::onNewState(XSimpleCheckBox* box) {
   return 0;
 }
 
-void XSimpleSelectBox::AddState(const char* text, void* data, bool selected, int colour, int selectedColour) {
+void XSimpleSelectBox::AddState(const char* text, void* data, bool selected, int colour,
+                                int selectedColour) {
   auto* box = new XSimpleCheckBox(text, data, colour, selectedColour ? selectedColour : colour);
   const bool noneChecked = GetCurrentState() == nullptr;
   mStates.push_back(box);
@@ -146,7 +153,8 @@ int XSimpleSelectBox::onLostFocus() {
 
 // --- XRadioGroupCtrl
 
-XRadioGroupCtrl::XRadioGroupCtrl(Functor1<int, int> callback, const char* caption) : mCallback(callback) {
+XRadioGroupCtrl::XRadioGroupCtrl(Functor1<int, int> callback, const char* caption)
+    : mCallback(callback) {
   if (caption) {
     mCaption = new XTextCtrl(caption, 0, font13);
     Add(mCaption, false);
@@ -157,7 +165,9 @@ XRadioGroupCtrl::XRadioGroupCtrl(Functor1<int, int> callback, const char* captio
   mValue->MoveTo(mLeft + (mCaption ? mCaption->width() : 0) + GAP, mTop);
 }
 
-int XRadioGroupCtrl::CaptionRoom() const { return mCaption ? mCaption->width() + GAP : 0; }
+int XRadioGroupCtrl::CaptionRoom() const {
+  return mCaption ? mCaption->width() + GAP : 0;
+}
 
 void XRadioGroupCtrl::AddState(const char* name) {
   auto* box = new XSimpleCheckBox("", nullptr, 0, 0);

@@ -13,10 +13,13 @@ namespace Windows {
 
 namespace {
 
-constexpr int VK_LSHIFT_KEY = 160, VK_RSHIFT_KEY = 161, VK_LCONTROL_KEY = 162, VK_RCONTROL_KEY = 163;
+constexpr int VK_LSHIFT_KEY = 160, VK_RSHIFT_KEY = 161, VK_LCONTROL_KEY = 162,
+              VK_RCONTROL_KEY = 163;
 constexpr UINT CF_TEXT_FORMAT = 1;
 
-bool held(int vk) { return (static_cast<unsigned short>(GetAsyncKeyState(vk)) & 0x8000) != 0; }
+bool held(int vk) {
+  return (static_cast<unsigned short>(GetAsyncKeyState(vk)) & 0x8000) != 0;
+}
 
 bool pasteKeys() {
   return (XWin::isKeyDown(KEY_INSERT) && (held(VK_LSHIFT_KEY) || held(VK_RSHIFT_KEY))) ||
@@ -59,7 +62,10 @@ struct Blink {
 // --- XTextInputCtrl
 
 XTextInputCtrl::XTextInputCtrl(XRect* rect, int limit, int visibleWidth, bool password)
-    : XWin(rect), mLimit(std::max(limit, 0)), mPassword(password ? 1 : 0), mVisibleWidth(visibleWidth) {
+    : XWin(rect),
+      mLimit(std::max(limit, 0)),
+      mPassword(password ? 1 : 0),
+      mVisibleWidth(visibleWidth) {
   mFlags = WIN_FLAG_FOCUS;
   mText = std::make_unique<char[]>(static_cast<size_t>(mLimit) + 1);
   mVisible = CreateString("", font13);
@@ -67,7 +73,9 @@ XTextInputCtrl::XTextInputCtrl(XRect* rect, int limit, int visibleWidth, bool pa
   mCaretMeasure = CreateString("", font13);
 }
 
-int XTextInputCtrl::Length() const { return static_cast<int>(std::strlen(mText.get())); }
+int XTextInputCtrl::Length() const {
+  return static_cast<int>(std::strlen(mText.get()));
+}
 
 void XTextInputCtrl::SetText(const char* text) {
   const size_t n = text ? strnlen(text, static_cast<size_t>(mLimit)) : 0;
@@ -109,7 +117,8 @@ int XTextInputCtrl::onChar(int c) {
     if (c > 31 && c < 256) {
       if (len < mLimit) {
         char* t = mText.get();
-        std::memmove(t + mCaretIndex + 1, t + mCaretIndex, static_cast<size_t>(len - mCaretIndex) + 1);
+        std::memmove(t + mCaretIndex + 1, t + mCaretIndex,
+                     static_cast<size_t>(len - mCaretIndex) + 1);
         t[mCaretIndex++] = static_cast<char>(c);
       }
     } else if (c == 8 && mCaretIndex > 0) {
@@ -200,7 +209,9 @@ XMultiTextInputCtrl::XMultiTextInputCtrl(XRect* rect, int limit) : mLimit(std::m
   mPreferredX = mCaretX;
 }
 
-int XMultiTextInputCtrl::Length() const { return static_cast<int>(std::strlen(mText.get())); }
+int XMultiTextInputCtrl::Length() const {
+  return static_cast<int>(std::strlen(mText.get()));
+}
 
 void XMultiTextInputCtrl::LayOut() {
   const XPoint at = mDisplay->SetText2(mText.get(), 0, mCaretIndex);
@@ -245,7 +256,8 @@ int XMultiTextInputCtrl::InsertText(const char* s) {
 int XMultiTextInputCtrl::DeleteSymbol() {
   return TryEdit([&] {
     char* t = mText.get();
-    if (t[mCaretIndex]) std::memmove(t + mCaretIndex, t + mCaretIndex + 1, std::strlen(t + mCaretIndex));
+    if (t[mCaretIndex])
+      std::memmove(t + mCaretIndex, t + mCaretIndex + 1, std::strlen(t + mCaretIndex));
   });
 }
 
@@ -307,7 +319,8 @@ void XMultiTextInputCtrl::Paste() {
   std::string text;
   for (char ch : clipboardText())
     if (ch != '\r' && ch != '\t') text += ch;
-  if (static_cast<int>(text.size()) > mLimit) text.erase(static_cast<size_t>(std::max(mLimit - 1, 0)));
+  if (static_cast<int>(text.size()) > mLimit)
+    text.erase(static_cast<size_t>(std::max(mLimit - 1, 0)));
   while (!InsertText(text.c_str()) && !text.empty()) {
     const size_t n = text.size();
     text.erase(n - std::min(n, n / 10 + 1));

@@ -18,7 +18,9 @@ namespace Windows {
 
 DWORD XMultiLineCtrl::scroll_wait = uiNow();
 
-XMultiLineCtrl::XMultiLineCtrl(int width, int height) : XSimpleListCtrl(width, height, true) { NewLine(); }
+XMultiLineCtrl::XMultiLineCtrl(int width, int height) : XSimpleListCtrl(width, height, true) {
+  NewLine();
+}
 
 void XMultiLineCtrl::NewLine() {
   auto* line = new XSimpleLineCtrl(width() - LINE_MARGIN);
@@ -125,7 +127,8 @@ int XTextProc::GetWord(int pos, char* buffer) {
   const auto at = [this](int i) { return i < mLength ? static_cast<unsigned char>(mText[i]) : 0; };
   while (at(pos) == ' ') ++pos;
   if (at(pos) == '[') {
-    const char* close = static_cast<const char*>(std::memchr(&mText[pos], ']', static_cast<size_t>(mLength - pos)));
+    const char* close =
+        static_cast<const char*>(std::memchr(&mText[pos], ']', static_cast<size_t>(mLength - pos)));
     if (!close) return -1;
     const int n = static_cast<int>(close - &mText[pos]) + 1;
     if (n > COMMAND_LIMIT) return -1;
@@ -226,7 +229,8 @@ void XTextProc::ParseData(const char* chapter, XMultiLineCtrl* ctrl) {
     }
     appendBounded(word, sizeof word, " ");
     auto* item = new XSimpleTextCtrlItem;
-    auto* label = new XTextCtrl(word, colours.empty() ? mDefaultColour : colours.back(), XWin::font13);
+    auto* label =
+        new XTextCtrl(word, colours.empty() ? mDefaultColour : colours.back(), XWin::font13);
     item->Add(label, false);
     label->MoveTo(item->mLeft, item->mTop);
     item->mRight = item->mLeft + label->width();
@@ -241,7 +245,8 @@ void XTextProc::GetChapterList(std::list<CHAPTER>* list) {
   char name[WORD_SIZE];
   CHAPTER chapter;
   for (int pos = 0; (pos = GetWord(pos, word)) != -1;) {
-    if (word[0] != '[' || !GetCommandArg(word, 0, name) || std::strcmp(name, "chapter") != 0) continue;
+    if (word[0] != '[' || !GetCommandArg(word, 0, name) || std::strcmp(name, "chapter") != 0)
+      continue;
     if (GetCommandArg(word, 1, chapter.name)) list->push_back(chapter);
   }
 }

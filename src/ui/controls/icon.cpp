@@ -15,9 +15,12 @@ int XIcon::onDraw() {
   return XWin::onDraw();
 }
 
-int XIcon::onMouseIn() { return XWin::onMouseIn(); }
+int XIcon::onMouseIn() {
+  return XWin::onMouseIn();
+}
 
-XTextIcon::XTextIcon(const char* text, const char* image, const char* tooltip) : XIcon(image, tooltip) {
+XTextIcon::XTextIcon(const char* text, const char* image, const char* tooltip)
+    : XIcon(image, tooltip) {
   mText = new XTextCtrl(text, 0, font13);
   Add(mText, true);
   mText->MoveTo(mLeft, mTop);

@@ -13,7 +13,9 @@ namespace Windows {
 
 // --- XCtrlItem
 
-XCtrlItem::XCtrlItem() { MoveTo(0, 0); }
+XCtrlItem::XCtrlItem() {
+  MoveTo(0, 0);
+}
 
 int XCtrlItem::onLeftButtonDown(XPoint*) {
   if (mState == STATE_DISABLED) return 0;
@@ -50,7 +52,8 @@ int XCtrlItem::onMouseOut() {
 
 std::list<XPtr<XCtrlItem>>::iterator XSimpleContainer::FindById(const XCtrlItem* item) {
   if (!item) return mItems.end();
-  return std::find_if(mItems.begin(), mItems.end(), [id = item->mId](const XPtr<XCtrlItem>& i) { return i->mId == id; });
+  return std::find_if(mItems.begin(), mItems.end(),
+                      [id = item->mId](const XPtr<XCtrlItem>& i) { return i->mId == id; });
 }
 
 void XSimpleContainer::Invalidate() {
@@ -140,7 +143,9 @@ int XSimpleContainer::onItemActivated(XCtrlItem* item) {
   return 0;
 }
 
-XCtrlItem* XSimpleContainer::GetFirst() { return mItems.empty() ? nullptr : mItems.front().get(); }
+XCtrlItem* XSimpleContainer::GetFirst() {
+  return mItems.empty() ? nullptr : mItems.front().get();
+}
 
 XCtrlItem* XSimpleContainer::GetNext(XCtrlItem* item) {
   if (mItems.empty()) return nullptr;
@@ -180,10 +185,12 @@ XCtrlItem* XSimpleContainer::FindItem(const char* text) {
 
 DWORD XSimpleListCtrl::scroll_wait = uiNow();
 
-XSimpleListCtrl::XSimpleListCtrl(int width, int height, bool scrollBar) : mScrollBarAllowed(scrollBar) {
+XSimpleListCtrl::XSimpleListCtrl(int width, int height, bool scrollBar)
+    : mScrollBarAllowed(scrollBar) {
   mRight = mLeft + width;
   mBottom = mTop + height;
-  mScrollBar = new XScrollBar(SBS_VERTICAL_BAR, height, makeFunctor(*this, &XSimpleListCtrl::ScrollCallBack));
+  mScrollBar = new XScrollBar(SBS_VERTICAL_BAR, height,
+                              makeFunctor(*this, &XSimpleListCtrl::ScrollCallBack));
   mItemWidth = width - mScrollBar->width();
   CreateChilds();
   mFlags = WIN_FLAG_FOCUS;
@@ -409,6 +416,8 @@ XLocalTextCtrlItem::XLocalTextCtrlItem(const char* text, const char* buttonKey, 
   }
 }
 
-const char* XLocalTextCtrlItem::GetText() const { return mLabel ? mLabel->GetText() : ""; }
+const char* XLocalTextCtrlItem::GetText() const {
+  return mLabel ? mLabel->GetText() : "";
+}
 
 }  // namespace Windows

@@ -57,7 +57,8 @@ int XProgressBar::onDraw() {
   }
   mFrame->draw(static_cast<float>(mLeft), static_cast<float>(mTop));
   for (int i = 0; i < SEGMENTS; ++i)
-    if (10 * i < mPercent) mSegments[i]->draw(static_cast<float>(mLeft + 133 + 24 * i), static_cast<float>(mTop + 78));
+    if (10 * i < mPercent)
+      mSegments[i]->draw(static_cast<float>(mLeft + 133 + 24 * i), static_cast<float>(mTop + 78));
   uiSkipFrame();
   return XWin::onDraw();
 }
@@ -94,6 +95,8 @@ void XWin::UpdateProgressBar(int value) {
   progress_bar->Update(static_cast<int>(std::clamp<int64_t>(percent, INT32_MIN, INT32_MAX)));
 }
 
-void XWin::IncProgressBarValue() { UpdateProgressBar(nProgressBarCurVal + 1); }
+void XWin::IncProgressBarValue() {
+  UpdateProgressBar(nProgressBarCurVal + 1);
+}
 
 }  // namespace Windows

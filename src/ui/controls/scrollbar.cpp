@@ -99,12 +99,14 @@ int XScrollBar::onMouseMove(XPoint* p, XPoint* q) {
       QN_assert_failed("0", __FILE__, __LINE__);
     } else if (p->y > mTop + mUpHeight && p->y < mBottom - mDownHeight) {
       const int room = mTrack - mSliderHeight;
-      const int offset = std::clamp(p->y - (mTop + mUpHeight) - mSliderHeight / 2, 0, std::max(room, 0));
+      const int offset =
+          std::clamp(p->y - (mTop + mUpHeight) - mSliderHeight / 2, 0, std::max(room, 0));
       PlaceSliderAt(offset);
       // A slider as long as the track has no room to move: position 0.
-      mPosition = room > 0 ? static_cast<int>(static_cast<float>(offset) *
-                                              (static_cast<float>(mMaximum) / static_cast<float>(room)))
-                           : 0;
+      mPosition = room > 0
+                      ? static_cast<int>(static_cast<float>(offset) *
+                                         (static_cast<float>(mMaximum) / static_cast<float>(room)))
+                      : 0;
       XPtr<XWin> hold(this);
       mCallback(mPosition);
     }

@@ -26,7 +26,9 @@ XSelectCtrl::XSelectCtrl() {
   mList->mFlags = 0;  // a click in the list keeps the focus on the selector
 }
 
-XSelectCtrl::~XSelectCtrl() { Close(); }
+XSelectCtrl::~XSelectCtrl() {
+  Close();
+}
 
 void XSelectCtrl::Invalidate() {
   XPtr<XWin> self(this);
@@ -110,6 +112,8 @@ void XSelectCtrl::Select(const char* text) {
   }
 }
 
-const char* XSelectCtrl::GetText() const { return mLabel ? mLabel->GetText() : ""; }
+const char* XSelectCtrl::GetText() const {
+  return mLabel ? mLabel->GetText() : "";
+}
 
 }  // namespace Windows

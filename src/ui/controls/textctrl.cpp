@@ -12,7 +12,8 @@ namespace Windows {
 
 // --- XTextCtrl
 
-XTextCtrl::XTextCtrl(const char* text, unsigned long colour, XUiFont* font) : mColour(static_cast<DWORD>(colour)) {
+XTextCtrl::XTextCtrl(const char* text, unsigned long colour, XUiFont* font)
+    : mColour(static_cast<DWORD>(colour)) {
   mString = CreateString(text, font);
   mRight = mLeft + (mString ? mString->textWidth() : 0);
   mBottom = mTop + HEIGHT;
@@ -24,7 +25,9 @@ void XTextCtrl::SetText(const char* text) {
   mBottom = mTop + HEIGHT;
 }
 
-const char* XTextCtrl::GetText() const { return mString ? mString->text() : ""; }
+const char* XTextCtrl::GetText() const {
+  return mString ? mString->text() : "";
+}
 
 int XTextCtrl::onDraw() {
   if (mString) {
@@ -41,7 +44,8 @@ int XTextCtrl::onDraw() {
 
 // --- XTextCtrlEx
 
-XTextCtrlEx::XTextCtrlEx(const char* text, unsigned long colour, int width, int height, XUiFont* font, int align)
+XTextCtrlEx::XTextCtrlEx(const char* text, unsigned long colour, int width, int height,
+                         XUiFont* font, int align)
     : mFont(font), mLineHeight(font && font == font10 ? 13 : 16), mAlign(align) {
   mMeasure = CreateString("", font13);
   mMeasure2 = CreateString("", font13);
@@ -51,9 +55,13 @@ XTextCtrlEx::XTextCtrlEx(const char* text, unsigned long colour, int width, int 
   mWidest = 0;
 }
 
-int XTextCtrlEx::measure(const std::string& s) const { return mMeasure ? mMeasure->measure(s.c_str()) : 0; }
+int XTextCtrlEx::measure(const std::string& s) const {
+  return mMeasure ? mMeasure->measure(s.c_str()) : 0;
+}
 
-int XTextCtrlEx::GetTextHeight() const { return mLineCount < 1 ? mLineHeight : mLineCount * mLineHeight; }
+int XTextCtrlEx::GetTextHeight() const {
+  return mLineCount < 1 ? mLineHeight : mLineCount * mLineHeight;
+}
 
 XPoint XTextCtrlEx::SetText(const char* text, unsigned long colour, int caret) {
   return Layout(text, colour, caret, true);
@@ -184,12 +192,15 @@ XPoint XTextCtrlEx::Layout(const char* text, unsigned long colour, int caret, bo
 // --- XHyperLink
 
 XHyperLink::XHyperLink(const char* text, XUiFont* font, int normal, int hover)
-    : mHover(static_cast<DWORD>(hover)), mNormal(static_cast<DWORD>(normal)), mCurrent(static_cast<DWORD>(normal)) {
+    : mHover(static_cast<DWORD>(hover)),
+      mNormal(static_cast<DWORD>(normal)),
+      mCurrent(static_cast<DWORD>(normal)) {
   if (!text) {
     QN_assert_failed("link_txt", __FILE__, __LINE__);
     text = "";
   }
-  if (std::strlen(text) >= LINK_SIZE) QN_assert_failed("strlen(link_txt) < 256", __FILE__, __LINE__);
+  if (std::strlen(text) >= LINK_SIZE)
+    QN_assert_failed("strlen(link_txt) < 256", __FILE__, __LINE__);
   const size_t n = strnlen(text, LINK_SIZE - 1);
   std::memcpy(mLink, text, n);
   mLink[n] = '\0';
@@ -199,7 +210,9 @@ XHyperLink::XHyperLink(const char* text, XUiFont* font, int normal, int hover)
   mBottom = mTop + 20;
 }
 
-int XHyperLink::GetTextWidth() const { return mString ? mString->textWidth() : 0; }
+int XHyperLink::GetTextWidth() const {
+  return mString ? mString->textWidth() : 0;
+}
 
 int XHyperLink::onDraw() {
   DrawString(mLeft, mTop, mString.get(), mCurrent);

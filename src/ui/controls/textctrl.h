@@ -38,7 +38,8 @@ class XTextCtrlEx : public XWin {
  public:
   enum ALIGN : int { ALIGN_CENTER_X = 1, ALIGN_CENTER_Y = 2 };
 
-  XTextCtrlEx(const char* text, unsigned long colour, int width, int height, XUiFont* font, int align);
+  XTextCtrlEx(const char* text, unsigned long colour, int width, int height, XUiFont* font,
+              int align);
   const char* GetWindowClassName() override { return "XTextCtrlEx"; }
   // Word wrap. Returns the position of the caret index relative to the
   // block ((0, 0) when the index is never reached); a negative caret also

@@ -19,8 +19,11 @@ XToolTip::XToolTip(const char* text) {
 }
 
 int XToolTip::onDraw() {
-  for (unsigned int i = 0; i < mPieces; ++i) mMiddle[i]->draw(static_cast<float>(mLeft + PIECE * static_cast<int>(i)), static_cast<float>(mTop));
-  mEnd->draw(static_cast<float>(mLeft + PIECE * static_cast<int>(mPieces)), static_cast<float>(mTop));
+  for (unsigned int i = 0; i < mPieces; ++i)
+    mMiddle[i]->draw(static_cast<float>(mLeft + PIECE * static_cast<int>(i)),
+                     static_cast<float>(mTop));
+  mEnd->draw(static_cast<float>(mLeft + PIECE * static_cast<int>(mPieces)),
+             static_cast<float>(mTop));
   if (mText) {
     const int x = mLeft + ((mRight - mLeft) - mText->textWidth()) / 2;
     DrawString(x, mTop - 3, mText.get(), 0xFF000000u);

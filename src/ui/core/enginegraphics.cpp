@@ -43,10 +43,14 @@ class EngineString : public XUiString {
   void setText(const char* text) override { mString->SetText(text); }
   const char* text() const override { return mString->text(); }
   int textWidth() const override { return static_cast<int>(mString->GetTextWidth()); }
-  int measure(const char* text) const override { return static_cast<int>(mString->getTextWidth(text)); }
+  int measure(const char* text) const override {
+    return static_cast<int>(mString->getTextWidth(text));
+  }
   void setPosition(int x, int y, float depth) override { mString->SetPosition(x, y, depth); }
   // Callers pass colours with a zero top byte and mean them opaque.
-  void setColour(DWORD colour) override { mString->setColor((colour & 0xFF000000u) ? colour : colour | 0xFF000000u); }
+  void setColour(DWORD colour) override {
+    mString->setColor((colour & 0xFF000000u) ? colour : colour | 0xFF000000u);
+  }
   void draw() override { mString->Draw(); }
   enString* mString;
 };

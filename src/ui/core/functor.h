@@ -12,7 +12,7 @@ class XWin;
 class FunctorBase {
  public:
   // Room for any member-function pointer (virtual ones included).
-  using MemberBuffer = char[sizeof(void (Windows::XWin::*)()) * 2];
+  using MemberBuffer = char[sizeof(void(Windows::XWin::*)()) * 2];
 
   FunctorBase() = default;
   FunctorBase(void* callee, const void* member, size_t size) : callee(callee) {
@@ -31,7 +31,8 @@ class Functor0 : public FunctorBase {
   R operator()() const { return thunk(*this); }
 
  protected:
-  Functor0(Thunk t, void* callee, const void* member, size_t size) : FunctorBase(callee, member, size), thunk(t) {}
+  Functor0(Thunk t, void* callee, const void* member, size_t size)
+      : FunctorBase(callee, member, size), thunk(t) {}
 
  private:
   Thunk thunk;
@@ -44,7 +45,8 @@ class Functor1 : public FunctorBase {
   R operator()(A a) const { return thunk(*this, a); }
 
  protected:
-  Functor1(Thunk t, void* callee, const void* member, size_t size) : FunctorBase(callee, member, size), thunk(t) {}
+  Functor1(Thunk t, void* callee, const void* member, size_t size)
+      : FunctorBase(callee, member, size), thunk(t) {}
 
  private:
   Thunk thunk;
@@ -54,7 +56,8 @@ class Functor1 : public FunctorBase {
 template <class R, class Callee, class MemFunc>
 class MemberTranslator0 : public Functor0<R> {
  public:
-  MemberTranslator0(Callee& c, const MemFunc& m) : Functor0<R>(UpgradeAndCall, &c, &m, sizeof(MemFunc)) {
+  MemberTranslator0(Callee& c, const MemFunc& m)
+      : Functor0<R>(UpgradeAndCall, &c, &m, sizeof(MemFunc)) {
     static_assert(sizeof(MemFunc) <= sizeof(FunctorBase::MemberBuffer));
   }
   static R UpgradeAndCall(const FunctorBase& f) {
@@ -68,7 +71,8 @@ class MemberTranslator0 : public Functor0<R> {
 template <class R, class A, class Callee, class MemFunc>
 class MemberTranslator1 : public Functor1<R, A> {
  public:
-  MemberTranslator1(Callee& c, const MemFunc& m) : Functor1<R, A>(UpgradeAndCall, &c, &m, sizeof(MemFunc)) {
+  MemberTranslator1(Callee& c, const MemFunc& m)
+      : Functor1<R, A>(UpgradeAndCall, &c, &m, sizeof(MemFunc)) {
     static_assert(sizeof(MemFunc) <= sizeof(FunctorBase::MemberBuffer));
   }
   static R UpgradeAndCall(const FunctorBase& f, A a) {

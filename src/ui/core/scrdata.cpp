@@ -29,7 +29,7 @@ constexpr XScrData row(int32_t w, int32_t h, int32_t v1, int32_t v2, int32_t mar
 }  // namespace
 
 const XScrData XScrData::_res_data[XScrData::CLASSES] = {
-    row(640, 480, 20, 35, 4),   row(800, 600, 20, 35, 4),    row(1024, 768, 16, 46, 4),
+    row(640, 480, 20, 35, 4),   row(800, 600, 20, 35, 4),   row(1024, 768, 16, 46, 4),
     row(1280, 1024, 22, 62, 4), row(1600, 1200, 22, 62, 4),
 };
 
@@ -48,8 +48,12 @@ XScrData XScrData::Build(int width, int height) {
   return row(width, height, r.classValue1, r.classValue2, r.panelMargin);
 }
 
-void XScrData::SetResolution(int width, int height) { current = Build(width, height); }
+void XScrData::SetResolution(int width, int height) {
+  current = Build(width, height);
+}
 
-XScrData* XScrData::GetScreenData() { return &current; }
+XScrData* XScrData::GetScreenData() {
+  return &current;
+}
 
 }  // namespace Windows

@@ -57,7 +57,9 @@ char* XWin::GetString(const char* key) {
 
 void XWin::Init() {
   XUiGraphics* g = uiGraphics();
-  auto load = [g](const char* name) -> XUiFont* { return g ? g->loadFont(name).release() : nullptr; };
+  auto load = [g](const char* name) -> XUiFont* {
+    return g ? g->loadFont(name).release() : nullptr;
+  };
   font10 = load("systemfont10.fnt");
   font13 = load("systemfont13.fnt");
   font16 = load("systemfont16.fnt");

@@ -1,8 +1,8 @@
 // The engine's clock, timer, keyboard and mouse as the toolkit reads them.
 #include "ui/core/uiengine.h"
 
-#include "engine/core/engine.h"
 #include "engine/base/timer.h"
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/sound/soundcontroller.h"
 #include "platform/base/timestuff.h"
@@ -20,11 +20,19 @@ XUiGraphics* uiGraphics() {
   return graphics ? graphics() : nullptr;
 }
 
-DWORD uiNow() { return gClock ? gClock() : timeGetTime(); }
-void setUiClock(DWORD (*clock)()) { gClock = clock; }
+DWORD uiNow() {
+  return gClock ? gClock() : timeGetTime();
+}
+void setUiClock(DWORD (*clock)()) {
+  gClock = clock;
+}
 
-float uiAppTime() { return enTimer::TimerCommand(TIMER_GETAPPTIME); }
-float uiFrameTime() { return enTimer::m_lastFrameTime; }
+float uiAppTime() {
+  return enTimer::TimerCommand(TIMER_GETAPPTIME);
+}
+float uiFrameTime() {
+  return enTimer::m_lastFrameTime;
+}
 
 bool uiKeyDown(int key) {
   const enEngine* e = enEngine::theEngine;
@@ -63,7 +71,8 @@ float uiFrameStep() {
 }
 
 void uiSkipFrame() {
-  if (enEngine::theEngine && enEngine::theEngine->mTimer) enEngine::theEngine->mTimer->resetHistory();
+  if (enEngine::theEngine && enEngine::theEngine->mTimer)
+    enEngine::theEngine->mTimer->resetHistory();
 }
 
 void uiRender() {

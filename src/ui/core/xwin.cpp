@@ -27,7 +27,9 @@ bool eraseId(std::list<XPtr<XWin>>& list, unsigned int id) {
   return list.size() != n;
 }
 
-bool sameWindow(const XWin* a, const XWin* b) { return a && b && a->mId == b->mId; }
+bool sameWindow(const XWin* a, const XWin* b) {
+  return a && b && a->mId == b->mId;
+}
 
 }  // namespace
 
@@ -68,7 +70,9 @@ void XWin::InitWindow() {
   mMouseInside = 0;
 }
 
-void XWin::Register() { reg_windows.emplace_back(this); }
+void XWin::Register() {
+  reg_windows.emplace_back(this);
+}
 
 // --- The tree.
 
@@ -87,8 +91,12 @@ void XWin::AddChild(XWin* win, bool keep, bool front) {
   win->mParent = this;
 }
 
-void XWin::Add(XWin* win, bool keep) { AddChild(win, keep, false); }
-void XWin::AddToBack(XWin* win, bool keep) { AddChild(win, keep, true); }
+void XWin::Add(XWin* win, bool keep) {
+  AddChild(win, keep, false);
+}
+void XWin::AddToBack(XWin* win, bool keep) {
+  AddChild(win, keep, true);
+}
 
 void XWin::AddExclusive(XWin* win, bool keep) {
   if (!win) {
@@ -163,7 +171,8 @@ void XWin::Invalidate() {
     child->Remove();
     // A child whose removal left it in the list (another parent's entry)
     // goes here, so the loop always ends.
-    if (mChildren.size() == before && !mChildren.empty() && sameWindow(mChildren.front().get(), child.get()))
+    if (mChildren.size() == before && !mChildren.empty() &&
+        sameWindow(mChildren.front().get(), child.get()))
       mChildren.pop_front();
   }
   eraseId(reg_windows, mId);
@@ -201,7 +210,7 @@ XWin* XWin::FrontExclusive() {
     XWin* front = exclusive.front().get();
     if (front && front->mValid) return front;
     XSmartLog::WriteError("Exclusive window %u was invalidated; dropped from the exclusive list.",
-                            front ? front->mId : 0u);
+                          front ? front->mId : 0u);
     exclusive.pop_front();
   }
   return nullptr;
@@ -225,7 +234,9 @@ int XWin::Move(int dx, int dy) {
   return 0;
 }
 
-int XWin::MoveTo(int x, int y) { return Move(x - mLeft, y - mTop); }
+int XWin::MoveTo(int x, int y) {
+  return Move(x - mLeft, y - mTop);
+}
 
 int XWin::MoveToRelativeToParent(int x, int y) {
   if (!mParent) {
@@ -235,18 +246,34 @@ int XWin::MoveToRelativeToParent(int x, int y) {
   return MoveTo(mParent->mLeft + x, mParent->mTop + y);
 }
 
-#define XWIN_PASS_ON(call) \
+#define XWIN_PASS_ON(call)    \
   if (mParent) mParent->call; \
   return 0
 
-int XWin::onLeftButtonDown(XPoint* p) { XWIN_PASS_ON(onLeftButtonDown(p)); }
-int XWin::onLeftButtonUp(XPoint* p) { XWIN_PASS_ON(onLeftButtonUp(p)); }
-int XWin::onRightButtonDown(XPoint* p) { XWIN_PASS_ON(onRightButtonDown(p)); }
-int XWin::onRightButtonUp(XPoint* p) { XWIN_PASS_ON(onRightButtonUp(p)); }
-int XWin::onMidButtonDown(XPoint* p) { XWIN_PASS_ON(onMidButtonDown(p)); }
-int XWin::onMidButtonUp(XPoint* p) { XWIN_PASS_ON(onMidButtonUp(p)); }
-int XWin::onChar(int c) { XWIN_PASS_ON(onChar(c)); }
-int XWin::onMouseWheel(XPoint* p) { XWIN_PASS_ON(onMouseWheel(p)); }
+int XWin::onLeftButtonDown(XPoint* p) {
+  XWIN_PASS_ON(onLeftButtonDown(p));
+}
+int XWin::onLeftButtonUp(XPoint* p) {
+  XWIN_PASS_ON(onLeftButtonUp(p));
+}
+int XWin::onRightButtonDown(XPoint* p) {
+  XWIN_PASS_ON(onRightButtonDown(p));
+}
+int XWin::onRightButtonUp(XPoint* p) {
+  XWIN_PASS_ON(onRightButtonUp(p));
+}
+int XWin::onMidButtonDown(XPoint* p) {
+  XWIN_PASS_ON(onMidButtonDown(p));
+}
+int XWin::onMidButtonUp(XPoint* p) {
+  XWIN_PASS_ON(onMidButtonUp(p));
+}
+int XWin::onChar(int c) {
+  XWIN_PASS_ON(onChar(c));
+}
+int XWin::onMouseWheel(XPoint* p) {
+  XWIN_PASS_ON(onMouseWheel(p));
+}
 
 int XWin::onMouseMove(XPoint* pos, XPoint* delta) {
   if (delta && (delta->x != 0 || delta->y != 0)) mHoverStart = uiNow();
@@ -287,13 +314,16 @@ int XWin::onMouseDrag(XPoint*, XPoint* delta) {
   Move(delta->x, delta->y);
   Move(mLeft < 0 ? -mLeft : 0, mTop < 0 ? -mTop : 0);
   const XScrData* s = XScrData::GetScreenData();
-  Move(mRight > s->screenWidth ? s->screenWidth - mRight : 0, mBottom > s->screenHeight ? s->screenHeight - mBottom : 0);
+  Move(mRight > s->screenWidth ? s->screenWidth - mRight : 0,
+       mBottom > s->screenHeight ? s->screenHeight - mBottom : 0);
   return 0;
 }
 
 // --- Focus.
 
-bool XWin::isFocused() const { return focused && focused->mId == mId; }
+bool XWin::isFocused() const {
+  return focused && focused->mId == mId;
+}
 
 void XWin::SetFocus(XWin* win) {
   if (focused) focused->onLostFocus();
@@ -323,8 +353,12 @@ void XWin::CycleFocus(bool forward) {
   SetFocus(next.get());
 }
 
-void XWin::NextFocused() { CycleFocus(true); }
-void XWin::PrevFocused() { CycleFocus(false); }
+void XWin::NextFocused() {
+  CycleFocus(true);
+}
+void XWin::PrevFocused() {
+  CycleFocus(false);
+}
 
 bool XWin::isKeyDown(int key) {
   if (uiKeyDown(key)) return true;
@@ -430,6 +464,8 @@ void XWin::DrawString(int x, int y, XUiString* s, DWORD colour) {
   s->draw();
 }
 
-void XWin::DrawStringRel(int x, int y, XUiString* s, DWORD colour) { DrawString(mLeft + x, mTop + y, s, colour); }
+void XWin::DrawStringRel(int x, int y, XUiString* s, DWORD colour) {
+  DrawString(mLeft + x, mTop + y, s, colour);
+}
 
 }  // namespace Windows

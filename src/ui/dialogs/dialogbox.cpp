@@ -12,6 +12,7 @@
 
 namespace Windows {
 
+// clang-format off
 const DLG_TABLE_ROW dlg_table[DLG_TABLE_SIZE] = {
     {"SpentNotAllMoneyGuerilla", GR_NAME{1}}, {"SpentNothingRecruit", GR_NAME{1}},
     {"ShowUnfiredUnits", GR_NAME{2}},         {"ShowUnmovedUnits", GR_NAME{3}},
@@ -26,15 +27,30 @@ const DLG_TABLE_ROW dlg_table[DLG_TABLE_SIZE] = {
     {"EnemyInvasion", GR_NAME{11}},           {"FireRedirection", GR_NAME{12}},
     {"ShowTextTips", GR_NAME{13}},            {"PurchasePlane", GR_NAME{14}},
 };
+// clang-format on
 
 const DLG_FLAG_BUTTON dlg_flag_buttons[DLG_FLAG_BUTTONS] = {
-    {0x4, "mt_OK"},           {0x100000, "mt_showcountries"}, {0x40000, "mt_OK"},
-    {0x2000, "mt_canceldisclose"}, {0x200, "mt_continue"},   {0x80, "mt_disclose"},
-    {0x100, "mt_invade"},     {0x800000, "mt_skip"},          {0x4000000, "mb_redir"},
-    {0x400000, "mt_dontfire"}, {0x80000, "mt_fire"},         {0x20000, "mt_shownext"},
-    {0x4000, "vs_finish_them"}, {0x2, "mt_cancel"},          {0x400, "mt_restart"},
-    {0x40, "mt_back"},        {0x200000, "mi_go"},            {0x1000000, "mb_move"},
-    {0x2000000, "mb_notmove"}, {0x8000000, "mt_connectnow"}, {0x10000000, "mt_connectlater"},
+    {0x4, "mt_OK"},
+    {0x100000, "mt_showcountries"},
+    {0x40000, "mt_OK"},
+    {0x2000, "mt_canceldisclose"},
+    {0x200, "mt_continue"},
+    {0x80, "mt_disclose"},
+    {0x100, "mt_invade"},
+    {0x800000, "mt_skip"},
+    {0x4000000, "mb_redir"},
+    {0x400000, "mt_dontfire"},
+    {0x80000, "mt_fire"},
+    {0x20000, "mt_shownext"},
+    {0x4000, "vs_finish_them"},
+    {0x2, "mt_cancel"},
+    {0x400, "mt_restart"},
+    {0x40, "mt_back"},
+    {0x200000, "mi_go"},
+    {0x1000000, "mb_move"},
+    {0x2000000, "mb_notmove"},
+    {0x8000000, "mt_connectnow"},
+    {0x10000000, "mt_connectlater"},
 };
 
 namespace {
@@ -43,7 +59,9 @@ constexpr const char* kSection = "dialogs";
 constexpr const char* kUnfired = "ShowUnfiredUnits";
 
 // The don't-show frame for named dialogs, but not the unfired-units one.
-bool hasDontShow(const char* name) { return name && name[0] && std::strcmp(name, kUnfired) != 0; }
+bool hasDontShow(const char* name) {
+  return name && name[0] && std::strcmp(name, kUnfired) != 0;
+}
 
 }  // namespace
 
@@ -58,7 +76,8 @@ XOriginalDialogBox::XOriginalDialogBox(unsigned int flags, const char* name, EN_
   if (!(flags & DLG_TALL_FRAME)) {
     mRight = mLeft + WIDTH;
     mBottom = mTop + HEIGHT;
-    mFrame = CreateAlphaSprite(hasDontShow(name) ? "Message_with_don'tshow_small.tga" : "Message_small.tga");
+    mFrame = CreateAlphaSprite(hasDontShow(name) ? "Message_with_don'tshow_small.tga"
+                                                 : "Message_small.tga");
   } else {
     mRight = mLeft + TALL_WIDTH;
     mBottom = mTop + TALL_HEIGHT;
@@ -80,7 +99,8 @@ void XOriginalDialogBox::AddButton(const char* key) {
 
 int XOriginalDialogBox::onButtonPressed() {
   int i = 0;
-  while (i < static_cast<int>(mButtons.size()) && !mButtons[static_cast<size_t>(i)]->mInCallback) ++i;
+  while (i < static_cast<int>(mButtons.size()) && !mButtons[static_cast<size_t>(i)]->mInCallback)
+    ++i;
   mResult = i;
   SaveStateIfNecessary();
   BreakLoop();
@@ -151,9 +171,11 @@ int XOriginalDialogBox::CheckIfNeedShow(const char* name) {
 
 // --- XMessageBox
 
-XMessageBox::XMessageBox(const char* text, unsigned int flags, const char* name, EN_EFFECT_TYPE effect)
+XMessageBox::XMessageBox(const char* text, unsigned int flags, const char* name,
+                         EN_EFFECT_TYPE effect)
     : XOriginalDialogBox(flags, name, effect) {
-  mText = new XTextCtrlEx(text, 0, 380, 110, font13, XTextCtrlEx::ALIGN_CENTER_X | XTextCtrlEx::ALIGN_CENTER_Y);
+  mText = new XTextCtrlEx(text, 0, 380, 110, font13,
+                          XTextCtrlEx::ALIGN_CENTER_X | XTextCtrlEx::ALIGN_CENTER_Y);
   Add(mText, false);
   mText->MoveTo(mLeft + 60, mTop + 26);
   if (hasDontShow(name)) {
@@ -163,7 +185,9 @@ XMessageBox::XMessageBox(const char* text, unsigned int flags, const char* name,
   }
 }
 
-void XMessageBox::Load(const char* text) { mText->SetText(text, 0xFF00, -1); }
+void XMessageBox::Load(const char* text) {
+  mText->SetText(text, 0xFF00, -1);
+}
 
 int XMessageBox::onDontShow() {
   mShowAgain = mDontShow && mDontShow->mChecked ? 0 : 1;
@@ -172,7 +196,8 @@ int XMessageBox::onDontShow() {
 
 // --- XInputBox
 
-XInputBox::XInputBox(const char* caption) : XOriginalDialogBox(6, nullptr, static_cast<EN_EFFECT_TYPE>(694)) {
+XInputBox::XInputBox(const char* caption)
+    : XOriginalDialogBox(6, nullptr, static_cast<EN_EFFECT_TYPE>(694)) {
   mHeaderTab = CreateAlphaSprite("8024.tga");
   mCaption = CreateString(caption, font13);
   XRect r{0, 0, XMultiTextInputCtrl::WIDTH, XMultiTextInputCtrl::HEIGHT};
@@ -191,7 +216,9 @@ int XInputBox::onDraw() {
   return 0;
 }
 
-int XInputBox::onChar(int c) { return XWin::onChar(c); }
+int XInputBox::onChar(int c) {
+  return XWin::onChar(c);
+}
 
 int XInputBox::onAnyKeyDown() {
   if (isKeyDown(KEY_ESCAPE)) {

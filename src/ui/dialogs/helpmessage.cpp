@@ -6,7 +6,8 @@
 
 namespace Windows {
 
-XHelpMessageCtrl::XHelpMessageCtrl() : mDisabled(enVelkorProfile::GetInt("misc", "HelpIsNotAllowed", 0) > 0 ? 1 : 0) {}
+XHelpMessageCtrl::XHelpMessageCtrl()
+    : mDisabled(enVelkorProfile::GetInt("misc", "HelpIsNotAllowed", 0) > 0 ? 1 : 0) {}
 
 int XHelpMessageCtrl::AddMsg(const char* text) {
   if (mDisabled) return 0;

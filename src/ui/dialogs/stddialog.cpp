@@ -31,9 +31,9 @@ constexpr std::array<EN_EFFECT_TYPE, STD_DIALOG_INFO::LIST_SIZE> soundList(Sound
   return list;
 }
 
-constexpr STD_DIALOG_INFO row(int type, const char* text, const char* more, DWORD flags, const char* key,
-                              std::initializer_list<int> buttons, int def, int esc, Sounds open = {},
-                              Sounds closeDefault = {}) {
+constexpr STD_DIALOG_INFO row(int type, const char* text, const char* more, DWORD flags,
+                              const char* key, std::initializer_list<int> buttons, int def, int esc,
+                              Sounds open = {}, Sounds closeDefault = {}) {
   STD_DIALOG_INFO r;
   r.type = static_cast<STD_DIALOG_TYPE>(type);
   r.text = text;
@@ -106,15 +106,24 @@ const STD_DIALOG_INFO standard_dialogs[STDDT_EOF] = {
 };
 
 const STD_DIALOG_BUTTON_INFO standard_dialog_buttons[STDDB_EOF] = {
-    {STD_DIALOG_BUTTON{0}, "mt_OK"},           {STD_DIALOG_BUTTON{1}, "mt_cancel"},
-    {STD_DIALOG_BUTTON{2}, "mt_fire"},         {STD_DIALOG_BUTTON{3}, "mt_dontfire"},
-    {STD_DIALOG_BUTTON{4}, "mt_shownext"},     {STD_DIALOG_BUTTON{5}, "mb_move"},
-    {STD_DIALOG_BUTTON{6}, "mb_notmove"},      {STD_DIALOG_BUTTON{7}, "mt_restart"},
-    {STD_DIALOG_BUTTON{8}, "mt_canceldisclose"}, {STD_DIALOG_BUTTON{9}, "mt_continue"},
-    {STD_DIALOG_BUTTON{10}, "mt_showcountries"}, {STD_DIALOG_BUTTON{11}, "mb_redir"},
-    {STD_DIALOG_BUTTON{12}, "vs_finish_them"}, {STD_DIALOG_BUTTON{13}, "mt_showallies"},
-    {STD_DIALOG_BUTTON{14}, "mt_skip"},        {STD_DIALOG_BUTTON{15}, "mt_invade"},
-    {STD_DIALOG_BUTTON{16}, "mt_purchase"},    {STD_DIALOG_BUTTON{17}, "mt_disclose"},
+    {STD_DIALOG_BUTTON{0}, "mt_OK"},
+    {STD_DIALOG_BUTTON{1}, "mt_cancel"},
+    {STD_DIALOG_BUTTON{2}, "mt_fire"},
+    {STD_DIALOG_BUTTON{3}, "mt_dontfire"},
+    {STD_DIALOG_BUTTON{4}, "mt_shownext"},
+    {STD_DIALOG_BUTTON{5}, "mb_move"},
+    {STD_DIALOG_BUTTON{6}, "mb_notmove"},
+    {STD_DIALOG_BUTTON{7}, "mt_restart"},
+    {STD_DIALOG_BUTTON{8}, "mt_canceldisclose"},
+    {STD_DIALOG_BUTTON{9}, "mt_continue"},
+    {STD_DIALOG_BUTTON{10}, "mt_showcountries"},
+    {STD_DIALOG_BUTTON{11}, "mb_redir"},
+    {STD_DIALOG_BUTTON{12}, "vs_finish_them"},
+    {STD_DIALOG_BUTTON{13}, "mt_showallies"},
+    {STD_DIALOG_BUTTON{14}, "mt_skip"},
+    {STD_DIALOG_BUTTON{15}, "mt_invade"},
+    {STD_DIALOG_BUTTON{16}, "mt_purchase"},
+    {STD_DIALOG_BUTTON{17}, "mt_disclose"},
 };
 
 // --- The table
@@ -132,10 +141,13 @@ bool XStdDialog::isEnabled(STD_DIALOG_TYPE type) {
 }
 
 void XStdDialog::SetDialogState(STD_DIALOG_TYPE type, bool shown) {
-  if (const char* key = GetDialogInfo(type)->key) enVelkorProfile::WriteInt(kStdSection, key, shown ? 1 : 0);
+  if (const char* key = GetDialogInfo(type)->key)
+    enVelkorProfile::WriteInt(kStdSection, key, shown ? 1 : 0);
 }
 
-STD_DIALOG_BUTTON XStdDialog::GetDefaultButton(STD_DIALOG_TYPE type) { return GetDialogInfo(type)->def; }
+STD_DIALOG_BUTTON XStdDialog::GetDefaultButton(STD_DIALOG_TYPE type) {
+  return GetDialogInfo(type)->def;
+}
 
 STD_DIALOG_BUTTON XStdDialog::Show(STD_DIALOG_TYPE type, const char* text, const char* more) {
   if (!isEnabled(type)) return GetDefaultButton(type);
@@ -155,8 +167,8 @@ XStdDialog::XStdDialog(STD_DIALOG_TYPE type, const char* text, const char* more)
   mRight = mLeft + WIDTH;
   mBottom = mTop + HEIGHT;
   const bool explained = mInfo->more[0] || more;
-  mFrame.middle.push_back(CreateAlphaSprite(!mInfo->key && !explained ? "Message_small.tga"
-                                                                      : "Message_with_don'tshow_small.tga"));
+  mFrame.middle.push_back(CreateAlphaSprite(
+      !mInfo->key && !explained ? "Message_small.tga" : "Message_with_don'tshow_small.tga"));
   if (explained) {
     mMoreButton = new XLocalButton(makeFunctor(*this, &XStdDialog::onMoreButtonPressed), "mt_more");
     Add(mMoreButton, false);

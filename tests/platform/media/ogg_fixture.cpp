@@ -59,7 +59,8 @@ bool writeOggTone(const std::string& path, const Tone& tone) {
     if (n > 0) {
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (long i = 0; i < n; ++i) {
-        float v = static_cast<float>(tone.amplitude * std::sin(step * static_cast<double>(done + i)));
+        float v =
+            static_cast<float>(tone.amplitude * std::sin(step * static_cast<double>(done + i)));
         for (int c = 0; c < tone.channels; ++c) buffer[c][i] = v;
       }
       done += n;

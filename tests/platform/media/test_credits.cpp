@@ -15,8 +15,8 @@
 
 #include "platform/base/files.h"
 #include "platform/credits/credits.h"
-#include "platform/window/gamewindow.h"
 #include "platform/shell/mainqueue.h"
+#include "platform/window/gamewindow.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ TEST(CreditsTextTest, DocumentBecomesLines) {
     std::vector<std::string> lines;
     std::vector<bool> headings;
   };
+  // clang-format off
   const Case cases[] = {
       {.html = "<h1>Title</h1><p>One &amp; two</p>", .lines = {"Title", "", "One & two"},
        .headings = {true, false, false}},
@@ -43,6 +44,7 @@ TEST(CreditsTextTest, DocumentBecomesLines) {
       {.html = "unclosed <p", .lines = {"unclosed"}, .headings = {false}},
       {.html = "", .lines = {}, .headings = {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<CreditsLine> got = Quarn::creditsLinesFromHtml(c.html);
     ASSERT_EQ(got.size(), c.lines.size()) << c.html;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/logging.h"
 #include "platform/app/hwndimp.h"
+#include "platform/base/logging.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
-#include "platform/window/ourcontext.h"
 #include "platform/shell/windowcore.h"
+#include "platform/window/ourcontext.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ class WindowObjectTest : public ::testing::Test {
     Quarn::PlatformHooks hooks;
     Quarn::provideWindowObjectHooks(hooks);
     Quarn::installPlatformHooks(std::move(hooks));
-    hwnd = Windows::CreateWindowExA(0, "game", "Game", 0, 0, 0, 800, 600, nullptr, nullptr,
-                                    nullptr, nullptr);
+    hwnd = Windows::CreateWindowExA(0, "game", "Game", 0, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                    nullptr);
     ASSERT_NE(hwnd, nullptr);
     w = BasicHWNDImpOBJC::fromHandle(hwnd);
     ASSERT_NE(w, nullptr);
@@ -174,9 +174,10 @@ TEST_F(WindowObjectTest, PixelFormatFallsBackStepByStep) {
   s.mAntiAlias = 8;
   ASSERT_TRUE(BasicHWNDImpOBJC::prepareScreenStateForUse_onDisplay_(&s, 0));
   std::vector<std::vector<int>> tried;
-  for (const auto& f : FakeDisplay::probed) tried.push_back({f.samples, f.stencilBits, f.depthBits});
-  const std::vector<std::vector<int>> expected = {
-      {8, 8, 24}, {4, 8, 24}, {2, 8, 24}, {0, 8, 24}, {0, 0, 24}, {0, 0, 16}};
+  for (const auto& f : FakeDisplay::probed)
+    tried.push_back({f.samples, f.stencilBits, f.depthBits});
+  const std::vector<std::vector<int>> expected = {{8, 8, 24}, {4, 8, 24}, {2, 8, 24},
+                                                  {0, 8, 24}, {0, 0, 24}, {0, 0, 16}};
   EXPECT_EQ(tried, expected);
   EXPECT_EQ(s.mAntiAlias, 0);
   EXPECT_EQ(s.mStencilBits, 0);

@@ -21,10 +21,10 @@
 #include "movie_fixture.h"
 #include "platform/base/logging.h"
 #include "platform/media/movieplayer.h"
-#include "platform/window/gamewindow.h"
+#include "platform/shell/entry.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/entry.h"
+#include "platform/window/gamewindow.h"
 
 namespace {
 
@@ -48,7 +48,10 @@ TEST(ScaleSizeNicelyTest, HalfStepsThatFit) {
       {.size = {900, 700}, .bounds = {800, 600}, .expected = {900, 700}},  // larger: unchanged
       {.size = {200, 100}, .bounds = {800, 600}, .expected = {800, 400}},  // 4.0
       {.size = {100, 100}, .maxScale = 3, .bounds = {800, 600}, .expected = {250, 250}},
-      {.size = {100, 100}, .minScale = 3, .maxScale = 3, .bounds = {800, 600},
+      {.size = {100, 100},
+       .minScale = 3,
+       .maxScale = 3,
+       .bounds = {800, 600},
        .expected = {100, 100}},
       {.size = {100, 100}, .minScale = 2, .bounds = {800, 600}, .expected = {600, 600}},
   };
@@ -95,8 +98,7 @@ class MovieTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("tessarch_movie_" + std::to_string(getpid()));
     fs::create_directories(dir);
     moviePath = (dir / "intro.avi").string();
-    ASSERT_TRUE(media_test::writeAviMovie(
-        moviePath, media_test::MovieSpec{.colours = kColours}));
+    ASSERT_TRUE(media_test::writeAviMovie(moviePath, media_test::MovieSpec{.colours = kColours}));
   }
   static void TearDownTestSuite() {
     std::error_code ec;
@@ -209,9 +211,13 @@ TEST_F(MovieTest, ClickStopsASkippableMovieOnly) {
     int result;
   };
   const Case cases[] = {
-      {.name = "click, skippable", .eventType = SDL_MOUSEBUTTONDOWN, .skippable = true,
+      {.name = "click, skippable",
+       .eventType = SDL_MOUSEBUTTONDOWN,
+       .skippable = true,
        .result = 0},
-      {.name = "click, not skippable", .eventType = SDL_MOUSEBUTTONDOWN, .skippable = false,
+      {.name = "click, not skippable",
+       .eventType = SDL_MOUSEBUTTONDOWN,
+       .skippable = false,
        .result = 1},
       {.name = "key, skippable", .eventType = SDL_KEYDOWN, .skippable = true, .result = 1},
   };

@@ -118,15 +118,28 @@ TEST_F(OggPlayerTest, BlockSizesFollowRateChannelsAndScrubHint) {
     ALenum format;
   };
   const Case cases[] = {
-      {.rate = 44100, .channels = 2, .scrub = false, .bytes = 352808, .interval = 1.0f,
+      {.rate = 44100,
+       .channels = 2,
+       .scrub = false,
+       .bytes = 352808,
+       .interval = 1.0f,
        .format = AL_FORMAT_STEREO16},
-      {.rate = 44100, .channels = 2, .scrub = true, .bytes = 58808, .interval = 1.0f / 6,
+      {.rate = 44100,
+       .channels = 2,
+       .scrub = true,
+       .bytes = 58808,
+       .interval = 1.0f / 6,
        .format = AL_FORMAT_STEREO16},
-      {.rate = 22050, .channels = 1, .scrub = false, .bytes = 88208, .interval = 1.0f,
+      {.rate = 22050,
+       .channels = 1,
+       .scrub = false,
+       .bytes = 88208,
+       .interval = 1.0f,
        .format = AL_FORMAT_MONO16},
   };
   for (const Case& c : cases) {
-    std::string path = tone("sizes.ogg", Tone{.rate = c.rate, .channels = c.channels, .seconds = 0.5});
+    std::string path =
+        tone("sizes.ogg", Tone{.rate = c.rate, .channels = c.channels, .seconds = 0.5});
     DirectOggPlayer player;
     EXPECT_EQ(player.pcmBufferSize(), 16384);
     EXPECT_FLOAT_EQ(player.idleInterval(), 0.0f);
@@ -315,8 +328,8 @@ std::vector<int16_t> readWave(const std::string& path, int* channels) {
 }
 
 TEST_F(OggPlayerTest, WaveWriterReceivesTheTone) {
-  std::string path = tone("tone.ogg", Tone{.channels = 1, .seconds = 1.0, .frequency = 441.0,
-                                           .amplitude = 0.5});
+  std::string path =
+      tone("tone.ogg", Tone{.channels = 1, .seconds = 1.0, .frequency = 441.0, .amplitude = 0.5});
   {
     DirectOggPlayer player;
     ASSERT_EQ(player.openFile(path.c_str()), 1);

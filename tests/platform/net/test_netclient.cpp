@@ -102,6 +102,7 @@ TEST(HttpUrlTest, FullUrlsSplitIntoHostPortPathAndQuery) {
     const char* parameters;
     bool secure;
   };
+  // clang-format off
   const Case cases[] = {
       {.url = "http://example.com:8080/a/b?x=1", .host = "example.com", .port = 8080,
        .path = "/a/b", .parameters = "?x=1", .secure = false},
@@ -114,6 +115,7 @@ TEST(HttpUrlTest, FullUrlsSplitIntoHostPortPathAndQuery) {
       {.url = "http:10.0.0.1/p?a=b?c", .host = "10.0.0.1", .port = 80, .path = "/p",
        .parameters = "?a=b?c", .secure = false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     HTTPRequestHeaders h;
     h.SetFullURL(c.url);
@@ -203,8 +205,8 @@ TEST(HttpClientTest, PostSendsSortedFormFields) {
 }
 
 TEST(HttpClientTest, ReadsUntilContentLengthBodyBytesArrived) {
-  OneShotServer server({"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 12\r\n\r\nname: a", "b\r\n",
-                        "ok: 1\r\n"});
+  OneShotServer server(
+      {"HTTP/1.1 200 OK\r\nCONTENT-LENGTH: 12\r\n\r\nname: a", "b\r\n", "ok: 1\r\n"});
   HTTPRequestHeaders req;
   req.SetFullURL(url(server.port, "/"));
   HTTPRequestContent form;
@@ -228,13 +230,25 @@ TEST(HttpClientTest, RefusesUnsafeRequestsBeforeConnecting) {
     const char* message;
   };
   const Case cases[] = {
-      {.name = "https", .url = "https://127.0.0.1:%d/", .header = "", .formValue = "",
+      {.name = "https",
+       .url = "https://127.0.0.1:%d/",
+       .header = "",
+       .formValue = "",
        .message = "https is not supported"},
-      {.name = "CRLF in header", .url = "http://127.0.0.1:%d/", .header = "v\r\nEvil: 1",
-       .formValue = "", .message = "bad header or form field"},
-      {.name = "LF in form", .url = "http://127.0.0.1:%d/", .header = "",
-       .formValue = "a\nb", .message = "bad header or form field"},
-      {.name = "CR in path", .url = "http://127.0.0.1:%d/a\rb", .header = "", .formValue = "",
+      {.name = "CRLF in header",
+       .url = "http://127.0.0.1:%d/",
+       .header = "v\r\nEvil: 1",
+       .formValue = "",
+       .message = "bad header or form field"},
+      {.name = "LF in form",
+       .url = "http://127.0.0.1:%d/",
+       .header = "",
+       .formValue = "a\nb",
+       .message = "bad header or form field"},
+      {.name = "CR in path",
+       .url = "http://127.0.0.1:%d/a\rb",
+       .header = "",
+       .formValue = "",
        .message = "bad header or form field"},
   };
   for (const Case& c : cases) {

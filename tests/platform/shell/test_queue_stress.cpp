@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/threads.h"
 #include "platform/input/dinput_buffers.h"
 #include "platform/input/gameview_input.h"
-#include "platform/base/threads.h"
 #include "platform/shell/windowcore.h"
 
 namespace {

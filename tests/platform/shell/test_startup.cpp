@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "platform/app/appdelegate.h"
-#include "platform/window/gamewindow.h"
 #include "platform/base/hooks.h"
 #include "platform/base/logging.h"
 #include "platform/shell/entry.h"
 #include "platform/shell/windowcore.h"
+#include "platform/window/gamewindow.h"
 
 extern char** environ;
 

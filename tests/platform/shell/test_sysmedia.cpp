@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/gamewindow.h"
 #include "platform/shell/entry.h"
-#include "platform/system/sysmedia.h"
 #include "platform/shell/windowcore.h"
+#include "platform/system/sysmedia.h"
+#include "platform/window/gamewindow.h"
 
 namespace {
 

@@ -33,11 +33,11 @@
 
 #include "platform/app/appdelegate.h"
 #include "platform/base/hooks.h"
-#include "platform/window/gamewindow.h"
+#include "platform/shell/entry.h"
 #include "platform/shell/mainqueue.h"
 #include "platform/shell/mainthread.h"
-#include "platform/shell/entry.h"
 #include "platform/shell/windowcore.h"
+#include "platform/window/gamewindow.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "effects/factory/effectsfactory.h"
 #include "effects/geometry/geometrybuilder.h"
-#include "engine/base/timer.h"
 #include "effects_hooks.h"
+#include "engine/base/timer.h"
 #include "geometry_fixture.h"
 #include "mesh_fake.h"
 #include "platform/settings/profile.h"
@@ -103,7 +103,9 @@ class SoakWorld : public geometrytest::SyntheticMap {
     }
   }
   enTransform* activeCamera() override { return camera; }
-  enTransform* findFreeFireSpot(enTransform* model) override { return meshInstanceFreeFireSpot(model); }
+  enTransform* findFreeFireSpot(enTransform* model) override {
+    return meshInstanceFreeFireSpot(model);
+  }
   enTransform* getBone(enTransform* model, int kind, int index) override {
     return meshInstanceBone(model, kind, index);
   }

@@ -105,7 +105,8 @@ TEST_F(SceneBehaviour, BombImpactFollowsTheSurfaceItMet) {
     bomb->setTransformOwner(carrier);
     bomb->ScriptSetIndex = 89;
     bomb->CurrentCommand.SurfaceKind = c.surface;
-    for (const enSimpleScriptInstruction* step : impacts) bomb->apiAddEffect(step->Type, step->Params);
+    for (const enSimpleScriptInstruction* step : impacts)
+      bomb->apiAddEffect(step->Type, step->Params);
     std::set<int> added;
     for (enEffect* e : bomb->effects()) added.insert(static_cast<int>(e->getType()));
     for (enTransform* n : world.nodes)
@@ -156,7 +157,8 @@ TEST_F(SceneBehaviour, StonesTakeTheEmptySetUpAndIgnoreASetUpAgain) {
   ASSERT_NE(enTransform::ScriptSets[94].Scripts[11], nullptr) << "set 94 is not in the table";
   LogCapture log;
   enMeshInstance* holder = model(kTarget, 60, -60);
-  boost::intrusive_ptr<enEffect> stones{factory->apiAddEffect(EN_EFFECT_TYPE{kStones}, holder, nullptr)};
+  boost::intrusive_ptr<enEffect> stones{
+      factory->apiAddEffect(EN_EFFECT_TYPE{kStones}, holder, nullptr)};
   ASSERT_TRUE(stones);
   ASSERT_EQ(stones->ScriptSetIndex, 94);
   for (float t = 0; t < 5 && !world.idle(); t += 1.0f / 30) world.frame(1.0f / 30);

@@ -4,8 +4,8 @@
 // target's references, the loaded shots and the live nodes as they were.
 #include <gtest/gtest.h>
 
-#include <boost/intrusive_ptr.hpp>
 #include <algorithm>
+#include <boost/intrusive_ptr.hpp>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -81,7 +81,8 @@ class ScriptSoak : public SoakTest {
   }
 
   // The node that runs the entry, made on the battlefield.
-  boost::intrusive_ptr<enTransform> makeHost(const Carrier& c, int set, enMeshInstance** carrierModel) {
+  boost::intrusive_ptr<enTransform> makeHost(const Carrier& c, int set,
+                                             enMeshInstance** carrierModel) {
     *carrierModel = nullptr;
     switch (c.kind) {
       case Carrier::Camera:
@@ -104,7 +105,8 @@ class ScriptSoak : public SoakTest {
         *carrierModel = m;
         m->apiAddEffect(EN_EFFECT_TYPE{c.boneKind == kBoneFireSpot ? 19 : 68}, nullptr);
         enBoneTransform* spot = m->findBone(c.boneKind, 0);
-        enEffect* shot = spot ? spot->enTransform::apiFindEffect(EN_EFFECT_TYPE{c.shot}, 0) : nullptr;
+        enEffect* shot =
+            spot ? spot->enTransform::apiFindEffect(EN_EFFECT_TYPE{c.shot}, 0) : nullptr;
         return boost::intrusive_ptr<enTransform>(shot);
       }
       case Carrier::Effect: {
