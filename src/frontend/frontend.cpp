@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frontend/panels/selectunitctrl.h"
+#include "frontend/scenarios/scenariolist.h"
 
 namespace Windows {
 
@@ -48,6 +49,11 @@ void XFrontEnd::UpdateInfo(XWin* ctrl, GAME_PHASE phase, unsigned int countryId)
     panel->UpdateInfo(phase, countryId);
   else
     XFrontEndSeam::UpdateInfo(ctrl, phase, countryId);
+}
+
+int XFrontEnd::MarkAsCompleted(const char* fileName, float lostRatio, int turn, const char* title,
+                               bool training) {
+  return XScenarioList::MarkAsCompleted(fileName, lostRatio, turn, title, training);
 }
 
 GameScreenHooks installFrontEnd() {

@@ -17,6 +17,10 @@ class XFrontEnd : public XFrontEndSeam {
   void SelectCountry(XWin* ctrl, GAME_PHASE phase, unsigned int countryId) override;
   void SelectUnit(XWin* ctrl, UNIT_TYPE type) override;
   void UpdateInfo(XWin* ctrl, GAME_PHASE phase, unsigned int countryId) override;
+
+  // ---- The completion record (XScenarioList::MarkAsCompleted).
+  int MarkAsCompleted(const char* fileName, float lostRatio, int turn, const char* title,
+                      bool training) override;
 };
 
 // Puts the front end into the installed game-screen record (after the game
