@@ -53,6 +53,12 @@ inline std::vector<Windows::COMPLETE_SCENARIO> completeRecords() {
   return out;
 }
 
+// The working folder without scenarios and without "complete.bin".
+inline void cleanScenarioFolders() {
+  std::filesystem::remove_all("scenarios");
+  std::filesystem::remove(Windows::kCompleteFile);
+}
+
 // A settings test in a working folder that starts without scenarios and
 // without "complete.bin".
 class ScenarioFolderTest : public testenv::SettingsTest {
@@ -65,10 +71,7 @@ class ScenarioFolderTest : public testenv::SettingsTest {
     clean();
     SettingsTest::TearDown();
   }
-  static void clean() {
-    std::filesystem::remove_all("scenarios");
-    std::filesystem::remove(Windows::kCompleteFile);
-  }
+  static void clean() { cleanScenarioFolders(); }
 };
 
 }  // namespace scenariotest
