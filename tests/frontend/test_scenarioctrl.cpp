@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "frontend/controls/racelogo.h"
+#include "frontend/frontend.h"
+#include "frontend/mission.h"
 #include "frontend/scenarios/scenarioctrl.h"
 #include "platform/settings/profile.h"
 #include "scenario_env.h"
@@ -269,6 +271,38 @@ TEST_F(ControlTest, LevelChangeKeepsTheRowAndSelectionIsRemembered) {
   char last[64] = {};
   enVelkorProfile::GetString("misc", "scenario", "", last, sizeof last);
   EXPECT_STREQ(last, "c.scn");
+  ctrl->Remove();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Windows;
+
+TEST_F(ControlTest, CampaignShowsItsCurrentStep) {
+  ScopedGameScreenHooks hooks({});
+  installFrontEnd();
+  const std::string sides =
+      "PLAYER, 1, %s, ALIENS, DISCLOSE\nPLAYER, 2, %s, HUMANS, WAIT FOR TURN\n";
+  char one[160], two[160];
+  std::snprintf(one, sizeof one, sides.c_str(), "PLAYER", "AI");
+  std::snprintf(two, sizeof two, sides.c_str(), "AI", "PLAYER");
+  scenariotest::writeScript("scenarios/campaign/c1.scn", scenariotest::titled("C1", 1, 1) + one);
+  scenariotest::writeScript("scenarios/campaign/c2.scn", scenariotest::titled("C2", 1, 1) + two);
+  scenariotest::writeScript("scenarios/campaign/m.msn",
+                            "TYPE, MISSION\nTITLE, \"Camp\"\nDESCRIPTION, \"The whole war\"\n"
+                            "STAGES, 2\nSTEP, 1, \"c1.scn\"\nSTEP, 2, \"c2.scn\"\n");
+  enVelkorProfile::WriteInt("misc", "menu", 8);
+  XScenarioCtrl* ctrl = newCtrl(false);
+  EXPECT_STREQ(ctrl->selected_file, "m.msn");
+  EXPECT_EQ(ctrl->mRaceLogo->race, ALIENS);  // step 1
+  EXPECT_STREQ(ctrl->DescriptionText(), "[chapter xxx]The whole war[/chapter]");
+  ctrl->Remove();
+  ASSERT_TRUE(
+      XMission::SaveMissionState(MissionStateName("./scenarios/campaign/m.msn").c_str(), 1));
+  ctrl = newCtrl(false);
+  EXPECT_EQ(ctrl->mRaceLogo->race, HUMANS);  // step 2
   ctrl->Remove();
 }
 

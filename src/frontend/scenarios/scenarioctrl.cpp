@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/render/sprite.h"
+#include "gamescreen/seams/frontend.h"
+#include "gamescreen/seams/hooks.h"
 #include "platform/base/files.h"
 #include "platform/settings/profile.h"
 #include "rules/board/mapfile.h"
@@ -237,13 +239,11 @@ void XScenarioCtrl::ShowRankShield() {
 
 bool XScenarioCtrl::CampaignStep(const char* fileName, std::string* script,
                                  std::string* description) {
-  // The campaign's first step; its description is the campaign's.
-  std::string path = std::string(kCampaignFolder) + fileName;
+  // The campaign's current step (the first once all are done); the
+  // description is the campaign's.
+  if (!FrontEnd().CampaignStep(fileName, *script, nullptr)) return false;
   XScriptParser mission;
-  if (!mission.OpenScript(path.c_str()) || !mission.MakeScenariosNameTable()) return false;
-  const char* step = mission.GetStageName(0);
-  if (!step || !Quarn::isSafeDataName(step)) return false;
-  *script = std::string(kCampaignFolder) + step;
+  if (!mission.OpenScript((std::string(kCampaignFolder) + fileName).c_str())) return false;
   const char* text = mission.GetDescription();
   *description = text ? text : "";
   return true;
