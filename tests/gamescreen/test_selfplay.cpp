@@ -1,6 +1,8 @@
 // Whole games through the real screen: the plain player of the screen
 // driver plays the demo scenario's side by clicks and keys against the
 // screen's computer opponent, for ten turns, the same for the same seed.
+#include <cstring>
+
 #include "ai/core/airandom.h"
 #include "ai/turn/xgamemaker.h"
 #include "gamescreen/seams/hooks.h"
@@ -106,6 +108,46 @@ TEST_F(GameScreenSelfPlay, TenTurnsThroughTheScreenRepeatForTheSameSeed) {
   const Played second = play(10, 7);
   EXPECT_EQ(second.turns, first.turns);
   EXPECT_EQ(second.dump, first.dump);
+}
+
+TEST_F(GameScreenSelfPlay, HotSeatHandsTheScreenToTheOtherSideAndBack) {
+  std::strcpy(XGameMain::hotseat_name1, "Ann");
+  std::strcpy(XGameMain::hotseat_name2, "Bob");
+  XGameData* first = nullptr;
+  XGameData* second = nullptr;
+  XGameMaker::CreateGame(first, second, GT_HOTSEAT, "scenarios/twinisles.scn", HUMANS, true,
+                         nullptr);
+  ASSERT_TRUE(first && second);
+  auto* s = new PlayScreen;
+  mPlay = s;
+  s->SetupGame(first, second);
+  EXPECT_EQ(s->pAI, nullptr) << "no computer in hot seat";
+  s->RunGame();
+  ScreenDriver driver(s);
+  driver.frontEnd = &fe;
+  XGameData* a = s->pGameData;
+  XGameData* b = s->mHotSeatOther;
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(a->player->color, b->player->color);
+  auto playWhileHeld = [&](XGameData* side) {
+    for (int i = 0; i < 5000 && s->pGameData == side && !driver.Over(); ++i)
+      if (!driver.Step()) break;
+  };
+  playWhileHeld(a);
+  EXPECT_EQ(s->pGameData, b) << driver.stuck;
+  EXPECT_EQ(s->mHotSeatOther, a);
+  playWhileHeld(b);
+  EXPECT_EQ(s->pGameData, a) << driver.stuck;
+  EXPECT_EQ(s->mHotSeatOther, b);
+  // Each side ended its own turn, and the other's end of turn reached it.
+  for (XGameData* side : {a, b}) {
+    int own = 0;
+    for (XHistory* h : {side->history, side->turn_history})
+      for (XBasicCmd* c : h->hlist)
+        own += c->GetType() == CMD_END_TURN && c->GetColor() == side->player->color;
+    EXPECT_EQ(own, 1) << side->player->color;
+  }
+  EXPECT_EQ(s->saves.size(), 3u) << "the objectives' save and one autosave a side";
 }
 
 }  // namespace
