@@ -3,7 +3,10 @@
 
 #include <utility>
 
+#include "frontend/panels/countryctrl.h"
+#include "frontend/panels/rightpanel.h"
 #include "frontend/panels/selectunitctrl.h"
+#include "gamescreen/gamemain.h"
 
 namespace Windows {
 
@@ -13,7 +16,98 @@ XSelectNewUnitCtrl* purchasePanel(XWin* ctrl) {
   return dynamic_cast<XSelectNewUnitCtrl*>(ctrl);
 }
 
+XRightPanelCtrl* rightPanel(XWin* panel) {
+  return dynamic_cast<XRightPanelCtrl*>(panel);
+}
+
 }  // namespace
+
+// ---- The right panel.
+
+XWin* XFrontEnd::CreateRightPanel(Functor0<int>& onStats, Functor0<int>& onMainMenu,
+                                  Functor0<int>& undo, Functor0<int>& rollback) {
+  return new XRightPanelCtrl(onStats, onMainMenu, undo, rollback);
+}
+
+void XFrontEnd::ShowUndo(XWin* panel, bool shown) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->ShowUndo(shown);
+  else
+    XFrontEndSeam::ShowUndo(panel, shown);
+}
+
+void XFrontEnd::ShowRollBack(XWin* panel, bool shown) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->ShowRollBack(shown);
+  else
+    XFrontEndSeam::ShowRollBack(panel, shown);
+}
+
+void XFrontEnd::ShowUnitInfo(XWin* panel, XUnit* unit) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->ShowUnitInfo(unit);
+  else
+    XFrontEndSeam::ShowUnitInfo(panel, unit);
+}
+
+void XFrontEnd::SetColor(XWin* panel, COLOR colour) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->SetColor(colour);
+  else
+    XFrontEndSeam::SetColor(panel, colour);
+}
+
+void XFrontEnd::onEndButtonPressed(XWin* panel) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->onEndButtonPressed();
+  else
+    XFrontEndSeam::onEndButtonPressed(panel);
+}
+
+void XFrontEnd::SetEndButtonState(XWin* panel, int state) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->SetEndButtonState(state);
+  else
+    XFrontEndSeam::SetEndButtonState(panel, state);
+}
+
+void XFrontEnd::UpdatePhase(XWin* panel, GAME_PHASE phase) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->UpdatePhase(phase);
+  else
+    XFrontEndSeam::UpdatePhase(panel, phase);
+}
+
+void XFrontEnd::SetupCountryCard(XWin* panel, unsigned int countryId) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  if (!p) return XFrontEndSeam::SetupCountryCard(panel, countryId);
+  XGameMain* screen = XGameMain::theGameMain;
+  p->CountryCard()->Setup(countryId, screen ? screen->gameData() : nullptr);
+}
+
+void XFrontEnd::SetCountryCardPhase(XWin* panel, GAME_PHASE phase) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->CountryCard()->SetPhase(phase);
+  else
+    XFrontEndSeam::SetCountryCardPhase(panel, phase);
+}
+
+bool XFrontEnd::IsEndPhaseEnabled(XWin* panel) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  return p ? p->IsEndPhaseEnabled() : XFrontEndSeam::IsEndPhaseEnabled(panel);
+}
+
+bool XFrontEnd::IsUndoEnabled(XWin* panel) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  return p ? p->IsUndoEnabled() : XFrontEndSeam::IsUndoEnabled(panel);
+}
+
+bool XFrontEnd::IsRollBackEnabled(XWin* panel) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  return p ? p->IsRollBackEnabled() : XFrontEndSeam::IsRollBackEnabled(panel);
+}
+
+// ---- The unit purchase panel.
 
 XWin* XFrontEnd::CreatePurchaseCtrl(XGameData*) {
   return new XSelectNewUnitCtrl;
