@@ -6,6 +6,7 @@
 #include "frontend/panels/countryctrl.h"
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/selectunitctrl.h"
+#include "frontend/panels/unitcard.h"
 #include "gamescreen/gamemain.h"
 
 namespace Windows {
@@ -105,6 +106,10 @@ bool XFrontEnd::IsUndoEnabled(XWin* panel) {
 bool XFrontEnd::IsRollBackEnabled(XWin* panel) {
   XRightPanelCtrl* p = rightPanel(panel);
   return p ? p->IsRollBackEnabled() : XFrontEndSeam::IsRollBackEnabled(panel);
+}
+
+int XFrontEnd::RunUnitCard(UNIT_TYPE type) {
+  return (new XUnitCardCtrl(type, true))->DoModal(true);
 }
 
 // ---- The unit purchase panel.

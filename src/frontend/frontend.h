@@ -27,6 +27,9 @@ class XFrontEnd : public XFrontEndSeam {
   bool IsUndoEnabled(XWin* panel) override;
   bool IsRollBackEnabled(XWin* panel) override;
 
+  // ---- The unit card (XUnitCardCtrl in dialog form), modal.
+  int RunUnitCard(UNIT_TYPE type) override;
+
   // ---- The unit purchase panel (XSelectNewUnitCtrl); a control of any
   // other kind gets the inert answers.
   XWin* CreatePurchaseCtrl(XGameData* game) override;

@@ -11,12 +11,14 @@
 #include "frontend/panels/countryctrl.h"
 #include "frontend/panels/logoctrl.h"
 #include "frontend/panels/rightpanel.h"
+#include "frontend/panels/unitcard.h"
 #include "frontend/panels/unitctrl.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "ui/controls/button.h"
+#include "ui/controls/helpctrl.h"
 #include "ui/core/scrdata.h"
 
 namespace {
@@ -352,6 +354,53 @@ TEST_F(Panels, TheAllianceLogoDeducesTheEnemysSecretAllies) {
   FrontEnd().SetupCountryCard(panel, 3);
   EXPECT_EQ(card->mAllianceLogo->CurrentImage(), XLogoCtrl::ImageFor(LOGO_UNKNOWN, enemy));
   EXPECT_FALSE(card->mFigures[1]->mVisible);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Windows;
+
+TEST(UnitCard, PagingStaysWithinTheTwentySixTypes) {
+  struct Case {
+    int type, step, next;
+  };
+  const Case cases[] = {
+      {0, 1, 1},
+      {25, 1, 0},
+      {0, -1, 25},
+      {12, -1, 11},
+      // From the rows past the paged types (empty row, repairer, city).
+      {26, 1, 0},
+      {27, 1, 0},
+      {28, 1, 0},
+      {26, -1, 25},
+      {28, -1, 25},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(XUnitCardCtrl::PagedType(c.type, c.step), c.next) << c.type << " " << c.step;
+  // Every type reached by paging has a record.
+  for (int t = 0; t < XUnitCardCtrl::PAGED_TYPES; ++t)
+    EXPECT_NE(XUnit::Get(static_cast<UNIT_TYPE>(XUnitCardCtrl::PagedType(t, 1))), nullptr);
+}
+
+TEST_F(Panels, TheUnitCardPagesByArrowsAndShowsTheTypesMiniCard) {
+  auto* card = new XUnitCardCtrl(static_cast<UNIT_TYPE>(27), true);
+  XScrData::SetResolution(800, 600);
+  card->onResize();
+  EXPECT_EQ(card->mLeft, 200);
+  EXPECT_EQ(card->mTop, 150);
+  card->onNext();
+  EXPECT_EQ(card->mType, 0);
+  ASSERT_NE(card->mMiniCard, nullptr);
+  EXPECT_EQ(card->mMiniCard->mParent.get(), card);
+  EXPECT_EQ(card->mMiniCard->mLeft, card->mLeft + 165);
+  card->onPrev();
+  EXPECT_EQ(card->mType, 25);
+  // The description of ud_25 is laid out into the box.
+  EXPECT_GT(card->mDescription->Count(), 0);
+  card->Invalidate();
 }
 
 }  // namespace

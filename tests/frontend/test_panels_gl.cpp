@@ -11,6 +11,7 @@
 #include "frontend/frontend.h"
 #include "frontend/panels/countryctrl.h"
 #include "frontend/panels/rightpanel.h"
+#include "frontend/panels/unitcard.h"
 #include "frontend/panels/unitctrl.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen_fixture.h"
@@ -142,6 +143,57 @@ TEST_F(GlRightPanel, PanelCardAndUnitBoxInTheLowerRightCorner) {
   int written = 0;
   for (int y = top + 8; y < top + 24; ++y)
     for (int x = left + 12; x < left + 212; ++x) written += rgb(x, y)[0] > 0xC0 ? 1 : 0;
+  EXPECT_GT(written, 3);
+  XWin::text_hash_table.Clear();
+  XLocalButton::button_hash_table.Clear();
+}
+
+TEST_F(GlRightPanel, UnitCardWithItsMiniCardDescriptionAndButtons) {
+  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+  const auto image = [this](std::string name, const std::string& description) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    writeImage(name, description);
+  };
+  image("8015.tga", "size 400 400\nrect 0 0 400 400 FF304060\n");
+  for (const char* icon : {"8400.tga", "8401.tga", "8402.tga", "8403.tga", "8404.tga"})
+    image(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
+  for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
+    image(std::string("button_120x32_") + state + ".tga",
+          "size 120 32\nrect 1 1 119 31 FFA0A0A0\n");
+  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+  mCache = std::make_unique<enResourceManager>(mFiles.get());
+  setEngineResources(mCache.get());
+  XWin::Init();
+  for (const char* line :
+       {"ud_07 \"A fast tank with a long gun.\"", "tt_01 \"Hit points\"", "tt_02 \"Movement\"",
+        "tt_03 \"Fire power\"", "tt_04 \"Range\"", "tt_05 \"Price\""})
+    XWin::text_hash_table.Parse(line);
+  XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
+
+  auto* card = new XUnitCardCtrl(static_cast<UNIT_TYPE>(7), true);
+  mMain = card;
+  ASSERT_EQ(card->mLeft, (kSize - 400) / 2);
+  mDevice.apiBeginScene();
+  mDevice.apiClear();
+  card->onDraw();
+  mRenderer.apiDrawScene(0);
+  mDevice.device()->EndScene();
+  const std::string saved = testsupport::saveFrame("unit_card", kSize, kSize);
+  SCOPED_TRACE(saved);
+  using Rgb = std::array<int, 3>;
+  const auto rgb = [](int x, int y) {
+    const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
+    return Rgb{p[0], p[1], p[2]};
+  };
+  const int left = card->mLeft, top = card->mTop;
+  EXPECT_EQ(rgb(left + 5, top + 5), (Rgb{0x30, 0x40, 0x60}));             // the background
+  EXPECT_EQ(rgb(left + 165 + 5, top + 60 + 5), (Rgb{0x20, 0xA0, 0xE0}));  // mini card icon
+  for (int x : {45, 145, 245})
+    EXPECT_EQ(rgb(left + x + 5, top + 360 + 5), (Rgb{0xA0, 0xA0, 0xA0})) << x;  // the buttons
+  // The description is written in black inside its box at (45, 195).
+  int written = 0;
+  for (int y = top + 195; y < top + 215; ++y)
+    for (int x = left + 45; x < left + 375; ++x) written += rgb(x, y)[2] < 0x30 ? 1 : 0;
   EXPECT_GT(written, 3);
   XWin::text_hash_table.Clear();
   XLocalButton::button_hash_table.Clear();
