@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "frontend/panels/countryctrl.h"
+#include "frontend/panels/passengers.h"
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/selectunitctrl.h"
 #include "frontend/panels/unitcard.h"
 #include "gamescreen/gamemain.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -106,6 +108,21 @@ bool XFrontEnd::IsUndoEnabled(XWin* panel) {
 bool XFrontEnd::IsRollBackEnabled(XWin* panel) {
   XRightPanelCtrl* p = rightPanel(panel);
   return p ? p->IsRollBackEnabled() : XFrontEndSeam::IsRollBackEnabled(panel);
+}
+
+XWin* XFrontEnd::CreatePassengersPanel(XGameData* game, Functor1<int, int>& unload) {
+  return new XPassangersInfoCtrl(game, unload);
+}
+
+int XFrontEnd::ShowPassengers(XWin* panel, XUnit* transport, XPOS hex) {
+  auto* p = dynamic_cast<XPassangersInfoCtrl*>(panel);
+  if (!p) return XFrontEndSeam::ShowPassengers(panel, transport, hex);
+  XGameMain* screen = XGameMain::theGameMain;
+  XGameData* game = screen ? screen->gameData() : nullptr;
+  const int shown =
+      transport ? p->Show(transport) : (game ? p->Show(game->GetTerritoryID(hex.x, hex.y)) : 0);
+  if (shown && p->mParent) p->MainLoop();
+  return shown;
 }
 
 int XFrontEnd::RunUnitCard(UNIT_TYPE type) {

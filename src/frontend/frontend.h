@@ -27,6 +27,10 @@ class XFrontEnd : public XFrontEndSeam {
   bool IsUndoEnabled(XWin* panel) override;
   bool IsRollBackEnabled(XWin* panel) override;
 
+  // ---- The passengers panel (XPassangersInfoCtrl), run modally.
+  XWin* CreatePassengersPanel(XGameData* game, Functor1<int, int>& unload) override;
+  int ShowPassengers(XWin* panel, XUnit* transport, XPOS hex) override;
+
   // ---- The unit card (XUnitCardCtrl in dialog form), modal.
   int RunUnitCard(UNIT_TYPE type) override;
 

@@ -4,12 +4,15 @@
 // deduction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/frontend.h"
 #include "frontend/panels/countryctrl.h"
 #include "frontend/panels/logoctrl.h"
+#include "frontend/panels/passengers.h"
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/unitcard.h"
 #include "frontend/panels/unitctrl.h"
@@ -401,6 +404,87 @@ TEST_F(Panels, TheUnitCardPagesByArrowsAndShowsTheTypesMiniCard) {
   // The description of ud_25 is laid out into the box.
   EXPECT_GT(card->mDescription->Count(), 0);
   card->Invalidate();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Windows;
+
+TEST(PassengersPanel, PlacementAvoidsTheRightPanelColumnAndTheUnitBox) {
+  struct Case {
+    int mouseX, mouseY;
+    XPoint at;
+  };
+  // 800 x 600, a 224-wide right panel whose unit box starts 12 in; a
+  // 245 x 105 pop-up.
+  const Case cases[] = {
+      {400, 300, {115, 155}},  // above and to the left of the cursor
+      {20, 20, {60, 60}},      // no room: below and to the right
+      {700, 100, {291, 140}},  // would reach into the column: moved left of it
+      {300, 580, {15, 435}},   // near the bottom, left of the column: kept
+      {640, 560, {303, 415}},  // low on the right: left of the unit box
+  };
+  for (const Case& c : cases) {
+    const XPoint at = PlacePopup({c.mouseX, c.mouseY, 245, 105, 800, 600, 224, 12});
+    EXPECT_EQ(at.x, c.at.x) << c.mouseX << "," << c.mouseY;
+    EXPECT_EQ(at.y, c.at.y) << c.mouseX << "," << c.mouseY;
+  }
+}
+
+TEST_F(Panels, ATransportShowsItselfItsCargoAndEmptyCells) {
+  panelFor(twoLands(GPH_COMBAT, HUMANS));
+  XGameData& gd = *screen->pGameData;
+  auto* transport = new XUnit(XUnit::Get(U_LTRANSP), &gd, false);
+  auto* slow = new XUnit(XUnit::Get(U_LBOT), &gd, false);
+  auto* fast = new XUnit(XUnit::Get(U_LBOT), &gd, false);
+  transport->color = slow->color = fast->color = gd.player->color;
+  gd.all_units->Add(transport);
+  gd.all_units->Add(slow);
+  gd.all_units->Add(fast);
+  transport->passengers[0] = slow->id;
+  transport->passengers[1] = fast->id;
+  ASSERT_EQ(transport->GetLoadedUnitCount(), 2);
+  slow->mp = 9;
+  fast->mp = 10;
+  std::vector<int> unloaded;
+  struct Owner {
+    std::vector<int>* out;
+    int Unload(int id) {
+      out->push_back(id);
+      return 1;
+    }
+  } owner{&unloaded};
+  auto unload = makeFunctor(owner, &Owner::Unload);
+  auto* p = dynamic_cast<XPassangersInfoCtrl*>(FrontEnd().CreatePassengersPanel(&gd, unload));
+  ASSERT_NE(p, nullptr);
+  const int slots = XUnit::Get(U_LTRANSP)->slots;
+  ASSERT_TRUE(p->Show(transport));
+  EXPECT_EQ(p->mCells, std::clamp(slots + 1, 3, 5));
+  EXPECT_EQ(p->mFilled, 3);
+  std::vector<XSelectDesantButton*> b(p->mButtons.begin(), p->mButtons.end());
+  ASSERT_EQ(static_cast<int>(b.size()), p->mCells);
+  EXPECT_FALSE(b[0]->mEmpty);
+  EXPECT_EQ(b[1]->Marker(), 0);   // 9 movement points left: not ready
+  EXPECT_EQ(b[2]->Marker(), -1);  // 10: ready
+  for (size_t i = 3; i < b.size(); ++i) EXPECT_TRUE(b[i]->mEmpty) << i;
+  EXPECT_EQ(p->IdOfCode(0), static_cast<int>(transport->id));
+  EXPECT_EQ(p->IdOfCode(2), static_cast<int>(fast->id));
+  // An empty cell only closes; a passenger is handed to the game screen.
+  if (b.size() > 3) {
+    p->OnSelectItem(3 | XSelectDesantButton::EMPTY_BIT);
+    EXPECT_TRUE(unloaded.empty());
+  }
+  p->Show(transport);
+  p->OnSelectItem(1);
+  EXPECT_EQ(unloaded, std::vector<int>{static_cast<int>(slow->id)});
+  // An enemy's passenger closes the panel without a call.
+  p->Show(transport);
+  fast->color = gd.player->color == RED ? GREEN : RED;
+  p->OnSelectItem(2);
+  EXPECT_EQ(unloaded.size(), 1u);
+  p->Invalidate();
 }
 
 }  // namespace
