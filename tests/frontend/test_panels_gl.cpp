@@ -10,6 +10,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/panels/countryctrl.h"
+#include "frontend/panels/passengers.h"
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/unitcard.h"
 #include "frontend/panels/unitctrl.h"
@@ -197,6 +198,70 @@ TEST_F(GlRightPanel, UnitCardWithItsMiniCardDescriptionAndButtons) {
   EXPECT_GT(written, 3);
   XWin::text_hash_table.Clear();
   XLocalButton::button_hash_table.Clear();
+}
+
+TEST_F(GlRightPanel, PassengersPanelWithCargoMarkersAndAnEmptyCell) {
+  const auto image = [this](std::string name, const std::string& description) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    writeImage(name, description);
+  };
+  image("8021.tga", "size 245 105\nrect 0 0 245 105 FF604020\n");
+  image("8126.tga", "size 12 12\nrect 0 0 12 12 FFE02020\n");
+  image("8127.tga", "size 12 12\nrect 0 0 12 12 FFE0E020\n");
+  image("8128.tga", "size 12 12\nrect 0 0 12 12 FF20E0E0\n");
+  image(XUnit::Get(U_LTRANSP)->picture, "size 64 64\nrect 2 2 62 62 FF8080C0\n");
+  image(XUnit::Get(U_LBOT)->picture, "size 64 64\nrect 2 2 62 62 FF30C040\n");
+  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+  mCache = std::make_unique<enResourceManager>(mFiles.get());
+  setEngineResources(mCache.get());
+  XWin::Init();
+  RulesHooks rules;
+  provideGameScreenHooks(rules);
+  ScopedRulesHooks rulesHooks(std::move(rules));
+  ScopedGameScreenHooks screenHooks({});
+  installFrontEnd();
+  std::string error;
+  auto game = Tools::GameBuilder().TextMap(gamescreentest::kTwoLands).Side(HUMANS).Build(&error);
+  ASSERT_TRUE(game) << error;
+  auto* screen = new XGameMain;
+  mMain = screen;
+  screen->pGameData = game.release();
+  XGameData& gd = *screen->pGameData;
+  auto* transport = new XUnit(XUnit::Get(U_LTRANSP), &gd, false);
+  auto* tired = new XUnit(XUnit::Get(U_LBOT), &gd, false);
+  gd.all_units->Add(transport);
+  gd.all_units->Add(tired);
+  transport->passengers[0] = tired->id;
+  tired->mp = 0;
+  auto unload = makeFunctor(*screen, &XGameMain::UnloadUnit);
+  auto* panel = dynamic_cast<XPassangersInfoCtrl*>(FrontEnd().CreatePassengersPanel(&gd, unload));
+  ASSERT_NE(panel, nullptr);
+  screen->Add(panel, true);
+  ASSERT_TRUE(panel->Show(transport));
+  ASSERT_EQ(panel->mCells, 3);
+
+  mDevice.apiBeginScene();
+  mDevice.apiClear();
+  panel->onDraw();
+  mRenderer.apiDrawScene(0);
+  mDevice.device()->EndScene();
+  const std::string saved = testsupport::saveFrame("passengers_panel", kSize, kSize);
+  SCOPED_TRACE(saved);
+  using Rgb = std::array<int, 3>;
+  const auto rgb = [](int x, int y) {
+    const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
+    return Rgb{p[0], p[1], p[2]};
+  };
+  const int left = panel->mLeft, top = panel->mTop;
+  EXPECT_EQ(rgb(left + 5, top + 5), (Rgb{0x60, 0x40, 0x20}));              // background
+  EXPECT_EQ(rgb(left + 14 + 10, top + 25 + 10), (Rgb{0x80, 0x80, 0xC0}));  // the transport
+  EXPECT_EQ(rgb(left + 92 + 10, top + 25 + 10), (Rgb{0x30, 0xC0, 0x40}));  // its passenger
+  // The passenger has no movement left: the marker at its lower right.
+  EXPECT_EQ(rgb(left + 92 + 64 - 12 - 10 + 5, top + 25 + 64 - 12 - 12 + 5),
+            (Rgb{0xE0, 0x20, 0x20}));
+  EXPECT_EQ(rgb(left + 170 + 10, top + 25 + 10), (Rgb{0x60, 0x40, 0x20}));  // the empty cell
+  panel->Remove();
+  panel->Invalidate();
 }
 
 }  // namespace
