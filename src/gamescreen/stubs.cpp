@@ -75,9 +75,6 @@ void XGameMain::UpdateForcesStats() {}
 int XGameMain::onSendMessage() {
   return notYet("onSendMessage");
 }
-void XGameMain::ShowHotSeatWellcome() {
-  notYet("ShowHotSeatWellcome");
-}
 
 // ---- Undo and rollback.
 int XGameMain::Undo() {

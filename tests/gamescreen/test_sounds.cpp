@@ -1,6 +1,7 @@
 // The game screen's spoken phrases: variants that never repeat at once,
 // announcements silenced while the opponent's turn is shown and in
-// replays, unknown effects and effect 755 silent; the planet music's key.
+// replays, unknown effects and effect 755 silent; the planet music's key;
+// the hot-seat greeting.
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
@@ -93,6 +94,30 @@ TEST_F(GameScreenTest, MakeSoundQueuesTheVariantAndSilencesAnnouncementsOfTheSho
   screen->pGameData->game_phase = GPH_COMBAT;
   screen->pGameData->game_type = static_cast<GAME_TYPE>(GT_REPLAY);
   EXPECT_EQ(screen->XGameMain::MakeSound(EN_EFFECT_TYPE{750}), kNoSound);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Windows;
+using gamescreentest::GameScreenTest;
+
+TEST_F(GameScreenTest, TheHotSeatGreetingIsShownOnlyInAHotSeatGame) {
+  int shown = 0;
+  mEngine->onPass = [this, &shown] {
+    if (front()) {
+      ++shown;
+      press(KEY_RETURN);
+    }
+  };
+  newScreen();
+  screen->pGameData = twoLands(GPH_COMBAT, HUMANS, GT_SCENARIO).release();
+  screen->ShowHotSeatWellcome();
+  EXPECT_EQ(shown, 0);
+  screen->pGameData->game_type = GT_HOTSEAT;
+  screen->ShowHotSeatWellcome();
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
