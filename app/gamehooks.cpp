@@ -56,6 +56,7 @@ void installGameHooks() {
   provideToolkitHooks(engine);
   provideViewHooks(engine, rules, scene);
   provideEffectsHooks(scene);
+  provideEffectsHooks(engine);
   provideMapFileHooks(rules);
   provideGameScreenHooks(rules);
   provideFrontEndHooks(rules);

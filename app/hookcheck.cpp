@@ -36,13 +36,13 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"engine.lightSource", Needed},
     {"engine.segmentTriangleTest", Needed},
     {"engine.precacheProgress", Needed},
-    {"engine.soundEffects", Waiting, kGamePanels},
+    {"engine.soundEffects", Needed},
 
     {"scene.effectsFactory", Needed},
     {"scene.boxGeometry", Needed},
     {"scene.geometryShapes", Needed},
     {"scene.mapCollisionProbe", Needed},
-    {"scene.riverMeshSaver", Waiting, kGamePanels},
+    {"scene.riverMeshSaver", Needed},
 
     {"rules.mapView", Needed},
     {"rules.makeMapTexture", Needed},

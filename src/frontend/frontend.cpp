@@ -7,11 +7,17 @@
 
 #include "frontend/mission.h"
 #include "frontend/panels/combatspeedctrl.h"
+#include "frontend/panels/countryctrl.h"
+#include "frontend/panels/passengers.h"
+#include "frontend/panels/rightpanel.h"
 #include "frontend/panels/selectunitctrl.h"
+#include "frontend/panels/unitcard.h"
 #include "frontend/scenarios/scenariolist.h"
 #include "frontend/victorydialog.h"
+#include "gamescreen/gamemain.h"
 #include "platform/base/files.h"
 #include "rules/data/stream.h"
+#include "rules/game/gamedata.h"
 
 namespace Windows {
 
@@ -25,7 +31,117 @@ XCombatSpeedCtrl* speedCtrl(XWin* ctrl) {
   return dynamic_cast<XCombatSpeedCtrl*>(ctrl);
 }
 
+XRightPanelCtrl* rightPanel(XWin* panel) {
+  return dynamic_cast<XRightPanelCtrl*>(panel);
+}
+
 }  // namespace
+
+// ---- The right panel.
+
+XWin* XFrontEnd::CreateRightPanel(Functor0<int>& onStats, Functor0<int>& onMainMenu,
+                                  Functor0<int>& undo, Functor0<int>& rollback) {
+  return new XRightPanelCtrl(onStats, onMainMenu, undo, rollback);
+}
+
+void XFrontEnd::ShowUndo(XWin* panel, bool shown) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->ShowUndo(shown);
+  else
+    XFrontEndSeam::ShowUndo(panel, shown);
+}
+
+void XFrontEnd::ShowRollBack(XWin* panel, bool shown) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->ShowRollBack(shown);
+  else
+    XFrontEndSeam::ShowRollBack(panel, shown);
+}
+
+void XFrontEnd::ShowUnitInfo(XWin* panel, XUnit* unit) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->ShowUnitInfo(unit);
+  else
+    XFrontEndSeam::ShowUnitInfo(panel, unit);
+}
+
+void XFrontEnd::SetColor(XWin* panel, COLOR colour) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->SetColor(colour);
+  else
+    XFrontEndSeam::SetColor(panel, colour);
+}
+
+void XFrontEnd::onEndButtonPressed(XWin* panel) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->onEndButtonPressed();
+  else
+    XFrontEndSeam::onEndButtonPressed(panel);
+}
+
+void XFrontEnd::SetEndButtonState(XWin* panel, int state) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->SetEndButtonState(state);
+  else
+    XFrontEndSeam::SetEndButtonState(panel, state);
+}
+
+void XFrontEnd::UpdatePhase(XWin* panel, GAME_PHASE phase) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->UpdatePhase(phase);
+  else
+    XFrontEndSeam::UpdatePhase(panel, phase);
+}
+
+void XFrontEnd::SetupCountryCard(XWin* panel, unsigned int countryId) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  if (!p) return XFrontEndSeam::SetupCountryCard(panel, countryId);
+  XGameMain* screen = XGameMain::theGameMain;
+  p->CountryCard()->Setup(countryId, screen ? screen->gameData() : nullptr);
+}
+
+void XFrontEnd::SetCountryCardPhase(XWin* panel, GAME_PHASE phase) {
+  if (XRightPanelCtrl* p = rightPanel(panel))
+    p->CountryCard()->SetPhase(phase);
+  else
+    XFrontEndSeam::SetCountryCardPhase(panel, phase);
+}
+
+bool XFrontEnd::IsEndPhaseEnabled(XWin* panel) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  return p ? p->IsEndPhaseEnabled() : XFrontEndSeam::IsEndPhaseEnabled(panel);
+}
+
+bool XFrontEnd::IsUndoEnabled(XWin* panel) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  return p ? p->IsUndoEnabled() : XFrontEndSeam::IsUndoEnabled(panel);
+}
+
+bool XFrontEnd::IsRollBackEnabled(XWin* panel) {
+  XRightPanelCtrl* p = rightPanel(panel);
+  return p ? p->IsRollBackEnabled() : XFrontEndSeam::IsRollBackEnabled(panel);
+}
+
+XWin* XFrontEnd::CreatePassengersPanel(XGameData* game, Functor1<int, int>& unload) {
+  return new XPassangersInfoCtrl(game, unload);
+}
+
+int XFrontEnd::ShowPassengers(XWin* panel, XUnit* transport, XPOS hex) {
+  auto* p = dynamic_cast<XPassangersInfoCtrl*>(panel);
+  if (!p) return XFrontEndSeam::ShowPassengers(panel, transport, hex);
+  XGameMain* screen = XGameMain::theGameMain;
+  XGameData* game = screen ? screen->gameData() : nullptr;
+  const int shown =
+      transport ? p->Show(transport) : (game ? p->Show(game->GetTerritoryID(hex.x, hex.y)) : 0);
+  if (shown && p->mParent) p->MainLoop();
+  return shown;
+}
+
+int XFrontEnd::RunUnitCard(UNIT_TYPE type) {
+  return (new XUnitCardCtrl(type, true))->DoModal(true);
+}
+
+// ---- The unit purchase panel.
 
 XWin* XFrontEnd::CreatePurchaseCtrl(XGameData*) {
   return new XSelectNewUnitCtrl;

@@ -1,5 +1,6 @@
 // The front end's answers to the game screen's front-end seam: the panels,
-// dialogs and menus built so far (the unit purchase panel).
+// dialogs and menus built so far (the right panel with its country card and
+// unit box, the unit purchase panel).
 #pragma once
 
 #include "gamescreen/seams/frontend.h"
@@ -10,6 +11,30 @@ namespace Windows {
 
 class XFrontEnd : public XFrontEndSeam {
  public:
+  // ---- The right panel (XRightPanelCtrl); a window of any other kind gets
+  // the inert answers.
+  XWin* CreateRightPanel(Functor0<int>& onStats, Functor0<int>& onMainMenu, Functor0<int>& undo,
+                         Functor0<int>& rollback) override;
+  void ShowUndo(XWin* panel, bool shown) override;
+  void ShowRollBack(XWin* panel, bool shown) override;
+  void ShowUnitInfo(XWin* panel, XUnit* unit) override;
+  void SetColor(XWin* panel, COLOR colour) override;
+  void onEndButtonPressed(XWin* panel) override;
+  void SetEndButtonState(XWin* panel, int state) override;
+  void UpdatePhase(XWin* panel, GAME_PHASE phase) override;
+  void SetupCountryCard(XWin* panel, unsigned int countryId) override;
+  void SetCountryCardPhase(XWin* panel, GAME_PHASE phase) override;
+  bool IsEndPhaseEnabled(XWin* panel) override;
+  bool IsUndoEnabled(XWin* panel) override;
+  bool IsRollBackEnabled(XWin* panel) override;
+
+  // ---- The passengers panel (XPassangersInfoCtrl), run modally.
+  XWin* CreatePassengersPanel(XGameData* game, Functor1<int, int>& unload) override;
+  int ShowPassengers(XWin* panel, XUnit* transport, XPOS hex) override;
+
+  // ---- The unit card (XUnitCardCtrl in dialog form), modal.
+  int RunUnitCard(UNIT_TYPE type) override;
+
   // ---- The unit purchase panel (XSelectNewUnitCtrl); a control of any
   // other kind gets the inert answers.
   XWin* CreatePurchaseCtrl(XGameData* game) override;

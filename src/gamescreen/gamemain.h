@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/effecttype.h"
+#include "gamescreen/sounds.h"
 #include "rules/board/player.h"
 #include "rules/board/unittype.h"
 #include "rules/data/hooks.h"
@@ -310,6 +311,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   XGameData* pAI_GameData = nullptr;
   XGameData* mHotSeatOther = nullptr;
   XAITemplate* pAI = nullptr;
+  XSpeechPhrases mSpeech;  // the variant each phrase played last
 
  private:
   // Chooses and creates the computer opponent of pAI_GameData.

@@ -8,8 +8,6 @@ namespace Windows {
 
 namespace {
 
-constexpr EN_EFFECT_TYPE kNoSound{755};
-
 int notYet(const char* name) {
   XSmartLog::WriteDebug("XGameMain::%s: not built yet", name);
   return 0;
@@ -41,22 +39,6 @@ int XGameMain::onStats() {
 void XGameMain::UpdateForcesStats() {}
 int XGameMain::onSendMessage() {
   return notYet("onSendMessage");
-}
-int XGameMain::ShowUnitCard(XUnit*) {
-  return notYet("ShowUnitCard");
-}
-int XGameMain::ShowUnitCard(UNIT_TYPE) {
-  return notYet("ShowUnitCard");
-}
-void XGameMain::ShowHotSeatWellcome() {
-  notYet("ShowHotSeatWellcome");
-}
-EN_EFFECT_TYPE XGameMain::MakeSound(EN_EFFECT_TYPE effect) {
-  XSmartLog::WriteDebug("XGameMain::MakeSound %d: not built yet", static_cast<int>(effect));
-  return kNoSound;
-}
-void XGameMain::PlayMusicForThisPlanet() {
-  notYet("PlayMusicForThisPlanet");
 }
 
 }  // namespace Windows
