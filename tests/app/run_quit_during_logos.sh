@@ -5,27 +5,8 @@
 # Usage: run_quit_during_logos.sh TESSARCH WORKDIR
 set -uo pipefail
 game=$1 work=$2
-rm -rf "$work"
-mkdir -p "$work/config/tessarch"
-export XDG_CONFIG_HOME=$work/config
-export ALSOFT_DRIVERS=null
-cat > "$work/config/tessarch/preferences.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-  <key>settings.ini#Graphix</key>
-  <dict>
-    <key>AutoDetectSettings</key><integer>0</integer>
-    <key>FullScreen</key><integer>0</integer>
-    <key>Width</key><integer>800</integer>
-    <key>Height</key><integer>600</integer>
-    <key>SkipAll</key><integer>0</integer>
-  </dict>
-</dict>
-</plist>
-PLIST
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}abort_on_error=0"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
+source "$(dirname "$0")/game_env.sh"
+prepare_game_env "$work" 1
 
 failed=0
 for signal in TERM INT; do
@@ -70,8 +51,7 @@ for signal in TERM INT; do
     fail "exit code $rc"
   elif grep -q "startup-ms" "$log"; then
     fail "the game went on to the menu after SIG$signal"
-  elif grep -q "LeakSanitizer" "$log" &&
-       sed -n '/LeakSanitizer/,$p' "$log" | grep -Eq " in (Windows|Quarn|Tools|testsupport)::|\.\./(src|app)/"; then
+  elif leaks_our_memory "$log"; then
     fail "the game leaked memory"
   fi
 done
