@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "frontend/advisor/statsdialog.h"
 #include "frontend/panels/selectunitctrl.h"
 
 namespace Windows {
@@ -48,6 +49,11 @@ void XFrontEnd::UpdateInfo(XWin* ctrl, GAME_PHASE phase, unsigned int countryId)
     panel->UpdateInfo(phase, countryId);
   else
     XFrontEndSeam::UpdateInfo(ctrl, phase, countryId);
+}
+
+int XFrontEnd::RunStatistics(bool withComment) {
+  auto* dialog = new XStatsCtrlDialog(withComment);
+  return dialog->DoModal(true);
 }
 
 GameScreenHooks installFrontEnd() {

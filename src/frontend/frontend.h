@@ -17,6 +17,10 @@ class XFrontEnd : public XFrontEndSeam {
   void SelectCountry(XWin* ctrl, GAME_PHASE phase, unsigned int countryId) override;
   void SelectUnit(XWin* ctrl, UNIT_TYPE type) override;
   void UpdateInfo(XWin* ctrl, GAME_PHASE phase, unsigned int countryId) override;
+
+  // ---- The statistics dialog on the game screen's game state; with the
+  // flag the advisor comments a deathmatch game.
+  int RunStatistics(bool withComment) override;
 };
 
 // Puts the front end into the installed game-screen record (after the game
