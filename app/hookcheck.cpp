@@ -58,8 +58,8 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.unselectAviation", Needed},
     {"rules.computerPlayer", Needed},
     {"rules.commandScreen", Needed},
-    {"rules.saveMissionState", Waiting, kFrontEnd},
-    {"rules.missionSteps", Waiting, kFrontEnd},
+    {"rules.saveMissionState", Needed},
+    {"rules.missionSteps", Needed},
     {"rules.clientStorage", Waiting, kLobby},
 
     {"ai2.progressBar", Needed},

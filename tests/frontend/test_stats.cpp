@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "frontend/advisor/statsdialog.h"
+#include "frontend/frontend.h"
+#include "frontend/screens/story.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen_fixture.h"
 #include "rules/board/country.h"
@@ -246,6 +248,23 @@ TEST_F(Stats, SpaceReturnAndEscapeClose) {
     EXPECT_GE(mPass, 2u);
     EXPECT_LT(mPass, 5u);
   }
+}
+
+TEST_F(Stats, TheGameScreenOpensItAndTheClosingTextThroughTheFrontEnd) {
+  loadScenario();
+  game->script_type = 2;
+  ScopedGameScreenHooks hooks({});
+  installFrontEnd();
+  newScreen();
+  screen->pGameData = game.release();
+  std::string shown;
+  steps({[&] { shown = front() ? front()->GetWindowClassName() : ""; }, [&] { press(KEY_SPACE); }});
+  EXPECT_EQ(FrontEnd().RunStatistics(true), 0);
+  EXPECT_EQ(shown, "XStatsCtrlDialog");
+  EXPECT_EQ(takeSounds(), std::vector<int>{655});
+  steps({[&] { shown = front() ? front()->GetWindowClassName() : ""; }, [&] { press(KEY_SPACE); }});
+  FrontEnd().RunScrollText("Well done", "epic.ogg");
+  EXPECT_EQ(shown, "XScroll");
 }
 
 }  // namespace
