@@ -199,6 +199,9 @@ TEST_F(Stats, NamesByKindOfGame) {
     std::string hot1, hot2;
     std::string local, other;  // "" both: the row is left out
   };
+  newScreen();
+  std::strcpy(screen->mReplayName1, "Rudi");  // RED
+  std::strcpy(screen->mReplayName2, "Greta");
   std::strcpy(game->player->player_name, "Gina");
   std::strcpy(game->opponent->player_name, "Rex");
   for (const Case& c : {
@@ -206,6 +209,7 @@ TEST_F(Stats, NamesByKindOfGame) {
            Case{"hot seat", GT_HOTSEAT, "Red one", "Green one", "Green one", "Red one"},
            Case{"hot seat without names", GT_HOTSEAT, "", "", "", ""},
            Case{"online", GT_ONLINE, "", "", "Gina", "Rex"},
+           Case{"replay", GT_REPLAY, "", "", "Greta", "Rudi"},  // stored with the replay
        }) {
     SCOPED_TRACE(c.name);
     game->game_type = c.type;

@@ -154,6 +154,22 @@ TEST_F(Story, KeysAndButtonsEndTheWindows) {
   }
 }
 
+TEST_F(Story, StartUpStoryJoinsItsTwoTexts) {
+  std::string marks;
+  steps({[&] {
+           auto* typer = dynamic_cast<XScrollTyper*>(front());
+           ASSERT_NE(typer, nullptr);
+           for (const auto& w : typer->mWords)
+             if (w->mark) marks += std::string(w->pictName) + " ";
+         },
+         [&] { press(KEY_ESCAPE); }});
+  RunStory();
+  // The demo story: a picture at its start, at the end of its first text and
+  // at the end of the second.
+  EXPECT_EQ(marks, "8100.tga 8101.tga 8102.tga ");
+  expectSilence();
+}
+
 // The texts of the typed lines, top first, as "text y".
 std::vector<std::string> lines(const XScrollTyper& t) {
   std::vector<std::string> out;
