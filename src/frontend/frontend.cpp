@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/advisor/statsdialog.h"
 #include "frontend/mission.h"
 #include "frontend/panels/combatspeedctrl.h"
 #include "frontend/panels/countryctrl.h"
@@ -13,6 +14,7 @@
 #include "frontend/panels/selectunitctrl.h"
 #include "frontend/panels/unitcard.h"
 #include "frontend/scenarios/scenariolist.h"
+#include "frontend/screens/story.h"
 #include "frontend/victorydialog.h"
 #include "gamescreen/gamemain.h"
 #include "platform/base/files.h"
@@ -191,6 +193,11 @@ std::string XFrontEnd::FirstOpenScenario(bool training) {
   return {};
 }
 
+int XFrontEnd::RunStatistics(bool withComment) {
+  auto* dialog = new XStatsCtrlDialog(withComment);
+  return dialog->DoModal(true);
+}
+
 XWin* XFrontEnd::CreateCombatSpeedCtrl() {
   return new XCombatSpeedCtrl;
 }
@@ -264,6 +271,10 @@ int XFrontEnd::CampaignStep(const char* missionName, std::string& script, XCount
   }
   script = folder + name;
   return 1;
+}
+
+int XFrontEnd::RunScrollText(const char* text, const char* music) {
+  return Windows::RunScrollText(text, music);
 }
 
 GameScreenHooks installFrontEnd() {

@@ -49,6 +49,11 @@ class XFrontEnd : public XFrontEndSeam {
                       bool training) override;
   // The first uncompleted entry of the sorted training or single list.
   std::string FirstOpenScenario(bool training) override;
+  // ---- The statistics dialog on the game screen's game state; with the
+  // flag the advisor comments a deathmatch game.
+  int RunStatistics(bool withComment) override;
+  // ---- A scrolling text (XScroll) with its music.
+  int RunScrollText(const char* text, const char* music) override;
 
   // ---- The combat speed control (XCombatSpeedCtrl); a control of any
   // other kind gets the inert answers.

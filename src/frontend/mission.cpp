@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gamescreen/packetitems.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "rules/data/stream.h"
@@ -110,19 +111,18 @@ int XMission::CreateNewFile(const char* stateFile) {
 int XMission::SaveMissionState(const char* stateFile, int step) {
   XFileStream file;
   if (!stateFile || !file.Open(stateFile, XFileStream::OPEN_READ)) return 0;
-  uint32_t count = 0;
-  if (!ReadLE(&file, &count)) return 0;
-  std::string bytes;
-  appendWord(bytes, count);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t mark = 0;
-    if (!ReadLE(&file, &mark)) break;
-    if (static_cast<int64_t>(i) == static_cast<int64_t>(step) - 1) mark = 1;
-    appendWord(bytes, mark);
-  }
-  char c = 0;
-  while (file.Read(&c, 1)) bytes.push_back(c);
+  const int size = file.Size();
+  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  const bool read = size > 0 && file.Read(bytes.data(), size);
   file.Close();
+  if (!read || size < MISSION_STATE_WORD) return 0;
+  // The marks the file holds, up to its count; every other byte stays.
+  const uint32_t count = WordAt(reinterpret_cast<const BYTE*>(bytes.data()));
+  const int64_t held = (size - MISSION_STATE_WORD) / MISSION_STATE_WORD;
+  if (step >= 1 && step <= static_cast<int64_t>(count) && step <= held) {
+    const size_t at = static_cast<size_t>(MISSION_STATE_WORD * step);
+    for (int i = 0; i < MISSION_STATE_WORD; ++i) bytes[at + i] = i == 0 ? 1 : 0;
+  }
   return writeState(stateFile, bytes) ? 1 : 0;
 }
 

@@ -59,14 +59,14 @@ XVictoryDialog::XVictoryDialog(int buttons, RACE race, bool victory, int score) 
     int (XVictoryDialog::*handler)();
   };
   const Row rows[] = {
-      {SAVE_REPLAY, "vs_save_replay", &XVictoryDialog::onSaveReplay},
-      {STATISTICS, "vs_statistics", &XVictoryDialog::onStats},
-      {PLAY_AGAIN, "vs_play_again", &XVictoryDialog::onPlayAgaing},
-      {FINISH_THEM, "vs_finish_them", &XVictoryDialog::onContinue},
-      {PLAY_NEXT, "vs_playnext", &XVictoryDialog::onPlayNext},
-      {REVENGE, "igm_revenge", &XVictoryDialog::onRevenge},
-      {EXIT, "vs_exit", &XVictoryDialog::onExit},
-      {OK, "mb_ok", &XVictoryDialog::onOk},
+      {VB_SAVE_REPLAY, "vs_save_replay", &XVictoryDialog::onSaveReplay},
+      {VB_STATISTICS, "vs_statistics", &XVictoryDialog::onStats},
+      {VB_PLAY_AGAIN, "vs_play_again", &XVictoryDialog::onPlayAgaing},
+      {VB_FINISH_THEM, "vs_finish_them", &XVictoryDialog::onContinue},
+      {VB_PLAY_NEXT, "vs_playnext", &XVictoryDialog::onPlayNext},
+      {VB_REVENGE, "igm_revenge", &XVictoryDialog::onRevenge},
+      {VB_EXIT, "vs_exit", &XVictoryDialog::onExit},
+      {VB_OK, "mb_ok", &XVictoryDialog::onOk},
   };
   std::vector<XWin*> made;
   int total = 0;
@@ -136,7 +136,7 @@ int XVictoryDialog::onStats() {
 }
 
 int XVictoryDialog::onPlayAgaing() {
-  return close(PLAY_AGAIN);
+  return close(VB_PLAY_AGAIN);
 }
 
 int XVictoryDialog::onContinue() {
@@ -148,24 +148,24 @@ int XVictoryDialog::onContinue() {
   const int percent = other ? own * 100 / other : own * 100;
   const std::string text = FormatText("tip_043", "dd", percent, 300);
   if (XStdDialog::Show(kFinishThemQuestion, text.c_str(), nullptr) == kFinishThemAnswer)
-    close(FINISH_THEM);
+    close(VB_FINISH_THEM);
   return 0;
 }
 
 int XVictoryDialog::onPlayNext() {
-  return close(PLAY_NEXT);
+  return close(VB_PLAY_NEXT);
 }
 
 int XVictoryDialog::onRevenge() {
-  return close(REVENGE);
+  return close(VB_REVENGE);
 }
 
 int XVictoryDialog::onExit() {
-  return close(EXIT);
+  return close(VB_EXIT);
 }
 
 int XVictoryDialog::onOk() {
-  return close(OK);
+  return close(VB_OK);
 }
 
 }  // namespace Windows

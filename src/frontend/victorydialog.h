@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/base/effecttype.h"
+#include "gamescreen/seams/frontend.h"
 #include "rules/board/player.h"
 #include "ui/dialogs/dialog.h"
 
@@ -28,17 +29,6 @@ class XVictoryDialog : public XDialog {
  public:
   static constexpr int WIDTH = 590;
   static constexpr int HEIGHT = 512;
-  // The buttons' bits, in the order they are laid out.
-  enum : int {
-    SAVE_REPLAY = 0x01,
-    PLAY_AGAIN = 0x02,
-    EXIT = 0x04,
-    FINISH_THEM = 0x08,
-    PLAY_NEXT = 0x10,
-    STATISTICS = 0x20,
-    OK = 0x40,
-    REVENGE = 0x80,
-  };
 
   // Builds the buttons of the mask, shows the score (victory, score >= 0),
   // plays the jingle and waits for it, starts the track, centres itself.

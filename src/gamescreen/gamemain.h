@@ -314,6 +314,8 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   XSpeechPhrases mSpeech;  // the variant each phrase played last
 
  private:
+  // Deletes the computer player and every game state (each once); all null.
+  void DropGame();
   // Chooses and creates the computer opponent of pAI_GameData.
   void CreateOpponent();
   // Info lines 1 and 2, when missing.

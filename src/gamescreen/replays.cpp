@@ -36,12 +36,7 @@ bool CollectReplay(const XGameData& gd, const char* name1, const char* name2, RE
 }
 
 int XGameMain::ShowReplay(char* path) {
-  delete pAI;
-  pAI = nullptr;
-  if (pAI_GameData != mHotSeatOther && pAI_GameData != pGameData) delete pAI_GameData;
-  if (mHotSeatOther != pGameData) delete mHotSeatOther;
-  delete pGameData;
-  pGameData = pAI_GameData = mHotSeatOther = nullptr;
+  DropGame();
   if (path && path != mReplayFile) std::snprintf(mReplayFile, sizeof mReplayFile, "%s", path);
 
   XFrontEndSeam& fe = FrontEnd();

@@ -227,12 +227,7 @@ int XGameMain::LoadGame(char* fileName) {
   applyCamera(g);
   RemoveUnits();
   RemoveCapitals();
-  delete pAI;
-  pAI = nullptr;
-  if (pAI_GameData != mHotSeatOther && pAI_GameData != pGameData) delete pAI_GameData;
-  delete mHotSeatOther;
-  delete pGameData;
-  pGameData = pAI_GameData = mHotSeatOther = nullptr;
+  DropGame();
 
   XGameData* gd = loaded.player.release();
   XGameData* other = loaded.other.release();

@@ -117,6 +117,15 @@ bool bringIntoView(XGameMain& screen, XGameData& gd, unsigned int id) {
 
 }  // namespace
 
+void XGameMain::DropGame() {
+  delete pAI;
+  pAI = nullptr;
+  if (pAI_GameData != mHotSeatOther && pAI_GameData != pGameData) delete pAI_GameData;
+  if (mHotSeatOther != pGameData) delete mHotSeatOther;
+  delete pGameData;
+  pGameData = pAI_GameData = mHotSeatOther = nullptr;
+}
+
 // ---- The snapshot ---------------------------------------------------------------
 
 void XGameMain::SaveBeginOfTurnState() {

@@ -27,17 +27,6 @@ namespace Windows {
 
 namespace {
 
-// The victory dialog's buttons.
-enum : int {
-  VB_SAVE_REPLAY = 1,
-  VB_PLAY_AGAIN = 2,
-  VB_EXIT = 4,
-  VB_FINISH_THEM = 8,
-  VB_PLAY_NEXT = 16,
-  VB_STATISTICS = 32,
-  VB_OK = 64,
-  VB_REVENGE = 128,
-};
 // The masks the kinds of game use.
 constexpr int kMaskExit = VB_SAVE_REPLAY | VB_EXIT | VB_STATISTICS;  // 0x25
 constexpr int kMaskLost = kMaskExit | VB_PLAY_AGAIN;                 // 0x27
@@ -108,6 +97,14 @@ int XGameMain::CheckForVictory() {
   }
   ClearHelpLine();
   auto dialog = [&](int mask, int score) { return fe.RunVictoryDialog(mask, race, won, score); };
+  // A lost scenario or deathmatch: play again or leave.
+  auto lostAskAgain = [&] {
+    if (dialog(kMaskLost, -1) == VB_PLAY_AGAIN)
+      RestartGame();
+    else
+      ExitFromGame();
+    return 1;
+  };
 
   if (gd.game_type & GT_HOTSEAT) {
     const bool atStart = gd.game_phase == GPH_SHOW_MOVEMENT;
@@ -120,13 +117,7 @@ int XGameMain::CheckForVictory() {
 
   if (gd.game_type & (GT_TRAINING | GT_SCENARIO)) {
     const bool training = (gd.game_type & GT_TRAINING) != 0;
-    if (!won) {
-      if (dialog(kMaskLost, -1) == VB_PLAY_AGAIN)
-        RestartGame();
-      else
-        ExitFromGame();
-      return 1;
-    }
+    if (!won) return lostAskAgain();
     const int score = fe.MarkAsCompleted(gd.script_name, gd.GetLostRatio(), gd.GetTurnNumber(),
                                          nullptr, training);
     if (dialog(kMaskNext, training ? -1 : score) == VB_PLAY_NEXT) {
@@ -148,13 +139,7 @@ int XGameMain::CheckForVictory() {
   }
 
   if (gd.game_type & GT_DEATHMATCH) {
-    if (!won) {
-      if (dialog(kMaskLost, -1) == VB_PLAY_AGAIN)
-        RestartGame();
-      else
-        ExitFromGame();
-      return 1;
-    }
+    if (!won) return lostAskAgain();
     if (!mFinishThem) {
       if (dialog(enemyWipedOut(gd) ? kMaskExit : kMaskFinish, -1) == VB_FINISH_THEM) {
         mFinishThem = 1;
@@ -342,12 +327,7 @@ int XGameMain::RestartGame() {
   RemoveUnits();
   old.game_phase = GPH_SHOW_MOVEMENT;
   HideCityMoney();
-  delete pAI;
-  pAI = nullptr;
-  if (pAI_GameData != mHotSeatOther && pAI_GameData != pGameData) delete pAI_GameData;
-  if (mHotSeatOther != pGameData) delete mHotSeatOther;
-  delete pGameData;
-  pGameData = pAI_GameData = mHotSeatOther = nullptr;
+  DropGame();
   mPhaseEndedAutomatically = 0;
   SetupGame(mine.release(), other.release());
   mVictoryReached = 0;

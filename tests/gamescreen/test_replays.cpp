@@ -8,6 +8,7 @@
 #include "ai/turn/xgamemaker.h"
 #include "gamescreen/replayfile.h"
 #include "gamescreen_fixture.h"
+#include "packet_cut.h"
 #include "rules/data/packet.h"
 
 namespace {
@@ -44,13 +45,7 @@ class GameScreenReplays : public GameScreenTest {
     XPacket p;
     PackReplay(r, p);
     XPacket cut;
-    for (int i = 0; i < items; ++i) {
-      const auto& item = p.Items().front();
-      cut.PackData(item.type, item.data.data(), item.size());
-      std::vector<BYTE> scratch(item.data.size() + 1);
-      int size = 0;
-      p.UnpackData(item.type, scratch.data(), static_cast<int>(scratch.size()), &size);
-    }
+    gamescreentest::CutPacket(p, items, cut);
     XFileStream out;
     ASSERT_TRUE(out.Open(file, XFileStream::OPEN_CREATE));
     ASSERT_TRUE(cut.PackToStream(&out));

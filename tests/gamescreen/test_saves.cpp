@@ -14,6 +14,7 @@
 #include "gamescreen/savegame.h"
 #include "gamescreen_fixture.h"
 #include "lib/gamedump.h"
+#include "packet_cut.h"
 #include "rules/data/packet.h"
 
 namespace {
@@ -155,14 +156,7 @@ TEST_F(GameScreenSaves, AFileWithoutTheLevelKeepsTheSetting) {
     XPacket p;
     PackSavedGame(g, p);
     XPacket cut;
-    const int n = p.GetCount();
-    for (int i = 0; i < n - 1; ++i) {
-      const auto& item = p.Items().front();
-      cut.PackData(item.type, item.data.data(), item.size());
-      std::vector<BYTE> scratch(item.data.size() + 1);
-      int size = 0;
-      p.UnpackData(item.type, scratch.data(), static_cast<int>(scratch.size()), &size);
-    }
+    gamescreentest::CutPacket(p, p.GetCount() - 1, cut);
     XFileStream out;
     ASSERT_TRUE(out.Open("savegame/older.svg", XFileStream::OPEN_CREATE));
     ASSERT_TRUE(cut.PackToStream(&out));

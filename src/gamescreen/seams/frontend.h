@@ -23,6 +23,18 @@ class XGameData;
 class XUnit;
 class XWin;
 
+// The victory dialog's buttons: the bits of its mask and of its answer.
+enum VICTORY_BUTTON : int {
+  VB_SAVE_REPLAY = 0x01,
+  VB_PLAY_AGAIN = 0x02,
+  VB_EXIT = 0x04,
+  VB_FINISH_THEM = 0x08,
+  VB_PLAY_NEXT = 0x10,
+  VB_STATISTICS = 0x20,
+  VB_OK = 0x40,
+  VB_REVENGE = 0x80,
+};
+
 class XFrontEndSeam {
  public:
   virtual ~XFrontEndSeam() = default;
