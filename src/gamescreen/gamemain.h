@@ -367,6 +367,10 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // Undoes one command at a time until a disclosure was undone or the
   // history is at its start.
   void UndoUntilDisclosure();
+  // Debug mode: Alt with a right click turns the unit.
+  void TurnUnit(XUnit* unit);
+  // The keys of the program's debug switch.
+  void DebugKeys();
   // Hot seat: the other player's side takes the screen.
   void SwapHotSeatSides();
   // This turn's end orders are in the history; the hand-over is pending.
