@@ -1,5 +1,7 @@
 // Replays on the game screen: the record of the running game for a replay
 // file, and the playback of a replay file on a game state built for it.
+#include <strings.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,11 +11,15 @@
 #include "gamescreen/replayfile.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
+#include "gamescreen/waits/waits.h"
 #include "platform/base/logging.h"
+#include "platform/settings/profile.h"
 #include "rules/board/country.h"
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
+#include "ui/controls/editctrl.h"
+#include "ui/dialogs/filedialog.h"
 
 namespace Windows {
 
@@ -86,6 +92,67 @@ int XGameMain::ShowReplay(char* path) {
     }
   }
   isExitingFromGame = 0;
+  return 0;
+}
+
+}  // namespace Windows
+
+namespace Windows {
+
+namespace {
+
+constexpr int kAliasSize = 32;
+
+}  // namespace
+
+int XGameMain::onCreateReplay() {
+  if (!pGameData || !pGameData->player || !pGameData->opponent) return 0;
+  XGameData& gd = *pGameData;
+  XPtr<XFileDialog> dialog(new XFileDialog(
+      "*.*", REP_FOLDER, XFileDialog::EDITABLE | XFileDialog::FILES_ONLY | XFileDialog::REPLAYS));
+  const bool chosen = dialog->DoModal(false) == 0;
+  std::string file = chosen ? ReplayFileName(dialog->GetSelectedFileName()) : std::string();
+  dialog->Invalidate();
+  SetFocus(this);
+  if (!chosen) return 0;
+
+  const bool raceOne = gd.player->race == ALIENS;
+  std::string first, second;
+  if (gd.game_type & GT_HOTSEAT) {
+    first = hotseat_name1;
+    second = hotseat_name2;
+  } else {
+    if ((gd.game_type & 63) != 0) {
+      if (gd.opponent->player_type != PT_AI)
+        QN_assert_failed("pGameData->opponent->GetType() == PT_AI", __FILE__, __LINE__);
+      if (gd.player->player_name[0] != 0) QN_assert_failed("name[0] == 0", __FILE__, __LINE__);
+      char alias[kAliasSize + 1] = {};
+      enVelkorProfile::GetString("misc", "local_alias", "", alias, kAliasSize);
+      std::string name = alias;
+      if (name.empty()) {
+        XPtr<XHotSeatNameInput> ask(new XHotSeatNameInput(raceOne ? 1 : 2));
+        XTextInputCtrl* mine = raceOne ? ask->mName1 : ask->mName2;
+        XTextInputCtrl* other = raceOne ? ask->mName2 : ask->mName1;
+        other->SetText(gd.opponent->player_name);
+        other->mEditable = 0;
+        const int left = ask->DoModal(false);
+        name = mine->GetText() ? mine->GetText() : "";
+        ask->Invalidate();
+        SetFocus(this);
+        if (left != 0) return 0;
+        enVelkorProfile::WriteString("misc", "local_alias", name.c_str());
+      }
+      if (strcasecmp(name.c_str(), "AI") == 0) name = "\"AI\"";
+      gd.player->SetName(name.c_str());
+    }
+    first = raceOne ? gd.player->player_name : gd.opponent->player_name;
+    second = raceOne ? gd.opponent->player_name : gd.player->player_name;
+  }
+  REPLAY_FILE replay;
+  if (!CollectReplay(gd, first.c_str(), second.c_str(), replay)) return 0;
+  std::string error;
+  if (!WriteReplay(file.c_str(), replay, &error))
+    XSmartLog::WriteError("Can't write the replay \"%s\": %s", file.c_str(), error.c_str());
   return 0;
 }
 

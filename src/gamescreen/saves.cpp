@@ -23,6 +23,7 @@
 #include "rules/game/history.h"
 #include "scene/camera/camera.h"
 #include "scene/view/x3dviewport.h"
+#include "ui/dialogs/filedialog.h"
 
 namespace Windows {
 
@@ -292,6 +293,46 @@ int XGameMain::LoadGame(char* fileName) {
     SaveGame(objectives);
   }
   return 1;
+}
+
+}  // namespace Windows
+
+namespace Windows {
+
+int XGameMain::onSaveGame() {
+  if (!pGameData) return 0;
+  if (pGameData->game_phase >= GPH_SHOW_MOVEMENT) {
+    QN_assert_failed("pGameData->game_phase < GPH_SHOW_MOVEMENT", __FILE__, __LINE__);
+    return 0;
+  }
+  XPtr<XFileDialog> dialog(
+      new XFileDialog("*.*", "./savegame",
+                      XFileDialog::EDITABLE | XFileDialog::FILES_ONLY | XFileDialog::SAVED_GAMES));
+  if (dialog->DoModal(false) == 0) {
+    std::string name = dialog->GetSelectedFileName();
+    if (name.find(".svg") == std::string::npos) name += ".svg";
+    if (SaveGame(name.data()))
+      mSavedSinceLastClick = 1;
+    else
+      MessageBoxA(STD_DIALOG_TYPE{0}, GetString("warning_018"), nullptr);
+  }
+  dialog->Invalidate();
+  SetFocus(this);
+  return 1;
+}
+
+int XGameMain::onLoadGame() {
+  XPtr<XFileDialog> dialog(
+      new XFileDialog("*.*", "./savegame",
+                      XFileDialog::OPEN_MODE | XFileDialog::FILES_ONLY | XFileDialog::SAVED_GAMES));
+  int loaded = 0;
+  if (dialog->DoModal(false) == 0) {
+    std::string name = dialog->GetSelectedFileName();
+    loaded = LoadGame(name.data());
+  }
+  dialog->Invalidate();
+  if (!isExitingFromGame) SetFocus(this);
+  return loaded;
 }
 
 }  // namespace Windows

@@ -15,19 +15,6 @@ int notYet(const char* name) {
 
 }  // namespace
 
-// ---- Replays.
-int XGameMain::onCreateReplay() {
-  return notYet("onCreateReplay");
-}
-
-// ---- Saved games.
-int XGameMain::onSaveGame() {
-  return notYet("onSaveGame");
-}
-int XGameMain::onLoadGame() {
-  return notYet("onLoadGame");
-}
-
 // ---- Help line, statistics, chat and sounds.
 void XGameMain::UpdateHelpMessage() {}
 int XGameMain::onHelp() {
