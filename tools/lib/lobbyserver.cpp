@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -705,6 +706,13 @@ bool LobbyServer::WaitClosedConnections(int count, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mLock);
   return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return mClosed >= count; });
+}
+
+bool LobbyServer::WaitForRequest(int code, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return std::find(mRequests.begin(), mRequests.end(), code) != mRequests.end();
+  });
 }
 
 void LobbyServer::SetAccount(const std::string& alias, const Account& account) {

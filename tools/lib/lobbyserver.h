@@ -80,6 +80,8 @@ class LobbyServer {
   // Waits (up to timeoutMs) until `count` connections have ended.
   bool WaitClosedConnections(int count, int timeoutMs);
   void ClearRequests();
+  // Waits (up to timeoutMs) until a request with the code has arrived.
+  bool WaitForRequest(int code, int timeoutMs);
 
   // State, for tests (copies under the lock).
   struct Account {

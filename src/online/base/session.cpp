@@ -10,6 +10,7 @@ namespace Windows::Online {
 namespace {
 std::string gAlias;
 std::string gFolder;
+std::string gPassword;
 ClockHook gClock = nullptr;
 }  // namespace
 
@@ -22,6 +23,14 @@ const char* CurrentAlias() {
 }
 const char* LoggedPlayerName() {
   return gFolder.c_str();
+}
+
+void SetCurrentPassword(const char* password) {
+  gPassword.assign(gPassword.size(), '\0');
+  gPassword = password ? password : "";
+}
+const char* CurrentPassword() {
+  return gPassword.c_str();
 }
 
 void SetClock(ClockHook clock) {

@@ -17,6 +17,10 @@ const char* CurrentAlias();
 // The logged player name (the profile's folder name); "" when none is open.
 const char* LoggedPlayerName();
 
+// The open profile's lobby password, kept in memory only; null clears it.
+void SetCurrentPassword(const char* password);
+const char* CurrentPassword();
+
 // The local clock in seconds since 1970; the system clock unless a test
 // installs another. Null restores the system clock.
 using ClockHook = int64_t (*)();
