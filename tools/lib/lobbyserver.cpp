@@ -378,7 +378,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
     reply.PackText(text);
     reply.SetStatus(-1);
   };
-  // The second acknowledgement-driven conversations keep reading here.
+  // Request 62 reads one acknowledgement after its reply.
   bool conversation = false;
   std::vector<News> news;
   {
@@ -668,8 +668,11 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
       if (i == news.size()) break;
       XPacket ack;
       if (!c.stream.Wait(-1) || !ack.UnpackFromStream(&c.stream)) return false;
-      int32_t value = 0;
-      std::fprintf(stderr, "lobby: acknowledgement %d\n", Online::TakeInt(ack, value) ? value : -1);
+      int32_t value = -1;
+      Online::TakeInt(ack, value);
+      std::fprintf(stderr, "lobby: acknowledgement %d\n", value);
+      std::lock_guard<std::mutex> lock(mLock);
+      mAcks.push_back(value);
     }
     return true;
   }
@@ -678,7 +681,10 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
     XPacket ack;
     if (!c.stream.Wait(-1) || !ack.UnpackFromStream(&c.stream)) return false;
     {
+      int32_t value = -1;
+      Online::TakeInt(ack, value);
       std::lock_guard<std::mutex> lock(mLock);
+      mAcks.push_back(value);
       mMessages.erase(c.alias);
     }
     XPacket done;
@@ -695,6 +701,11 @@ std::vector<int> LobbyServer::Requests() {
 void LobbyServer::ClearRequests() {
   std::lock_guard<std::mutex> lock(mLock);
   mRequests.clear();
+}
+
+std::vector<int> LobbyServer::Acknowledgements() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mAcks;
 }
 
 int LobbyServer::ClosedConnections() {

@@ -77,6 +77,8 @@ class LobbyServer {
   // in order, and the number of connections that have ended.
   std::vector<int> Requests();
   int ClosedConnections();
+  // The acknowledgements received in the 43 and 62 conversations, in order.
+  std::vector<int> Acknowledgements();
   // Waits (up to timeoutMs) until `count` connections have ended.
   bool WaitClosedConnections(int count, int timeoutMs);
   void ClearRequests();
@@ -124,6 +126,7 @@ class LobbyServer {
   std::vector<Windows::CHALLENGE3_RECORD> mChallenges;
   std::map<int, std::vector<int32_t>> mReported;
   std::vector<int> mRequests;
+  std::vector<int> mAcks;
   int mClosed = 0;
   uint32_t mNextChallenge = 1000;
 };
