@@ -60,14 +60,14 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.commandScreen", Needed},
     {"rules.saveMissionState", Waiting, kFrontEnd},
     {"rules.missionSteps", Waiting, kFrontEnd},
-    {"rules.clientStorage", Waiting, kLobby},
+    {"rules.clientStorage", Needed},
 
     {"ai2.progressBar", Needed},
     {"ai2.skipFirstGenerationBlock", Needed},
 
     {"ai.gameEnded", Unused},
 
-    {"online.textLookup", Waiting, kFrontEnd},
+    {"online.textLookup", Needed},
 
     {"gamescreen.frontEnd", Needed},
     {"gamescreen.online", Waiting, kLobby},
