@@ -59,6 +59,7 @@ void installGameHooks() {
   provideEffectsHooks(scene);
   provideMapFileHooks(rules);
   provideGameScreenHooks(rules);
+  provideFrontEndHooks(rules);
   installEngineHooks(std::move(engine));
   installSceneHooks(std::move(scene));
   installRulesHooks(std::move(rules));

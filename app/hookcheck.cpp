@@ -12,7 +12,6 @@ Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 using enum Quarn::HookNeed;
 
 constexpr const char* kGamePanels = "game panels";
-constexpr const char* kFrontEnd = "front end";
 constexpr const char* kLobby = "lobby";
 
 constexpr Quarn::HookRule kGameHooks[] = {
@@ -58,8 +57,8 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.unselectAviation", Needed},
     {"rules.computerPlayer", Needed},
     {"rules.commandScreen", Needed},
-    {"rules.saveMissionState", Waiting, kFrontEnd},
-    {"rules.missionSteps", Waiting, kFrontEnd},
+    {"rules.saveMissionState", Needed},
+    {"rules.missionSteps", Needed},
     {"rules.clientStorage", Needed},
 
     {"ai2.progressBar", Needed},

@@ -4,6 +4,7 @@
 
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
+#include "rules/data/hooks.h"
 
 namespace Windows {
 
@@ -17,10 +18,36 @@ class XFrontEnd : public XFrontEndSeam {
   void SelectCountry(XWin* ctrl, GAME_PHASE phase, unsigned int countryId) override;
   void SelectUnit(XWin* ctrl, UNIT_TYPE type) override;
   void UpdateInfo(XWin* ctrl, GAME_PHASE phase, unsigned int countryId) override;
+
+  // ---- The completion record (XScenarioList::MarkAsCompleted).
+  int MarkAsCompleted(const char* fileName, float lostRatio, int turn, const char* title,
+                      bool training) override;
+  // The first uncompleted entry of the sorted training or single list.
+  std::string FirstOpenScenario(bool training) override;
+
+  // ---- The combat speed control (XCombatSpeedCtrl); a control of any
+  // other kind gets the inert answers.
+  XWin* CreateCombatSpeedCtrl() override;
+  void onPlay(XWin* ctrl) override;
+  void ResetPlayingSpeed(XWin* ctrl) override;
+  void SetStoredPlayingSpeed(XWin* ctrl) override;
+  void SetSideAndTurn(XWin* ctrl, int side, int turn) override;
+  void SwitchToEnd(XWin* ctrl) override;
+  void CheckKeys(XWin* ctrl) override;
+
+  // ---- The victory dialog (XVictoryDialog); the answer is its chosen bit.
+  int RunVictoryDialog(int mask, RACE race, bool won, int score) override;
+
+  // ---- The campaign mission (XMission) in "./scenarios/campaign/".
+  int CampaignStep(const char* missionName, std::string& script, XCountryList* countries) override;
 };
 
 // Puts the front end into the installed game-screen record (after the game
 // screen's record is installed); returns the record it replaced.
 GameScreenHooks installFrontEnd();
+
+// The front end's entries of the rules' record: the campaign's mission store
+// (XMission's state file and step count). Installs nothing.
+void provideFrontEndHooks(RulesHooks& rules);
 
 }  // namespace Windows

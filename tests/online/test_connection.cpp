@@ -209,19 +209,28 @@ TEST_F(LobbyConnection, DestroyingTheConnectionWakesAWaitingWorker) {
 }
 
 TEST_F(LobbyConnection, NoDescriptorOrThreadIsLeftAfterAHundredCycles) {
-  ASSERT_TRUE(Serve());
-  auto cycle = [] {
-    XLobbyWaitLink link(false);
-    XPacket request, reply;
-    request.PackInt(REQ_ACCOUNT_STATE);
-    return link.SentPacket(&request, &reply, "state");
+  // Cycles against a server of their own, counted with that server stopped.
+  auto run = [](int cycles) {
+    Tools::LobbyServer server;
+    std::string error;
+    Tools::LobbyServer::Options options;
+    EXPECT_TRUE(server.LoadSeed(onlinetest::kLobbySeed, &error));
+    EXPECT_TRUE(server.Start(options, &error));
+    enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(server.Port()));
+    int good = 0;
+    for (int i = 0; i < cycles; ++i) {
+      XLobbyWaitLink link(false);
+      XPacket request, reply;
+      request.PackInt(REQ_ACCOUNT_STATE);
+      good += link.SentPacket(&request, &reply, "state");
+    }
+    server.Stop();
+    return good;
   };
-  ASSERT_EQ(cycle(), 1);
-  ASSERT_TRUE(mServer.WaitClosedConnections(1, 20000));
+  ASSERT_EQ(run(1), 1);
   const int fds = Count("/proc/self/fd");
   const int threads = Count("/proc/self/task");
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(cycle(), 1) << i;
-  ASSERT_TRUE(mServer.WaitClosedConnections(101, 20000));
+  ASSERT_EQ(run(100), 100);
   EXPECT_EQ(Count("/proc/self/fd"), fds);
   EXPECT_EQ(Count("/proc/self/task"), threads);
 }
