@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lib/lobbyserver.h"
+#include "online/base/hooks.h"
+#include "online/base/session.h"
 #include "online/net/protocol.h"
 #include "online/net/socket.h"
+#include "platform/settings/profile.h"
+#include "store_fixture.h"
 
 namespace onlinetest {
 
@@ -55,6 +60,34 @@ class LobbyServerTest {
   }
 
   Tools::LobbyServer mServer;
+};
+
+// The store of "alice" (password "secret1"), the text table of Texts(), and
+// the settings that lead the connection to the loopback server.
+class LobbyClientTest : public StoreTest, public LobbyServerTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    mHooks.emplace(Windows::Online::OnlineHooks{.textLookup = &FakeText});
+    Windows::Online::SetCurrentPassword("secret1");
+  }
+  void TearDown() override {
+    Windows::Online::SetCurrentPassword(nullptr);
+    mHooks.reset();
+    StoreTest::TearDown();
+  }
+  bool Serve(Tools::LobbyServer::Options options = {}, const char* extraSeed = "") {
+    if (!StartLobby(options, (std::string(kLobbySeed) + extraSeed).c_str())) return false;
+    using Windows::enVelkorProfile;
+    enVelkorProfile::WriteString("network", "battlenet", "127.0.0.1");
+    enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(mServer.Port()));
+    enVelkorProfile::WriteString("network", "service_login", "admin");
+    enVelkorProfile::WriteString("network", "service_password", "servicepw");
+    return true;
+  }
+
+  ScopedByteTimeout mWait{5000};
+  std::optional<Windows::Online::ScopedOnlineHooks> mHooks;
 };
 
 }  // namespace onlinetest

@@ -25,29 +25,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class LobbyConnection : public onlinetest::StoreTest, public onlinetest::LobbyServerTest {
+class LobbyConnection : public onlinetest::LobbyClientTest {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    LobbyClientTest::SetUp();
     // Every text is its key, so the log shows which lines were written.
     for (const char* key : {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_013", "nc_014", "nc_015",
                             "nc_016", "nc_030", "nc_031", "nc_032"})
       onlinetest::Texts()[key] = key;
-    mHooks.emplace(OnlineHooks{.textLookup = &onlinetest::FakeText});
-    SetCurrentPassword("secret1");
-  }
-  void TearDown() override {
-    SetCurrentPassword(nullptr);
-    mHooks.reset();
-    StoreTest::TearDown();
-  }
-  bool Serve(Tools::LobbyServer::Options options = {}) {
-    if (!StartLobby(options)) return false;
-    enVelkorProfile::WriteString("network", "battlenet", "127.0.0.1");
-    enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(mServer.Port()));
-    enVelkorProfile::WriteString("network", "service_login", "admin");
-    enVelkorProfile::WriteString("network", "service_password", "servicepw");
-    return true;
   }
   static int Count(const char* folder) {
     int n = 0;
@@ -57,9 +42,6 @@ class LobbyConnection : public onlinetest::StoreTest, public onlinetest::LobbySe
     }
     return n;
   }
-
-  onlinetest::ScopedByteTimeout mWait{5000};
-  std::optional<ScopedOnlineHooks> mHooks;
 };
 
 TEST_F(LobbyConnection, OnlyTheProfileLoginStoresItsReply) {

@@ -21,28 +21,14 @@ using Store = Windows::Online::XClientStorage;
 
 namespace {
 
-class LobbyRefresh : public onlinetest::StoreTest, public onlinetest::LobbyServerTest {
+class LobbyRefresh : public onlinetest::LobbyClientTest {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    LobbyClientTest::SetUp();
     onlinetest::Texts() = {{"ne_010", "[ne_010]"},         {"ne_011", "[ne_011 %d]"},
                            {"ne_012", "[ne_012 %s]"},      {"Corporal", "Corp"},
                            {"ni_lan_msg02", "turn of %d"}, {"ni_lan_msg03", "fetching"},
                            {"ni_lan_msg04", "turn in %d"}, {"ni_lan_msg05", "new game %d"}};
-    mHooks.emplace(OnlineHooks{.textLookup = &onlinetest::FakeText});
-    SetCurrentPassword("secret1");
-  }
-  void TearDown() override {
-    SetCurrentPassword(nullptr);
-    mHooks.reset();
-    StoreTest::TearDown();
-  }
-  bool Serve(Tools::LobbyServer::Options options = {}, const char* extraSeed = "") {
-    if (!StartLobby(options, (std::string(onlinetest::kLobbySeed) + extraSeed).c_str()))
-      return false;
-    enVelkorProfile::WriteString("network", "battlenet", "127.0.0.1");
-    enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(mServer.Port()));
-    return true;
   }
   int RefreshNow(std::string* notice = nullptr) {
     return RefreshGameStatus([] { return std::make_unique<XLobbyWaitLink>(false); }, notice);
@@ -63,9 +49,6 @@ class LobbyRefresh : public onlinetest::StoreTest, public onlinetest::LobbyServe
     r.turns2 = turns2;
     return r;
   }
-
-  onlinetest::ScopedByteTimeout mWait{5000};
-  std::optional<ScopedOnlineHooks> mHooks;
 };
 
 TEST_F(LobbyRefresh, AnEmptyStoreSendsOnlyTheFixedRequests) {
