@@ -17,20 +17,6 @@ namespace {
 
 using Windows::BYTE;
 
-// Collects what a packet writes.
-class Bytes : public Windows::XStream {
- public:
-  int Write(const void* data, int size) override {
-    const BYTE* p = static_cast<const BYTE*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-    return 1;
-  }
-  int Read(void*, int) override { return 0; }
-  int Seek(long, Windows::SEEK_MODE) override { return 0; }
-  int Flush() override { return 0; }
-  std::vector<BYTE> bytes;
-};
-
 const std::vector<BYTE>& Reply() {
   static const std::vector<BYTE> bytes = [] {
     Windows::XPacket p;
@@ -42,9 +28,12 @@ const std::vector<BYTE>& Reply() {
     p.PackData(Windows::PT_DATA, nullptr, 0);
     Windows::GAME_RECORD r;
     Windows::Online::PackRecord(p, r);
-    Bytes out;
+    Windows::XMemoryStream out;
     p.PackToStream(&out);
-    return out.bytes;
+    std::vector<BYTE> bytes(static_cast<size_t>(out.Size()));
+    out.Seek(0, Windows::XSEEK_BEGIN);
+    out.Read(bytes.data(), out.Size());
+    return bytes;
   }();
   return bytes;
 }
