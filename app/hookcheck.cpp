@@ -12,7 +12,6 @@ Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 using enum Quarn::HookNeed;
 
 constexpr const char* kGamePanels = "game panels";
-constexpr const char* kFrontEnd = "front end";
 constexpr const char* kLobby = "lobby";
 
 constexpr Quarn::HookRule kGameHooks[] = {
@@ -60,14 +59,14 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.commandScreen", Needed},
     {"rules.saveMissionState", Needed},
     {"rules.missionSteps", Needed},
-    {"rules.clientStorage", Waiting, kLobby},
+    {"rules.clientStorage", Needed},
 
     {"ai2.progressBar", Needed},
     {"ai2.skipFirstGenerationBlock", Needed},
 
     {"ai.gameEnded", Unused},
 
-    {"online.textLookup", Waiting, kFrontEnd},
+    {"online.textLookup", Needed},
 
     {"gamescreen.frontEnd", Needed},
     {"gamescreen.online", Waiting, kLobby},
