@@ -200,8 +200,12 @@ void XAI::PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {
     aiPlan* plan = static_cast<aiPlan*>(vg->GetPlan());
     if (!c || !plan) continue;
     if (type == VGT_DISCLOSURE && !c->isDisclosed()) {
-      // Past the side's quota the ally stays hidden and buys nothing.
-      if (!pGameData->CanDiscloseMore()) continue;
+      // Past the side's quota the ally stays hidden and buys nothing; its
+      // group leaves the plan as a served one does.
+      if (!pGameData->CanDiscloseMore()) {
+        plan->Remove(vg);
+        continue;
+      }
       pGameData->DiscloseCountry(static_cast<unsigned>(c->id));
     }
 
