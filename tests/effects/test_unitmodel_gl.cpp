@@ -26,6 +26,13 @@ constexpr int kTankShadowType = 332;
 
 class GlUnitModel : public planettest::GlPlanet {
  protected:
+  // Each test starts from the frame clock of a fresh process: the water's
+  // texture animation takes its phase from it when the planet is built.
+  void SetUp() override {
+    enTimer::m_lastFrameTime = 0.0f;
+    enTimer::m_lastFrameDelta = 0.001f;
+    GlPlanet::SetUp();
+  }
   void TearDown() override {
     setEngineCameras(nullptr, nullptr);
     shadowCamera.reset();
