@@ -29,8 +29,7 @@ class GlUnitModel : public planettest::GlPlanet {
   // Each test starts from the frame clock of a fresh process: the water's
   // texture animation takes its phase from it when the planet is built.
   void SetUp() override {
-    enTimer::m_lastFrameTime = 0.0f;
-    enTimer::m_lastFrameDelta = 0.001f;
+    enTimer::resetStatics();
     GlPlanet::SetUp();
   }
   void TearDown() override {
