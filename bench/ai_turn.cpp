@@ -3,7 +3,7 @@
 // (30 countries, 120 units a side), and a 20-turn game of two of them on
 // the larger map, which prints
 //   aivsai-20 seconds S peak-rss-mb M
-// (limit: M at most 256).
+// (limit: M at most 256). A short run plays two turns on the smaller map.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,7 +74,7 @@ BENCHMARK(BM_AiTurn)
 }  // namespace
 
 void PrintAiVsAi(bool quick) {
-  Tools::SelfPlayGame game = Build(!benchutil::SmokeRun());
+  Tools::SelfPlayGame game = Build(!quick && !benchutil::SmokeRun());
   Tools::XaiPlayReport report;
   const auto start = std::chrono::steady_clock::now();
   Tools::RunXaiGame(game, quick ? 2 : 20, 3, 1, &report);

@@ -1,6 +1,6 @@
 // Game creation: which player index the person gets, and the series of
 // computer-against-computer games with its replays, per-turn saves and
-// result lines.
+// result lines (whole series through the tool: test_series_games.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -23,6 +23,7 @@
 #include "rules/data/packet.h"
 #include "rules/game/gamedata.h"
 #include "rules/turn_fixture.h"
+#include "series_fixture.h"
 
 namespace aitest {
 namespace {
@@ -148,39 +149,6 @@ TEST_F(AiCreateGame, PersonsIndexFromTheScriptOrTheRace) {
   EXPECT_TRUE(reported);
 }
 
-class AiSeries : public testenv::SettingsTest {
- protected:
-  void SetUp() override {
-    testenv::SettingsTest::SetUp();
-    mOld = fs::current_path();
-    fs::copy(TESSARCH_RESOURCES_DIR, mDir.path(), fs::copy_options::recursive);
-    fs::current_path(mDir.path());
-    fs::create_directories("replays");
-    fs::create_directories("savegame");
-  }
-  void TearDown() override {
-    XGameData::ai_simulation = 0;
-    fs::current_path(mOld);
-    testenv::SettingsTest::TearDown();
-  }
-  // The tool's output for the arguments; a run that fails adds a failure.
-  static std::string RunTool(const std::string& args) {
-    const std::string command = std::string(TESSARCH_TOOL_PATH) + " " + args;
-    std::string text;
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) {
-      ADD_FAILURE() << "cannot run " << command;
-      return text;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-    EXPECT_EQ(pclose(out), 0) << text;
-    return text;
-  }
-  ScratchDir mDir;
-  fs::path mOld;
-};
-
 TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
   ScratchDir::WriteAll("replays/ai00000.rep", {'x'});
   ScratchDir::WriteAll("replays/ai00002.rep", {'y'});
@@ -294,34 +262,6 @@ TEST_F(AiSeries, CommandPrintsALinePerGame) {
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "AIvsAI_MaxTurns", 0), 7) << "the user's value stays";
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "AiSimulationTotalGames", -1), -1);
   EXPECT_TRUE(fs::exists("replays/ai00002.rep"));
-}
-
-// Each side's turn passes through the shared stream, which the series
-// rewrites between turns: the opponents' commands are all accepted where
-// they are made and where they are replayed, and the closing line says so.
-TEST_F(AiSeries, ASeriesGameHasNoRefusedCommand) {
-  const std::string text =
-      RunTool("aiseries --games 1 --max-turns 6 --seed 5 scenarios/twinisles.scn 2>&1");
-  EXPECT_NE(text.find("aiseries games 1 refused 0 asserts 0\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("[assert]"), std::string::npos) << text;
-}
-
-// Every scenario of the demo data, played by the computer for a few turns,
-// logs no error and no assertion.
-TEST_F(AiSeries, EveryDemoScenarioPlaysWithACleanLog) {
-  std::vector<std::string> scenarios;
-  for (const auto& e : fs::recursive_directory_iterator("scenarios"))
-    if (e.path().extension() == ".scn") scenarios.push_back(e.path().generic_string());
-  std::sort(scenarios.begin(), scenarios.end());
-  ASSERT_GE(scenarios.size(), 5u);
-  for (const std::string& scenario : scenarios) {
-    const std::string text =
-        RunTool("aiseries --games 1 --max-turns 3 --seed 5 " + scenario + " 2>&1");
-    EXPECT_NE(text.find("aiseries games 1 refused 0 asserts 0\n"), std::string::npos)
-        << scenario << "\n"
-        << text;
-    EXPECT_EQ(text.find("ERROR"), std::string::npos) << scenario << "\n" << text;
-  }
 }
 
 }  // namespace
