@@ -176,6 +176,31 @@ TEST_F(AiDeploy, ThePlanWithoutTargetBuysAircraftOnTheCapitalOnly) {
   }
 }
 
+// A virtual group whose base country is gone buys nothing and leaves its
+// plan, so removing the pass's virtual groups finds none still planned.
+TEST_F(AiDeploy, AVirtualGroupWithoutACountryLeavesItsPlanUnserved) {
+  Start(Field(20, 6));
+  C(1)->colCapitalColor = RED;
+  C(1)->bDisclosed = 1;
+  C(1)->nBank = 7;
+  Mine().CreateVirtualGroups(VGT_TREASURE);
+  myList<aiMyGroup*> virtuals;
+  Mine().GetVirtualGroups(virtuals, VGT_TREASURE);
+  ASSERT_EQ(virtuals.size(), 1u);
+  virtuals.front()->SetBase(nullptr);
+  Manager().GetAviationPlan()->Add(virtuals.front());
+  ai->GoToNextPhase(GPH_DEPLOYMENT);
+  C(1)->nBank = 7;
+  Assertions("");
+  const size_t before = game->turn_history->hlist.size();
+  ai->PurchaseUnits(VGT_TREASURE);
+  EXPECT_TRUE(Since(*game, before).empty());
+  EXPECT_EQ(Assertions("[assert]"), 0);
+  virtuals.clear();
+  Mine().GetVirtualGroups(virtuals, VGT_TREASURE);
+  EXPECT_TRUE(virtuals.empty());
+}
+
 // A hidden ally's money with a transport the support planned: the ally is
 // disclosed (unless it was earlier in the turn) and the transport gets a
 // transport group of its own in the plan.

@@ -198,7 +198,12 @@ void XAI::PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {
     XCountry* c =
         pGameData->GetCountry(vg->GetBase() ? static_cast<unsigned>(vg->GetBase()->id) : 0);
     aiPlan* plan = static_cast<aiPlan*>(vg->GetPlan());
-    if (!c || !plan) continue;
+    if (!plan) continue;
+    if (!c) {
+      // No country to buy in: the group leaves its plan unserved.
+      plan->Remove(vg);
+      continue;
+    }
     if (type == VGT_DISCLOSURE && !c->isDisclosed()) {
       // Past the side's quota the ally stays hidden and buys nothing; its
       // group leaves the plan as a served one does.
