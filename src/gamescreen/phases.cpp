@@ -417,6 +417,10 @@ int XGameMain::onBeginEndTurn() {
   }
   if (mRightPanel) fe.SetEndButtonState(mRightPanel, 3);
   WaitFor(WaitKind::Animation);
+  // The country events of this side's last orders are shown now, in its own
+  // phase: left in the queue, they would be read as the other side's in the
+  // shown turn.
+  if (!mVictoryReached) ProcessUpdatedCountry();
   UpdatePhase(GPH_END_TURN, true);
   pGameData->EndTurn();
   if (!(pGameData->game_type & GT_HOTSEAT)) {

@@ -1,6 +1,8 @@
 // Left and right clicks and keys on the game screen: the click rules of the
 // guerrilla, deployment and disclose phases put the expected orders in the
-// history (or none), the take-back of a just-placed unit, and the key table.
+// history (or none), the take-back of a just-placed unit, and the key table
+// (End, undo, rollback, N, save and load, the camera file, debug keys).
+#include <boost/intrusive_ptr.hpp>
 #include <cstring>
 
 #include "engine/core/engine.h"
@@ -9,6 +11,8 @@
 #include "gamescreen_fixture.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
+#include "scene/camera/camera.h"
+#include "ui/dialogs/filedialog.h"
 
 namespace gamescreentest {
 namespace {
@@ -221,6 +225,34 @@ TEST_F(GameScreenClicks, KeyTable) {
   fe.rollbackEnabled = false;
   key(43);
   EXPECT_EQ(s->rollbacks, 1);
+  // N selects the next own unit that has not acted.
+  XUnit* tank = Tools::PlaceUnit(*s->pGameData, U_TANK_A, {2, 4});
+  ASSERT_NE(tank, nullptr);
+  key(49);
+  EXPECT_EQ(s->mSelectedUnit, tank->id);
+  // F2 and Command-S ask for a file to save to, F3 and Command-L for one to
+  // load: each opens the file dialog, here cancelled.
+  std::vector<std::string> asked;
+  mEngine->onPass = [&] {
+    if (!front()) return;
+    asked.push_back(dynamic_cast<XFileDialog*>(front()) ? "file" : "other");
+    press(KEY_ESCAPE);
+    if (asked.size() > 8) mEngine->quitRequested();
+  };
+  key(60);       // F2
+  key(31, 240);  // Command-S
+  key(61);       // F3
+  key(38, 240);  // Command-L
+  EXPECT_EQ(asked, std::vector<std::string>(4, "file"));
+  mEngine->onPass = nullptr;
+  // Command-C keeps the camera's place in "camera.tmp"; C alone does not.
+  boost::intrusive_ptr<enCamera> camera{new enCamera, false};
+  setEngineCameras(camera.get(), nullptr);
+  key(46);
+  EXPECT_FALSE(fs::exists("camera.tmp"));
+  key(46, 240);
+  EXPECT_TRUE(fs::exists("camera.tmp"));
+  setEngineCameras(nullptr, nullptr);
   // F6 switches the game's debug mode only under the program's debug switch.
   key(64);
   EXPECT_EQ(s->pGameData->GOD_MODE, 0);

@@ -1,5 +1,8 @@
-// Combat clicks: selecting, firing (once per target), moving, the Alt
-// selection, an invalid hex.
+// Combat clicks: selecting, firing (once per target), moving, loading,
+// unloading, bombing, a plane's change of base, the Alt selection, an
+// invalid hex, and the hover's cursor kinds.
+#include <functional>
+
 #include "gamescreen_fixture.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/movecmds.h"
@@ -103,6 +106,94 @@ TEST_F(GameScreenCombat, HoverCursorKinds) {
     if (c.kind < 0) ASSERT_GE(r, 1);
     const int expected = c.kind >= 0 ? c.kind : r <= 5 ? r : 1;
     EXPECT_EQ(static_cast<int>(screen->mCursor), expected);
+  }
+}
+
+// The orders of a click and the cursor kind of the hover before it: load,
+// unload, bomb, and the plane's change of base. RED's tank stands at (2, 4),
+// GREEN's at (3, 5).
+TEST_F(GameScreenCombat, LoadUnloadBombAndChangeOfBase) {
+  XGameData& g = *screen->pGameData;
+  XUnit* transport = Tools::PlaceUnit(g, U_LTRANSP_A, {2, 2});
+  XUnit* aboard = Tools::PlaceUnit(g, U_LBOT_A, {0, 2});
+  ASSERT_TRUE(transport && aboard && Tools::Board(g, transport, aboard));
+  // Both capitals are RED's air bases.
+  for (unsigned int id : {1u, 2u}) g.GetCountry(id)->colCapitalColor = RED;
+  g.GetCountry(2u)->colAttackedBy = RED;
+  Tools::PlacePlane(g, kArcadiaCity, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> select;
+    XPOS hex;
+    DWORD cursor;
+    uint32_t type;
+    std::function<void(XBasicCmd*)> payload;
+  };
+  const unsigned int tankId = tank->id, transportId = transport->id, aboardId = aboard->id,
+                     enemyId = enemy->id;
+  for (const Case& c : {
+           Case{"load into an own transport",
+                [&] { screen->SelectUnit(tankId); },
+                {2, 2},
+                6,
+                CMD_LOAD,
+                [&](XBasicCmd* cmd) {
+                  auto* load = dynamic_cast<XLoadCmd*>(cmd);
+                  ASSERT_NE(load, nullptr);
+                  EXPECT_EQ(load->uid, tankId);
+                  EXPECT_EQ(load->transport, transportId);
+                }},
+           // The hex is also in the passenger's own reach: the move cursor
+           // comes before the unload's.
+           Case{"unload onto a free hex",
+                [&] { screen->SelectUnit(aboardId); },
+                {1, 1},
+                10,
+                CMD_UNLOAD,
+                [&](XBasicCmd* cmd) {
+                  auto* unload = dynamic_cast<XUnloadCmd*>(cmd);
+                  ASSERT_NE(unload, nullptr);
+                  EXPECT_EQ(unload->uid, aboardId);
+                  EXPECT_EQ(unload->transport, transportId);
+                  EXPECT_EQ(unload->to, XPOS(1, 1));
+                }},
+           Case{"bomb an enemy in reach",
+                [&] { screen->SelectAviation(kArcadiaCity, 0); },
+                {3, 5},
+                8,
+                CMD_BOMB,
+                [&](XBasicCmd* cmd) {
+                  auto* bomb = dynamic_cast<XBombCmd*>(cmd);
+                  ASSERT_NE(bomb, nullptr);
+                  EXPECT_EQ(bomb->base, kArcadiaCity);
+                  EXPECT_EQ(bomb->nPlane, 0);
+                  EXPECT_EQ(bomb->victim, enemyId);
+                }},
+           Case{"the plane to another own capital",
+                [&] { screen->SelectAviation(kArcadiaCity, 0); },
+                {6, 2},
+                9,
+                CMD_TRANSFER,
+                [&](XBasicCmd* cmd) {
+                  auto* transfer = dynamic_cast<XTransferCmd*>(cmd);
+                  ASSERT_NE(transfer, nullptr);
+                  EXPECT_EQ(transfer->source, kArcadiaCity);
+                  EXPECT_EQ(transfer->destination, kBorduriaCity);
+                  EXPECT_EQ(transfer->GetColor(), RED);
+                }},
+       }) {
+    SCOPED_TRACE(c.name);
+    screen->added.clear();
+    c.select();
+    ScreenDriver driver(screen);
+    driver.Hover(c.hex);
+    EXPECT_EQ(screen->mCursor, c.cursor);
+    driver.Click(c.hex);
+    ASSERT_EQ(screen->added.size(), 1u);
+    EXPECT_EQ(screen->added[0]->GetType(), c.type);
+    c.payload(screen->added[0].get());
+    screen->UnselectUnit();
+    screen->UnselectAviation(false);
   }
 }
 

@@ -1,7 +1,8 @@
-// Every question of the click rules on the real standard dialogs: answered
-// by its default key, cancelled by Escape, and switched off in the
-// preferences (the default applies unseen). The take-backs they call are
-// recorded.
+// Every question of the click rules on the real standard dialogs (fire
+// redirection, a plane's change of base after a bomb, invasion, disclosure,
+// plane purchase, taking a disclosure back): answered by its default key,
+// cancelled by Escape, and switched off in the preferences (the default
+// applies unseen). The take-backs they call are recorded.
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
 #include "rules/game/firecmds.h"
@@ -17,9 +18,19 @@ class UndoScreen : public RecordingScreen {
  public:
   int UndoFire(unsigned int id, int weapon) override {
     undone.push_back({id, weapon});
+    takenBack.emplace_back("UndoFire");
+    return 1;
+  }
+  int RollbackFor(unsigned int, int) override {
+    takenBack.emplace_back("RollbackFor");
+    return 1;
+  }
+  int Undo() override {
+    takenBack.emplace_back("Undo");
     return 1;
   }
   std::vector<std::pair<unsigned int, int>> undone;
+  std::vector<std::string> takenBack;  // the take-backs called, in order
 };
 
 enum class Answer { Default, Escape, Off };
@@ -33,6 +44,8 @@ struct Path {
   // Expected orders (types) with the default answer and with Escape.
   std::vector<uint32_t> ordered, cancelled;
   bool undoesFire = false;  // the default answer first takes the fire back
+  // The take-back the default answer calls ("" none); a fire's is UndoFire.
+  const char* takeBack = "";
 };
 
 class GameScreenDialogPaths : public GameScreenTest {
@@ -72,7 +85,8 @@ TEST_F(GameScreenDialogPaths, DefaultEscapeAndSwitchedOff) {
              firedOnce(s), d.Click({2, 6});
            },
        .ordered = {CMD_MOVE},
-       .undoesFire = true},
+       .undoesFire = true,
+       .takeBack = "UndoFire"},
       {.name = "15: a fire at a second target",
        .key = "FireRedirection",
        .click =
@@ -80,7 +94,8 @@ TEST_F(GameScreenDialogPaths, DefaultEscapeAndSwitchedOff) {
              firedOnce(s), d.Click({3, 3});
            },
        .ordered = {CMD_FIRE},
-       .undoesFire = true},
+       .undoesFire = true,
+       .takeBack = "UndoFire"},
       {.name = "38: a move into a neutral country",
        .key = "SureDisclose",
        .click =
@@ -104,16 +119,74 @@ TEST_F(GameScreenDialogPaths, DefaultEscapeAndSwitchedOff) {
              d.Click({6, 2});
            },
        .ordered = {CMD_DISCLOSE_COUNTRY}},
+      {.name = "37: a plane purchase",
+       .key = "PurchasePlane",
+       .phase = GPH_DEPLOYMENT,
+       .click =
+           [](UndoScreen& s, ScreenDriver& d, DriverFrontEnd& fe) {
+             XCountry* a = s.pGameData->GetCountry(1u);
+             a->colCapitalColor = a->colSecretAlly = RED;
+             a->bDisclosed = 1;
+             a->nBank = 500;
+             s.mPurchase = new XWin;
+             fe.country = 1;
+             fe.unit = XUnit::Get(U_FIGHTER_A);
+             d.Click({2, 2});
+             // Either answer chooses the race's first type again.
+             ASSERT_NE(fe.unit, nullptr);
+             EXPECT_EQ(fe.unit->type, U_LBOT_A);
+           },
+       .ordered = {CMD_SETUP}},
+      {.name = "14: a plane that has bombed changes base",
+       .key = "FireRedirection",
+       .click =
+           [](UndoScreen& s, ScreenDriver& d, DriverFrontEnd&) {
+             XGameData& g = *s.pGameData;
+             XUnit* enemy = Tools::PlaceUnit(g, U_TANK, {3, 5});
+             ASSERT_NE(enemy, nullptr);
+             Tools::PlacePlane(g, kArcadiaCity, 0);
+             g.turn_history->Add(new XBombCmd(kArcadiaCity, 0, enemy->id), false, true);
+             for (unsigned int id : {1u, 2u}) g.GetCountry(id)->colCapitalColor = RED;
+             g.GetCountry(2u)->colAttackedBy = RED;
+             s.SelectAviation(kArcadiaCity, 0);
+             d.Click({6, 2});
+           },
+       .ordered = {CMD_TRANSFER},
+       .takeBack = "RollbackFor"},
+      {.name = "12: a disclosure taken back (a right click)",
+       .key = nullptr,  // always asked
+       .phase = GPH_DISCLOSE,
+       .click =
+           [](UndoScreen& s, ScreenDriver& d, DriverFrontEnd& fe) {
+             XCountry* b = s.pGameData->GetCountry(2u);
+             b->colSecretAlly = RED;
+             b->am.amContribution = 50;
+             s.pGameData->DiscloseCountry(2u);  // in this turn's history
+             ASSERT_TRUE(b->bDisclosedThisTurn);
+             const int full = XCountry::Money[b->econ].amDisclosure;
+             ASSERT_GE(full, 2);
+             b->am.amDisclosure = full / 2;  // some of it spent
+             s.mPurchase = new XWin;
+             s.Add(s.mPurchase, true);  // kept: the screen disposes of it
+             fe.country = 2;
+             d.RightClick({6, 2});
+           },
+       // The recorded Undo takes nothing back: the disclosure stays.
+       .ordered = {CMD_DISCLOSE_COUNTRY},
+       .cancelled = {CMD_DISCLOSE_COUNTRY},
+       .takeBack = "Undo"},
   };
   for (const Path& p : paths) {
     for (Answer a : {Answer::Default, Answer::Escape, Answer::Off}) {
+      if (!p.key && a == Answer::Off) continue;  // no switch for it
       SCOPED_TRACE(std::string(p.name) + (a == Answer::Default  ? ", default key"
                                           : a == Answer::Escape ? ", Escape"
                                                                 : ", switched off"));
-      enVelkorProfile::WriteInt("dialogs", p.key, a == Answer::Off ? 0 : 1);
+      if (p.key) enVelkorProfile::WriteInt("dialogs", p.key, a == Answer::Off ? 0 : 1);
       int asked = 0;
       mEngine->onPass = [&] {
-        if (!front()) return;
+        // The camera's wait before a question ends by itself.
+        if (!dynamic_cast<XStdDialog*>(front())) return;
         ++asked;
         press(a == Answer::Escape ? KEY_ESCAPE : KEY_RETURN);
       };
@@ -132,6 +205,9 @@ TEST_F(GameScreenDialogPaths, DefaultEscapeAndSwitchedOff) {
       const bool undone = p.undoesFire && a != Answer::Escape;
       EXPECT_EQ(s->undone.size(), undone ? 1u : 0u);
       if (undone) EXPECT_EQ(s->undone[0].second, -1);
+      const bool takenBack = *p.takeBack && a != Answer::Escape;
+      EXPECT_EQ(s->takenBack,
+                takenBack ? std::vector<std::string>{p.takeBack} : std::vector<std::string>{});
       s->Invalidate();
       screen = nullptr;
     }

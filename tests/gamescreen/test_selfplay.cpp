@@ -1,7 +1,10 @@
 // Whole games through the real screen: the plain player of the screen
 // driver plays the demo scenario's side by clicks and keys against the
-// screen's computer opponent, for ten turns, the same for the same seed.
+// screen's computer opponent, for ten turns, the same for the same seed;
+// and hot seat, where each side keeps its own camera.
+#include <boost/intrusive_ptr.hpp>
 #include <cstring>
+#include <vector>
 
 #include "ai/core/airandom.h"
 #include "ai/turn/xgamemaker.h"
@@ -10,6 +13,7 @@
 #include "lib/gamedump.h"
 #include "logcapture.h"
 #include "rules/game/phasecmds.h"
+#include "scene/camera/camera.h"
 #include "screen_driver.h"
 
 namespace gamescreentest {
@@ -24,6 +28,25 @@ class PlayScreen : public XGameMain {
   }
   std::vector<std::string> saves;
 };
+
+// A camera transform high above the hex field at (x, z), as 16 floats.
+std::vector<float> Place(float x, float z) {
+  D3DXMATRIX m;
+  D3DXMatrixTranslation(&m, x, 800.0f, z);
+  const auto* f = reinterpret_cast<const float*>(&m);
+  return {f, f + 16};
+}
+void LookFrom(enCamera& camera, const std::vector<float>& place) {
+  D3DXMATRIX m;
+  std::memcpy(&m, place.data(), sizeof m);
+  camera.setLocalTransform(&m);
+}
+std::vector<float> CameraNow(enCamera& camera) {
+  D3DXMATRIX m;
+  camera.getWorldTransform(&m);
+  const auto* f = reinterpret_cast<const float*>(&m);
+  return {f, f + 16};
+}
 
 class GameScreenSelfPlay : public GameScreenTest {
  protected:
@@ -93,18 +116,8 @@ TEST_F(GameScreenSelfPlay, TenTurnsThroughTheScreenRepeatForTheSameSeed) {
   // The plain player's orders went through the click rules.
   EXPECT_GT(first.orders[CMD_MOVE], 0);
   EXPECT_GT(first.orders[CMD_FIRE], 0);
-  // Two checks of the country events' table fire in the shown turn; they
-  // are known and left as they are.
-  const char* known[] = {"c->colSecretAlly == COLOR_NONE (display.cpp",
-                         "pGameData->game_phase != GPH_SHOW_MOVEMENT (display.cpp"};
-  int assertions = 0;
   for (const std::string& line : LogCapture::Lines())
-    if (line.find("[assert]") != std::string::npos && line.find(known[0]) == std::string::npos &&
-        line.find(known[1]) == std::string::npos) {
-      ++assertions;
-      ADD_FAILURE() << line;
-    }
-  EXPECT_EQ(assertions, 0);
+    EXPECT_EQ(line.find("[assert]"), std::string::npos) << line;
   const Played second = play(10, 7);
   EXPECT_EQ(second.turns, first.turns);
   EXPECT_EQ(second.dump, first.dump);
@@ -129,16 +142,32 @@ TEST_F(GameScreenSelfPlay, HotSeatHandsTheScreenToTheOtherSideAndBack) {
   XGameData* b = s->mHotSeatOther;
   ASSERT_NE(b, nullptr);
   ASSERT_NE(a->player->color, b->player->color);
-  auto playWhileHeld = [&](XGameData* side) {
+  // The engine's camera: the first side looks at one place, the second
+  // side's last place is another.
+  boost::intrusive_ptr<enCamera> camera{new enCamera, false};
+  setEngineCameras(camera.get(), nullptr);
+  const std::vector<float> placeA = Place(300, -200), placeB = Place(900, -700);
+  LookFrom(*camera, placeA);
+  std::memcpy(b->camera_view, placeB.data(), sizeof b->camera_view);
+  auto play = [&](XGameData* side) {
     for (int i = 0; i < 5000 && s->pGameData == side && !driver.Over(); ++i)
       if (!driver.Step()) break;
   };
-  playWhileHeld(a);
+  play(a);
   EXPECT_EQ(s->pGameData, b) << driver.stuck;
   EXPECT_EQ(s->mHotSeatOther, a);
-  playWhileHeld(b);
+  EXPECT_EQ(CameraNow(*camera), placeB) << "the second side finds its own place";
+  const std::vector<float> leftByA(a->camera_view, a->camera_view + 16);
+  EXPECT_EQ(leftByA, placeA) << "where the first side left the camera";
+  // The second side looks elsewhere before its turn ends.
+  const std::vector<float> placeB2 = Place(1500, -300);
+  LookFrom(*camera, placeB2);
+  play(b);
   EXPECT_EQ(s->pGameData, a) << driver.stuck;
   EXPECT_EQ(s->mHotSeatOther, b);
+  EXPECT_EQ(CameraNow(*camera), placeA) << "the first side finds its own place again";
+  EXPECT_EQ(std::vector<float>(b->camera_view, b->camera_view + 16), placeB2);
+  setEngineCameras(nullptr, nullptr);
   // Each side ended its own turn, and the other's end of turn reached it.
   for (XGameData* side : {a, b}) {
     int own = 0;

@@ -1,9 +1,11 @@
 // The phase machine and the hand-over of the turn: a whole turn against a
 // recording computer player, the end handlers' refusals, the disclose
 // phase's re-entry, and the online hand-over the store refuses.
+#include <algorithm>
 #include <functional>
 
 #include "gamescreen_fixture.h"
+#include "logcapture.h"
 #include "rules/game/phasecmds.h"
 
 namespace gamescreentest {
@@ -187,6 +189,39 @@ TEST_F(GameScreenTurn, AWholeTurnAgainstTheComputerComesBackToGuerrilla) {
   s->pAI = nullptr;
 }
 
+TEST_F(GameScreenTurn, TheSidesOwnCountryEventsAreShownBeforeTheOtherSidesTurn) {
+  // The last orders of the turn queued their events, and the end was asked
+  // before a frame showed them: Arcadia freed of its last enemy, and
+  // Borduria, GREEN's hidden ally, attacked by RED.
+  LogCapture log;
+  auto game = twoLands(GPH_DEPLOYMENT);
+  // A tank a side: the next own turn waits in its combat phase.
+  ASSERT_NE(Tools::PlaceUnit(*game, U_TANK_A, {2, 4}), nullptr);
+  ASSERT_NE(Tools::PlaceUnit(*game, U_TANK, {6, 4}), nullptr);
+  XCountry* b = game->GetCountry(2u);
+  b->colSecretAlly = GREEN;
+  b->colAttackedBy = RED;
+  auto other = twoLands(GPH_END_TURN, HUMANS);
+  RecordingAI ai(other.get());
+  TurnScreen* s = newTurnScreen(std::move(game));
+  s->pAI = &ai;
+  XGameData* gd = s->pGameData;
+  s->UpdateCountry({.event = CE_LIBERATED, .cid = 1});
+  s->UpdateCountry({.event = CE_ATTACKED, .cid = 2});
+
+  ASSERT_EQ(s->onBeginEndTurn(), 1);
+  EXPECT_EQ(gd->game_phase, GPH_SHOW_MOVEMENT);
+  EXPECT_TRUE(s->mCountryEvents.empty()) << "shown in the side's own turn";
+  // Freed: its sound; attacked by this side: nothing to tell.
+  EXPECT_EQ(s->sounds, std::vector<int>{666});
+  playBack();
+  EXPECT_EQ(gd->game_phase, GPH_COMBAT);
+  EXPECT_EQ(std::count(s->sounds.begin(), s->sounds.end(), 673), 0)
+      << "nothing read as the other side's";
+  for (const std::string& line : LogCapture::Lines())
+    EXPECT_EQ(line.find("[assert]"), std::string::npos) << line;
+  s->pAI = nullptr;
+}
 }  // namespace
 }  // namespace gamescreentest
 
