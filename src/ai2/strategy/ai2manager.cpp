@@ -173,11 +173,6 @@ void ai2Manager::Proceed() {
   RememberMembers();
 }
 
-void ai2Manager::ResetMembershipMemory() {
-  unitPlans.clear();
-  RememberMembers();
-}
-
 void ai2Manager::RememberMembers() {
   for (const ai2Plan* plan : plans)
     for (const XUnit* u : plan->GetMyUnits()) unitPlans[u->id] = plan->GetID();
@@ -219,7 +214,6 @@ bool ai2Manager::Save(XStream& stream) const {
 
 bool ai2Manager::Load(XStream& stream, const char** error) {
   Clear();
-  unitPlans.clear();
   const auto fail = [&](const char* why) {
     if (error) *error = why;
     Clear();
@@ -239,7 +233,7 @@ bool ai2Manager::Load(XStream& stream, const char** error) {
     plans.push_back(plan);
     if (!plan->Load(stream, error)) return fail(error ? *error : "a plan cannot be read");
   }
-  ResetMembershipMemory();
+  RememberMembers();
   return true;
 }
 
