@@ -14,6 +14,7 @@
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
+#include "online/online.h"
 #include "platform/app/hwndimp.h"
 #include "rules/data/hooks.h"
 #include "scene/camera/camera.h"
@@ -56,8 +57,10 @@ void installGameHooks() {
   provideToolkitHooks(engine);
   provideViewHooks(engine, rules, scene);
   provideEffectsHooks(scene);
+  provideEffectsHooks(engine);
   provideMapFileHooks(rules);
   provideGameScreenHooks(rules);
+  provideFrontEndHooks(rules);
   installEngineHooks(std::move(engine));
   installSceneHooks(std::move(scene));
   installRulesHooks(std::move(rules));
@@ -69,12 +72,13 @@ void installGameHooks() {
   // Nothing in the game answers these yet: their fields wait (the check's
   // table says for what), and ai.gameEnded belongs to the tool's series.
   installAiHooks({});
-  Online::installOnlineHooks({});
 
   // The game screen's seams: the front end answers what it has built so far
   // (installed over the screen's record); online play still waits.
   installGameScreenHooks({});
   installFrontEnd();
+  // Online play: the text tables and the local store of online games.
+  Online::installOnline();
 }
 
 void removeGameHooks() {
@@ -85,7 +89,6 @@ void removeGameHooks() {
   installRulesHooks({});
   installAi2Hooks({});
   installAiHooks({});
-  Online::installOnlineHooks({});
   installGameScreenHooks({});
 }
 

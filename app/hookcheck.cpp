@@ -12,7 +12,6 @@ Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 using enum Quarn::HookNeed;
 
 constexpr const char* kGamePanels = "game panels";
-constexpr const char* kFrontEnd = "front end";
 constexpr const char* kLobby = "lobby";
 
 constexpr Quarn::HookRule kGameHooks[] = {
@@ -36,13 +35,13 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"engine.lightSource", Needed},
     {"engine.segmentTriangleTest", Needed},
     {"engine.precacheProgress", Needed},
-    {"engine.soundEffects", Waiting, kGamePanels},
+    {"engine.soundEffects", Needed},
 
     {"scene.effectsFactory", Needed},
     {"scene.boxGeometry", Needed},
     {"scene.geometryShapes", Needed},
     {"scene.mapCollisionProbe", Needed},
-    {"scene.riverMeshSaver", Waiting, kGamePanels},
+    {"scene.riverMeshSaver", Needed},
 
     {"rules.mapView", Needed},
     {"rules.makeMapTexture", Needed},
@@ -58,16 +57,16 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"rules.unselectAviation", Needed},
     {"rules.computerPlayer", Needed},
     {"rules.commandScreen", Needed},
-    {"rules.saveMissionState", Waiting, kFrontEnd},
-    {"rules.missionSteps", Waiting, kFrontEnd},
-    {"rules.clientStorage", Waiting, kLobby},
+    {"rules.saveMissionState", Needed},
+    {"rules.missionSteps", Needed},
+    {"rules.clientStorage", Needed},
 
     {"ai2.progressBar", Needed},
     {"ai2.skipFirstGenerationBlock", Needed},
 
     {"ai.gameEnded", Unused},
 
-    {"online.textLookup", Waiting, kFrontEnd},
+    {"online.textLookup", Needed},
 
     {"gamescreen.frontEnd", Needed},
     {"gamescreen.online", Waiting, kLobby},

@@ -61,6 +61,7 @@ IntroResult playIntroVideo(enEngine* engine) {
   IntroResult result;
   char skipAllowed[] = "";
   for (int i = 0; i < static_cast<int>(std::size(kIntroClips)); ++i) {
+    if (engine->quitPending()) break;
     if (!fileOpens(kIntroClips[i])) continue;
     char path[64];
     std::snprintf(path, sizeof path, "%s", kIntroClips[i]);
@@ -109,7 +110,8 @@ void showLogos(enEngine* engine, const IntroResult& intro) {
   if (!intro.codecOblom || !XWin::main) return;
   auto* logo = new LogoWindow;
   XWin::main->Add(logo, true);
-  while (!logo->mLogo.finished() && !engine->mQuit) {
+  sStartupLog.info("logo-screens %.0f s", static_cast<double>(logo->mLogo.totalTime()));
+  while (!logo->mLogo.finished() && !engine->quitPending()) {
     engine->Render();
     if (engine->mInput && logoSkipped(*engine->mInput)) break;
     engine->ProcessQueuedMessages();
@@ -147,7 +149,7 @@ void precache(enEngine* engine) {
   if (!engine->mResourceManager) return;
   XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
   XWin::UpdateProgressBar(0);
-  engine->mResourceManager->precacheResources();
+  engine->mResourceManager->precacheResources([engine] { return engine->quitPending(); });
   XWin::UpdateProgressBar(kPrecacheDone);
   XWin::HideProgressBar();
 }
@@ -187,7 +189,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   enVelkorProfile::WriteInt(kGraphix, "SkipIntroAllowed", 1);
   Quarn::doneWaitState();
   IntroResult intro;
-  if (enVelkorProfile::GetInt(kGraphix, "SkipAll", 0) == 0) {
+  if (enVelkorProfile::GetInt(kGraphix, "SkipAll", 0) == 0 && !engine->quitPending()) {
     if (introPlayable)
       intro = playIntroVideo(engine);
     else
@@ -199,14 +201,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   // The creation reference goes with Invalidate at teardown.
   XWin::main = new XWin(&whole);
   XWin::Init();
-  if (!intro.skipStory) showLogos(engine, intro);
+  if (!intro.skipStory && !engine->quitPending()) showLogos(engine, intro);
 
-  Quarn::startWaitState();
-  openMenuBackground();
-  Quarn::doneWaitState();
+  // A quit asked for at any point of the start-up (a closed window, SIGTERM)
+  // skips what is left of it.
+  if (!engine->quitPending()) {
+    Quarn::startWaitState();
+    openMenuBackground();
+    Quarn::doneWaitState();
+  }
 
-  if (!engine->mQuit) precache(engine);
-  if (!engine->mQuit) {
+  if (!engine->quitPending()) precache(engine);
+  if (!engine->quitPending()) {
     engine->Render();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - gStart);

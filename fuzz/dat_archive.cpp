@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char* bytes = nullptr;
     unsigned long got = 0;
     if (m.FindResourceA(name.c_str(), &bytes, &got) == 0) {
-      if (static_cast<uint64_t>(all[i]->offset) + got > size) std::abort();
+      // The bytes come from the first record of that name (names repeat).
+      const Windows::DAT_RECORD* found = m.Find(name.c_str());
+      if (!found || static_cast<uint64_t>(found->offset) + got > size) std::abort();
       delete[] bytes;
     }
   }

@@ -193,6 +193,13 @@ add_custom_command(
           ${CMAKE_BINARY_DIR}/resources/music.ini
   DEPENDS ${PROJECT_SOURCE_DIR}/demo/music.ini
   VERBATIM)
+# The credits text (CR LF lines), scrambled into the resources folder.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/resources/credits.txt
+  COMMAND tessarch-tool secure encode ${PROJECT_SOURCE_DIR}/demo/credits.txt
+          ${CMAKE_BINARY_DIR}/resources/credits.txt
+  DEPENDS ${PROJECT_SOURCE_DIR}/demo/credits.txt tessarch-tool
+  VERBATIM)
 # The text and button tables of demo/local/, scrambled into the resources
 # folder's local/.
 file(GLOB demo_local_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/local/*.txt)
@@ -210,4 +217,4 @@ foreach(src ${demo_local_sources})
 endforeach()
 add_custom_target(tessarch_demo_data ALL
   DEPENDS ${demo_dat} ${demo_effects_dat} ${demo_loose_out} ${demo_local_out} ${CMAKE_BINARY_DIR}/resources/music.ini
-          ${CMAKE_BINARY_DIR}/resources/help.txt)
+          ${CMAKE_BINARY_DIR}/resources/help.txt ${CMAKE_BINARY_DIR}/resources/credits.txt)

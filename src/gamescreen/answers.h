@@ -14,6 +14,7 @@ inline constexpr int kShowNext = 4;
 inline constexpr int kNotMove = 6;
 inline constexpr int kShowCountries = 10;
 inline constexpr int kShowAllies = 13;
+inline constexpr int kInvade = 15;
 inline constexpr int kDisclose = 17;
 
 inline constexpr int kPlaneAbility = 4;

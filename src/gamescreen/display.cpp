@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen/textformat.h"
@@ -42,8 +43,6 @@ enum : uint32_t {
 
 constexpr float kLongWait = 5.0f;
 constexpr int kUnreachable = 0x1010101;
-constexpr int kInvadeButton = 15;
-constexpr int kNotMoveButton = 6;
 
 // The tables of prohibited hexes for moves and for the range display.
 myTable<bool>& MoveTable() {
@@ -158,7 +157,7 @@ bool XGameMain::AskToInvade(XCountry* c) {
   }
   more += "[/chapter]";
   const int answer = MessageBoxA(STD_DIALOG_TYPE{38}, text.c_str(), more.c_str());
-  if (QuitRequested() || answer != kInvadeButton) return false;
+  if (QuitRequested() || answer != screen::kInvade) return false;
   MakeSound(EN_EFFECT_TYPE{681});
   return true;
 }
@@ -191,7 +190,7 @@ void XGameMain::MoveUnit(unsigned int unit_id, XPOS to) {
   if (end == unit->GetPos()) return;
   if (pGameData->turn_history && pGameData->turn_history->HasFired(unit_id)) {
     const int answer = MessageBoxA(STD_DIALOG_TYPE{13}, nullptr, nullptr);
-    if (QuitRequested() || answer == kNotMoveButton) return;
+    if (QuitRequested() || answer == screen::kNotMove) return;
     UndoFire(unit_id, -1);
   }
   AddToHistory(new XMoveCmd(unit_id, unit->GetPos(), end));

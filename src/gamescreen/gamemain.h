@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/effecttype.h"
+#include "gamescreen/sounds.h"
 #include "rules/board/player.h"
 #include "rules/board/unittype.h"
 #include "rules/data/hooks.h"
@@ -36,12 +37,26 @@ class XHelpMessageCtrl;
 class XUnit;
 struct enSimpleEffectsContainerData;
 
-// One unit's state at the start of an undo (filled by the undo).
+// The scene-relevant state of one unit (kind 0) or capital (kind 1), taken
+// before an undo or rollback rebuilds the game, to re-set up what changed.
 struct UNDO_DATA {
-  uint32_t id = 0;
-  XPOS pos;
-  int32_t hp = 0;
+  static constexpr int SLOTS = 4;
+  uint32_t kind = 0;
+  uint32_t id = 0;  // unit id, or the capital's city id
   int32_t mp = 0;
+  int32_t hp = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t fired = 0;
+  uint32_t victim = 0;
+  uint32_t inside = 0;
+  int32_t planes = 0;
+  uint16_t actions[SLOTS] = {};
+  uint32_t present[SLOTS] = {};  // carrier: plane id; capital: 1 when a plane stands
+  int32_t bombed[SLOTS] = {};    // the slot's target of this turn's bombings
+  uint32_t hexFree = 0;
+  uint32_t indemnity = 0;
+  uint32_t disclosed = 0;
 };
 
 // The hex the capital model faces: the first neighbour of terrain kind 4 in
@@ -296,8 +311,11 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   XGameData* pAI_GameData = nullptr;
   XGameData* mHotSeatOther = nullptr;
   XAITemplate* pAI = nullptr;
+  XSpeechPhrases mSpeech;  // the variant each phrase played last
 
  private:
+  // Deletes the computer player and every game state (each once); all null.
+  void DropGame();
   // Chooses and creates the computer opponent of pAI_GameData.
   void CreateOpponent();
   // Info lines 1 and 2, when missing.
@@ -351,6 +369,10 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // Undoes one command at a time until a disclosure was undone or the
   // history is at its start.
   void UndoUntilDisclosure();
+  // Debug mode: Alt with a right click turns the unit.
+  void TurnUnit(XUnit* unit);
+  // The keys of the program's debug switch.
+  void DebugKeys();
   // Hot seat: the other player's side takes the screen.
   void SwapHotSeatSides();
   // This turn's end orders are in the history; the hand-over is pending.

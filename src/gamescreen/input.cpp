@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <list>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -48,7 +49,11 @@ constexpr int kKeySpace = 57;
 constexpr int kKeyF1 = 59;
 constexpr int kKeyF2 = 60;
 constexpr int kKeyF3 = 61;
+constexpr int kKeyX = 45;
 constexpr int kKeyF6 = 64;
+constexpr int kKeyF7 = 65;
+constexpr int kKeyF8 = 66;
+constexpr int kKeyF9 = 67;
 constexpr int kKeyRAlt = 184;
 constexpr int kKeyCommand = 240;
 
@@ -150,6 +155,7 @@ void XGameMain::onHexSelectedRight(XPOS hex, unsigned int unit_id) {
     unit = nullptr;
   }
   if (unit && !pGameData->GOD_MODE && !mSelectedBase && !mSelectedUnit) ShowUnitCard(unit);
+  if (unit && pGameData->GOD_MODE && !unit->IsDead() && Down(kKeyLAlt)) TurnUnit(unit);
   if (pGameData->game_phase == GPH_DISCLOSE) {
     const unsigned int k =
         mPurchase && mPurchase->mParent ? FrontEnd().PurchaseCountry(mPurchase) : 0;
@@ -176,6 +182,18 @@ void XGameMain::onHexSelectedRight(XPOS hex, unsigned int unit_id) {
     }
   }
   UpdateHelpMessage();
+}
+
+// Debug mode: the unit turns by a twelfth of a half turn and its model is
+// set up again.
+void XGameMain::TurnUnit(XUnit* unit) {
+  constexpr double kStep = 0.2617993950843811;
+  constexpr double kFull = 6.2831854820251465;
+  double angle = XGameData::GetUnitAngle(unit->pos, unit->face) + kStep;
+  if (angle >= kFull) angle -= kFull;
+  unit->SetDirection(angle);
+  RemoveUnit(unit->id);
+  SetupUnit(unit, false);
 }
 
 // Undoes one command at a time until a disclosure was undone; the start of
@@ -316,8 +334,43 @@ int XGameMain::onAnyKeyDown() {
   }
   if (Down(kKeyN)) SelectNextUnmovedUnfired();
   if (Down(kKeyC) && command) SaveCameraPosition();
-  if (gGodMode && Down(kKeyF6) && pGameData) pGameData->GOD_MODE = !pGameData->GOD_MODE;
+  if (gGodMode) DebugKeys();
   return 0;
+}
+
+void XGameMain::DebugKeys() {
+  if (Down(kKeyX)) {
+    const std::string script = ObjectivesScript();
+    ShowPanel(mRightPanel, false);
+    ShowPanel(mMiniMap, false);
+    FrontEnd().RunObjectives(script.c_str());
+    ShowPanel(mRightPanel, true);
+    ShowPanel(mMiniMap, true);
+    onResize();
+  }
+  if (Down(kKeyF9) && mRightPanel) {
+    const bool shown = static_cast<bool>(mRightPanel->mParent);
+    ShowPanel(mRightPanel, !shown);
+    if (!shown) onResize();
+  }
+  if (Down(kKeyF6) && pGameData) pGameData->GOD_MODE = !pGameData->GOD_MODE;
+  if (Down(kKeyF7) && enEngine::theEngine) {
+    enEngineParams& params = enEngine::theEngine->mParams;
+    const int on = !params.DrawFireArrows;
+    params.DrawFireArrows = on;
+    params.DrawHitpoints = on;
+  }
+  if (Down(kKeyF8) && mMiniMap) {
+    const bool shown = static_cast<bool>(mMiniMap->mParent);
+    ShowPanel(mCombatSpeed, false);
+    if (shown) {
+      ShowPanel(mMiniMap, false);
+    } else {
+      ShowPanel(mMiniMap, true);
+      ShowPanel(mCombatSpeed, true);
+      onResize();
+    }
+  }
 }
 
 }  // namespace Windows

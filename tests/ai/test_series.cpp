@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +304,24 @@ TEST_F(AiSeries, ASeriesGameHasNoRefusedCommand) {
       RunTool("aiseries --games 1 --max-turns 6 --seed 5 scenarios/twinisles.scn 2>&1");
   EXPECT_NE(text.find("aiseries games 1 refused 0 asserts 0\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("[assert]"), std::string::npos) << text;
+}
+
+// Every scenario of the demo data, played by the computer for a few turns,
+// logs no error and no assertion.
+TEST_F(AiSeries, EveryDemoScenarioPlaysWithACleanLog) {
+  std::vector<std::string> scenarios;
+  for (const auto& e : fs::recursive_directory_iterator("scenarios"))
+    if (e.path().extension() == ".scn") scenarios.push_back(e.path().generic_string());
+  std::sort(scenarios.begin(), scenarios.end());
+  ASSERT_GE(scenarios.size(), 5u);
+  for (const std::string& scenario : scenarios) {
+    const std::string text =
+        RunTool("aiseries --games 1 --max-turns 3 --seed 5 " + scenario + " 2>&1");
+    EXPECT_NE(text.find("aiseries games 1 refused 0 asserts 0\n"), std::string::npos)
+        << scenario << "\n"
+        << text;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << scenario << "\n" << text;
+  }
 }
 
 }  // namespace

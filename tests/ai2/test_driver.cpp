@@ -17,6 +17,7 @@
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
+#include "rules/stream_bytes.h"
 
 namespace ai2test {
 namespace {
@@ -296,12 +297,6 @@ class Ai2DriverBlock : public Ai2DriverTurn {
     s.Seek(0, XSEEK_BEGIN);
     return s;
   }
-  static std::vector<BYTE> Bytes(XMemoryStream& s) {
-    std::vector<BYTE> out(static_cast<size_t>(s.Size()));
-    s.Seek(0, XSEEK_BEGIN);
-    if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-    return out;
-  }
   int ErrorLines() {
     int n = 0;
     for (const std::string& l : testenv::takeLines()) n += l.rfind("ERROR", 0) == 0;
@@ -328,8 +323,8 @@ TEST_F(Ai2DriverBlock, SaveWritesTheMarkerInLittleEndianAndLoadsBack) {
   XAI2 ai(game.get());
   XMemoryStream& out = Stream({});
   ai.Save(out);
-  EXPECT_EQ(Bytes(out), (std::vector<BYTE>{0x38, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
-  EXPECT_EQ(Bytes(out), Words({-200, 0}));
+  EXPECT_EQ(testenv::StreamBytes(out), (std::vector<BYTE>{0x38, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+  EXPECT_EQ(testenv::StreamBytes(out), Words({-200, 0}));
 
   XAI2 other(game.get());
   XMemoryStream& in = Stream(Words({-200, 0, 77}));

@@ -7,33 +7,9 @@
 # Usage: run_demo.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 game=$1 probe=$2 work=$3
-rm -rf "$work"
-mkdir -p "$work/config/tessarch"
-export XDG_CONFIG_HOME=$work/config
-export ALSOFT_DRIVERS=null
-# A window of 800 x 600 on the first run, without the logo screens: their
-# twelve seconds add nothing here.
-cat > "$work/config/tessarch/preferences.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0">
-<dict>
-  <key>settings.ini#Graphix</key>
-  <dict>
-    <key>AutoDetectSettings</key><integer>0</integer>
-    <key>FullScreen</key><integer>0</integer>
-    <key>Width</key><integer>800</integer>
-    <key>Height</key><integer>600</integer>
-    <key>SkipAll</key><integer>1</integer>
-  </dict>
-</dict>
-</plist>
-PLIST
-
-# In a sanitizer build, the system's GL driver and SDL leave blocks behind
-# that LSan reports once the driver is unloaded (its frames then name no
-# module): the leak report is kept and read below rather than ending the run.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}abort_on_error=0"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
+# The logo screens' twelve seconds add nothing here.
+source "$(dirname "$0")/game_env.sh"
+prepare_game_env "$work" 0
 
 log=$work/game.log
 "$game" >"$log" 2>&1 &
@@ -81,8 +57,7 @@ wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
 # Our own code leaks nothing: no leaked block comes from a frame of ours.
-if grep -q "LeakSanitizer" "$log" &&
-   sed -n '/LeakSanitizer/,$p' "$log" | grep -Eq " in (Windows|Quarn|Tools|testsupport)::|\.\./(src|app)/"; then
+if leaks_our_memory "$log"; then
   fail "the game leaked memory"
 fi
 [ "$planet" -eq 1 ] || "$probe" check "$work/screenshot.png" ||

@@ -21,6 +21,8 @@ TEST_F(GlDevice, ResetIgnoresTheFirstAndThirdCall) {
   Quarn::IDirect3DDeviceImp::resetCountForTesting();
   WindowHarness& harness = WindowHarness::get();
   harness.opens.clear();
+  // The harness window keeps the size an earlier test's device gave it.
+  SDL_SetWindowSize(harness.window(), 800, 600);
   d3d = Direct3DCreate8(220);
   params.BackBufferWidth = 0;  // take the window's size
   params.BackBufferHeight = 600;

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <list>
+#include <string>
 #include <vector>
 
+#include "effects/factory/effectsfactory.h"
+#include "engine/mesh/mesh.h"
 #include "geometry_fixture.h"
 #include "scene/node/boundingbox.h"
 
@@ -451,6 +457,36 @@ TEST_F(Effects, RingSegmentsInSinglePrecision) {
   // Built again on a live effect: the old mesh goes.
   ASSERT_TRUE(e->InitializeAsRing(10, 1.5f, 6, "select.txs", cyan));
   EXPECT_EQ(borderVertices(*e).size(), 40u);
+}
+
+TEST_F(Effects, TheRiverMeshSaverWritesTheMeshChunkAndRefusesOtherEffects) {
+  boost::intrusive_ptr<enGeometryEffect> e(new enGeometryEffect, false);
+  ASSERT_TRUE(e->InitializeAsRiver({{0, 0, 0}, {0, 0, -10}, {0, 0, -20}},
+                                   {{10, 0, 0}, {10, 0, -10}, {10, 0, -20}}, "river.txs"));
+  const std::string path = ::testing::TempDir() + "river_edited_test.smd";
+  SceneHooks provided;
+  provideEffectsHooks(provided);
+  ASSERT_TRUE(provided.riverMeshSaver);
+  ASSERT_TRUE(provided.riverMeshSaver(e.get(), path.c_str()));
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string expected;
+  e->mesh()->saveChunk(expected);
+  EXPECT_EQ(bytes, expected);
+  // Read back, the mesh has the river's vertices.
+  boost::intrusive_ptr<enStaticMesh> back(new enStaticMesh, false);
+  std::vector<unsigned char> raw(bytes.begin(), bytes.end());
+  unsigned char* cursor = raw.data();
+  EXPECT_EQ(back->CreateFromMemory(&cursor, raw.size()), S_OK);
+
+  // A river without a mesh writes nothing and leaves the file as it was.
+  boost::intrusive_ptr<enGeometryEffect> empty(new enGeometryEffect, false);
+  EXPECT_FALSE(provided.riverMeshSaver(empty.get(), path.c_str()));
+  EXPECT_FALSE(provided.riverMeshSaver(nullptr, path.c_str()));
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+            expected);
+  std::remove(path.c_str());
 }
 
 TEST_F(Effects, RiverAlphaRampsAndRefusedBanks) {

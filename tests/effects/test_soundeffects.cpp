@@ -14,14 +14,18 @@
 #include <vector>
 
 #include "effects/factory/effectsfactory.h"
+#include "effects/factory/soundhooks.h"
 #include "effects/sound/soundeffect.h"
 #include "effects_hooks.h"
+#include "engine/base/hooks.h"
 #include "engine/base/timer.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine/sound/musicsegment.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundcontext.h"
+#include "engine/sound/soundcontroller.h"
+#include "engine/sound/soundeffects.h"
 #include "lib/soundwriter.h"
 #include "scene_fakes.h"
 #include "settings_env.h"
@@ -290,6 +294,71 @@ TEST_F(SoundEffectTest, TheFactoryBuildsSoundsFromTheirDescriptions) {
   missing->Release();
 
   deleteEffectsFactory();
+  setEngineResources(nullptr);
+  cache.reset();
+  std::filesystem::remove_all(dir);
+}
+
+// The sound controller through the effects' engine hook: a queued effect
+// (a dialog's or the game screen's sound), one played at once, a file
+// effect, and an effect type that is no sound.
+TEST_F(SoundEffectTest, TheSoundControllerPlaysThroughTheEffectsFactory) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("tessarch_soundhooks_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "help_annihilate_them.wav", std::ios::binary) << wav(kLongTone);
+  std::ofstream(dir / "spoken.wav", std::ios::binary) << wav(kLongTone);
+  enFileSystemManager files((dir.string() + "\\*.dat").c_str());
+  auto cache = std::make_unique<enResourceManager>(&files);
+  setEngineResources(cache.get());
+  effectstest::EffectsHooks effectsHooks;
+
+  EngineHooks engine;
+  provideEffectsHooks(engine);
+  ScopedEngineHooks scoped(std::move(engine));
+  EXPECT_EQ(soundEffectHooks(), nullptr);  // no factory yet
+  createEffectsFactory();
+  enSoundEffectHooks* effects = soundEffectHooks();
+  ASSERT_NE(effects, nullptr);
+
+  {
+    enSoundController controller;
+    controller.PlaySoundA(EN_EFFECT_TYPE{595});
+    controller.apiUpdate(0.1f);
+    controller.apiUpdate(0.1f);  // still playing: kept as the current effect
+    EXPECT_EQ(controller.isEffectPlayedQueued(EN_EFFECT_TYPE{595}), 1);
+
+    controller.playSound("spoken.wav");
+    controller.apiUpdate(0.1f);
+    EXPECT_EQ(controller.isEffectPlayedQueued(kFileSoundEffect), 1);
+    controller.playSound("absent.wav");  // no buffer: dropped on the next update
+    controller.apiUpdate(0.1f);
+    EXPECT_EQ(controller.isEffectPlayedQueued(kFileSoundEffect), 0);
+  }
+
+  enSoundEffect* direct = effects->addEffect(EN_EFFECT_TYPE{595});
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(effects->effectType(direct), EN_EFFECT_TYPE{595});
+  EXPECT_EQ(effects->isPlayed(direct), 1);
+  ASSERT_NE(direct->buffer, nullptr);
+  effects->release(direct);
+  // A type that is no sound (a light) gives nothing.
+  EXPECT_EQ(effects->addEffect(EN_EFFECT_TYPE{1}), nullptr);
+
+  auto* kept = dynamic_cast<enFactorySoundEffects*>(effects);
+  ASSERT_NE(kept, nullptr);
+  effects->playEffect(EN_EFFECT_TYPE{595});
+  EXPECT_EQ(kept->keptCount(), 1u);
+  kept->sweep();
+  EXPECT_EQ(kept->keptCount(), 1u);          // still playing
+  effects->playEffect(EN_EFFECT_TYPE{458});  // a missing file ends at once
+  EXPECT_EQ(kept->keptCount(), 2u);
+  kept->sweep();
+  EXPECT_EQ(kept->keptCount(), 1u);
+
+  deleteEffectsFactory();  // the kept sound goes with the factory
+  EXPECT_EQ(kept->keptCount(), 0u);
+  EXPECT_EQ(soundEffectHooks(), nullptr);
   setEngineResources(nullptr);
   cache.reset();
   std::filesystem::remove_all(dir);

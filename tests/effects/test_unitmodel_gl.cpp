@@ -26,6 +26,12 @@ constexpr int kTankShadowType = 332;
 
 class GlUnitModel : public planettest::GlPlanet {
  protected:
+  // Each test starts from the frame clock of a fresh process: the water's
+  // texture animation takes its phase from it when the planet is built.
+  void SetUp() override {
+    enTimer::resetStatics();
+    GlPlanet::SetUp();
+  }
   void TearDown() override {
     setEngineCameras(nullptr, nullptr);
     shadowCamera.reset();

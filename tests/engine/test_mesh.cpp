@@ -562,6 +562,18 @@ TEST(DemoModels, LoadAndShadowsMatchTheirModels) {
       float first = 0, last = 0;
       EXPECT_EQ(mesh.getAnimationInfo(0, &first, &last), 1) << stem;
       activeBones[stem] = mesh.getActiveBonesCount();
+      // A bone that takes a fire order (bone type 3 or 4) aims a gun bone
+      // (bone type 8, else 9) below it.
+      for (size_t b = 0; b < d.bones.size(); ++b) {
+        if (d.bones[b].role != 3 && d.bones[b].role != 4) continue;
+        bool gun = false;
+        for (size_t c = 0; c < d.bones.size() && !gun; ++c) {
+          if (d.bones[c].role != 8 && d.bones[c].role != 9) continue;
+          for (int up = d.bones[c].parent; up >= 0 && !gun; up = d.bones[up].parent)
+            gun = up == static_cast<int>(b);
+        }
+        EXPECT_TRUE(gun) << stem << ": bone " << d.bones[b].name << " has no gun bone below it";
+      }
     } else {
       enStaticMesh mesh;
       ASSERT_EQ(load(mesh, chunk), S_OK) << stem;

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <stb_image.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "dx8/d3d/device.h"
@@ -55,6 +56,9 @@ TEST_F(GlScreenshot, SavedPictureIsTheFrameOnShow) {
   const std::vector<uint8_t> drawn = testsupport::readFrame(kSide);
   d->Present(nullptr, nullptr, nullptr, nullptr);
 
+  // The first free name is looked for from 0: an earlier test of the process
+  // may have left its picture in this folder.
+  std::filesystem::remove("screen0000.jpg");
   enEngine shots;
   shots.mDevice = &engine;
   shots.mScreenshotFrames = 1;
@@ -76,6 +80,7 @@ TEST_F(GlScreenshot, SavedPictureIsTheFrameOnShow) {
   EXPECT_GT(q[1], 150);
   EXPECT_LT(q[0], 60);
   stbi_image_free(saved);
+  std::filesystem::remove("screen0000.jpg");
 }
 
 }  // namespace

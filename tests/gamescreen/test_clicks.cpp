@@ -1,6 +1,9 @@
 // Left and right clicks and keys on the game screen: the click rules of the
 // guerrilla, deployment and disclose phases put the expected orders in the
 // history (or none), the take-back of a just-placed unit, and the key table.
+#include <cstring>
+
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
@@ -23,6 +26,14 @@ class FakeFrontEnd : public XFrontEndSeam {
   bool IsUndoEnabled(XWin*) override { return undoEnabled; }
   bool IsRollBackEnabled(XWin*) override { return rollbackEnabled; }
   void onEndButtonPressed(XWin*) override { ++endPressed; }
+  int RunObjectives(const char* name) override {
+    // The panels leave the screen while the script plays.
+    XGameMain* s = XGameMain::theGameMain;
+    objectives.push_back(std::string(name) + (s->mRightPanel->mParent ? " panel" : "") +
+                         (s->mMiniMap->mParent ? " map" : ""));
+    return 1;
+  }
+  std::vector<std::string> objectives;
   unsigned int country = 0;
   const UNIT* unit = nullptr;
   std::vector<std::pair<int, unsigned int>> infos;
@@ -237,6 +248,86 @@ TEST_F(GameScreenClicks, ShiftHighlightsTheEnemiesThatCanAttackTheHex) {
   s->ShowPotentialAttackers(XPOS{-10, -10});  // the end of turn clears it
   ASSERT_EQ(view->codes(), std::vector<uint32_t>{129});
   EXPECT_EQ(view->orders[0].id, enemy->id);
+}
+
+TEST_F(GameScreenClicks, DebugKeysOnlyUnderTheDebugSwitch) {
+  auto game = twoLands();
+  std::strcpy(game->script_name, "scenarios/duel.scn");
+  ClickScreen* s = newClickScreen(std::move(game));
+  enEngineParams& params = mEngine->mParams;
+  params.DrawFireArrows = 1;
+  params.DrawHitpoints = 0;
+  auto inTree = [](XWin* w) { return static_cast<bool>(w->mParent); };
+  ASSERT_TRUE(inTree(s->mRightPanel) && inTree(s->mMiniMap) && !inTree(s->mCombatSpeed));
+  for (int code : {45, 65, 66, 67}) key(code);
+  EXPECT_TRUE(fe.objectives.empty());
+  EXPECT_EQ(params.DrawFireArrows, 1);
+  EXPECT_TRUE(inTree(s->mRightPanel) && inTree(s->mMiniMap));
+
+  gGodMode = 1;
+  key(45);  // X: the objectives script, without the panels
+  EXPECT_EQ(fe.objectives, std::vector<std::string>{"scenarios/duel.msc"});
+  EXPECT_TRUE(inTree(s->mRightPanel) && inTree(s->mMiniMap));
+  key(67);  // F9: the right panel out, then in again
+  EXPECT_FALSE(inTree(s->mRightPanel));
+  key(67);
+  EXPECT_TRUE(inTree(s->mRightPanel));
+  key(65);  // F7: both display switches follow the fire arrows'
+  EXPECT_EQ(params.DrawFireArrows, 0);
+  EXPECT_EQ(params.DrawHitpoints, 0);
+  key(65);
+  EXPECT_EQ(params.DrawFireArrows, 1);
+  EXPECT_EQ(params.DrawHitpoints, 1);
+  key(66);  // F8: the mini map out; then in with the combat speed control
+  EXPECT_FALSE(inTree(s->mMiniMap));
+  EXPECT_FALSE(inTree(s->mCombatSpeed));
+  key(66);
+  EXPECT_TRUE(inTree(s->mMiniMap));
+  EXPECT_TRUE(inTree(s->mCombatSpeed));
+  key(66);
+  EXPECT_FALSE(inTree(s->mMiniMap));
+  EXPECT_FALSE(inTree(s->mCombatSpeed));
+  // Panels left out of the tree go with the screen (the registry is checked
+  // at the end of every test).
+  key(67);
+  EXPECT_FALSE(inTree(s->mRightPanel));
+  gGodMode = 0;
+}
+
+TEST_F(GameScreenClicks, AltRightClickTurnsAUnitInDebugModeOnly) {
+  auto game = twoLands();
+  XUnit* tank = Tools::PlaceUnit(*game, U_TANK_A, {2, 4});
+  ASSERT_NE(tank, nullptr);
+  const unsigned id = tank->id;
+  ClickScreen* s = newClickScreen(std::move(game));
+  auto& k = mEngine->mInput->mKeyboard;
+  auto angle = [&] {
+    XUnit* u = s->pGameData->GetUnit(id);
+    return XGameData::GetUnitAngle(u->pos, u->face);
+  };
+  const float before = angle();
+  k.mKeys[56] = 0x80;  // left Alt
+  s->onHexSelectedRight({2, 4}, id);
+  EXPECT_FLOAT_EQ(angle(), before) << "not in debug mode";
+  s->pGameData->GOD_MODE = 1;
+  view->orders.clear();
+  s->onHexSelectedRight({2, 4}, id);
+  k.mKeys[56] = 0;
+  const float turned = angle();
+  float step = turned - before;
+  if (step < 0) step += 6.2831855f;
+  EXPECT_NEAR(step, 0.2617994f, 0.05f);
+  // The model is set up again, facing the new way.
+  ASSERT_GE(view->orders.size(), 2u);
+  EXPECT_EQ(view->orders[0].code, 4u);
+  EXPECT_EQ(view->orders[0].id, id);
+  EXPECT_EQ(view->orders[1].code, 3u);
+  EXPECT_EQ(view->orders[1].x2, s->pGameData->GetUnit(id)->face.x);
+  EXPECT_EQ(view->orders[1].y2, s->pGameData->GetUnit(id)->face.y);
+  // Without Alt the click is the plain right click.
+  view->orders.clear();
+  s->onHexSelectedRight({2, 4}, id);
+  EXPECT_FLOAT_EQ(angle(), turned);
 }
 
 }  // namespace

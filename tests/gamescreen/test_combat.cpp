@@ -3,6 +3,7 @@
 #include "gamescreen_fixture.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/movecmds.h"
+#include "screen_driver.h"
 
 namespace gamescreentest {
 namespace {
@@ -73,6 +74,36 @@ TEST_F(GameScreenCombat, AltClickSelectsAFriendlyUnit) {
   screen->onHexSelectedLeft(other->GetPos(), other->id, true);
   EXPECT_EQ(screen->mSelectedUnit, other->id);
   EXPECT_TRUE(screen->added.empty());
+}
+
+TEST_F(GameScreenCombat, HoverCursorKinds) {
+  XUnit* transport = Tools::PlaceUnit(*screen->pGameData, U_LTRANSP_A, {2, 2});
+  ASSERT_NE(transport, nullptr);
+  struct Case {
+    const char* name;
+    unsigned int selected;  // 0: none
+    XPOS hex;
+    int kind;  // -1: the fire check's result
+  };
+  for (const Case& c : {
+           Case{.name = "nothing selected", .selected = 0, .hex = {2, 6}, .kind = 0},
+           Case{.name = "an enemy in range", .selected = tank->id, .hex = {3, 5}, .kind = -1},
+           Case{.name = "a free hex in reach", .selected = tank->id, .hex = {2, 6}, .kind = 10},
+           Case{.name = "a hex out of reach", .selected = tank->id, .hex = {6, 6}, .kind = 0},
+           Case{.name = "an own transport", .selected = tank->id, .hex = {2, 2}, .kind = 6},
+       }) {
+    SCOPED_TRACE(c.name);
+    if (c.selected)
+      screen->SelectUnit(c.selected);
+    else
+      screen->UnselectUnit();
+    ScreenDriver(screen).Hover(c.hex);
+    // An attack shows the fire check's result, 1 above 5.
+    const int r = screen->pGameData->CanOneShootAnother(tank, enemy, -1, true);
+    if (c.kind < 0) ASSERT_GE(r, 1);
+    const int expected = c.kind >= 0 ? c.kind : r <= 5 ? r : 1;
+    EXPECT_EQ(static_cast<int>(screen->mCursor), expected);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "rules/board/country.h"
 #include "rules/data/hooks.h"
 #include "rules/data/packet.h"
+#include "rules/stream_bytes.h"
 #include "store_fixture.h"
 
 using namespace Windows;
@@ -28,13 +29,6 @@ GAME_RECORD Record(uint32_t id, const char* p1 = "alice", const char* p2 = "bob"
   std::strcpy(g.scenario, "islands10");
   g.turns1 = 3;
   return g;
-}
-
-std::vector<unsigned char> StreamBytes(XMemoryStream& s) {
-  std::vector<unsigned char> out(static_cast<size_t>(s.Size()));
-  s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
 }
 
 TEST_F(GameFolders, RecordsAreStoredOnlyInAnExistingFolder) {
@@ -73,7 +67,7 @@ TEST_F(GameFolders, OutgoingTurnIsChecksumThenBodyAndNeverOverwritten) {
   XMemoryStream out;
   out.Write("ab", 2);  // written at the stream's position
   ASSERT_EQ(Store::GetOutPack(5, &out), 1);
-  const auto got = StreamBytes(out);
+  const auto got = testenv::StreamBytes(out);
   ASSERT_EQ(got.size(), 2u + 4 + 9);
   EXPECT_EQ(GetLE<uint32_t>(got.data() + 2), 0xCBF43926u);
   EXPECT_EQ(std::memcmp(got.data() + 6, "123456789", 9), 0);
@@ -112,7 +106,7 @@ TEST_F(GameFolders, IncomingTurnIsOnePacketAndNeverOverwritten) {
   ASSERT_EQ(Store::GetInPack(5, &in), 1);
   XMemoryStream body;
   ASSERT_EQ(in.Pop(&body), 1);
-  EXPECT_EQ(StreamBytes(body), (std::vector<unsigned char>{'t', 'u', 'r', 'n'}));
+  EXPECT_EQ(testenv::StreamBytes(body), (std::vector<unsigned char>{'t', 'u', 'r', 'n'}));
 
   // A damaged file reads as no packet, and adds nothing.
   auto bytes = Bytes(GameDir(5) + "/packet.in");
@@ -138,7 +132,7 @@ TEST_F(GameFolders, HistoryIsRewrittenThenAppendedTurnByTurn) {
   }
   XMemoryStream all;
   ASSERT_EQ(Store::RestoreHistory(3, &all), 1);
-  const auto got = StreamBytes(all);
+  const auto got = testenv::StreamBytes(all);
   EXPECT_EQ(std::string(got.begin(), got.end()), "start-one-two");
 
   EXPECT_EQ(Store::RewriteHistory(3, nullptr, 0), 0);
@@ -208,7 +202,7 @@ TEST_F(GameFolders, CountryListGoesThroughTheScrambledContainer) {
   ASSERT_TRUE(list.Set(country));
   XMemoryStream form;
   ASSERT_EQ(list.Store(&form), 1);
-  const auto bytes = StreamBytes(form);
+  const auto bytes = testenv::StreamBytes(form);
 
   Store::CreateGame(6);
   XCountryList back;
@@ -275,7 +269,7 @@ TEST_F(GameFolders, TheRulesHookReadsNamesAndPassesTurnsThroughTheStore) {
   EXPECT_EQ(storage->PutOutPack(20, &turn), 0);
   XMemoryStream history;
   ASSERT_EQ(storage->RestoreHistory(20, &history), 1);
-  const auto got = StreamBytes(history);
+  const auto got = testenv::StreamBytes(history);
   EXPECT_EQ(std::string(got.begin(), got.end()), "oldnew");
   EXPECT_EQ(storage->GetInPack(20, nullptr), 0);
   EXPECT_EQ(storage->DelInPack(20), 0);

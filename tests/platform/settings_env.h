@@ -92,6 +92,8 @@ class SettingsTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (mRoot / "config").c_str(), 1);
     mOldCwd = std::filesystem::current_path();
     ASSERT_FALSE(resourcesFolder().empty());
+    // Another test of the process may have named other resources.
+    Quarn::setResourcesPath(resourcesFolder().c_str());
     std::filesystem::current_path(resourcesFolder());
     std::filesystem::remove(defaultsFile());
     Quarn::Prefs::resetForTesting();

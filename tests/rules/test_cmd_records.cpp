@@ -16,18 +16,12 @@
 #include "rules/game/movecmds.h"
 #include "rules/game/phasecmds.h"
 #include "rules/game/setupcmds.h"
+#include "rules/stream_bytes.h"
 #include "test_unit_support.h"
 
 using namespace Windows;
 
 namespace {
-
-std::vector<uint8_t> Bytes(XMemoryStream& s) {
-  std::vector<uint8_t> out(static_cast<size_t>(s.Size()));
-  s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
-}
 
 void Words(XMemoryStream& s, std::initializer_list<uint32_t> words) {
   for (uint32_t w : words) WriteLE<uint32_t>(&s, w);
@@ -153,7 +147,7 @@ TEST(CommandRecord, EveryTypeStoresAndRestoresToTheSameBytes) {
     std::unique_ptr<XBasicCmd> cmd(rc.make());
     XMemoryStream out;
     ASSERT_TRUE(cmd->Store(&out));
-    const std::vector<uint8_t> first = Bytes(out);
+    const std::vector<uint8_t> first = testenv::StreamBytes(out);
     ASSERT_EQ(first.size(), static_cast<size_t>(kRecordHeaderSize + rc.payload));
     EXPECT_EQ(WordAt(first, 0), rc.type);
     EXPECT_EQ(WordAt(first, 4), XBasicCmd::HEADER_WORD);
@@ -169,7 +163,7 @@ TEST(CommandRecord, EveryTypeStoresAndRestoresToTheSameBytes) {
     EXPECT_EQ(back->GetPassiveUnit(), cmd->GetPassiveUnit());
     XMemoryStream again;
     ASSERT_TRUE(back->Store(&again));
-    EXPECT_EQ(Bytes(again), first);
+    EXPECT_EQ(testenv::StreamBytes(again), first);
   }
 }
 
@@ -206,7 +200,7 @@ TEST(CommandRecord, MessagePayloadLayout) {
   msg.SetText("abc");
   XMemoryStream out;
   ASSERT_TRUE(msg.Store(&out));
-  const std::vector<uint8_t> b = Bytes(out);
+  const std::vector<uint8_t> b = testenv::StreamBytes(out);
   ASSERT_EQ(WordAt(b, 8), 32u);
   EXPECT_EQ(WordAt(b, 12 + 24), 4u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()) + b.size() - 4, 4),
@@ -217,7 +211,7 @@ TEST(CommandRecord, GuerillaTankHasSixWordsAndItsStripIsNotReadBack) {
   XSetupGuerillaCmd tank(U_TANK, 4, 6, 6, 2);
   XMemoryStream out;
   ASSERT_TRUE(tank.Store(&out));
-  const std::vector<uint8_t> b = Bytes(out);
+  const std::vector<uint8_t> b = testenv::StreamBytes(out);
   ASSERT_EQ(WordAt(b, 8), 24u);
   EXPECT_EQ(WordAt(b, 12 + 20), 2u);
 
@@ -235,7 +229,7 @@ TEST(CommandRecord, EmptyPayloadWritesATwelveByteHeader) {
   XMemoryStream payload;
   XMemoryStream out;
   ASSERT_TRUE(cmd.Store(&out, &payload));
-  const std::vector<uint8_t> b = Bytes(out);
+  const std::vector<uint8_t> b = testenv::StreamBytes(out);
   ASSERT_EQ(b.size(), 12u);
   EXPECT_EQ(WordAt(b, 8), 0u);
 }
@@ -258,7 +252,7 @@ TEST(History, RestoreKeepsTheDefaultHeaderWordAndReadsType161As162) {
 
   XMemoryStream out;
   history.Store(&out);
-  EXPECT_EQ(WordAt(Bytes(out), 0), static_cast<uint32_t>(CMD_MESSAGE2));
+  EXPECT_EQ(WordAt(testenv::StreamBytes(out), 0), static_cast<uint32_t>(CMD_MESSAGE2));
 }
 
 TEST(History, UnknownTypeIsSkippedWithOneError) {

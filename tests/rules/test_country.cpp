@@ -11,18 +11,12 @@
 #include "rules/board/unit.h"
 #include "rules/data/hooks.h"
 #include "rules/data/stream.h"
+#include "rules/stream_bytes.h"
 #include "test_unit_support.h"
 
 using namespace Windows;
 
 namespace {
-
-std::vector<uint8_t> CountryBytes(XMemoryStream& s) {
-  std::vector<uint8_t> out(static_cast<size_t>(s.Size()));
-  s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
-}
 
 void Fill(XMemoryStream& s, const std::vector<uint8_t>& bytes) {
   s.Clear();
@@ -80,7 +74,7 @@ TEST(Country, RecordLayout) {
   XMemoryStream s;
   const XCountry c = Sample();
   ASSERT_EQ(c.Store(&s), 1);
-  const std::vector<uint8_t> b = CountryBytes(s);
+  const std::vector<uint8_t> b = testenv::StreamBytes(s);
   ASSERT_EQ(b.size(), 165u);
   EXPECT_EQ(std::memcmp(b.data(), "Borduria\0xyz\0\0\0\0\0\0\0\0", 20), 0);  // all 20 bytes
   EXPECT_EQ(Word(b, 20), 3);                                                 // capital size
@@ -109,7 +103,7 @@ TEST(Country, RestoreAndStoreAgainIsByteIdentical) {
   XMemoryStream s;
   const XCountry c = Sample();
   ASSERT_EQ(c.Store(&s), 1);
-  const std::vector<uint8_t> first = CountryBytes(s);
+  const std::vector<uint8_t> first = testenv::StreamBytes(s);
   s.Seek(0, XSEEK_BEGIN);
   XCountry r;
   ASSERT_EQ(r.Restore(&s), 1);
@@ -124,13 +118,13 @@ TEST(Country, RestoreAndStoreAgainIsByteIdentical) {
   EXPECT_STREQ(r.GetName(), "Borduria");
   XMemoryStream s2;
   ASSERT_EQ(r.Store(&s2), 1);
-  EXPECT_EQ(CountryBytes(s2), first);
+  EXPECT_EQ(testenv::StreamBytes(s2), first);
 }
 
 TEST(Country, RestoreReadsTheLastStripCopyAndIgnoresTheSevens) {
   XMemoryStream s;
   ASSERT_EQ(XCountry().Store(&s), 1);
-  std::vector<uint8_t> b = CountryBytes(s);
+  std::vector<uint8_t> b = testenv::StreamBytes(s);
   SetWord(b, 133, 99);
   SetWord(b, 137, -5);
   const uint8_t strips[16] = {1, 1, 1, 0, 2, 0, 0, 9, 0, 0, 9, 0, 0, 9, 9, 9};
@@ -170,7 +164,7 @@ TEST(Country, RestoreRefusesBadRecordsAndChangesNothing) {
   };
   XMemoryStream s;
   ASSERT_EQ(XCountry().Store(&s), 1);
-  const std::vector<uint8_t> base = CountryBytes(s);
+  const std::vector<uint8_t> base = testenv::StreamBytes(s);
   for (const Case& c : cases) {
     std::vector<uint8_t> b = base;
     SetWord(b, c.at, c.value);
@@ -434,7 +428,7 @@ TEST(CountryList, StoreAndRestoreTwoCountries) {
   }
   XMemoryStream s;
   ASSERT_EQ(list.Store(&s), 1);
-  const std::vector<uint8_t> bytes = CountryBytes(s);
+  const std::vector<uint8_t> bytes = testenv::StreamBytes(s);
   ASSERT_EQ(bytes.size(), 255u * 4 + 2 * 165);
   EXPECT_EQ(Word(bytes, 0), 0);  // slot 0
   EXPECT_EQ(Word(bytes, 4), 1);  // slot 1 present
@@ -457,13 +451,13 @@ TEST(CountryList, StoreAndRestoreTwoCountries) {
   EXPECT_EQ(all.front()->id, 1);
   XMemoryStream again;
   ASSERT_EQ(back.Store(&again), 1);
-  EXPECT_EQ(CountryBytes(again), bytes);
+  EXPECT_EQ(testenv::StreamBytes(again), bytes);
 }
 
 TEST(CountryList, RestoreEdgeCases) {
   XMemoryStream one;
   ASSERT_EQ(XCountry().Store(&one), 1);
-  const std::vector<uint8_t> record = CountryBytes(one);
+  const std::vector<uint8_t> record = testenv::StreamBytes(one);
 
   // Slot 0 present in the data: read, then dropped. Any non-zero word means
   // present.

@@ -8,6 +8,7 @@
 
 #include "rules/data/packet.h"
 #include "rules/scratch_dir.h"
+#include "rules/stream_bytes.h"
 
 using Windows::PT_DATA;
 using Windows::PT_INT;
@@ -17,13 +18,6 @@ using Windows::XPacket;
 using Windows::XSEEK_BEGIN;
 
 namespace {
-
-std::vector<unsigned char> PacketBytes(XMemoryStream& s) {
-  std::vector<unsigned char> out(static_cast<size_t>(s.Size()));
-  s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), s.Size());
-  return out;
-}
 
 // Little-endian stream form built by hand.
 struct Raw {
@@ -76,7 +70,7 @@ TEST(Packet, StreamFormIsExactAndStable) {
                             .i32(0)
                             .i32(-1)
                             .b;
-  const auto bytes = PacketBytes(s);
+  const auto bytes = testenv::StreamBytes(s);
   EXPECT_EQ(bytes, expected);
 
   // Store -> restore -> store gives the same bytes.
@@ -87,13 +81,13 @@ TEST(Packet, StreamFormIsExactAndStable) {
   q.SetStatus(-1);
   XMemoryStream again;
   ASSERT_EQ(q.PackToStream(&again), 1);
-  EXPECT_EQ(PacketBytes(again), expected);
+  EXPECT_EQ(testenv::StreamBytes(again), expected);
 
   // An empty packet is 8 bytes.
   XPacket empty;
   XMemoryStream e;
   EXPECT_EQ(empty.PackToStream(&e), 1);
-  EXPECT_EQ(PacketBytes(e), Raw().i32(0).i32(0).b);
+  EXPECT_EQ(testenv::StreamBytes(e), Raw().i32(0).i32(0).b);
 }
 
 TEST(Packet, UnpackTakesTheFrontItemEvenOnFailure) {
@@ -149,7 +143,7 @@ TEST(Packet, PushAndPopMoveWholeStreams) {
   p.PackInt(3);
   XMemoryStream dst;
   EXPECT_EQ(p.Pop(&dst), 1);
-  EXPECT_EQ(PacketBytes(dst), data);
+  EXPECT_EQ(testenv::StreamBytes(dst), data);
   EXPECT_EQ(p.Pop(&dst), 0);  // an int is not a data block: dropped
   EXPECT_EQ(p.GetStatus(), -2);
   EXPECT_EQ(p.GetCount(), 0);
@@ -173,7 +167,7 @@ TEST(Packet, PopWritesEveryBlockOnce) {
     EXPECT_EQ(p.Pop(&target), 1);
     EXPECT_EQ(target.Size(), c.sizeAfter);
     EXPECT_EQ(target.Position(), c.sizeAfter);
-    const auto bytes = PacketBytes(target);
+    const auto bytes = testenv::StreamBytes(target);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12" + c.block);
   }
 }

@@ -53,6 +53,26 @@ TEST_F(Turns, ScriptGameStatesOfBothSides) {
   EXPECT_EQ(person->start_country_list->GetCountryCount(), 2);
 }
 
+TEST_F(Turns, DisclosuresCountOnlyTheSidesOwnInItsTurn) {
+  // The script discloses one ally of each colour while it sets the game up.
+  auto red = FromScript(script.c_str(), 0, GT_SCENARIO, PT_HUMAN, countries->get());
+  auto green = FromScript(script.c_str(), 1, GT_SCENARIO, PT_AI, countries->get());
+  for (XGameData* side : {red.get(), green.get()}) {
+    SCOPED_TRACE(side->player->color);
+    EXPECT_EQ(side->disclosed_this_turn, 0) << "the set-up is nobody's turn";
+    // The other side's disclosure leaves the side's quota; its own uses it.
+    const COLOR other = side->player->color == RED ? GREEN : RED;
+    XDiscloseCountryCmd theirs(1, other);
+    theirs.game = side;
+    theirs.ApplyCommand(false);
+    EXPECT_EQ(side->disclosed_this_turn, 0);
+    XDiscloseCountryCmd mine(2, side->player->color);
+    mine.game = side;
+    mine.ApplyCommand(false);
+    EXPECT_EQ(side->disclosed_this_turn, 1);
+  }
+}
+
 TEST_F(Turns, ScriptStartPhasesAndFailures) {
   struct Case {
     const char* name;

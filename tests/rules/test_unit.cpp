@@ -12,6 +12,7 @@
 #include "rules/board/unitlist.h"
 #include "rules/data/hooks.h"
 #include "rules/data/stream.h"
+#include "rules/stream_bytes.h"
 #include "test_unit_support.h"
 
 using namespace Windows;
@@ -500,13 +501,6 @@ TEST_F(UnitTest, StateOfTheUnit) {
 
 // ---- Stored record --------------------------------------------------------------
 
-std::vector<uint8_t> UnitBytes(XMemoryStream& s) {
-  std::vector<uint8_t> out(s.Size());
-  s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
-}
-
 uint32_t LE(const std::vector<uint8_t>& b, size_t at) {
   return GetLE<uint32_t>(b.data() + at);
 }
@@ -533,7 +527,7 @@ TEST_F(UnitTest, RecordLayout) {
 
   XMemoryStream s;
   ASSERT_EQ(u.Store(&s), 1);
-  const std::vector<uint8_t> b = UnitBytes(s);
+  const std::vector<uint8_t> b = testenv::StreamBytes(s);
   ASSERT_EQ(b.size(), 108u);
   EXPECT_EQ(LE(b, 0), static_cast<uint32_t>(U_CARRIER_A));
   EXPECT_EQ(LE(b, 4), 4105u);
@@ -564,14 +558,14 @@ TEST_F(UnitTest, RecordLayout) {
   EXPECT_EQ(r.nPlanesAction[0], 2);
   XMemoryStream again;
   r.Store(&again);
-  EXPECT_EQ(UnitBytes(again), b);
+  EXPECT_EQ(testenv::StreamBytes(again), b);
 }
 
 TEST_F(UnitTest, FlagWordsReadAnyNonZeroAsSet) {
   XUnit u(XUnit::Get(U_CARRIER), 12u, nullptr, false);
   XMemoryStream s;
   u.Store(&s);
-  std::vector<uint8_t> b = UnitBytes(s);
+  std::vector<uint8_t> b = testenv::StreamBytes(s);
   // "inside" written as the little-endian word 1; strip 2 as 00 00 01 00.
   const uint8_t le_one[4] = {1, 0, 0, 0};
   std::memcpy(b.data() + 32, le_one, 4);
@@ -603,7 +597,7 @@ TEST_F(UnitTest, BadRecordsAreRefusedAndChangeNothing) {
   good.pos = XPOS(2, 2);
   XMemoryStream s;
   good.Store(&s);
-  const std::vector<uint8_t> base = UnitBytes(s);
+  const std::vector<uint8_t> base = testenv::StreamBytes(s);
 
   struct Case {
     const char* what;

@@ -11,19 +11,13 @@
 #include "rules/board/unit.h"
 #include "rules/board/unitlist.h"
 #include "rules/data/stream.h"
+#include "rules/stream_bytes.h"
 #include "scratch_dir.h"
 #include "test_unit_support.h"
 
 using namespace Windows;
 
 namespace {
-
-std::vector<uint8_t> UnitListBytes(XMemoryStream& s) {
-  std::vector<uint8_t> out(s.Size());
-  s.Seek(0, XSEEK_BEGIN);
-  if (!out.empty()) s.Read(out.data(), static_cast<int>(out.size()));
-  return out;
-}
 
 void Load(XMemoryStream& s, const std::vector<uint8_t>& bytes) {
   s.Clear();
@@ -69,7 +63,7 @@ TEST(UnitList, EmptyListStoresFourZeroBytes) {
   Game g;
   XMemoryStream s;
   ASSERT_EQ(g.units.Store(&s), 1);
-  EXPECT_EQ(UnitListBytes(s), std::vector<uint8_t>({0, 0, 0, 0}));
+  EXPECT_EQ(testenv::StreamBytes(s), std::vector<uint8_t>({0, 0, 0, 0}));
   s.Seek(0, XSEEK_BEGIN);
   EXPECT_EQ(g.units.Restore(&s), 1);
   EXPECT_EQ(g.units.GetCount(), 0);
@@ -81,7 +75,7 @@ TEST(UnitList, StoreWritesCountThenIdAndRecordPerUnit) {
   g.Place(U_HBOT, 4097, 4, 4);
   XMemoryStream s;
   g.units.Store(&s);
-  const std::vector<uint8_t> b = UnitListBytes(s);
+  const std::vector<uint8_t> b = testenv::StreamBytes(s);
   ASSERT_EQ(b.size(), 228u);
   EXPECT_EQ(GetLE<uint32_t>(b.data()), 2u);
   EXPECT_EQ(GetLE<uint32_t>(b.data() + 4), 4u);
@@ -95,7 +89,7 @@ TEST(UnitList, RestoreRebuildsListAndMapByteForByte) {
   Populate(a);
   XMemoryStream s;
   a.units.Store(&s);
-  const std::vector<uint8_t> stored = UnitListBytes(s);
+  const std::vector<uint8_t> stored = testenv::StreamBytes(s);
 
   Game b;
   s.Seek(0, XSEEK_BEGIN);
@@ -103,7 +97,7 @@ TEST(UnitList, RestoreRebuildsListAndMapByteForByte) {
   ASSERT_EQ(b.units.GetCount(), 5);
   XMemoryStream again;
   b.units.Store(&again);
-  EXPECT_EQ(UnitListBytes(again), stored);
+  EXPECT_EQ(testenv::StreamBytes(again), stored);
 
   // Units on the map are entered; passengers, and cities are not.
   EXPECT_EQ(b.map.GetUnit(2, 2), b.units.Find(1));
@@ -151,7 +145,7 @@ std::vector<uint8_t> StoredList(const std::vector<XUnit*>& list) {
     WriteLE<uint32_t>(&s, u->id);
     u->Store(&s);
   }
-  return UnitListBytes(s);
+  return testenv::StreamBytes(s);
 }
 
 TEST(UnitList, BadStoredListsRestoreNothing) {

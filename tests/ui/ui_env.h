@@ -90,6 +90,7 @@ class RecordingGraphics : public Windows::XUiGraphics {
       mY = y;
     }
     void setColour(DWORD c) override { mColour = c; }
+    void setAlphed() override { mAlphed = true; }
     void draw() override {
       char c[16];
       std::snprintf(c, sizeof c, "%08X", mColour);
@@ -101,6 +102,7 @@ class RecordingGraphics : public Windows::XUiGraphics {
     RecordingGraphics* mGraphics;
     int mX = 0, mY = 0;
     DWORD mColour = 0;
+    bool mAlphed = false;
   };
 
   std::unique_ptr<Windows::XUiSprite> createSprite(const char* name) override {

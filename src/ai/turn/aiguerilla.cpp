@@ -199,8 +199,15 @@ void XAI::PurchaseUnits(AI_VIRTUAL_GROUP_TYPE type) {
         pGameData->GetCountry(vg->GetBase() ? static_cast<unsigned>(vg->GetBase()->id) : 0);
     aiPlan* plan = static_cast<aiPlan*>(vg->GetPlan());
     if (!c || !plan) continue;
-    if (type == VGT_DISCLOSURE && !c->isDisclosed())
+    if (type == VGT_DISCLOSURE && !c->isDisclosed()) {
+      // Past the side's quota the ally stays hidden and buys nothing; its
+      // group leaves the plan as a served one does.
+      if (!pGameData->CanDiscloseMore()) {
+        plan->Remove(vg);
+        continue;
+      }
       pGameData->DiscloseCountry(static_cast<unsigned>(c->id));
+    }
 
     if (!plan->GetTarget()) {
       // The aviation plan: aircraft only, all on the capital.

@@ -3,6 +3,10 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
@@ -63,6 +67,30 @@ bool tgaPixelsComplete(const uint8_t* data, size_t size) {
   }
 }
 
+// False when a Huffman table that the JPEG decoder could read from this data
+// names more than 256 codes: the decoder would write past its tables. Every
+// 0xFF 0xC4 pair is taken as a table marker, as the decoder may find one
+// after any 0xFF byte.
+bool jpegHuffmanTablesFit(const uint8_t* data, size_t size) {
+  if (size == 0 || data[0] != 0xFF) return true;  // never read as a JPEG
+  auto byteAt = [&](size_t at) -> unsigned { return at < size ? data[at] : 0u; };
+  for (size_t marker = 0; marker + 1 < size; ++marker) {
+    if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
+    long left = static_cast<long>(byteAt(marker + 2) << 8 | byteAt(marker + 3)) - 2;
+    size_t at = marker + 4;
+    while (left > 0 && at < size) {
+      const unsigned kind = byteAt(at);
+      if ((kind >> 4) > 1 || (kind & 15) > 3) break;  // the decoder refuses it
+      unsigned codes = 0;
+      for (size_t i = 1; i <= 16; ++i) codes += byteAt(at + i);
+      if (codes > 256) return false;
+      at += 17 + codes;
+      left -= 17 + static_cast<long>(codes);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ImageImporter::open(const uint8_t* data, size_t size, const char* hint) {
@@ -73,6 +101,10 @@ bool ImageImporter::open(const uint8_t* data, size_t size, const char* hint) {
     return false;
   }
   const int length = static_cast<int>(size);
+  if (!jpegHuffmanTablesFit(data, size)) {
+    mError = "bad Huffman table";
+    return false;
+  }
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
     mError = stbi_failure_reason() ? stbi_failure_reason() : "unknown image format";

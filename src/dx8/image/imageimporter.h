@@ -1,4 +1,4 @@
-// The image importer: JPEG, TGA, BMP (and whatever else stb_image reads)
+// The image importer: JPEG, PNG, TGA and BMP
 // from a file image in memory, drawn top-left aligned into a caller's pixel
 // buffer as native 32-bit ARGB words, or 16-bit 1-5-5-5 ARGB for images of
 // 16 bits a pixel or less.

@@ -36,12 +36,6 @@ void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
   e->setLocalPosition(&at);
 }
 
-void setMaterialTypeEverywhere(enTransform* e, EN_MATERIAL_TYPE type) {
-  e->ShadingGroup.materialType = type;
-  if (e->PassShadingGroups)
-    for (int i = 0; i < 3; ++i) e->PassShadingGroups[i].materialType = type;
-}
-
 int addEmptyShadingGroup(enTransform& node) {
   node.ShadingGroup.vertexBuffer = nullptr;
   node.ShadingGroup.indexBuffer = nullptr;

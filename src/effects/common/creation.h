@@ -32,9 +32,6 @@ inline void firstUpdate(enEffect* e, const enTransform* owner) {
 void placeByLocalPositionType(enEffect* e, const enEffectsCreationParameters& d,
                               const enEffectParameters* params);
 
-// The material type of e's shading group and of its three pass groups.
-void setMaterialTypeEverywhere(enTransform* e, EN_MATERIAL_TYPE type);
-
 // Hands the node's shading group to the renderer without geometry, so the
 // node takes part in the frame (its children are drawn) but draws nothing.
 // Returns 0.

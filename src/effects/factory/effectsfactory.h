@@ -9,6 +9,7 @@
 #include <list>
 
 #include "effects/table/effecttable.h"
+#include "engine/base/hooks.h"
 #include "scene/base/hooks.h"
 #include "scene/node/effectsfactory.h"
 
@@ -98,8 +99,14 @@ enTableEffectsFactory* createEffectsFactory();
 void deleteEffectsFactory();
 
 // The scene's fields that the effects answer: the factory, the box geometry
-// and the shape builders, each found only while the factory exists. Fills
-// them and installs nothing.
+// and the shape builders, each found only while the factory exists, and the
+// editor's river mesh writer. Fills them and installs nothing.
 void provideEffectsHooks(SceneHooks& scene);
+// The engine's field the effects answer: the sound controller's effect
+// layer, found only while the factory exists.
+void provideEffectsHooks(EngineHooks& engine);
+// Writes the static mesh of a geometry effect (a river) into path, replacing
+// the file as a whole; false (logged) without a mesh or when it cannot write.
+bool saveRiverMesh(enEffect* river, const char* path);
 
 }  // namespace Windows

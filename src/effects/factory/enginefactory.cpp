@@ -1,19 +1,27 @@
 // The engine's effects factory: the builders of every class code and
 // hand-built type registered, and the scene's hooks that the effects answer.
 #include <memory>
+#include <string>
 
 #include "effects/control/emitter.h"
 #include "effects/factory/effectsfactory.h"
 #include "effects/factory/glowbuilders.h"
 #include "effects/factory/handbuilt.h"
+#include "effects/factory/soundhooks.h"
 #include "effects/geometry/geometrybuilder.h"
+#include "effects/geometry/geometryeffect.h"
 #include "effects/sound/soundeffect.h"
 #include "effects/trajectory/trajectorybuilder.h"
+#include "engine/mesh/mesh.h"
+#include "platform/base/files.h"
+#include "platform/base/logging.h"
 
 namespace Windows {
 
 namespace {
 std::unique_ptr<enTableEffectsFactory> gFactory;
+// The sound controller's effect layer over gFactory; its sounds go with it.
+enFactorySoundEffects gSoundEffects;
 }  // namespace
 
 void registerEffectBuilders(enTableEffectsFactory& factory) {
@@ -58,11 +66,14 @@ enTableEffectsFactory* createEffectsFactory() {
   if (!gFactory) {
     gFactory = std::make_unique<enTableEffectsFactory>();
     registerEffectBuilders(*gFactory);
+    gSoundEffects.setFactory(gFactory.get());
   }
   return gFactory.get();
 }
 
 void deleteEffectsFactory() {
+  gSoundEffects.sweep(true);
+  gSoundEffects.setFactory(nullptr);
   gFactory.reset();
 }
 
@@ -70,6 +81,28 @@ void provideEffectsHooks(SceneHooks& scene) {
   scene.effectsFactory = []() -> enEffectsFactory* { return gFactory.get(); };
   scene.boxGeometry = [] { return gFactory ? geometryBoxHooks() : nullptr; };
   scene.geometryShapes = [] { return gFactory ? geometryShapeBuilders() : nullptr; };
+  scene.riverMeshSaver = &saveRiverMesh;
+}
+
+void provideEffectsHooks(EngineHooks& engine) {
+  engine.soundEffects = []() -> enSoundEffectHooks* { return gFactory ? &gSoundEffects : nullptr; };
+}
+
+bool saveRiverMesh(enEffect* river, const char* path) {
+  auto* geometry = dynamic_cast<enGeometryEffect*>(river);
+  enStaticMesh* mesh = geometry ? geometry->mesh() : nullptr;
+  if (!mesh || !path) {
+    XSmartLog::WriteError("Editor: the river has no mesh to write");
+    return false;
+  }
+  std::string bytes;
+  mesh->saveChunk(bytes);
+  std::string error;
+  if (!Quarn::writeFileAtomically(path, bytes, 0644, &error)) {
+    XSmartLog::WriteError("Editor: cannot write %s: %s", path, error.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Windows

@@ -56,7 +56,7 @@ enEffect* buildOrientedSprite(enEffectsFactory& factory, EN_EFFECT_TYPE type,
                      s.centering, owner ? owner->CurrentCommand.Target : nullptr, s.bindToTarget,
                      static_cast<EN_LOCALPOSITION_TYPE>(s.localPositionType),
                      s.followOwnerRotation);
-  setMaterialTypeEverywhere(sprite, d.materialType);
+  sprite->setMaterialTypeAll(d.materialType);
   sprite->setRenderType(d.renderType);
   factory.AddInterpolantsToEffect(params ? params->interpolatorTime : 0.0f, sprite);
   firstUpdate(sprite, owner);
@@ -94,7 +94,7 @@ enEffect* buildLightMap(EN_EFFECT_TYPE type, enTransform* owner) {
   auto* map = small ? new enLigtMapEffect(50.0f, 0x00A0A080u, 0)
                     : new enLigtMapEffect(100.0f, 0x80804040u, 0);
   if (owner) map->setTransformOwner(owner);
-  setMaterialTypeEverywhere(map, enLigtMapEffect::kMaterial);
+  map->setMaterialTypeAll(enLigtMapEffect::kMaterial);
   return map;
 }
 

@@ -194,7 +194,7 @@ enEffect* buildGeometryEffect(EN_EFFECT_TYPE type, const enEffectsCreationParame
   }
   e->setRenderType(d.renderType);
   // A render type that makes the pass groups copies them from the node's.
-  setMaterialTypeEverywhere(e, d.materialType);
+  e->setMaterialTypeAll(d.materialType);
   e->setType(type);
   if (owner && e->getTransformOwner() != owner) e->setTransformOwner(owner);
   e->ScriptSetIndex = d.scriptSet;

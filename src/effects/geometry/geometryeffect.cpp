@@ -282,18 +282,6 @@ void enGeometryEffect::changeVertexMaterialColor(COLOR first, COLOR second) {
   vb->apiUnlock(1);
 }
 
-void enGeometryEffect::setMaterialAll(const D3DMATERIAL8& material) {
-  ShadingGroup.material = material;
-  if (PassShadingGroups)
-    for (int i = 0; i < 3; ++i) PassShadingGroups[i].material = material;
-}
-
-void enGeometryEffect::setMaterialTypeAll(EN_MATERIAL_TYPE type) {
-  ShadingGroup.materialType = type;
-  if (PassShadingGroups)
-    for (int i = 0; i < 3; ++i) PassShadingGroups[i].materialType = type;
-}
-
 bool enGeometryEffect::setBuiltMesh(EN_VB_TYPE vbType, uint32_t vertexCount, const void* vertices,
                                     uint32_t indexCount, const uint16_t* indices,
                                     EN_VERTEXSHADER_TYPE shader, const char* skin) {

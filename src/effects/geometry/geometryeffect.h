@@ -146,9 +146,6 @@ class enGeometryEffect : public enEffect {
   bool setBuiltMesh(EN_VB_TYPE vbType, uint32_t vertexCount, const void* vertices,
                     uint32_t indexCount, const uint16_t* indices, EN_VERTEXSHADER_TYPE shader,
                     const char* skin);
-  // The material into the node's group and its extra groups.
-  void setMaterialAll(const D3DMATERIAL8& material);
-  void setMaterialTypeAll(EN_MATERIAL_TYPE type);
   // Hands a batch drawn in patch (x, y) to the renderer.
   void addPatchBatch(enShadingGroup* group, unsigned long x, unsigned long y, int queue);
 

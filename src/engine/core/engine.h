@@ -94,6 +94,9 @@ class enEngine {
   // Asks every loop to end from any thread: the game thread turns the
   // request into quitRequested at its next test.
   void requestQuit() { mQuitRequest.store(true); }
+  // Takes a pending request as loopEnded does; true once the engine is
+  // quitting. For the start-up's own loops and steps.
+  bool quitPending();
   int Run() { return MainLoop(); }
 
   // --- Settings.

@@ -77,9 +77,14 @@ void enEngine::guarded(const char* failure, Step step) {
   }
 }
 
-bool enEngine::loopEnded() {
+bool enEngine::quitPending() {
   if (mQuitRequest.exchange(false)) quitRequested();
-  return mLoopStack.front() || mQuit != 0;
+  return mQuit != 0;
+}
+
+bool enEngine::loopEnded() {
+  const bool quitting = quitPending();
+  return mLoopStack.front() || quitting;
 }
 
 int enEngine::MainLoop() {

@@ -1,5 +1,6 @@
 // The device wrapper's state mirror and drawing: every state change passes
 // through the mirror and is skipped when the value is already in force.
+#include <bit>
 #include <cstring>
 
 #include "dx8/core/d3dx8math.h"
@@ -21,12 +22,6 @@ const DWORD enDevice::ValidTextureStageStates[27] = {1,  2,  3,  4,  5,  6,  7, 
                                                      20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 namespace {
-
-DWORD floatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
 
 D3DMATRIX identity() {
   D3DMATRIX m{};
@@ -61,9 +56,9 @@ static void defaultRenderStates(DWORD* rs) {
                            {30, 0},
                            {34, 0},
                            {35, 0},
-                           {36, floatBits(0.0f)},
-                           {37, floatBits(1.0f)},
-                           {38, floatBits(1.0f)},
+                           {36, std::bit_cast<DWORD>(0.0f)},
+                           {37, std::bit_cast<DWORD>(1.0f)},
+                           {38, std::bit_cast<DWORD>(1.0f)},
                            {40, 0},
                            {47, 0},
                            {48, 0},
@@ -90,22 +85,22 @@ static void defaultRenderStates(DWORD* rs) {
                            {151, 0},
                            {152, 0},
                            {153, 1},
-                           {154, floatBits(1.0f)},
-                           {155, floatBits(0.0f)},
+                           {154, std::bit_cast<DWORD>(1.0f)},
+                           {155, std::bit_cast<DWORD>(0.0f)},
                            {156, 0},
                            {157, 0},
-                           {158, floatBits(1.0f)},
-                           {159, floatBits(0.0f)},
-                           {160, floatBits(0.0f)},
+                           {158, std::bit_cast<DWORD>(1.0f)},
+                           {159, std::bit_cast<DWORD>(0.0f)},
+                           {160, std::bit_cast<DWORD>(0.0f)},
                            {161, 1},
                            {162, 0xFFFFFFFF},
                            {163, 0},
-                           {164, floatBits(1.0f)},
+                           {164, std::bit_cast<DWORD>(1.0f)},
                            {165, 0},
-                           {166, floatBits(64.0f)},
+                           {166, std::bit_cast<DWORD>(64.0f)},
                            {167, 0},
                            {168, 0xF},
-                           {170, floatBits(0.0f)},
+                           {170, std::bit_cast<DWORD>(0.0f)},
                            {171, 1},
                            {172, 3},
                            {173, 1}};

@@ -1,18 +1,12 @@
 // The 42 material presets and their application as differences against the
 // device's state mirror.
-#include <cstring>
+#include <bit>
 
 #include "engine/device/device.h"
 
 namespace Windows {
 
 namespace {
-
-DWORD materialFloatBits(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
 
 // Render-state and stage-state numbers the presets change.
 enum : DWORD {
@@ -93,7 +87,7 @@ struct Builder {
     return ts(s, TS_MAG, D3DTEXF_POINT).ts(s, TS_MIN, D3DTEXF_POINT).ts(s, TS_MIP, D3DTEXF_NONE);
   }
   Builder& mip(DWORD s, DWORD f) { return ts(s, TS_MIP, f); }
-  Builder& lodBias(DWORD s, float bias) { return ts(s, TS_LODBIAS, materialFloatBits(bias)); }
+  Builder& lodBias(DWORD s, float bias) { return ts(s, TS_LODBIAS, std::bit_cast<DWORD>(bias)); }
   Builder& address(DWORD s, DWORD mode) {
     return ts(s, TS_ADDRESSU, mode).ts(s, TS_ADDRESSV, mode);
   }
@@ -108,7 +102,7 @@ struct Builder {
     return rs(RS_ALPHATEST, 1).rs(RS_ALPHAREF, ref).rs(RS_ALPHAFUNC, func);
   }
   Builder& textureFactor(DWORD v) { return rs(RS_TEXTUREFACTOR, v); }
-  Builder& pointSize(float size) { return rs(RS_POINTSIZE, materialFloatBits(size)); }
+  Builder& pointSize(float size) { return rs(RS_POINTSIZE, std::bit_cast<DWORD>(size)); }
 };
 
 }  // namespace
@@ -272,8 +266,8 @@ void enDevice::InitializeMaterials() {
       .alphaArg1(0, TF)
       .address(0, MIRROR)
       .lodBias(0, -3.5f)
-      .ts(1, TS_BUMP00, materialFloatBits(0.07f))
-      .ts(1, TS_BUMP11, materialFloatBits(-0.07f))
+      .ts(1, TS_BUMP00, std::bit_cast<DWORD>(0.07f))
+      .ts(1, TS_BUMP11, std::bit_cast<DWORD>(-0.07f))
       .address(1, MIRROR)
       .magMinLinear(1)
       .address(2, MIRROR)

@@ -3,6 +3,7 @@
 // from the hex grid.
 #include "engine/render/smallmapsource.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -54,12 +55,6 @@ bool lookUp(const D3DCOLOR (&table)[4], int value, D3DCOLOR* out) {
   }
   *out = table[index];
   return true;
-}
-
-DWORD smallMapFloatBits(float f) {
-  DWORD d = 0;
-  std::memcpy(&d, &f, sizeof d);
-  return d;
 }
 
 }  // namespace
@@ -247,12 +242,12 @@ void enRenderer::DrawFeaturesOnSmallMap(EN_SMALL_MAP_TEX_TYPE type, enMap* map3d
   mDevice->apiSetVertexShaderLegacy(kColouredFormat);
   mDevice->apiApplyMaterial(kSmallMapPreset);
   mDevice->apiSetRenderState(kPointSizeState,
-                             smallMapFloatBits(kCapitalDotWidth / static_cast<float>(across)));
+                             std::bit_cast<DWORD>(kCapitalDotWidth / static_cast<float>(across)));
   if (!greyCapitals.empty())
     mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(greyCapitals.size()),
                                 greyCapitals.data(), sizeof(ColouredVertex));
   mDevice->apiSetRenderState(kPointSizeState,
-                             smallMapFloatBits(kUnitDotWidth / static_cast<float>(across)));
+                             std::bit_cast<DWORD>(kUnitDotWidth / static_cast<float>(across)));
   if (!dots.empty())
     mDevice->apiDrawPrimitiveUP(kPointList, static_cast<UINT>(dots.size()), dots.data(),
                                 sizeof(ColouredVertex));

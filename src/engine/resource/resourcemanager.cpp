@@ -339,10 +339,11 @@ void enResourceManager::reApplySoundVolumes() {
       static_cast<enSoundBuffer*>(resource.get())->reApplyVolume();
 }
 
-void enResourceManager::precacheResources() {
+void enResourceManager::precacheResources(const std::function<bool()>& stop) {
   const auto& report = installedEngineHooks().precacheProgress;
   float progress = 0.0f;
   for (int i = 0; precache_names[i][0]; ++i) {
+    if (stop && stop()) return;
     enResource* r = nullptr;
     GetResource(precache_names[i], &r, 0, true);
     if (r) mPrecached.push_back(r);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <boost/intrusive_ptr.hpp>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -94,8 +95,9 @@ class enResourceManager {
   void reloadResourcesByType(EN_RESOURCETYPE tag);
 
   // Loads the built-in list behind the progress hook; names that fail are
-  // skipped.
-  void precacheResources();
+  // skipped. A stop that answers true ends the list early (the game is
+  // leaving).
+  void precacheResources(const std::function<bool()>& stop = {});
   void freeprecachedResources();
 
   const Map& sharedList() const { return mMaps[0]; }

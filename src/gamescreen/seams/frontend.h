@@ -7,6 +7,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "rules/board/player.h"
 #include "rules/board/unittype.h"
@@ -17,9 +18,22 @@
 namespace Windows {
 
 class XCountry;
+class XCountryList;
 class XGameData;
 class XUnit;
 class XWin;
+
+// The victory dialog's buttons: the bits of its mask and of its answer.
+enum VICTORY_BUTTON : int {
+  VB_SAVE_REPLAY = 0x01,
+  VB_PLAY_AGAIN = 0x02,
+  VB_EXIT = 0x04,
+  VB_FINISH_THEM = 0x08,
+  VB_PLAY_NEXT = 0x10,
+  VB_STATISTICS = 0x20,
+  VB_OK = 0x40,
+  VB_REVENGE = 0x80,
+};
 
 class XFrontEndSeam {
  public:
@@ -91,8 +105,12 @@ class XFrontEndSeam {
   virtual int RunStatistics(bool withFrame);
   // The card of a unit type.
   virtual int RunUnitCard(UNIT_TYPE type);
-  // The victory dialog; the answer is the bit of the button pressed.
-  virtual int RunVictoryDialog(int kind);
+  // The victory dialog with the buttons of the mask, the player's race,
+  // whether the player won and the score (-1: none); the answer is the bit
+  // of the button pressed.
+  virtual int RunVictoryDialog(int mask, RACE race, bool won, int score);
+  // A scrolling text with its music, modally (a campaign's closing text).
+  virtual int RunScrollText(const char* text, const char* music);
   // The in-game menu of the right panel's menu button.
   virtual int RunInGameMenu();
   // The help book.
@@ -101,6 +119,15 @@ class XFrontEndSeam {
   virtual int RunSendMessage();
   // The main menu after a game was left.
   virtual void OpenMainMenu();
+  // The single-player and hot-seat menus after a game was left.
+  virtual void OpenSinglePlayerMenu();
+  virtual void OpenHotSeatMenu();
+  // The first scenario of the sorted training (or single) list not marked
+  // completed; empty when every one is.
+  virtual std::string FirstOpenScenario(bool training);
+  // The current step of the campaign mission: its script path and the
+  // country list it starts from. 0 when the mission cannot be loaded.
+  virtual int CampaignStep(const char* missionName, std::string& script, XCountryList* countries);
   // The single-player menu starts a scenario or a campaign mission.
   virtual void StartScenario(const char* fileName, GAME_TYPE kind, RACE race);
   virtual int StartCampaign(const char* missionName, bool restart);

@@ -173,8 +173,12 @@ int XFrontEndSeam::RunUnitCard(UNIT_TYPE) {
   frontEnd("RunUnitCard");
   return 0;
 }
-int XFrontEndSeam::RunVictoryDialog(int) {
+int XFrontEndSeam::RunVictoryDialog(int, RACE, bool, int) {
   frontEnd("RunVictoryDialog");
+  return 0;
+}
+int XFrontEndSeam::RunScrollText(const char*, const char*) {
+  frontEnd("RunScrollText");
   return 0;
 }
 int XFrontEndSeam::RunInGameMenu() {
@@ -191,6 +195,20 @@ int XFrontEndSeam::RunSendMessage() {
 }
 void XFrontEndSeam::OpenMainMenu() {
   frontEnd("OpenMainMenu");
+}
+void XFrontEndSeam::OpenSinglePlayerMenu() {
+  frontEnd("OpenSinglePlayerMenu");
+}
+void XFrontEndSeam::OpenHotSeatMenu() {
+  frontEnd("OpenHotSeatMenu");
+}
+std::string XFrontEndSeam::FirstOpenScenario(bool) {
+  frontEnd("FirstOpenScenario");
+  return {};
+}
+int XFrontEndSeam::CampaignStep(const char*, std::string&, XCountryList*) {
+  frontEnd("CampaignStep");
+  return 0;
 }
 void XFrontEndSeam::StartScenario(const char*, GAME_TYPE, RACE) {
   frontEnd("StartScenario");

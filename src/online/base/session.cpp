@@ -1,6 +1,7 @@
 // The open profile, the clock and the text lookup of the online library.
 #include "online/base/session.h"
 
+#include "frontend/profiles/playerprofile.h"
 #include "online/base/hooks.h"
 
 #include <ctime>
@@ -10,6 +11,7 @@ namespace Windows::Online {
 namespace {
 std::string gAlias;
 std::string gFolder;
+std::string gPassword;
 ClockHook gClock = nullptr;
 }  // namespace
 
@@ -17,11 +19,20 @@ void SetCurrentPlayer(const char* alias, const char* folder) {
   gAlias = alias ? alias : "";
   gFolder = folder ? folder : "";
 }
+// A player set here (tests, the store writer) stands for the open profile.
 const char* CurrentAlias() {
-  return gAlias.c_str();
+  return gAlias.empty() && gFolder.empty() ? XPlayerProfile::profile.alias : gAlias.c_str();
 }
 const char* LoggedPlayerName() {
-  return gFolder.c_str();
+  return gAlias.empty() && gFolder.empty() ? XPlayerProfile::logged_player_name : gFolder.c_str();
+}
+
+void SetCurrentPassword(const char* password) {
+  gPassword.assign(gPassword.size(), '\0');
+  gPassword = password ? password : "";
+}
+const char* CurrentPassword() {
+  return gAlias.empty() && gFolder.empty() ? XPlayerProfile::profile.password : gPassword.c_str();
 }
 
 void SetClock(ClockHook clock) {

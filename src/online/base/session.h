@@ -8,14 +8,21 @@
 
 namespace Windows::Online {
 
-// The open profile: `alias` as the lobby knows it, `folder` the profile's
+// The player whose store and login the online library uses: the open
+// profile (XPlayerProfile) unless SetCurrentPlayer names another (tests, the
+// store writer). `alias` as the lobby knows it, `folder` the profile's
 // folder name under "./save" (the store's root is "./save/<folder>/net/").
-// Both are copied; null clears them.
+// Both are copied; null clears them, and the open profile counts again.
 void SetCurrentPlayer(const char* alias, const char* folder);
 // The open profile's alias; "" when none is open.
 const char* CurrentAlias();
 // The logged player name (the profile's folder name); "" when none is open.
 const char* LoggedPlayerName();
+
+// The lobby password of the player SetCurrentPlayer named (else the open
+// profile's), kept in memory only; null clears it.
+void SetCurrentPassword(const char* password);
+const char* CurrentPassword();
 
 // The local clock in seconds since 1970; the system clock unless a test
 // installs another. Null restores the system clock.

@@ -4,12 +4,6 @@
 
 #include <GL/gl.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +15,7 @@ extern "C" {
 #include "platform/base/logging.h"
 #include "platform/input/gameview_input.h"
 #include "platform/media/directplayer.h"
+#include "platform/media/moviedecoder.h"
 #include "platform/shell/entry.h"
 #include "platform/shell/mainthread.h"
 #include "platform/win32/osexcept.h"
@@ -46,99 +41,6 @@ class ContextKeeper {
 };
 
 }  // namespace
-
-// The opened movie: FFmpeg's demuxer and decoder, frames as RGBA.
-struct MovieDecoder {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
-  SwsContext* scaler = nullptr;
-  int stream = -1;
-  double timeBase = 0;
-  int64_t firstPts = AV_NOPTS_VALUE;
-  bool draining = false;
-  std::vector<uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-
-  ~MovieDecoder() {
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-  }
-
-  // 0, or FFmpeg's error code.
-  int open(const char* path) {
-    int r = avformat_open_input(&format, path, nullptr, nullptr);
-    if (r < 0) return r;
-    if ((r = avformat_find_stream_info(format, nullptr)) < 0) return r;
-    const AVCodec* decoder = nullptr;
-    stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (stream < 0 || !decoder) return stream < 0 ? stream : AVERROR_DECODER_NOT_FOUND;
-    codec = avcodec_alloc_context3(decoder);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
-    if (!codec || !frame || !packet) return AVERROR(ENOMEM);
-    AVStream* s = format->streams[stream];
-    if ((r = avcodec_parameters_to_context(codec, s->codecpar)) < 0) return r;
-    if ((r = avcodec_open2(codec, decoder, nullptr)) < 0) return r;
-    width = codec->width;
-    height = codec->height;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return AVERROR_INVALIDDATA;
-    timeBase = av_q2d(s->time_base);
-    return 0;
-  }
-
-  // Length in seconds, 0 when unknown.
-  double length() const {
-    return format && format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE
-                                          : 0;
-  }
-
-  void rewind() {
-    av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec);
-    draining = false;
-  }
-
-  // The next picture into rgba and its time from the first; false at the end.
-  bool next(double* seconds) {
-    for (;;) {
-      int r = avcodec_receive_frame(codec, frame);
-      if (r == 0) break;
-      if (r != AVERROR(EAGAIN) || draining) return false;
-      if (av_read_frame(format, packet) < 0) {
-        avcodec_send_packet(codec, nullptr);
-        draining = true;
-        continue;
-      }
-      if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-      av_packet_unref(packet);
-    }
-    if (frame->width != width || frame->height != height) {
-      av_frame_unref(frame);
-      return next(seconds);
-    }
-    scaler = sws_getCachedContext(scaler, width, height, static_cast<AVPixelFormat>(frame->format),
-                                  width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                  nullptr);
-    if (!scaler) return false;
-    // swscale may write a little past the last row.
-    rgba.resize(static_cast<size_t>(width) * (height + 1) * 4 + 64);
-    uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 4, 0, 0, 0};
-    sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides);
-    int64_t pts = frame->best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) pts = 0;
-    if (firstPts == AV_NOPTS_VALUE) firstPts = pts;
-    *seconds = static_cast<double>(pts - firstPts) * timeBase;
-    av_frame_unref(frame);
-    return true;
-  }
-};
 
 // What the movie is drawn with: the window's context, the picture's
 // texture and the movie box (window coordinates, origin top left).

@@ -148,7 +148,16 @@ int DirectOggPlayer::openFile(const char* path) {
   }
   mOggOpen = true;
   mInfo = ov_info(&mOgg, -1);
-  mFormat = (mInfo && mInfo->channels == 1) ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  // The source takes 16-bit mono or stereo; a block is two seconds of it.
+  if (!mInfo || mInfo->channels < 1 || mInfo->channels > 2 || mInfo->rate < 1 ||
+      mInfo->rate > kMaxRate) {
+    const int channels = mInfo ? mInfo->channels : 0;
+    const long rate = mInfo ? mInfo->rate : 0;
+    closeFile();
+    throw std::string("Could not open Ogg stream. ") + std::to_string(channels) + " channels at " +
+        std::to_string(rate) + " Hz cannot be played";
+  }
+  mFormat = mInfo->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
   mLength = static_cast<float>(ov_time_total(&mOgg, -1));
   mAtEnd = false;
   mPosition = 0;

@@ -36,10 +36,14 @@ class DirectOggPlayer : public DirectMoviePlayer {
   // Ends the thread (waits for it), then frees the source, buffers and file.
   ~DirectOggPlayer() override;
 
+  // The highest sample rate played.
+  static constexpr long kMaxRate = 192000;
+
   // 1 when open; 0 when the file does not exist. A file the decoder refuses
-  // raises std::string "Could not open Ogg stream. " + oggErrorText(..) and
-  // leaves the player without file and source. A file already open is closed
-  // first.
+  // raises std::string "Could not open Ogg stream. " + oggErrorText(..), one
+  // of other than 1 or 2 channels or of a rate above kMaxRate the same text
+  // with what it holds; either leaves the player without file and source. A
+  // file already open is closed first.
   int openFile(const char* path) override;
   // Once: sizes the decode buffer for 2 seconds (1/3 with the scrub hint).
   void prepareInNowhere() override;

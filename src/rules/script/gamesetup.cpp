@@ -95,6 +95,9 @@ bool XGameData::SetupFromScript(int side, const char* scriptName, PLAYER_TYP kin
     turn_history->SetNextToBegin();
     turn_history->RedoAll(false);
     history->TakeAll(*turn_history);
+    // The script's disclosures set the game up: none is a disclosure of
+    // the first turn.
+    disclosed_this_turn = 0;
   } else {
     turn_history->Clear();
   }

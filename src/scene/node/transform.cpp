@@ -212,6 +212,18 @@ void enTransform::setLocalOrientationLandRelative(const D3DXVECTOR3* target, con
   orientFacing(normalised(cross(n, a)), n);
 }
 
+void enTransform::setMaterialAll(const D3DMATERIAL8& material) {
+  ShadingGroup.material = material;
+  if (PassShadingGroups)
+    for (int i = 0; i < 3; ++i) PassShadingGroups[i].material = material;
+}
+
+void enTransform::setMaterialTypeAll(EN_MATERIAL_TYPE type) {
+  ShadingGroup.materialType = type;
+  if (PassShadingGroups)
+    for (int i = 0; i < 3; ++i) PassShadingGroups[i].materialType = type;
+}
+
 void enTransform::setRenderType(int type) {
   RenderType = type;
   if (type != 1 || PassShadingGroups) return;

@@ -144,6 +144,9 @@ class enTransform : public enResource {
   // The node's transparency (its material's emissive alpha) and draw scale.
   float getTransparency() const { return ShadingGroup.material.Emissive.a; }
   void setTransparency(float a) { ShadingGroup.material.Emissive.a = a; }
+  // The material (or its type) into the node's group and its extra groups.
+  void setMaterialAll(const D3DMATERIAL8& material);
+  void setMaterialTypeAll(EN_MATERIAL_TYPE type);
 
   // --- Commands.
   void incActiveCommandsCount(unsigned long n);

@@ -81,12 +81,6 @@ void releaseCreated(enTransform* node) {
   if (node) node->Release();
 }
 
-void setMaterialKind(enTransform* node, EN_MATERIAL_TYPE kind) {
-  node->ShadingGroup.materialType = kind;
-  if (node->PassShadingGroups)
-    for (int i = 0; i < 3; ++i) node->PassShadingGroups[i].materialType = kind;
-}
-
 bool showIntro() {
   return enVelkorProfile::GetInt("Misc", "ShowIntro", 1) != 0;
 }
@@ -284,7 +278,7 @@ void X3DViewport::InitializeWater() {
     const D3DXVECTOR3 from(r.x1, level, r.z1), to(r.x2, level, r.z2);
     w->Initialize(&from, &to, mMap->mOuterWaterTexture, static_cast<float>(r.across),
                   static_cast<float>(r.deep));
-    setMaterialKind(w, kOuterWaterMaterial);
+    w->setMaterialTypeAll(kOuterWaterMaterial);
     feedWater(w);
   }
 }

@@ -41,18 +41,6 @@ enEffect* findNode(enWorld* world, unsigned long id) {
   return root ? dynamic_cast<enEffect*>(root->findTransform(id)) : nullptr;
 }
 
-void setBorderMaterialKind(enTransform* node, EN_MATERIAL_TYPE kind) {
-  node->ShadingGroup.materialType = kind;
-  if (node->PassShadingGroups)
-    for (int i = 0; i < 3; ++i) node->PassShadingGroups[i].materialType = kind;
-}
-
-void setMaterial(enTransform* node, const D3DMATERIAL8& material) {
-  node->ShadingGroup.material = material;
-  if (node->PassShadingGroups)
-    for (int i = 0; i < 3; ++i) node->PassShadingGroups[i].material = material;
-}
-
 void recolour(enWorld* world, unsigned long id, COLOR first, COLOR second) {
   if (enEffect* node = findNode(world, id))
     geometryShapes()->changeVertexMaterialColor(node, first, second);
@@ -84,7 +72,7 @@ void X3DViewport::InitializeBorders() {
     enEffect* border = shapes->newGeometryEffect();
     if (!border) continue;
     shapes->InitializeAsBorder(border, lines, 1.0f, 3.0f, kViewBorderSkin, 0, 2.5f);
-    setBorderMaterialKind(border, kOverlayMaterial);
+    border->setMaterialTypeAll(kOverlayMaterial);
     border->mId = static_cast<int32_t>(kBorderNodeId + id);
     border->setActivityType(2);
     feedToWorld(border);
@@ -104,7 +92,7 @@ void X3DViewport::InitializeBorders() {
     enEffect* marker = shapes->newGeometryEffect();
     if (!marker) continue;
     shapes->InitializeAsTerritoryMarker(marker, hexes, 20.0f, kViewMarkerSkin, 1, 1.5f);
-    setBorderMaterialKind(marker, kOverlayMaterial);
+    marker->setMaterialTypeAll(kOverlayMaterial);
     marker->mId = static_cast<int32_t>(kTerritoryMarkerNodeId + id);
     marker->Flags &= ~1;
     feedToWorld(marker);
@@ -129,7 +117,7 @@ void X3DViewport::InitializeSurfs() {
           enEffect* surf = shapes->newGeometryEffect();
           if (!surf) continue;
           shapes->InitializeAsSurf(surf, chunk, 0.0f, 0.0f, kViewSurfSkin, 0, 1.0f, r + phase);
-          setBorderMaterialKind(surf, kSurfMaterial);
+          surf->setMaterialTypeAll(kSurfMaterial);
           surf->setType(EN_EFFECT_TYPE{kSurfEffect});
           feedToWorld(surf);
           surf->Release();
@@ -167,11 +155,11 @@ void X3DViewport::setMoveHighLight(std::list<enSimpleEffectsContainerData>* hexe
   if (!highlight) return;
   highlight->Flags |= 1;
   shapes->InitializeAsTerritoryMarker(highlight, *hexes, 20.0f, kViewHighlightSkin, 1, 2.0f);
-  setBorderMaterialKind(highlight, kOverlayMaterial);
+  highlight->setMaterialTypeAll(kOverlayMaterial);
   highlight->setType(EN_EFFECT_TYPE{kHighlightEffect});
   D3DMATERIAL8 glow = highlight->ShadingGroup.material;
   InitializeMaterial(&glow, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1);
-  setMaterial(highlight, glow);
+  highlight->setMaterialAll(glow);
   feedToWorld(highlight);
   highlight->Release();
 }
@@ -211,7 +199,7 @@ void X3DViewport::addStrategicArrow(D3DXVECTOR3* points, float value, unsigned l
   const float g = static_cast<float>((colour >> 8) & 0xFF) / 256.0f;
   const float b = static_cast<float>(colour & 0xFF) / 256.0f;
   InitializeMaterial(&m, 0, 0, 0, 0, 0, 0, r, g, b);
-  setMaterial(arrow, m);
+  arrow->setMaterialAll(m);
   feedToWorld(arrow);
   arrow->Release();
 }
@@ -241,7 +229,7 @@ void X3DViewport::CapitalColorChanged(enMeshInstance* capital, COLOR colour) {
   if (colour == GREEN) r = 0.3f, g = 0.5f, b = 0.3f;
   D3DMATERIAL8 m = capital->ShadingGroup.material;
   InitializeMaterial(&m, r, g, b, 0.0f, r, g, b, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f);
-  setMaterial(capital, m);
+  capital->setMaterialAll(m);
 }
 
 }  // namespace Windows

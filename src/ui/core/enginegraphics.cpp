@@ -13,6 +13,8 @@ namespace {
 // The material preset of overlay pictures: alpha from the vertex colour, no
 // depth test.
 constexpr EN_MATERIAL_TYPE kSpritePreset = 41;
+// The material preset of text faded by its colour's alpha.
+constexpr EN_MATERIAL_TYPE kAlphedTextPreset = 33;
 
 class EngineFont : public XUiFont {
  public:
@@ -47,12 +49,22 @@ class EngineString : public XUiString {
     return static_cast<int>(mString->getTextWidth(text));
   }
   void setPosition(int x, int y, float depth) override { mString->SetPosition(x, y, depth); }
-  // Callers pass colours with a zero top byte and mean them opaque.
+  // Callers pass colours with a zero top byte and mean them opaque, unless
+  // the string is faded by its alpha.
   void setColour(DWORD colour) override {
-    mString->setColor((colour & 0xFF000000u) ? colour : colour | 0xFF000000u);
+    mString->setColor((mAlphed || (colour & 0xFF000000u)) ? colour : colour | 0xFF000000u);
+    mTransparent = mAlphed && !(colour & 0xFF000000u);
   }
-  void draw() override { mString->Draw(); }
+  void setAlphed() override {
+    mAlphed = true;
+    mString->mShadingGroup.materialType = kAlphedTextPreset;
+  }
+  void draw() override {
+    if (!mTransparent) mString->Draw();
+  }
   enString* mString;
+  bool mAlphed = false;
+  bool mTransparent = false;
 };
 
 }  // namespace

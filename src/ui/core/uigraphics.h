@@ -45,6 +45,9 @@ class XUiString {
   virtual void setPosition(int x, int y, float depth) = 0;
   // A 0xAARRGGBB word; a word with a zero top byte draws opaque.
   virtual void setColour(DWORD colour) = 0;
+  // From now on the colour's alpha fades the text: a zero top byte is then
+  // transparent and draws nothing.
+  virtual void setAlphed() {}
   virtual void draw() = 0;
 };
 

@@ -258,4 +258,27 @@ TEST_F(MovieTest, MissingAndDamagedFiles) {
   EXPECT_EQ(CPlayWnd::PlayMovieInWindow(nullptr), -1);
 }
 
+// A movie file is read as a movie container and nothing else: a list that
+// names other files or addresses is refused, though what it names would play.
+TEST_F(MovieTest, ListsOfOtherFilesAreRefused) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"concat.avi", "ffconcat version 1.0\nfile 'intro.avi'\n"},
+      {"playlist.mov", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nintro.avi\n#EXT-X-ENDLIST\n"},
+  };
+  for (const auto& c : cases) {
+    gLogLines.clear();
+    const std::string path = (dir / c.name).string();
+    std::ofstream(path) << c.text;
+    EXPECT_EQ(CPlayWnd::OpenClip(const_cast<char*>(path.c_str())), 0) << c.name;
+    ASSERT_EQ(gLogLines.size(), 1u) << c.name;
+    EXPECT_NE(gLogLines[0].find("NewMovieFromFile failed"), std::string::npos) << gLogLines[0];
+    CPlayWnd::CloseClip();
+  }
+  // The movie those lists name opens.
+  EXPECT_EQ(CPlayWnd::OpenClip(moviePath.data()), 1);
+}
+
 }  // namespace

@@ -173,6 +173,18 @@ TEST_F(OggPlayerTest, MissingAndBadFiles) {
   }
   EXPECT_FALSE(player.hasSource());
 
+  // Three channels: the source plays mono or stereo only.
+  const std::string surround = tone("surround.ogg", Tone{.channels = 3, .seconds = 0.2});
+  try {
+    player.openFile(surround.c_str());
+    FAIL() << "no exception";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, "Could not open Ogg stream. 3 channels at 44100 Hz cannot be played");
+  }
+  EXPECT_FALSE(player.hasSource());
+  player.startPlaying();
+  EXPECT_FALSE(player.isPlaying());
+
   EXPECT_STREQ(Quarn::oggErrorText(OV_ENOTVORBIS), "Not Vorbis data.");
   EXPECT_STREQ(Quarn::oggErrorText(OV_EVERSION), "Vorbis version mismatch.");
   EXPECT_STREQ(Quarn::oggErrorText(-1), "Unknown Ogg error.");

@@ -1,0 +1,1 @@
+tessarch_bench(tessarch_bench_scenario_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/scenario_list.cpp LIBS tessarch_frontend tessarch_tools)

@@ -1,0 +1,79 @@
+// The connection dialog.
+#include "online/net/connectiondialog.h"
+
+namespace Windows {
+
+namespace {
+// The Cancel button's flag bit ("mt_cancel").
+constexpr unsigned int kCancelButton = 0x2;
+}  // namespace
+
+XConnectionDialog::XConnectionDialog(bool serviceLogin)
+    : XOriginalDialogBox(kCancelButton, nullptr, EN_EFFECT_TYPE{}),
+      mConnection(std::make_unique<Online::XLobbyConnection>(serviceLogin)) {
+  Open();
+}
+
+XConnectionDialog::XConnectionDialog(const char* name, const char* password)
+    : XOriginalDialogBox(kCancelButton, nullptr, EN_EFFECT_TYPE{}),
+      mConnection(std::make_unique<Online::XLobbyConnection>(name, password)) {
+  Open();
+}
+
+XConnectionDialog::~XConnectionDialog() {
+  mConnection.reset();
+}
+
+void XConnectionDialog::Open() {
+  AddExclusive(this, false);
+  RunLoop();
+}
+
+void XConnectionDialog::RunLoop() {
+  SetFocus(this);
+  mConnection->Start();
+  MainLoop();
+}
+
+int XConnectionDialog::SentPacket(XPacket* request, XPacket* reply, const char* text) {
+  if (!mConnection->BeginRequest(request, reply, text)) return 0;
+  RunLoop();
+  return mConnection->Result();
+}
+
+int XConnectionDialog::Run() {
+  mConnection->Start();
+  // Only the dialog's own loop ends: a window above it runs a loop of its own.
+  if (FrontExclusive() == this && mConnection->TakeBreak()) BreakLoop();
+  return 0;
+}
+
+int XConnectionDialog::onIdle() {
+  return Run();
+}
+
+int XConnectionDialog::onDraw() {
+  XOriginalDialogBox::onDraw();
+  int i = 0;
+  for (const std::string& line : mConnection->VisibleLines()) {
+    if (auto s = CreateString(line.c_str(), font13)) DrawStringRel(60, 25 + 14 * i, s.get(), 0);
+    ++i;
+  }
+  return 0;
+}
+
+int XConnectionDialog::onAnyKeyDown() {
+  if (isKeyDown(KEY_ESCAPE) || isKeyDown(KEY_RETURN) || isKeyDown(KEY_SPACE)) {
+    mConnection->Abort();
+    BreakLoop();
+  }
+  return 0;
+}
+
+int XConnectionDialog::onButtonPressed() {
+  mConnection->Abort();
+  BreakLoop();
+  return 0;
+}
+
+}  // namespace Windows

@@ -1,0 +1,12 @@
+// Online play joins the game: the text tables and the local store of
+// online games are handed to the libraries that ask for them.
+#pragma once
+
+namespace Windows::Online {
+
+// Installs the online library's hooks (the toolkit's text tables) and gives
+// the rules the local store (rules.clientStorage), over the installed
+// records. The game calls it once at start-up, after the front end.
+void installOnline();
+
+}  // namespace Windows::Online

@@ -1,0 +1,58 @@
+// The protected credential store: secrets (lobby passwords) kept by entry
+// name, never in the clear. With TESSARCH_LIBSECRET the desktop's secret
+// service keeps them when one answers; otherwise a file in
+// $XDG_CONFIG_HOME/tessarch/ holds them, scrambled with a random per-user key
+// kept in a second file (both 0600, written atomically). The scrambling only
+// stops casual reading: anyone who can read both files can read the secrets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Quarn {
+
+class CredentialStore {
+ public:
+  // Bounds of one entry: a name of 1..kMaxNameBytes bytes, a secret of at
+  // most kMaxSecretBytes bytes; a file of more than kMaxEntries is refused.
+  static constexpr size_t kMaxNameBytes = 255;
+  static constexpr size_t kMaxSecretBytes = 1024;
+  static constexpr size_t kMaxEntries = 4096;
+  // The file backend's files, in the settings folder.
+  static constexpr const char* kStoreFile = "credentials.bin";
+  static constexpr const char* kKeyFile = "credentials.key";
+  static constexpr size_t kKeyBytes = 32;
+  static constexpr size_t kNonceBytes = 16;
+  // The store file: "TCRD", version (u32 LE), nonce, then the scrambled
+  // body; the body is a CRC-32 of the plain entries (u32 LE), the count (u32
+  // LE) and per entry its name and secret, each a u16 LE length and bytes.
+  static constexpr char kMagic[4] = {'T', 'C', 'R', 'D'};
+  static constexpr uint32_t kVersion = 1;
+
+  // Stores the secret under the name, replacing an earlier one. False, with
+  // the reason in *error when given, when it was not stored; then nothing
+  // changed. A store file that cannot be decoded is moved aside to
+  // "<file>.bad" and a new one begun. The secret is never logged.
+  static bool store(const char* name, const std::string& secret, std::string* error = nullptr);
+  // The secret under the name: true and *secret filled when there is one;
+  // false when there is none or the store cannot be read (the reason in
+  // *error when given, empty when there simply is no entry).
+  static bool read(const char* name, std::string* secret, std::string* error = nullptr);
+  // Deletes the entry; true when none is left (also when there was none).
+  static bool remove(const char* name, std::string* error = nullptr);
+
+  // The file backend's folder ("" when no home folder is known).
+  static std::string folder();
+
+  // The file backend's encoding, for the fuzz target and tests: decode
+  // refuses anything but a well-formed file made with this key.
+  using Entries = std::map<std::string, std::string>;
+  static std::string encodeFile(const Entries& entries, const std::string& key,
+                                const std::string& nonce);
+  static bool decodeFile(const std::string& bytes, const std::string& key, Entries* entries,
+                         std::string* error);
+};
+
+}  // namespace Quarn

@@ -1,0 +1,309 @@
+// The race badge, the country drop-down and the scenario selection panel on
+// the toolkit's windows (recorded drawing): badges and stepping, the country
+// table's entries, the kinds with their settings, ranks, the race from the
+// script's sides, the description box and the level change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/controls/racelogo.h"
+#include "frontend/frontend.h"
+#include "frontend/mission.h"
+#include "frontend/scenarios/scenarioctrl.h"
+#include "platform/settings/profile.h"
+#include "scenario_env.h"
+#include "ui/controls/button.h"
+#include "ui_env.h"
+
+namespace {
+
+using namespace Windows;
+using scenariotest::titled;
+using scenariotest::writeScript;
+
+class ControlTest : public uitest::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    scenariotest::cleanScenarioFolders();
+    auto& t = XLocalButton::button_hash_table;
+    t.Clear();
+    t.Parse("scroll_up 0 0 16 16 up0.tga up1.tga up2.tga");
+    t.Parse("scroll_down 0 0 16 16 dn0.tga dn1.tga dn2.tga");
+    t.Parse("slider 0 0 14 20 sl0.tga sl1.tga sl2.tga");
+    t.Parse("mb_std_item 0 0 170 24 i0.tga i1.tga i2.tga");
+    t.Parse("mb_dropdown 0 0 16 16 d0.tga d1.tga d2.tga");
+    t.Parse("mb_change 0 0 60 20 c0.tga c1.tga c2.tga");
+    for (const char* line :
+         {"o_train Training",    "o_scn Scenarios",
+          "o_dm Deathmatch",     "o_camp Campaign",
+          "diff_01 Easy",        "diff_02 Medium",
+          "diff_03 Hard",        "diff_04 Extreme",
+          "dur_01 Short",        "dur_02 Medium",
+          "dur_03 Long",         "dur_04 Epic",
+          "rank Rank",           "score Score",
+          "Conscript Conscript", "Private Private",
+          "Captain Captain",     "Major Major",
+          "Marshal Marshal",     "\"dd_00\" \"[chapter xxx]%s / %s: %s[/chapter]\""})
+      XWin::text_hash_table.Parse(line);
+    mGraphics.sizes["805A.tga"] = {80, 90};
+    mGraphics.sizes["805B.tga"] = {70, 95};
+    mGraphics.sizes["RANDOM_badge.tga"] = {64, 64};
+  }
+  void TearDown() override {
+    XLocalButton::button_hash_table.Clear();
+    XWin::text_hash_table.Clear();
+    scenariotest::cleanScenarioFolders();
+    std::filesystem::remove_all("local");
+    UiTest::TearDown();
+  }
+  XScenarioCtrl* newCtrl(bool hotSeat) {
+    auto* ctrl = new XScenarioCtrl(hotSeat);
+    mMain->Add(ctrl, false);
+    return ctrl;
+  }
+  static std::vector<std::string> entries(XSelectCtrl& select) {
+    std::vector<std::string> out;
+    for (const auto& item : select.mList->mItems)
+      out.push_back(static_cast<XLocalTextCtrlItem*>(item.get())->GetText());
+    return out;
+  }
+  static void writeCountries(const std::string& text) {
+    std::filesystem::create_directories("local");
+    ASSERT_TRUE(Tools::WriteFileBytes("local/countries.txt",
+                                      Tools::SecureEncode(Tools::Bytes(text.begin(), text.end())),
+                                      nullptr));
+  }
+};
+
+TEST_F(ControlTest, RaceBadgeImagesSizesAndSteps) {
+  auto* logo = new XRaceLogoCtrl;
+  mMain->Add(logo, false);
+  struct Case {
+    RACE race;
+    const char* image;
+    int w, h;
+  };
+  for (const Case& c : {Case{ALIENS, "805B.tga", 70, 95}, Case{HUMANS, "805A.tga", 80, 90},
+                        Case{RACE_RANDOM, "RANDOM_badge.tga", 64, 64}}) {
+    logo->SetRace(c.race);
+    EXPECT_EQ(logo->width(), c.w) << c.image;
+    EXPECT_EQ(logo->height(), c.h) << c.image;
+    uitest::drawLog().clear();
+    logo->onDraw();
+    ASSERT_EQ(uitest::drawLog().size(), 1u);
+    EXPECT_EQ(uitest::drawLog()[0].rfind(std::string("sprite ") + c.image, 0), 0u);
+  }
+  // Without the random race: 0, 1, 0; with it: 0, 1, random, 0.
+  logo->SetRace(HUMANS);
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i, logo->StepRace()) seen.push_back(logo->race);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
+  logo->random_allowed = 1;
+  logo->SetRace(HUMANS);
+  seen.clear();
+  for (int i = 0; i < 4; ++i, logo->StepRace()) seen.push_back(logo->race);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 0}));
+}
+
+TEST_F(ControlTest, CountryTableEntries) {
+  struct Case {
+    const char* what;
+    const char* table;  // null: no file
+    bool withAll;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"with All", "1 Alpha\n2 Beta\n", true, {"All", "Alpha", "Beta"}},
+      {"without All", "1 Alpha\r\n2 Beta", false, {"Alpha", "Beta"}},
+      {"empty names", "1 \"\"\n2 Beta\n3 \"\"\n", false, {"", "Beta"}},
+      {"quoted", "1 \"St. Delphine\"\n", false, {"St. Delphine"}},
+      {"no table", nullptr, true, {"World Wide"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("local");
+    if (c.table) writeCountries(c.table);
+    auto* select = new XCountrySelectCtrl(c.withAll);
+    mMain->Add(select, false);
+    EXPECT_EQ(entries(*select), c.expected) << c.what;
+    select->Remove();
+  }
+  // Content past 32 KB is cut: the last pair never arrives.
+  std::string big;
+  while (big.size() < 40000) big += "1 Filler\n";
+  writeCountries(big + "2 Last\n");
+  auto* select = new XCountrySelectCtrl(false);
+  mMain->Add(select, false);
+  std::vector<std::string> got = entries(*select);
+  EXPECT_EQ(got.size(), 32767u / 9u + 1u);  // the cut last pair still names a prefix
+  EXPECT_NE(got.back(), "Last");
+}
+
+TEST_F(ControlTest, KindsLevelAndRankLineFollowTheSettings) {
+  writeScript("scenarios/train/t.scn", titled("T", 1, 1));
+  writeScript("scenarios/a.scn", titled("A", 1, 1));
+  writeScript("scenarios/net/n.scn", titled("N", 1, 1));
+  struct Case {
+    int menu;
+    bool labels, level;
+    const char* first;
+  };
+  for (const Case& c : {Case{1, false, false, "t.scn"}, Case{2, true, true, "a.scn"},
+                        Case{4, false, true, "n.scn"}, Case{8, true, true, ""}}) {
+    enVelkorProfile::WriteInt("misc", "menu", unsigned(c.menu));
+    enVelkorProfile::WriteInt("misc", "menu2", 1);
+    enVelkorProfile::WriteString("misc", "scenario", "");
+    XScenarioCtrl* ctrl = newCtrl(false);
+    EXPECT_EQ(ctrl->kind, c.menu);
+    EXPECT_EQ(enVelkorProfile::GetInt("misc", "menu2", 7), 0);
+    EXPECT_EQ(ctrl->mRankCaption->mParent.get() == ctrl, c.labels) << c.menu;
+    EXPECT_EQ(ctrl->mLevel->mParent.get() == ctrl, c.level) << c.menu;
+    EXPECT_STREQ(ctrl->selected_file, c.first) << c.menu;
+    ctrl->Remove();
+  }
+  // Choosing another kind writes it, refreshes the list and shows its line.
+  enVelkorProfile::WriteInt("misc", "menu", 1);
+  XScenarioCtrl* ctrl = newCtrl(false);
+  ctrl->mRaceLogo->SetRace(ALIENS);
+  ctrl->mKind->SelectByIndex(2);  // deathmatch
+  ctrl->Run();
+  EXPECT_EQ(ctrl->kind, GT_DEATHMATCH);
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "menu", 0), 4);
+  EXPECT_STREQ(ctrl->selected_file, "n.scn");
+  EXPECT_EQ(ctrl->mRaceLogo->race, HUMANS);  // deathmatch resets the race
+  EXPECT_TRUE(ctrl->mLevel->mParent);
+  EXPECT_FALSE(ctrl->mRankCaption->mParent);
+  ctrl->Remove();
+
+  // The hot-seat form: deathmatch only, no race, level or rank.
+  enVelkorProfile::WriteInt("misc", "menu", 2);
+  ctrl = newCtrl(true);
+  EXPECT_EQ(ctrl->kind, GT_DEATHMATCH);
+  EXPECT_EQ(ctrl->mRaceLogo, nullptr);
+  EXPECT_FALSE(ctrl->mLevel);
+  EXPECT_EQ(ctrl->mKind->mStates.size(), 1u);
+  ctrl->Remove();
+}
+
+TEST_F(ControlTest, Ranks) {
+  struct Case {
+    int total;
+    const char* key;
+  };
+  for (const Case& c :
+       {Case{-5, "Conscript"}, Case{29, "Conscript"}, Case{30, "Private"}, Case{1499, "Captain"},
+        Case{1500, "Major"}, Case{2999, "General"}, Case{3000, "Marshal"}})
+    EXPECT_STREQ(XScenarioCtrl::GetRankKey(c.total), c.key) << c.total;
+}
+
+TEST_F(ControlTest, RaceButtonFromTheScriptsSides) {
+  const std::string sides =
+      "PLAYER, 1, %s, ALIENS, DISCLOSE\nPLAYER, 2, %s, HUMANS, WAIT FOR TURN\n";
+  auto script = [&](const char* one, const char* two) {
+    char text[256];
+    std::snprintf(text, sizeof text, sides.c_str(), one, two);
+    return std::string(text);
+  };
+  writeScript("scenarios/a.scn", titled("A", 1, 1) + script("PLAYER", "PLAYER"));
+  writeScript("scenarios/b.scn", titled("B", 1, 2) + script("AI", "PLAYER"));
+  writeScript("scenarios/c.scn", titled("C", 1, 3) + script("PLAYER", "AI"));
+  writeScript("scenarios/d.scn", titled("D", 1, 4));  // no sides
+  enVelkorProfile::WriteInt("misc", "menu", 2);
+  XScenarioCtrl* ctrl = newCtrl(false);
+  struct Case {
+    const char* file;
+    bool button;
+    RACE race;
+  };
+  for (const Case& c : {Case{"a.scn", true, ALIENS}, Case{"b.scn", false, HUMANS},
+                        Case{"c.scn", false, ALIENS}, Case{"d.scn", true, ALIENS}}) {
+    ctrl->mList->SelectScenarioByName(c.file);
+    EXPECT_STREQ(ctrl->selected_file, c.file);
+    EXPECT_EQ(enVelkorProfile::GetInt("misc", "scenario", 0), 0);
+    EXPECT_EQ(bool(ctrl->mChangeRace->mParent), c.button) << c.file;
+    EXPECT_EQ(ctrl->mRaceLogo->race, c.race) << c.file;
+  }
+  ctrl->onChangeRacePressed();
+  EXPECT_EQ(ctrl->mRaceLogo->race, HUMANS);
+  ctrl->onChangeRacePressed();
+  EXPECT_EQ(ctrl->mRaceLogo->race, ALIENS);
+  ctrl->Remove();
+}
+
+TEST_F(ControlTest, DescriptionWithDifficultyAndDuration) {
+  writeScript("scenarios/a.scn",
+              "TITLE, \"A\"\nDIFFICULTY, 2\nDURATION, 0\nDESCRIPTION, \"Only this\"\n");
+  writeScript("scenarios/b.scn",
+              "TITLE, \"B\"\nDIFFICULTY, 3\nDURATION, 4\nDESCRIPTION, \"Both\"\n");
+  writeScript("scenarios/c.scn", "TITLE, \"C\"\nDIFFICULTY, 0\nDURATION, 9\nDESCRIPTION, \"D\"\n");
+  enVelkorProfile::WriteInt("misc", "menu", 2);
+  XScenarioCtrl* ctrl = newCtrl(false);
+  struct Case {
+    const char* file;
+    const char* text;
+  };
+  for (const Case& c : {Case{"a.scn", "[chapter xxx]Only this[/chapter]"},
+                        Case{"b.scn", "[chapter xxx]Hard / Epic: Both[/chapter]"},
+                        Case{"c.scn", "[chapter xxx] / Short: D[/chapter]"}}) {
+    ctrl->mList->SelectScenarioByName(c.file);
+    EXPECT_STREQ(ctrl->DescriptionText(), c.text) << c.file;
+  }
+  // "dd_00" without exactly three texts is not used as a format.
+  XWin::text_hash_table.Parse("\"dd_00\" \"%s %d %s\"");
+  ctrl->mList->SelectScenarioByName("b.scn");
+  EXPECT_STREQ(ctrl->DescriptionText(), "[chapter xxx]Both[/chapter]");
+  ctrl->Remove();
+}
+
+TEST_F(ControlTest, LevelChangeKeepsTheRowAndSelectionIsRemembered) {
+  for (const char* name : {"a", "b", "c"})
+    writeScript(std::string("scenarios/") + name + ".scn", titled(name, 1, 1));
+  enVelkorProfile::WriteInt("misc", "menu", 2);
+  enVelkorProfile::WriteString("misc", "scenario", "b.scn");
+  XScenarioCtrl* ctrl = newCtrl(false);
+  EXPECT_STREQ(ctrl->selected_file, "b.scn");
+  ctrl->onChangeAILevel(2);
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "AILevel", 0), 3);
+  EXPECT_STREQ(ctrl->selected_file, "b.scn");
+  ctrl->mList->SelectScenarioByName("c.scn");
+  char last[64] = {};
+  enVelkorProfile::GetString("misc", "scenario", "", last, sizeof last);
+  EXPECT_STREQ(last, "c.scn");
+  ctrl->Remove();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Windows;
+
+TEST_F(ControlTest, CampaignShowsItsCurrentStep) {
+  ScopedGameScreenHooks hooks({});
+  installFrontEnd();
+  const std::string sides =
+      "PLAYER, 1, %s, ALIENS, DISCLOSE\nPLAYER, 2, %s, HUMANS, WAIT FOR TURN\n";
+  char one[160], two[160];
+  std::snprintf(one, sizeof one, sides.c_str(), "PLAYER", "AI");
+  std::snprintf(two, sizeof two, sides.c_str(), "AI", "PLAYER");
+  scenariotest::writeScript("scenarios/campaign/c1.scn", scenariotest::titled("C1", 1, 1) + one);
+  scenariotest::writeScript("scenarios/campaign/c2.scn", scenariotest::titled("C2", 1, 1) + two);
+  scenariotest::writeScript("scenarios/campaign/m.msn",
+                            "TYPE, MISSION\nTITLE, \"Camp\"\nDESCRIPTION, \"The whole war\"\n"
+                            "STAGES, 2\nSTEP, 1, \"c1.scn\"\nSTEP, 2, \"c2.scn\"\n");
+  enVelkorProfile::WriteInt("misc", "menu", 8);
+  XScenarioCtrl* ctrl = newCtrl(false);
+  EXPECT_STREQ(ctrl->selected_file, "m.msn");
+  EXPECT_EQ(ctrl->mRaceLogo->race, ALIENS);  // step 1
+  EXPECT_STREQ(ctrl->DescriptionText(), "[chapter xxx]The whole war[/chapter]");
+  ctrl->Remove();
+  ASSERT_TRUE(
+      XMission::SaveMissionState(MissionStateName("./scenarios/campaign/m.msn").c_str(), 1));
+  ctrl = newCtrl(false);
+  EXPECT_EQ(ctrl->mRaceLogo->race, HUMANS);  // step 2
+  ctrl->Remove();
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Replays: the file written from a game plays back on the screen with its
+// names; older files without names, names that do not fit, a deathmatch
+// title, the extension rule and a damaged file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ai/turn/xgamemaker.h"
+#include "gamescreen/replayfile.h"
+#include "gamescreen_fixture.h"
+#include "packet_cut.h"
+#include "rules/data/packet.h"
+
+namespace {
+
+using namespace Windows;
+using gamescreentest::GameScreenTest;
+namespace fs = std::filesystem;
+
+class GameScreenReplays : public GameScreenTest {
+ protected:
+  void SetUp() override {
+    GameScreenTest::SetUp();
+    fs::create_directories("replays");
+  }
+  // The demo scenario's record, as the end of a game writes it.
+  REPLAY_FILE record() {
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, GT_SCENARIO, "./scenarios/twinisles.scn", ALIENS, true,
+                           nullptr);
+    std::unique_ptr<XGameData> a(first), b(second);
+    REPLAY_FILE r;
+    EXPECT_TRUE(a && CollectReplay(*a, "Ann", "Bob", r));
+    return r;
+  }
+  XGameMain* show(const std::string& file) {
+    newScreen();
+    std::string path = file;
+    screen->ShowReplay(path.data());
+    return screen;
+  }
+  // The packet of the record cut after `items` items.
+  static void writeCut(const REPLAY_FILE& r, int items, const char* file) {
+    XPacket p;
+    PackReplay(r, p);
+    XPacket cut;
+    gamescreentest::CutPacket(p, items, cut);
+    XFileStream out;
+    ASSERT_TRUE(out.Open(file, XFileStream::OPEN_CREATE));
+    ASSERT_TRUE(cut.PackToStream(&out));
+  }
+};
+
+TEST_F(GameScreenReplays, AWrittenReplayPlaysBackWithItsNames) {
+  const REPLAY_FILE r = record();
+  std::string error;
+  ASSERT_TRUE(WriteReplay("replays/a.rep", r, &error)) << error;
+  XGameMain* s = show("replays/a.rep");
+  ASSERT_NE(s->pGameData, nullptr);
+  EXPECT_NE(s->pGameData->game_type & GT_REPLAY, 0);
+  EXPECT_EQ(s->pGameData->game_phase, GPH_SHOW_MOVEMENT);
+  EXPECT_STREQ(s->mReplayName1, "Ann");
+  EXPECT_STREQ(s->mReplayName2, "Bob");
+  EXPECT_STREQ(s->mReplayFile, "replays/a.rep");
+  EXPECT_EQ(XGameMain::isExitingFromGame, 0);
+}
+
+TEST_F(GameScreenReplays, OlderFilesAndNamesThatDoNotFit) {
+  REPLAY_FILE r = record();
+  writeCut(r, 6, "replays/old.rep");
+  XGameMain* s = show("replays/old.rep");
+  ASSERT_NE(s->pGameData, nullptr);
+  EXPECT_STREQ(s->mReplayName1, "");
+  EXPECT_STREQ(s->mReplayName2, "");
+  s->Invalidate();
+  screen = nullptr;
+
+  struct Case {
+    std::string name1, name2, want1, want2;
+  };
+  const std::string longName(32, 'x');
+  for (const Case& c : {Case{longName, "Bob", "", ""}, Case{"Ann", longName, "Ann", ""}}) {
+    r.name1 = c.name1;
+    r.name2 = c.name2;
+    XPacket p;
+    PackReplay(r, p);
+    REPLAY_FILE back;
+    std::string error;
+    ASSERT_TRUE(UnpackReplay(p, back, &error)) << error;
+    EXPECT_EQ(back.name1, c.want1);
+    EXPECT_EQ(back.name2, c.want2);
+  }
+}
+
+TEST_F(GameScreenReplays, TitlesExtensionsAndDamage) {
+  REPLAY_FILE r = record();
+  r.scriptType = REP_DEATHMATCH;
+  r.title = "The Islands";
+  XPacket p;
+  PackReplay(r, p);
+  REPLAY_FILE back;
+  std::string error;
+  ASSERT_TRUE(UnpackReplay(p, back, &error));
+  EXPECT_EQ(back.title, "deathmatch");
+
+  EXPECT_EQ(ReplayFileName("game"), "game.rep");
+  EXPECT_EQ(ReplayFileName("game.rep.old"), "game.rep.old");
+
+  r.map = "../maps/x.map";
+  XPacket unsafe;
+  PackReplay(r, unsafe);
+  EXPECT_FALSE(UnpackReplay(unsafe, back, &error));
+
+  writeCut(record(), 4, "replays/cut.rep");  // ends before the countries
+  XGameMain* s = show("replays/cut.rep");
+  EXPECT_EQ(s->pGameData, nullptr);
+  s->Invalidate();
+  screen = nullptr;
+  s = show("replays/none.rep");
+  EXPECT_EQ(s->pGameData, nullptr);
+}
+
+}  // namespace

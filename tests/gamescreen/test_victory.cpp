@@ -1,0 +1,197 @@
+// The victory check on the game screen: the dialog's buttons by kind of game
+// and outcome, what each answer does (leave for the fitting menu, play next,
+// fight on), "finish them" until the enemy is wiped out, and a replay that
+// never asks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gamescreen/seams/hooks.h"
+#include "gamescreen_fixture.h"
+#include "rules/game/scenario.h"
+
+namespace {
+
+using namespace Windows;
+using gamescreentest::GameScreenTest;
+using gamescreentest::RecordingScreen;
+
+// A scenario whose sides have (or have not) met their conditions.
+class DecidedScenario : public XScenario {
+ public:
+  DecidedScenario(XGameData* game, int playerWins, int opponentWins)
+      : XScenario(game), mPlayer(playerWins), mOpponent(opponentWins) {}
+  int CheckForVictory(XPlayer* side) override {
+    return side == pGameData->player ? mPlayer : mOpponent;
+  }
+  using XScenario::CheckForVictory;
+
+ private:
+  int mPlayer, mOpponent;
+};
+
+// The front end's answers, recorded.
+class VictoryFrontEnd : public XFrontEndSeam {
+ public:
+  int RunVictoryDialog(int mask, RACE, bool won, int score) override {
+    masks.push_back(mask);
+    wins.push_back(won);
+    scores.push_back(score);
+    return answer;
+  }
+  int MarkAsCompleted(const char*, float, int, const char*, bool training) override {
+    marked.push_back(training);
+    return 42;
+  }
+  std::string FirstOpenScenario(bool) override { return next; }
+  void StartScenario(const char* file, GAME_TYPE, RACE) override { started = file; }
+  void OpenMainMenu() override { menus.push_back("main"); }
+  void OpenSinglePlayerMenu() override { menus.push_back("single"); }
+  void OpenHotSeatMenu() override { menus.push_back("hotseat"); }
+  int answer = 4;
+  std::string next;
+  std::string started;
+  std::vector<int> masks, scores;
+  std::vector<bool> wins, marked;
+  std::vector<std::string> menus;
+};
+
+class GameScreenVictory : public GameScreenTest {
+ protected:
+  void SetUp() override {
+    GameScreenTest::SetUp();
+    mHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(&fe)});
+    mEngine->onPass = [this] {
+      if (front()) {
+        ++answered;
+        press(KEY_RETURN);
+      }
+    };
+  }
+  void TearDown() override {
+    GameScreenTest::TearDown();
+    mHooks.reset();
+  }
+  // A screen over a game of the kind, decided as asked (1: the player won,
+  // 2: lost), with an enemy tank when asked.
+  RecordingScreen* decided(GAME_TYPE kind, int outcome, GAME_PHASE phase = GPH_COMBAT,
+                           bool enemyLeft = true) {
+    auto game = twoLands(phase, ALIENS, kind);
+    if (enemyLeft) {
+      EXPECT_NE(Tools::PlaceUnit(*game, U_TANK, {5, 5}), nullptr);
+    }
+    delete game->scenario;
+    game->scenario = new DecidedScenario(game.get(), outcome == 1, outcome == 2);
+    newScreen();
+    screen->pGameData = game.release();
+    return screen;
+  }
+
+  VictoryFrontEnd fe;
+  std::optional<ScopedGameScreenHooks> mHooks;
+  int answered = 0;
+};
+
+TEST_F(GameScreenVictory, TheButtonsByKindOfGame) {
+  struct Case {
+    const char* what;
+    GAME_TYPE kind;
+    int outcome;
+    GAME_PHASE phase = GPH_COMBAT;
+    bool enemyLeft = true;
+    int answer = 4;
+    int mask;
+    int score = -1;
+    int result = 1;
+    std::vector<std::string> menus = {"single"};
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {.what = "hot seat, start of turn", .kind = GT_HOTSEAT, .outcome = 1,
+       .phase = GPH_SHOW_MOVEMENT, .mask = 0x25, .menus = {"hotseat"}},
+      {.what = "hot seat, during a turn", .kind = GT_HOTSEAT, .outcome = 2, .answer = 64,
+       .mask = 0x61, .result = 0, .menus = {}},
+      {.what = "scenario won", .kind = GT_SCENARIO, .outcome = 1, .mask = 0x35, .score = 42},
+      {.what = "training won", .kind = GT_TRAINING, .outcome = 1, .mask = 0x35},
+      {.what = "scenario lost", .kind = GT_SCENARIO, .outcome = 2, .mask = 0x27},
+      {.what = "deathmatch won, enemy left", .kind = GT_DEATHMATCH, .outcome = 1, .mask = 0x2D},
+      {.what = "deathmatch won, enemy gone", .kind = GT_DEATHMATCH, .outcome = 1,
+       .enemyLeft = false, .mask = 0x25},
+      {.what = "deathmatch lost", .kind = GT_DEATHMATCH, .outcome = 2, .mask = 0x27},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fe = VictoryFrontEnd{};
+    fe.answer = c.answer;
+    XGameMain::isExitingFromGame = 0;
+    RecordingScreen* s = decided(c.kind, c.outcome, c.phase, c.enemyLeft);
+    EXPECT_EQ(s->CheckForVictory(), c.result);
+    EXPECT_EQ(fe.masks, std::vector<int>{c.mask});
+    EXPECT_EQ(fe.wins, std::vector<bool>{c.outcome == 1});
+    EXPECT_EQ(fe.scores, std::vector<int>{c.score});
+    EXPECT_EQ(fe.menus, c.menus);
+    EXPECT_EQ(XGameMain::isExitingFromGame, c.result);
+    s->Invalidate();
+    screen = nullptr;
+  }
+}
+
+TEST_F(GameScreenVictory, HotSeatPlaysTheJingleOfTheOutcome) {
+  RecordingScreen* s = decided(GT_HOTSEAT, 2);
+  fe.answer = 64;
+  s->CheckForVictory();
+  EXPECT_EQ(s->sounds, std::vector<int>{609});
+}
+
+TEST_F(GameScreenVictory, FinishThemGoesOnUntilTheEnemyIsWipedOut) {
+  RecordingScreen* s = decided(GT_DEATHMATCH, 1);
+  fe.answer = 8;
+  EXPECT_EQ(s->CheckForVictory(), 0);
+  EXPECT_EQ(s->mFinishThem, 1);
+  EXPECT_EQ(XGameMain::isExitingFromGame, 0);
+  EXPECT_EQ(s->CheckForVictory(), 0);  // the tank still stands: no dialog
+  EXPECT_EQ(fe.masks.size(), 1u);
+  s->pGameData->all_units->Destroy();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) s->pGameData->logic_map->SetUnit(x, y, nullptr);
+  fe.answer = 4;
+  EXPECT_EQ(s->CheckForVictory(), 1);
+  EXPECT_EQ(fe.masks, (std::vector<int>{0x2D, 0x25}));
+}
+
+TEST_F(GameScreenVictory, PlayNextStartsTheFirstOpenScenarioOrSaysAllAreDone) {
+  RecordingScreen* s = decided(GT_SCENARIO, 1);
+  fe.answer = 16;
+  fe.next = "./scenarios/twinisles.scn";
+  EXPECT_EQ(s->CheckForVictory(), 1);
+  EXPECT_EQ(fe.started, "./scenarios/twinisles.scn");
+  EXPECT_TRUE(fe.menus.empty());
+  s->Invalidate();
+  screen = nullptr;
+
+  XGameMain::isExitingFromGame = 0;
+  fe = VictoryFrontEnd{};
+  fe.answer = 16;
+  s = decided(GT_TRAINING, 1);
+  EXPECT_EQ(s->CheckForVictory(), 1);
+  EXPECT_EQ(answered, 1);  // "warning_023"
+  EXPECT_TRUE(fe.started.empty());
+  EXPECT_EQ(fe.menus, std::vector<std::string>{"single"});
+}
+
+TEST_F(GameScreenVictory, AReplayAndAnUndecidedGameAskNothing) {
+  RecordingScreen* s = decided(GT_REPLAY, 1);
+  EXPECT_EQ(s->CheckForVictory(), 0);
+  s->Invalidate();
+  screen = nullptr;
+  s = decided(GT_SCENARIO, 0);
+  EXPECT_EQ(s->CheckForVictory(), 0);
+  EXPECT_TRUE(fe.masks.empty());
+  EXPECT_EQ(s->ExitFromGame(), 1);
+  EXPECT_EQ(s->ExitFromGame(), 0);  // the screen is being left already
+  EXPECT_EQ(fe.menus, std::vector<std::string>{"single"});
+}
+
+}  // namespace

@@ -1,0 +1,765 @@
+// The loopback lobby server.
+#include "lib/lobbyserver.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "online/base/onlinetime.h"
+#include "online/base/session.h"
+#include "online/net/protocol.h"
+#include "online/net/socket.h"
+
+namespace Tools {
+
+using Windows::BYTE;
+using Windows::XPacket;
+namespace Online = Windows::Online;
+
+namespace {
+
+// A stream over a connected descriptor: reads wait for each byte (the
+// socket's per-byte wait) and end at once when the server stops.
+class FdStream : public Windows::XStream {
+ public:
+  FdStream(int fd, int stopFd) : mFd(fd), mStopFd(stopFd) {}
+  // Waits for readable data (or the peer's close); false on stop or time-out.
+  bool Wait(int timeoutMs) {
+    pollfd p[2] = {{mFd, POLLIN, 0}, {mStopFd, POLLIN, 0}};
+    int r = 0;
+    do {
+      r = poll(p, 2, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && !(p[1].revents & POLLIN) && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
+  }
+  int Read(void* data, int size) override {
+    BYTE* out = static_cast<BYTE*>(data);
+    int done = 0;
+    while (done < size) {
+      if (!Wait(Windows::XSocket::ByteTimeout())) return 0;
+      const ssize_t n = recv(mFd, out + done, static_cast<size_t>(size - done), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return 0;
+      done += static_cast<int>(n);
+    }
+    return 1;
+  }
+  int Write(const void* data, int size) override {
+    const char* p = static_cast<const char*>(data);
+    int sent = 0;
+    while (sent < size) {
+      const ssize_t n = send(mFd, p + sent, static_cast<size_t>(size - sent), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return 0;
+      sent += static_cast<int>(n);
+    }
+    return 1;
+  }
+  int Seek(long, Windows::SEEK_MODE) override { return 0; }
+  int Flush() override { return 0; }
+  int Descriptor() const { return mFd; }
+
+ private:
+  int mFd;
+  int mStopFd;
+};
+
+// Collects what a packet writes.
+class ByteSink : public Windows::XStream {
+ public:
+  int Write(const void* data, int size) override {
+    const BYTE* p = static_cast<const BYTE*>(data);
+    bytes.insert(bytes.end(), p, p + size);
+    return 1;
+  }
+  int Read(void*, int) override { return 0; }
+  int Seek(long, Windows::SEEK_MODE) override { return 0; }
+  int Flush() override { return 0; }
+  std::vector<BYTE> bytes;
+};
+
+void PutWord(std::vector<BYTE>& out, int32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i)));
+}
+
+void Copy(char* field, size_t size, const std::string& text) {
+  std::snprintf(field, size, "%s", text.c_str());
+}
+
+bool ParseInt(const std::string& s, int32_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ParseHex(const std::string& s, std::vector<BYTE>* out) {
+  if (s.size() % 2) return false;
+  for (size_t i = 0; i < s.size(); i += 2) {
+    unsigned v = 0;
+    if (std::sscanf(s.substr(i, 2).c_str(), "%2x", &v) != 1) return false;
+    out->push_back(static_cast<BYTE>(v));
+  }
+  return true;
+}
+
+Windows::XTIME ServerNow() {
+  return Windows::XTime(Windows::Online::Now()).ToXTIME();
+}
+
+}  // namespace
+
+bool ParseHostility(const std::string& name, LobbyHostility* mode) {
+  static const std::pair<const char*, LobbyHostility> kModes[] = {
+      {"oversized", LobbyHostility::Oversized},
+      {"negative", LobbyHostility::Negative},
+      {"truncated", LobbyHostility::Truncated},
+      {"wrong", LobbyHostility::Wrong},
+      {"missing", LobbyHostility::Missing},
+      {"error-text", LobbyHostility::ErrorText},
+      {"error-bare", LobbyHostility::ErrorBare},
+      {"trickle", LobbyHostility::Trickle},
+      {"close", LobbyHostility::Close},
+      {"silence", LobbyHostility::Silence},
+      {"none", LobbyHostility::None}};
+  for (const auto& [n, m] : kModes)
+    if (name == n) {
+      *mode = m;
+      return true;
+    }
+  return false;
+}
+
+struct LobbyServer::Connection {
+  Connection(int fd, int stopFd) : stream(fd, stopFd) {}
+  FdStream stream;
+  std::string alias;
+  bool service = false;
+  bool closeAfter = false;
+};
+
+LobbyServer::LobbyServer() = default;
+
+LobbyServer::~LobbyServer() {
+  Stop();
+}
+
+bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  std::lock_guard<std::mutex> lock(mLock);
+  while (std::getline(lines, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& why) {
+      *error = "seed line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    // key=value pairs from index `from` on, through `set`.
+    auto pairs = [&](size_t from, auto set) {
+      for (size_t i = from; i < w.size(); ++i) {
+        const size_t eq = w[i].find('=');
+        if (eq == std::string::npos || !set(w[i].substr(0, eq), w[i].substr(eq + 1))) return false;
+      }
+      return true;
+    };
+    const std::string& what = w[0];
+    if ((what == "account" || what == "service") && w.size() >= 3) {
+      Account a;
+      a.password = w[2];
+      a.service = what == "service";
+      a.info.rank = Windows::RANK_CONSCRIPT;
+      Copy(a.account.name, sizeof(a.account.name), w[1]);
+      const bool ok = pairs(3, [&](const std::string& k, const std::string& v) {
+        int32_t n = 0;
+        if (k == "country") return Copy(a.account.country, sizeof(a.account.country), v), true;
+        if (k == "name") return Copy(a.account.name, sizeof(a.account.name), v), true;
+        if (k == "email") return Copy(a.account.email, sizeof(a.account.email), v), true;
+        if (!ParseInt(v, &n)) return false;
+        if (k == "score")
+          a.info.score = n;
+        else if (k == "rank")
+          a.info.rank = n;
+        else if (k == "wins")
+          a.info.wins = n;
+        else if (k == "losses")
+          a.info.losses = n;
+        else if (k == "position")
+          a.info.position = n;
+        else if (k == "status")
+          a.account.status = n;
+        else
+          return false;
+        return true;
+      });
+      if (!ok) return bad("bad account field");
+      mAccounts[w[1]] = a;
+    } else if ((what == "game" || what == "challenge") && w.size() >= 2) {
+      int32_t id = 0;
+      if (!ParseInt(w[1], &id)) return bad("bad id");
+      Windows::GAME_RECORD g;
+      Windows::CHALLENGE3_RECORD c;
+      g.game_id = c.challenge_id = static_cast<uint32_t>(id);
+      g.result1 = g.result2 = Windows::RESULT_PLAYING;
+      const bool ok = pairs(2, [&](const std::string& k, const std::string& v) {
+        int32_t n = 0;
+        if (k == "player1") return Copy(g.player1, 32, v), Copy(c.player1, 32, v), true;
+        if (k == "player2") return Copy(g.player2, 32, v), Copy(c.player2, 32, v), true;
+        if (k == "scenario") return Copy(g.scenario, 32, v), Copy(c.scenario, 32, v), true;
+        if (!ParseInt(v, &n)) return false;
+        if (k == "turns1")
+          g.turns1 = n;
+        else if (k == "turns2")
+          g.turns2 = n;
+        else if (k == "result1")
+          g.result1 = n;
+        else if (k == "result2")
+          g.result2 = n;
+        else
+          return false;
+        return true;
+      });
+      if (!ok) return bad("bad game or challenge field");
+      if (what == "game")
+        mGames[id] = g;
+      else
+        mChallenges.push_back(c);
+    } else if ((what == "turn" || what == "newgame") && w.size() >= 3) {
+      News n;
+      n.kind = what == "turn" ? Online::KIND_TURN : Online::KIND_NEW_GAME;
+      if (!ParseInt(w[2], &n.gameId)) return bad("bad game id");
+      if (w.size() > 3 && !ParseHex(w[3], &n.turn)) return bad("bad turn bytes");
+      mNews[w[1]].push_back(n);
+    } else if (what == "message" && w.size() >= 4) {
+      Windows::MESSAGE2_RECORD m;
+      Copy(m.peer, sizeof(m.peer), w[2]);
+      std::string body = w[3];
+      for (size_t i = 4; i < w.size(); ++i) body += " " + w[i];
+      Copy(m.text, sizeof(m.text), body);
+      mMessages[w[1]].push_back(m);
+    } else {
+      return bad("unknown statement '" + what + "'");
+    }
+  }
+  return true;
+}
+
+bool LobbyServer::Start(const Options& options, std::string* error) {
+  mOptions = options;
+  if (pipe2(mStopPipe, O_CLOEXEC) != 0) {
+    *error = "cannot make the stop pipe";
+    return false;
+  }
+  mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(static_cast<uint16_t>(options.port));
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int on = 1;
+  if (mListen >= 0) setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  socklen_t length = sizeof(where);
+  if (mListen < 0 || bind(mListen, reinterpret_cast<sockaddr*>(&where), sizeof(where)) != 0 ||
+      listen(mListen, 32) != 0 ||
+      getsockname(mListen, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+    *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+    Stop();
+    return false;
+  }
+  mPort = ntohs(where.sin_port);
+  mThread = std::thread([this] { Serve(); });
+  return true;
+}
+
+void LobbyServer::Stop() {
+  mStopping = true;
+  if (mStopPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(mStopPipe[1], &byte, 1);
+  }
+  Wait();
+  for (int* fd : {&mListen, &mStopPipe[0], &mStopPipe[1]}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void LobbyServer::Wait() {
+  if (mThread.joinable()) mThread.join();
+}
+
+void LobbyServer::Serve() {
+  std::vector<std::thread> handlers;
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(mOptions.lifetimeMs);
+  while (!mStopping) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd p[2] = {{mListen, POLLIN, 0}, {mStopPipe[0], POLLIN, 0}};
+    if (poll(p, 2, static_cast<int>(left)) <= 0 || (p[1].revents & POLLIN)) continue;
+    const int fd = accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    handlers.emplace_back([this, fd] {
+      Handle(fd);
+      close(fd);
+      std::lock_guard<std::mutex> lock(mLock);
+      ++mClosed;
+      mChanged.notify_all();
+    });
+  }
+  // Ends every connection still open.
+  mStopping = true;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(mStopPipe[1], &byte, 1);
+  for (std::thread& t : handlers) t.join();
+  std::fprintf(stderr, "lobby: stopped\n");
+}
+
+void LobbyServer::Handle(int fd) {
+  Connection c(fd, mStopPipe[0]);
+  bool loggedIn = false;
+  while (!mStopping) {
+    // A connection may stay idle as long as the server lives.
+    if (!c.stream.Wait(-1)) return;
+    char peek = 0;
+    if (recv(c.stream.Descriptor(), &peek, 1, MSG_PEEK) <= 0) return;  // the peer has closed
+    XPacket request;
+    if (!request.UnpackFromStream(&c.stream)) {
+      if (request.GetStatus() != -6) {
+        XPacket reply;
+        reply.PackText("Bad packet status.");
+        reply.SetStatus(-1);
+        reply.PackToStream(&c.stream);
+      }
+      std::fprintf(stderr, "lobby: connection ends (%s)\n", request.GetError());
+      return;
+    }
+    int32_t code = 0;
+    if (!loggedIn) {
+      code = 0;
+    } else if (!Online::TakeInt(request, code)) {
+      code = -1;
+    }
+    if (loggedIn) {
+      std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
+      std::lock_guard<std::mutex> lock(mLock);
+      mRequests.push_back(code);
+      mChanged.notify_all();
+    }
+    if (!Answer(c, code, request)) return;
+    loggedIn = loggedIn || !c.alias.empty();
+    if (c.closeAfter) return;
+  }
+}
+
+bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
+  XPacket reply;
+  auto refuse = [&](const char* text) {
+    reply.Clear();
+    reply.PackText(text);
+    reply.SetStatus(-1);
+  };
+  // Request 62 reads one acknowledgement after its reply.
+  bool conversation = false;
+  std::vector<News> news;
+  {
+    std::unique_lock<std::mutex> lock(mLock);
+    if (code == 0) {
+      int32_t version = 0, country = 0;
+      char name[256] = {}, password[256] = {};
+      if (!Online::TakeInt(request, version) || !Online::TakeText(request, name, sizeof(name)) ||
+          !Online::TakeText(request, password, sizeof(password)) ||
+          !Online::TakeInt(request, country) || version != Windows::GetProtocolVersion()) {
+        refuse("Bad login packet.");
+        c.closeAfter = true;
+      } else {
+        auto a = mAccounts.find(name);
+        if (a == mAccounts.end()) {
+          refuse(Online::USER_NOT_FOUND);
+          c.closeAfter = true;
+        } else if (a->second.password != password) {
+          refuse(Online::INVALID_PASSWORD);
+          c.closeAfter = true;
+        } else {
+          c.alias = name;
+          c.service = a->second.service;
+          Windows::PLAYER_LOGIN_INFO2 info = a->second.info;
+          info.server_time = ServerNow();
+          Online::PackRecord(reply, info);
+          std::fprintf(stderr, "lobby: login %s\n", name);
+        }
+      }
+      std::memset(password, 0, sizeof(password));
+    } else {
+      Account& me = mAccounts[c.alias];
+      switch (code) {
+        case Online::REQ_CREATE_ACCOUNT: {
+          char f[6][256] = {};
+          bool ok = c.service;
+          for (auto& field : f) ok = ok && Online::TakeText(request, field, sizeof(field));
+          if (!ok) {
+            refuse("Bad request.");
+          } else if (mAccounts.count(f[3]) || !f[3][0]) {
+            reply.PackInt(1);
+            Windows::MESSAGE_RECORD m;
+            Copy(m.text, sizeof(m.text), "This alias is taken.");
+            Online::PackRecord(reply, m);
+          } else {
+            Account a;
+            a.password = f[4];
+            a.info.rank = Windows::RANK_CONSCRIPT;
+            Copy(a.account.name, sizeof(a.account.name), f[0]);
+            Copy(a.account.email, sizeof(a.account.email), f[1]);
+            Copy(a.account.country, sizeof(a.account.country), f[2]);
+            mAccounts[f[3]] = a;
+            reply.PackInt(0);
+          }
+          break;
+        }
+        case Online::REQ_DELETE_ACCOUNT:
+          mAccounts.erase(c.alias);
+          c.closeAfter = true;
+          break;
+        case Online::REQ_SEND_TURN: {
+          int32_t id = 0, r1 = 0, r2 = 0;
+          std::vector<BYTE> turn;
+          if (!Online::TakeInt(request, id) || !Online::TakeData(request, turn) ||
+              !Online::TakeInt(request, r1) || !Online::TakeInt(request, r2)) {
+            refuse("Bad request.");
+            break;
+          }
+          auto g = mGames.find(id);
+          const bool first = g != mGames.end() && c.alias == g->second.player1;
+          const bool second = g != mGames.end() && c.alias == g->second.player2;
+          if (!first && !second) {
+            reply.PackInt(0);
+            reply.PackText("No such game.");
+            break;
+          }
+          Windows::GAME_RECORD& r = g->second;
+          (first ? r.turns1 : r.turns2) += 1;
+          (first ? r.last_turn1 : r.last_turn2) = ServerNow();
+          r.result1 = r1;
+          r.result2 = r2;
+          mNews[first ? r.player2 : r.player1].push_back(News{Online::KIND_TURN, id, turn});
+          reply.PackInt(1);
+          reply.PackText("Turn accepted.");
+          Online::PackRecord(reply, r);
+          break;
+        }
+        case Online::REQ_FETCH_TURNS:
+          news = std::move(mNews[c.alias]);
+          mNews.erase(c.alias);
+          conversation = true;
+          break;
+        case Online::REQ_CHALLENGES: {
+          std::vector<Windows::CHALLENGE3_RECORD> sent;
+          if (!Online::ReadRecordList(request, sent)) {
+            refuse("Bad request.");
+            break;
+          }
+          for (Windows::CHALLENGE3_RECORD& s : sent) {
+            bool found = false;
+            for (auto& held : mChallenges)
+              if (held.challenge_id == s.challenge_id &&
+                  s.pending != Windows::CHALLENGE3_RECORD::PENDING_NEW) {
+                held = s;
+                found = true;
+              }
+            if (!found) {
+              s.challenge_id = mNextChallenge++;
+              mChallenges.push_back(s);
+            }
+          }
+          std::vector<Windows::CHALLENGE3_RECORD> mine;
+          for (auto& held : mChallenges) {
+            held.pending = 0;
+            if (c.alias == held.player1 || c.alias == held.player2) mine.push_back(held);
+          }
+          reply.PackInt(static_cast<int32_t>(mine.size()));
+          for (const auto& m : mine) Online::PackRecord(reply, m);
+          break;
+        }
+        case Online::REQ_SET_ACCOUNT:
+          if (!Online::TakeRecord(request, me.account)) refuse("Bad request.");
+          break;
+        case Online::REQ_GET_ACCOUNT:
+          Online::PackRecord(reply, me.account);
+          break;
+        case Online::REQ_PLAYERS: {
+          reply.PackInt(static_cast<int32_t>(mAccounts.size()));
+          for (const auto& [alias, a] : mAccounts) {
+            Windows::PLAYER6_RECORD p;
+            Copy(p.alias, sizeof(p.alias), alias);
+            Copy(p.country, sizeof(p.country), a.account.country);
+            p.wins = a.info.wins;
+            p.rank = a.info.rank;
+            p.status = a.account.status;
+            Online::PackRecord(reply, p);
+          }
+          break;
+        }
+        case Online::REQ_RESTORE_PROFILE:
+          break;
+        case Online::REQ_BROKEN_GAMES:
+        case Online::REQ_FINISHED_GAMES: {
+          int32_t count = 0;
+          if (!Online::TakeInt(request, count) || count < 0 || count > request.GetCount()) {
+            refuse("Bad request.");
+            break;
+          }
+          for (int32_t i = 0, id = 0; i < count; ++i)
+            if (Online::TakeInt(request, id)) mReported[code].push_back(id);
+          break;
+        }
+        case Online::REQ_PLAYER_DETAILS: {
+          char alias[256] = {};
+          auto a = Online::TakeText(request, alias, sizeof(alias)) ? mAccounts.find(alias)
+                                                                   : mAccounts.end();
+          if (a == mAccounts.end()) {
+            refuse(Online::USER_NOT_FOUND);
+            break;
+          }
+          Windows::PLAYER_DETAILS_RECORD d;
+          Copy(d.alias, sizeof(d.alias), a->first);
+          Copy(d.name, sizeof(d.name), a->second.account.name);
+          Copy(d.country, sizeof(d.country), a->second.account.country);
+          d.score = a->second.info.score;
+          d.wins = a->second.info.wins;
+          d.losses = a->second.info.losses;
+          Online::PackRecord(reply, d);
+          break;
+        }
+        case Online::REQ_SEND_MESSAGE: {
+          Windows::MESSAGE2_RECORD m;
+          if (!Online::TakeRecord(request, m) || !mAccounts.count(m.peer)) {
+            refuse(Online::USER_NOT_FOUND);
+            break;
+          }
+          const std::string to = m.peer;
+          Copy(m.peer, sizeof(m.peer), c.alias);
+          mMessages[to].push_back(m);
+          break;
+        }
+        case Online::REQ_MESSAGES: {
+          const auto& list = mMessages[c.alias];
+          reply.PackInt(static_cast<int32_t>(list.size()));
+          for (const auto& m : list) Online::PackRecord(reply, m);
+          conversation = true;
+          break;
+        }
+        case Online::REQ_ACCOUNT_STATE: {
+          Windows::PLAYER_LOGIN_INFO2 info = me.info;
+          info.server_time = ServerNow();
+          Online::PackRecord(reply, info);
+          break;
+        }
+        default:
+          refuse("Unknown request.");
+          break;
+      }
+    }
+  }
+  // Sends one reply, spoiled when it is the one to spoil; false when the
+  // connection is to end.
+  auto send = [&](XPacket& packet) {
+    const LobbyHostility mode = mOptions.hostileCode == -1 || mOptions.hostileCode == code
+                                    ? mOptions.hostile
+                                    : LobbyHostility::None;
+    ByteSink sink;
+    switch (mode) {
+      case LobbyHostility::Oversized:
+      case LobbyHostility::Negative:
+        PutWord(sink.bytes, 1);
+        PutWord(sink.bytes, Windows::PT_DATA);
+        PutWord(sink.bytes, mode == LobbyHostility::Negative ? -5 : 0x7ffffff0);
+        break;
+      case LobbyHostility::Wrong: {
+        XPacket wrong;
+        for (int i = 0; i < packet.GetCount(); ++i) wrong.PackText("wrong");
+        wrong.PackToStream(&sink);
+        break;
+      }
+      case LobbyHostility::Missing: {
+        XPacket empty;
+        empty.PackToStream(&sink);
+        break;
+      }
+      case LobbyHostility::ErrorText:
+      case LobbyHostility::ErrorBare: {
+        XPacket error;
+        if (mode == LobbyHostility::ErrorText) error.PackText("The lobby is closed for repairs.");
+        error.SetStatus(-1);
+        error.PackToStream(&sink);
+        break;
+      }
+      case LobbyHostility::Silence:
+        break;
+      default:
+        packet.PackToStream(&sink);
+        break;
+    }
+    if (mode == LobbyHostility::Truncated || mode == LobbyHostility::Close)
+      sink.bytes.resize(sink.bytes.size() / 2);
+    if (mode == LobbyHostility::Trickle) {
+      for (BYTE b : sink.bytes) {
+        if (c.stream.Wait(mOptions.trickleMs) || mStopping) return false;  // peer gone
+        if (!c.stream.Write(&b, 1)) return false;
+      }
+    } else if (!sink.bytes.empty() &&
+               !c.stream.Write(sink.bytes.data(), static_cast<int>(sink.bytes.size()))) {
+      return false;
+    }
+    if (mode == LobbyHostility::Close) return false;
+    if (mode == LobbyHostility::Truncated || mode == LobbyHostility::Silence) {
+      // Waits until the peer closes or the server stops.
+      char sinkByte[256];
+      while (c.stream.Wait(-1) && recv(c.stream.Descriptor(), sinkByte, sizeof(sinkByte), 0) > 0) {
+      }
+      return false;
+    }
+    return mode == LobbyHostility::None || mode == LobbyHostility::Trickle;
+  };
+  if (code == Online::REQ_FETCH_TURNS) {
+    // One reply per piece of news, each acknowledged; then a reply of kind 0.
+    for (size_t i = 0; i <= news.size(); ++i) {
+      XPacket r;
+      if (i == news.size()) {
+        r.PackInt(0);
+      } else {
+        const News& n = news[i];
+        r.PackInt(n.kind);
+        r.PackInt(n.gameId);
+        Windows::GAME_RECORD g;
+        {
+          std::lock_guard<std::mutex> lock(mLock);
+          auto found = mGames.find(n.gameId);
+          if (found != mGames.end()) g = found->second;
+        }
+        g.game_id = static_cast<uint32_t>(n.gameId);
+        if (n.kind == Online::KIND_NEW_GAME) {
+          const BYTE countries[] = {'c', 'l'};
+          r.PackData(Windows::PT_DATA, countries, sizeof(countries));
+          r.PackData(Windows::PT_DATA, nullptr, 0);
+        }
+        r.PackData(Windows::PT_DATA, n.turn.data(), static_cast<int>(n.turn.size()));
+        Online::PackRecord(r, g);
+      }
+      if (!send(r)) return false;
+      if (i == news.size()) break;
+      XPacket ack;
+      if (!c.stream.Wait(-1) || !ack.UnpackFromStream(&c.stream)) return false;
+      int32_t value = -1;
+      Online::TakeInt(ack, value);
+      std::fprintf(stderr, "lobby: acknowledgement %d\n", value);
+      std::lock_guard<std::mutex> lock(mLock);
+      mAcks.push_back(value);
+    }
+    return true;
+  }
+  if (!send(reply)) return false;
+  if (conversation) {
+    XPacket ack;
+    if (!c.stream.Wait(-1) || !ack.UnpackFromStream(&c.stream)) return false;
+    {
+      int32_t value = -1;
+      Online::TakeInt(ack, value);
+      std::lock_guard<std::mutex> lock(mLock);
+      mAcks.push_back(value);
+      mMessages.erase(c.alias);
+    }
+    XPacket done;
+    return send(done);
+  }
+  return true;
+}
+
+std::vector<int> LobbyServer::Requests() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mRequests;
+}
+
+void LobbyServer::ClearRequests() {
+  std::lock_guard<std::mutex> lock(mLock);
+  mRequests.clear();
+}
+
+std::vector<int> LobbyServer::Acknowledgements() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mAcks;
+}
+
+int LobbyServer::ClosedConnections() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mClosed;
+}
+
+bool LobbyServer::WaitClosedConnections(int count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return mClosed >= count; });
+}
+
+bool LobbyServer::WaitForRequest(int code, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return std::find(mRequests.begin(), mRequests.end(), code) != mRequests.end();
+  });
+}
+
+void LobbyServer::SetAccount(const std::string& alias, const Account& account) {
+  std::lock_guard<std::mutex> lock(mLock);
+  mAccounts[alias] = account;
+}
+
+bool LobbyServer::GetAccount(const std::string& alias, Account* account) {
+  std::lock_guard<std::mutex> lock(mLock);
+  auto a = mAccounts.find(alias);
+  if (a == mAccounts.end()) return false;
+  *account = a->second;
+  return true;
+}
+
+void LobbyServer::SetGame(const Windows::GAME_RECORD& record) {
+  std::lock_guard<std::mutex> lock(mLock);
+  mGames[static_cast<int32_t>(record.game_id)] = record;
+}
+
+bool LobbyServer::GetGame(int32_t gameId, Windows::GAME_RECORD* record) {
+  std::lock_guard<std::mutex> lock(mLock);
+  auto g = mGames.find(gameId);
+  if (g == mGames.end()) return false;
+  *record = g->second;
+  return true;
+}
+
+std::vector<int32_t> LobbyServer::ReportedGames(int code) {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mReported[code];
+}
+
+std::vector<Windows::CHALLENGE3_RECORD> LobbyServer::Challenges() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mChallenges;
+}
+
+}  // namespace Tools

@@ -1,0 +1,134 @@
+// A loopback lobby server for tests and `tessarch-tool lobby`: speaks the
+// lobby protocol on 127.0.0.1, keeps accounts, games, challenges and
+// messages in memory from a plain-text seed, serves each connection on a
+// thread of its own, and can answer with hostile replies. Passwords are never logged.
+//
+// Seed, one statement a line ("#" starts a comment):
+//   account ALIAS PASSWORD key=value...   score rank wins losses position
+//                                         status country name email
+//   service ALIAS PASSWORD                the service account (request 12)
+//   game ID key=value...                  player1 player2 scenario turns1
+//                                         turns2 result1 result2
+//   turn ALIAS GAME [HEX]                 a kind-1 reply waiting for ALIAS
+//   newgame ALIAS GAME                    a kind-2 reply waiting for ALIAS
+//   challenge ID key=value...             player1 player2 scenario
+//   message TO FROM TEXT...               a message waiting for TO
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/records/records.h"
+#include "rules/data/packet.h"
+
+namespace Tools {
+
+// How the server spoils the replies it is told to spoil.
+enum class LobbyHostility {
+  None,
+  Oversized,  // an item size far above the packet caps
+  Negative,   // a negative item size
+  Truncated,  // half the reply, then silence
+  Wrong,      // every item a string
+  Missing,    // status 0 without items
+  ErrorText,  // status -1 with a text
+  ErrorBare,  // status -1 without items
+  Trickle,    // the whole reply, one byte per interval
+  Close,      // half the reply, then the connection closes
+  Silence,    // no reply; waits until the peer closes
+};
+// The names taken by --hostile: oversized negative truncated wrong missing
+// error-text error-bare trickle close silence.
+bool ParseHostility(const std::string& name, LobbyHostility* mode);
+
+class LobbyServer {
+ public:
+  struct Options {
+    int port = 0;
+    LobbyHostility hostile = LobbyHostility::None;
+    // Which reply is spoiled: 0 the login, a request code, -1 every reply.
+    int hostileCode = -1;
+    int trickleMs = 20;
+    // The server ends by itself after this long.
+    int lifetimeMs = 5 * 60 * 1000;
+  };
+
+  LobbyServer();
+  ~LobbyServer();
+  LobbyServer(const LobbyServer&) = delete;
+  LobbyServer& operator=(const LobbyServer&) = delete;
+
+  // Adds the seed's statements; false with the line named in *error.
+  bool LoadSeed(const std::string& text, std::string* error);
+  // Binds 127.0.0.1 and starts serving; false with the reason.
+  bool Start(const Options& options, std::string* error);
+  int Port() const { return mPort; }
+  // Ends serving (also a connection in progress) and waits for it.
+  void Stop();
+  // Waits until the server has ended by itself or was stopped.
+  void Wait();
+
+  // What happened, for tests: every request code received after a login,
+  // in order, and the number of connections that have ended.
+  std::vector<int> Requests();
+  int ClosedConnections();
+  // The acknowledgements received in the 43 and 62 conversations, in order.
+  std::vector<int> Acknowledgements();
+  // Waits (up to timeoutMs) until `count` connections have ended.
+  bool WaitClosedConnections(int count, int timeoutMs);
+  void ClearRequests();
+  // Waits (up to timeoutMs) until a request with the code has arrived.
+  bool WaitForRequest(int code, int timeoutMs);
+
+  // State, for tests (copies under the lock).
+  struct Account {
+    std::string password;
+    bool service = false;
+    Windows::PLAYER_LOGIN_INFO2 info;
+    Windows::ACCOUNT_RECORD account;
+  };
+  struct News {
+    int32_t kind = 1;
+    int32_t gameId = 0;
+    std::vector<Windows::BYTE> turn;
+  };
+  void SetAccount(const std::string& alias, const Account& account);
+  bool GetAccount(const std::string& alias, Account* account);
+  void SetGame(const Windows::GAME_RECORD& record);
+  bool GetGame(int32_t gameId, Windows::GAME_RECORD* record);
+  std::vector<int32_t> ReportedGames(int code);
+  std::vector<Windows::CHALLENGE3_RECORD> Challenges();
+
+ private:
+  struct Connection;
+  void Serve();
+  void Handle(int fd);
+  bool Answer(Connection& c, int code, Windows::XPacket& request);
+
+  Options mOptions;
+  int mListen = -1;
+  int mStopPipe[2] = {-1, -1};
+  int mPort = 0;
+  std::thread mThread;
+  std::atomic<bool> mStopping{false};
+
+  std::mutex mLock;
+  std::condition_variable mChanged;
+  std::map<std::string, Account> mAccounts;
+  std::map<int32_t, Windows::GAME_RECORD> mGames;
+  std::map<std::string, std::vector<News>> mNews;
+  std::map<std::string, std::vector<Windows::MESSAGE2_RECORD>> mMessages;
+  std::vector<Windows::CHALLENGE3_RECORD> mChallenges;
+  std::map<int, std::vector<int32_t>> mReported;
+  std::vector<int> mRequests;
+  std::vector<int> mAcks;
+  int mClosed = 0;
+  uint32_t mNextChallenge = 1000;
+};
+
+}  // namespace Tools
