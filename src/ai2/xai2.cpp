@@ -92,6 +92,7 @@ void XAI2::MakeMove() {
 
   GoToNextPhase(GPH_DISCLOSE);
   PurchaseUnits();
+  pManager->ResetMembershipMemory();
 
   GoToNextPhase(GPH_END_TURN);
   XSmartLog::WriteError("AI has made move");

@@ -72,5 +72,37 @@ TEST_F(Ai2CombatSoak, ThirtyTurnsASideStayClean) {
   }
 }
 
+// Each side's computer player saved, destroyed, rebuilt and loaded after
+// every turn plays the game that never stopped: the same turns, byte for
+// byte.
+TEST_F(Ai2CombatSoak, AGameReloadedAfterEveryTurnIsTheGameThatNeverStopped) {
+  struct Case {
+    uint64_t seed;
+    bool transports = false;
+  };
+  for (const Case c : {Case{.seed = 1}, Case{.seed = 2}, Case{.seed = 3, .transports = true}}) {
+    Tools::SelfPlayParams p;
+    p.map.width = p.map.height = 32;
+    p.map.countries = 6;
+    p.map.seed = c.seed;
+    p.units = 8;
+    p.transports = c.transports;
+    Tools::SelfPlayReport reports[2];
+    for (int reloadEvery : {0, 1}) {
+      Tools::SelfPlayGame game;
+      std::string error;
+      ASSERT_TRUE(Tools::BuildSelfPlayGame(p, &game, &error)) << error;
+      Tools::SelfPlayOptions options;
+      options.reloadEvery = reloadEvery;
+      Tools::RunSelfPlay(game, 20, &reports[reloadEvery], {}, options);
+    }
+    EXPECT_EQ(reports[1].reloads, 40) << c.seed;
+    EXPECT_EQ(reports[1].diverged, 0) << c.seed;
+    EXPECT_EQ(reports[1].turns.size(), reports[0].turns.size()) << c.seed;
+    EXPECT_EQ(reports[1].commandsByType, reports[0].commandsByType) << c.seed;
+    EXPECT_EQ(reports[1].digest, reports[0].digest) << c.seed;
+  }
+}
+
 }  // namespace
 }  // namespace ai2test

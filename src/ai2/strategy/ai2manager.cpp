@@ -173,6 +173,11 @@ void ai2Manager::Proceed() {
   RememberMembers();
 }
 
+void ai2Manager::ResetMembershipMemory() {
+  unitPlans.clear();
+  RememberMembers();
+}
+
 void ai2Manager::RememberMembers() {
   for (const ai2Plan* plan : plans)
     for (const XUnit* u : plan->GetMyUnits()) unitPlans[u->id] = plan->GetID();
@@ -214,6 +219,7 @@ bool ai2Manager::Save(XStream& stream) const {
 
 bool ai2Manager::Load(XStream& stream, const char** error) {
   Clear();
+  unitPlans.clear();
   const auto fail = [&](const char* why) {
     if (error) *error = why;
     Clear();
@@ -233,7 +239,7 @@ bool ai2Manager::Load(XStream& stream, const char** error) {
     plans.push_back(plan);
     if (!plan->Load(stream, error)) return fail(error ? *error : "a plan cannot be read");
   }
-  RememberMembers();
+  ResetMembershipMemory();
   return true;
 }
 

@@ -38,6 +38,11 @@ class ai2Manager {
   // units and money, builds the plans' movement tables, distributes
   // transports when they are used and decides invasion permission.
   void Proceed();
+  // The memory of membership becomes exactly the own members of the plans as
+  // they stand, which is what the saved block holds. Called at the end of
+  // the side's turn and on load, so a game saved and loaded between turns
+  // goes on as one that never stopped.
+  void ResetMembershipMemory();
   // Debug lines and thoughts of the plans; nothing in a simulation.
   void ShowInfo() const;
 

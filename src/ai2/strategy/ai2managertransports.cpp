@@ -120,6 +120,11 @@ struct TransportMarket {
   AI_UNIT_KIND kind = UK_NTRANSP;
   std::vector<const XCountry*> countries;
   std::vector<double> rating;  // country x plan
+  // The rating was worked out in this pass. One at or below 0.01 is not
+  // worked out again, and a plan's gain falls once it has bought: such a
+  // rating, left from an earlier pass, would buy a transport nobody boards
+  // and again in every pass, each time giving up planned units for it.
+  std::vector<char> rated;
   std::vector<char> done;
   std::vector<Offer> offers;
 };
@@ -183,6 +188,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
     for (TransportMarket& m : markets) {
       const int price = pTyper->GetValue(m.kind);
       m.offers.assign(m.countries.size(), Offer{});
+      m.rated.assign(m.rating.size(), 0);
       for (size_t i = 0; i < m.countries.size(); ++i) {
         const XCountry* c = m.countries[i];
         Offer& offer = m.offers[i];
@@ -232,6 +238,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
           for (size_t j = 0; j < P; ++j) {
             double& rating = m.rating[i * P + j];
             if (rating <= 0.01) continue;
+            m.rated[i * P + j] = 1;
             std::unique_ptr<ai2MyVirtualUnit> trial(
                 factory.CreateMyVirtualUnit(m.kind, c, phase, nTurn));
             DisableBusyHexes(trial.get());
@@ -279,7 +286,7 @@ void ai2Manager::DistributeNewTransports(int nTurn, AI2_MONEY_PHASE phase) {
       for (size_t i = 0; i < m.countries.size(); ++i) {
         if (m.done[i]) continue;
         for (size_t j = 0; j < P; ++j)
-          if (m.rating[i * P + j] > best) {
+          if (m.rated[i * P + j] && m.rating[i * P + j] > best) {
             best = m.rating[i * P + j];
             market = &m;
             at = i;
