@@ -1,7 +1,9 @@
-// The help book and the bottom strip drawn on the display's OpenGL (llvmpipe
-// under Xvfb): the two backgrounds, the chapter menu with its highlighted
-// entry and labels, the demo help text in its list; the strip's text at the
-// bottom left and its link at the bottom right.
+// The help book, the bottom strip, the game screen's help line and the chat
+// box drawn on the display's OpenGL (llvmpipe under Xvfb): the book's two
+// backgrounds, the chapter menu with its highlighted entry and labels, the
+// demo help text in its list; the strip's text at the bottom left and its
+// link at the bottom right; the help line's demo text above the bottom edge;
+// the chat box with its title and typed text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,9 +13,16 @@
 #include "frontend/controls/copyright.h"
 #include "frontend/controls/universalmenu.h"
 #include "frontend/panels/helpbook.h"
+#include "gamescreen/gamemain.h"
+#include "gamescreen_fixture.h"
 #include "gltoolkit_env.h"
+#include "lib/gamebuilder.h"
+#include "rules/data/hooks.h"
 #include "ui/controls/button.h"
+#include "ui/controls/editctrl.h"
 #include "ui/controls/textctrl.h"
+#include "ui/dialogs/dialogbox.h"
+#include "ui/dialogs/helpmessage.h"
 
 namespace {
 
@@ -34,11 +43,11 @@ int reddish(int x0, int y0, int x1, int y1, int threshold) {
   return n;
 }
 
-// Pixels in [x0, x1) x [y0, y1) darker than the backgrounds.
-int dark(int x0, int y0, int x1, int y1) {
+// Pixels in [x0, x1) x [y0, y1) whose red is below the threshold.
+int dark(int x0, int y0, int x1, int y1, int threshold = 0x60) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += rgb(x, y)[0] < 0x60 ? 1 : 0;
+    for (int x = x0; x < x1; ++x) n += rgb(x, y)[0] < threshold ? 1 : 0;
   return n;
 }
 
@@ -137,6 +146,47 @@ TEST_F(GlBook, TheStripRunsAlongTheBottomEdge) {
   EXPECT_GT(reddish(kSize - 4 - width, kSize - 13, kSize - 4, kSize, 0x80), 20);
   EXPECT_EQ(reddish(0, kSize - 40, kSize, kSize - 14, 0x20), 0);
   EXPECT_EQ(reddish(kSize - 3, kSize - 13, kSize, kSize, 0x20), 0);
+}
+
+TEST_F(GlBook, TheHelpLineAndTheChatBoxOnTheGameScreen) {
+  start();
+  image("Message_small.tga", "size 490 240\nrect 0 0 490 240 FFB37C81\n");
+  image("8024.tga", "size 256 32\nrect 0 0 256 32 FF87FAF3\n");
+  RulesHooks rules;
+  provideGameScreenHooks(rules);
+  ScopedRulesHooks rulesHooks(std::move(rules));
+  std::string error;
+  auto game = Tools::GameBuilder()
+                  .TextMap(gamescreentest::kTwoLands)
+                  .Type(GT_ONLINE)
+                  .Phase(GPH_COMBAT)
+                  .Build(&error);
+  ASSERT_TRUE(game) << error;
+  auto* screen = new XGameMain;
+  mMain = screen;
+  screen->pGameData = game.release();
+  screen->UpdateHelpMessage();
+  XHelpMessageCtrl* line = screen->mHelpLine;
+  ASSERT_FALSE(line->mMessages.empty());
+  EXPECT_EQ(line->mLeft, 8);
+  EXPECT_EQ(line->mBottom, kSize - 8);
+  draw(line, "help_line");
+  SCOPED_TRACE(mSaved);
+  // Yellow letters in the line's rows, nothing below it.
+  EXPECT_GT(reddish(8, line->mTop, kSize - 300, line->mBottom, 0xC0), 30);
+  EXPECT_EQ(reddish(0, kSize - 7, kSize, kSize, 0x20), 0);
+
+  // The chat box as the screen builds it, with a line typed.
+  XPtr<XInputBox> box(new XInputBox(XWin::GetString("send_message")));
+  box->mInput->InsertText("Meet me at the river");
+  draw(box.get(), "chat_box");
+  const int left = box->mLeft, top = box->mTop;
+  EXPECT_EQ(rgb(left + 5, top + 100), (Rgb{0xB3, 0x7C, 0x81}));  // the frame
+  EXPECT_EQ(rgb(left + 70, top - 8), (Rgb{0x87, 0xFA, 0xF3}));   // the title tab
+  // The typed words and the title in dark letters.
+  EXPECT_GT(dark(left + 60, top + 25, left + 60 + 380, top + 25 + 30, 0x40), 20);
+  EXPECT_GT(dark(left + 70, top, left + 70 + 350, top + 14, 0x40), 10);
+  box->Invalidate();
 }
 
 }  // namespace
