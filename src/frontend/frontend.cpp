@@ -9,6 +9,7 @@
 #include "frontend/mission.h"
 #include "frontend/panels/combatspeedctrl.h"
 #include "frontend/panels/countryctrl.h"
+#include "frontend/panels/helpbook.h"
 #include "frontend/panels/passengers.h"
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/selectunitctrl.h"
@@ -141,6 +142,10 @@ int XFrontEnd::ShowPassengers(XWin* panel, XUnit* transport, XPOS hex) {
 
 int XFrontEnd::RunUnitCard(UNIT_TYPE type) {
   return (new XUnitCardCtrl(type, true))->DoModal(true);
+}
+
+int XFrontEnd::RunHelp() {
+  return (new XHelpCtrl("help.txt", TEXT_PROC_FILE))->DoModal(true);
 }
 
 // ---- The unit purchase panel.

@@ -34,6 +34,8 @@ class XFrontEnd : public XFrontEndSeam {
 
   // ---- The unit card (XUnitCardCtrl in dialog form), modal.
   int RunUnitCard(UNIT_TYPE type) override;
+  // ---- The help book (XHelpCtrl) on the file "help.txt", modal.
+  int RunHelp() override;
 
   // ---- The unit purchase panel (XSelectNewUnitCtrl); a control of any
   // other kind gets the inert answers.

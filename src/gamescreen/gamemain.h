@@ -231,6 +231,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int onMainMenu();
 
   // ---- Help line, statistics, chat and sounds.
+  // The help line's text keys for the phase, the selection and the chosen
+  // country, in the order they are shown.
+  std::vector<const char*> HelpLineKeys();
   void UpdateHelpMessage();
   int onHelp();
   int onStats();

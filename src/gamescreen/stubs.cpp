@@ -16,16 +16,9 @@ int notYet(const char* name) {
 }  // namespace
 
 // ---- Help line, statistics, chat and sounds.
-void XGameMain::UpdateHelpMessage() {}
-int XGameMain::onHelp() {
-  return notYet("onHelp");
-}
 int XGameMain::onStats() {
   return notYet("onStats");
 }
 void XGameMain::UpdateForcesStats() {}
-int XGameMain::onSendMessage() {
-  return notYet("onSendMessage");
-}
 
 }  // namespace Windows

@@ -16,6 +16,7 @@
 #include "dialog_env.h"
 #include "engine/base/timer.h"
 #include "gamescreen/gamemain.h"
+#include "gamescreen/seams/hooks.h"
 #include "lib/gamebuilder.h"
 #include "platform/settings/profile.h"
 #include "recording_view.h"
@@ -95,6 +96,14 @@ class GameScreenTest : public dialogtest::DialogTest {
     fs::current_path(mOldDir);
     fs::remove_all(mDir);
     DialogTest::TearDown();
+    mFrontEndHooks.reset();
+  }
+
+  // The game screen asks the given front end for the rest of the test.
+  void useFrontEnd(XFrontEndSeam* fe) {
+    GameScreenHooks hooks;
+    hooks.frontEnd = [fe]() -> XFrontEndSeam* { return fe; };
+    mFrontEndHooks.emplace(std::move(hooks));
   }
 
   RecordingScreen* newScreen() {
@@ -119,6 +128,7 @@ class GameScreenTest : public dialogtest::DialogTest {
   RecordingScreen* screen = nullptr;
   std::optional<ScopedRulesHooks> mRules;
   fs::path mDir, mOldDir;
+  std::optional<ScopedGameScreenHooks> mFrontEndHooks;
 };
 
 }  // namespace gamescreentest

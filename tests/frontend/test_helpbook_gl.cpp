@@ -1,0 +1,192 @@
+// The help book, the bottom strip, the game screen's help line and the chat
+// box drawn on the display's OpenGL (llvmpipe under Xvfb): the book's two
+// backgrounds, the chapter menu with its highlighted entry and labels, the
+// demo help text in its list; the strip's text at the bottom left and its
+// link at the bottom right; the help line's demo text above the bottom edge;
+// the chat box with its title and typed text.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "frontend/controls/copyright.h"
+#include "frontend/controls/universalmenu.h"
+#include "frontend/panels/helpbook.h"
+#include "gamescreen/gamemain.h"
+#include "gamescreen_fixture.h"
+#include "gltoolkit_env.h"
+#include "lib/gamebuilder.h"
+#include "rules/data/hooks.h"
+#include "ui/controls/button.h"
+#include "ui/controls/editctrl.h"
+#include "ui/controls/textctrl.h"
+#include "ui/dialogs/dialogbox.h"
+#include "ui/dialogs/helpmessage.h"
+
+namespace {
+
+using namespace Windows;
+using GlHelpBook = gltoolkit::GlToolkitTest<640>;
+using Rgb = std::array<int, 3>;
+
+Rgb rgb(int x, int y) {
+  const std::array<uint8_t, 4> p = testsupport::readPixel(x, GlHelpBook::kSize - 1 - y);
+  return Rgb{p[0], p[1], p[2]};
+}
+
+// Pixels in [x0, x1) x [y0, y1) whose red is above the threshold.
+int reddish(int x0, int y0, int x1, int y1, int threshold) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += rgb(x, y)[0] > threshold ? 1 : 0;
+  return n;
+}
+
+// Pixels in [x0, x1) x [y0, y1) whose red is below the threshold.
+int dark(int x0, int y0, int x1, int y1, int threshold = 0x60) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += rgb(x, y)[0] < threshold ? 1 : 0;
+  return n;
+}
+
+class GlBook : public GlHelpBook {
+ protected:
+  // Loose data files are looked up by their lower-case names.
+  void image(std::string name, const std::string& description) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    writeImage(name, description);
+  }
+  void start() {
+    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+    image("Help_background_left.tga", "size 512 512\nrect 0 0 512 512 FFDFBC56\n");
+    image("Help_background_right.tga", "size 256 512\nrect 0 0 256 512 FFD9B65A\n");
+    for (const char* b : {"button_200x30", "button_120x32"})
+      for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"}) {
+        const std::string colour = std::string(state) == "focused" ? "FF96213D" : "FF3A2E22";
+        const int w = std::atoi(b + 7), h = std::atoi(b + 11);
+        image(std::string(b) + "_" + state + ".tga",
+              "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 1 1 " +
+                  std::to_string(w - 1) + " " + std::to_string(h - 1) + " " + colour + "\n");
+      }
+    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+    mCache = std::make_unique<enResourceManager>(mFiles.get());
+    setEngineResources(mCache.get());
+    XWin::Init();
+    XWin::LoadTextTables(UI_DEMO_LOCAL);
+    XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
+  }
+  void draw(XWin* w, const char* name) {
+    mDevice.apiBeginScene();
+    mDevice.apiClear();
+    w->onDraw();
+    mRenderer.apiDrawScene(0);
+    mDevice.device()->EndScene();
+    mSaved = testsupport::saveFrame(name, kSize, kSize);
+  }
+  void TearDown() override {
+    XWin::text_hash_table.Clear();
+    GlHelpBook::TearDown();
+  }
+  std::string mSaved;
+};
+
+TEST_F(GlBook, TheBookShowsItsChaptersBesideTheDemoHelpText) {
+  start();
+  auto* book =
+      new XHelpCtrl((std::string(TESSARCH_RESOURCES_DIR) + "/help.txt").c_str(), TEXT_PROC_FILE);
+  mMain = book;
+  ASSERT_EQ(book->mLeft, (640 - 768) / 2 - 20);
+  ASSERT_EQ(book->mTop, (640 - 512) / 2);
+  // The frame is narrower than the book: its left edge moves onto the frame,
+  // which then shows all but the last 128 columns.
+  book->MoveTo(0, book->mTop);
+  // The menu has the focus: its first entry is highlighted.
+  book->mMenu->onGetFocus();
+  draw(book, "help_book");
+  SCOPED_TRACE(mSaved);
+  const int left = book->mLeft, top = book->mTop;
+  EXPECT_EQ(rgb(left + 200, top + 20), (Rgb{0xDF, 0xBC, 0x56}));  // left background
+  EXPECT_EQ(rgb(left + 600, top + 20), (Rgb{0xD9, 0xB6, 0x5A}));  // right background
+  // The entries stacked from (22, 80): the first highlighted, the others not.
+  EXPECT_EQ(rgb(left + 22 + 3, top + 80 + 3), (Rgb{0x96, 0x21, 0x3D}));
+  for (int n = 1; n < 4; ++n)
+    EXPECT_EQ(rgb(left + 22 + 3, top + 80 + 30 * n + 3), (Rgb{0x3A, 0x2E, 0x22})) << n;
+  // Each entry carries its label in the menu colour.
+  for (int n = 0; n < 4; ++n)
+    EXPECT_GT(reddish(left + 22 + 40, top + 80 + 30 * n + 8, left + 22 + 160,
+                      top + 80 + 30 * n + 26, 0xC0),
+              10)
+        << n;
+  // The chapter "Controls" is written in dark letters in the list at (234, 80).
+  EXPECT_GT(dark(left + 234, top + 80, left + 234 + 387, top + 80 + 100), 100);
+  // The OK button at (370, 410).
+  EXPECT_EQ(rgb(left + 370 + 5, top + 410 + 5), (Rgb{0x3A, 0x2E, 0x22}));
+
+  // The rules chapter after choosing the second entry.
+  book->mMenu->MoveSelection(1);
+  book->mMenu->onItemSelected(book->mMenu->mSelectedItem);
+  draw(book, "help_book_rules");
+  EXPECT_EQ(rgb(left + 22 + 3, top + 110 + 3), (Rgb{0x96, 0x21, 0x3D}));
+  EXPECT_GT(dark(left + 234, top + 80, left + 234 + 387, top + 80 + 100), 100);
+}
+
+TEST_F(GlBook, TheStripRunsAlongTheBottomEdge) {
+  start();
+  auto* strip = new XCopyright;
+  mMain = strip;
+  draw(strip, "copyright_strip");
+  SCOPED_TRACE(mSaved);
+  const int width = strip->mLink->GetTextWidth();
+  ASSERT_GT(width, 20);
+  // The text at the left, the demo site 4 pixels from the right edge, both
+  // within the last 13 rows; nothing above them.
+  EXPECT_GT(reddish(4, kSize - 13, 200, kSize, 0x80), 20);
+  EXPECT_GT(reddish(kSize - 4 - width, kSize - 13, kSize - 4, kSize, 0x80), 20);
+  EXPECT_EQ(reddish(0, kSize - 40, kSize, kSize - 14, 0x20), 0);
+  EXPECT_EQ(reddish(kSize - 3, kSize - 13, kSize, kSize, 0x20), 0);
+}
+
+TEST_F(GlBook, TheHelpLineAndTheChatBoxOnTheGameScreen) {
+  start();
+  image("Message_small.tga", "size 490 240\nrect 0 0 490 240 FFB37C81\n");
+  image("8024.tga", "size 256 32\nrect 0 0 256 32 FF87FAF3\n");
+  RulesHooks rules;
+  provideGameScreenHooks(rules);
+  ScopedRulesHooks rulesHooks(std::move(rules));
+  std::string error;
+  auto game = Tools::GameBuilder()
+                  .TextMap(gamescreentest::kTwoLands)
+                  .Type(GT_ONLINE)
+                  .Phase(GPH_COMBAT)
+                  .Build(&error);
+  ASSERT_TRUE(game) << error;
+  auto* screen = new XGameMain;
+  mMain = screen;
+  screen->pGameData = game.release();
+  screen->UpdateHelpMessage();
+  XHelpMessageCtrl* line = screen->mHelpLine;
+  ASSERT_FALSE(line->mMessages.empty());
+  EXPECT_EQ(line->mLeft, 8);
+  EXPECT_EQ(line->mBottom, kSize - 8);
+  draw(line, "help_line");
+  SCOPED_TRACE(mSaved);
+  // Yellow letters in the line's rows, nothing below it.
+  EXPECT_GT(reddish(8, line->mTop, kSize - 300, line->mBottom, 0xC0), 30);
+  EXPECT_EQ(reddish(0, kSize - 7, kSize, kSize, 0x20), 0);
+
+  // The chat box as the screen builds it, with a line typed.
+  XPtr<XInputBox> box(new XInputBox(XWin::GetString("send_message")));
+  box->mInput->InsertText("Meet me at the river");
+  draw(box.get(), "chat_box");
+  const int left = box->mLeft, top = box->mTop;
+  EXPECT_EQ(rgb(left + 5, top + 100), (Rgb{0xB3, 0x7C, 0x81}));  // the frame
+  EXPECT_EQ(rgb(left + 70, top - 8), (Rgb{0x87, 0xFA, 0xF3}));   // the title tab
+  // The typed words and the title in dark letters.
+  EXPECT_GT(dark(left + 60, top + 25, left + 60 + 380, top + 25 + 30, 0x40), 20);
+  EXPECT_GT(dark(left + 70, top, left + 70 + 350, top + 14, 0x40), 10);
+  box->Invalidate();
+}
+
+}  // namespace
