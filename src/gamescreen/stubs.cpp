@@ -20,9 +20,6 @@ void XGameMain::UpdateHelpMessage() {}
 int XGameMain::onHelp() {
   return notYet("onHelp");
 }
-int XGameMain::onStats() {
-  return notYet("onStats");
-}
 void XGameMain::UpdateForcesStats() {}
 int XGameMain::onSendMessage() {
   return notYet("onSendMessage");
