@@ -76,8 +76,12 @@ void XUnitCardCtrl::SetUnit(UNIT_TYPE type) {
   mModel = effectsFactory()->apiAddEffect(EN_EFFECT_TYPE{static_cast<int32_t>(row->model_id)},
                                           nullptr, nullptr);
   if (!mModel) return;
-  mModel->setLocalPosition(0.0f, 0.0f, 20.0f);
+  // The draw scale; skinned models take it from their local matrix.
   for (float& s : mModel->ShadingGroup.scale) s = row->aux_factor;
+  D3DXMATRIX local;
+  D3DXMatrixScaling(&local, row->aux_factor, row->aux_factor, row->aux_factor);
+  mModel->setLocalTransform(&local);
+  mModel->setLocalPosition(0.0f, 0.0f, 20.0f);
   mModel->setMaterialTypeAll(MODEL_MATERIAL);
   D3DMATERIAL8 lit{};
   InitializeMaterial(&lit, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0);
