@@ -11,7 +11,6 @@ Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 using enum Quarn::HookNeed;
 
-constexpr const char* kGamePanels = "game panels";
 constexpr const char* kLobby = "lobby";
 
 constexpr Quarn::HookRule kGameHooks[] = {
@@ -30,7 +29,7 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"engine.toolkit", Needed},
     {"engine.renderer", Needed},
     {"engine.landLighting", Needed},
-    {"engine.smallMap", Waiting, kGamePanels},
+    {"engine.smallMap", Needed},
     {"engine.view", Needed},
     {"engine.lightSource", Needed},
     {"engine.segmentTriangleTest", Needed},

@@ -13,6 +13,7 @@
 #include "frontend/panels/passengers.h"
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/selectunitctrl.h"
+#include "frontend/panels/smallmap.h"
 #include "frontend/panels/unitcard.h"
 #include "frontend/scenarios/scenariolist.h"
 #include "frontend/screens/story.h"
@@ -124,6 +125,35 @@ bool XFrontEnd::IsRollBackEnabled(XWin* panel) {
   XRightPanelCtrl* p = rightPanel(panel);
   return p ? p->IsRollBackEnabled() : XFrontEndSeam::IsRollBackEnabled(panel);
 }
+
+// ---- The mini map.
+
+XWin* XFrontEnd::CreateSmallMap() {
+  return new XSmallMap;
+}
+
+void XFrontEnd::InitSmallMap(XWin* map, const char* mapName) {
+  if (auto* m = dynamic_cast<XSmallMap*>(map))
+    m->Init(mapName);
+  else
+    XFrontEndSeam::InitSmallMap(map, mapName);
+}
+
+void XFrontEnd::HighlightCountries(XWin* map, const myList<XCountry*>& countries) {
+  if (auto* m = dynamic_cast<XSmallMap*>(map))
+    m->HighlightCountries(countries);
+  else
+    XFrontEndSeam::HighlightCountries(map, countries);
+}
+
+void XFrontEnd::RedrawColors(XWin* map) {
+  if (auto* m = dynamic_cast<XSmallMap*>(map))
+    m->BorderColorChanged();
+  else
+    XFrontEndSeam::RedrawColors(map);
+}
+
+// ---- The passengers panel.
 
 XWin* XFrontEnd::CreatePassengersPanel(XGameData* game, Functor1<int, int>& unload) {
   return new XPassangersInfoCtrl(game, unload);

@@ -28,6 +28,13 @@ class XFrontEnd : public XFrontEndSeam {
   bool IsUndoEnabled(XWin* panel) override;
   bool IsRollBackEnabled(XWin* panel) override;
 
+  // ---- The mini map (XSmallMap); a window of any other kind gets the inert
+  // answers.
+  XWin* CreateSmallMap() override;
+  void InitSmallMap(XWin* map, const char* mapName) override;
+  void HighlightCountries(XWin* map, const myList<XCountry*>& countries) override;
+  void RedrawColors(XWin* map) override;
+
   // ---- The passengers panel (XPassangersInfoCtrl), run modally.
   XWin* CreatePassengersPanel(XGameData* game, Functor1<int, int>& unload) override;
   int ShowPassengers(XWin* panel, XUnit* transport, XPOS hex) override;

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/sound/soundcontroller.h"
 #include "gamescreen/gamemain.h"
+#include "gamescreen/seams/hooks.h"
 #include "gamescreen/textformat.h"
 #include "rules/game/gamedata.h"
 #include "ui/controls/button.h"
@@ -130,8 +131,9 @@ int XVictoryDialog::onSaveReplay() {
   return 0;
 }
 
+// Without the advisor's comment, which the game screen's button plays.
 int XVictoryDialog::onStats() {
-  if (XGameMain::theGameMain) XGameMain::theGameMain->onStats();
+  FrontEnd().RunStatistics(false);
   return 0;
 }
 

@@ -185,6 +185,14 @@ void XGameMain::CreatePassengersPanel() {
   mPassengersPanel = FrontEnd().CreatePassengersPanel(pGameData, unload);
 }
 
+void XGameMain::InitSmallMap(const char* mapName) {
+  if (mMiniMap) FrontEnd().InitSmallMap(mMiniMap, mapName);
+}
+
+void XGameMain::HighlightCountries(const myList<XCountry*>& countries) {
+  if (mMiniMap) FrontEnd().HighlightCountries(mMiniMap, countries);
+}
+
 int XGameMain::SetupGame(XGameData* gd, XGameData* other) {
   if (pGameData && pGameData != gd) delete pGameData;
   if (pAI_GameData && pAI_GameData != other && pAI_GameData != mHotSeatOther && pAI_GameData != gd)

@@ -264,6 +264,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   XGameData* gameData() override { return pGameData; }
   int pauseWord() override { return mPlaybackPaused; }
   XWin* window() override { return this; }
+  // The mini map's map file and highlighted countries (the view's calls).
+  void InitSmallMap(const char* mapName) override;
+  void HighlightCountries(const myList<XCountry*>& countries) override;
 
   // ---- What the commands ask while they are applied with display.
   void MakeSound(int effect) override { MakeSound(EN_EFFECT_TYPE{effect}); }

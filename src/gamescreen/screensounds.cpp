@@ -1,5 +1,5 @@
-// The game screen's sounds: its spoken phrases, the unit card and the
-// planet's music.
+// The game screen's sounds: its spoken phrases, the unit card, the
+// statistics dialog and the planet's music.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +35,12 @@ int XGameMain::ShowUnitCard(XUnit* unit) {
 
 int XGameMain::ShowUnitCard(UNIT_TYPE type) {
   return FrontEnd().RunUnitCard(type);
+}
+
+// The statistics dialog with the advisor's comment.
+int XGameMain::onStats() {
+  FrontEnd().RunStatistics(true);
+  return 1;
 }
 
 void XGameMain::PlayMusicForThisPlanet() {

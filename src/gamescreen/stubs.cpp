@@ -1,24 +1,9 @@
-// The game screen's operations that later work fills in: each logs that it
-// was called and does nothing else.
+// The game screen's operations that later work fills in.
 #include "gamescreen/gamemain.h"
-#include "platform/base/logging.h"
-#include "rules/game/command.h"
 
 namespace Windows {
 
-namespace {
-
-int notYet(const char* name) {
-  XSmartLog::WriteDebug("XGameMain::%s: not built yet", name);
-  return 0;
-}
-
-}  // namespace
-
-// ---- Help line, statistics, chat and sounds.
-int XGameMain::onStats() {
-  return notYet("onStats");
-}
+// ---- Statistics.
 void XGameMain::UpdateForcesStats() {}
 
 }  // namespace Windows

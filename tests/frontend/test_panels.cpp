@@ -16,6 +16,7 @@
 #include "frontend/panels/rightpanel.h"
 #include "frontend/panels/unitcard.h"
 #include "frontend/panels/unitctrl.h"
+#include "frontend_screen_fixture.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "rules/board/country.h"
@@ -27,7 +28,6 @@
 namespace {
 
 using namespace Windows;
-using gamescreentest::GameScreenTest;
 
 // A screen that counts the history buttons' calls and answers the end of
 // deployment as told.
@@ -38,21 +38,12 @@ class ButtonScreen : public gamescreentest::RecordingScreen {
   int undos = 0, rollbacks = 0;
 };
 
-class Panels : public GameScreenTest {
+class Panels : public frontendtest::FrontEndScreenTest {
  protected:
-  void SetUp() override {
-    GameScreenTest::SetUp();
-    // The demo button table: the panel's buttons at their places.
-    XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
-    mHooks.emplace(GameScreenHooks{});
-    installFrontEnd();
-  }
   void TearDown() override {
     if (panel) panel->Invalidate();
     panel = nullptr;
-    GameScreenTest::TearDown();
-    mHooks.reset();
-    XScrData::SetResolution(800, 600);
+    FrontEndScreenTest::TearDown();
   }
   // A screen over the game and a right panel built by the front end with
   // the screen's callbacks.
@@ -87,7 +78,6 @@ class Panels : public GameScreenTest {
 
   XRightPanelCtrl* panel = nullptr;
   ButtonScreen* buttons = nullptr;
-  std::optional<ScopedGameScreenHooks> mHooks;
 };
 
 TEST_F(Panels, ThePanelSitsInTheLowerRightCornerAtEveryResolution) {

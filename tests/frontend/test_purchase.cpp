@@ -8,6 +8,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/panels/selectunitctrl.h"
+#include "frontend_screen_fixture.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "ui/core/scrdata.h"
@@ -15,20 +16,9 @@
 namespace {
 
 using namespace Windows;
-using gamescreentest::GameScreenTest;
 
-class PurchasePanel : public GameScreenTest {
+class PurchasePanel : public frontendtest::FrontEndScreenTest {
  protected:
-  void SetUp() override {
-    GameScreenTest::SetUp();
-    mHooks.emplace(GameScreenHooks{});
-    installFrontEnd();
-  }
-  void TearDown() override {
-    GameScreenTest::TearDown();
-    mHooks.reset();
-    XScrData::SetResolution(800, 600);
-  }
   // A screen over the game with the panel the front end builds for it.
   XSelectNewUnitCtrl* panelFor(std::unique_ptr<XGameData> game) {
     newScreen();
@@ -51,7 +41,6 @@ class PurchasePanel : public GameScreenTest {
       types.push_back(static_cast<XUnitInfoCtrlItem*>(item.get())->mType);
     return types;
   }
-  std::optional<ScopedGameScreenHooks> mHooks;
 };
 
 // The human race's order as the panel lists it: movement kinds 0 and 1,

@@ -4,9 +4,16 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/device/shadinggroup.h"
+#include "rules/board/unit.h"
+#include "scene/camera/camera.h"
+#include "scene/node/effect.h"
+#include "scene/node/effectsfactory.h"
+#include "scene/view/x3dviewport.h"
 #include "ui/controls/button.h"
 #include "ui/controls/helpctrl.h"
 #include "ui/core/scrdata.h"
+#include "ui/core/uiengine.h"
 
 namespace Windows {
 
@@ -35,6 +42,7 @@ XUnitCardCtrl::~XUnitCardCtrl() {
     mMiniCard->Remove();
     mMiniCard->Invalidate();
   }
+  SAFE_RELEASE(mModel);
 }
 
 int XUnitCardCtrl::PagedType(int type, int step) {
@@ -44,6 +52,7 @@ int XUnitCardCtrl::PagedType(int type, int step) {
 
 void XUnitCardCtrl::SetUnit(UNIT_TYPE type) {
   mType = static_cast<int32_t>(type);
+  SAFE_RELEASE(mModel);
   if (mMiniCard) {
     mMiniCard->Remove();
     mMiniCard->Invalidate();
@@ -61,6 +70,25 @@ void XUnitCardCtrl::SetUnit(UNIT_TYPE type) {
   mDescription->mFirstVisible = 0;
   proc.ParseData("xxx", mDescription);
   mDescription->UpdateMLView();
+
+  const UNIT* row = XUnit::Get(type);
+  if (!row) return;
+  mModel = effectsFactory()->apiAddEffect(EN_EFFECT_TYPE{static_cast<int32_t>(row->model_id)},
+                                          nullptr, nullptr);
+  if (!mModel) return;
+  // The draw scale; skinned models take it from their local matrix.
+  for (float& s : mModel->ShadingGroup.scale) s = row->aux_factor;
+  D3DXMATRIX local;
+  D3DXMatrixScaling(&local, row->aux_factor, row->aux_factor, row->aux_factor);
+  mModel->setLocalTransform(&local);
+  mModel->setLocalPosition(0.0f, 0.0f, 20.0f);
+  mModel->setMaterialTypeAll(MODEL_MATERIAL);
+  D3DMATERIAL8 lit{};
+  InitializeMaterial(&lit, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0);
+  mModel->setMaterialAll(lit);
+  enEffectParameters turn;
+  turn.speed = 1.0f;
+  mModel->apiAddEffect(EN_EFFECT_TYPE{MODEL_TURN_EFFECT}, &turn);
 }
 
 int XUnitCardCtrl::onNext() {
@@ -81,7 +109,17 @@ int XUnitCardCtrl::onOk() {
 int XUnitCardCtrl::onDraw() {
   if (mDialogForm && mBackground)
     mBackground->draw(static_cast<float>(mLeft), static_cast<float>(mTop));
-  return XWin::onDraw();
+  XWin::onDraw();
+  enCamera* camera = X3DViewport::camera();
+  if (!mModel || !camera) return 0;
+  D3DXVECTOR3 direction, eye;
+  camera->apiGetClickDirection(&direction, mLeft + MODEL_X, mTop + MODEL_Y);
+  camera->getWorldPosition(&eye);
+  const D3DXVECTOR3 at = eye + direction * MODEL_DISTANCE;
+  mModel->setLocalPosition(&at);
+  mModel->apiUpdate(uiFrameStep());
+  mModel->apiRenderEffect();
+  return 0;
 }
 
 int XUnitCardCtrl::onAnyKeyDown() {

@@ -66,6 +66,8 @@ class XFrontEndSeam {
 
   // ---- The mini map.
   virtual XWin* CreateSmallMap();
+  // The map file the mini map shows (the game's map was loaded).
+  virtual void InitSmallMap(XWin* map, const char* mapName);
   // Highlights exactly the listed countries; an empty list clears it.
   virtual void HighlightCountries(XWin* map, const myList<XCountry*>& countries);
   // Redraws the countries' border colours.

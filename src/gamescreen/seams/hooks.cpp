@@ -107,6 +107,9 @@ void XFrontEndSeam::SetCountryCardPhase(XWin*, GAME_PHASE) {
 XWin* XFrontEndSeam::CreateSmallMap() {
   return plainPanel("CreateSmallMap");
 }
+void XFrontEndSeam::InitSmallMap(XWin*, const char*) {
+  frontEnd("InitSmallMap");
+}
 void XFrontEndSeam::HighlightCountries(XWin*, const myList<XCountry*>&) {
   frontEnd("HighlightCountries");
 }

@@ -4,10 +4,12 @@
 // install a recording fake.
 #pragma once
 
+#include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
 namespace Windows {
 
+class XCountry;
 class XGameData;
 class XWin;
 
@@ -35,6 +37,10 @@ class XViewGameScreen {
   virtual void OnMouseMove(int x, int y) = 0;
   // Starts the playlist of "./music.ini" section "music" for the map.
   virtual void PlayMusicForThisPlanet() = 0;
+  // The screen's mini map: the map file it shows, and the countries it
+  // highlights. The base versions do nothing.
+  virtual void InitSmallMap(const char* /*mapName*/) {}
+  virtual void HighlightCountries(const myList<XCountry*>& /*countries*/) {}
 };
 
 }  // namespace Windows

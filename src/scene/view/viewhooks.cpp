@@ -22,6 +22,7 @@ void provideViewHooks(EngineHooks& engine, RulesHooks& rules, SceneHooks& scene)
   engine.renderer = []() -> enRendererHooks* { return X3DViewport::live(); };
   engine.lightSource = []() -> enLightSourceQuery* { return X3DViewport::live(); };
   engine.landLighting = []() -> enLandLightingSource* { return liveScene(); };
+  engine.smallMap = []() -> enSmallMapSource* { return liveScene(); };
   engine.view = []() -> enViewSource* { return liveScene(); };
   engine.segmentTriangleTest = [](const D3DXVECTOR3* p0, const D3DXVECTOR3* p1,
                                   const D3DXVECTOR3* v0, const D3DXVECTOR3* v1,

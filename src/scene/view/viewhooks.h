@@ -10,8 +10,8 @@
 namespace Windows {
 
 // Fills the fields the 3D view answers. The engine's renderer and
-// lightSource find the live view (X3DViewport::live()), landLighting and view
-// the scene of its loaded map; segmentTriangleTest is the land's test once a
+// lightSource find the live view (X3DViewport::live()), landLighting, smallMap
+// and view the scene of its loaded map; segmentTriangleTest is the land's test once a
 // map scene has been made (nothing is hit before). The rules' mapView finds
 // X3DViewport::World. The scene's collision probe runs over the world of
 // X3DViewport::World; nothing is hit while there is none. Every finder finds

@@ -510,9 +510,13 @@ void X3DViewport::SetCamera(float yaw, float pitch, float roll, float x, float y
 }
 
 // The mini map belongs to the game screen, which draws it from its own
-// state; the view has nothing to add.
-void X3DViewport::HighlightCountries(const myList<XCountry*>&) {}
-void X3DViewport::InitSmallMap(const char*) {}
+// state.
+void X3DViewport::HighlightCountries(const myList<XCountry*>& countries) {
+  if (XViewGameScreen::theScreen) XViewGameScreen::theScreen->HighlightCountries(countries);
+}
+void X3DViewport::InitSmallMap(const char* mapName) {
+  if (XViewGameScreen::theScreen) XViewGameScreen::theScreen->InitSmallMap(mapName);
+}
 
 // ---- The renderer's view hooks --------------------------------------------
 
