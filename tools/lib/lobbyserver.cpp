@@ -359,10 +359,13 @@ void LobbyServer::Handle(int fd) {
     } else if (!Online::TakeInt(request, code)) {
       code = -1;
     }
-    if (loggedIn) {
-      std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
+    {
+      if (loggedIn) std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
       std::lock_guard<std::mutex> lock(mLock);
-      mRequests.push_back(code);
+      if (loggedIn)
+        mRequests.push_back(code);
+      else
+        ++mLogins;
       mChanged.notify_all();
     }
     if (!Answer(c, code, request)) return;
@@ -717,6 +720,12 @@ bool LobbyServer::WaitClosedConnections(int count, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mLock);
   return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return mClosed >= count; });
+}
+
+bool LobbyServer::WaitForLogins(int count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return mLogins >= count; });
 }
 
 bool LobbyServer::WaitForRequest(int code, int timeoutMs) {
