@@ -1,9 +1,12 @@
 // The connection dialog as the player meets it: the login and each request
 // run modally and end by themselves, Escape, Return, Space and Cancel abort
 // the connect, the login and a request, a failure stays on screen until the
-// player ends it, and the log is drawn seven lines deep.
+// player ends it, the log is drawn seven lines deep, and the lobby refresh
+// runs through it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +14,12 @@
 #include "lobby_fixture.h"
 #include "modal_env.h"
 #include "online/base/hooks.h"
+#include "online/base/session.h"
+#include "online/lobby/battlenetmenu.h"
 #include "online/net/connectiondialog.h"
 #include "online/net/protocol.h"
+#include "online/store/clientstorage.h"
+#include "platform/settings/profile.h"
 #include "settings_env.h"
 
 using namespace Windows;
@@ -116,7 +123,9 @@ TEST_F(ConnectionDialog, EscapeReturnSpaceAndCancelAbortTheConnectTheLoginAndARe
       std::string error;
       ASSERT_TRUE(server.LoadSeed(onlinetest::kLobbySeed, &error));
       ASSERT_TRUE(server.Start(options, &error)) << error;
-      if (phase == CONNECT) ASSERT_TRUE(silent.Open());
+      if (phase == CONNECT) {
+        ASSERT_TRUE(silent.Open());
+      }
       const int port = phase == CONNECT ? silent.Port() : server.Port();
       PointSettingsAt(port);
       testenv::takeLines();
@@ -172,6 +181,49 @@ TEST_F(ConnectionDialog, AFailureStaysOnScreenUntilThePlayerEndsIt) {
   EXPECT_EQ(d->Connection().Lines(),
             (Lines{"nc_010", "nc_014", "nc_032", "nc_031", "nc_015", "nc_016"}));
   d->Remove();
+}
+
+TEST_F(ConnectionDialog, TheLobbyRefreshRunsThroughItAndShowsTheNewScore) {
+  std::filesystem::create_directories("save/alice/net");
+  SetCurrentPlayer("alice", "alice");
+  SetCurrentPassword("secret1");
+  addButton("mt_OK");
+  onlinetest::Texts()["ne_010"] = "[ne_010]";
+  onlinetest::Texts()["ne_011"] = "[ne_011 %d]";
+  PLAYER_LOGIN_INFO2 before;
+  before.score = 1200;
+  before.rank = 3;
+  ASSERT_EQ(XClientStorage::StorePlayeInfo(before), 1);
+  ASSERT_TRUE(Serve());
+  Tools::LobbyServer::Account alice;
+  ASSERT_TRUE(mServer.GetAccount("alice", &alice));
+  alice.info.score = 1250;
+  mServer.SetAccount("alice", alice);
+  // Every loop of the refresh: the connection's waits end by themselves,
+  // the message box once the player has seen it.
+  int boxPasses = 0;
+  bool noticeDrawn = false;
+  auto pass = [&] {
+    if (XConnectionDialog* d = dialog()) {
+      ASSERT_TRUE(d->Connection().WaitForBreakOrEnd(20000));
+    } else if (front() && std::string(front()->GetWindowClassName()) == "XMessageBox") {
+      drawLog().clear();
+      front()->onDraw();
+      for (const std::string& l : drawLog())
+        noticeDrawn = noticeDrawn || l.find("'[ne_010][ne_011 50]'") != std::string::npos;
+      if (++boxPasses == 2) press(KEY_RETURN);
+    }
+  };
+  steps(std::vector<std::function<void()>>(40, pass));
+  EXPECT_EQ(XBattlenetMenu::onRefreshGameStatus(), 1);
+  EXPECT_EQ(mServer.Requests(), (std::vector<int>{45, 43, 62, 63}));
+  EXPECT_EQ(boxPasses, 2);
+  EXPECT_TRUE(noticeDrawn);
+  EXPECT_TRUE(XWin::exclusive.empty());
+  EXPECT_EQ(enVelkorProfile::GetInt("network", "was_error", -1), 0);
+  SetCurrentPassword(nullptr);
+  SetCurrentPlayer(nullptr, nullptr);
+  std::filesystem::remove_all("save");
 }
 
 }  // namespace
