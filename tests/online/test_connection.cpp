@@ -67,7 +67,9 @@ TEST_F(LobbyConnection, OnlyTheProfileLoginStoresItsReply) {
     EXPECT_EQ(link->Connection().Lines(), Lines{"nc_010"}) << c.name;
     PLAYER_LOGIN_INFO2 info;
     EXPECT_EQ(XClientStorage::RestorePlayeInfo(info), c.stored ? 1 : 0) << c.name;
-    if (c.stored) EXPECT_EQ(info.score, 1200);
+    if (c.stored) {
+      EXPECT_EQ(info.score, 1200);
+    }
   }
 }
 

@@ -26,13 +26,12 @@ using Windows::BYTE;
 using Windows::XPacket;
 namespace Online = Windows::Online;
 
-namespace {
-
 // A stream over a connected descriptor: reads wait for each byte (the
-// socket's per-byte wait) and end at once when the server stops.
-class FdStream : public Windows::XStream {
+// socket's per-byte wait) and end at once when the server stops. Named
+// outside the unnamed namespace: LobbyServer::Connection holds one.
+class LobbyFdStream : public Windows::XStream {
  public:
-  FdStream(int fd, int stopFd) : mFd(fd), mStopFd(stopFd) {}
+  LobbyFdStream(int fd, int stopFd) : mFd(fd), mStopFd(stopFd) {}
   // Waits for readable data (or the peer's close); false on stop or time-out.
   bool Wait(int timeoutMs) {
     pollfd p[2] = {{mFd, POLLIN, 0}, {mStopFd, POLLIN, 0}};
@@ -73,6 +72,8 @@ class FdStream : public Windows::XStream {
   int mFd;
   int mStopFd;
 };
+
+namespace {
 
 // Collects what a packet writes.
 class ByteSink : public Windows::XStream {
@@ -144,7 +145,7 @@ bool ParseHostility(const std::string& name, LobbyHostility* mode) {
 
 struct LobbyServer::Connection {
   Connection(int fd, int stopFd) : stream(fd, stopFd) {}
-  FdStream stream;
+  LobbyFdStream stream;
   std::string alias;
   bool service = false;
   bool closeAfter = false;
