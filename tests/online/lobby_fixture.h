@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <optional>
@@ -24,14 +25,44 @@ inline constexpr const char* kLobbySeed =
     "service admin servicepw\n"
     "game 7 player1=alice player2=bob scenario=duel turns1=2 turns2=1\n";
 
-// Sets the per-byte wait of every socket while it lives.
-class ScopedByteTimeout {
+// Every text of the connection log is its key, so that the log shows which
+// lines were written.
+inline void ConnectionTextsAreTheirKeys() {
+  for (const char* key : {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_013", "nc_014", "nc_015",
+                          "nc_016", "nc_030", "nc_031", "nc_032"})
+    Texts()[key] = key;
+}
+
+// Sets one of the sockets' waits (through its setter) while it lives.
+template <int (*Set)(int)>
+class ScopedWait {
  public:
-  explicit ScopedByteTimeout(int ms) : mOld(Windows::XSocket::SetByteTimeout(ms)) {}
-  ~ScopedByteTimeout() { Windows::XSocket::SetByteTimeout(mOld); }
+  explicit ScopedWait(int ms) : mOld(Set(ms)) {}
+  ~ScopedWait() { Set(mOld); }
+  ScopedWait(const ScopedWait&) = delete;
+  ScopedWait& operator=(const ScopedWait&) = delete;
 
  private:
   int mOld;
+};
+// The per-byte wait and the connect wait of every socket.
+using ScopedByteTimeout = ScopedWait<&Windows::XSocket::SetByteTimeout>;
+using ScopedConnectTimeout = ScopedWait<&Windows::XSocket::SetConnectTimeout>;
+
+// A port on 127.0.0.1 that never answers a connect: a listener whose queue
+// (of one) is full with a connection it never accepts, so that the system
+// drops every further attempt unanswered.
+class SilentPort {
+ public:
+  bool Open() {
+    return mListener.Bind(0, "127.0.0.1") && listen(mListener.Descriptor(), 0) == 0 &&
+           mHeld.Connect("127.0.0.1", mListener.GetPort());
+  }
+  int Port() const { return mListener.GetPort(); }
+
+ private:
+  Windows::XSocket mListener;
+  Windows::XSocket mHeld;
 };
 
 class LobbyServerTest {
@@ -43,6 +74,20 @@ class LobbyServerTest {
     options.lifetimeMs = 60 * 1000;
     EXPECT_TRUE(mServer.Start(options, &error)) << error;
     return mServer.Port() > 0;
+  }
+  // Starts the server and leads the "network" settings to it.
+  bool Serve(Tools::LobbyServer::Options options = {}, const char* extraSeed = "") {
+    return StartLobby(options, (std::string(kLobbySeed) + extraSeed).c_str()) &&
+           PointSettingsAt(mServer.Port());
+  }
+  // The settings that lead the connection to a lobby on 127.0.0.1.
+  static bool PointSettingsAt(int port) {
+    using Windows::enVelkorProfile;
+    enVelkorProfile::WriteString("network", "battlenet", "127.0.0.1");
+    enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(port));
+    enVelkorProfile::WriteString("network", "service_login", "admin");
+    enVelkorProfile::WriteString("network", "service_password", "servicepw");
+    return true;
   }
   // A connected stream that has logged in as alias; null when the login failed.
   std::unique_ptr<Windows::XSocketStream> Login(const char* alias, const char* password,
@@ -75,15 +120,6 @@ class LobbyClientTest : public StoreTest, public LobbyServerTest {
     Windows::Online::SetCurrentPassword(nullptr);
     mHooks.reset();
     StoreTest::TearDown();
-  }
-  bool Serve(Tools::LobbyServer::Options options = {}, const char* extraSeed = "") {
-    if (!StartLobby(options, (std::string(kLobbySeed) + extraSeed).c_str())) return false;
-    using Windows::enVelkorProfile;
-    enVelkorProfile::WriteString("network", "battlenet", "127.0.0.1");
-    enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(mServer.Port()));
-    enVelkorProfile::WriteString("network", "service_login", "admin");
-    enVelkorProfile::WriteString("network", "service_password", "servicepw");
-    return true;
   }
 
   ScopedByteTimeout mWait{5000};

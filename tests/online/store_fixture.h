@@ -1,5 +1,6 @@
 // A store of online games in a temporary working folder, with the open
-// profile "alice" (folder "alice"), a settable clock and a text table.
+// profile "alice" (folder "alice"), a settable clock, a text table and
+// settings of the test's own (testenv::SettingsTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "online/base/hooks.h"
 #include "online/base/session.h"
 #include "rules/scratch_dir.h"
+#include "settings_env.h"
 
 namespace onlinetest {
 
@@ -32,9 +34,10 @@ inline const char* FakeText(const char* key) {
   return it == Texts().end() ? "" : it->second.c_str();
 }
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public testenv::SettingsTest {
  protected:
   void SetUp() override {
+    testenv::SettingsTest::SetUp();
     ASSERT_FALSE(mDir.path().empty());
     mOld = std::filesystem::current_path();
     std::filesystem::current_path(mDir.path());
@@ -48,6 +51,7 @@ class StoreTest : public ::testing::Test {
     std::filesystem::current_path(mOld);
     Windows::Online::SetCurrentPlayer(nullptr, nullptr);
     Windows::Online::SetClock(nullptr);
+    testenv::SettingsTest::TearDown();
   }
 
   static std::string Root() { return "./save/alice/net/"; }

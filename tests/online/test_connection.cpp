@@ -3,8 +3,13 @@
 // while the worker waits, and no descriptor or thread left behind.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,8 +19,10 @@
 #include "lobby_fixture.h"
 #include "online/base/hooks.h"
 #include "online/net/connection.h"
+#include "online/net/protocol.h"
 #include "online/store/clientstorage.h"
 #include "platform/settings/profile.h"
+#include "settings_env.h"
 #include "store_fixture.h"
 
 using namespace Windows;
@@ -29,10 +36,7 @@ class LobbyConnection : public onlinetest::LobbyClientTest {
  protected:
   void SetUp() override {
     LobbyClientTest::SetUp();
-    // Every text is its key, so the log shows which lines were written.
-    for (const char* key : {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_013", "nc_014", "nc_015",
-                            "nc_016", "nc_030", "nc_031", "nc_032"})
-      onlinetest::Texts()[key] = key;
+    onlinetest::ConnectionTextsAreTheirKeys();
   }
   static int Count(const char* folder) {
     int n = 0;
@@ -63,7 +67,9 @@ TEST_F(LobbyConnection, OnlyTheProfileLoginStoresItsReply) {
     EXPECT_EQ(link->Connection().Lines(), Lines{"nc_010"}) << c.name;
     PLAYER_LOGIN_INFO2 info;
     EXPECT_EQ(XClientStorage::RestorePlayeInfo(info), c.stored ? 1 : 0) << c.name;
-    if (c.stored) EXPECT_EQ(info.score, 1200);
+    if (c.stored) {
+      EXPECT_EQ(info.score, 1200);
+    }
   }
 }
 
@@ -73,7 +79,10 @@ TEST_F(LobbyConnection, FailuresWriteTheirLinesAndEndTheWorker) {
     const char* hostile = "none";
     const char* password = "secret1";
     bool noServer = false;
+    bool silentPort = false;
     Lines lines;
+    // The reason the log gives for a connect that failed.
+    const char* why = nullptr;
   };
   const Case cases[] = {
       {.name = "unknown user",
@@ -84,7 +93,12 @@ TEST_F(LobbyConnection, FailuresWriteTheirLinesAndEndTheWorker) {
        .lines = {"nc_010", "nc_014", "nc_032", "nc_031", "nc_015", "nc_016"}},
       {.name = "no server",
        .noServer = true,
-       .lines = {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_015", "nc_016"}},
+       .lines = {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_015", "nc_016"},
+       .why = "Connection refused"},
+      {.name = "a port that never answers",
+       .silentPort = true,
+       .lines = {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_015", "nc_016"},
+       .why = "Connection timed out"},
       {.name = "empty login reply",
        .hostile = "missing",
        .lines = {"nc_010", "nc_014", "Trying POP on empty packet."}},
@@ -105,7 +119,14 @@ TEST_F(LobbyConnection, FailuresWriteTheirLinesAndEndTheWorker) {
     ASSERT_TRUE(server.Start(options, &error));
     int port = server.Port();
     if (c.noServer) server.Stop();
+    onlinetest::SilentPort silent;
+    onlinetest::ScopedConnectTimeout connectWait(100);
+    if (c.silentPort) {
+      ASSERT_TRUE(silent.Open());
+      port = silent.Port();
+    }
     enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(port));
+    testenv::takeLines();
     SetCurrentPlayer(c.password ? "alice" : "carol", "alice");
     SetCurrentPassword(c.password);
     XLobbyWaitLink link(false);
@@ -113,6 +134,13 @@ TEST_F(LobbyConnection, FailuresWriteTheirLinesAndEndTheWorker) {
     EXPECT_TRUE(link.Connection().WorkerEnded()) << c.name;
     EXPECT_EQ(link.Connection().ExitCode(), 5) << c.name;
     EXPECT_EQ(link.Connection().Lines(), c.lines) << c.name;
+    if (c.why) {
+      const std::string line = "cannot connect to 127.0.0.1:" + std::to_string(port) + ": " + c.why;
+      const Lines logged = testenv::takeLines();
+      EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                              [&](const std::string& l) { return l.find(line) != l.npos; }))
+          << c.name << ": no line '" << line << "'";
+    }
     // Nothing more is sent, nothing more is logged.
     XPacket request, reply;
     request.PackInt(REQ_PLAYERS);
@@ -147,28 +175,38 @@ TEST_F(LobbyConnection, RequestsCarryTheirRepliesUntilOneFails) {
   EXPECT_EQ(mServer.Requests(), (std::vector<int>{55, 63}));
 }
 
-TEST_F(LobbyConnection, ALateReplyAfterAnAbortTouchesNothing) {
-  Tools::LobbyServer::Options options;
-  options.hostile = Tools::LobbyHostility::Trickle;
-  options.hostileCode = REQ_ACCOUNT_STATE;
-  options.trickleMs = 5;
-  ASSERT_TRUE(Serve(options));
-  XLobbyWaitLink link(false);
-  ASSERT_EQ(link.Result(), 1);
-  XLobbyConnection& c = link.Connection();
-  XPacket state, reply;
-  state.PackInt(REQ_ACCOUNT_STATE);
-  ASSERT_EQ(c.BeginRequest(&state, &reply, "state"), 1);
-  c.Start();
-  ASSERT_TRUE(mServer.WaitForRequest(REQ_ACCOUNT_STATE, 20000));
-  c.Abort();  // the user presses Escape while the reply trickles in
-  ASSERT_TRUE(c.WaitForReplies(1, 20000));
-  EXPECT_EQ(reply.GetCount(), 0);
-  EXPECT_EQ(c.Result(), 0);
-  EXPECT_FALSE(c.TakeBreak());
-  XPacket next, nextReply;
-  next.PackInt(REQ_PLAYERS);
-  EXPECT_EQ(link.SentPacket(&next, &nextReply, "next"), 0);
+TEST_F(LobbyConnection, ALateLoginOrReplyAfterAnAbortTouchesNothing) {
+  for (int code : {0, int{REQ_ACCOUNT_STATE}}) {
+    SCOPED_TRACE(code);
+    Tools::LobbyServer server;
+    Tools::LobbyServer::Options options;
+    options.hostile = Tools::LobbyHostility::Trickle;
+    options.hostileCode = code;
+    options.trickleMs = 5;
+    std::string error;
+    ASSERT_TRUE(server.LoadSeed(onlinetest::kLobbySeed, &error));
+    ASSERT_TRUE(server.Start(options, &error));
+    PointSettingsAt(server.Port());
+    XLobbyConnection c(false);
+    c.Start();
+    XPacket state, reply;
+    state.PackInt(REQ_ACCOUNT_STATE);
+    if (code) {
+      ASSERT_TRUE(c.WaitForBreakOrEnd(20000));
+      ASSERT_TRUE(c.TakeBreak());
+      ASSERT_EQ(c.BeginRequest(&state, &reply, "state"), 1);
+      c.Start();
+      ASSERT_TRUE(server.WaitForRequest(REQ_ACCOUNT_STATE, 20000));
+    }
+    c.Abort();  // the user presses Escape while the answer trickles in
+    ASSERT_TRUE(c.WaitForReplies(code ? 2 : 1, 20000));
+    EXPECT_EQ(reply.GetCount(), 0);
+    EXPECT_EQ(c.Result(), 0);
+    EXPECT_FALSE(c.TakeBreak());
+    XPacket next, nextReply;
+    next.PackInt(REQ_PLAYERS);
+    EXPECT_EQ(c.BeginRequest(&next, &nextReply, "next"), 0);
+  }
 }
 
 TEST_F(LobbyConnection, DestroyingTheConnectionWakesAWaitingWorker) {
@@ -188,6 +226,92 @@ TEST_F(LobbyConnection, DestroyingTheConnectionWakesAWaitingWorker) {
     // destruction can end the worker's ten-minute wait.
   }
   EXPECT_TRUE(mServer.WaitClosedConnections(1, 20000));
+}
+
+TEST_F(LobbyConnection, DestroyingTheConnectionEndsAConnectNobodyAnswers) {
+  onlinetest::SilentPort silent;
+  ASSERT_TRUE(silent.Open());
+  onlinetest::ScopedConnectTimeout longWait(10 * 60 * 1000);
+  enVelkorProfile::WriteString("network", "battlenet", "127.0.0.1");
+  enVelkorProfile::WriteInt("network", "battlenet_port", static_cast<unsigned>(silent.Port()));
+  {
+    XLobbyConnection c(false);
+    c.Start();
+    // "nc_010" comes right before the connect: only the destruction can
+    // end its ten-minute wait.
+    ASSERT_TRUE(c.WaitForLines(1, 20000));
+  }
+  const Lines logged = testenv::takeLines();
+  EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& l) {
+    return l.find("Operation canceled") != l.npos;
+  }));
+}
+
+// The descriptor of this process's socket connected to port, or -1.
+int ClientSocketTo(int port) {
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) return -1;
+  int found = -1;
+  while (dirent* e = readdir(d)) {
+    const int fd = std::atoi(e->d_name);
+    sockaddr_in peer{};
+    socklen_t length = sizeof(peer);
+    if (fd > 2 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+        peer.sin_family == AF_INET && ntohs(peer.sin_port) == port)
+      found = fd;
+  }
+  closedir(d);
+  return found;
+}
+
+TEST_F(LobbyConnection, ARequestThatCannotBeWrittenEndsTheConnection) {
+  ASSERT_TRUE(Serve());
+  XLobbyWaitLink link(false);
+  ASSERT_EQ(link.Result(), 1);
+  // The connection can send no more.
+  const int fd = ClientSocketTo(mServer.Port());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(shutdown(fd, SHUT_WR), 0);
+  XPacket request, reply;
+  request.PackInt(REQ_ACCOUNT_STATE);
+  EXPECT_EQ(link.SentPacket(&request, &reply, "state"), 0);
+  EXPECT_TRUE(link.Connection().WorkerEnded());
+  EXPECT_EQ(link.Connection().ExitCode(), 5);
+  EXPECT_EQ(link.Connection().Lines(), (Lines{"nc_010", "state", "nc_013"}));
+  EXPECT_TRUE(mServer.Requests().empty());
+}
+
+TEST_F(LobbyConnection, WithoutPortAndCountryTheLoginGoesTo6005AndSendsCountry0) {
+  // A loopback address of this process's own, so that no other run of the
+  // test holds the port.
+  const int pid = static_cast<int>(getpid());
+  const std::string host =
+      "127." + std::to_string(1 + pid % 250) + "." + std::to_string(pid / 250 % 256) + ".1";
+  XSocket listener;
+  if (!listener.Bind(6005, host.c_str()) || !listener.Listen())
+    GTEST_SKIP() << "port 6005 of " << host << " is taken";
+  enVelkorProfile::WriteString("network", "battlenet", host.c_str());
+  XLobbyConnection c(false);
+  c.Start();
+  pollfd p{listener.Descriptor(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1);
+  XSocket peer;
+  ASSERT_TRUE(listener.Accept(&peer));
+  XSocketStream stream(&peer, false);
+  XPacket login;
+  ASSERT_EQ(login.UnpackFromStream(&stream), 1);
+  int32_t version = 0, country = -1;
+  char name[256] = {}, password[256] = {};
+  EXPECT_TRUE(TakeInt(login, version) && TakeText(login, name, sizeof(name)) &&
+              TakeText(login, password, sizeof(password)) && TakeInt(login, country));
+  EXPECT_EQ(version, 4117);
+  EXPECT_STREQ(name, "alice");
+  EXPECT_STREQ(password, "secret1");
+  EXPECT_EQ(country, 0);
+  peer.Disconnect();  // no answer: the login fails
+  ASSERT_TRUE(c.WaitForBreakOrEnd(20000));
+  EXPECT_EQ(c.Result(), 0);
+  EXPECT_EQ(c.Lines(), (Lines{"nc_010", "nc_014", "Failed to unpack packet."}));
 }
 
 TEST_F(LobbyConnection, NoDescriptorOrThreadIsLeftAfterAHundredCycles) {

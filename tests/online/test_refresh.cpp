@@ -13,6 +13,7 @@
 #include "online/lobby/refresh.h"
 #include "online/store/clientstorage.h"
 #include "platform/settings/profile.h"
+#include "settings_env.h"
 #include "store_fixture.h"
 
 using namespace Windows;
@@ -61,6 +62,34 @@ TEST_F(LobbyRefresh, AnEmptyStoreSendsOnlyTheFixedRequests) {
   EXPECT_EQ(enVelkorProfile::GetInt("network", "was_error", -1), 0);
   // Nothing was stored before: the account state counts as changed.
   EXPECT_EQ(notice, "[ne_010][ne_011 1200][ne_012 Corp]");
+}
+
+TEST_F(LobbyRefresh, ARefreshThatFailedIsReportedOnceByTheNext) {
+  auto reports = [] {
+    int n = 0;
+    for (const std::string& l : testenv::takeLines())
+      if (l.find("Last Connection Error Detected!") != std::string::npos) ++n;
+    return n;
+  };
+  Tools::LobbyServer failing;
+  Tools::LobbyServer::Options options;
+  options.hostile = Tools::LobbyHostility::Close;
+  options.hostileCode = REQ_FETCH_TURNS;
+  std::string error;
+  ASSERT_TRUE(failing.LoadSeed(onlinetest::kLobbySeed, &error));
+  ASSERT_TRUE(failing.Start(options, &error));
+  PointSettingsAt(failing.Port());
+  testenv::takeLines();
+  EXPECT_EQ(RefreshNow(), 0);
+  EXPECT_EQ(enVelkorProfile::GetInt("network", "was_error", -1), 1);
+  EXPECT_EQ(reports(), 0);
+
+  ASSERT_TRUE(Serve());
+  EXPECT_EQ(RefreshNow(), 1);
+  EXPECT_EQ(reports(), 1);
+  EXPECT_EQ(enVelkorProfile::GetInt("network", "was_error", -1), 0);
+  EXPECT_EQ(RefreshNow(), 1);
+  EXPECT_EQ(reports(), 0);
 }
 
 TEST_F(LobbyRefresh, AScoreChangeAloneShowsTheScoreLine) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -74,10 +75,26 @@ TEST(Socket, ConnectFailuresLeaveNoDescriptor) {
     port = gone.GetPort();
   }
   EXPECT_EQ(s.Connect("127.0.0.1", port), 0);  // nothing listens there
+  EXPECT_EQ(s.LastError(), ECONNREFUSED);
   EXPECT_EQ(s.Descriptor(), -1);
   EXPECT_EQ(XSocketStream::Create("127.0.0.1", port), nullptr);
   EXPECT_EQ(s.Connect("127.0.0.1", 0), 0);
   EXPECT_EQ(s.Connect("", 6005), 0);
+}
+
+TEST(Socket, AConnectNobodyAnswersEndsAfterTheConnectWait) {
+  onlinetest::SilentPort silent;
+  ASSERT_TRUE(silent.Open());
+  onlinetest::ScopedConnectTimeout wait(100);
+  XSocket s;
+  EXPECT_EQ(s.Connect("127.0.0.1", silent.Port()), 0);
+  EXPECT_EQ(s.LastError(), ETIMEDOUT);
+  EXPECT_EQ(s.Descriptor(), -1);
+  // A connection that is answered blocks again for reads and writes.
+  Pair p;
+  ASSERT_TRUE(p.Open());
+  EXPECT_EQ(p.client.LastError(), 0);
+  EXPECT_EQ(fcntl(p.client.Descriptor(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(Socket, APeerThatClosesMidPacketEndsTheReadAtOnce) {

@@ -26,13 +26,12 @@ using Windows::BYTE;
 using Windows::XPacket;
 namespace Online = Windows::Online;
 
-namespace {
-
 // A stream over a connected descriptor: reads wait for each byte (the
-// socket's per-byte wait) and end at once when the server stops.
-class FdStream : public Windows::XStream {
+// socket's per-byte wait) and end at once when the server stops. Named
+// outside the unnamed namespace: LobbyServer::Connection holds one.
+class LobbyFdStream : public Windows::XStream {
  public:
-  FdStream(int fd, int stopFd) : mFd(fd), mStopFd(stopFd) {}
+  LobbyFdStream(int fd, int stopFd) : mFd(fd), mStopFd(stopFd) {}
   // Waits for readable data (or the peer's close); false on stop or time-out.
   bool Wait(int timeoutMs) {
     pollfd p[2] = {{mFd, POLLIN, 0}, {mStopFd, POLLIN, 0}};
@@ -73,6 +72,8 @@ class FdStream : public Windows::XStream {
   int mFd;
   int mStopFd;
 };
+
+namespace {
 
 // Collects what a packet writes.
 class ByteSink : public Windows::XStream {
@@ -144,7 +145,7 @@ bool ParseHostility(const std::string& name, LobbyHostility* mode) {
 
 struct LobbyServer::Connection {
   Connection(int fd, int stopFd) : stream(fd, stopFd) {}
-  FdStream stream;
+  LobbyFdStream stream;
   std::string alias;
   bool service = false;
   bool closeAfter = false;
@@ -359,10 +360,13 @@ void LobbyServer::Handle(int fd) {
     } else if (!Online::TakeInt(request, code)) {
       code = -1;
     }
-    if (loggedIn) {
-      std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
+    {
+      if (loggedIn) std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
       std::lock_guard<std::mutex> lock(mLock);
-      mRequests.push_back(code);
+      if (loggedIn)
+        mRequests.push_back(code);
+      else
+        ++mLogins;
       mChanged.notify_all();
     }
     if (!Answer(c, code, request)) return;
@@ -717,6 +721,12 @@ bool LobbyServer::WaitClosedConnections(int count, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mLock);
   return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return mClosed >= count; });
+}
+
+bool LobbyServer::WaitForLogins(int count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return mLogins >= count; });
 }
 
 bool LobbyServer::WaitForRequest(int code, int timeoutMs) {

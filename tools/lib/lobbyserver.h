@@ -82,6 +82,8 @@ class LobbyServer {
   // Waits (up to timeoutMs) until `count` connections have ended.
   bool WaitClosedConnections(int count, int timeoutMs);
   void ClearRequests();
+  // Waits (up to timeoutMs) until `count` login packets have arrived.
+  bool WaitForLogins(int count, int timeoutMs);
   // Waits (up to timeoutMs) until a request with the code has arrived.
   bool WaitForRequest(int code, int timeoutMs);
 
@@ -128,6 +130,7 @@ class LobbyServer {
   std::vector<int> mRequests;
   std::vector<int> mAcks;
   int mClosed = 0;
+  int mLogins = 0;
   uint32_t mNextChallenge = 1000;
 };
 

@@ -1,6 +1,7 @@
 // The lobby connection and its worker.
 #include "online/net/connection.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +84,7 @@ void XLobbyConnection::Start() {
 }
 
 int XLobbyConnection::BeginRequest(XPacket* request, XPacket* reply, const char* text) {
-  if (!mResult) return 0;
+  if (!mResult || mAborted) return 0;
   AddMessage(text);
   mPending = request;
   mStop = 0;
@@ -97,8 +98,11 @@ int XLobbyConnection::BeginRequest(XPacket* request, XPacket* reply, const char*
 }
 
 void XLobbyConnection::Abort() {
-  mResult = 0;
+  // Under the lock with which the worker sets a result and asks for a break.
   std::lock_guard<std::mutex> lock(mRequestLock);
+  mResult = 0;
+  mBreak = false;
+  mAborted = true;
   mReply = nullptr;
   // A request not yet sent stays unsent.
   mCurrent = nullptr;
@@ -107,6 +111,12 @@ void XLobbyConnection::Abort() {
 
 bool XLobbyConnection::TakeBreak() {
   return mBreak.exchange(false);
+}
+
+void XLobbyConnection::CountReply() {
+  std::lock_guard<std::mutex> lock(mEventLock);
+  ++mRepliesRead;
+  mEvent.notify_all();
 }
 
 void XLobbyConnection::RequestBreak() {
@@ -121,6 +131,12 @@ bool XLobbyConnection::WaitForBreakOrEnd(int timeoutMs) {
                          [&] { return mBreak.load() || mEnded.load(); });
 }
 
+bool XLobbyConnection::WaitForLines(int count, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mEventLock);
+  return mEvent.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&] { return mLinesAdded >= count; });
+}
+
 bool XLobbyConnection::WaitForReplies(int count, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mEventLock);
   return mEvent.wait_for(lock, std::chrono::milliseconds(timeoutMs),
@@ -131,8 +147,13 @@ void XLobbyConnection::AddMessage(const char* text) {
   std::string line = text ? text : "";
   if (line.size() > LOG_LINE_SIZE) line.resize(LOG_LINE_SIZE);
   connectionLog.info("%s", line.c_str());
-  std::lock_guard<std::mutex> lock(mLogLock);
-  mLog.push_back(std::move(line));
+  {
+    std::lock_guard<std::mutex> lock(mLogLock);
+    mLog.push_back(std::move(line));
+  }
+  std::lock_guard<std::mutex> lock(mEventLock);
+  ++mLinesAdded;
+  mEvent.notify_all();
 }
 
 void XLobbyConnection::ResolveError(const char* error) {
@@ -176,7 +197,8 @@ DWORD XLobbyConnection::SendPacketThread() {
     mStream = new XSocketStream(socket, true);
   }
   if (mStop || !socket->Connect(mHost.c_str(), mPort)) {
-    connectionLog.info("cannot connect to %s:%d", mHost.c_str(), mPort);
+    connectionLog.error("cannot connect to %s:%d: %s", mHost.c_str(), mPort,
+                        std::strerror(mStop ? ECANCELED : socket->LastError()));
     for (const char* key : {"nc_011", "nc_012", "nc_012b", "nc_015", "nc_016"})
       AddMessage(Text(key));
     DeleteStream();
@@ -194,8 +216,15 @@ DWORD XLobbyConnection::SendPacketThread() {
   }
   login.Clear();
   if (mLogin == LOGIN_PROFILE) XClientStorage::StorePlayeInfo(info);
-  mResult = 1;
-  RequestBreak();
+  {
+    // A login that ends after the user aborted it ends no loop.
+    std::lock_guard<std::mutex> lock(mRequestLock);
+    if (!mAborted) {
+      mResult = 1;
+      RequestBreak();
+    }
+  }
+  CountReply();
 
   while (!mStop) {
     XPacket* request = nullptr;
@@ -223,17 +252,15 @@ DWORD XLobbyConnection::SendPacketThread() {
       return 5;
     }
     {
-      std::lock_guard<std::mutex> lock(mEventLock);
-      ++mRepliesRead;
-      mEvent.notify_all();
+      std::lock_guard<std::mutex> lock(mRequestLock);
+      if (mReply) {
+        mReply->Add(&reply);
+        mReply = nullptr;
+        mResult = 1;
+        RequestBreak();
+      }
     }
-    std::lock_guard<std::mutex> lock(mRequestLock);
-    if (mReply) {
-      mReply->Add(&reply);
-      mReply = nullptr;
-      mResult = 1;
-      RequestBreak();
-    }
+    CountReply();
   }
   return 0;
 }

@@ -66,7 +66,8 @@ class XLobbyConnection {
   // the text, makes the request pending and returns 1. Both packets belong
   // to the caller and must outlive the wait.
   int BeginRequest(XPacket* request, XPacket* reply, const char* text);
-  // Escape, Return, Space or Cancel: result 0, the reply detached.
+  // Escape, Return, Space or Cancel: result 0, the reply detached; a login
+  // or reply that still arrives sets no result and asks for no break.
   void Abort();
   // True once, after the worker asked for the modal loop to end.
   bool TakeBreak();
@@ -85,8 +86,10 @@ class XLobbyConnection {
   // For tests: waits until the worker asked for a break or has ended.
   bool WaitForBreakOrEnd(int timeoutMs);
   bool WorkerEnded() const { return mEnded.load(); }
-  // Waits until the worker has read `count` replies to requests (also
-  // those that came after an abort).
+  // Waits until `count` lines were added to the log.
+  bool WaitForLines(int count, int timeoutMs);
+  // Waits until the worker has read `count` replies, the login's first
+  // (also those that came after an abort).
   bool WaitForReplies(int count, int timeoutMs);
   // The worker's exit code: 0 stopped normally, 5 after a failure.
   int ExitCode() const { return mExitCode.load(); }
@@ -95,6 +98,7 @@ class XLobbyConnection {
   DWORD SendPacketThread();
   void DeleteStream();
   void RequestBreak();
+  void CountReply();
   const char* Text(const char* key) const;
 
   LOGIN_KIND mLogin = LOGIN_PROFILE;
@@ -118,12 +122,14 @@ class XLobbyConnection {
   XPacket* mReply = nullptr;    // under mRequestLock; null when detached
   XPacket* mCurrent = nullptr;  // under mRequestLock
   XPacket* mPending = nullptr;  // game thread only
+  bool mAborted = false;        // under mRequestLock (written by the game thread)
 
   std::mutex mEventLock;
   std::condition_variable mEvent;
   std::atomic<bool> mBreak{false};
   std::atomic<bool> mEnded{false};
   int mRepliesRead = 0;  // under mEventLock
+  int mLinesAdded = 0;   // under mEventLock
   std::atomic<int> mExitCode{0};
 };
 

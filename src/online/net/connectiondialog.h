@@ -29,6 +29,7 @@ class XConnectionDialog : public XOriginalDialogBox {
   void AddMessage(const char* text) { mConnection->AddMessage(text); }
   void ResolveError(const char* error) { mConnection->ResolveError(error); }
   int Result() const { return mConnection->Result(); }
+  Online::XLobbyConnection& Connection() { return *mConnection; }
 
   // Start the worker, hand a request over, end the loop when the worker asks.
   int Run() override;

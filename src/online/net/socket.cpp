@@ -2,12 +2,14 @@
 #include "online/net/socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +18,7 @@ namespace Windows {
 namespace {
 
 std::atomic<int> gByteTimeoutMs{XSocket::DEFAULT_BYTE_TIMEOUT_MS};
+std::atomic<int> gConnectTimeoutMs{XSocket::DEFAULT_CONNECT_TIMEOUT_MS};
 
 // The first IPv4 address of host: dotted form first, else a name lookup.
 bool ResolveIPv4(const char* host, in_addr* out) {
@@ -39,6 +42,14 @@ int XSocket::SetByteTimeout(int milliseconds) {
 
 int XSocket::ByteTimeout() {
   return gByteTimeoutMs.load();
+}
+
+int XSocket::SetConnectTimeout(int milliseconds) {
+  return gConnectTimeoutMs.exchange(milliseconds > 0 ? milliseconds : DEFAULT_CONNECT_TIMEOUT_MS);
+}
+
+int XSocket::ConnectTimeout() {
+  return gConnectTimeoutMs.load();
 }
 
 XSocket::~XSocket() {
@@ -97,19 +108,29 @@ int XSocket::GetPort() const {
 
 int XSocket::Connect(const char* host, int port) {
   Disconnect();
+  mLastError = EINVAL;
   if (port <= 0 || port > 65535) return 0;
   sockaddr_in where{};
   where.sin_family = AF_INET;
   where.sin_port = htons(static_cast<uint16_t>(port));
+  mLastError = EHOSTUNREACH;
   if (!ResolveIPv4(host, &where.sin_addr)) return 0;
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  mSocket.store(fd, std::memory_order_release);
-  int result = 0;
-  do {
-    result = connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof(where));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    mLastError = errno;
+    return 0;
+  }
+  // Stored before the shut flag is read: a Shutdown from now on reaches fd.
+  mSocket.store(fd, std::memory_order_seq_cst);
+  int error = ECANCELED;
+  if (!mShut.load(std::memory_order_seq_cst)) {
+    error = connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof(where)) == 0 ? 0 : errno;
+    if (error == EINPROGRESS || error == EINTR) error = FinishConnect(fd);
+  }
+  // Reads and writes block again; Read waits with poll.
+  if (!error && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  mLastError = error;
+  if (error) {
     Disconnect();
     return 0;
   }
@@ -117,14 +138,39 @@ int XSocket::Connect(const char* host, int port) {
   return 1;
 }
 
+int XSocket::FinishConnect(int fd) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ConnectTimeout());
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return ETIMEDOUT;
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return errno;
+    if (ready == 0) return ETIMEDOUT;
+    // Shutdown wakes the wait; the socket may then look writable.
+    if (mShut.load()) return ECANCELED;
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    if (error) return error;
+    return (p.revents & (POLLHUP | POLLERR)) ? ECONNABORTED : 0;
+  }
+}
+
 void XSocket::Disconnect() {
-  const int fd = mSocket.exchange(-1, std::memory_order_acq_rel);
+  std::lock_guard<std::mutex> lock(mCloseLock);
+  const int fd = mSocket.exchange(-1, std::memory_order_seq_cst);
   if (fd >= 0) close(fd);
   mBufferStart = mBufferEnd = 0;
 }
 
 void XSocket::Shutdown() {
-  const int fd = Descriptor();
+  mShut.store(true, std::memory_order_seq_cst);
+  std::lock_guard<std::mutex> lock(mCloseLock);
+  const int fd = mSocket.load(std::memory_order_seq_cst);
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 

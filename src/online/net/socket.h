@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "rules/data/stream.h"
 
@@ -18,6 +19,11 @@ class XSocket {
   // Sets the per-byte wait of every socket; returns the one it replaced.
   static int SetByteTimeout(int milliseconds);
   static int ByteTimeout();
+  // How long Connect waits for the peer to answer: 30 s unless a test sets
+  // another; returns the one it replaced.
+  static constexpr int DEFAULT_CONNECT_TIMEOUT_MS = 30 * 1000;
+  static int SetConnectTimeout(int milliseconds);
+  static int ConnectTimeout();
 
   XSocket() = default;
   ~XSocket();
@@ -36,13 +42,18 @@ class XSocket {
   uint32_t GetIP() const { return mAddress.sin_addr.s_addr; }
   // The local port of a bound socket; 0 when unknown.
   int GetPort() const;
-  // Connects to host (dotted IPv4 or a name, looked up) and port; 1 or 0.
-  // After a failure the descriptor is -1.
+  // Connects to host (dotted IPv4 or a name, looked up) and port, waiting
+  // at most the connect wait; 1 or 0. After a failure the descriptor is -1
+  // and LastError() tells why.
   int Connect(const char* host, int port);
+  // The errno of the last failed Connect (ETIMEDOUT when the peer never
+  // answered, ECANCELED after Shutdown); 0 after a good one.
+  int LastError() const { return mLastError; }
   // Closes the descriptor once; a second call does nothing.
   void Disconnect();
-  // Wakes every wait on the socket from another thread (reads and Accept
-  // then fail); the descriptor stays open until Disconnect.
+  // Wakes every wait on the socket from another thread (a connect, reads
+  // and Accept then fail); the descriptor stays open until Disconnect. A
+  // socket once shut down connects no more.
   void Shutdown();
   // Sends all length bytes (MSG_NOSIGNAL added), looping on short sends;
   // the bytes sent, or -1 when sending failed.
@@ -58,8 +69,14 @@ class XSocket {
   // Waits up to the per-byte wait for readable data; false on time-out,
   // error or shutdown.
   bool WaitReadable();
+  // Waits until a non-blocking connect on fd has ended; 0 or an errno.
+  int FinishConnect(int fd);
 
   std::atomic<int32_t> mSocket{-1};
+  std::atomic<bool> mShut{false};
+  // Keeps Shutdown off a descriptor that Disconnect is closing.
+  std::mutex mCloseLock;
+  int mLastError = 0;
   sockaddr_in mAddress{};
   // Bytes received ahead of the reader's request (flags 0 only).
   BYTE mBuffer[4096] = {};
