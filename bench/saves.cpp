@@ -69,8 +69,9 @@ struct World {
     map.country.assign(kWidth * kHeight, 0);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) map.Country(x, y) = x < kWidth / 2 ? 1 : 2;
-    map.countries = {{.id = 1, .name = "West", .econ = 1, .capital = {XPOS(11, 51)}},
-                     {.id = 2, .name = "East", .econ = 1, .capital = {XPOS(71, 51)}}};
+    map.countries = {
+        {.id = 1, .name = "West", .econ = 1, .capital = {XPOS(11, 51)}, .symbol = 'W'},
+        {.id = 2, .name = "East", .econ = 1, .capital = {XPOS(71, 51)}, .symbol = 'E'}};
     std::string error;
     if (!Tools::WriteMapFile(map, "maps/bench.map", &error)) {
       std::fprintf(stderr, "saves bench: %s\n", error.c_str());
