@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "ai/core/airandom.h"
+#include "ai/turn/xai.h"
 #include "ai/turn/xgamemaker.h"
+#include "ai2/core/hooks.h"
+#include "ai2/xai2.h"
 #include "gamescreen/savegame.h"
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
 #include "lib/gamedump.h"
+#include "logcapture.h"
 #include "packet_cut.h"
 #include "rules/data/packet.h"
 #include "screen_driver.h"
@@ -194,6 +198,39 @@ TEST_F(GameScreenSaves, HotSeatSavesCarryTheFirstTurnsOnlyWhereTheReaderExpectsT
   EXPECT_TRUE(seen.count({0, true}));
   EXPECT_TRUE(seen.count({0, false}));
   EXPECT_TRUE(seen.count({1, false}));
+}
+
+// A save made against the first-generation opponent, loaded while the
+// second generation is asked for: its block is read by the first
+// generation's reader the screen installs, and the game loads whole.
+TEST_F(GameScreenSaves, AFirstGenerationBlockLoadsUnderTheSecondGeneration) {
+  aiRandom::Seed(7);
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  for (int step = 0; step < 400 && driver->Turns() < 2 && !driver->Over(); ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  ASSERT_NE(dynamic_cast<XAI*>(s->pAI), nullptr);
+  ASSERT_TRUE(save(*s, "savegame/first.svg"));
+  ASSERT_GT(parsed("savegame/first.svg").ai.size(), 12u);
+  Ai2Hooks ai2;
+  provideGameScreenHooks(ai2);
+  int asked = 0;
+  auto reader = ai2.skipFirstGenerationBlock;
+  ai2.skipFirstGenerationBlock = [&](XGameData* game, XStream& stream) {
+    ++asked;
+    return reader(game, stream);
+  };
+  ScopedAi2Hooks hooks(std::move(ai2));
+  enVelkorProfile::WriteInt("misc", s->pGameData->player->color == RED ? "UseNewAi2" : "UseNewAi",
+                            1);
+  LogCapture log;
+  ASSERT_EQ(load(*s, "savegame/first.svg"), 1);
+  EXPECT_NE(dynamic_cast<XAI2*>(s->pAI), nullptr);
+  EXPECT_EQ(asked, 1);
+  for (const std::string& line : LogCapture::Lines())
+    EXPECT_EQ(line.find("Computer player block"), std::string::npos) << line;
+  enVelkorProfile::WriteInt("misc", "UseNewAi", 0);
+  enVelkorProfile::WriteInt("misc", "UseNewAi2", 0);
 }
 
 // A campaign save carries the mission's state file; loading it puts that
