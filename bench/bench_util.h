@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -61,6 +63,15 @@ inline bool QuickRun(int argc, char** argv) {
     if (arg.compare(0, flag.size(), flag) == 0) return std::atof(arg.c_str() + flag.size()) < 0.1;
   }
   return false;
+}
+
+// A new temporary folder becomes the working folder, with the sub-folders
+// given; the program aborts when it cannot be made.
+inline void EnterTempFolder(std::initializer_list<const char*> folders) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessarch-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  std::filesystem::current_path(pattern);
+  for (const char* folder : folders) std::filesystem::create_directories(folder);
 }
 
 // TESSARCH_BENCH_SMOKE=1 (a check by hand, in a sanitizer build, that every

@@ -31,11 +31,7 @@ struct World {
 
   World() {
     Quarn::setLogSink(&QuietLog);
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessarch-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
-    std::filesystem::create_directories("scenarios");
+    benchutil::EnterTempFolder({"scenarios"});
     std::vector<Windows::COMPLETE_SCENARIO> records(kScripts);
     for (int i = 0; i < kScripts; ++i) {
       const std::string title = "Scenario " + std::to_string((i * 7919) % kScripts);

@@ -85,7 +85,8 @@ void PackSavedGame(const SAVED_GAME& g, XPacket& p) {
   if (!g.IsHotSeat()) packInt(p, g.aiLevel);
 }
 
-bool UnpackSavedGame(XPacket& p, SAVED_GAME& out, std::string* error) {
+bool UnpackSavedGame(XPacket& p, SAVED_GAME& out, std::string* error,
+                     const FirstTurnsRule& firstTurns) {
   SAVED_GAME g;
   std::vector<BYTE> b;
   if (!TakeItem(p, PT_DATA, SVG_CAMERA_SIZE, b, "camera", error)) return false;
@@ -120,8 +121,11 @@ bool UnpackSavedGame(XPacket& p, SAVED_GAME& out, std::string* error) {
     if (!TakeItem(p, PT_DATA, 0, g.ai, "opponent", error)) return false;
   } else {
     PACKET_TYPES next = PT_INT;
-    if (g.race == 0 && p.GetTopDataType(&next) && next == PT_DATA) {
-      g.hasFirstTurns = true;
+    if (firstTurns)
+      g.hasFirstTurns = firstTurns(g);
+    else
+      g.hasFirstTurns = g.race == 0 && p.GetTopDataType(&next) && next == PT_DATA;
+    if (g.hasFirstTurns) {
       if (!TakeItem(p, PT_DATA, 0, g.firstTurns, "first turns", error)) return false;
     }
     if (!TakeText(p, SVG_HOTSEAT_NAME_LIMIT, g.name1, "first name", error)) return false;
@@ -154,13 +158,14 @@ bool UnpackSavedGame(XPacket& p, SAVED_GAME& out, std::string* error) {
   return true;
 }
 
-bool ReadSavedGame(XStream* stream, SAVED_GAME& out, std::string* error) {
+bool ReadSavedGame(XStream* stream, SAVED_GAME& out, std::string* error,
+                   const FirstTurnsRule& firstTurns) {
   XPacket packet;
   if (!stream || !packet.UnpackFromStream(stream)) {
     if (error) *error = "not a saved game (damaged or truncated)";
     return false;
   }
-  return UnpackSavedGame(packet, out, error);
+  return UnpackSavedGame(packet, out, error, firstTurns);
 }
 
 bool WriteSavedGame(const char* file, const SAVED_GAME& game, std::string* error) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,18 @@ struct SAVED_GAME {
 // Appends the items in file order. Item 8h is written when hasFirstTurns is
 // set in a hot-seat game (the writer's caller decides: turn 0, race 0).
 void PackSavedGame(const SAVED_GAME& game, XPacket& packet);
+// Whether item 8h follows item 7 in a hot-seat game: asked with items 1 to 7
+// read. The game screen answers from the turn number of the player's past
+// turns (turn 0 and race 0).
+using FirstTurnsRule = std::function<bool(const SAVED_GAME& sofar)>;
 // Takes the items in order into `out`; false, with the reason, when an item
-// is missing, of the wrong type or too large, or a name is unsafe. In a
-// hot-seat game of race 0, a data item after item 7 is item 8h.
-bool UnpackSavedGame(XPacket& packet, SAVED_GAME& out, std::string* error);
+// is missing, of the wrong type or too large, or a name is unsafe. Without a
+// rule, a data item after item 7 of a hot-seat game of race 0 is item 8h.
+bool UnpackSavedGame(XPacket& packet, SAVED_GAME& out, std::string* error,
+                     const FirstTurnsRule& firstTurns = {});
 // The packet's stream form from a stream, then UnpackSavedGame.
-bool ReadSavedGame(XStream* stream, SAVED_GAME& out, std::string* error);
+bool ReadSavedGame(XStream* stream, SAVED_GAME& out, std::string* error,
+                   const FirstTurnsRule& firstTurns = {});
 // The stream form of the whole file, written through a temporary file and a
 // rename; false with the reason.
 bool WriteSavedGame(const char* file, const SAVED_GAME& game, std::string* error);

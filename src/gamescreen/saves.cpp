@@ -21,6 +21,7 @@
 #include "rules/data/stream.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
+#include "rules/script/scriptparser.h"
 #include "scene/camera/camera.h"
 #include "scene/view/x3dviewport.h"
 #include "ui/dialogs/filedialog.h"
@@ -70,6 +71,16 @@ bool replayPastTurns(XGameData& gd, const std::vector<BYTE>& history) {
   return true;
 }
 
+// The script's side (0 or 1) that plays the race; in a script without
+// players the aliens take side 0.
+int sideOfRace(const std::string& script, int race) {
+  XScriptParser parser;
+  if (parser.OpenScript(script.c_str()) && parser.GetPlayersInfo())
+    for (int side = 0; side < 2; ++side)
+      if (const XPlayer* p = parser.ScriptPlayer(side + 1); p && p->race == race) return side;
+  return race == ALIENS ? 0 : 1;
+}
+
 // The new game, built aside from the running one.
 struct LoadedGame {
   std::unique_ptr<XGameData> player, other;
@@ -77,7 +88,9 @@ struct LoadedGame {
   ~LoadedGame() = default;
 };
 
-bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
+// The two game states from the script and the countries, the player's past
+// turns replayed: what tells the turn number.
+bool buildStates(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
   XCountryList countries;
   {
     XMemoryStream s;
@@ -95,7 +108,7 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
     XGameMaker::CreateGame(first, second, type, g.script.c_str(), static_cast<RACE>(g.race), false,
                            &countries);
   } else {
-    const int side = g.race == ALIENS ? 0 : 1;
+    const int side = sideOfRace(g.script, g.race);
     first = new XGameData(side, g.script.c_str(), GT_HOTSEAT, 0, PT_HUMAN, &countries, false,
                           side == 0);
     second = new XGameData(1 - side, g.script.c_str(), GT_HOTSEAT, 0, PT_HUMAN, &countries, false,
@@ -107,10 +120,18 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
     *error = "the scenario \"" + g.script + "\" could not be set up";
     return false;
   }
-  if (!replayPastTurns(*first, g.history) || !replayPastTurns(*second, g.history)) {
+  if (!replayPastTurns(*first, g.history)) {
     *error = "the history of past turns is damaged";
     return false;
   }
+  return true;
+}
+
+// The rest of the new game: the snapshot, this turn, the other side.
+bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
+  if (!out.player && !buildStates(g, out, error)) return false;
+  XGameData* first = out.player.get();
+  XGameData* second = out.other.get();
   if (!first->country_list->Store(&out.snapshot) || !first->all_units->Store(&out.snapshot)) {
     *error = "the begin-of-turn state could not be taken";
     return false;
@@ -123,20 +144,28 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
   }
   first->turn_history->SetNextToBegin();
   first->turn_history->RedoAll(false);
-  if (g.IsHotSeat() && g.hasFirstTurns) {
-    XMemoryStream s;
-    StreamOf(g.firstTurns, s);
-    XHistory& t = *second->turn_history;
-    if (!t.Restore(&s)) {
-      *error = "the first turns of the second side are damaged";
+  // The second hot-seat side's own past turns, where the file has them, take
+  // the place of the player's: both replayed would apply the set-up twice.
+  if (!g.IsHotSeat() || !g.hasFirstTurns) {
+    if (!replayPastTurns(*second, g.history)) {
+      *error = "the history of past turns is damaged";
       return false;
     }
-    second->first_turns_stream.Clear();
-    t.Store(&second->first_turns_stream);
-    t.SetNextToBegin();
-    t.RedoAll(false);
-    second->history->TakeAll(t);
+    return true;
   }
+  XMemoryStream s;
+  StreamOf(g.firstTurns, s);
+  XHistory& t = *second->turn_history;
+  t.Clear();
+  if (!t.Restore(&s)) {
+    *error = "the first turns of the second side are damaged";
+    return false;
+  }
+  second->first_turns_stream.Clear();
+  t.Store(&second->first_turns_stream);
+  t.SetNextToBegin();
+  t.RedoAll(false);
+  second->history->TakeAll(t);
   return true;
 }
 
@@ -155,8 +184,13 @@ int XGameMain::SaveGame(XPacket& packet) {
   g.script = gd.script_name;
   g.race = gd.player->race;
   g.gameType = static_cast<uint32_t>(gd.game_type);
+  // The loader replays every past turn again, so the file keeps the
+  // countries as the game began (a game made from the map alone has no
+  // start list: its countries are the map's).
   XMemoryStream s;
-  if (gd.country_list) gd.country_list->Store(&s);
+  XCountryList* start = gd.start_country_list;
+  if (!start || start->GetCountryCount() == 0) start = gd.country_list;
+  if (start) start->Store(&s);
   g.countries = BytesOf(s);
   s.Clear();
   if (gd.history) gd.history->Store(&s);
@@ -208,8 +242,19 @@ int XGameMain::LoadGame(char* fileName) {
   SAVED_GAME g;
   std::string error;
   LoadedGame loaded;
-  bool ok = ReadSavedGame(&file, g, &error);
+  // Item 8h follows in a hot-seat game whose player, of race 0, has not
+  // ended a turn yet: the states are built to know.
+  std::string buildError;
+  const FirstTurnsRule firstTurns = [&](const SAVED_GAME& sofar) {
+    if (!buildStates(sofar, loaded, &buildError)) return false;
+    return sofar.race == 0 && loaded.player->GetTurnNumber() == 0;
+  };
+  bool ok = ReadSavedGame(&file, g, &error, firstTurns);
   file.Close();
+  if (!buildError.empty()) {
+    ok = false;
+    error = buildError;
+  }
   if (ok) ok = buildGame(g, loaded, &error);
   if (!ok) {
     XSmartLog::WriteError("Can't load the game \"%s\": %s", fileName, error.c_str());

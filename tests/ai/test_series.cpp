@@ -181,6 +181,7 @@ TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
     EXPECT_EQ(replay[3].type, PT_INT);
     EXPECT_EQ(replay[4].type, PT_DATA);
     EXPECT_EQ(replay[5].type, PT_DATA);
+    std::vector<BYTE> startCountries;
     for (const char* side : {"g", "r"}) {
       for (int t : {0, 1}) {
         const std::string save =
@@ -195,6 +196,9 @@ TEST_F(AiSeries, PlaysNewGamesAroundExistingReplays) {
                                 [](BYTE b) { return b == 0; }));
         EXPECT_EQ(Text(items[1]), "scenarios/twinisles.scn");
         EXPECT_EQ(items[3].bytes.size(), 4u);
+        // Every save holds the countries as the game began.
+        if (startCountries.empty()) startCountries = items[4].bytes;
+        EXPECT_EQ(items[4].bytes, startCountries) << save;
         EXPECT_EQ(items[8].type, PT_INT);
         EXPECT_EQ(items[8].bytes, (std::vector<BYTE>{7, 0, 0, 0}));
         EXPECT_EQ(items[9].bytes, (std::vector<BYTE>{6, 0, 0, 0}));

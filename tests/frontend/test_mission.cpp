@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,28 @@ TEST_F(Mission, TheRulesMissionStoreIsTheStateFile) {
   EXPECT_EQ(ScratchDir::ReadAll(state()), words({2, 0, 1}));
   EXPECT_FALSE(rules.saveMissionState(dir.file("none.st").c_str(), 1));
   EXPECT_EQ(rules.missionSteps(dir.file("m.msn").c_str()), 2);
+}
+
+// The step a campaign (re)starts with: the first step of a new mission, the
+// next after a won step, the first again once the mission is finished.
+TEST_F(Mission, CampaignStepGoesOnAfterAWonStepAndStartsOverWhenFinished) {
+  InFolder in(dir.path());
+  std::filesystem::create_directories("scenarios/campaign");
+  script("scenarios/campaign/m.msn",
+         "TYPE, MISSION\nTITLE, \"M\"\nSTAGES, 2\nSTEP, 1, \"s1.scn\"\nSTEP, 2, \"s2.scn\"\n");
+  const std::string stateFile = "./scenarios/campaign/m.st";
+  XFrontEnd fe;
+  std::string script;
+  ASSERT_EQ(fe.CampaignStep("m.msn", script, nullptr), 1);
+  EXPECT_EQ(script, "./scenarios/campaign/s1.scn");
+  ASSERT_NE(XMission::SaveMissionState(stateFile.c_str(), 1), 0);
+  ASSERT_EQ(fe.CampaignStep("m.msn", script, nullptr), 1);
+  EXPECT_EQ(script, "./scenarios/campaign/s2.scn");
+  ASSERT_NE(XMission::SaveMissionState(stateFile.c_str(), 2), 0);
+  ASSERT_EQ(fe.CampaignStep("m.msn", script, nullptr), 1);
+  EXPECT_EQ(script, "./scenarios/campaign/s1.scn");
+  EXPECT_EQ(ScratchDir::ReadAll(stateFile), words({2, 0, 0}));
+  EXPECT_EQ(fe.CampaignStep("../m.msn", script, nullptr), 0);
 }
 
 }  // namespace

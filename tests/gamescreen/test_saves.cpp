@@ -3,19 +3,29 @@
 // the running game untouched; the optional level item and the camera marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ai/core/airandom.h"
+#include "ai/turn/xai.h"
 #include "ai/turn/xgamemaker.h"
+#include "ai2/core/hooks.h"
+#include "ai2/xai2.h"
 #include "gamescreen/savegame.h"
+#include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
 #include "lib/gamedump.h"
+#include "logcapture.h"
 #include "packet_cut.h"
 #include "rules/data/packet.h"
+#include "screen_driver.h"
 
 namespace {
 
@@ -48,6 +58,11 @@ class GameScreenSaves : public GameScreenTest {
       }
     };
   }
+  void TearDown() override {
+    if (mPlay) mPlay->Invalidate();
+    GameScreenTest::TearDown();
+    mHooks.reset();
+  }
   // The demo scenario against the computer, set up on a new screen.
   XGameMain* scenario() {
     XGameData* first = nullptr;
@@ -59,6 +74,31 @@ class GameScreenSaves : public GameScreenTest {
     screen->SetupGame(first, second);
     return screen;
   }
+  // The demo scenario of the kind (HUMANS first), running on a real screen
+  // with the driver's front end; the driver plays the screen's side.
+  XGameMain* played(GAME_TYPE kind) {
+    mHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(&fe)});
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, kind, "./scenarios/twinisles.scn", HUMANS, true, nullptr);
+    EXPECT_TRUE(first && second);
+    if (!first || !second) return nullptr;
+    mPlay = new XGameMain;
+    mPlay->SetupGame(first, second);
+    mPlay->RunGame();
+    driver.emplace(mPlay);
+    driver->frontEnd = &fe;
+    return mPlay;
+  }
+  // The file's items, read as the game reads them.
+  static SAVED_GAME parsed(const std::string& name) {
+    SAVED_GAME g;
+    XFileStream f;
+    std::string error;
+    EXPECT_TRUE(f.Open(name.c_str(), XFileStream::OPEN_READ) && ReadSavedGame(&f, g, &error))
+        << name << ": " << error;
+    return g;
+  }
   static bool save(XGameMain& s, const std::string& name) {
     std::string path = name;
     return s.SaveGame(path.data()) == 1;
@@ -68,6 +108,10 @@ class GameScreenSaves : public GameScreenTest {
     return s.LoadGame(path.data());
   }
   int answered = 0;
+  XGameMain* mPlay = nullptr;  // a screen that plays for real
+  gamescreentest::DriverFrontEnd fe;
+  std::optional<ScopedGameScreenHooks> mHooks;
+  std::optional<gamescreentest::ScreenDriver> driver;
 };
 
 TEST_F(GameScreenSaves, SaveLoadSaveGivesTheSameBytes) {
@@ -82,6 +126,140 @@ TEST_F(GameScreenSaves, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(readFile("objectives.tmp"), readFile("savegame/a.svg"));
 }
 
+// The screen driver's game: the plain player against the screen's first
+// opponent. At the start of every phase the player plays, the game is saved,
+// loaded into the same screen and saved again; play goes on from the loaded
+// game.
+TEST_F(GameScreenSaves, SaveLoadSaveGivesTheSameBytesThroughoutAPlayedGame) {
+  aiRandom::Seed(7);
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  int roundTrips = 0;
+  int withOrders = 0;
+  size_t opponentBlock = 0;  // the largest block of the opponent
+  for (int step = 0; step < 400 && driver->Turns() < 10 && !driver->Over(); ++step) {
+    const GAME_PHASE phase = s->pGameData->game_phase;
+    if (phase != GPH_SHOW_MOVEMENT) {
+      SCOPED_TRACE("turn " + std::to_string(driver->Turns()) + ", phase " + std::to_string(phase));
+      ASSERT_TRUE(save(*s, "savegame/a.svg"));
+      const std::string before = Tools::DumpGame(*s->pGameData);
+      ASSERT_EQ(load(*s, "savegame/a.svg"), 1);
+      EXPECT_EQ(Tools::DumpGame(*s->pGameData), before);
+      ASSERT_TRUE(save(*s, "savegame/b.svg"));
+      ASSERT_EQ(readFile("savegame/a.svg"), readFile("savegame/b.svg"));
+      opponentBlock = std::max(opponentBlock, parsed("savegame/b.svg").ai.size());
+      ++roundTrips;
+      withOrders += !s->pGameData->turn_history->hlist.empty();
+    }
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  }
+  EXPECT_EQ(driver->Turns(), 10);
+  EXPECT_GE(roundTrips, 20);
+  EXPECT_GT(opponentBlock, 40u);  // the opponent's groups and plans went through it
+  EXPECT_GT(withOrders, 10);      // saves in the middle of a turn, too
+}
+
+// Hot seat: the second side's first turns (item 8h) travel only in a save
+// of the race-0 side before its first end of turn; the names always do.
+TEST_F(GameScreenSaves, HotSeatSavesCarryTheFirstTurnsOnlyWhereTheReaderExpectsThem) {
+  std::strcpy(XGameMain::hotseat_name1, "Ann");
+  std::strcpy(XGameMain::hotseat_name2, "Bob");
+  XGameMain* s = played(GT_HOTSEAT);
+  ASSERT_NE(s, nullptr);
+  std::set<std::pair<int, bool>> seen;  // (race, 8h) of the saves
+  for (int step = 0; step < 5000 && driver->Turns() < 2 && !driver->Over(); ++step) {
+    XGameData* gd = s->pGameData;
+    if (gd->game_phase != GPH_SHOW_MOVEMENT) {
+      const int race = gd->player->race;
+      const int turn = gd->GetTurnNumber();
+      SCOPED_TRACE("race " + std::to_string(race) + ", turn " + std::to_string(turn));
+      ASSERT_TRUE(save(*s, "savegame/hot.svg"));
+      const SAVED_GAME g = parsed("savegame/hot.svg");
+      EXPECT_EQ(g.hasFirstTurns, race == 0 && turn == 0);
+      EXPECT_EQ(g.name1, "Ann");
+      EXPECT_EQ(g.name2, "Bob");
+      seen.insert({race, g.hasFirstTurns});
+      const std::string before = Tools::DumpGame(*gd);
+      std::strcpy(XGameMain::hotseat_name1, "?");
+      ASSERT_EQ(load(*s, "savegame/hot.svg"), 1);
+      EXPECT_STREQ(XGameMain::hotseat_name1, "Ann");
+      EXPECT_EQ(s->pGameData->player->race, race);
+      EXPECT_EQ(s->pGameData->GetTurnNumber(), turn);
+      EXPECT_EQ(Tools::DumpGame(*s->pGameData), before);
+      ASSERT_NE(s->mHotSeatOther, nullptr);
+      EXPECT_NE(s->mHotSeatOther->player->color, s->pGameData->player->color);
+      ASSERT_TRUE(save(*s, "savegame/hot2.svg"));
+      ASSERT_EQ(readFile("savegame/hot.svg"), readFile("savegame/hot2.svg"));
+    }
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  }
+  // Both sides saved, and the race-0 side both before and after its first
+  // end of turn.
+  EXPECT_TRUE(seen.count({0, true}));
+  EXPECT_TRUE(seen.count({0, false}));
+  EXPECT_TRUE(seen.count({1, false}));
+}
+
+// A save made against the first-generation opponent, loaded while the
+// second generation is asked for: its block is read by the first
+// generation's reader the screen installs, and the game loads whole.
+TEST_F(GameScreenSaves, AFirstGenerationBlockLoadsUnderTheSecondGeneration) {
+  aiRandom::Seed(7);
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  for (int step = 0; step < 400 && driver->Turns() < 2 && !driver->Over(); ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  ASSERT_NE(dynamic_cast<XAI*>(s->pAI), nullptr);
+  ASSERT_TRUE(save(*s, "savegame/first.svg"));
+  ASSERT_GT(parsed("savegame/first.svg").ai.size(), 12u);
+  Ai2Hooks ai2;
+  provideGameScreenHooks(ai2);
+  int asked = 0;
+  auto reader = ai2.skipFirstGenerationBlock;
+  ai2.skipFirstGenerationBlock = [&](XGameData* game, XStream& stream) {
+    ++asked;
+    return reader(game, stream);
+  };
+  ScopedAi2Hooks hooks(std::move(ai2));
+  enVelkorProfile::WriteInt("misc", s->pGameData->player->color == RED ? "UseNewAi2" : "UseNewAi",
+                            1);
+  LogCapture log;
+  ASSERT_EQ(load(*s, "savegame/first.svg"), 1);
+  EXPECT_NE(dynamic_cast<XAI2*>(s->pAI), nullptr);
+  EXPECT_EQ(asked, 1);
+  for (const std::string& line : LogCapture::Lines())
+    EXPECT_EQ(line.find("Computer player block"), std::string::npos) << line;
+  enVelkorProfile::WriteInt("misc", "UseNewAi", 0);
+  enVelkorProfile::WriteInt("misc", "UseNewAi2", 0);
+}
+
+// A campaign save carries the mission's state file; loading it puts that
+// state back on disk, through a whole new file.
+TEST_F(GameScreenSaves, ACampaignSaveWritesItsMissionStateBack) {
+  const std::string state = "./scenarios/campaign/coast.st";
+  const Bytes saved = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  writeFile(state, saved);
+  std::snprintf(XGameMain::mission_name, sizeof XGameMain::mission_name, "coast.msn");
+  XGameData* first = nullptr;
+  XGameData* second = nullptr;
+  XGameMaker::CreateGame(first, second, GT_CAMPAIGN, "./scenarios/campaign/coast2.scn", HUMANS,
+                         true, nullptr);
+  ASSERT_TRUE(first && second);
+  newScreen()->SetupGame(first, second);
+  ASSERT_TRUE(save(*screen, "savegame/step.svg"));
+  const SAVED_GAME g = parsed("savegame/step.svg");
+  EXPECT_EQ(g.mission, "coast.msn");
+  EXPECT_EQ(Bytes(g.missionState.begin(), g.missionState.end()), saved);
+  writeFile(state, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // the mission went on meanwhile
+  XGameMain::mission_name[0] = 0;
+  ASSERT_EQ(load(*screen, "savegame/step.svg"), 1);
+  EXPECT_EQ(readFile(state), saved);
+  EXPECT_STREQ(XGameMain::mission_name, "coast.msn");
+  ASSERT_TRUE(save(*screen, "savegame/step2.svg"));
+  EXPECT_EQ(readFile("savegame/step.svg"), readFile("savegame/step2.svg"));
+  XGameMain::mission_name[0] = 0;
+}
+
 TEST_F(GameScreenSaves, ABadFileLeavesTheRunningGameUntouched) {
   XGameMain* s = scenario();
   ASSERT_TRUE(save(*s, "savegame/good.svg"));
@@ -90,15 +268,9 @@ TEST_F(GameScreenSaves, ABadFileLeavesTheRunningGameUntouched) {
   XGameData* running = s->pGameData;
   const std::string before = Tools::DumpGame(*running);
 
-  SAVED_GAME parsed;
-  {
-    XFileStream f;
-    ASSERT_TRUE(f.Open("savegame/good.svg", XFileStream::OPEN_READ));
-    std::string error;
-    ASSERT_TRUE(ReadSavedGame(&f, parsed, &error)) << error;
-  }
+  const SAVED_GAME goodItems = parsed("savegame/good.svg");
   auto rewritten = [&](auto change) {
-    SAVED_GAME g = parsed;
+    SAVED_GAME g = goodItems;
     change(g);
     std::string error;
     EXPECT_TRUE(WriteSavedGame("savegame/bad.svg", g, &error)) << error;

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
+#include "lib/storewriter.h"
+#include "online/base/session.h"
+#include "online/store/clientstorage.h"
 #include "rules/game/scenario.h"
+#include "rules/script/scriptparser.h"
 
 namespace {
 
@@ -45,6 +51,14 @@ class VictoryFrontEnd : public XFrontEndSeam {
     return 42;
   }
   std::string FirstOpenScenario(bool) override { return next; }
+  int RunScrollText(const char* text, const char* music) override {
+    scrolls.push_back(std::string(text) + " | " + music);
+    return 1;
+  }
+  int StartCampaign(const char* mission, bool restart) override {
+    campaigns.push_back(std::string(mission) + (restart ? " restart" : ""));
+    return 1;
+  }
   void StartScenario(const char* file, GAME_TYPE, RACE) override { started = file; }
   void OpenMainMenu() override { menus.push_back("main"); }
   void OpenSinglePlayerMenu() override { menus.push_back("single"); }
@@ -54,7 +68,7 @@ class VictoryFrontEnd : public XFrontEndSeam {
   std::string started;
   std::vector<int> masks, scores;
   std::vector<bool> wins, marked;
-  std::vector<std::string> menus;
+  std::vector<std::string> menus, scrolls, campaigns;
 };
 
 class GameScreenVictory : public GameScreenTest {
@@ -73,11 +87,19 @@ class GameScreenVictory : public GameScreenTest {
     GameScreenTest::TearDown();
     mHooks.reset();
   }
+  // The rules' hooks of the screen, with those given on top.
+  void rulesWith(const std::function<void(RulesHooks&)>& more) {
+    mRules.reset();
+    RulesHooks rules;
+    provideGameScreenHooks(rules);
+    more(rules);
+    mRules.emplace(std::move(rules));
+  }
   // A screen over a game of the kind, decided as asked (1: the player won,
   // 2: lost), with an enemy tank when asked.
   RecordingScreen* decided(GAME_TYPE kind, int outcome, GAME_PHASE phase = GPH_COMBAT,
-                           bool enemyLeft = true) {
-    auto game = twoLands(phase, ALIENS, kind);
+                           bool enemyLeft = true, RACE side = ALIENS) {
+    auto game = twoLands(phase, side, kind);
     if (enemyLeft) {
       EXPECT_NE(Tools::PlaceUnit(*game, U_TANK, {5, 5}), nullptr);
     }
@@ -192,6 +214,100 @@ TEST_F(GameScreenVictory, AReplayAndAnUndecidedGameAskNothing) {
   EXPECT_EQ(s->ExitFromGame(), 1);
   EXPECT_EQ(s->ExitFromGame(), 0);  // the screen is being left already
   EXPECT_EQ(fe.menus, std::vector<std::string>{"single"});
+}
+
+// A campaign step of "coast.msn" (two steps) decided: the won last step
+// records the step and the mission and asks for the closing text; a won
+// first step goes on with the mission; a lost step plays it again.
+TEST_F(GameScreenVictory, CampaignStepsGoOnAndTheLastAsksForTheClosingText) {
+  rulesWith([](RulesHooks& r) { r.missionSteps = [](const char*) { return 2; }; });
+  std::snprintf(XGameMain::mission_name, sizeof XGameMain::mission_name, "coast.msn");
+  struct Case {
+    const char* what;
+    int step;
+    int outcome;
+    int answer;
+    int mask;
+    size_t marked;
+    std::vector<std::string> scrolls = {};
+    std::vector<std::string> campaigns = {};
+    std::vector<std::string> menus = {};
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {.what = "last step won", .step = 2, .outcome = 1, .answer = 4, .mask = 0x25, .marked = 2,
+       .scrolls = {"Both isles are free. The aliens will not come back to the coast. | epic.ogg"},
+       .menus = {"single"}},
+      {.what = "first step won, play next", .step = 1, .outcome = 1, .answer = 16, .mask = 0x35,
+       .marked = 1, .campaigns = {"coast.msn"}},
+      {.what = "first step won, exit", .step = 1, .outcome = 1, .answer = 4, .mask = 0x35,
+       .marked = 1, .menus = {"single"}},
+      {.what = "step lost, play again", .step = 1, .outcome = 2, .answer = 2, .mask = 0x27,
+       .marked = 0, .campaigns = {"coast.msn"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fe = VictoryFrontEnd{};
+    fe.answer = c.answer;
+    XGameMain::isExitingFromGame = 0;
+    RecordingScreen* s = decided(GT_CAMPAIGN, c.outcome);
+    s->pGameData->script_type = SCT_SCENARIO_SAVE;
+    s->pGameData->scenario->nStep = c.step;
+    EXPECT_EQ(s->CheckForVictory(), 1);
+    EXPECT_EQ(fe.masks, std::vector<int>{c.mask});
+    EXPECT_EQ(fe.marked.size(), c.marked);
+    EXPECT_EQ(fe.scrolls, c.scrolls);
+    EXPECT_EQ(fe.campaigns, c.campaigns);
+    EXPECT_EQ(fe.menus, c.menus);
+    s->Invalidate();
+    screen = nullptr;
+  }
+  XGameMain::mission_name[0] = 0;
+}
+
+// Online: the outcome goes into the local seat's own result word of the
+// game's record in the real store; the other word stays as it was.
+TEST_F(GameScreenVictory, OnlineResultsGoIntoTheLocalSeatsWordOfTheStore) {
+  rulesWith([](RulesHooks& r) { Online::provideStoreHooks(r); });
+  struct Case {
+    const char* what;
+    RACE side;  // ALIENS hold RED, the first seat
+    int outcome;
+    int mask;
+    int32_t result1, result2;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"first seat won",   ALIENS, 1, 0x25, 2, 5},
+      {"first seat lost",  ALIENS, 2, 0xA5, 4, 5},
+      {"second seat won",  HUMANS, 1, 0x25, 5, 2},
+      {"second seat lost", HUMANS, 2, 0xA5, 5, 4},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("store.txt", std::ios::trunc)
+        << "player alice alice\n"
+           "game 42 player1=alice player2=bob scenario=twinisles result1=5 result2=5\n";
+    std::string error;
+    std::filesystem::remove_all("save");
+    ASSERT_TRUE(Tools::WriteStore("store.txt", ".", &error)) << error;
+    Online::SetCurrentPlayer("alice", "alice");
+    fe = VictoryFrontEnd{};
+    XGameMain::isExitingFromGame = 0;
+    RecordingScreen* s = decided(GT_ONLINE, c.outcome, GPH_COMBAT, true, c.side);
+    s->pGameData->game_id = 42;
+    EXPECT_EQ(s->CheckForVictory(), 1);
+    EXPECT_EQ(fe.masks, std::vector<int>{c.mask});
+    GAME_RECORD record;
+    ASSERT_EQ(Online::XClientStorage::RestoreGR(42, record), 1);
+    EXPECT_EQ(record.result1, c.result1);
+    EXPECT_EQ(record.result2, c.result2);
+    s->Invalidate();
+    screen = nullptr;
+  }
+  Online::SetCurrentPlayer(nullptr, nullptr);
 }
 
 }  // namespace

@@ -68,8 +68,11 @@ void WriteTurnSave(const char* path, XGameData& g, XAITemplate& p) {
   PushInt(packet, g.player->race);
   const int32_t type = g.game_type;
   packet.PackData(PT_DATA, &type, sizeof type);
+  // The loader replays every past turn again: the countries as the game began.
   XMemoryStream countries;
-  g.country_list->Store(&countries);
+  XCountryList* start = g.start_country_list;
+  if (!start || start->GetCountryCount() == 0) start = g.country_list;
+  start->Store(&countries);
   packet.Push(&countries);
   PushHistory(packet, g.history);
   PushHistory(packet, g.turn_history);
