@@ -19,12 +19,15 @@
 #include "fuzz/ui_toolkit.h"
 #include "rules/data/securefile.h"
 #include "rules/data/stream.h"
+#include "ui/controls/button.h"
 
 namespace {
 
+// The working folder, and entries wide enough that no name is cut to fit.
 void enterWorkFolder() {
   static bool done = false;
   if (done) return;
+  Windows::XLocalButton::button_hash_table.Parse("mb_std_item 0 0 1000000 24 i0.tga i1.tga i2.tga");
   char tmpl[] = "/tmp/tessarch-fuzz-countries-XXXXXX";
   if (!mkdtemp(tmpl)) std::abort();
   std::filesystem::current_path(tmpl);
