@@ -382,6 +382,24 @@ TEST(MapFile, CheckSumsTheFirstBytesOfTheLogicPart) {
   }
   XMap missing;
   EXPECT_FALSE(missing.CheckLogicSum());  // never assigned: nothing to read
+
+  // Cells that end inside the checked bytes: the country list behind them
+  // stays as written.
+  const Tools::MapDesc tiny = Parse(
+      "size 3 2\ncountry A 1 \"Alpha\" econ 1 capital 0 0\n"
+      "terrain\n222\n222\nowners\nA.A\n.A.\n");
+  Tools::Bytes part;
+  ASSERT_TRUE(Tools::BuildLogicPart(tiny, &part, &error)) << error;
+  XMemoryStream s;
+  s.Write(part.data(), static_cast<int>(part.size()));
+  s.Seek(0, XSEEK_BEGIN);
+  XLogicMap map(1, 1);
+  XCountryList list;
+  ASSERT_TRUE(map.Load(&s));
+  ASSERT_EQ(list.Restore(&s), 1);
+  ASSERT_NE(list.Get(1), nullptr);
+  EXPECT_STREQ(list.Get(1)->chName, "Alpha");
+  ExpectHexesAsDescribed(map, tiny, "tiny");
 }
 
 TEST(MapFile, AssignRefusesUnsafeNamesAndMissingFiles) {

@@ -36,14 +36,15 @@ int TerrainFromChar(char c) {
 // cells that are never hexes inside the checked bytes: first the low byte of
 // their country id (0 to 254, signed -128 to 127 without -1), then that of
 // their terrain (0 to 12). False when these cells cannot reach the sum.
-bool FixCheckSum(int width, Bytes* logic) {
+bool FixCheckSum(int width, int height, Bytes* logic) {
   using Windows::XMap;
   constexpr size_t kHead = 8, kCell = 8;
   const size_t checked = std::min<size_t>(logic->size(), XMap::LOGIC_CHECK_BYTES);
   int delta = XMap::LOGIC_CHECK_SUM - XMap::LogicCheckSum(logic->data(), checked);
   for (const size_t field : {size_t{4}, size_t{0}}) {
     const int low = field == 4 ? -128 : 0, high = field == 4 ? 127 : 12;
-    for (size_t i = 0; delta != 0 && kHead + kCell * i + field < checked; ++i) {
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; delta != 0 && i < cells && kHead + kCell * i + field < checked; ++i) {
       const int x = static_cast<int>(i % static_cast<size_t>(width));
       const int y = static_cast<int>(i / static_cast<size_t>(width));
       if (((x ^ y) & 1) == 0) continue;
@@ -313,7 +314,7 @@ bool BuildLogicPart(const MapDesc& d, Bytes* out, std::string* error) {
   if (stream.Seek(0, Windows::XSEEK_BEGIN) != 0 ||
       (!out->empty() && !stream.Read(out->data(), static_cast<int>(out->size()))))
     return Fail(error, "the logic part cannot be read back");
-  FixCheckSum(d.width, out);
+  FixCheckSum(d.width, d.height, out);
   return true;
 }
 
