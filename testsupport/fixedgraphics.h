@@ -21,7 +21,9 @@ class FixedGraphics : public Windows::XUiGraphics {
   };
   class Font : public Windows::XUiFont {
    public:
-    void setLineSpacing(int) override {}
+    void setLineSpacing(int s) override { mSpacing = s; }
+    int lineSpacing() const override { return mSpacing; }
+    int mSpacing = 0;
   };
   class String : public Windows::XUiString {
    public:

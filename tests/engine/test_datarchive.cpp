@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ TEST_F(DatArchive, LookupRules) {
   std::filesystem::create_directories(mWork / "data" / "folder.tga");
   writeData("hull.dds", "loose hull");
   writeData("ship.tga", "loose tga");
+  std::filesystem::create_directories(mWork / "scenarios" / "train");
+  for (const char* path : {"scenarios/pic.tga", "scenarios/train/pic.tga", "top.tga"})
+    std::ofstream(mWork / path, std::ios::binary) << path;
   enFileSystemManager m("data\\*.dat");
   struct Case {
     const char* name;
@@ -55,7 +59,15 @@ TEST_F(DatArchive, LookupRules) {
       {.name = "ship.dds", .expected = "<missing>"},     // the retry never looks for loose files
       {.name = "ship.tga", .expected = "loose tga"},
       {.name = "folder.tga", .expected = "archived folder"},  // a loose folder is no file
-      {.name = "../data/ship.tga", .expected = "<missing>"},  // no path from a name
+      // A folder beside the data folder, every part plain.
+      {.name = "../scenarios/pic.tga", .expected = "scenarios/pic.tga"},
+      {.name = "..\\scenarios\\train\\pic.tga", .expected = "scenarios/train/pic.tga"},
+      {.name = "../top.tga", .expected = "<missing>"},  // not the working folder itself
+      {.name = "../scenarios/../top.tga", .expected = "<missing>"},
+      {.name = "../../etc/hostname", .expected = "<missing>"},
+      {.name = "../scenarios//pic.tga", .expected = "<missing>"},
+      {.name = "scenarios/pic.tga", .expected = "<missing>"},  // no path from a name
+      {.name = "/etc/hostname", .expected = "<missing>"},
       {.name = "", .expected = "<missing>"},
   };
   for (const Case& c : cases) EXPECT_EQ(fetch(m, c.name), c.expected) << c.name;

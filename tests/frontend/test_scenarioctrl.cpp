@@ -12,6 +12,8 @@
 #include "frontend/frontend.h"
 #include "frontend/mission.h"
 #include "frontend/scenarios/scenarioctrl.h"
+#include "lib/mapgen.h"
+#include "lib/mapwriter.h"
 #include "platform/settings/profile.h"
 #include "scenario_env.h"
 #include "ui/controls/button.h"
@@ -255,6 +257,90 @@ TEST_F(ControlTest, DescriptionWithDifficultyAndDuration) {
   ctrl->mList->SelectScenarioByName("b.scn");
   EXPECT_STREQ(ctrl->DescriptionText(), "[chapter xxx]Both[/chapter]");
   ctrl->Remove();
+}
+
+TEST_F(ControlTest, MapPreviewOnlyForMapsThatPassTheCheck) {
+  Tools::MapDesc d;
+  Tools::MapGenParams params;
+  std::string error;
+  ASSERT_TRUE(Tools::GenerateMap(params, &d, &error)) << error;
+  std::filesystem::create_directories("maps");
+  ASSERT_TRUE(Tools::WriteMapFile(d, "maps/good.map", &error)) << error;
+  Tools::Bytes bytes;
+  ASSERT_TRUE(Tools::ReadFileBytes("maps/good.map", &bytes, &error)) << error;
+  bytes[Windows::GetLE<uint32_t>(bytes.data() + 8) + 8]++;  // the first hex's terrain
+  ASSERT_TRUE(Tools::WriteFileBytes("maps/bad.map", bytes, &error)) << error;
+  struct Case {
+    const char* file;
+    const char* map;
+    bool preview;
+    const char* selected;
+  };
+  // A map that fails leaves nothing to start; a name the script reader
+  // refuses is no map at all: no preview.
+  const Case cases[] = {{"a.scn", "good.map", true, "a.scn"},
+                        {"b.scn", "bad.map", false, ""},
+                        {"c.scn", "none.map", false, ""},
+                        {"d.scn", "../maps/good.map", false, "d.scn"}};
+  for (const Case& c : cases)
+    writeScript(std::string("scenarios/") + c.file,
+                titled(c.file, 1, 1) + "MAP, \"" + c.map + "\"\n");
+  enVelkorProfile::WriteInt("misc", "menu", 2);
+  XScenarioCtrl* ctrl = newCtrl(false);
+  for (const Case& c : cases) {
+    ctrl->mList->SelectScenarioByName(c.file);
+    EXPECT_EQ(ctrl->HasPreview(), c.preview) << c.file;
+    EXPECT_STREQ(ctrl->selected_file, c.selected) << c.file;
+  }
+  ctrl->Remove();
+  std::filesystem::remove_all("maps");
+}
+
+// The demo maps as the build writes them pass the check: every demo
+// scenario of every kind shows its map and can be started.
+TEST_F(ControlTest, DemoScenariosShowTheirMaps) {
+  ScopedGameScreenHooks hooks({});
+  installFrontEnd();
+  const std::filesystem::path resources = TESSARCH_RESOURCES_DIR;
+  std::filesystem::copy(resources / "maps", "maps");
+  std::filesystem::copy(resources / "scenarios", "scenarios",
+                        std::filesystem::copy_options::recursive);
+  int seen = 0;
+  for (int kind : {GT_TRAINING, GT_SCENARIO, GT_DEATHMATCH, GT_CAMPAIGN}) {
+    enVelkorProfile::WriteInt("misc", "menu", unsigned(kind));
+    XScenarioCtrl* ctrl = newCtrl(false);
+    for (const auto& item : ctrl->mList->mItems) {
+      auto* entry = dynamic_cast<XScenarioItem*>(item.get());
+      ASSERT_NE(entry, nullptr);
+      const std::string file = entry->file_name;
+      ctrl->mList->SelectScenarioByName(file.c_str());
+      EXPECT_TRUE(ctrl->HasPreview()) << file;
+      EXPECT_EQ(ctrl->selected_file, file);
+      if (file == "coast.msn")  // its first step's map, the campaign's description
+        EXPECT_NE(std::string(ctrl->DescriptionText()).find("landed on the western isle"),
+                  std::string::npos);
+      ++seen;
+    }
+    ctrl->Remove();
+  }
+  EXPECT_GE(seen, 4);
+  std::filesystem::remove_all("maps");
+}
+
+TEST_F(ControlTest, Font24SpacingWhileTheControlLives) {
+  writeScript("scenarios/a.scn", titled("A", 1, 1));
+  enVelkorProfile::WriteInt("misc", "menu", 2);
+  for (const char* table : {"", "scn_lspace 3"}) {
+    if (table[0]) XWin::text_hash_table.Parse(table);
+    XWin::font24->setLineSpacing(5);
+    XPtr<XScenarioCtrl> ctrl(newCtrl(false));
+    EXPECT_EQ(XWin::font24->lineSpacing(), table[0] ? 3 : -1) << table;
+    ctrl->Remove();
+    XWin::focused.reset();
+    ctrl->Invalidate();
+    ctrl.reset();
+    EXPECT_EQ(XWin::font24->lineSpacing(), 5) << table;  // put back when it ends
+  }
 }
 
 TEST_F(ControlTest, LevelChangeKeepsTheRowAndSelectionIsRemembered) {

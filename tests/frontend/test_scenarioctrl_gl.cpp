@@ -1,5 +1,5 @@
 // The scenario selection panel drawn on the display's OpenGL (llvmpipe under
-// Xvfb): background, list with a badged entry, race badge
+// Xvfb): background, the scenario's picture, list with a badged entry, race badge
 // and shield, level image and choice, rank badge and line.
 #include <gtest/gtest.h>
 
@@ -58,6 +58,15 @@ TEST_F(GlScenarioCtrl, PanelWithPreviewRaceAndRank) {
                             "PLAYER, 1, PLAYER, ALIENS, DISCLOSE\n"
                             "PLAYER, 2, PLAYER, HUMANS, WAIT FOR TURN\n");
   scenariotest::writeScript("scenarios/open.scn", scenariotest::titled("Open field", 2, 1));
+  // The picture lies beside the script, outside the data folder.
+  Tools::TextureDescription picture;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription(
+      "size 120 80\nrect 0 0 120 80 FF40A060\nrect 0 0 60 40 FFF0F0F0\n", &picture, &error))
+      << error;
+  ASSERT_TRUE(Tools::TextureFormatForName("won.tga", &picture.format));
+  ASSERT_TRUE(Tools::WriteFileBytes("scenarios/won.tga", Tools::TextureFileBytes(picture), &error))
+      << error;
   std::vector<COMPLETE_SCENARIO> records(1);
   std::strcpy(records[0].name, "Won battle");
   records[0].score = 160;
@@ -90,6 +99,8 @@ TEST_F(GlScenarioCtrl, PanelWithPreviewRaceAndRank) {
   EXPECT_EQ(rgb(40 + 61 + 5, 60 + 440 + 5), (Rgb{0xE0, 0xC0, 0x40}));          // the rank badge
   EXPECT_EQ(rgb(40 + 30 + 2 + 5, 60 + 225 + 1 + 5), (Rgb{0xFF, 0xD7, 0x00}));  // four stars
   EXPECT_EQ(rgb(40 + 2, 60 + 300), (Rgb{0x20, 0x28, 0x38}));                   // the background
+  EXPECT_EQ(rgb(40 + 241 + 10, 60 + 59 + 10), (Rgb{0xF0, 0xF0, 0xF0}));        // the picture
+  EXPECT_EQ(rgb(40 + 241 + 110, 60 + 59 + 70), (Rgb{0x40, 0xA0, 0x60}));
   XWin::text_hash_table.Clear();
   scenariotest::cleanScenarioFolders();
 }

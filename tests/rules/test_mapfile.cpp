@@ -62,6 +62,21 @@ bool LoadMapFile(const char* name, XLogicMap& map, XCountryList& list) {
   return ok;
 }
 
+// Every hex of the map has the described terrain and owner (none on
+// terrains 5 and 11).
+void ExpectHexesAsDescribed(const XLogicMap& map, const Tools::MapDesc& d,
+                            const std::string& what) {
+  ASSERT_EQ(map.GetWidth(), d.width) << what;
+  ASSERT_EQ(map.GetHeight(), d.height) << what;
+  for (int y = 0; y < d.height; ++y)
+    for (int x = (y & 1); x < d.width; x += 2) {
+      const uint32_t t = d.Terrain(x, y);
+      ASSERT_EQ(map.GetTerrain(x, y), t) << what << " " << x << "," << y;
+      ASSERT_EQ(map.GetCountry(x, y), t == 5 || t == 11 ? 0u : d.Country(x, y))
+          << what << " " << x << "," << y;
+    }
+}
+
 TEST(MapText, ParsesHexRowsAndCountries) {
   const Tools::MapDesc d = Parse(kSmallMap);
   EXPECT_EQ(d.width, 8);
@@ -150,16 +165,19 @@ TEST(MapText, DemoMapsLoad) {
     std::string error;
     ASSERT_TRUE(Tools::ParseMapText(std::string(text.begin(), text.end()), &d, &error))
         << entry.path() << ": " << error;
-    Tools::Bytes bytes;
-    ASSERT_TRUE(Tools::BuildLogicPart(d, &bytes, &error)) << error;
+    Tools::Bytes file;
+    ASSERT_TRUE(Tools::BuildMapFile(d, &file, &error, true)) << error;
+    EXPECT_TRUE(Tools::MapFilePassesCheck(file)) << entry.path();
+    const uint32_t logic = GetLE<uint32_t>(file.data() + 4 * XMap::H_LOGIC);
     XMemoryStream s;
-    s.Write(bytes.data(), static_cast<int>(bytes.size()));
+    s.Write(file.data() + logic, static_cast<int>(file.size() - logic));
     s.Seek(0, XSEEK_BEGIN);
     XLogicMap map(1, 1);
     XCountryList list;
     ASSERT_TRUE(map.Load(&s)) << entry.path();
     ASSERT_EQ(list.Restore(&s), 1) << entry.path();
     EXPECT_EQ(list.GetCountryCount(), static_cast<int>(d.countries.size()));
+    ExpectHexesAsDescribed(map, d, entry.path().string());
   }
   EXPECT_GE(seen, 2);
 }
@@ -221,13 +239,18 @@ TEST(MapFile, GeneratedMapRoundTripsThroughWriteAndLoad) {
   XLogicMap map(1, 1);
   XCountryList list;
   ASSERT_TRUE(LoadMapFile("big.map", map, list));
-  ASSERT_EQ(map.GetWidth(), 256);
-  ASSERT_EQ(map.GetHeight(), 256);
+  ExpectHexesAsDescribed(map, d, "big.map");
+  // Only cells that are never hexes, inside the checked bytes, differ.
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
-      ASSERT_EQ(map.GetCellNOVALIDCHECK(x, y).terrain, d.Terrain(x, y)) << x << "," << y;
-      ASSERT_EQ(map.GetCellNOVALIDCHECK(x, y).country, d.Country(x, y)) << x << "," << y;
+      const HEX& cell = map.GetCellNOVALIDCHECK(x, y);
+      if (cell.terrain == d.Terrain(x, y) && cell.country == d.Country(x, y)) continue;
+      EXPECT_EQ((x ^ y) & 1, 1) << x << "," << y;
+      EXPECT_LT(8 + 8 * (x + 256 * y), XMap::LOGIC_CHECK_BYTES) << x << "," << y;
     }
+  XMap file;
+  ASSERT_EQ(file.Assign("big.map"), 1);
+  EXPECT_TRUE(file.CheckLogicSum());
   ASSERT_EQ(list.GetCountryCount(), 40);
   for (const auto& c : d.countries) {
     const XCountry* got = list.Get(c.id);
@@ -320,6 +343,63 @@ TEST(MapFile, MkmapWritesAMapThatLoads) {
                   ScratchDir::ReadAll(dir.file("gen.txt")).size()));
   EXPECT_EQ(fromText.width, 32);
 #endif
+}
+
+TEST(MapFile, CheckSumsTheFirstBytesOfTheLogicPart) {
+  ScratchDir dir;
+  InFolder in(dir.path());
+  const Tools::MapDesc d = Parse(kSmallMap);
+  Tools::MapDesc generated;
+  Tools::MapGenParams p;
+  p.seed = 7;
+  std::string error;
+  ASSERT_TRUE(Tools::GenerateMap(p, &generated, &error)) << error;
+  Tools::Bytes small, big;
+  ASSERT_TRUE(Tools::BuildMapFile(d, &small, &error, true)) << error;
+  ASSERT_TRUE(Tools::BuildMapFile(generated, &big, &error)) << error;
+  const uint32_t logic = GetLE<uint32_t>(big.data() + 4 * XMap::H_LOGIC);
+  // A hex byte inside the checked bytes, and one just past them.
+  const size_t inside = logic + 8 + 4, past = logic + XMap::LOGIC_CHECK_BYTES;
+  struct Case {
+    const char* what;
+    Tools::Bytes bytes;
+    bool passes;
+  };
+  std::vector<Case> cases = {{"small with its scene", small, true}, {"generated", big, true}};
+  cases.push_back({"a hex changed", big, false});
+  ++cases.back().bytes[inside];
+  cases.push_back({"a byte past the checked ones", big, true});
+  ++cases.back().bytes[past];
+  cases.push_back({"logic part past the end", big, false});
+  PutLE<uint32_t>(cases.back().bytes.data() + 4 * XMap::H_LOGIC, uint32_t(big.size() + 1));
+  cases.push_back({"cut short", Tools::Bytes(big.begin(), big.begin() + inside), false});
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tools::MapFilePassesCheck(c.bytes), c.passes) << c.what;
+    ScratchDir::WriteAll(dir.file("maps/c.map"), c.bytes);
+    XMap file;
+    ASSERT_EQ(file.Assign("c.map"), 1) << c.what;
+    EXPECT_EQ(file.CheckLogicSum(), c.passes) << c.what;
+  }
+  XMap missing;
+  EXPECT_FALSE(missing.CheckLogicSum());  // never assigned: nothing to read
+
+  // Cells that end inside the checked bytes: the country list behind them
+  // stays as written.
+  const Tools::MapDesc tiny = Parse(
+      "size 3 2\ncountry A 1 \"Alpha\" econ 1 capital 0 0\n"
+      "terrain\n222\n222\nowners\nA.A\n.A.\n");
+  Tools::Bytes part;
+  ASSERT_TRUE(Tools::BuildLogicPart(tiny, &part, &error)) << error;
+  XMemoryStream s;
+  s.Write(part.data(), static_cast<int>(part.size()));
+  s.Seek(0, XSEEK_BEGIN);
+  XLogicMap map(1, 1);
+  XCountryList list;
+  ASSERT_TRUE(map.Load(&s));
+  ASSERT_EQ(list.Restore(&s), 1);
+  ASSERT_NE(list.Get(1), nullptr);
+  EXPECT_STREQ(list.Get(1)->chName, "Alpha");
+  ExpectHexesAsDescribed(map, tiny, "tiny");
 }
 
 TEST(MapFile, AssignRefusesUnsafeNamesAndMissingFiles) {

@@ -69,6 +69,7 @@ class RecordingGraphics : public Windows::XUiGraphics {
    public:
     explicit Font(std::string name) : mName(std::move(name)) {}
     void setLineSpacing(int s) override { mSpacing = s; }
+    int lineSpacing() const override { return mSpacing; }
     std::string mName;
     int mSpacing = 0;
   };

@@ -48,7 +48,7 @@ int RunGenerate(int argc, char** argv) {
         !Tools::WriteFileBytes(textOut, Tools::Bytes(text.begin(), text.end()), &error))
       return Tools::ToolError("mkmap", error);
   }
-  if (!Tools::WriteMapFile(desc, mapOut, &error, true)) return Tools::ToolError("mkmap", error);
+  if (!Tools::WriteCheckedMapFile(desc, mapOut, &error)) return Tools::ToolError("mkmap", error);
   return 0;
 }
 

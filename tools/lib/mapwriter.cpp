@@ -1,6 +1,7 @@
 // Map descriptions, their text form and the ".map" writer.
 #include "lib/mapwriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,34 @@ int TerrainFromChar(char c) {
   if (c == '~') return 1;
   if (c == '?') return Windows::T_UNKNOWN;
   return -1;
+}
+
+// Brings the logic part's map check sum to the expected value by changing
+// cells that are never hexes inside the checked bytes: first the low byte of
+// their country id (0 to 254, signed -128 to 127 without -1), then that of
+// their terrain (0 to 12). False when these cells cannot reach the sum.
+bool FixCheckSum(int width, int height, Bytes* logic) {
+  using Windows::XMap;
+  constexpr size_t kHead = 8, kCell = 8;
+  const size_t checked = std::min<size_t>(logic->size(), XMap::LOGIC_CHECK_BYTES);
+  int delta = XMap::LOGIC_CHECK_SUM - XMap::LogicCheckSum(logic->data(), checked);
+  for (const size_t field : {size_t{4}, size_t{0}}) {
+    const int low = field == 4 ? -128 : 0, high = field == 4 ? 127 : 12;
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; delta != 0 && i < cells && kHead + kCell * i + field < checked; ++i) {
+      const int x = static_cast<int>(i % static_cast<size_t>(width));
+      const int y = static_cast<int>(i / static_cast<size_t>(width));
+      if (((x ^ y) & 1) == 0) continue;
+      uint8_t* word = logic->data() + kHead + kCell * i + field;
+      if (word[1] || word[2] || word[3] || (field == 0 && word[0] > high)) continue;
+      const int now = static_cast<int8_t>(word[0]);
+      int want = std::clamp(now + delta, low, high);
+      if (want == -1) want = -2;  // 255 is no country id
+      word[0] = static_cast<uint8_t>(want);
+      delta -= want - now;
+    }
+  }
+  return delta == 0;
 }
 
 char TerrainChar(uint32_t t) {
@@ -285,7 +314,20 @@ bool BuildLogicPart(const MapDesc& d, Bytes* out, std::string* error) {
   if (stream.Seek(0, Windows::XSEEK_BEGIN) != 0 ||
       (!out->empty() && !stream.Read(out->data(), static_cast<int>(out->size()))))
     return Fail(error, "the logic part cannot be read back");
+  FixCheckSum(d.width, d.height, out);
   return true;
+}
+
+bool MapFilePassesCheck(const Bytes& file) {
+  using Windows::XMap;
+  if (file.size() < XMap::HEADER_SIZE) return false;
+  const uint32_t logic = Windows::GetLE<uint32_t>(file.data() + 4 * XMap::H_LOGIC);
+  const uint32_t physic = Windows::GetLE<uint32_t>(file.data() + 4 * XMap::H_PHYSIC);
+  if (logic > file.size()) return false;
+  size_t end = file.size();
+  if (physic > logic && physic < end) end = physic;
+  const size_t count = std::min<size_t>(end - logic, XMap::LOGIC_CHECK_BYTES);
+  return XMap::LogicCheckSum(file.data() + logic, count) == XMap::LOGIC_CHECK_SUM;
 }
 
 bool BuildMapFile(const MapDesc& d, Bytes* out, std::string* error, bool withScene) {
@@ -318,6 +360,15 @@ bool WriteMapFile(const MapDesc& d, const std::string& path, std::string* error,
   return WriteFileBytes(path, bytes, error);
 }
 
+bool WriteCheckedMapFile(const MapDesc& d, const std::string& path, std::string* error) {
+  Bytes bytes;
+  if (!BuildMapFile(d, &bytes, error, true)) return false;
+  if (!MapFilePassesCheck(bytes))
+    return Fail(error, "the map's cells that are not hexes cannot bring it to the map check sum " +
+                           std::to_string(Windows::XMap::LOGIC_CHECK_SUM));
+  return WriteFileBytes(path, bytes, error);
+}
+
 bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::string* error) {
   Bytes text;
   if (!ReadFileBytes(in, &text, error)) return false;
@@ -325,7 +376,9 @@ bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::str
   std::string why;
   if (!ParseMapText(std::string(text.begin(), text.end()), &d, &why))
     return Fail(error, in + ": " + why);
-  return WriteMapFile(d, out, error, true);
+  std::string failure;
+  if (!WriteCheckedMapFile(d, out, &failure)) return Fail(error, in + ": " + failure);
+  return true;
 }
 
 }  // namespace Tools

@@ -36,6 +36,9 @@ bool ParseMapText(const std::string& text, MapDesc* out, std::string* error);
 bool FormatMapText(const MapDesc& desc, std::string* out, std::string* error);
 
 // Only the logic part and the stored country list (what follows the header).
+// Cells that are never hexes within the map check's bytes (XMap) are changed
+// so that the part passes the check where they can bring it there; hexes and
+// countries are written as described.
 bool BuildLogicPart(const MapDesc& desc, Bytes* out, std::string* error);
 // The whole ".map" file. Without the scene the preview image and the 3D part
 // are empty (what the rules' tests and the computer players' games need).
@@ -43,7 +46,13 @@ bool BuildMapFile(const MapDesc& desc, Bytes* out, std::string* error, bool with
 bool WriteMapFile(const MapDesc& desc, const std::string& path, std::string* error,
                   bool withScene = false);
 
-// Reads a text description file and writes the complete ".map" file.
+// True when the ".map" file's logic part passes the map check.
+bool MapFilePassesCheck(const Bytes& file);
+// The whole ".map" file with its scene, refused when it fails the map check.
+bool WriteCheckedMapFile(const MapDesc& desc, const std::string& path, std::string* error);
+
+// Reads a text description file and writes the complete ".map" file (which
+// must pass the map check).
 bool MakeMapFromTextFile(const std::string& in, const std::string& out, std::string* error);
 
 }  // namespace Tools

@@ -36,6 +36,26 @@ void putLE32(unsigned char* p, uint32_t v) {
   p[3] = static_cast<unsigned char>(v >> 24);
 }
 
+// A name from data becomes a path only when it is one plain component, or
+// "../" followed by two to four plain components separated by "/" or "\": a
+// file in a folder beside the loose-file folder (a scenario's picture).
+bool isLooseName(const char* name) {
+  if (Quarn::isSafeDataName(name)) return true;
+  if (std::strncmp(name, "..", 2) != 0 || (name[2] != '/' && name[2] != '\\')) return false;
+  int parts = 0;
+  std::string part;
+  for (const char* p = name + 3;; ++p) {
+    if (*p && *p != '/' && *p != '\\') {
+      part += *p;
+      continue;
+    }
+    if (!Quarn::isSafeDataName(part.c_str()) || ++parts > 4) return false;
+    part.clear();
+    if (!*p) break;
+  }
+  return parts >= 2;
+}
+
 void lowerAscii(char* s) {
   for (; *s; ++s)
     if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
@@ -230,8 +250,7 @@ HRESULT enFileSystemManager::AddRecord(const DAT_RECORD* record, int handle) {
 }
 
 bool enFileSystemManager::readLoose(const char* name, unsigned char** data, unsigned long* size) {
-  // A name from data becomes a path only when it is one plain component.
-  if (!Quarn::isSafeDataName(name)) return false;
+  if (!isLooseName(name)) return false;
   const std::string path = std::string(mFolder) + name;
   FILE* f = std::fopen(Quarn::winToMacPathG(path.c_str()), "rb");
   if (!f) return false;

@@ -59,7 +59,9 @@ class enFileSystemManager {
   // when it cannot be opened, lacks the tag or its directory is cut short.
   int OpenResourceFile(const char* path, int slot, bool overrides);
   // The whole file, loose file first, then the archives (a missing "x.dds"
-  // retries "x.tga" in the archives). S_OK with a new[] buffer the caller
+  // retries "x.tga" in the archives). A loose file is one plain name in the
+  // loose-file folder, or "../folder/name" (two to four plain parts) in a
+  // folder beside it. S_OK with a new[] buffer the caller
   // deletes, or E_FAIL with null and 0.
   HRESULT FindResourceA(const char* name, unsigned char** data, unsigned long* size);
   // The record found first under the name (any letter case), or null.

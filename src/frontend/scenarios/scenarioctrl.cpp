@@ -150,6 +150,12 @@ XScenarioCtrl::XScenarioCtrl(bool hotSeat)
 
   mRankBadge = CreateAlphaSprite("850c.tga");
   const int total = XScenarioList::nSumScore;
+  if (font24) {
+    mSavedSpacing = font24->lineSpacing();
+    int spacing = -1;
+    if (const char* text = TestString("scn_lspace")) GetToken(text, &spacing);
+    font24->setLineSpacing(spacing);
+  }
   char number[32];
   std::snprintf(number, sizeof number, "%d", total);
   mRankCaption = new XTextCtrl(GetString("rank"), kRankCaptionColour, font24);
@@ -174,6 +180,7 @@ void XScenarioCtrl::Invalidate() {
 
 XScenarioCtrl::~XScenarioCtrl() {
   if (mPreviewMap) mPreviewMap->Release();
+  if (font24 && mSavedSpacing) font24->setLineSpacing(*mSavedSpacing);
 }
 
 const char* XScenarioCtrl::ScenarioPathOf(int k) {
@@ -276,9 +283,13 @@ int XScenarioCtrl::SelectScenario(XCtrlItem* item) {
   if (picture && picture[0]) {
     if (Quarn::isSafeDataName(picture))
       mPicture = CreateAlphaSprite((std::string(".") + GetScenarioPath() + picture).c_str());
-  } else if (const char* mapName = script.GetMapInfo()) {
+  } else if (const char* mapName = script.GetMapInfo(); mapName && mapName[0]) {
+    // A map that cannot be read or fails the map check cannot be started.
     auto map = std::make_unique<XMap>();
-    if (Quarn::isSafeDataName(mapName) && map->Assign(mapName)) mPreviewMap = std::move(map);
+    if (Quarn::isSafeDataName(mapName) && map->Assign(mapName) && map->CheckLogicSum())
+      mPreviewMap = std::move(map);
+    else
+      std::memset(selected_file, 0, sizeof selected_file);
   }
 
   RACE race = mRaceLogo ? mRaceLogo->race : HUMANS;

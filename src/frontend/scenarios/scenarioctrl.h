@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "frontend/controls/racelogo.h"
 #include "frontend/scenarios/scenariolist.h"
@@ -75,6 +77,8 @@ class XScenarioCtrl : public XWin {
 
   bool mHotSeat = false;
   std::string mBoxText;
+  // The 24-point font's spacing before construction, put back at the end.
+  std::optional<int> mSavedSpacing;
 };
 
 }  // namespace Windows

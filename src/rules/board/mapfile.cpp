@@ -2,6 +2,7 @@
 // scene's hooks, the list of map files.
 #include "rules/board/mapfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -66,6 +67,38 @@ MyFileStream* XMap::OpenAt(DWORD offset) const {
   }
   SeekSection(stream, offset);
   return stream;
+}
+
+int XMap::LogicCheckSum(const BYTE* data, size_t size) {
+  int sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += static_cast<int8_t>(data[i]);
+  return sum;
+}
+
+bool XMap::CheckLogicSum() const {
+  std::unique_ptr<XFileStream> stream(GetLogicMapStream());
+  const long size = stream->Size();
+  const long from = stream->Tell();
+  if (from < 0 || size < 0 || from > size || header[H_LOGIC] != static_cast<DWORD>(from)) {
+    sMapFileLog.error("Map \"%s\": the logic part cannot be read for its check", path);
+    return false;
+  }
+  long end = size;
+  if (header[H_PHYSIC] > header[H_LOGIC] && header[H_PHYSIC] < static_cast<DWORD>(size))
+    end = static_cast<long>(header[H_PHYSIC]);
+  const long count = std::min<long>(end - from, LOGIC_CHECK_BYTES);
+  BYTE bytes[LOGIC_CHECK_BYTES];
+  if (count > 0 && !stream->Read(bytes, static_cast<int>(count))) {
+    sMapFileLog.error("Map \"%s\": the logic part cannot be read for its check", path);
+    return false;
+  }
+  const int sum = LogicCheckSum(bytes, static_cast<size_t>(count > 0 ? count : 0));
+  if (sum != LOGIC_CHECK_SUM) {
+    sMapFileLog.error("Map \"%s\" fails the map check (sum %d, expected %d)", path, sum,
+                      LOGIC_CHECK_SUM);
+    return false;
+  }
+  return true;
 }
 
 XFileStream* XMap::GetLogicMapStream() const {

@@ -4,6 +4,7 @@
 // The rules read the logic part; the 3D view reads the rest.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -34,6 +35,11 @@ struct XMap {
   static constexpr int H_PHYSIC = 3;
   // The largest preview image that is read.
   static constexpr DWORD MAX_PREVIEW_SIZE = 4000000;
+  // The map check: the first LOGIC_CHECK_BYTES bytes of the logic part (the
+  // whole part when it is shorter), added up as signed bytes, give
+  // LOGIC_CHECK_SUM. The map writer makes every map it writes pass.
+  static constexpr int LOGIC_CHECK_BYTES = 1000;
+  static constexpr int LOGIC_CHECK_SUM = 1402;
 
   DWORD header[HEADER_WORDS] = {};
   char path[MAX_PATH] = {};
@@ -63,6 +69,12 @@ struct XMap {
   XFileStream* GetLogicMapStream() const;
   // The same, positioned at the 3D part (the stream the 3D map reads).
   MyFileStream* GetPhysicMapStream() const;
+  // The signed-byte sum of the bytes.
+  static int LogicCheckSum(const BYTE* data, size_t size);
+  // True when the logic part passes the map check. The part ends at the 3D
+  // part when that follows it, else at the end of the file; a file that
+  // cannot be read fails.
+  bool CheckLogicSum() const;
   // The file name: the path behind its last "/" or "\".
   const char* GetFileName() const;
   // Releases the preview texture and sprite (each one reference).

@@ -21,6 +21,7 @@ class EngineFont : public XUiFont {
   explicit EngineFont(enFont* f) : mFont(f) {}
   ~EngineFont() override { mFont->Release(); }
   void setLineSpacing(int spacing) override { mFont->mLetterSpacing = spacing; }
+  int lineSpacing() const override { return mFont->mLetterSpacing; }
   enFont* mFont;
 };
 

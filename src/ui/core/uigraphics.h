@@ -31,6 +31,7 @@ class XUiFont {
  public:
   virtual ~XUiFont() = default;
   virtual void setLineSpacing(int spacing) = 0;
+  virtual int lineSpacing() const = 0;
 };
 
 // A text in one font, placed on the screen.
