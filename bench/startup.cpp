@@ -115,9 +115,11 @@ Startup RunGame() {
     // Whatever the game still writes is not read: drain so it cannot block.
     fcntl(out[0], F_SETFL, O_NONBLOCK);
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    // A game that has not ended 30 s after the request is killed.
+    for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; ++waited) {
       while (read(out[0], buffer, sizeof buffer) > 0) {
       }
+      if (waited == 1500) kill(-child, SIGKILL);
       usleep(20000);
     }
   }
