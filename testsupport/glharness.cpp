@@ -91,6 +91,7 @@ std::string saveFrame(const char* name, int width, int height) {
       (std::filesystem::temp_directory_path() / (std::string("dx8-") + name + ".png")).string();
   stbi_flip_vertically_on_write(1);
   stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4);
+  stbi_flip_vertically_on_write(0);
   return path;
 }
 
@@ -146,7 +147,7 @@ void checkGolden(const std::string& folder, const char* name, int size, bool row
   const std::vector<uint8_t> frame = readFrame(size, rowsTopFirst);
   const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
   if (regenerate && std::string(regenerate) == "1") {
-    // saveFrame turns the writer's flip on for the whole process.
+    // The writer's flip is one setting of the process; these rows run top first.
     stbi_flip_vertically_on_write(0);
     ASSERT_NE(stbi_write_png(path.c_str(), size, size, 4, frame.data(), size * 4), 0) << path;
     return;

@@ -20,14 +20,21 @@ using Windows::enRenderer;
 using Windows::enShadingGroup;
 using Events = std::vector<std::string>;
 
+// Counts itself in `live` (when given) until it is released.
 struct FakeTexture : Windows::enTexture {
-  explicit FakeTexture(unsigned side) : side(side) {}
+  explicit FakeTexture(unsigned side, int* live = nullptr) : side(side), live(live) {
+    if (live) ++*live;
+  }
+  ~FakeTexture() override {
+    if (live) --*live;
+  }
   Windows::HRESULT CreateCopy(Windows::enResource**) override { return 0; }
   Windows::HRESULT grDestroyDeviceObjects(int) override { return 0; }
   Windows::HRESULT grCreateDeviceObjects(int) override { return 0; }
   Windows::HRESULT grReleaseDeviceObjects() override { return 0; }
   Windows::HRESULT grRestoreDeviceObjects() override { return 0; }
   unsigned side;
+  int* live;
 };
 
 // One preset of each list.
@@ -59,11 +66,8 @@ class RecordingRendererHooks : public Windows::enRendererHooks {
       --failures;
       return nullptr;
     }
-    textures.push_back(std::make_unique<FakeTexture>(side));
-    ++live;
-    return textures.back().get();
+    return new FakeTexture(side, &live);
   }
-  void release(Windows::enTexture*) override { --live; }
   Windows::HRESULT renderEffect(Windows::enEffect* e) override {
     events.push_back("effect " + std::to_string(reinterpret_cast<uintptr_t>(e)));
     return reinterpret_cast<uintptr_t>(e) == 13 ? static_cast<Windows::HRESULT>(0x80004005u) : 0;
@@ -75,7 +79,6 @@ class RecordingRendererHooks : public Windows::enRendererHooks {
   std::set<unsigned> failSides;
   int failures = 0;
   int live = 0;
-  std::vector<std::unique_ptr<FakeTexture>> textures;
   std::function<void(int)> onRenderWorld;
   Events events;
 
@@ -292,6 +295,18 @@ TEST_F(RendererTest, ShadowLevelsGiveTextureSizes) {
   mRenderer.setShadowsLevel(0, 2);
   EXPECT_EQ(mRenderer.landLightingCount(), 0);
   EXPECT_EQ(mRendererHooks.live, 1);  // only the reflection target is held
+}
+
+// The targets belong to the renderer: they go with it even when the view
+// that made them went first.
+TEST_F(RendererTest, TargetsGoWithTheRendererAfterTheViewHasGone) {
+  {
+    enRenderer renderer;
+    renderer.setShadowsLevel(1, 4);
+    EXPECT_EQ(mRendererHooks.live, 7);
+    changeHooks([](Windows::EngineHooks& hooks) { hooks.renderer = {}; });
+  }
+  EXPECT_EQ(mRendererHooks.live, 0);
 }
 
 TEST_F(RendererTest, FailedLightingTextureRetriesOneLevelDown) {

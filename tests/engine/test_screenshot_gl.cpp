@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <filesystem>
 #include <vector>
@@ -59,11 +60,15 @@ TEST_F(GlScreenshot, SavedPictureIsTheFrameOnShow) {
   // The first free name is looked for from 0: an earlier test of the process
   // may have left its picture in this folder.
   std::filesystem::remove("screen0000.jpg");
+  // The image writer's row order is one setting of the process, which
+  // another writer may have left flipped: the picture keeps its own order.
+  stbi_flip_vertically_on_write(1);
   enEngine shots;
   shots.mDevice = &engine;
   shots.mScreenshotFrames = 1;
   shots.Render();
   shots.mDevice = nullptr;
+  stbi_flip_vertically_on_write(0);
   EXPECT_EQ(shots.mScreenshotFrames, 0u);
 
   int w = 0, h = 0, channels = 0;

@@ -84,7 +84,6 @@ class PlanetHooks : public enRendererHooks {
     }
     return t;
   }
-  void release(enTexture* t) override { t->Release(); }
   float width = 0, depth = 0;
   enCamera* camera = nullptr;
 };

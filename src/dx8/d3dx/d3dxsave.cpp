@@ -49,6 +49,9 @@ HRESULT D3DXSaveSurfaceToFileA(const char* path, D3DXIMAGE_FILEFORMAT format,
 
   std::string converted = path;
   const char* file = winToMacPathCW(converted);
+  // The writer's row order is one setting for the whole process: these rows
+  // run top first, whatever another writer asked for before.
+  stbi_flip_vertically_on_write(0);
   if (!stbi_write_bmp(file, width, height, 3, rgb.data())) {
     std::remove(file);
     return Quarn::kDxFail;

@@ -95,7 +95,7 @@ enRenderer::enRenderer() {
 
 enRenderer::~enRenderer() {
   if (gEngineRenderer == this) gEngineRenderer = nullptr;
-  if (mReflection) hooks()->release(mReflection);
+  if (mReflection) mReflection->Release();
   if (mReflectionDepth) mReflectionDepth->Release();
   releaseLighting();
   finishSmallMap();
@@ -197,7 +197,7 @@ void enRenderer::drawLand() {
     } else {
       enTexture* halftone = hooks()->image("halftone.tga");
       mDevice->apiSetTexture(1, halftone);
-      if (halftone) hooks()->release(halftone);
+      if (halftone) halftone->Release();
     }
     if (textures >= 3) mDevice->apiSetTexture(2, g->textures[2]);
     mDevice->apiDrawShadingGroup(g);
@@ -435,7 +435,7 @@ void enRenderer::renderFrame() {
 
 void enRenderer::releaseLighting() {
   for (enTexture*& t : mLighting) {
-    if (t) hooks()->release(t);
+    if (t) t->Release();
     t = nullptr;
   }
   mLightingCount = 0;
@@ -470,7 +470,7 @@ void enRenderer::setShadowsLevel(int enabled, unsigned long level) {
     XSmartLog::WriteWarning("Can't set shadows detalization. Attempting to reduce to %d level",
                             static_cast<int>(level));
   }
-  if (mReflection) hooks()->release(mReflection);
+  if (mReflection) mReflection->Release();
   mReflection = hooks()->createRenderTarget(kReflectionSide);
   if (!mReflection)
     XSmartLog::WriteWarning(

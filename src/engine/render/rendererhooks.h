@@ -39,14 +39,14 @@ class enRendererHooks {
   virtual void setLocalTransform(const D3DXMATRIX&, bool pure) {}
   virtual void updateClipPlanes() {}
 
-  // --- Textures of the resource cache.
+  // --- Textures of the resource cache. The caller owns the reference it is
+  // given and releases it itself, so it may outlive the view that made it.
   // A render-target texture side x side with one reference; null on failure.
   virtual enTexture* createRenderTarget(unsigned side) { return nullptr; }
   // A depth surface side x side with one reference; null on failure.
   virtual IDirect3DSurface8* createDepthSurface(unsigned side) { return nullptr; }
   // A cached image with one reference, or null.
   virtual enTexture* image(const char*) { return nullptr; }
-  virtual void release(enTexture*) {}
 
   // --- Drawing beside the lists.
   virtual HRESULT renderEffect(enEffect*) { return 0; }

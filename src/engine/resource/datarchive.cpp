@@ -24,6 +24,10 @@ const char* DAT_MARKER = DAT_TAG;
 
 namespace {
 
+// Each file read, at the debug level ("datarchive.cpp" in the settings'
+// "logging" section): the start-up benchmark reads the list from it.
+Quarn::Logging sDatarchiveLog("code", Quarn::sourceFileBaseName(__FILE__), 4);
+
 uint32_t getLE32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -271,7 +275,10 @@ HRESULT enFileSystemManager::FindResourceA(const char* name, unsigned char** dat
   *data = nullptr;
   *size = 0;
   if (!name) return E_FAIL;
-  if (readLoose(name, data, size)) return S_OK;
+  if (readLoose(name, data, size)) {
+    sDatarchiveLog.debug("read %s %lu", name, *size);
+    return S_OK;
+  }
 
   Entry* e = findEntry(name);
   const size_t len = std::strlen(name);
@@ -286,6 +293,7 @@ HRESULT enFileSystemManager::FindResourceA(const char* name, unsigned char** dat
   if (!readAt(e->handle, bytes.get(), e->record.size, e->record.offset)) return E_FAIL;
   *data = bytes.release();
   *size = e->record.size;
+  sDatarchiveLog.debug("read %s %lu", name, *size);
   return S_OK;
 }
 

@@ -613,10 +613,6 @@ enTexture* X3DViewport::image(const char* name) {
   return texture;
 }
 
-void X3DViewport::release(enTexture* texture) {
-  if (texture) texture->Release();
-}
-
 HRESULT X3DViewport::renderEffect(enEffect* effect) {
   return effect ? effect->apiRenderEffect() : 0;
 }

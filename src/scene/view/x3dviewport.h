@@ -135,7 +135,6 @@ class X3DViewport : public XWin,
   enTexture* createRenderTarget(unsigned side) override;
   IDirect3DSurface8* createDepthSurface(unsigned side) override;
   enTexture* image(const char* name) override;
-  void release(enTexture* texture) override;
   HRESULT renderEffect(enEffect* effect) override;
 
   // --- The device's light-source query.
