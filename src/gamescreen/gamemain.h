@@ -237,7 +237,12 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void UpdateHelpMessage();
   int onHelp();
   int onStats();
+  // The side-strength label: info line 1 shows the balance (deathmatch) or
+  // the scenario's title, right-aligned on the mini map's frame.
   void UpdateForcesStats();
+  // The local side's country value x 100 / the other side's (both 1 when
+  // both are 0; x 100 alone when the other's is 0).
+  static int ForcesBalance(const XGameData& gd);
   int onSendMessage();
   int ShowUnitCard(XUnit* unit);
   int ShowUnitCard(UNIT_TYPE type);

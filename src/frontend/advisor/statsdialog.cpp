@@ -86,10 +86,7 @@ EN_EFFECT_TYPE CommentSound(int balance, int localValue, int otherValue) {
 }
 
 int StatsBalance(const XGameData& game) {
-  int own = 0, enemy = 0;
-  game.GetCCs(localColour(game), own, enemy, true);
-  if (own == 0 && enemy == 0) own = enemy = 1;
-  return enemy ? own * 100 / enemy : own * 100;
+  return XGameMain::ForcesBalance(game);
 }
 
 std::array<std::string, 2> StatsNames(const XGameData& game) {
