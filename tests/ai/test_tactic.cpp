@@ -245,6 +245,39 @@ TEST_F(AiTacticSearch, PlanOwnsACopyOfItsChainAndFires) {
   EXPECT_EQ(aiMoveArena::Alive(), alive - 2);
 }
 
+TEST_F(AiTacticSearch, PassengersOfOneTransportStayTogether) {
+  // Two robots aboard one transport share its hex; with no movement left
+  // both can only stay there, and the group still finds its moves.
+  Place(U_LBOT, {12, 4});
+  XUnit* transport = Place(U_LTRANSP_A, {6, 4});
+  XUnit* first = Place(U_LBOT_A, {5, 5});
+  XUnit* second = Place(U_LBOT_A, {5, 3});
+  first->GoIn(transport);
+  second->GoIn(transport);
+  aiMyGroup* g = Group(TSK_COMBAT, {});
+  g->Add(first);
+  g->Add(second);
+  XUnit* tank = Place(U_TANK_A, {2, 4});
+  g->Add(tank);
+  first->mp = second->mp = 0;
+  // Level 3 enumerates the robots; level 1 places them jointly.
+  for (int level : {3, 1}) {
+    SCOPED_TRACE(level);
+    ailevel = level;
+    testenv::takeLines();
+    std::unique_ptr<aiFire> plan = Optimal(g);
+    EXPECT_EQ(Assertions("lstBestMoves"), 0);
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(plan->pMove);
+    ASSERT_TRUE(plan->pMove->pParent) << "a stored move, not the root alone";
+    int i = 0;
+    for (const aiMyUnit* u : g->GetMembers()) {
+      if (u->pUnit != tank) EXPECT_EQ(plan->pMove->vPos[i], XPOS(6, 4)) << i;
+      ++i;
+    }
+  }
+}
+
 TEST_F(AiTacticSearch, AvoidingWithoutAPlanIsReported) {
   Place(U_LBOT, {7, 5});
   aiMyGroup* g = Group(TSK_AVOID, {{U_TANK_A, {6, 4}}});

@@ -149,7 +149,7 @@ void aiMoveOptimizer2::GenerateDesirability(int unit, const myTable<bool>& softP
   const int maxMP = u->GetMaxMP();
   myTable<double>& positive = mPositive[unit];
 
-  mStartIndex[mStart[unit]] = unit;
+  if (!mStacked[unit]) mStartIndex[mStart[unit]] = unit;
   StartMaps(unit);
   myList<PandR> reach;
   Reach(unit, softProhibited, reach);

@@ -75,12 +75,14 @@ int aiMoveGenerator::CostAt(int unit, XPOS p) const {
 
 void aiMoveGenerator::Place(int unit) {
   const XPOS h = Choice(unit);
+  if (mStacked[unit] && h == mStart[unit]) return;
   mOccupied[h] = mStart[unit];
   if (!(h == mStart[unit])) mMP[unit] -= CostAt(unit, h);
 }
 
 void aiMoveGenerator::Release(int unit, bool refund) {
   const XPOS h = Choice(unit);
+  if (mStacked[unit] && h == mStart[unit]) return;
   mOccupied[h] = NO_XPOS;
   if (refund && !(h == mStart[unit])) mMP[unit] += CostAt(unit, h);
 }
@@ -98,7 +100,9 @@ void aiMoveOptimizer2::GetGoodNeighbors(std::vector<XPOS>& list, XPOS p, int uni
     const XPOS h = p + XLogicMap::pShifts[side];
     if (pMap->IsValid(h) && !forbidden[h]) around[count++] = h;
   }
-  if (u->nTaskValue <= mThreshold) {
+  if (mStacked[unit]) {
+    list.push_back(p);
+  } else if (u->nTaskValue <= mThreshold) {
     list.push_back(p);
     for (int k = 0; k < count; ++k) {
       const XPOS h = around[k];
@@ -129,6 +133,10 @@ void aiMoveGenerator::Begin(const aiMove* parent, const myTable<bool>& prohibite
   mForbidden = prohibited;
   for (int i = 0; i < units; ++i)
     if (mMP[i] > 0) mForbidden[mStart[i]] = false;
+  mStacked.assign(units, 0);
+  for (int i = 0; i < units; ++i)
+    for (int j = 0; j < i && !mStacked[i]; ++j)
+      if (mStart[j] == mStart[i]) mStacked[i] = 1;
   if (static_cast<int>(mPositive.size()) != units) {
     mPositive.resize(units);
     mNegative.resize(units);
@@ -292,7 +300,7 @@ void aiMoveOptimizer2::BuildLinks() {
     cells[k].links.clear();
   }
   for (int i = 0; i < mUnits.size(); ++i) {
-    if (!TaskMoving(i)) continue;
+    if (!TaskMoving(i) || mStacked[i]) continue;
     for (int c = 0; c < static_cast<int>(mCandidates[i].size()); ++c) {
       avail_moves& rec = tblLinks[mCandidates[i][c]];
       if (rec.num == avail_moves::MAX_LINKS)
@@ -420,6 +428,7 @@ int aiMoveGenerator::rNextEnumerated(int unit, int next) {
 
 int aiMoveGenerator::CanBe(int unit) const {
   const XPOS h = Choice(unit);
+  if (mStacked[unit] && h == mStart[unit]) return 1;
   if (!(mOccupied[h] == NO_XPOS)) return 0;
   if (mOccupied[mStart[unit]] == h) return 0;
   return 1;

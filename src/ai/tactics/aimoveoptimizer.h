@@ -144,6 +144,9 @@ class aiMoveGenerator {
   std::vector<std::vector<XPOS>> mCandidates;
   myVector<int> mMP;
   myVector<XPOS> mStart;
+  // Per unit: an earlier unit starts on the same hex (passengers of one
+  // transport). Such a unit only stays, beside the hex's occupant.
+  std::vector<char> mStacked;
   myTable<XPOS> mOccupied;
   std::vector<int> mChoice;
   const XCountry* pTarget = nullptr;

@@ -16,7 +16,13 @@ constexpr double kLeastGain = 0.00001;
 int aiMoveOptimizer2::rNextMoveSpendMPForTaskMOVE(int unit) {
   const int units = mUnits.size();
   mTaskChain.clear();
-  for (int u = unit; u >= 0 && u < units; u = mNext[u]) mTaskChain.push_back(u);
+  // A stacked unit stands on its own hex outside the chains.
+  for (int u = unit; u >= 0 && u < units; u = mNext[u]) {
+    if (mStacked[u])
+      mChoice[u] = 0;
+    else
+      mTaskChain.push_back(u);
+  }
   mBase.assign(units, 0.0);
   mReached.assign(units, 0);
   mStamp.assign(units, 0);
