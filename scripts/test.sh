@@ -14,7 +14,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# intercept_tls_get_addr=0: the sanitizer runtime of clang 14 takes some
+# dynamic TLS blocks (the GL driver's) for an old glibc layout and reads
+# before them; the leak check's thread tracer then dies at exit now and then
+# ("Tracer caught signal 11"). Dynamic TLS is still scanned as heap.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The compiler cache stays in the user's cache folder; CMake makes it hash
 # paths below the checkout relative to it, so every clone shares it.
