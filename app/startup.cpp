@@ -1,7 +1,7 @@
 // The game's start-up in its fixed order: toolkit tables, engine, intro
 // clips, main window, logo screens, the menu background, precache, the main
-// loop, and the teardown. The front end is not built yet: where it would open
-// the main menu, openMenuBackground starts the menu's demo battle alone.
+// loop, and the teardown. The root window of all screens opens the menu
+// over the demo battle.
 #include "startup.h"
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/resource/resourcemanager.h"
+#include "frontend/xgame.h"
 #include "platform/app/appdelegate.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
@@ -126,19 +127,9 @@ void showLogos(enEngine* engine, const IntroResult& intro) {
   logo->Invalidate();
 }
 
-// Stands in for the front end until it exists: where it would open the main
-// menu, the 3D view joins the main window and plays the menu's demo battle.
-void openMenuBackground() {
-  X3DViewport* view = X3DViewport::World;
-  if (!view || !XWin::main) return;
-  XWin::main->Add(view, true);
-  view->onResize();
-  view->beginMenuDemoMode();
-}
-
-// The stand-in's end: the view leaves the main window and drops its map and
-// world while the resource cache and the device still exist.
-void closeMenuBackground() {
+// The 3D view leaves the tree and drops its map and world while the resource
+// cache and the device still exist.
+void removeView() {
   X3DViewport* view = X3DViewport::World;
   if (!view) return;
   view->Unload();
@@ -159,7 +150,7 @@ void teardown(enEngine* engine) {
   XWin::focused = nullptr;
   XWin::last_top = nullptr;
   XWin::captured = nullptr;
-  closeMenuBackground();
+  removeView();
   XWin::Finit();
   if (XWin::main) {
     XWin::main->Invalidate();
@@ -207,7 +198,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
   // skips what is left of it.
   if (!engine->quitPending()) {
     Quarn::startWaitState();
-    openMenuBackground();
+    // The creation reference goes with the main window at teardown.
+    XWin::main->Add(new XGame(0, nullptr), false);
     Quarn::doneWaitState();
   }
 
