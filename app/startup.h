@@ -13,7 +13,8 @@ void setStartupClock(std::chrono::steady_clock::time_point start);
 
 // Starts the toolkit and the engine on the settings and the data of the
 // resources folder (the working directory), plays the intro clips that
-// exist, shows the logo screens, opens the menu background and runs the
+// exist, shows the logo screens and the typed story, opens the root window
+// of all screens (the menus over the demo battle, or a replay) and runs the
 // engine's loop until the game quits; then tears everything down in order.
 // Returns 0.
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int show);

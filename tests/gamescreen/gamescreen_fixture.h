@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/turn/xgamemaker.h"
 #include "dialog_env.h"
 #include "engine/base/timer.h"
 #include "gamescreen/gamemain.h"
+#include "gamescreen/replayfile.h"
 #include "gamescreen/seams/hooks.h"
 #include "lib/gamebuilder.h"
 #include "platform/settings/profile.h"
@@ -97,6 +99,18 @@ class GameScreenTest : public dialogtest::DialogTest {
     fs::remove_all(mDir);
     DialogTest::TearDown();
     mFrontEndHooks.reset();
+  }
+
+  // The demo scenario's replay record, as the end of a game writes it.
+  static REPLAY_FILE demoReplay() {
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, GT_SCENARIO, "./scenarios/twinisles.scn", ALIENS, true,
+                           nullptr);
+    std::unique_ptr<XGameData> a(first), b(second);
+    REPLAY_FILE r;
+    EXPECT_TRUE(a && CollectReplay(*a, "Ann", "Bob", r));
+    return r;
   }
 
   // The game screen asks the given front end for the rest of the test.

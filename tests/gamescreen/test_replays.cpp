@@ -23,17 +23,6 @@ class GameScreenReplays : public GameScreenTest {
     GameScreenTest::SetUp();
     fs::create_directories("replays");
   }
-  // The demo scenario's record, as the end of a game writes it.
-  REPLAY_FILE record() {
-    XGameData* first = nullptr;
-    XGameData* second = nullptr;
-    XGameMaker::CreateGame(first, second, GT_SCENARIO, "./scenarios/twinisles.scn", ALIENS, true,
-                           nullptr);
-    std::unique_ptr<XGameData> a(first), b(second);
-    REPLAY_FILE r;
-    EXPECT_TRUE(a && CollectReplay(*a, "Ann", "Bob", r));
-    return r;
-  }
   XGameMain* show(const std::string& file) {
     newScreen();
     std::string path = file;
@@ -53,7 +42,7 @@ class GameScreenReplays : public GameScreenTest {
 };
 
 TEST_F(GameScreenReplays, AWrittenReplayPlaysBackWithItsNames) {
-  const REPLAY_FILE r = record();
+  const REPLAY_FILE r = demoReplay();
   std::string error;
   ASSERT_TRUE(WriteReplay("replays/a.rep", r, &error)) << error;
   XGameMain* s = show("replays/a.rep");
@@ -67,7 +56,7 @@ TEST_F(GameScreenReplays, AWrittenReplayPlaysBackWithItsNames) {
 }
 
 TEST_F(GameScreenReplays, OlderFilesAndNamesThatDoNotFit) {
-  REPLAY_FILE r = record();
+  REPLAY_FILE r = demoReplay();
   writeCut(r, 6, "replays/old.rep");
   XGameMain* s = show("replays/old.rep");
   ASSERT_NE(s->pGameData, nullptr);
@@ -94,7 +83,7 @@ TEST_F(GameScreenReplays, OlderFilesAndNamesThatDoNotFit) {
 }
 
 TEST_F(GameScreenReplays, TitlesExtensionsAndDamage) {
-  REPLAY_FILE r = record();
+  REPLAY_FILE r = demoReplay();
   r.scriptType = REP_DEATHMATCH;
   r.title = "The Islands";
   XPacket p;
@@ -112,7 +101,7 @@ TEST_F(GameScreenReplays, TitlesExtensionsAndDamage) {
   PackReplay(r, unsafe);
   EXPECT_FALSE(UnpackReplay(unsafe, back, &error));
 
-  writeCut(record(), 4, "replays/cut.rep");  // ends before the countries
+  writeCut(demoReplay(), 4, "replays/cut.rep");  // ends before the countries
   XGameMain* s = show("replays/cut.rep");
   EXPECT_EQ(s->pGameData, nullptr);
   s->Invalidate();

@@ -118,7 +118,7 @@ class XScrollTyper : public XDialog {
   static constexpr int MEASURED_LINE = 900;
   static constexpr int MARK_MAX = 40;
   // The story's two texts are joined in this many characters.
-  static constexpr size_t STORY_SIZE = 10008;
+  static constexpr size_t STORY_SIZE = 10000;
 
   // Null or empty music: "paradise.ogg".
   XScrollTyper(const char* text, const char* music);
