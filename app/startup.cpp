@@ -12,7 +12,6 @@
 #include "frontend/xgame.h"
 #include "platform/app/appdelegate.h"
 #include "platform/base/logging.h"
-#include "platform/settings/profile.h"
 #include "scene/view/x3dviewport.h"
 #include "ui/controls/button.h"
 #include "ui/core/scrdata.h"
@@ -26,7 +25,6 @@ Quarn::Logging sStartupLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
-constexpr const char* kGraphix = "Graphix";
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr int kPrecacheDone = 100;
@@ -84,15 +82,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
 
   const bool introPlayable = FileOpens(kIntroProbe);
   XIntroState intro;
-  intro.isSkipEnabled = 1;
-  enVelkorProfile::WriteInt(kGraphix, "SkipIntroAllowed", 1);
-  Quarn::doneWaitState();
-  if (enVelkorProfile::GetInt(kGraphix, "SkipAll", 0) == 0 && !engine->quitPending()) {
-    if (introPlayable)
-      playIntroVideo(intro);
-    else
-      intro.codecOblom = 1;
-  }
+  startIntro(intro, introPlayable);
 
   const XScrData* screen = XScrData::GetScreenData();
   XRect whole{0, 0, screen->screenWidth, screen->screenHeight};

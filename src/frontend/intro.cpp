@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "frontend/profiles/playerprofile.h"
 #include "frontend/screens/story.h"
+#include "platform/app/appdelegate.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/media/movieplayer.h"
@@ -116,6 +117,19 @@ bool FileOpens(const char* name) {
   if (!f) return false;
   std::fclose(f);
   return true;
+}
+
+void startIntro(XIntroState& state, bool probeOpens) {
+  state.isSkipEnabled = 1;
+  enVelkorProfile::WriteInt("Graphix", "SkipIntroAllowed", 1);
+  Quarn::doneWaitState();
+  enEngine* engine = enEngine::theEngine;
+  if (enVelkorProfile::GetInt("Graphix", "SkipAll", 0) != 0 || (engine && engine->quitPending()))
+    return;
+  if (probeOpens)
+    playIntroVideo(state);
+  else
+    state.codecOblom = 1;
 }
 
 void playIntroVideo(XIntroState& state) {

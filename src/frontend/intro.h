@@ -39,6 +39,12 @@ char* ReplayOnCommandLine(char* commandLine);
 // The file opens for reading ("\" separators accepted).
 bool FileOpens(const char* name);
 
+// The intro's start: allows skipping (also in "Graphix" "SkipIntroAllowed"),
+// ends the shell's wait state, then, unless "Graphix" "SkipAll" is set, plays
+// the clips when the probe opens or sets codecOblom (the logo screens) when
+// it does not. probeOpens is the probe's result, taken once the engine runs.
+void startIntro(XIntroState& state, bool probeOpens);
+
 // Plays the clips that exist, in order, through the movie player; one that
 // exists but cannot be opened sets codecOblom and ends the clips; stopping
 // one of the last two sets isSkipStory and ends them. Then shows the system

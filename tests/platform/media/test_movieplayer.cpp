@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_game_window.h"
 #include "movie_fixture.h"
 #include "platform/base/logging.h"
 #include "platform/media/movieplayer.h"
@@ -66,24 +67,7 @@ TEST(ScaleSizeNicelyTest, HalfStepsThatFit) {
   EXPECT_EQ(Quarn::stopReasonForKey(SDLK_a), 30);
 }
 
-// A game window of 800 x 600 as the window object would show it.
-class FakeGameWindow : public Quarn::GameWindowWrapper {
- public:
-  FakeGameWindow() : mWindow(Quarn::NSRect{0, 0, 800, 600}, SDL_WINDOW_BORDERLESS) {
-    mWindow.orderFront_(nullptr);
-  }
-  void close() override {}
-  void startTemporaryWindowedMode() override {}
-  void doneTemporaryWindowedMode() override {}
-  void startWaitState() override {}
-  void doneWaitState() override {}
-  Quarn::GameSubWindow* getGameWindow() override { return &mWindow; }
-  Quarn::GameOpenGLView* getResponder() override { return nullptr; }
-  void release() override {}
-
- private:
-  Quarn::GameSubWindow mWindow;
-};
+using media_test::FakeGameWindow;
 
 std::mutex gLogLock;
 std::vector<std::string> gLogLines;
