@@ -12,6 +12,18 @@ game=$1 probe=$2 work=$3
 # The logo screens' twelve seconds add nothing here.
 source "$(dirname "$0")/game_env.sh"
 prepare_game_env "$work" 0
+# A resources folder of the test's own: the built data linked in, the
+# writable folders (profiles among them) fresh, so the first start has no
+# profile yet.
+built=$(cd "$(dirname "$game")/../resources" && pwd)
+mkdir -p "$work/resources"
+for entry in "$built"/*; do
+  case $(basename "$entry") in
+    save | savegame | replays) ;;
+    *) ln -s "$entry" "$work/resources/" ;;
+  esac
+done
+export TESSARCH_RESOURCES=$work/resources
 
 pid=0 log=
 fail() {
