@@ -17,6 +17,7 @@
 #include "frontend/panels/unitcard.h"
 #include "frontend/scenarios/scenariolist.h"
 #include "frontend/screens/story.h"
+#include "frontend/tutorial/mobdialog.h"
 #include "frontend/victorydialog.h"
 #include "gamescreen/gamemain.h"
 #include "platform/base/files.h"
@@ -306,6 +307,11 @@ int XFrontEnd::CampaignStep(const char* missionName, std::string& script, XCount
   }
   script = folder + name;
   return 1;
+}
+
+int XFrontEnd::RunObjectives(const char* scriptName) {
+  (new XMOBDialog(scriptName ? scriptName : ""))->DoModal(true);
+  return 0;
 }
 
 int XFrontEnd::RunScrollText(const char* text, const char* music) {

@@ -74,6 +74,9 @@ class XFrontEnd : public XFrontEndSeam {
   void SwitchToEnd(XWin* ctrl) override;
   void CheckKeys(XWin* ctrl) override;
 
+  // ---- The tutorial or objectives script (XMOBDialog), modal.
+  int RunObjectives(const char* scriptName) override;
+
   // ---- The victory dialog (XVictoryDialog); the answer is its chosen bit.
   int RunVictoryDialog(int mask, RACE race, bool won, int score) override;
 

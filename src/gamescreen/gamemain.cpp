@@ -279,8 +279,10 @@ int XGameMain::SetupLoadedGame(XGameData* gd, XGameData* other) {
 }
 
 std::string XGameMain::ObjectivesScript() const {
+  // A name too short to carry an ending has no script.
   std::string name = pGameData ? pGameData->script_name : "";
-  if (name.size() >= 4) name.resize(name.size() - 4);
+  if (name.size() < 4) return "";
+  name.resize(name.size() - 4);
   return name + ".msc";
 }
 

@@ -335,7 +335,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void CreatePurchaseCtrl();
   void CreatePassengersPanel();
   // The objectives script's name: the scenario's with ".msc" for its
-  // extension.
+  // extension; empty for a name shorter than an extension.
   std::string ObjectivesScript() const;
   // Adds (keep true) or removes a panel when it is not where it should be.
   void ShowPanel(XWin* panel, bool shown);

@@ -13,9 +13,9 @@
 #include "frontend/controls/copyright.h"
 #include "frontend/controls/universalmenu.h"
 #include "frontend/panels/helpbook.h"
+#include "frontend_gl_env.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen_fixture.h"
-#include "gltoolkit_env.h"
 #include "lib/gamebuilder.h"
 #include "rules/data/hooks.h"
 #include "ui/controls/button.h"
@@ -27,12 +27,11 @@
 namespace {
 
 using namespace Windows;
-using GlHelpBook = gltoolkit::GlToolkitTest<640>;
-using Rgb = std::array<int, 3>;
+using GlHelpBook = frontendtest::GlFrontEndTest<640>;
+using Rgb = frontendtest::FrameRgb;
 
 Rgb rgb(int x, int y) {
-  const std::array<uint8_t, 4> p = testsupport::readPixel(x, GlHelpBook::kSize - 1 - y);
-  return Rgb{p[0], p[1], p[2]};
+  return GlHelpBook::pixel(x, y);
 }
 
 // Pixels in [x0, x1) x [y0, y1) whose red is above the threshold.
@@ -53,11 +52,6 @@ int dark(int x0, int y0, int x1, int y1, int threshold = 0x60) {
 
 class GlBook : public GlHelpBook {
  protected:
-  // Loose data files are looked up by their lower-case names.
-  void image(std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  }
   void start() {
     for (int size : {10, 13, 16, 18, 24}) writeFont(size);
     image("Help_background_left.tga", "size 512 512\nrect 0 0 512 512 FFDFBC56\n");
@@ -77,19 +71,10 @@ class GlBook : public GlHelpBook {
     XWin::LoadTextTables(UI_DEMO_LOCAL);
     XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
   }
-  void draw(XWin* w, const char* name) {
-    mDevice.apiBeginScene();
-    mDevice.apiClear();
-    w->onDraw();
-    mRenderer.apiDrawScene(0);
-    mDevice.device()->EndScene();
-    mSaved = testsupport::saveFrame(name, kSize, kSize);
-  }
   void TearDown() override {
     XWin::text_hash_table.Clear();
     GlHelpBook::TearDown();
   }
-  std::string mSaved;
 };
 
 TEST_F(GlBook, TheBookShowsItsChaptersBesideTheDemoHelpText) {

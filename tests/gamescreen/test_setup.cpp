@@ -217,23 +217,27 @@ TEST_F(GameScreenSetup, RunGameShowsTheObjectivesUnlessOnlineOrDeathmatch) {
     GAME_TYPE type = GT_SCENARIO;
     int deathmatch = 0;
     bool shown = true;
+    const char* script = "scenarios/twinisles.scn";
+    const char* objectives = "scenarios/twinisles.msc";
   };
   for (const Case& c :
        {Case{.name = "scenario"},
         Case{.name = "deathmatch", .type = GT_DEATHMATCH, .deathmatch = 1, .shown = false},
-        Case{.name = "online", .type = GT_ONLINE, .shown = false}}) {
+        Case{.name = "online", .type = GT_ONLINE, .shown = false},
+        // A name with no room for an ending names no script.
+        Case{.name = "short name", .script = "abc", .objectives = ""}}) {
     SCOPED_TRACE(c.name);
     frontEnd.objectives.clear();
     auto game = twoLands(GPH_END_TURN, ALIENS, c.type);
     game->is_deathmatch = c.deathmatch;
-    std::strcpy(game->script_name, "scenarios/twinisles.scn");
+    std::strcpy(game->script_name, c.script);
     newScreen();
     screen->pGameData = game.release();
     XGameMain::isExitingFromGame = 1;
     screen->RunGame();
     EXPECT_EQ(XGameMain::isExitingFromGame, 0);
-    EXPECT_EQ(frontEnd.objectives, c.shown ? std::vector<std::string>{"scenarios/twinisles.msc"}
-                                           : std::vector<std::string>{});
+    EXPECT_EQ(frontEnd.objectives,
+              c.shown ? std::vector<std::string>{c.objectives} : std::vector<std::string>{});
     // The panels are back in the tree after the objectives.
     ASSERT_NE(screen->mRightPanel, nullptr);
     EXPECT_EQ(screen->mRightPanel->mParent.get(), screen);
