@@ -74,6 +74,15 @@ CHALLENGE3_RECORD Challenge(uint32_t id, const char* p1, const char* p2, int fla
   return c;
 }
 
+std::string Describe(const std::vector<LOBBY_BUTTON>& buttons) {
+  static const char* const slots[] = {"first", "second", "replay", "repair"};
+  std::string out;
+  for (const LOBBY_BUTTON& b : buttons)
+    out += std::string(b.key) + "/" + slots[b.slot] + "@" + std::to_string(b.x) + "," +
+           std::to_string(b.y) + " ";
+  return out;
+}
+
 // Every state and tab lists from a store made by the store writer, as the
 // player "alice" sees it; the id order (choice 3) shows the membership.
 TEST_F(LobbyLists, EachStateListsItsEntriesFromTheStore) {
@@ -135,6 +144,12 @@ TEST_F(LobbyLists, DamagedGameFoldersDoNotBreakTheList) {
   EXPECT_EQ(Ids(current), "g2 g3 ");
   ASSERT_EQ(store.games.size(), 2u);
   EXPECT_TRUE(store.games[0].inPack || store.games[1].inPack);
+  // The game with the damaged turn can be opened, and repaired.
+  GAME_RECORD damaged = current.games[0].record;
+  const LOBBY_GAME_FACTS facts = ReadGameFacts(damaged, BMS_CURRENT);
+  EXPECT_TRUE(facts.inPack);
+  EXPECT_EQ(Describe(SelectionButtons(BMS_CURRENT, ITEM_GAME, {}, damaged, facts)),
+            "lan_play/second@490,370 lan_repair/repair@590,370 igm_creatreplay/replay@490,410 ");
   const std::string label = GameItemLabel(current.games[1].record);
   EXPECT_EQ(label, "3 " + std::string(31, 'A'));
 }
@@ -199,15 +214,6 @@ struct ButtonCase {
   LOBBY_GAME_FACTS facts;
   const char* buttons;
 };
-
-std::string Describe(const std::vector<LOBBY_BUTTON>& buttons) {
-  static const char* const slots[] = {"first", "second", "replay", "repair"};
-  std::string out;
-  for (const LOBBY_BUTTON& b : buttons)
-    out += std::string(b.key) + "/" + slots[b.slot] + "@" + std::to_string(b.x) + "," +
-           std::to_string(b.y) + " ";
-  return out;
-}
 
 TEST_F(LobbyLists, SelectionGivesTheButtonsOfStateAndKind) {
   const GAME_RECORD playing = Game(1, "alice", "bob", 2, 2);

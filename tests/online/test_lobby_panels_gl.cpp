@@ -249,6 +249,20 @@ TEST_F(GlLobbyPanels, ListItemsAndTheInformationPanel) {
   EXPECT_EQ(Pixel(200 + 154 + 50, 260 + 2 + 60), (Rgb{0xC0, 0x30, 0x30}));  // its badge
   EXPECT_NE(Pixel(200 + 20, 260 + 20), (Rgb{0, 0, 0}));                     // the map preview
 
+  // The screen's way: the store's entries of a state, in their order.
+  auto* filled = new XAvailGameCtrl(420, 200, true);
+  lobby->Add(filled, false);
+  LOBBY_ENTRIES entries = BuildLobbyEntries(ReadLobbyStore(), BMS_CURRENT, 0);
+  entries.messages.push_back(m);
+  filled->AddEntries(entries, BMS_CURRENT);
+  ASSERT_EQ(filled->Count(), 2);
+  const auto* first = static_cast<XAvailGameCtrlItem*>(filled->mItems.front().get());
+  const auto* second = static_cast<XAvailGameCtrlItem*>(filled->mItems.back().get());
+  EXPECT_EQ(first->kind, ITEM_MESSAGE);
+  EXPECT_EQ(second->kind, ITEM_GAME);
+  EXPECT_EQ(second->game.game_id, 4u);
+  filled->Remove();
+
   // A message's panel: its text as it is, race 1, no map.
   info->Remove();
   auto* messageInfo = new XGameInfoCtrl(message, BMS_CURRENT);

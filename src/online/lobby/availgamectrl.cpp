@@ -78,6 +78,12 @@ int XAvailGameCtrl::MoveSelection(int n) {
   return moved;
 }
 
+void XAvailGameCtrl::AddEntries(LOBBY_ENTRIES& entries, BATTLENET_MENU_STATE state) {
+  for (MESSAGE2_RECORD& m : entries.messages) AddItem(new XAvailGameCtrlItem(&m, state));
+  for (SORT_CHALLENGES& c : entries.challenges) AddItem(new XAvailGameCtrlItem(&c.record, state));
+  for (SORT_GAMES& g : entries.games) AddItem(new XAvailGameCtrlItem(&g.record, state));
+}
+
 XGameInfoCtrl::XGameInfoCtrl(XAvailGameCtrlItem* item, BATTLENET_MENU_STATE state) {
   if (item) {
     challenge = item->challenge;
@@ -104,7 +110,10 @@ XGameInfoCtrl::XGameInfoCtrl(XAvailGameCtrlItem* item, BATTLENET_MENU_STATE stat
     race = ChallengeInfoRace(challenge);
     mapName = challenge.scenario;
   }
-  mText = "[chapter xxx]" + body + "[/chapter]";
+  static constexpr char open[] = "[chapter xxx]", close[] = "[/chapter]";
+  const size_t room = TEXT_LIMIT - 1 - (sizeof(open) - 1) - (sizeof(close) - 1);
+  if (body.size() > room) body.resize(room);
+  mText = open + body + close;
   XTextProc proc("", TEXT_PROC_TEXT);
   proc.ChangeText(mText.c_str());
   proc.ParseData("xxx", mTextCtrl);

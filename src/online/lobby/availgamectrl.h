@@ -67,6 +67,8 @@ class XAvailGameCtrl : public XSimpleListCtrl {
  public:
   XAvailGameCtrl(int width, int height, bool scrollBar);
   const char* GetWindowClassName() override { return "XAvailGameCtrl"; }
+  // Appends one item per entry, in the entries' order, each in the state.
+  void AddEntries(LOBBY_ENTRIES& entries, BATTLENET_MENU_STATE state);
   // The container's move, then the owner's onItemSelected with the selected
   // item; 0 when nothing is selected.
   int MoveSelection(int n) override;
@@ -77,6 +79,8 @@ class XGameInfoCtrl : public XWin {
  public:
   static constexpr int TEXT_WIDTH = 240;
   static constexpr int TEXT_HEIGHT = 130;
+  // The most text the panel shows, markup included.
+  static constexpr size_t TEXT_LIMIT = 8192;
 
   XGameInfoCtrl(XAvailGameCtrlItem* item, BATTLENET_MENU_STATE state);
   ~XGameInfoCtrl() override;
