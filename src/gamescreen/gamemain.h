@@ -7,6 +7,7 @@
 // (gamescreen/seams/frontend.h).
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -219,7 +220,10 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int SaveGame(XPacket& packet);
   virtual int SaveGame(char* fileName);
   int onSaveGame();
-  int LoadGame(char* fileName);
+  // Reads and checks the whole file first: a bad file changes nothing
+  // (shown, 0). Once the new states are in place (the old game gone),
+  // `swapped` runs before the screen sets up the loaded game.
+  int LoadGame(char* fileName, const std::function<void()>& swapped = {});
   int onLoadGame();
   void SaveBeginOfTurnState();
 
