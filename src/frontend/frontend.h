@@ -77,6 +77,9 @@ class XFrontEnd : public XFrontEndSeam {
   // ---- The victory dialog (XVictoryDialog); the answer is its chosen bit.
   int RunVictoryDialog(int mask, RACE race, bool won, int score) override;
 
+  // ---- The in-game menu (XQuickMenu); 1: leave the game.
+  int RunInGameMenu() override;
+
   // ---- The campaign mission (XMission) in "./scenarios/campaign/".
   int CampaignStep(const char* missionName, std::string& script, XCountryList* countries) override;
 

@@ -396,6 +396,11 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   float mWaited = 0.0f;
 };
 
+// Writes the result code into the local side's own word of the online
+// game's stored record: the first seat (RED, which moves first) has result1.
+// Logs when there is no store or record.
+void StoreOwnResult(const XGameData& gd, int32_t result);
+
 // The game-screen entries of the rules' and the second opponent's hook
 // records: the text tables, the shown game's countries, display orders,
 // the show-AI flag, the mini map's colours, the aviation selection, the
