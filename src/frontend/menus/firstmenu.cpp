@@ -10,6 +10,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/panels/logoctrl.h"
 #include "frontend/screens/credits.h"
+#include "frontend/settingsdialog.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen/seams/online.h"
@@ -163,7 +164,8 @@ int XFirstMenu::onReplay() {
 }
 
 int XFirstMenu::onOptions() {
-  sFirstMenuLog.info("main menu: the settings dialog is not available");
+  auto* settings = new XSettingsDialog;
+  settings->DoModal(true);
   return 0;
 }
 
