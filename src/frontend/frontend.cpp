@@ -15,6 +15,7 @@
 #include "frontend/panels/selectunitctrl.h"
 #include "frontend/panels/smallmap.h"
 #include "frontend/panels/unitcard.h"
+#include "frontend/quickmenu.h"
 #include "frontend/scenarios/scenariolist.h"
 #include "frontend/screens/story.h"
 #include "frontend/tutorial/mobdialog.h"
@@ -286,6 +287,14 @@ int XFrontEnd::RunVictoryDialog(int mask, RACE race, bool won, int score) {
   const int chosen = dialog->mChosen;
   dialog->Invalidate();
   return chosen;
+}
+
+int XFrontEnd::RunInGameMenu() {
+  XPtr<XQuickMenu> menu(new XQuickMenu);
+  menu->DoModal(false);
+  const int result = menu->mResult;
+  menu->Invalidate();
+  return result;
 }
 
 int XFrontEnd::CampaignStep(const char* missionName, std::string& script, XCountryList* countries) {

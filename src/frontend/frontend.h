@@ -80,8 +80,20 @@ class XFrontEnd : public XFrontEndSeam {
   // ---- The victory dialog (XVictoryDialog); the answer is its chosen bit.
   int RunVictoryDialog(int mask, RACE race, bool won, int score) override;
 
+  // ---- The in-game menu (XQuickMenu); 1: leave the game.
+  int RunInGameMenu() override;
+
   // ---- The campaign mission (XMission) in "./scenarios/campaign/".
   int CampaignStep(const char* missionName, std::string& script, XCountryList* countries) override;
+
+  // ---- The menus after a game and the next game's start (menus/): a new
+  // main, single-player or hot-seat menu in the front-end window; the next
+  // scenario or the campaign's step (ask: a begun campaign asks first).
+  void OpenMainMenu() override;
+  void OpenSinglePlayerMenu() override;
+  void OpenHotSeatMenu() override;
+  void StartScenario(const char* fileName, GAME_TYPE kind, RACE race) override;
+  int StartCampaign(const char* missionName, bool ask) override;
 };
 
 // Puts the front end into the installed game-screen record (after the game

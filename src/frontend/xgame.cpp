@@ -2,6 +2,8 @@
 #include "frontend/xgame.h"
 
 #include "gamescreen/gamemain.h"
+#include "gamescreen/seams/frontend.h"
+#include "gamescreen/seams/hooks.h"
 #include "platform/base/logging.h"
 #include "scene/view/x3dviewport.h"
 
@@ -41,6 +43,7 @@ XGame::~XGame() {
 void XGame::OpenMainMenu(int godMode) {
   GOD_MODE = godMode;
   sGameLog.info("XGame: main menu over the menu demo battle");
+  FrontEnd().OpenMainMenu();
 }
 
 bool XGame::OpenReplay(char* replay) {

@@ -7,6 +7,7 @@
 // (gamescreen/seams/frontend.h).
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -219,7 +220,10 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int SaveGame(XPacket& packet);
   virtual int SaveGame(char* fileName);
   int onSaveGame();
-  int LoadGame(char* fileName);
+  // Reads and checks the whole file first: a bad file changes nothing
+  // (shown, 0). Once the new states are in place (the old game gone),
+  // `swapped` runs before the screen sets up the loaded game.
+  int LoadGame(char* fileName, const std::function<void()>& swapped = {});
   int onLoadGame();
   void SaveBeginOfTurnState();
 
@@ -391,6 +395,11 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // Playback: the time waited for the current order.
   float mWaited = 0.0f;
 };
+
+// Writes the result code into the local side's own word of the online
+// game's stored record: the first seat (RED, which moves first) has result1.
+// Logs when there is no store or record.
+void StoreOwnResult(const XGameData& gd, int32_t result);
 
 // The game-screen entries of the rules' and the second opponent's hook
 // records: the text tables, the shown game's countries, display orders,

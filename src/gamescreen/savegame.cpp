@@ -46,9 +46,11 @@ bool IsSafeScriptPath(const std::string& path) {
 }
 
 std::string SavedMissionStatePath(const std::string& mission) {
-  const size_t msn = mission.find(".msn");
-  if (msn == std::string::npos) return {};
-  const std::string state = mission.substr(0, msn) + ".st";
+  constexpr size_t kMsn = 4;  // ".msn"
+  if (mission.size() <= kMsn || mission.compare(mission.size() - kMsn, kMsn, ".msn") != 0 ||
+      !Quarn::isSafeDataName(mission.c_str()))
+    return {};
+  const std::string state = mission.substr(0, mission.size() - kMsn) + ".st";
   if (!Quarn::isSafeDataName(state.c_str())) return {};
   return std::string(SVG_CAMPAIGN_FOLDER) + state;
 }

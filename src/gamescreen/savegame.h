@@ -79,7 +79,8 @@ bool WriteSavedGame(const char* file, const SAVED_GAME& game, std::string* error
 // safe components).
 bool IsSafeScriptPath(const std::string& path);
 // The mission's state file: "./scenarios/campaign/" + the mission name with
-// ".msn" made ".st"; empty when the name is unsafe or has no ".msn".
+// its final ".msn" made ".st"; empty when the name is unsafe or does not end
+// in ".msn".
 std::string SavedMissionStatePath(const std::string& mission);
 
 }  // namespace Windows

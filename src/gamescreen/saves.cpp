@@ -235,7 +235,7 @@ int XGameMain::SaveGame(char* fileName) {
   return 0;
 }
 
-int XGameMain::LoadGame(char* fileName) {
+int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
   if (!fileName) return 0;
   XFileStream file;
   if (!file.Open(fileName, XFileStream::OPEN_READ)) return 0;
@@ -293,6 +293,8 @@ int XGameMain::LoadGame(char* fileName) {
   if (!mSnapshot) mSnapshot = new XMemoryStream;
   mSnapshot->Clear();
   loaded.snapshot.CopyTo(mSnapshot);
+  XSmartLog::WriteDebug("OLD HISTORY LOADED!");
+  if (swapped) swapped();
 
   UpdatePhase(static_cast<GAME_PHASE>(g.phase), false);
   gd->start_phase = static_cast<GAME_PHASE>(g.resumePhase);

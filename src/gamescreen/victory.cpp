@@ -51,9 +51,9 @@ bool restoreRecord(const XGameData& gd, GAME_RECORD& rec) {
   return store && store->RestoreGR(gd.game_id, &rec);
 }
 
-// The local side's own result word: the first seat (RED, which moves first)
-// has result1.
-void storeResult(const XGameData& gd, int32_t result) {
+}  // namespace
+
+void StoreOwnResult(const XGameData& gd, int32_t result) {
   XClientStorage* store = GetClientStorage();
   GAME_RECORD rec;
   if (!store || !store->RestoreGR(gd.game_id, &rec)) {
@@ -64,6 +64,8 @@ void storeResult(const XGameData& gd, int32_t result) {
   if (!store->StoreGR(gd.game_id, &rec))
     XSmartLog::WriteError("Game %d: the result could not be stored", gd.game_id);
 }
+
+namespace {
 
 bool enemyWipedOut(XGameData& gd) {
   myList<XUnit*> alive;
@@ -161,11 +163,11 @@ int XGameMain::CheckForVictory() {
   if (isOnline(gd)) {
     if (won) {
       gd.SendTurn();
-      storeResult(gd, kResultWon);
+      StoreOwnResult(gd, kResultWon);
       dialog(kMaskExit, -1);
       onExitThisGame(true, false, true);
     } else {
-      storeResult(gd, kResultLost);
+      StoreOwnResult(gd, kResultLost);
       if (dialog(kMaskRevenge, -1) == VB_REVENGE)
         onExitThisGame(true, true, true);
       else

@@ -234,8 +234,9 @@ int XOnlineSeam::RunChallenge(const char*, RACE, const char*) {
   inert("online", "RunChallenge");
   return 0;
 }
-void XOnlineSeam::EnterFromMainMenu() {
+int XOnlineSeam::EnterFromMainMenu() {
   inert("online", "EnterFromMainMenu");
+  return 0;
 }
 
 }  // namespace Windows

@@ -15,8 +15,9 @@ class XOnlineSeam {
   virtual void OpenLobby(int state);
   // The challenge dialog offering a return game.
   virtual int RunChallenge(const char* opponent, RACE race, const char* scriptName);
-  // The main menu's way into the lobby.
-  virtual void EnterFromMainMenu();
+  // The main menu's way into online play: the player selection, added to
+  // the front-end window. 1 when it opened (the main menu then goes).
+  virtual int EnterFromMainMenu();
 };
 
 }  // namespace Windows

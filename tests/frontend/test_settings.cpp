@@ -1,0 +1,491 @@
+// The in-game menu, the settings menu and its graphics, refresh-rate, audio
+// and preferences dialogs, and the sliders: entries by kind of game and
+// phase, questions and results, what reaches the engine and the settings
+// store, the confirmation clock and the placement on the screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "frontend/audiosettings.h"
+#include "frontend/controls/slider.h"
+#include "frontend/controls/universalmenu.h"
+#include "frontend/quickmenu.h"
+#include "frontend/settingsdialog.h"
+#include "frontend_screen_fixture.h"
+#include "gamescreen/textformat.h"
+#include "platform/settings/profile.h"
+#include "rules/game/gamedata.h"
+#include "rules/game/history.h"
+#include "rules/game/phasecmds.h"
+#include "ui/controls/checkbox.h"
+#include "ui/controls/listctrl.h"
+#include "ui/controls/textctrl.h"
+#include "ui/core/scrdata.h"
+#include "ui/dialogs/dialogbox.h"
+
+namespace {
+
+using namespace Windows;
+
+class Settings : public frontendtest::FrontEndScreenTest {
+ protected:
+  void TearDown() override {
+    for (auto& w : mMade)
+      if (w->mValid) w->Invalidate();
+    mMade.clear();
+    XAudioSettingsDialog::t = 0.0f;
+    FrontEndScreenTest::TearDown();
+  }
+  template <class W>
+  W* keep(W* w) {
+    mMade.emplace_back(w);
+    return w;
+  }
+  // A game screen over a game of the kind and phase; own turns ended.
+  void gameOf(GAME_TYPE kind, GAME_PHASE phase, int turnsEnded = 0) {
+    newScreen();
+    screen->pGameData = twoLands(phase, ALIENS, kind).release();
+    XGameData* gd = screen->pGameData;
+    gd->game_type = kind;
+    for (int i = 0; i < turnsEnded; ++i)
+      gd->history->Add(new XEndTurnCmd(gd->player->color), false, true);
+    ASSERT_EQ(gd->GetTurnNumber(), turnsEnded);
+  }
+  static std::vector<std::string> entries(XQuickMenu* menu) {
+    std::vector<std::string> out;
+    for (auto& c : menu->mMenu->mChildren)
+      if (auto* item = dynamic_cast<XLocalTextCtrlItem*>(c.get())) out.push_back(item->GetText());
+    return out;
+  }
+  // The text of the question in front.
+  static std::string question() {
+    auto* box = dynamic_cast<XMessageBox*>(front());
+    if (!box || !box->mText) return "";
+    std::string text;
+    for (const TEXT_CTRL_REC& l : box->mText->mLines) text += l.label->GetText();
+    return text;
+  }
+  // Answers the question in front: 0 OK, 1 Cancel.
+  static void answer(int result) {
+    auto* box = dynamic_cast<XMessageBox*>(front());
+    ASSERT_TRUE(box);
+    box->mResult = result;
+    XWin::BreakLoop();
+  }
+  std::vector<XPtr<XWin>> mMade;
+};
+
+// ---- The in-game menu.
+
+TEST_F(Settings, InGameMenuEntriesFollowTheKindOfGameAndThePhase) {
+  struct Case {
+    const char* name;
+    GAME_TYPE kind;
+    GAME_PHASE phase;
+    int turns;
+    std::vector<const char*> keys;
+  };
+  const std::vector<Case> cases = {
+      {"replay",
+       GT_REPLAY,
+       GPH_SHOW_REPLAY,
+       0,
+       {"igm_statistics", "mm_options", "igm_exitwindows", "igm_exittomenu", "igm_continreplay"}},
+      {"online, second turn",
+       GT_ONLINE,
+       GPH_COMBAT,
+       1,
+       {"igm_help", "mm_options", "igm_sendmessage", "igm_creatreplay", "igm_exitwindows",
+        "igm_exittomenu", "igm_return"}},
+      {"online, third turn",
+       GT_ONLINE,
+       GPH_COMBAT,
+       2,
+       {"igm_help", "mm_options", "igm_sendmessage", "igm_creatreplay", "igm_surrender",
+        "igm_exitwindows", "igm_exittomenu", "igm_return"}},
+      {"online, moves shown",
+       GT_ONLINE,
+       GPH_SHOW_MOVEMENT,
+       2,
+       {"igm_help", "mm_options", "igm_creatreplay", "igm_surrender", "igm_exitwindows",
+        "igm_exittomenu", "igm_return"}},
+      {"scenario",
+       GT_SCENARIO,
+       GPH_COMBAT,
+       0,
+       {"igm_gameobj", "igm_help", "mm_options", "igm_savegame", "igm_loadgame", "igm_creatreplay",
+        "igm_restartscen", "igm_exitwindows", "igm_exittomenu", "igm_return"}},
+      {"campaign, moves shown",
+       GT_CAMPAIGN,
+       GPH_SHOW_MOVEMENT,
+       0,
+       {"igm_help", "mm_options", "igm_creatreplay", "igm_restartscen", "igm_exitwindows",
+        "igm_exittomenu", "igm_return"}},
+      {"deathmatch",
+       GT_DEATHMATCH,
+       GPH_DEPLOYMENT,
+       0,
+       {"igm_help", "mm_options", "igm_savegame", "igm_loadgame", "igm_creatreplay",
+        "igm_exitwindows", "igm_exittomenu", "igm_return"}},
+      {"hot seat",
+       GT_HOTSEAT,
+       GPH_COMBAT,
+       0,
+       {"igm_help", "mm_options", "igm_savegame", "igm_loadgame", "igm_creatreplay",
+        "igm_exitwindows", "igm_exittomenu", "igm_return"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gameOf(c.kind, c.phase, c.turns);
+    auto* menu = keep(new XQuickMenu);
+    std::vector<std::string> want;
+    for (const char* k : c.keys) want.push_back(XWin::GetString(k));
+    EXPECT_EQ(entries(menu), want);
+    EXPECT_EQ(menu->width(), XQuickMenu::WIDTH);
+    EXPECT_EQ(menu->height(), menu->mMenu->height());
+    EXPECT_EQ(menu->mLeft, (800 - menu->width()) / 2);
+    EXPECT_EQ(menu->mTop, (600 - menu->height()) / 2);
+    menu->Invalidate();
+    screen->Invalidate();
+    screen = nullptr;
+  }
+}
+
+TEST_F(Settings, LeavingAGameAsksByKindAndSaveState) {
+  struct Case {
+    const char* name;
+    GAME_TYPE kind;
+    int saved;
+    const char* key;  // null: nothing asked
+  };
+  const Case cases[] = {
+      {"replay", GT_REPLAY, 0, nullptr},
+      {"hot seat", GT_HOTSEAT, 1, "warning_020"},
+      {"online", GT_ONLINE, 1, "warning_020"},
+      {"saved since the last click", GT_SCENARIO, 1, "warning_022"},
+      {"clicked since", GT_SCENARIO, 0, "warning_021"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gameOf(c.kind, GPH_COMBAT);
+    screen->mSavedSinceLastClick = c.saved;
+    auto* menu = keep(new XQuickMenu);
+    std::string asked;
+    steps({[&] {
+      asked = question();
+      answer(0);
+    }});
+    menu->onExitGame();
+    EXPECT_EQ(asked, c.key ? XWin::GetString(c.key) : "");
+    EXPECT_EQ(menu->mResult, 1);
+    menu->Invalidate();
+    screen->Invalidate();
+    screen = nullptr;
+  }
+}
+
+TEST_F(Settings, RefusingToQuitKeepsTheMenuOpenWithTheFocus) {
+  gameOf(GT_SCENARIO, GPH_COMBAT);
+  auto* menu = keep(new XQuickMenu);
+  std::string asked;
+  steps({[&] {
+    asked = question();
+    answer(1);
+  }});
+  menu->onExitToWin();
+  EXPECT_EQ(asked, XWin::GetString("warning_030"));
+  EXPECT_EQ(menu->mResult, 0);
+  EXPECT_EQ(XWin::focused.get(), menu->mMenu);
+  EXPECT_EQ(mEngine->mQuit, 0);
+}
+
+TEST_F(Settings, EscapeClosesTheMenuOnlyWhenItGoesDown) {
+  gameOf(GT_SCENARIO, GPH_COMBAT);
+  XPtr<XQuickMenu> menu(new XQuickMenu);
+  auto& k = mEngine->mInput->mKeyboard;
+  int passes = 0;
+  steps({[&] {
+           // Another key goes down while Escape is held from before.
+           k.mKeys[KEY_ESCAPE] = k.mPrevKeys[KEY_ESCAPE] = 0x80;
+           menu->onAnyKeyDown();
+           k.mKeys[KEY_ESCAPE] = k.mPrevKeys[KEY_ESCAPE] = 0;
+           ++passes;
+         },
+         [&] { ++passes; }, [&] { press(KEY_ESCAPE); }});
+  menu->DoModal(false);
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(menu->mResult, 0);
+  menu->Invalidate();
+}
+
+TEST_F(Settings, OptionsOpensTheSettingsMenuAboveTheInGameMenu) {
+  gameOf(GT_SCENARIO, GPH_COMBAT);
+  XPtr<XQuickMenu> menu(new XQuickMenu);
+  XWin* settings = nullptr;
+  XWin* after = nullptr;
+  steps({[&] { menu->onOptions(); },
+         [&] {
+           settings = front();
+           auto* s = dynamic_cast<XSettingsDialog*>(settings);
+           ASSERT_TRUE(s);
+           EXPECT_EQ(s->mMenu->Type(), MENU_TYPE_1) << "in a game";
+           s->onBack();
+         },
+         [&] {
+           after = front();
+           XWin::BreakLoop();
+         }});
+  menu->DoModal(false);
+  EXPECT_NE(settings, nullptr);
+  EXPECT_EQ(after, menu.get());
+  menu->Invalidate();
+}
+
+// ---- The sliders.
+
+TEST_F(Settings, SliderClicksArrowsAndLabel) {
+  auto* slider = keep(new XSimpleSlider("Music", 30));
+  mMain->Add(slider, false);
+  slider->MoveTo(100, 200);
+  for (auto [dx, value] : {std::pair{50, 0}, {60, 0}, {110, 50}, {160, 100}, {300, 100}}) {
+    XPoint p{100 + dx, 210};
+    slider->onLeftButtonDown(&p);
+    EXPECT_EQ(slider->mValue, value) << dx;
+  }
+  slider->mValue = 1;
+  slider->onDraw();
+  EXPECT_EQ(std::string(slider->mLabel->GetText()), "Music (1%)");
+  slider->mValue = 0;
+  slider->onDraw();
+  EXPECT_EQ(std::string(slider->mLabel->GetText()), FormatText("g_040", "sd", "Music", 0));
+  EXPECT_NE(std::string(slider->mLabel->GetText()), "Music (0%)");
+
+  // An arrow going down moves 2 in its first frame (the key and the frame
+  // step), 1 in each further frame; it stops at 100.
+  XWin::SetFocus(slider);
+  slider->mValue = 50;
+  key(XSimpleSlider::KEY_RIGHT, true);
+  mEngine->mInput->mKeyboard.mPrevKeys[XSimpleSlider::KEY_RIGHT] = 0;
+  mEngine->HandleKeyboard();
+  XWin::RunGUI();
+  EXPECT_EQ(slider->mValue, 52);
+  XWin::RunGUI();
+  EXPECT_EQ(slider->mValue, 53);
+  slider->mValue = 98;
+  for (int i = 0; i < 3; ++i) XWin::RunGUI();
+  EXPECT_EQ(slider->mValue, 100);
+  key(XSimpleSlider::KEY_RIGHT, false);
+  XWin::SetFocus(nullptr);
+  XWin::RunGUI();
+  EXPECT_EQ(slider->mValue, 100);
+}
+
+TEST_F(Settings, GammaSliderAppliesTheGammaAtItsFirstDrawing) {
+  auto* slider = keep(new XGammaSlider("Gamma", 1.234f));
+  mMain->Add(slider, false);
+  EXPECT_EQ(slider->mValue, 26);
+  slider->onDraw();
+  EXPECT_FLOAT_EQ(mEngine->mParams.Gamma, 1.24f);
+  EXPECT_FLOAT_EQ(enVelkorProfile::GetFloat("Graphix", "Gamma", 0.0f), 1.24f);
+  EXPECT_EQ(std::string(slider->mLabel->GetText()), "Gamma 0.81");
+  for (auto [value, gamma, label] :
+       {std::tuple{50, 1.0f, "Gamma 1.00"}, {0, 1.5f, "Gamma 0.67"}, {100, 0.5f, "Gamma 2.00"}}) {
+    slider->mValue = value;
+    slider->onDraw();
+    EXPECT_FLOAT_EQ(mEngine->mParams.Gamma, gamma);
+    EXPECT_EQ(std::string(slider->mLabel->GetText()), label);
+  }
+}
+
+// ---- The settings menu and the graphics dialog.
+
+TEST_F(Settings, SettingsMenuOutsideAGameAndItsPlace) {
+  auto* dialog = keep(new XSettingsDialog);
+  EXPECT_EQ(dialog->mMenu->Type(), MENU_TYPE_2);
+  EXPECT_EQ(dialog->mLeft, (800 - 246) / 2);
+  EXPECT_EQ(dialog->mTop, (600 - 300) / 2);
+  XWin::onChangeResolution(1023, 767);
+  EXPECT_EQ(dialog->mLeft, (1023 - 246) / 2);
+  EXPECT_EQ(dialog->mTop, (767 - 300) / 2);
+  EXPECT_EQ(dialog->mMenu->mLeft, dialog->mLeft);
+}
+
+TEST_F(Settings, GraphicsDialogPutsItsChoicesIntoTheEngineBlock) {
+  mEngine->mParams.PSCap = 0.3f;
+  mEngine->mParams.ShadowsLevel = 2;
+  mEngine->mParams.RefreshRate = 75;
+  auto* dialog = keep(new XGraphicsSettingsDialog);
+  EXPECT_EQ(SelectBoxValue(dialog->mEffects), 100) << "a cap of 0.3 shows the first state";
+  EXPECT_EQ(SelectBoxValue(dialog->mShadows), 2);
+  EXPECT_EQ(SelectBoxValue(dialog->mCamera), 0) << "the fixed camera";
+  EXPECT_EQ(dialog->width(), 440);
+
+  dialog->mShadows->SelectByIndex(4);    // "g_010"
+  dialog->mCamera->SelectByIndex(1);     // "g_013"
+  dialog->mHitPoints->SelectByIndex(1);  // "g_016"
+  dialog->mTextures->SelectByIndex(2);   // 4
+  dialog->mWater->SelectByIndex(1);      // 0
+  dialog->mVSync->SelectByIndex(0);      // 1
+  dialog->mEffects->SelectByIndex(3);    // 10
+  const enEngineParams p = dialog->ChosenParams();
+  EXPECT_EQ(p.ShadowsLevel, 4u);
+  EXPECT_EQ(p.DrawShadows, 0);
+  EXPECT_EQ(p.FixedCamera, 0);
+  EXPECT_EQ(p.HitPointsByNumbers, 1);
+  EXPECT_EQ(p.HitPoints3D, 1);
+  EXPECT_EQ(p.TexturesResolution, 4);
+  EXPECT_EQ(p.WaterShading, 0);
+  EXPECT_EQ(p.vSync, 1);
+  EXPECT_FLOAT_EQ(p.PSCap, 0.1f);
+  EXPECT_EQ(p.RefreshRate, 75) << "applying never changes the rate by itself";
+
+  dialog->mShadows->SelectByIndex(1);
+  dialog->mEffects->SelectByIndex(0);
+  EXPECT_EQ(dialog->onApply(), 0);
+  EXPECT_TRUE(dialog->mValid) << "the dialog stays open";
+  using P = enVelkorProfile;
+  EXPECT_EQ(P::GetInt("Graphix", "ShadowsLevel", -1), 1);
+  EXPECT_EQ(P::GetInt("Graphix", "FixedCamera", -1), 0);
+  EXPECT_EQ(P::GetInt("Graphix", "HitPointsByNumbers", -1), 1);
+  EXPECT_EQ(P::GetInt("Graphix", "TexturesResolution", -1), 4);
+  EXPECT_EQ(P::GetInt("Graphix", "RefreshRate", -1), 75);
+  EXPECT_FLOAT_EQ(P::GetFloat("Graphix", "PSCap", -1.0f), 1.0f);
+  EXPECT_EQ(mEngine->mParams.FixedCamera, 0);
+}
+
+// ---- The refresh rate.
+
+class RefreshRate : public Settings {
+ protected:
+  // Runs the dialog: the rate of the state index is chosen and OK pressed;
+  // then the clock moves by each step, a pass each, the question's answer
+  // at the end (none: it times out).
+  void confirm(DWORD start, std::vector<DWORD> moves, int answerWith, int& rateAsked,
+               bool& stillOpen) {
+    uitest::clockNow() = start;
+    stillOpen = false;
+    XPtr<XRefreshRateDialog> dialog(new XRefreshRateDialog(60));
+    XRefreshRateDialog* d = dialog.get();
+    std::vector<std::function<void()>> s;
+    s.push_back([d] {
+      d->mRate->SelectByIndex(3);  // 75
+      d->onOk();
+    });
+    s.push_back([&] { rateAsked = mEngine->mParams.RefreshRate; });
+    for (DWORD m : moves) s.push_back([m] { uitest::clockNow() += m; });
+    if (answerWith >= 0) s.push_back([answerWith] { answer(answerWith); });
+    // Reached only while the dialog is still open.
+    s.push_back([&stillOpen, d] {
+      stillOpen = true;
+      d->onCancel();
+    });
+    steps(s);
+    dialog->DoModal(false);
+    dialog->Invalidate();
+  }
+};
+
+TEST_F(RefreshRate, TheQuestionLeftStandingRevertsAfterFifteenSeconds) {
+  struct Case {
+    const char* name;
+    DWORD start;
+  };
+  for (const Case& c : {Case{"plain", 1000}, Case{"across the wrap", 0xFFFFF000u}}) {
+    SCOPED_TRACE(c.name);
+    mEngine->mParams.RefreshRate = 60;
+    int asked = 0;
+    bool open = false;
+    // 15 s exactly still waits; one more millisecond is Cancel.
+    confirm(c.start, {10000, 5000, 1}, -1, asked, open);
+    EXPECT_EQ(asked, 75);
+    EXPECT_EQ(mEngine->mParams.RefreshRate, 60);
+    EXPECT_EQ(enVelkorProfile::GetInt("Graphix", "RefreshRate", -1), 60);
+    EXPECT_TRUE(open);
+  }
+}
+
+TEST_F(RefreshRate, OkWithinFifteenSecondsKeepsTheRateAndCloses) {
+  mEngine->mParams.RefreshRate = 60;
+  int asked = 0;
+  bool open = true;
+  confirm(0xFFFFFF00u, {14000}, 0, asked, open);
+  EXPECT_EQ(mEngine->mParams.RefreshRate, 75);
+  EXPECT_EQ(enVelkorProfile::GetInt("Graphix", "RefreshRate", -1), 75);
+  EXPECT_FALSE(open);
+}
+
+// ---- Audio and preferences.
+
+TEST_F(Settings, AudioSlidersShowTheStoredVolumesAndHandThemBack) {
+  mEngine->mParams.MusicVolume = 0.29f;
+  mEngine->mParams.FXVolume = 0.57f;
+  mEngine->mParams.GUIVolume = 0.999f;
+  mEngine->mParams.Field = 3;
+  auto* dialog = keep(new XAudioSettingsDialog);
+  EXPECT_EQ(dialog->mMusic->mValue, 29);
+  EXPECT_EQ(dialog->mEffects->mValue, 57);
+  EXPECT_EQ(dialog->mInterface->mValue, 100);
+  EXPECT_EQ(SelectBoxValue(dialog->mField), 2);
+  EXPECT_EQ(dialog->mLeft, (800 - 440) / 2);
+
+  enTimer::m_lastFrameDelta = 0.2f;
+  dialog->Run();
+  EXPECT_EQ(enVelkorProfile::GetFloat("Sound", "MusicVolume", -1.0f), -1.0f)
+      << "nothing before 0.3 s";
+  dialog->Run();
+  using P = enVelkorProfile;
+  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "MusicVolume", -1.0f), 0.29f);
+  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "FXVolume", -1.0f), 0.57f);
+  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "GUIVolume", -1.0f), 1.0f);
+  EXPECT_EQ(P::GetInt("Sound", "Field", -1), 2);
+}
+
+class Preferences : public Settings {
+ protected:
+  // Runs the dialog; the step unticks every box and presses the button.
+  void run(bool ok) {
+    XPtr<XPreferencesDialog> dialog(new XPreferencesDialog);
+    XPreferencesDialog* d = dialog.get();
+    steps({[this, d, ok] {
+      for (XCheckBox* b : d->mBoxes) b->mChecked = 0;
+      click(d->mButtons[ok ? 0 : 1]);
+    }});
+    dialog->DoModal(false);
+    dialog->Invalidate();
+  }
+  static constexpr const char* kDialogKeys[] = {
+      "SureDisclose",      "EnemyAction",     "YourAction",   "ShowPhase",
+      "ShowSpentNonthing", "FireRedirection", "ShowTextTips", "PurchasePlane"};
+};
+
+TEST_F(Preferences, OkOutsideAGameWritesTheTenSwitches) {
+  mEngine->mParams.DrawFireArrows = mEngine->mParams.DrawHitpoints = 1;
+  run(true);
+  using P = enVelkorProfile;
+  EXPECT_EQ(P::GetInt("Graphix", "DrawFireArrows", -1), 0);
+  EXPECT_EQ(P::GetInt("Graphix", "DrawHitpoints", -1), 0);
+  for (const char* k : kDialogKeys) EXPECT_EQ(dialogtest::dialogSetting(k), 0) << k;
+  EXPECT_EQ(mEngine->mParams.DrawFireArrows, 1) << "the engine's own switches stay";
+  EXPECT_EQ(mEngine->mParams.DrawHitpoints, 1);
+}
+
+TEST_F(Preferences, CancelWritesNothing) {
+  run(false);
+  EXPECT_EQ(enVelkorProfile::GetInt("Graphix", "DrawFireArrows", -1), -1);
+  for (const char* k : kDialogKeys) EXPECT_EQ(dialogtest::dialogSetting(k), -1) << k;
+}
+
+TEST_F(Preferences, InAGameTheTextTipsSwitchFollowsAtOnce) {
+  gameOf(GT_SCENARIO, GPH_COMBAT);
+  XGameMain::settings[3] = 1;
+  run(true);
+  EXPECT_EQ(XGameMain::settings[3], 0);
+  EXPECT_EQ(mEngine->mParams.DrawFireArrows, 0) << "in a game the engine follows";
+  XGameMain::settings[3] = 1;
+}
+
+}  // namespace
