@@ -4,6 +4,7 @@
 // whose scene-relevant state changed are set up again in the 3D view.
 #include <iterator>
 #include <list>
+#include <unordered_map>
 
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
@@ -115,6 +116,51 @@ bool bringIntoView(XGameMain& screen, XGameData& gd, unsigned int id) {
   return true;
 }
 
+// The victim of each unit's first fire order before the history's position
+// (what XHistory::GetVictim answers), for every unit at once: the records
+// of a thousand units would each walk the whole turn otherwise.
+class FirstVictims {
+ public:
+  explicit FirstVictims(const XHistory& turn) {
+    for (auto it = turn.hlist.begin(); it != XHistory::List::const_iterator(turn.next); ++it)
+      if ((*it)->GetType() == CMD_FIRE)
+        mVictims.try_emplace((*it)->GetActiveUnit(), (*it)->GetPassiveUnit());
+  }
+  uint32_t of(unsigned int id) const {
+    const auto it = mVictims.find(id);
+    return it == mVictims.end() ? 0 : it->second;
+  }
+
+ private:
+  std::unordered_map<unsigned int, uint32_t> mVictims;
+};
+
+// The units by id, for the records' look-ups.
+std::unordered_map<unsigned int, XUnit*> unitsById(const XUnitList& units) {
+  std::unordered_map<unsigned int, XUnit*> out;
+  out.reserve(units.units.size());
+  for (XUnit* u : units.units)
+    if (u && u->id) out.try_emplace(u->id, u);
+  return out;
+}
+
+// Whether the unit differs from its record, its fire order told by `victim`
+// (the history's answer for the unit now).
+bool unitDiffers(XGameData& gd, const XUnit& unit, const UNDO_DATA& r, uint32_t victim) {
+  if (unit.pos.x != r.x || unit.pos.y != r.y || unit.GetMP(0) != r.mp || unit.hp != r.hp ||
+      (unit.inside ? 1u : 0u) != r.inside)
+    return true;
+  if ((victim ? 1u : 0u) != r.fired) return true;
+  if (unit.IsCarrier()) {
+    if (gd.GetPlanesTotalForBase(unit.id) != r.planes) return true;
+    for (int i = 0; i < UNDO_DATA::SLOTS; ++i)
+      if (static_cast<uint32_t>(unit.bStrip[i]) != r.present[i] ||
+          unit.nPlanesAction[i] != r.actions[i])
+        return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void XGameMain::DropGame() {
@@ -143,6 +189,7 @@ void XGameMain::CreateUndoList(std::list<UNDO_DATA>* list) {
   XGameData& gd = *pGameData;
   const XHistory& turn = *gd.turn_history;
   if (gd.all_units) {
+    const FirstVictims victims(turn);
     for (XUnit* u : gd.all_units->units) {
       UNDO_DATA r;
       r.kind = 0;
@@ -151,8 +198,8 @@ void XGameMain::CreateUndoList(std::list<UNDO_DATA>* list) {
       r.hp = u->hp;
       r.x = u->pos.x;
       r.y = u->pos.y;
-      r.fired = turn.HasFired(u->id) ? 1 : 0;
-      r.victim = turn.GetVictim(u->id);
+      r.victim = victims.of(u->id);
+      r.fired = r.victim ? 1 : 0;
       r.inside = u->inside ? 1 : 0;
       r.planes = gd.GetPlanesTotalForBase(u->id);
       if (u->IsCarrier()) {
@@ -189,18 +236,7 @@ void XGameMain::CreateUndoList(std::list<UNDO_DATA>* list) {
 
 int XGameMain::AreAnyDifferences(XUnit* unit, UNDO_DATA* r) {
   if (!unit || !r || !pGameData || !pGameData->turn_history) return 0;
-  if (unit->pos.x != r->x || unit->pos.y != r->y || unit->GetMP(0) != r->mp || unit->hp != r->hp ||
-      (unit->inside ? 1u : 0u) != r->inside)
-    return 1;
-  if ((pGameData->turn_history->HasFired(r->id) ? 1u : 0u) != r->fired) return 1;
-  if (unit->IsCarrier()) {
-    if (pGameData->GetPlanesTotalForBase(unit->id) != r->planes) return 1;
-    for (int i = 0; i < UNDO_DATA::SLOTS; ++i)
-      if (static_cast<uint32_t>(unit->bStrip[i]) != r->present[i] ||
-          unit->nPlanesAction[i] != r->actions[i])
-        return 1;
-  }
-  return 0;
+  return unitDiffers(*pGameData, *unit, *r, pGameData->turn_history->HasFired(r->id)) ? 1 : 0;
 }
 
 int XGameMain::AreAnyDifferences(UNDO_DATA* r) {
@@ -242,20 +278,28 @@ void XGameMain::ResetupUnits(std::list<UNDO_DATA>* list) {
   const bool combat = gd.game_phase == GPH_COMBAT;
   std::list<int> active;
   if (X3DViewport::World) X3DViewport::World->getActiveUnitsList(&active);
+  // Neither the unit list nor the history changes below: the look-ups are
+  // made once.
+  const std::unordered_map<unsigned int, XUnit*> byId = unitsById(*gd.all_units);
+  const auto find = [&byId](unsigned int id) -> XUnit* {
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+  };
+  const FirstVictims victims(turn);
   for (UNDO_DATA& r : *list) {
-    XUnit* u = gd.all_units->Find(r.id);
+    XUnit* u = find(r.id);
     if (!u) {
       if (r.kind == 0 && !r.inside) RemoveUnit(r.id);
       continue;
     }
-    if (!AreAnyDifferences(u, &r)) continue;
+    if (!unitDiffers(gd, *u, r, victims.of(r.id))) continue;
     if (r.fired && combat) removeTargetting(r.victim);
     if (!r.inside && u->inside) RemoveUnit(u);
     SetupUnit(u, false);
     for (int other : active) {
       const auto oid = static_cast<unsigned int>(other);
-      if (turn.GetVictim(oid) != u->id || !turn.HasFired(oid)) continue;
-      if (XUnit* attacker = gd.all_units->Find(oid)) {
+      if (victims.of(oid) != u->id || !victims.of(oid)) continue;
+      if (XUnit* attacker = find(oid)) {
         SetupUnit(attacker, false);
         turn.ShowArrows(oid);
       }
@@ -263,8 +307,8 @@ void XGameMain::ResetupUnits(std::list<UNDO_DATA>* list) {
   }
   if (!combat) return;
   for (UNDO_DATA& r : *list) {
-    XUnit* u = r.kind == 0 ? gd.all_units->Find(r.id) : nullptr;
-    if (u && AreAnyDifferences(u, &r)) turn.ShowArrows(r.id);
+    XUnit* u = r.kind == 0 ? find(r.id) : nullptr;
+    if (u && unitDiffers(gd, *u, r, victims.of(r.id))) turn.ShowArrows(r.id);
   }
 }
 

@@ -22,6 +22,8 @@
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
 #include "lib/gamedump.h"
+#include "lib/mapwriter.h"
+#include "lib/writers.h"
 #include "logcapture.h"
 #include "packet_cut.h"
 #include "rules/data/packet.h"
@@ -335,6 +337,79 @@ TEST_F(GameScreenSaves, AFileWithoutTheLevelKeepsTheSetting) {
   }
   ASSERT_EQ(load(*s, "savegame/older.svg"), 1);
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "AILevel", 1), 1);
+}
+
+// Six countries of one class in a row, two columns each: the first `humans`
+// of them secret allies of the humans (GREEN), the next `aliens` of the
+// aliens, the rest neutral; the humans' tank stands in the first country,
+// the aliens' in the last allied one.
+constexpr int kAllyLands = 6;
+void writeAlliesScenario(int humans, int aliens) {
+  const int width = 2 * kAllyLands;
+  std::string map = "size " + std::to_string(width) + " 8\n";
+  std::string owners;
+  for (int i = 0; i < kAllyLands; ++i) {
+    const char letter = static_cast<char>('A' + i);
+    map += "country " + std::string(1, letter) + " " + std::to_string(i + 1) + " \"Land" +
+           std::to_string(i + 1) + "\" econ 1 capital " + std::to_string(2 * i + 1) + " 3\n";
+    owners += std::string(2, letter);
+  }
+  map += "terrain\n";
+  for (int y = 0; y < 8; ++y) map += std::string(static_cast<size_t>(width), '2') + "\n";
+  map += "owners\n";
+  for (int y = 0; y < 8; ++y) map += owners + "\n";
+  Tools::MapDesc desc;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseMapText(map, &desc, &error)) << error;
+  ASSERT_TRUE(Tools::WriteMapFile(desc, "maps/allies.map", &error)) << error;
+  std::string script =
+      "TYPE, SCENARIO\nMAP, \"allies.map\"\nTITLE, \"Allies\"\n"
+      "PLAYER, 1, PLAYER, HUMANS, COMBAT\nPLAYER, 2, AI, ALIENS, WAIT FOR TURN\n";
+  for (int i = 0; i < humans + aliens; ++i)
+    script += "COUNTRY, " + std::to_string(i + 1) + ", SECRET ALLY OF " +
+              (i < humans ? "GREENS" : "REDS") + "\n";
+  const int alienX = 2 * (humans + aliens - 1) + 1;
+  script +=
+      "UNIT, 4097, TANK, HUMANS, 1, 1\nUNIT, 1, TANKA, ALIENS, " + std::to_string(alienX) + ", 5\n";
+  ASSERT_TRUE(Tools::WriteFileBytes("scenarios/allies.scn",
+                                    Tools::SecureEncode(Tools::Bytes(script.begin(), script.end())),
+                                    &error))
+      << error;
+}
+
+// A loaded game whose country values stand at three to one for the player
+// goes on as "finish them"; a little less does not. (A country where a
+// side's unit stands counts twice for that side.)
+TEST_F(GameScreenSaves, ALoadedGameAtThreeToOneIsFinishThem) {
+  struct Case {
+    int humans, aliens;
+    int mine, theirs;  // in countries' worth
+    int finishThem;
+  };
+  for (const Case& c : {Case{.humans = 5, .aliens = 1, .mine = 6, .theirs = 2, .finishThem = 1},
+                        Case{.humans = 4, .aliens = 1, .mine = 5, .theirs = 2, .finishThem = 0}}) {
+    SCOPED_TRACE(c.humans);
+    writeAlliesScenario(c.humans, c.aliens);
+    if (HasFatalFailure()) return;
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, GT_SCENARIO, "./scenarios/allies.scn", HUMANS, true,
+                           nullptr);
+    ASSERT_TRUE(first && second);
+    if (screen) screen->Invalidate();
+    newScreen();
+    screen->SetupGame(first, second);
+    ASSERT_TRUE(save(*screen, "savegame/allies.svg"));
+    EXPECT_EQ(screen->mFinishThem, 0);
+    ASSERT_EQ(load(*screen, "savegame/allies.svg"), 1);
+    // The values the loader compares.
+    int mine = 0, theirs = 0;
+    XGameData& gd = *screen->pGameData;
+    gd.GetCCs(gd.player->color, mine, theirs, true);
+    ASSERT_GT(theirs, 0);
+    EXPECT_EQ(mine * c.theirs, theirs * c.mine);
+    EXPECT_EQ(screen->mFinishThem, c.finishThem);
+  }
 }
 
 TEST_F(GameScreenSaves, TheNamesGiveTheirPlaces) {
