@@ -7,6 +7,7 @@
 
 #include <list>
 
+#include "engine/base/engineparams.h"
 #include "engine/device/device.h"
 #include "frontend/controls/slider.h"
 #include "ui/dialogs/dialog.h"
