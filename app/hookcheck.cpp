@@ -66,6 +66,7 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"ai.gameEnded", Unused},
 
     {"online.textLookup", Needed},
+    {"online.newTurnNotice", Needed},
 
     {"gamescreen.frontEnd", Needed},
     {"gamescreen.online", Waiting, kLobby},
