@@ -94,7 +94,7 @@ void SortGames(std::vector<SORT_GAMES>& list, LOBBY_GAME_LIST which, int positio
       return Sort<SORT_GAMES, GAME_RECORD_SORT_SEND>(list);
     case 2:
       if (which == LIST_FINISHED) {
-        QN_ASSERT(which != LIST_FINISHED);
+        QN_assert_failed("0", __FILE__, __LINE__);
         return;
       }
       return Sort<SORT_GAMES, GAME_RECORD_SORT_DEADLINE>(list);
