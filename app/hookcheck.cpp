@@ -11,8 +11,6 @@ Quarn::Logging sHookCheckLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 using enum Quarn::HookNeed;
 
-constexpr const char* kLobby = "lobby";
-
 constexpr Quarn::HookRule kGameHooks[] = {
     {"platform.winMain", Needed},
     {"platform.engineQuitRequested", Needed},
@@ -66,9 +64,10 @@ constexpr Quarn::HookRule kGameHooks[] = {
     {"ai.gameEnded", Unused},
 
     {"online.textLookup", Needed},
+    {"online.newTurnNotice", Needed},
 
     {"gamescreen.frontEnd", Needed},
-    {"gamescreen.online", Waiting, kLobby},
+    {"gamescreen.online", Needed},
 };
 
 }  // namespace

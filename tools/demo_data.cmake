@@ -42,10 +42,11 @@ endfunction()
 demo_generated(sounds mksound)
 # Music (".ogg") streams from data/ itself: it goes there as loose files,
 # where the resource cache finds it too; the other sounds are packed.
+# The lobby's "./data/new_turn.wav" is played by file name: loose as well.
 set(demo_music_names ${demo_sounds_names})
-list(FILTER demo_music_names INCLUDE REGEX "[.]ogg$")
+list(FILTER demo_music_names INCLUDE REGEX "[.]ogg$|^new_turn[.]wav$")
 set(demo_packed_sounds_names ${demo_sounds_names})
-list(FILTER demo_packed_sounds_names EXCLUDE REGEX "[.]ogg$")
+list(FILTER demo_packed_sounds_names EXCLUDE REGEX "[.]ogg$|^new_turn[.]wav$")
 demo_generated(textures mktex)
 # The system fonts: `tessarch-tool mkfont SIZE OUT.fnt` writes the font and,
 # beside it, the glyph atlas its id names (systemfont<SIZE>.tga).

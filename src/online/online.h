@@ -4,7 +4,9 @@
 
 namespace Windows::Online {
 
-// Installs the online library's hooks (the toolkit's text tables) and gives
+// Installs the online library's hooks (the toolkit's text tables, the
+// new-turn notice through PlaySoundA and FlashWindow), the game screen's way
+// back into the lobby (gamescreen.online), and gives
 // the rules the local store (rules.clientStorage), over the installed
 // records. The game calls it once at start-up, after the front end.
 void installOnline();

@@ -3,6 +3,8 @@
 // steps did and stores nothing half.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "online/lobby/refresh.h"
 #include "online/store/clientstorage.h"
 #include "platform/settings/profile.h"
+#include "rules/board/country.h"
 #include "settings_env.h"
 #include "store_fixture.h"
 
@@ -190,6 +193,84 @@ TEST_F(LobbyRefresh, ALocalChallengeIsSentOnceAndTheServersListReplacesOurs) {
   EXPECT_EQ(list.front().pending, 0);
   ASSERT_EQ(RefreshNow(), 1);
   EXPECT_EQ(mServer.Challenges().size(), 1u);
+}
+
+// The demo's online scenario and its map in the working folder, where the
+// server and the game look for them.
+void LinkDemoScenario(const char* name, const char* map) {
+  namespace fs = std::filesystem;
+  const fs::path res = TESSARCH_RESOURCES_DIR;
+  fs::create_directories("scenarios/net");
+  fs::create_directories("maps");
+  fs::copy_file(res / "scenarios/net" / (std::string(name) + ".scn"),
+                fs::path("scenarios/net") / (std::string(name) + ".scn"));
+  fs::copy_file(res / "maps" / map, fs::path("maps") / map);
+}
+
+TEST_F(LobbyRefresh, AChallengeBothSeatsAgreedBecomesAGameForBothAndItsTurnsTravel) {
+  LinkDemoScenario("archipelago", "archipelago.map");
+  ASSERT_TRUE(Serve({}, "challenge 30 player1=bob player2=alice scenario=archipelago flags=2\n"));
+  // Alice accepts: her seat's bit, pending 2.
+  CHALLENGE3_RECORD c;
+  c.challenge_id = 30;
+  std::strcpy(c.player1, "bob");
+  std::strcpy(c.player2, "alice");
+  std::strcpy(c.scenario, "archipelago");
+  c.flags = CHALLENGE3_RECORD::FLAG_FIRST_AGREED | CHALLENGE3_RECORD::FLAG_SECOND_AGREED;
+  c.pending = CHALLENGE3_RECORD::PENDING_NEW;
+  myList<CHALLENGE3_RECORD> list;
+  list.push_back(c);
+  ASSERT_EQ(Store::StoreChallengeList(list), 1);
+  ASSERT_EQ(RefreshNow(), 1);
+  EXPECT_TRUE(mServer.Challenges().empty()) << "the challenge became a game";
+  ASSERT_EQ(Store::RestoreChallengeList(list), 1);
+  EXPECT_TRUE(list.empty());
+
+  auto expectNewGame = [](const char* who) -> int {
+    myList<GAME_RECORD> games;
+    Store::RestoreGamesList(games);
+    EXPECT_EQ(games.size(), 1u) << who;
+    if (games.size() != 1) return 0;
+    const GAME_RECORD& g = games.front();
+    EXPECT_STREQ(g.player1, "bob");
+    EXPECT_STREQ(g.player2, "alice");
+    EXPECT_STREQ(g.scenario, "archipelago");
+    EXPECT_EQ(g.turns1, 0);
+    EXPECT_EQ(g.turns2, 0);
+    EXPECT_EQ(g.result1, RESULT_PLAYING);
+    EXPECT_EQ(g.result2, RESULT_PLAYING);
+    const int id = static_cast<int>(g.game_id);
+    XCountryList countries;
+    EXPECT_EQ(Store::RestoreCountryList(id, countries), 1) << who;
+    EXPECT_GT(countries.GetCountryCount(), 1) << "the map's countries";
+    XMemoryStream history;
+    EXPECT_EQ(Store::RestoreHistory(id, &history), 0) << "no history yet";
+    return id;
+  };
+  const int id = expectNewGame("alice");
+  ASSERT_NE(id, 0);
+
+  SetCurrentPlayer("bob", "bob");
+  SetCurrentPassword("secret2");
+  std::filesystem::create_directories("save/bob/net");
+  ASSERT_EQ(RefreshNow(), 1);
+  EXPECT_EQ(expectNewGame("bob"), id);
+
+  // Bob moves first; his turn reaches alice as her game's incoming packet.
+  XMemoryStream turn;
+  turn.Write("TURN", 4);
+  ASSERT_EQ(Store::PutOutPack(id, &turn), 1);
+  mServer.ClearRequests();
+  ASSERT_EQ(RefreshNow(), 1);
+  EXPECT_EQ(mServer.Requests(), (std::vector<int>{45, 42, 43, 62, 63}));
+  SetCurrentPlayer("alice", "alice");
+  SetCurrentPassword("secret1");
+  ASSERT_EQ(RefreshNow(), 1);
+  EXPECT_EQ(Store::isJustInGame(id), 1);
+  EXPECT_EQ(Store::GetInPack(id, nullptr), 1);
+  GAME_RECORD g;
+  ASSERT_EQ(Store::RestoreGR(static_cast<uint32_t>(id), g), 1);
+  EXPECT_EQ(g.turns1, 1);
 }
 
 // Every hostile reply ends the refresh at its step: "was_error" stays 1,

@@ -79,6 +79,9 @@ TEST_F(OnlineScreenTurn, TheEndOfTurnLeavesTheTurnInTheStoreAndTheGameForTheLobb
   Windows::Online::ScopedOnlineHooks keepOnline{Windows::Online::installedOnlineHooks()};
   ScopedRulesHooks keepRules{installedRulesHooks()};
   Windows::Online::installOnline();
+  GameScreenHooks hooks = installedGameScreenHooks();  // the lobby stays the recording one
+  hooks.online = [this]() -> XOnlineSeam* { return &lobby; };
+  installGameScreenHooks(std::move(hooks));
 
   auto game = twoLands(GPH_DISCLOSE, ALIENS, GT_ONLINE);
   game->game_id = kGame;

@@ -19,6 +19,9 @@
 #include "online/base/session.h"
 #include "online/net/protocol.h"
 #include "online/net/socket.h"
+#include "platform/base/files.h"
+#include "rules/game/gamedata.h"
+#include "rules/script/scriptparser.h"
 
 namespace Tools {
 
@@ -118,6 +121,27 @@ bool ParseHex(const std::string& s, std::vector<BYTE>* out) {
 
 Windows::XTIME ServerNow() {
   return Windows::XTime(Windows::Online::Now()).ToXTIME();
+}
+
+// The country list of a new game: the map of "./scenarios/net/<scenario>.scn"
+// with the scenario's countries set up, in XCountryList::Store's form. Empty
+// when the script or its map cannot be read.
+std::vector<BYTE> ScenarioCountries(const char* scenario) {
+  const std::string script = std::string("./scenarios/net/") + scenario + ".scn";
+  Windows::XScriptParser parser(Windows::DIFF_EASY);
+  if (!Quarn::isSafeDataName(scenario) || !parser.OpenScript(script.c_str())) {
+    std::fprintf(stderr, "lobby: no script %s for a new game\n", script.c_str());
+    return {};
+  }
+  Windows::XGameData holder;
+  if (!holder.LoadMap(parser.GetMapInfo(), nullptr, false) || !holder.country_list) {
+    std::fprintf(stderr, "lobby: the map of %s cannot be read\n", script.c_str());
+    return {};
+  }
+  parser.SetupScenarioCountries(holder.country_list);
+  ByteSink sink;
+  holder.country_list->Store(&sink);
+  return sink.bytes;
 }
 
 }  // namespace
@@ -234,6 +258,8 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
           g.result1 = n;
         else if (k == "result2")
           g.result2 = n;
+        else if (k == "flags")
+          c.flags = n;
         else
           return false;
         return true;
@@ -464,7 +490,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
           (first ? r.last_turn1 : r.last_turn2) = ServerNow();
           r.result1 = r1;
           r.result2 = r2;
-          mNews[first ? r.player2 : r.player1].push_back(News{Online::KIND_TURN, id, turn});
+          mNews[first ? r.player2 : r.player1].push_back(News{Online::KIND_TURN, id, turn, {}});
           reply.PackInt(1);
           reply.PackText("Turn accepted.");
           Online::PackRecord(reply, r);
@@ -484,8 +510,9 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
           for (Windows::CHALLENGE3_RECORD& s : sent) {
             bool found = false;
             for (auto& held : mChallenges)
-              if (held.challenge_id == s.challenge_id &&
-                  s.pending != Windows::CHALLENGE3_RECORD::PENDING_NEW) {
+              // A numbered challenge is an answer (pending 2 accepts); number
+              // 0 is a new one.
+              if (s.challenge_id != 0 && held.challenge_id == s.challenge_id) {
                 held = s;
                 found = true;
               }
@@ -494,6 +521,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
               mChallenges.push_back(s);
             }
           }
+          StartAgreedGames();
           std::vector<Windows::CHALLENGE3_RECORD> mine;
           for (auto& held : mChallenges) {
             held.pending = 0;
@@ -661,9 +689,8 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
         }
         g.game_id = static_cast<uint32_t>(n.gameId);
         if (n.kind == Online::KIND_NEW_GAME) {
-          const BYTE countries[] = {'c', 'l'};
-          r.PackData(Windows::PT_DATA, countries, sizeof(countries));
-          r.PackData(Windows::PT_DATA, nullptr, 0);
+          r.PackData(Windows::PT_DATA, n.countries.data(), static_cast<int>(n.countries.size()));
+          r.PackData(Windows::PT_DATA, nullptr, 0);  // no history yet
         }
         r.PackData(Windows::PT_DATA, n.turn.data(), static_cast<int>(n.turn.size()));
         Online::PackRecord(r, g);
@@ -695,6 +722,38 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
     return send(done);
   }
   return true;
+}
+
+void LobbyServer::StartAgreedGames() {
+  for (auto held = mChallenges.begin(); held != mChallenges.end();) {
+    using C = Windows::CHALLENGE3_RECORD;
+    const int32_t agreed = C::FLAG_FIRST_AGREED | C::FLAG_SECOND_AGREED;
+    const int32_t refused = C::FLAG_REJECTED | C::FLAG_WITHDRAWN;
+    if ((held->flags & agreed) != agreed || (held->flags & refused) || !held->player1[0] ||
+        !held->player2[0]) {
+      ++held;
+      continue;
+    }
+    Windows::GAME_RECORD g;
+    g.game_id = mNextGame++;
+    while (mGames.count(static_cast<int32_t>(g.game_id))) g.game_id = mNextGame++;
+    std::memcpy(g.player1, held->player1, sizeof(g.player1));
+    std::memcpy(g.player2, held->player2, sizeof(g.player2));
+    std::memcpy(g.scenario, held->scenario, sizeof(g.scenario));
+    g.extra1 = held->extra1;
+    g.turn_limit = held->turn_limit;
+    g.issue_date = g.last_turn1 = g.last_turn2 = ServerNow();
+    g.turns1 = g.turns2 = 0;
+    g.result1 = g.result2 = Windows::RESULT_PLAYING;
+    const int32_t id = static_cast<int32_t>(g.game_id);
+    mGames[id] = g;
+    News news{Online::KIND_NEW_GAME, id, {}, ScenarioCountries(g.scenario)};
+    mNews[g.player1].push_back(news);
+    if (std::strcmp(g.player1, g.player2) != 0) mNews[g.player2].push_back(news);
+    std::fprintf(stderr, "lobby: challenge %u becomes game %d\n",
+                 static_cast<unsigned>(held->challenge_id), id);
+    held = mChallenges.erase(held);
+  }
 }
 
 std::vector<int> LobbyServer::Requests() {

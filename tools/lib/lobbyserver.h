@@ -11,7 +11,14 @@
 //                                         turns2 result1 result2
 //   turn ALIAS GAME [HEX]                 a kind-1 reply waiting for ALIAS
 //   newgame ALIAS GAME                    a kind-2 reply waiting for ALIAS
-//   challenge ID key=value...             player1 player2 scenario
+//   challenge ID key=value...             player1 player2 scenario flags
+//
+// A challenge that both seats agreed to (flags 2 and 4, neither 1 nor 8)
+// becomes a game for both players at the next challenge exchange (53): its
+// news (kind 2) carries the country list of the scenario's map
+// ("./scenarios/net/<scenario>.scn" in the working folder), no history and
+// the record with counters 0 and results 1. A turn handed in (42) reaches
+// the opponent as news of kind 1.
 //   message TO FROM TEXT...               a message waiting for TO
 #pragma once
 
@@ -98,6 +105,7 @@ class LobbyServer {
     int32_t kind = 1;
     int32_t gameId = 0;
     std::vector<Windows::BYTE> turn;
+    std::vector<Windows::BYTE> countries;  // kind 2: the new game's country list
   };
   void SetAccount(const std::string& alias, const Account& account);
   bool GetAccount(const std::string& alias, Account* account);
@@ -111,6 +119,10 @@ class LobbyServer {
   void Serve();
   void Handle(int fd);
   bool Answer(Connection& c, int code, Windows::XPacket& request);
+  // Every held challenge that both seats agreed to becomes a new game (turn
+  // counters 0, results 1) with news of kind 2 for both players, and leaves
+  // the challenge list. Under mLock.
+  void StartAgreedGames();
 
   Options mOptions;
   int mListen = -1;
@@ -132,6 +144,7 @@ class LobbyServer {
   int mClosed = 0;
   int mLogins = 0;
   uint32_t mNextChallenge = 1000;
+  uint32_t mNextGame = 5000;
 };
 
 }  // namespace Tools

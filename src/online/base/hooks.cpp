@@ -14,8 +14,9 @@ const OnlineHooks& installedOnlineHooks() {
 }
 
 void listHooks(const OnlineHooks& hooks, Quarn::HookList& list) {
-  static_assert(Quarn::kHookFields<OnlineHooks> == 1, "every field is listed below");
+  static_assert(Quarn::kHookFields<OnlineHooks> == 2, "every field is listed below");
   Quarn::listHook(list, "online.textLookup", hooks.textLookup);
+  Quarn::listHook(list, "online.newTurnNotice", hooks.newTurnNotice);
 }
 
 }  // namespace Windows::Online

@@ -1,5 +1,5 @@
 // What the online library asks of the program around it, in one record: the
-// text tables. The program installs it in one place; tests install fakes
+// text tables and the new-turn notice. The program installs it in one place; tests install fakes
 // with ScopedOnlineHooks. An empty field gives the inert answer written
 // beside it.
 #pragma once
@@ -14,6 +14,9 @@ struct OnlineHooks {
   // Text of a key in the text tables; "" or null when the key has none.
   // Empty: every key has none.
   std::function<const char*(const char* key)> textLookup = {};
+  // Tells the user a new turn has come: plays the sound file once and asks
+  // for attention (flashes the game window). Empty: nothing is told.
+  std::function<void(const char* soundFile)> newTurnNotice = {};
 };
 
 // Installs the whole record and returns the one it replaced.

@@ -11,6 +11,10 @@
 
 namespace Windows {
 
+// PlaySoundA's flags: play without waiting, the name is a file.
+inline constexpr DWORD SND_ASYNC = 0x0001;
+inline constexpr DWORD SND_FILENAME = 0x00020000;
+
 // Loads the sound file and starts playing it; returns at once. module and
 // flags are ignored. 1 when the file was loaded and started, else 0.
 BOOL PlaySoundA(const char* fileName, HMODULE module, DWORD flags);
