@@ -376,7 +376,12 @@ class RefreshRate : public Settings {
       d->onOk();
     });
     s.push_back([&] { rateAsked = mEngine->mParams.RefreshRate; });
-    for (DWORD m : moves) s.push_back([m] { uitest::clockNow() += m; });
+    // Each move finds the question still standing.
+    for (DWORD m : moves)
+      s.push_back([m] {
+        EXPECT_TRUE(dynamic_cast<XMessageBox*>(front())) << "at " << uitest::clockNow();
+        uitest::clockNow() += m;
+      });
     if (answerWith >= 0) s.push_back([answerWith] { answer(answerWith); });
     // Reached only while the dialog is still open.
     s.push_back([&stillOpen, d] {
