@@ -18,6 +18,7 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/data/stream.h"
+#include "rules/game/boardsnapshot.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
@@ -40,13 +41,21 @@ bool IsDeathmatchFirstTurn(const XGameData& game) {
 }  // namespace
 
 XAI2::XAI2(XGameData* game) : pGameData(game) {
+  CreateParts();
+}
+
+XAI2::~XAI2() {
+  DeleteParts();
+}
+
+void XAI2::CreateParts() {
   pUtil = new ai2Util(pGameData);
   pTyper = new ai2Typer(pGameData->player->race);
   pPrecalculator = new ai2Precalculator(pGameData, pUtil, pTyper);
   pManager = new ai2Manager(pGameData, pUtil, pTyper, pPrecalculator);
 }
 
-XAI2::~XAI2() {
+void XAI2::DeleteParts() {
   delete pManager;
   delete pPrecalculator;
   delete pTyper;
@@ -99,8 +108,7 @@ void XAI2::MakeMove() {
   if (bar) bar->Update(100);
 
   // A deathmatch's first turn: the opponent's turn, kept but not applied so
-  // far, is applied now. Only those commands: the history before them has
-  // been applied already, and applying it again would double its set-ups.
+  // far, goes before this one now.
   if (IsDeathmatchFirstTurn(*pGameData)) ApplyHeldBackTurn();
   pGameData->SendTurn();
   pGameData->EndTurn();
@@ -115,16 +123,26 @@ void XAI2::PlayTurn() {
     pGameData->turn_history->RedoFromCurrentTillEnd(false);
   } else {
     mHeldBackFrom = static_cast<int>(pGameData->history->hlist.size());
+    if (!StoreBoardSnapshot(*pGameData, &mBoardBefore)) mBoardBefore.Clear();
   }
   pGameData->history->TakeAll(*pGameData->turn_history);
 }
 
 void XAI2::ApplyHeldBackTurn() {
-  XHistory& history = *pGameData->history;
-  if (mHeldBackFrom < 0 || mHeldBackFrom > static_cast<int>(history.hlist.size())) return;
-  history.next = std::next(history.hlist.begin(), mHeldBackFrom);
-  history.RedoFromCurrentTillEnd(false);
+  if (mHeldBackFrom < 0) return;
+  // The board's units are new objects after the rebuild: the player is
+  // built again and reads its block, which names units by id, as a loaded
+  // game does.
+  XMemoryStream block;
+  Save(block);
+  const int dropped = ApplyOpponentsTurnFirst(*pGameData, &mBoardBefore, mHeldBackFrom);
   mHeldBackFrom = -1;
+  mBoardBefore.Clear();
+  if (dropped < 0) return;
+  DeleteParts();
+  CreateParts();
+  block.Seek(0, XSEEK_BEGIN);
+  Load(block);
 }
 
 void XAI2::GoToNextPhase(GAME_PHASE phase) {

@@ -9,6 +9,7 @@
 #include "ai2/core/hooks.h"
 #include "rules/board/player.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 
 namespace Windows {
 
@@ -73,11 +74,17 @@ class XAI2 : public XAITemplate {
   // phase. `checkHex` reports a unit without a hex.
   template <class Plan>
   void PurchaseFor(Plan* plan, bool checkHex, bool keepUnit);
-  // In a deathmatch's first turn: applies the opponent's turn, which
-  // PlayTurn appended to the game history unapplied.
+  // In a deathmatch's first turn, played blind: the opponent's turn, which
+  // PlayTurn appended to the game history unapplied, goes before this one
+  // (ApplyOpponentsTurnFirst), so both sides end the round alike.
   void ApplyHeldBackTurn();
+  // The player's parts, made for the game state, and their deletion.
+  void CreateParts();
+  void DeleteParts();
   // Index in the game history of the first command of that turn; -1 none.
   int mHeldBackFrom = -1;
+  // The countries and units before this blind turn.
+  XMemoryStream mBoardBefore;
 };
 
 }  // namespace Windows

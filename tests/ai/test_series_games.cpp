@@ -24,6 +24,21 @@ TEST_F(AiSeries, ASeriesGameHasNoRefusedCommand) {
   EXPECT_EQ(text.find("[assert]"), std::string::npos) << text;
 }
 
+// At every level, the archipelago's packed land groups keep a move each
+// turn: their joint placement never leaves units in a ring, each on the
+// next one's start hex (at level 1 such a ring once stranded a 13-unit
+// group: "! lstBestMoves.empty()").
+TEST_F(AiSeries, PackedGroupsKeepAMoveAtEveryLevel) {
+  for (const char* level : {"1", "2", "3"}) {
+    const std::string text =
+        RunTool(std::string("aiseries --games 2 --max-turns 10 --seed 5 --level ") + level +
+                " scenarios/net/archipelago.scn 2>&1");
+    EXPECT_NE(text.find("aiseries games 2 refused 0 asserts 0\n"), std::string::npos)
+        << "level " << level << "\n"
+        << text;
+  }
+}
+
 // Every scenario of the demo data, played by the computer for a few turns,
 // logs no error and no assertion.
 TEST_F(AiSeries, EveryDemoScenarioPlaysWithACleanLog) {

@@ -264,6 +264,7 @@ TEST_F(AiTurn, DeathmatchFirstTurnAppliesTheOpponentTurnOnlyOnceAndLast) {
     game->game_phase = GPH_SHOW_MOVEMENT;
     XUnit* enemy = Tools::PlaceUnit(*game, U_TANK, {3, 1});
     ASSERT_TRUE(enemy);
+    const unsigned int enemyId = enemy->id;
     XMoveCmd move(enemy->id, enemy->pos, {3, 3});
     XGameData::pBuffer->Clear();
     ASSERT_TRUE(move.Store(XGameData::pBuffer));
@@ -275,7 +276,10 @@ TEST_F(AiTurn, DeathmatchFirstTurnAppliesTheOpponentTurnOnlyOnceAndLast) {
     XAI ai(game.get());
     ai.MakeMove();
     EXPECT_EQ(atEnd, type == GT_DEATHMATCH ? XPOS(3, 1) : XPOS(3, 3)) << type;
-    EXPECT_EQ(enemy->pos, XPOS(3, 3)) << type;
+    // In a deathmatch the board was rebuilt: units are found again by id.
+    const XUnit* moved = game->GetUnit(enemyId);
+    ASSERT_TRUE(moved) << type;
+    EXPECT_EQ(moved->pos, XPOS(3, 3)) << type;
     // The enemy and one unit per set-up in the history (the game's first
     // and the computer's purchases): the first set-up is not made twice.
     int setups = 0;

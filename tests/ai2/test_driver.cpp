@@ -255,6 +255,7 @@ TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
     testenv::takeLines();
     XUnit* enemy = Tools::PlaceUnit(*game, U_TANK, {3, 1});
     ASSERT_TRUE(enemy);
+    const unsigned int enemyId = enemy->id;
     SendOpponentMove(enemy, {3, 3});
     RecordingBar bar;
     XPOS atEnd = NO_XPOS;
@@ -269,7 +270,10 @@ TEST_F(Ai2DriverTurn, DeathmatchFirstTurnAppliesTheOpponentTurnLast) {
     } else {
       EXPECT_EQ(atEnd, XPOS(3, 3));
     }
-    EXPECT_EQ(enemy->pos, XPOS(3, 3)) << type;
+    // In a deathmatch the board was rebuilt: units are found again by id.
+    const XUnit* moved = game->GetUnit(enemyId);
+    ASSERT_TRUE(moved) << type;
+    EXPECT_EQ(moved->pos, XPOS(3, 3)) << type;
     EXPECT_EQ(game->all_units->GetCount(), 2) << "the set-up is not made twice";
     EXPECT_FALSE(Logged("Could not apply command!"));
     EXPECT_FALSE(Logged("Can't add a command"));

@@ -103,6 +103,7 @@ TEST(Ai2DriverSelfPlay, BadRequestsAreRefused) {
 }
 
 class Ai2DriverSelfPlayRun : public testenv::SettingsTest {};
+class Ai2DeathmatchFirstRound : public testenv::SettingsTest {};
 
 TEST_F(Ai2DriverSelfPlayRun, TwoComputersPassTurnsCleanlyAndAlike) {
   auto run = [](bool deathmatch) {
@@ -128,6 +129,42 @@ TEST_F(Ai2DriverSelfPlayRun, TwoComputersPassTurnsCleanlyAndAlike) {
     EXPECT_EQ(a.diverged, 0) << deathmatch;
     EXPECT_EQ(a.digest, b.digest) << "the same game plays the same way";
     EXPECT_NE(a.digest, 0u);
+  }
+}
+
+// A deathmatch on a 32 x 32 map of six countries, eight units a side.
+Tools::SelfPlayReport PlayDeathmatch(uint32_t seed, int turns) {
+  Tools::SelfPlayParams p;
+  p.map.width = p.map.height = 32;
+  p.map.countries = 6;
+  p.map.seed = seed;
+  p.units = 8;
+  p.deathmatch = true;
+  Tools::SelfPlayGame game;
+  std::string error;
+  EXPECT_TRUE(Tools::BuildSelfPlayGame(p, &game, &error)) << error;
+  Tools::SelfPlayReport report;
+  if (game.red) Tools::RunSelfPlay(game, turns, &report);
+  return report;
+}
+
+// Map seed 21: GREEN's blind first turn moves onto the hex where RED's first
+// turn set up a unit. Both sides end the first round in one state, RED's
+// turn before GREEN's, GREEN's move dropped, and later turns agree.
+TEST_F(Ai2DeathmatchFirstRound, BothSidesEndItAlike) {
+  const Tools::SelfPlayReport r = PlayDeathmatch(21, 3);
+  ASSERT_EQ(r.turns.size(), 6u);
+  EXPECT_EQ(r.diverged, 0);
+  EXPECT_EQ(r.asserts, 0);
+  EXPECT_EQ(r.refused, 0);
+}
+
+TEST_F(Ai2DriverSelfPlayRun, FiftyDeathmatchesStayAlike) {
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    const Tools::SelfPlayReport r = PlayDeathmatch(seed, 3);
+    EXPECT_EQ(r.turns.size(), 6u) << seed;
+    EXPECT_EQ(r.diverged, 0) << seed;
+    EXPECT_EQ(r.asserts, 0) << seed;
   }
 }
 

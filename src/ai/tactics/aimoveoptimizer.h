@@ -200,6 +200,13 @@ class aiMoveOptimizer2 : public aiMoveGenerator {
   // The links of every hex, and the per-candidate values of the search.
   void BuildLinks();
   bool TaskMoving(int unit) const;
+  // Stamps the unit and every unit that stands, down a chain, on a hex left
+  // because of it; false when the walk meets a hex no unit starts on or comes
+  // back to a unit it stamped (a ring).
+  bool WalkDisplacements(int unit, int stamp);
+  // Applies the chain of best choices from the unit; when that closes a ring
+  // it is undone and false returned. Its walks take stamps from the counter.
+  bool ApplyChain(int chosen, int& stampCounter);
 
   myTable<int> mStartIndex;
   myTable<avail_moves> tblLinks;

@@ -1,6 +1,9 @@
 // Joint placement of the task-moving units: pass by pass, the single best
 // chain of displacements (A onto the hex B leaves, B onto C's ... ending on
 // a free hex), until nothing gains.
+#include <utility>
+#include <vector>
+
 #include "ai/core/aiunit.h"
 #include "ai/tactics/aimoveoptimizer.h"
 
@@ -63,16 +66,7 @@ int aiMoveOptimizer2::rNextMoveSpendMPForTaskMOVE(int unit) {
       aiMyUnit* wu = mUnits[u];
       mReached[u] = 0;
       wu->dChainValue = -100000.0;
-      ++stampCounter;
-      XPOS p = mStart[u];
-      for (int step = 0; step <= units; ++step) {
-        const int o = mStartIndex[p];
-        if (o == -1 || mStamp[o] == stampCounter) return 0;
-        mStamp[o] = stampCounter;
-        if (mOccupied[p] == p) break;
-        p = mOccupied[p];
-        if (p == NO_XPOS) break;
-      }
+      if (!WalkDisplacements(u, ++stampCounter)) return 0;
       const std::vector<double>& values = mCandidateValue[u];
       const std::vector<int>& starters = mCandidateStarter[u];
       mBase[u] = Placed(u) ? -values[mChoice[u]] : kUnplacedBase;
@@ -114,31 +108,70 @@ int aiMoveOptimizer2::rNextMoveSpendMPForTaskMOVE(int unit) {
       }
     }
 
-    // Choice: the greatest gain, the first of equal ones.
-    int chosen = -1;
-    double best = 0.0;
-    for (int u : mTaskChain) {
-      const aiMyUnit* wu = mUnits[u];
-      if (wu->nChainFlag && wu->dChainValue > 0.0 && (chosen < 0 || wu->dChainValue > best)) {
-        chosen = u;
-        best = wu->dChainValue;
+    // Choice: the greatest gain, the first of equal ones. A chain that would
+    // close a ring of units (each on the next one's start hex) cannot be
+    // made one unit after another: it is undone and the next best taken.
+    for (;;) {
+      int chosen = -1;
+      double best = 0.0;
+      for (int u : mTaskChain) {
+        const aiMyUnit* wu = mUnits[u];
+        if (wu->nChainFlag && wu->dChainValue > 0.0 && (chosen < 0 || wu->dChainValue > best)) {
+          chosen = u;
+          best = wu->dChainValue;
+        }
       }
-    }
-    if (!(best > kLeastGain)) return 1;
-
-    // Apply the chain from the chosen unit; a unit moves at most once.
-    int u = chosen;
-    for (int step = 0; step < units && u >= 0 && u < units; ++step) {
-      if (Placed(u) && mOccupied[Choice(u)] == mStart[u]) mOccupied[Choice(u)] = NO_XPOS;
-      mChoice[u] = mBestChoice[u];
-      const XPOS t = Choice(u);
-      const XPOS q = mOccupied[t];
-      mOccupied[t] = mStart[u];
-      if (q == NO_XPOS) break;
-      u = mStartIndex[q];
+      if (!(best > kLeastGain)) return 1;
+      if (ApplyChain(chosen, stampCounter)) break;
+      mUnits[chosen]->nChainFlag = 0;
     }
   }
   return 1;
+}
+
+bool aiMoveOptimizer2::WalkDisplacements(int unit, int stamp) {
+  const int units = mUnits.size();
+  XPOS p = mStart[unit];
+  for (int step = 0; step <= units; ++step) {
+    const int o = mStartIndex[p];
+    if (o == -1 || mStamp[o] == stamp) return false;
+    mStamp[o] = stamp;
+    if (mOccupied[p] == p) break;
+    p = mOccupied[p];
+    if (p == NO_XPOS) break;
+  }
+  return true;
+}
+
+bool aiMoveOptimizer2::ApplyChain(int chosen, int& stampCounter) {
+  const int units = mUnits.size();
+  // What the chain changes, to undo it.
+  std::vector<std::pair<int, int>> choices;
+  std::vector<std::pair<XPOS, XPOS>> cells;
+  auto SetCell = [&](const XPOS& h, const XPOS& v) {
+    cells.emplace_back(h, mOccupied[h]);
+    mOccupied[h] = v;
+  };
+  // A unit moves at most once.
+  int u = chosen;
+  for (int step = 0; step < units && u >= 0 && u < units; ++step) {
+    if (Placed(u) && mOccupied[Choice(u)] == mStart[u]) SetCell(Choice(u), NO_XPOS);
+    choices.emplace_back(u, mChoice[u]);
+    mChoice[u] = mBestChoice[u];
+    const XPOS t = Choice(u);
+    const XPOS q = mOccupied[t];
+    SetCell(t, mStart[u]);
+    if (q == NO_XPOS) break;
+    u = mStartIndex[q];
+  }
+  // A ring holds a unit that moved: the walk from its start comes back.
+  bool ring = false;
+  for (const auto& moved : choices)
+    if (!WalkDisplacements(moved.first, ++stampCounter)) ring = true;
+  if (!ring) return true;
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) mOccupied[it->first] = it->second;
+  for (auto it = choices.rbegin(); it != choices.rend(); ++it) mChoice[it->first] = it->second;
+  return false;
 }
 
 }  // namespace Windows

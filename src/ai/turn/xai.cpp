@@ -15,6 +15,7 @@
 #include "ai2/core/hooks.h"
 #include "platform/base/logging.h"
 #include "platform/settings/profile.h"
+#include "rules/game/boardsnapshot.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
@@ -256,16 +257,25 @@ void XAI::PlayTurn() {
     pGameData->turn_history->RedoFromCurrentTillEnd(false);
   } else {
     mHeldBackFrom = static_cast<int>(pGameData->history->hlist.size());
+    if (!StoreBoardSnapshot(*pGameData, &mBoardBefore)) mBoardBefore.Clear();
   }
   pGameData->history->TakeAll(*pGameData->turn_history);
 }
 
 void XAI::ApplyHeldBackTurn() {
-  XHistory& history = *pGameData->history;
-  if (mHeldBackFrom < 0 || mHeldBackFrom > static_cast<int>(history.hlist.size())) return;
-  history.next = std::next(history.hlist.begin(), mHeldBackFrom);
+  if (mHeldBackFrom < 0) return;
+  // The board's units are new objects after the rebuild: the parts that
+  // outlive the turn read them again from the block, by id, as a loaded game
+  // does (a simulation builds its parts anew every turn).
+  const bool keep = !XGameData::ai_simulation && pMyForces && pEnForces && pManager;
+  XMemoryStream block;
+  if (keep) Save(block);
+  const int dropped = ApplyOpponentsTurnFirst(*pGameData, &mBoardBefore, mHeldBackFrom);
   mHeldBackFrom = -1;
-  history.RedoFromCurrentTillEnd(false);
+  mBoardBefore.Clear();
+  if (dropped < 0 || !keep) return;
+  block.Seek(0, XSEEK_BEGIN);
+  LoadBlock(block, HookShowAI());
 }
 
 void XAI::GoToNextPhase(GAME_PHASE next) {

@@ -7,6 +7,7 @@
 #include "ai/forces/aimyforces.h"
 #include "rules/board/player.h"
 #include "rules/data/hooks.h"
+#include "rules/data/stream.h"
 
 namespace Windows {
 
@@ -115,7 +116,8 @@ class XAI : public XAITemplate {
   void FreeParts();
   void Publish();
   void EndBlock(bool simulation);
-  // Applies the opponent's turn that PlayTurn kept back.
+  // In a deathmatch's first turn, played blind: the opponent's turn, which
+  // PlayTurn kept back, goes before this one (ApplyOpponentsTurnFirst).
   void ApplyHeldBackTurn();
 
   XGameData* pGameData = nullptr;
@@ -129,6 +131,8 @@ class XAI : public XAITemplate {
 
   // Index in the game history of the first held-back command; -1 none.
   int mHeldBackFrom = -1;
+  // The countries and units before the blind turn.
+  XMemoryStream mBoardBefore;
   bool mTurnEnded = false;
   // Set-ups of this turn that SetUnit did not make.
   int mRefusedSetups = 0;
