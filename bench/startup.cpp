@@ -2,7 +2,9 @@
 // resources folder (on an X display of its own when there is none) until its
 // "startup-ms" line, the first frame of the menu's demo battle, and names
 // every file it reads on the way; the floor is reading those files from the
-// same archives and decoding the images among them in one plain loop. Prints
+// same archives and decoding the images among them in one plain loop. The
+// typed story waits for a key: the bench sends one as soon as it starts, as
+// a player who skips it would. Prints
 //   startup-ms T
 //   startup-floor-ms F
 //   ratio-startup R
@@ -36,6 +38,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStartupLine = "startup-ms ";
 constexpr const char* kReadLine = "[datarchive.cpp] read ";
+constexpr const char* kStoryLine = "story typed";
+constexpr const char* kDisplayLine = "bench-display ";
 constexpr int kGiveUpSeconds = 180;
 
 void QuietLog(const char*) {}
@@ -65,6 +69,19 @@ std::string MakeWorkFolder() {
   return pattern;
 }
 
+// Ends the typed story with a key to the game's window; `game` is
+// "pid DISPLAY XAUTHORITY" (xvfb-run's display needs its authority file).
+void EndStory(const std::string& game) {
+  const size_t space = game.find(' ');
+  if (space == std::string::npos) return;
+  const std::string command =
+      "sh -c 'export DISPLAY=$1 XAUTHORITY=$2; w=$(xdotool search --sync "
+      "--onlyvisible --pid " +
+      game.substr(0, space) + " | head -n 1) && xdotool windowfocus --sync \"$w\" key space' sh " +
+      game.substr(space + 1) + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the story's key was not sent\n");
+}
+
 // Runs the game until its first frame, then ends it (and the display it
 // started) with SIGTERM.
 Startup RunGame() {
@@ -82,17 +99,20 @@ Startup RunGame() {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("TESSARCH_RESOURCES", TESSARCH_BENCH_RESOURCES, 1);
+    // The game's display and process id come first, for the story's key.
+    const char* show = "echo \"bench-display $$ $DISPLAY $XAUTHORITY\"; exec \"$0\"";
     if (std::getenv("DISPLAY"))
-      execl(TESSARCH_BENCH_GAME, TESSARCH_BENCH_GAME, static_cast<char*>(nullptr));
+      execl("/bin/sh", "sh", "-c", show, TESSARCH_BENCH_GAME, static_cast<char*>(nullptr));
     else
-      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", TESSARCH_BENCH_GAME,
-             static_cast<char*>(nullptr));
+      execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", show,
+             TESSARCH_BENCH_GAME, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
   Startup result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
   std::string pending;
+  std::string display;  // "pid DISPLAY XAUTHORITY" of the game
   char buffer[4096];
   while (result.ms < 0 && std::chrono::steady_clock::now() < deadline) {
     pollfd ready{out[0], POLLIN, 0};
@@ -102,7 +122,11 @@ Startup RunGame() {
     pending.append(buffer, static_cast<size_t>(n));
     for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
       const std::string line = pending.substr(0, end);
-      if (const size_t at = line.find(kReadLine); at != std::string::npos) {
+      if (line.rfind(kDisplayLine, 0) == 0) {
+        display = line.substr(std::strlen(kDisplayLine));
+      } else if (line.find(kStoryLine) != std::string::npos) {
+        EndStory(display);
+      } else if (const size_t at = line.find(kReadLine); at != std::string::npos) {
         const std::string rest = line.substr(at + std::strlen(kReadLine));
         result.names.push_back(rest.substr(0, rest.rfind(' ')));
       } else if (const size_t ms = line.find(kStartupLine); ms != std::string::npos) {
