@@ -14,6 +14,7 @@
 #include "online/base/session.h"
 #include "online/net/protocol.h"
 #include "online/net/socket.h"
+#include "online/store/clientstorage.h"
 #include "platform/settings/profile.h"
 #include "store_fixture.h"
 
@@ -31,6 +32,15 @@ inline void ConnectionTextsAreTheirKeys() {
   for (const char* key : {"nc_010", "nc_011", "nc_012", "nc_012b", "nc_013", "nc_014", "nc_015",
                           "nc_016", "nc_030", "nc_031", "nc_032"})
     Texts()[key] = key;
+}
+
+// The stored challenge with the id; a clean record when there is none.
+inline Windows::CHALLENGE3_RECORD StoredChallenge(uint32_t id) {
+  myList<Windows::CHALLENGE3_RECORD> list;
+  Windows::Online::XClientStorage::RestoreChallengeList(list);
+  for (const auto& c : list)
+    if (c.challenge_id == id) return c;
+  return {};
 }
 
 // Sets one of the sockets' waits (through its setter) while it lives.

@@ -119,13 +119,6 @@ class GlLobbyScreen : public gltoolkit::GlToolkitTest<800>, public onlinetest::L
     for (const char* key : lobby->mButtonKeys) out.emplace_back(key ? key : "-");
     return out;
   }
-  static CHALLENGE3_RECORD StoredChallenge(uint32_t id) {
-    myList<CHALLENGE3_RECORD> list;
-    Store::RestoreChallengeList(list);
-    for (const auto& c : list)
-      if (c.challenge_id == id) return c;
-    return {};
-  }
 
   Online::ScopedOnlineHooks mTexts{{.textLookup = &onlinetest::FakeText}};
   std::vector<std::string> asked;
@@ -212,7 +205,7 @@ TEST_F(GlLobbyScreen, AcceptRejectAndWithdrawTravelWithTheNextRefresh) {
   ASSERT_EQ(lobby->mSelected->challenge.challenge_id, 30u);
   lobby->onAcceptChallenge();
   EXPECT_EQ(asked, std::vector<std::string>{"ni_031"});
-  CHALLENGE3_RECORD c = StoredChallenge(30);
+  CHALLENGE3_RECORD c = onlinetest::StoredChallenge(30);
   EXPECT_EQ(c.pending, CHALLENGE3_RECORD::PENDING_NEW);
   EXPECT_EQ(c.flags, 6);
   EXPECT_EQ(exchanges, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "frontend/xgame.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/replayfile.h"
 #include "online/base/hooks.h"
@@ -555,21 +556,26 @@ int XBattlenetMenu::onOpenGame() {
     screen = new XGameMain();
     XGameMain::isExitingFromGame = 0;
     UpdateProgressBar(10);
-    auto state = std::make_unique<XGameData>(IsFirstPlayer(game) ? 0 : 1, script.c_str(), GT_ONLINE,
-                                             id, PT_HUMAN, &countries, true, true);
-    if (!Quarn::isSafeDataName(scenario.c_str()) || !state->initialized) {
+    // A scenario name from the record is never a path.
+    std::unique_ptr<XGameData> state;
+    if (Quarn::isSafeDataName(scenario.c_str()))
+      state = std::make_unique<XGameData>(IsFirstPlayer(game) ? 0 : 1, script.c_str(), GT_ONLINE,
+                                          id, PT_HUMAN, &countries, true, true);
+    if (!state || !state->initialized) {
       HideProgressBar();
       XStdDialog::Show(static_cast<STD_DIALOG_TYPE>(0), Online::LookupText("warning_080"), nullptr);
       screen->Invalidate();
       if (X3DViewport* view = X3DViewport::live()) view->beginMenuDemoMode();
       return 0;
     }
-    XPtr<XWin> parent = mParent;
+    // The game screen goes to the front end's root window, else where the
+    // lobby was.
+    XPtr<XWin> root = XGame::theGame ? static_cast<XWin*>(XGame::theGame) : mParent.get();
     XPtr<XBattlenetMenu> self(this);
     Remove();
     screen->SetupGame(state.release(), nullptr);
     HideProgressBar();
-    if (parent) parent->Add(screen, false);
+    if (root) root->Add(screen, false);
     XWin::SetFocus(screen);
     screen->RunGame();
   } catch (const std::exception&) {

@@ -1,0 +1,317 @@
+// The lobby's actions whose dialogs run modally, driven pass by pass through
+// the engine's loop: opening a game onto the game screen (the demo scenario,
+// a store made by the store writer), saving a replay the game screen plays
+// back, rejecting and replying with the text box, and a question ended by a
+// quit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gamescreen/replayfile.h"
+#include "gamescreen_fixture.h"
+#include "lib/storewriter.h"
+#include "lobby_fixture.h"
+#include "online/base/hooks.h"
+#include "online/base/session.h"
+#include "online/lobby/battlenetmenu.h"
+#include "online/lobby/refresh.h"
+#include "online/net/connectiondialog.h"
+#include "online/store/clientstorage.h"
+#include "rules/game/history.h"
+#include "rules/script/scriptparser.h"
+#include "ui/controls/editctrl.h"
+#include "ui/dialogs/filedialog.h"
+
+namespace {
+
+using namespace Windows;
+using Store = Online::XClientStorage;
+namespace fs = std::filesystem;
+
+constexpr const char* kLobbyKeys[] = {
+    "lan_send",        "lan_challenge", "igm_myprofile", "lan_back", "lan_discard",
+    "lan_reply",       "lan_accept",    "lan_reject",    "lan_play", "lan_repair",
+    "igm_creatreplay", "lan_finish",    "mb_ok",         "mb_cancel"};
+
+class LobbyActions : public gamescreentest::GameScreenTest, public onlinetest::LobbyServerTest {
+ protected:
+  void SetUp() override {
+    GameScreenTest::SetUp();
+    // The game states read the local store, as start-up installs it.
+    RulesHooks rules = installedRulesHooks();
+    Online::provideStoreHooks(rules);
+    installRulesHooks(std::move(rules));
+    for (const char* key : kLobbyKeys) addButton(key);
+    onlinetest::Texts().clear();
+    onlinetest::ConnectionTextsAreTheirKeys();
+    for (const char* key : {"ni_030", "ni_031", "ni_050", "warning_080", "Sending Message..."})
+      onlinetest::Texts()[key] = key;
+    Online::SetCurrentPlayer("alice", "alice");
+    Online::SetCurrentPassword("secret1");
+    XBattlenetMenu::exchange = [this] {
+      ++exchanges;
+      return Online::RefreshGameStatus(
+          [] { return std::make_unique<Online::XLobbyWaitLink>(false); }, nullptr);
+    };
+    fs::create_directories("replays");
+  }
+  void TearDown() override {
+    XBattlenetMenu::exchange = nullptr;
+    Online::SetCurrentPlayer(nullptr, nullptr);
+    Online::SetCurrentPassword(nullptr);
+    GameScreenTest::TearDown();
+  }
+
+  // The demo scenario's countries as the store keeps them, in a file.
+  static void WriteCountries(const char* file) {
+    XGameData holder;
+    ASSERT_EQ(holder.LoadMap("archipelago.map", nullptr, false), 1);
+    XScriptParser parser(DIFF_EASY);
+    ASSERT_EQ(parser.OpenScript("./scenarios/net/archipelago.scn"), 1);
+    parser.SetupScenarioCountries(holder.country_list);
+    XMemoryStream s;
+    ASSERT_NE(holder.country_list->Store(&s), 0);
+    WriteBytes(file, s);
+  }
+  // A command stream of no commands, as a game before its first turn keeps.
+  static void WriteEmptyHistory(const char* file) {
+    XGameData reader;
+    XHistory h(&reader);
+    XMemoryStream s;
+    ASSERT_TRUE(h.Store(&s));
+    WriteBytes(file, s);
+  }
+  static void WriteBytes(const char* file, XMemoryStream& s) {
+    std::string bytes(static_cast<size_t>(s.Size()), '\0');
+    s.Seek(0, XSEEK_BEGIN);
+    s.Read(bytes.data(), static_cast<int>(bytes.size()));
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  void MakeStore(const std::string& body) {
+    WriteCountries("cl.dat");
+    WriteEmptyHistory("history.dat");
+    { std::ofstream("broken.dat", std::ios::binary) << "not a command stream"; }
+    { std::ofstream("store.txt", std::ios::binary) << "player alice\n" << body; }
+    std::string error;
+    ASSERT_TRUE(Tools::WriteStore("store.txt", ".", &error)) << error;
+  }
+  XBattlenetMenu* Open(int state = BMS_CURRENT) {
+    auto* lobby = new XBattlenetMenu(0);
+    mMain->Add(lobby, false);
+    lobby->SetState(state);
+    return lobby;
+  }
+  static void Select(XBattlenetMenu* lobby, int kind, uint32_t id) {
+    for (const auto& i : lobby->mList->mItems) {
+      auto* item = static_cast<XAvailGameCtrlItem*>(i.get());
+      const uint32_t itemId = kind == ITEM_GAME        ? item->game.game_id
+                              : kind == ITEM_CHALLENGE ? item->challenge.challenge_id
+                                                       : uint32_t(item->message.message_id);
+      if (item->kind == kind && itemId == id) {
+        lobby->mList->SelectItem(item);
+        lobby->onItemSelected(item);
+        return;
+      }
+    }
+    ADD_FAILURE() << "entry " << id << " of kind " << kind << " is not listed";
+  }
+  static size_t StoredMessages() {
+    myList<MESSAGE2_RECORD> list;
+    Store::RestoreMessageList(list);
+    return list.size();
+  }
+  // Every pass runs the same driver, which answers whatever is in front:
+  // the text box (typed text, then OK or Escape), a question (the answer
+  // set), a standard dialog (noted, then Escape), the connection dialog
+  // (waits for its worker).
+  void Drive() {
+    steps(std::vector<std::function<void()>>(40, [this] {
+      XWin* w = front();
+      if (!w) return;
+      const std::string kind = w->GetWindowClassName();
+      fronts.push_back(kind);
+      if (auto* box = dynamic_cast<XInputBox*>(w)) {
+        type(typed);
+        okText ? press(KEY_RETURN, KEY_RCONTROL) : press(KEY_ESCAPE);
+      } else if (auto* d = dynamic_cast<XConnectionDialog*>(w)) {
+        ASSERT_TRUE(d->Connection().WaitForBreakOrEnd(20000));
+      } else if (auto* m = dynamic_cast<XMessageBox*>(w)) {
+        if (quitInBox) return mEngine->quitRequested();
+        m->mResult = boxAnswer;
+        m->BreakLoop();
+      } else if (kind == "XStdDialog") {
+        press(KEY_ESCAPE);
+      } else if (auto* f = dynamic_cast<XFileDialog*>(w)) {
+        proposed = f->mName->GetText();
+        f->mName->SetText(chosen.c_str());
+        f->onOk();
+      }
+    }));
+  }
+
+  int exchanges = 0;
+  std::vector<std::string> fronts;
+  std::string typed, proposed, chosen;
+  bool okText = true, quitInBox = false;
+  int boxAnswer = 1;  // "mt_connectlater"
+  onlinetest::ScopedByteTimeout mWait{5000};
+  Online::ScopedOnlineHooks mTexts{{.textLookup = &onlinetest::FakeText}};
+};
+
+constexpr const char* kGames =
+    "game 7 player1=alice player2=bob scenario=archipelago countries=cl.dat history=history.dat\n"
+    "game 8 player1=alice player2=bob scenario=archipelago countries=cl.dat "
+    "history=broken.dat\n"
+    "game 9 player1=alice player2=bob scenario=../maps/archipelago countries=cl.dat\n";
+
+TEST_F(LobbyActions, AGoodGameOpensOnTheGameScreenInPlaceOfTheLobby) {
+  MakeStore(kGames);
+  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
+  Drive();
+  XBattlenetMenu* lobby = Open();
+  Select(lobby, ITEM_GAME, 7);
+  XPtr<XWin> keep(lobby);
+  lobby->onOpenGame();
+  XGameMain* screen = XGameMain::theGameMain;
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->mParent.get(), mMain) << "the screen goes where the lobby was";
+  EXPECT_FALSE(lobby->mParent) << "the lobby is gone";
+  EXPECT_EQ(XWin::focused.get(), screen);
+  ASSERT_NE(screen->pGameData, nullptr);
+  EXPECT_EQ(screen->pGameData->game_id, 7);
+  EXPECT_NE(screen->pGameData->game_type & GT_ONLINE, 0);
+  EXPECT_STREQ(screen->pGameData->player->player_name, "alice");
+  EXPECT_TRUE(fronts.empty()) << "no warning";
+  XPtr<XWin> keepScreen(screen);
+  screen->Remove();
+  screen->Invalidate();
+}
+
+TEST_F(LobbyActions, AGameThatCannotBeBuiltShowsTheWarningAndTheLobbyStays) {
+  MakeStore(kGames);
+  for (uint32_t id : {8u, 9u}) {
+    SCOPED_TRACE(id);
+    fronts.clear();
+    Drive();
+    XBattlenetMenu* lobby = Open();
+    Select(lobby, ITEM_GAME, id);
+    lobby->onOpenGame();
+    EXPECT_EQ(fronts, std::vector<std::string>{"XStdDialog"});
+    EXPECT_EQ(lobby->mParent.get(), mMain) << "the lobby stays";
+    EXPECT_EQ(XGameMain::theGameMain, nullptr) << "no game screen is left";
+    lobby->Remove();
+  }
+}
+
+TEST_F(LobbyActions, AGameWithATurnWaitingToBeSentDoesNotOpen) {
+  { std::ofstream("turn.dat", std::ios::binary) << "turn"; }
+  MakeStore(std::string(kGames) +
+            "game 10 player1=alice player2=bob scenario=archipelago countries=cl.dat "
+            "out=turn.dat\n");
+  Drive();
+  XBattlenetMenu* lobby = Open();
+  Select(lobby, ITEM_GAME, 10);
+  lobby->onOpenGame();
+  EXPECT_EQ(XGameMain::theGameMain, nullptr);
+  EXPECT_EQ(lobby->mParent.get(), mMain);
+}
+
+TEST_F(LobbyActions, ASavedReplayStaysInTheFolderAndPlaysOnTheGameScreen) {
+  MakeStore(std::string(kGames) +
+            "game 11 player1=alice player2=bob scenario=archipelago countries=cl.dat "
+            "history=history.dat turns1=4 turns2=3 result1=4 result2=2\n");
+  chosen = "../outside";
+  Drive();
+  XBattlenetMenu* lobby = Open(BMS_FINISHED);
+  Select(lobby, ITEM_GAME, 11);
+  lobby->onCreateReplay();
+  EXPECT_EQ(fronts, std::vector<std::string>{"XFileDialog"});
+  EXPECT_NE(proposed.find("11-"), std::string::npos) << proposed;
+  EXPECT_NE(proposed.find("-alice(L)-bob(W)-4.rep"), std::string::npos) << proposed;
+  EXPECT_FALSE(fs::exists("outside.rep"));
+  ASSERT_TRUE(fs::exists("replays/outside.rep"));
+  EXPECT_EQ(XWin::focused.get(), lobby);
+
+  XGameMain* s = newScreen();
+  std::string path = "replays/outside.rep";
+  s->ShowReplay(path.data());
+  ASSERT_NE(s->pGameData, nullptr) << "the game screen reads the replay";
+  EXPECT_NE(s->pGameData->game_type & GT_REPLAY, 0);
+  EXPECT_STREQ(s->mReplayName1, "alice");
+  EXPECT_STREQ(s->mReplayName2, "bob");
+}
+
+TEST_F(LobbyActions, RejectWithOkOrCancelAndAReplySentAtOnce) {
+  ASSERT_TRUE(Serve());
+  MakeStore(
+      "challenge id=30 player1=bob player2=alice scenario=archipelago flags=2\n"
+      "challenge id=31 player1=bob player2=alice scenario=archipelago flags=2\n"
+      "message id=5 peer=bob text=\"Hello\"\n"
+      "message id=6 peer=bob text=\"Again\"\n");
+  XBattlenetMenu* lobby = Open();
+
+  // OK: rejected with the reason, then "connect later": no exchange.
+  typed = "too busy";
+  Drive();
+  Select(lobby, ITEM_CHALLENGE, 30);
+  lobby->onRejectChallenge();
+  EXPECT_EQ(fronts, (std::vector<std::string>{"XInputBox", "XMessageBox"}));
+  CHALLENGE3_RECORD c = onlinetest::StoredChallenge(30);
+  EXPECT_EQ(c.pending, CHALLENGE3_RECORD::PENDING_CHANGED);
+  // The first seat's agreement stays; the player's (second) seat rejects.
+  EXPECT_EQ(c.flags, CHALLENGE3_RECORD::FLAG_FIRST_AGREED | CHALLENGE3_RECORD::FLAG_REJECTED);
+  EXPECT_STREQ(c.note, "too busy");
+  EXPECT_EQ(exchanges, 0);
+
+  // Cancel: unchanged, no question.
+  fronts.clear();
+  okText = false;
+  Drive();
+  Select(lobby, ITEM_CHALLENGE, 31);
+  lobby->onRejectChallenge();
+  EXPECT_EQ(fronts, std::vector<std::string>{"XInputBox"});
+  c = onlinetest::StoredChallenge(31);
+  EXPECT_EQ(c.pending, 0);
+  EXPECT_EQ(c.flags, 2);
+
+  // A reply goes out at once as request 61; the message is discarded.
+  mServer.ClearRequests();
+  fronts.clear();
+  okText = true;
+  typed = "see you";
+  Drive();
+  Select(lobby, ITEM_MESSAGE, 5);
+  lobby->onReplyMessage();
+  const std::vector<int> sent = mServer.Requests();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), Online::REQ_SEND_MESSAGE), sent.end());
+  EXPECT_EQ(StoredMessages(), 1u);
+
+  // Cancelling a reply sends nothing and still discards the message.
+  mServer.ClearRequests();
+  okText = false;
+  Drive();
+  Select(lobby, ITEM_MESSAGE, 6);
+  lobby->onReplyMessage();
+  EXPECT_TRUE(mServer.Requests().empty());
+  EXPECT_EQ(StoredMessages(), 0u);
+  EXPECT_EQ(exchanges, 0);
+}
+
+TEST_F(LobbyActions, AQuestionEndedByAQuitStartsNoRefresh) {
+  MakeStore("challenge id=30 player1=bob player2=alice scenario=archipelago flags=2\n");
+  XBattlenetMenu* lobby = Open();
+  typed = "no";
+  quitInBox = true;
+  Drive();
+  Select(lobby, ITEM_CHALLENGE, 30);
+  lobby->onRejectChallenge();
+  EXPECT_EQ(fronts, (std::vector<std::string>{"XInputBox", "XMessageBox"}));
+  EXPECT_EQ(exchanges, 0) << "the quit is no \"connect now\"";
+  EXPECT_EQ(onlinetest::StoredChallenge(30).pending, CHALLENGE3_RECORD::PENDING_CHANGED);
+}
+
+}  // namespace
