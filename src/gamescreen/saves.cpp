@@ -230,7 +230,11 @@ int XGameMain::SaveGame(char* fileName) {
   XPacket packet;
   if (!fileName || !SaveGame(packet)) return 0;
   std::string error;
-  if (WritePacketFile(fileName, packet, &error)) return 1;
+  if (WritePacketFile(fileName, packet, &error)) {
+    XSmartLog::WriteInfo("game saved at phase %d to \"%s\"",
+                         static_cast<int>(pGameData->game_phase), fileName);
+    return 1;
+  }
   XSmartLog::WriteError("Can't save the game to \"%s\": %s", fileName, error.c_str());
   return 0;
 }
@@ -297,6 +301,7 @@ int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
   if (swapped) swapped();
 
   UpdatePhase(static_cast<GAME_PHASE>(g.phase), false);
+  XSmartLog::WriteInfo("game loaded at phase %d", static_cast<int>(g.phase));
   gd->start_phase = static_cast<GAME_PHASE>(g.resumePhase);
   std::snprintf(mission_name, sizeof mission_name, "%s", g.mission.c_str());
   gd->disclosed_this_turn = g.disclosed;

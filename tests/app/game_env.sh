@@ -3,9 +3,11 @@
 # shown when the first argument is 1), the null sound driver, and a leak
 # report that is kept to be read rather than ending the run (the system's GL
 # driver and SDL leave blocks behind whose frames then name no module).
-# Usage: prepare_game_env WORKDIR SHOW_LOGOS
+# A third argument, when given, is added to the settings' top dictionary
+# (plist keys and values).
+# Usage: prepare_game_env WORKDIR SHOW_LOGOS [EXTRA_PLIST]
 prepare_game_env() {
-  local work=$1 skip=$((1 - $2))
+  local work=$1 skip=$((1 - $2)) extra=${3:-}
   rm -rf "$work"
   mkdir -p "$work/config/tessarch"
   export XDG_CONFIG_HOME=$work/config
@@ -22,6 +24,7 @@ prepare_game_env() {
     <key>Height</key><integer>600</integer>
     <key>SkipAll</key><integer>$skip</integer>
   </dict>
+$extra
 </dict>
 </plist>
 PLIST
@@ -33,4 +36,15 @@ PLIST
 leaks_our_memory() {
   grep -q "LeakSanitizer" "$1" &&
     sed -n '/LeakSanitizer/,$p' "$1" | grep -Eq " in (Windows|Quarn|Tools|testsupport)::|\.\./(src|app)/"
+}
+
+# Waits up to the seconds given for the process to end; false when it still
+# runs.
+wait_for_exit() {
+  local pid=$1 seconds=$2
+  for _ in $(seq 1 $((seconds * 5))); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  ! kill -0 "$pid" 2>/dev/null
 }

@@ -67,11 +67,7 @@ start_game() {
 # Closes the game as a window manager would; exit 0 and no leak of ours.
 close_game() {
   "$probe" close || fail "the window could not be asked to close"
-  for _ in $(seq 1 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the game did not end within 30 seconds of the close"
+  wait_for_exit "$pid" 30 || fail "the game did not end within 30 seconds of the close"
   wait "$pid"
   local rc=$?
   [ "$rc" -eq 0 ] || fail "exit code $rc"

@@ -4,6 +4,8 @@
 //   tessarch-xprobe close          WM_DELETE_WINDOW to that window
 //   tessarch-xprobe check IN.png   not one flat colour; the centre differs
 //                                  from the colour of the border
+//   tessarch-xprobe differ A.png B.png  0 when the two shots differ in
+//                                  more than one pixel in 200
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -146,13 +148,45 @@ int check(const char* in) {
   return 0;
 }
 
+// Two shots differ when they differ in size or when more than one pixel in
+// 200 differs in colour.
+int differ(const char* a, const char* b) {
+  int wa = 0, ha = 0, wb = 0, hb = 0, channels = 0;
+  unsigned char* pa = stbi_load(a, &wa, &ha, &channels, 3);
+  unsigned char* pb = stbi_load(b, &wb, &hb, &channels, 3);
+  int rc = 1;
+  if (!pa || !pb) {
+    std::fprintf(stderr, "xprobe: %s is no picture\n", pa ? b : a);
+  } else if (wa != wb || ha != hb) {
+    std::printf("sizes differ: %dx%d and %dx%d\n", wa, ha, wb, hb);
+    rc = 0;
+  } else {
+    long differing = 0;
+    const long pixels = static_cast<long>(wa) * ha;
+    for (long i = 0; i < pixels; ++i) {
+      const int other[3] = {pb[i * 3], pb[i * 3 + 1], pb[i * 3 + 2]};
+      if (distance(pa + i * 3, other) > kDifferent) ++differing;
+    }
+    std::printf("differing %ld of %ld\n", differing, pixels);
+    if (differing * 200 > pixels)
+      rc = 0;
+    else
+      std::fprintf(stderr, "xprobe: %s and %s show the same\n", a, b);
+  }
+  if (pa) stbi_image_free(pa);
+  if (pb) stbi_image_free(pb);
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
+  if (argc >= 4 && std::strcmp(argv[1], "differ") == 0) return differ(argv[2], argv[3]);
   const bool shoot = argc >= 3 && std::strcmp(argv[1], "shot") == 0;
   if (!shoot && !(argc >= 2 && std::strcmp(argv[1], "close") == 0)) {
-    std::fprintf(stderr, "usage: %s shot OUT.png | close | check IN.png\n", argv[0]);
+    std::fprintf(stderr, "usage: %s shot OUT.png | close | check IN.png | differ A.png B.png\n",
+                 argv[0]);
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);

@@ -5,11 +5,16 @@
 #include <string>
 
 #include "platform/base/logging.h"
+#include "platform/settings/profile.h"
 #include "ui/core/uiengine.h"
 
 namespace Windows {
 
 XQuickHash<BUTTON_LOCAL_INFO> XLocalButton::button_hash_table;
+
+namespace {
+Quarn::Logging sButtonRectLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+}  // namespace
 
 int BUTTON_LOCAL_INFO::Restore(const char* line) {
   std::string token(std::strlen(line) + 1, '\0');
@@ -49,6 +54,17 @@ void XLocalButton::BaseInit() {
   button_hash_table.Restore("./local/buttons.txt");
 }
 
+XButtonRectLog::XButtonRectLog(const char* key)
+    : mKey(key ? key : ""), mOn(enVelkorProfile::GetInt("Debug", "LogButtonRects", 0) == 1) {}
+
+void XButtonRectLog::Drawn(const XWin& button) {
+  const int32_t rect[4] = {button.mLeft, button.mTop, button.mRight, button.mBottom};
+  if (!mOn || std::memcmp(rect, mLogged, sizeof rect) == 0) return;
+  std::memcpy(mLogged, rect, sizeof rect);
+  sButtonRectLog.info("button-rect %s %d %d %d %d", mKey.c_str(), rect[0], rect[1], rect[2],
+                      rect[3]);
+}
+
 int XLocalButton::GetInfoForKey(const char* key, BUTTON_LOCAL_INFO* info) {
   XQuickHash<BUTTON_LOCAL_INFO>::iterator it;
   if (!key || !button_hash_table.FindHR(key, it)) {
@@ -60,7 +76,8 @@ int XLocalButton::GetInfoForKey(const char* key, BUTTON_LOCAL_INFO* info) {
   return 1;
 }
 
-XLocalButton::XLocalButton(Functor0<int> callback, const char* key) : mCallback(callback) {
+XLocalButton::XLocalButton(Functor0<int> callback, const char* key)
+    : mCallback(callback), mRectLog(key) {
   BUTTON_LOCAL_INFO info;
   GetInfoForKey(key, &info);
   mNormal = CreateAlphaSprite(info.image[0]);
@@ -87,6 +104,7 @@ XLocalButton* XLocalButton::Create(Functor0<int> callback, const char* key, XWin
 }
 
 int XLocalButton::onDraw() {
+  mRectLog.Drawn(*this);
   XUiSprite* s = nullptr;
   if (isFocused()) {
     s = mFocused.get();

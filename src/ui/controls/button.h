@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "rules/data/quickhash.h"
 #include "ui/core/functor.h"
@@ -28,6 +29,20 @@ struct BUTTON_LOCAL_INFO {
 
 template <>
 int XQuickHash<BUTTON_LOCAL_INFO>::Parse(const char* line);
+
+// When "Debug" "LogButtonRects" is 1, logs a button's table key and screen
+// rectangle each time it is drawn at a new place:
+// "button-rect KEY LEFT TOP RIGHT BOTTOM".
+class XButtonRectLog {
+ public:
+  explicit XButtonRectLog(const char* key);
+  void Drawn(const XWin& button);
+
+ private:
+  std::string mKey;
+  bool mOn = false;
+  int32_t mLogged[4] = {-1, -1, -1, -1};
+};
 
 class XLocalButton : public XWin {
  public:
@@ -64,6 +79,7 @@ class XLocalButton : public XWin {
   DWORD mClickPending = 0;
   int32_t mState = STATE_NORMAL;
   Functor0<int> mCallback;
+  XButtonRectLog mRectLog;
 
   static XQuickHash<BUTTON_LOCAL_INFO> button_hash_table;
 };

@@ -342,7 +342,7 @@ void XSimpleListCtrl::FitSelectionToScreen() {
 
 // --- XLocalCtrlItem and the other items
 
-XLocalCtrlItem::XLocalCtrlItem(const char* key) {
+XLocalCtrlItem::XLocalCtrlItem(const char* key) : mRectLog(key) {
   BUTTON_LOCAL_INFO info;
   XLocalButton::GetInfoForKey(key, &info);
   for (int k = 0; k < BUTTON_LOCAL_INFO::IMAGE_COUNT; ++k)
@@ -352,6 +352,7 @@ XLocalCtrlItem::XLocalCtrlItem(const char* key) {
 }
 
 int XLocalCtrlItem::onDraw() {
+  mRectLog.Drawn(*this);
   XUiSprite* s = nullptr;
   if (mSelected && mImages[4]) {
     s = mImages[4].get();

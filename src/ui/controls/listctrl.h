@@ -163,6 +163,7 @@ class XLocalCtrlItem : public XCtrlItem {
   int onDraw() override;
 
   std::unique_ptr<XUiSprite> mImages[BUTTON_LOCAL_INFO::IMAGE_COUNT];
+  XButtonRectLog mRectLog;
 };
 
 // An item of one picture that its maker owns.

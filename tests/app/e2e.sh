@@ -1,0 +1,134 @@
+# Sourced by the end-to-end tests: the real game on the X display of the run
+# (xvfb-run), its resources copied to a work folder of its own, settings with
+# the logo screens skipped, a window of 800 x 600 and a log line per drawn
+# button ("button-rect KEY LEFT TOP RIGHT BOTTOM"); the test presses buttons
+# by key at the rectangles the game logged, types keys, waits for log lines
+# and shoots a stage after each step.
+# Usage: e2e_start TESSARCH XPROBE WORKDIR, then the e2e_* calls below.
+source "$(dirname "${BASH_SOURCE[0]}")/game_env.sh"
+
+e2e_game= e2e_probe= e2e_work= e2e_log= e2e_pid=0 e2e_window= e2e_shot=
+e2e_stage_start=0
+
+# Milliseconds since the epoch.
+e2e_now() { date +%s%3N; }
+
+e2e_fail() {
+  echo "FAIL: $*"
+  if [ "$e2e_pid" -ne 0 ]; then
+    kill "$e2e_pid" 2>/dev/null
+    wait "$e2e_pid" 2>/dev/null
+  fi
+  echo "--- game log (last lines)"
+  [ -n "$e2e_log" ] && grep -v "button-rect" "$e2e_log" | tail -n 40
+  exit 1
+}
+
+# The number of lines of the log so far: a mark to wait for lines after.
+e2e_mark() { wc -l <"$e2e_log"; }
+
+# Waits for a line matching the extended pattern after the mark (a generous
+# bound of 120 seconds: sanitizer builds are slow under load); fails when the
+# game ends first or the line never comes.
+e2e_wait_line() {
+  local mark=$1 pattern=$2 what=$3
+  for _ in $(seq 1 600); do
+    tail -n +"$((mark + 1))" "$e2e_log" | grep -Eq -- "$pattern" && return 0
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
+    sleep 0.2
+  done
+  e2e_fail "no $what within 120 seconds"
+}
+
+# Presses the button of the key at the centre of the last rectangle logged
+# for it after the mark (waited for).
+e2e_press() {
+  local mark=$1 key=$2 left top right bottom
+  e2e_wait_line "$mark" "button-rect $key " "the button \"$key\""
+  read -r left top right bottom <<<"$(tail -n +"$((mark + 1))" "$e2e_log" |
+    grep -E "button-rect $key " | tail -n 1 | sed -E 's/.*button-rect [^ ]+ //')"
+  local x=$(((left + right) / 2)) y=$(((top + bottom) / 2))
+  xdotool mousemove --window "$e2e_window" "$x" "$y" mousedown 1 ||
+    e2e_fail "the mouse could not press \"$key\""
+  sleep 0.1
+  xdotool mouseup 1 || e2e_fail "the mouse could not release \"$key\""
+}
+
+# Types keys (xdotool key names) into the game window.
+e2e_keys() {
+  xdotool key --window "$e2e_window" --delay 80 "$@" || e2e_fail "the keys $* could not be sent"
+}
+
+# Types a text into the game window.
+e2e_type() {
+  xdotool type --window "$e2e_window" --delay 80 "$1" || e2e_fail "\"$1\" could not be typed"
+}
+
+# Shoots the window as the picture of the stage, checks it shows more than a
+# flat colour and that it differs from the stage before; prints the stage's
+# time.
+e2e_stage() {
+  local name=$1 out=$e2e_work/$1.png ok=0
+  # The log line the step waited for is written while the frame is drawn,
+  # before it is shown: a second's grace for the frame, then shot until the
+  # picture passes both checks, within a generous bound.
+  sleep 1
+  for _ in $(seq 1 120); do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended at the stage $name"
+    if "$e2e_probe" shot "$out" >/dev/null 2>&1 && "$e2e_probe" check "$out" >/dev/null 2>&1; then
+      if [ -z "$e2e_shot" ] || "$e2e_probe" differ "$e2e_shot" "$out" >/dev/null 2>&1; then
+        ok=1
+        break
+      fi
+    fi
+    sleep 0.5
+  done
+  [ "$ok" -eq 1 ] || e2e_fail "the shot of $name shows nothing new: $out"
+  e2e_shot=$out
+  local now
+  now=$(e2e_now)
+  echo "stage $name $((now - e2e_stage_start)) ms ($out)"
+  e2e_stage_start=$now
+}
+
+# Copies the built resources (next to the game's build folder) to the work
+# folder, writes the settings and starts the game; waits for its first frame
+# and prints startup-ms.
+e2e_start() {
+  e2e_game=$1 e2e_probe=$2 e2e_work=$3
+  prepare_game_env "$e2e_work" 0 "  <key>settings.ini#Debug</key>
+  <dict><key>LogButtonRects</key><integer>1</integer></dict>
+  <key>logging</key>
+  <dict><key>game</key><integer>1</integer></dict>"
+  local built
+  built=$(cd "$(dirname "$e2e_game")/../resources" && pwd) || e2e_fail "no built resources"
+  cp -r "$built" "$e2e_work/resources" || e2e_fail "the resources could not be copied"
+  export TESSARCH_RESOURCES=$e2e_work/resources
+  e2e_log=$e2e_work/game.log
+  e2e_stage_start=$(e2e_now)
+  "$e2e_game" >"$e2e_log" 2>&1 &
+  e2e_pid=$!
+  # The typed story waits for a key.
+  e2e_wait_line 0 "story typed" "the typed story"
+  e2e_window=$(xdotool search --sync --onlyvisible --pid "$e2e_pid" 2>/dev/null | head -n 1)
+  [ -n "$e2e_window" ] || e2e_fail "no game window"
+  xdotool windowfocus --sync "$e2e_window" key space || e2e_fail "the key could not be sent"
+  e2e_wait_line 0 "startup-ms" "the first frame"
+  grep -o "startup-ms [0-9]*" "$e2e_log"
+}
+
+# Waits for the game to end by itself; exit 0, no leak of ours and a log
+# without error lines.
+e2e_expect_exit() {
+  wait_for_exit "$e2e_pid" 60 || e2e_fail "the game did not end within 60 seconds"
+  wait "$e2e_pid"
+  local rc=$?
+  e2e_pid=0
+  [ "$rc" -eq 0 ] || e2e_fail "exit code $rc"
+  if leaks_our_memory "$e2e_log"; then
+    e2e_fail "the game leaked memory"
+  fi
+  if grep -E "Resource not found|^ERROR \[|\[assert\]" "$e2e_log"; then
+    e2e_fail "the log holds error lines"
+  fi
+}
