@@ -56,6 +56,7 @@ int XHotSeatMenu::onStart() {
     return 0;
   }
   XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
+  XGameMain* screen = OpenNewGameScreen();
   XCountryList countries;
   countries.RestoreFromMap(parser.GetMapInfo());
   parser.SetupScenarioCountries(&countries);
@@ -64,13 +65,12 @@ int XHotSeatMenu::onStart() {
   auto second = std::make_unique<XGameData>(1, script.c_str(), GT_HOTSEAT, 0, PT_HUMAN, &countries,
                                             true, true);
   if (!first->initialized || !second->initialized) {
-    XWin::HideProgressBar();
+    DropNewGameScreen(screen);
     sHotSeatLog.error("hot seat: \"%s\" cannot be set up; the menu stays", script.c_str());
     if (mCtrl->mList) SetFocus(mCtrl->mList);
     return 0;
   }
   XPtr<XWin> parent = mParent;
-  auto* screen = new XGameMain;
   Remove();
   XWin::UpdateProgressBar(kHotSeatScreenBuilt);
   screen->SetupGame(first.release(), second.release());

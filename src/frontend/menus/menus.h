@@ -16,6 +16,7 @@ class XScenarioCtrl;
 class XTextCtrl;
 class XUniversalMenu;
 class XCopyright;
+class XGameMain;
 
 // The front-end window the screens are added to (XGame::theGame); the main
 // window while there is none.
@@ -118,6 +119,11 @@ class XHotSeatMenu : public XScenarioMenu {
 
 // The script path of a scenario folder and a file name: one "/" between
 // them; empty when the name is empty or unsafe.
+// A new game's screen, made before its states (it ends the menu's demo
+// battle), and its removal when the start fails (the demo battle returns).
+XGameMain* OpenNewGameScreen();
+void DropNewGameScreen(XGameMain* screen);
+
 std::string ScenarioScriptPath(const char* folder, const char* fileName);
 
 }  // namespace Windows

@@ -58,11 +58,29 @@ void showProgress(XScriptParser* script) {
   XWin::ShowProgressBar(PROGRESSBAR_LOADING, picture && *picture ? picture : nullptr);
 }
 
-// The common end of every start: the screen gets the states, joins the
-// front-end window with the focus and starts.
-void runNewGame(NewGame& game) {
+}  // namespace
+
+// The game screen comes before the game's states: making it ends the menu's
+// demo battle, and the new game's models must not join the demo's map.
+XGameMain* OpenNewGameScreen() {
   auto* screen = new XGameMain;
   XWin::UpdateProgressBar(kScreenBuilt);
+  return screen;
+}
+
+// A start that failed after its screen was made: the screen goes and the
+// demo battle returns.
+void DropNewGameScreen(XGameMain* screen) {
+  XWin::HideProgressBar();
+  screen->Invalidate();
+  if (X3DViewport::World) X3DViewport::World->beginMenuDemoMode();
+}
+
+namespace {
+
+// The common end of every start: the screen gets the states, joins the
+// front-end window with the focus and starts.
+void runNewGame(XGameMain* screen, NewGame& game) {
   screen->SetupGame(game.player.release(), game.other.release());
   XWin::UpdateProgressBar(kLoaded);
   XWin::HideProgressBar();
@@ -94,17 +112,18 @@ bool startScenario(const std::string& script, GAME_TYPE kind, RACE race) {
   }
   showProgress(&parser);
   XWin::SetFocus(nullptr);
+  XGameMain* screen = OpenNewGameScreen();
   NewGame game = createGame(script, kind, race);
   if (XGameData::ai_simulation) {
-    XWin::HideProgressBar();
+    DropNewGameScreen(screen);
     return true;
   }
   if (!game.Ready()) {
-    XWin::HideProgressBar();
+    DropNewGameScreen(screen);
     sTrainLog.error("cannot start \"%s\": the game cannot be set up", script.c_str());
     return false;
   }
-  runNewGame(game);
+  runNewGame(screen, game);
   return true;
 }
 
@@ -250,6 +269,7 @@ int XTrainWithAIMenu::onStartCampaign(char* fileName, bool ask) {
     return campaignFailed();
   }
   showProgress(&parser);
+  XGameMain* screen = OpenNewGameScreen();
 
   XCountryList countries;
   {
@@ -272,12 +292,12 @@ int XTrainWithAIMenu::onStartCampaign(char* fileName, bool ask) {
   game.other = std::make_unique<XGameData>(1 - playerSide, script.c_str(), GT_CAMPAIGN, 0, PT_AI,
                                            &countries, true, true);
   if (!game.Ready()) {
-    XWin::HideProgressBar();
+    DropNewGameScreen(screen);
     sTrainLog.error("campaign \"%s\": step %d cannot be set up", fileName, step);
     return campaignFailed();
   }
   std::snprintf(XGameMain::mission_name, sizeof XGameMain::mission_name, "%s", fileName);
-  runNewGame(game);
+  runNewGame(screen, game);
   return 0;
 }
 
