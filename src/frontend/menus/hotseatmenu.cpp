@@ -21,7 +21,6 @@ namespace {
 
 Quarn::Logging sHotSeatLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
-constexpr int kHotSeatScreenBuilt = 10;
 constexpr int kHotSeatLoaded = 100;
 
 // The typed name into the screen's name field.
@@ -72,7 +71,6 @@ int XHotSeatMenu::onStart() {
   }
   XPtr<XWin> parent = mParent;
   Remove();
-  XWin::UpdateProgressBar(kHotSeatScreenBuilt);
   screen->SetupGame(first.release(), second.release());
   XWin::UpdateProgressBar(kHotSeatLoaded);
   XWin::HideProgressBar();

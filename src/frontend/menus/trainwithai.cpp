@@ -308,8 +308,7 @@ int XTrainWithAIMenu::onLoadGame(char* path) {
     if (!file.Open(path, XFileStream::OPEN_READ)) return 0;
   }
   XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
-  auto* screen = new XGameMain;
-  XWin::UpdateProgressBar(kScreenBuilt);
+  XGameMain* screen = OpenNewGameScreen();
   const int loaded = screen->LoadGame(path, [screen] {
     XWin::UpdateProgressBar(kLoaded);
     XWin::HideProgressBar();
@@ -319,9 +318,7 @@ int XTrainWithAIMenu::onLoadGame(char* path) {
   });
   if (!loaded) {
     // Nothing was swapped in: the screen goes and the demo battle returns.
-    XWin::HideProgressBar();
-    screen->Invalidate();
-    if (X3DViewport::World) X3DViewport::World->beginMenuDemoMode();
+    DropNewGameScreen(screen);
     return 0;
   }
   return 1;
