@@ -131,8 +131,10 @@ function(tessarch_test name)
     tessarch_test_pch(${name})
   endif()
   # Sound plays through OpenAL Soft's null driver, whoever runs ctest.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
+  if(NOT TESSARCH_WHOLE_RUNS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
+  endif()
   # An executable with any test labelled threads is part of the TSan build.
   string(REGEX MATCH "(^|[=,;])threads(,|;|$)" threads "${ARG_LABELS};${ARG_LABEL_RULES}")
   if(threads)
@@ -146,8 +148,10 @@ function(tessarch_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
   if(TESSARCH_WHOLE_RUNS)
-    # The executable run whole, as a person runs it: no test may depend on
-    # what another left behind. The soak suites keep to their own label.
+    # The executable run whole, as a person runs it, instead of one process
+    # per test: no test may depend on what another left behind, and the
+    # process start (a second under the sanitizers) is paid once. The soak
+    # suites are left out: they run in the Release build.
     set(skip "")
     set(whole_labels whole ${ARG_LABELS})
     foreach(rule ${ARG_LABEL_RULES})
@@ -168,9 +172,15 @@ function(tessarch_test name)
     endif()
     list(REMOVE_DUPLICATES whole_labels)
     add_test(NAME ${name}.whole COMMAND ${name} ${filter})
-    set_tests_properties(${name}.whole PROPERTIES LABELS "${whole_labels}" ENVIRONMENT "ALSOFT_DRIVERS=null")
+    # A whole executable is many tests' worth of time; one that needs the
+    # display to itself for some tests has it for all of them.
+    set_tests_properties(${name}.whole PROPERTIES LABELS "${whole_labels}" ENVIRONMENT "ALSOFT_DRIVERS=null"
+                                                  TIMEOUT 2400)
+    if(ARG_SERIAL_REGEX)
+      set_tests_properties(${name}.whole PROPERTIES RUN_SERIAL ON)
+    endif()
   endif()
-  if(ARG_LABELS OR ARG_LABEL_RULES)
+  if((ARG_LABELS OR ARG_LABEL_RULES) AND NOT TESSARCH_WHOLE_RUNS)
     # gtest_discover_tests cannot pass a list-valued property; CTest labels
     # the discovered tests from this script, run after the discovery.
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)

@@ -8,7 +8,10 @@
 # Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
 # the fuzzing time of all targets together.
 # The builds are the fast form: unity batches and precompiled test headers;
-# the clang build also treats warnings as errors. The table at the end also counts the files each build
+# the clang build also treats warnings as errors. The ASan+UBSan build runs
+# each test executable whole, in one process (TESSARCH_WHOLE_RUNS): every
+# test still runs, no test may lean on another's leftovers, and the
+# sanitizers' process start is paid once per executable, not per test. The table at the end also counts the files each build
 # compiles, the input of the cold-cache estimate (CONTRIBUTING.md: budget).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -131,7 +134,8 @@ step "build clang ASan+UBSan (tests, fuzz)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
-  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF "${fast[@]}" -DTESSARCH_WERROR=ON
+  -DTESSARCH_SANITIZE=ON -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF "${fast[@]}" -DTESSARCH_WERROR=ON \
+  -DTESSARCH_WHOLE_RUNS=ON
 build build/asan all
 
 step "tests (ASan+UBSan)"
