@@ -90,7 +90,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
   XWin::main = new XWin(&whole);
   XWin::Init();
   char* replay = ReplayOnCommandLine(commandLine);
+  // The time the logo screens and the story wait for the player is not
+  // start-up: "startup-ms" leaves it out and names it.
+  const auto shownFrom = std::chrono::steady_clock::now();
   if (!intro.isSkipStory && !engine->quitPending()) showLogotips(intro);
+  const auto shown = std::chrono::steady_clock::now() - shownFrom;
 
   // A quit asked for at any point of the start-up (a closed window, SIGTERM)
   // skips what is left of it.
@@ -104,9 +108,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
   if (!engine->quitPending()) precache(engine);
   if (!engine->quitPending()) {
     engine->Render();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - gStart);
-    sStartupLog.info("startup-ms %lld", static_cast<long long>(ms.count()));
+    using std::chrono::milliseconds;
+    const auto ms =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - gStart - shown);
+    sStartupLog.info(
+        "startup-ms %lld (and %lld ms of logo screens and story)",
+        static_cast<long long>(ms.count()),
+        static_cast<long long>(std::chrono::duration_cast<milliseconds>(shown).count()));
     engine->Run();
   }
   engine->quitRequested();

@@ -4,7 +4,8 @@
 // every file it reads on the way; the floor is reading those files from the
 // same archives and decoding the images among them in one plain loop. The
 // typed story waits for a key: the bench sends one as soon as it starts, as
-// a player who skips it would. Prints
+// a player who skips it would; the game leaves the time its story was on
+// screen out of "startup-ms", as it is the player's. Prints
 //   startup-ms T
 //   startup-floor-ms F
 //   ratio-startup R
