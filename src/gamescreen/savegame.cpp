@@ -84,7 +84,7 @@ void PackSavedGame(const SAVED_GAME& g, XPacket& p) {
   packText(p, g.mission);
   packInt(p, g.disclosed);
   if (g.IsCampaign()) packData(p, g.missionState);
-  if (!g.IsHotSeat()) packInt(p, g.aiLevel);
+  if (!g.IsHotSeat() && g.hasAiLevel) packInt(p, g.aiLevel);
 }
 
 bool UnpackSavedGame(XPacket& p, SAVED_GAME& out, std::string* error,

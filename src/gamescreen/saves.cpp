@@ -221,6 +221,11 @@ int XGameMain::SaveGame(XPacket& packet) {
     if (state.empty() || !readWholeFile(state, g.missionState))
       QN_assert_failed("nResult", __FILE__, __LINE__);
   }
+  // Without the setting the opponent plays at its own default (3), not the
+  // file's (1): the file then carries no level, and a load leaves it unset.
+  char level[16] = {};
+  enVelkorProfile::GetString("misc", "AILevel", "", level, sizeof level);
+  g.hasAiLevel = level[0] != 0;
   g.aiLevel = enVelkorProfile::GetInt("misc", "AILevel", 1);
   PackSavedGame(g, packet);
   return 1;

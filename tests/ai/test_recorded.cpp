@@ -24,9 +24,9 @@ TEST_F(AiRecordedGames, SendTheRecordedTurns) {
     uint64_t seed;
     uint32_t digest;
   };
-  for (const Case& c : {Case{.mapSeed = 7, .level = 3, .seed = 5, .digest = 0x352f31bcu},
-                        Case{.mapSeed = 11, .level = 3, .seed = 2, .digest = 0x4fee84b6u},
-                        Case{.mapSeed = 7, .level = 1, .seed = 9, .digest = 0xe11a6013u}}) {
+  for (const Case& c : {Case{.mapSeed = 7, .level = 3, .seed = 5, .digest = 0x0eb2ff4au},
+                        Case{.mapSeed = 11, .level = 3, .seed = 2, .digest = 0xaded11c2u},
+                        Case{.mapSeed = 7, .level = 1, .seed = 9, .digest = 0xf75b99ffu}}) {
     Tools::SelfPlayParams p;
     p.map = {.width = 32, .height = 24, .countries = 5, .landPercent = 60, .seed = c.mapSeed};
     p.units = 10;

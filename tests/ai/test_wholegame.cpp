@@ -1,6 +1,7 @@
 // Whole games of the first opponent against itself on a generated continent:
-// both sides move, fire and buy, no loop reaches its cap, and a seed always
-// gives the same turns.
+// both sides move, fire and buy, no loop reaches its cap, a seed always gives
+// the same turns, and players saved and loaded after every turn play the game
+// that never stopped.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,36 @@ TEST_F(AiWholeGame, BothSidesMoveFireAndBuyAndTheSeedReplaysAlike) {
   const Tools::XaiPlayReport second = Play();
   EXPECT_EQ(first.digest, second.digest) << "the same seed sends the same turns";
   EXPECT_EQ(first.sent, second.sent);
+}
+
+// Players whose groups and plans outlive their turns, as against a person:
+// saved, destroyed, rebuilt and loaded after every turn, they send the turns
+// of the players that never stopped, byte for byte.
+TEST_F(AiWholeGame, PlayersReloadedAfterEveryTurnPlayTheGameThatNeverStopped) {
+  struct Case {
+    uint32_t mapSeed;
+    int level;
+    uint64_t seed;
+  };
+  for (const Case& c :
+       {Case{.mapSeed = 7, .level = 3, .seed = 5}, Case{.mapSeed = 11, .level = 2, .seed = 2},
+        Case{.mapSeed = 3, .level = 1, .seed = 9}}) {
+    Tools::SelfPlayParams p = Continent();
+    p.map.seed = c.mapSeed;
+    Tools::XaiPlayReport reports[2];
+    for (int reloadEvery : {0, 1}) {
+      Tools::SelfPlayGame game;
+      std::string error;
+      ASSERT_TRUE(Tools::BuildSelfPlayGame(p, &game, &error)) << error;
+      Tools::XaiPlayOptions options{.keepParts = true, .reloadEvery = reloadEvery};
+      Tools::RunXaiGame(game, 20, c.level, c.seed, &reports[reloadEvery], options);
+    }
+    SCOPED_TRACE("map seed " + std::to_string(c.mapSeed));
+    EXPECT_EQ(reports[1].reloads, 40);
+    EXPECT_EQ(reports[1].turns, 20);
+    EXPECT_EQ(reports[1].sent, reports[0].sent);
+    EXPECT_EQ(reports[1].digest, reports[0].digest);
+  }
 }
 
 }  // namespace

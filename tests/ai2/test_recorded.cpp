@@ -20,9 +20,9 @@ TEST_F(Ai2RecordedGames, SendTheRecordedTurns) {
     bool transports;
     uint32_t digest;
   };
-  for (const Case& c : {Case{.mapSeed = 5, .transports = true, .digest = 0x0c715bb8u},
-                        Case{.mapSeed = 12, .transports = true, .digest = 0xa2b06f19u},
-                        Case{.mapSeed = 3, .transports = false, .digest = 0x020a52a8u}}) {
+  for (const Case& c : {Case{.mapSeed = 5, .transports = true, .digest = 0x3597bf07u},
+                        Case{.mapSeed = 12, .transports = true, .digest = 0xa7b9a336u},
+                        Case{.mapSeed = 3, .transports = false, .digest = 0xfc1d2c3cu}}) {
     Tools::SelfPlayParams p;
     p.map.width = p.map.height = 48;
     p.map.countries = 9;

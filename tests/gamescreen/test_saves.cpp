@@ -339,6 +339,19 @@ TEST_F(GameScreenSaves, AFileWithoutTheLevelKeepsTheSetting) {
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "AILevel", 1), 1);
 }
 
+// With no level set, the opponent plays at 3 while a file's level item
+// defaults to 1: the save carries no level, so the loaded game's opponent
+// plays on at 3.
+TEST_F(GameScreenSaves, WithoutALevelSettingTheLoadedOpponentKeepsItsLevel) {
+  ASSERT_EQ(enVelkorProfile::GetInt("misc", "AILevel", -7), -7);
+  XGameMain* s = scenario();
+  ASSERT_TRUE(save(*s, "savegame/unset.svg"));
+  EXPECT_FALSE(parsed("savegame/unset.svg").hasAiLevel);
+  ASSERT_EQ(load(*s, "savegame/unset.svg"), 1);
+  EXPECT_EQ(enVelkorProfile::GetInt("misc", "AILevel", -7), -7);
+  EXPECT_EQ(XAI::ReadLevel(), 3);
+}
+
 // Six countries of one class in a row, two columns each: the first `humans`
 // of them secret allies of the humans (GREEN), the next `aliens` of the
 // aliens, the rest neutral; the humans' tank stands in the first country,

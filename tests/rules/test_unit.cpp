@@ -161,12 +161,12 @@ TEST_F(UnitTest, RecreatedIdsRaiseTheCounters) {
     int counter_after;
   };
   const Case cases[] = {
-      {GREEN, 4, U_TANK, 4100, GREEN, 5},  // raised
-      {GREEN, 3, U_TANK, 4100, GREEN, 5},
+      {GREEN, 3, U_TANK, 4100, GREEN, 4},  // raised to the id's number
+      {GREEN, 4, U_TANK, 4100, GREEN, 4},
       {GREEN, 9, U_TANK, 4100, GREEN, 9},  // already past it
       {RED, 4, U_TANK, 4100, GREEN, 4},    // another side's unit
-      {RED, 0, U_LBOT_A, 7, RED, 8},
-      {GREEN, 2, U_FIGHTER, 8300, GREEN, 109},  // 8300 & 4095 = 107
+      {RED, 0, U_LBOT_A, 7, RED, 7},
+      {GREEN, 2, U_FIGHTER, 8300, GREEN, 108},  // 8300 & 4095 = 108
   };
   for (const Case& c : cases) {
     unittest::FakeGame g;
@@ -183,7 +183,7 @@ TEST_F(UnitTest, RecreatedIdsRaiseTheCounters) {
   g.next_unit_id = 4;
   XUnit again(XUnit::Get(U_TANK), 4100u, &g, false);
   XUnit next(XUnit::Get(U_TANK), &g, false);
-  EXPECT_EQ(next.id, 4102u);
+  EXPECT_EQ(next.id, 4101u) << "the id right after a replayed one, as in the game that made it";
 
   XUnit::plane_id = 8200;
   XUnit plane(XUnit::Get(U_FIGHTER_A), 9000u, &g, false);

@@ -21,11 +21,12 @@ namespace Tools {
 
 using namespace Windows;
 
-void RunXaiGame(SelfPlayGame& game, int turns, int level, uint64_t seed, XaiPlayReport* report) {
+void RunXaiGame(SelfPlayGame& game, int turns, int level, uint64_t seed, XaiPlayReport* report,
+                const XaiPlayOptions& options) {
   const int oldSimulation = XGameData::ai_simulation;
   const int oldLevel = enVelkorProfile::GetInt("misc", "AILevel", 3);
   enVelkorProfile::WriteInt("misc", "AILevel", level);
-  XGameData::ai_simulation = 1;
+  XGameData::ai_simulation = options.keepParts ? 0 : 1;
   XGameData::pBuffer->Clear();
   aiRandom::Seed(seed);
   std::unique_ptr<XAI> players[2] = {std::make_unique<XAI>(game.red.get()),
@@ -34,6 +35,7 @@ void RunXaiGame(SelfPlayGame& game, int turns, int level, uint64_t seed, XaiPlay
   uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
   for (int t = 1; t <= turns; ++t) {
     for (int side = 0; side < 2; ++side) {
+      players[side]->MakeCurrent();
       players[side]->MakeMove();
       std::vector<uint32_t> types;
       ReadSentTurn(&crc, &types);
@@ -41,6 +43,17 @@ void RunXaiGame(SelfPlayGame& game, int turns, int level, uint64_t seed, XaiPlay
       for (uint32_t type : types) ++bySide[type];
     }
     report->turns = t;
+    if (options.keepParts && options.reloadEvery > 0 && t % options.reloadEvery == 0) {
+      for (int side = 0; side < 2; ++side) {
+        players[side]->MakeCurrent();
+        XMemoryStream block;
+        players[side]->Save(block);
+        players[side].reset();
+        players[side] = std::make_unique<XAI>(states[side]);
+        block.Seek(0, XSEEK_BEGIN);
+        if (players[side]->LoadBlock(block, false)) ++report->reloads;
+      }
+    }
   }
   report->digest = crc;
   XGameData::ai_simulation = oldSimulation;

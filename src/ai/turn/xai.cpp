@@ -86,6 +86,15 @@ void XAI::Publish() {
   aiPlan::pData = pGameData;
 }
 
+void XAI::MakeCurrent() {
+  if (!pMyForces || !pEnForces || !pUtil || !pTyper) return;
+  aiUtil::theUtil = pUtil;
+  aiTyper::theTyper = pTyper;
+  aiPlanLink::myForces = pMyForces;
+  aiPlanLink::enForces = pEnForces;
+  Publish();
+}
+
 void XAI::FreeParts() {
   delete pManager;
   pManager = nullptr;

@@ -52,6 +52,10 @@ class XAI : public XAITemplate {
   // or inconsistent block. With showAI the manager runs once after loading.
   bool LoadBlock(XStream& stream, bool showAI);
 
+  // Points the process-wide pointers (game state, util, typer, forces) at
+  // this player's parts, for a process that holds two players with parts.
+  void MakeCurrent();
+
   // Takes the opponent's turn from the turn stream, replays it (in a
   // deathmatch's first turn only just before this turn is sent) and moves
   // it into the game history.

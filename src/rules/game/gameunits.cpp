@@ -141,9 +141,11 @@ XUnit::XUnit(const UNIT* type_row, unsigned int given_id, XGameData* game, bool)
   } else {
     color = ColorOfId(given_id);
   }
+  // The counter holds the last id drawn: after a replayed unit the next new
+  // one takes the id right after it, as in the game that made it.
   if (game && color == game->player->color) {
-    const int next = static_cast<int>(given_id & (kIdsPerColor - 1)) + 1;
-    if (game->player->next_unit_id < next) game->player->next_unit_id = next;
+    const int last = static_cast<int>(given_id & (kIdsPerColor - 1));
+    if (game->player->next_unit_id < last) game->player->next_unit_id = last;
   }
 }
 
