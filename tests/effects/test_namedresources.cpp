@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/mapwriter.h"
 #include "lib/namedresources.h"
+#include "rules/scratch_dir.h"
 
 namespace {
 
@@ -40,7 +42,9 @@ TEST(NamedResources, TheGameNamesEveryKindOnceEach) {
                                "water.fat",        // the water's frames
                                "not_damaged.dds",  // the damage overlays
                                "cursor_move.tga",  // the cursors
-                               "systemfont18.fnt", "systemfont18.tga"})
+                               "systemfont18.fnt", "systemfont18.tga",
+                               "8F17.tga",   // a unit type's picture
+                               "80AC.tga"})  // and its icon
     EXPECT_TRUE(has(names, expected)) << expected;
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end());
@@ -81,6 +85,27 @@ TEST(NamedResources, TheCheckFollowsWhatFoundFilesNameAndReportsEachGapOnce) {
       Tools::CheckResources({"unit.txs", "missing.wav", "Unit.txs", "missing.wav"}, read);
   EXPECT_EQ(check.missing, (std::vector<std::string>{"missing.wav", "green.tga"}));
   EXPECT_EQ(check.checked, 5u);  // unit.txs, missing.wav and the skin's three textures
+}
+
+TEST(NamedResources, TextKeysOfUnitTypesPhasesAndMapCountries) {
+  const std::vector<std::string> keys = Tools::GameTextKeys();
+  for (const char* expected : {"BSHIP", "CARRIER", "AIR", "TANKA", "Combat", "Enemy_turn"})
+    EXPECT_TRUE(has(keys, expected)) << expected;
+  EXPECT_FALSE(has(keys, "---------"));  // the empty type is never named
+
+  Tools::MapDesc map;
+  std::string error;
+  ASSERT_TRUE(
+      Tools::ParseMapText("size 4 2\nterrain\n00\n00\nowners\nAB\nBA\n"
+                          "country A 1 \"St. Delphine\" econ 0 capital 0 0\n"
+                          "country B 2 \"Arcadia\" econ 1 capital 1 1\n",
+                          &map, &error))
+      << error;
+  ScratchDir dir;
+  InFolder in(dir.path());
+  ASSERT_TRUE(Tools::WriteMapFile(map, "maps/two.map", &error)) << error;
+  EXPECT_EQ(Tools::MapCountryKeys("two.map"), (std::vector<std::string>{"St_Delphine", "Arcadia"}));
+  EXPECT_TRUE(Tools::MapCountryKeys("absent.map").empty());
 }
 
 }  // namespace

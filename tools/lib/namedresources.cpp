@@ -11,8 +11,12 @@
 #include "engine/resource/iniparser.h"
 #include "engine/resource/precache.h"
 #include "engine/text/font.h"
+#include "frontend/panels/rightpanel.h"
 #include "lib/effectassets.h"
 #include "platform/win32/textcase.h"
+#include "rules/board/country.h"
+#include "rules/board/countrykey.h"
+#include "rules/board/unittype.h"
 #include "scene/view/x3dviewport.h"
 #include "scene/water/water.h"
 
@@ -69,7 +73,34 @@ std::vector<std::string> GameResourceNames() {
     add(a);
     add(a.substr(0, a.size() - 4) + ".fnt");
   }
+  for (const Windows::UNIT& u : Windows::_units_data) {
+    add(u.picture);
+    add(u.icon);
+  }
   return names;
+}
+
+std::vector<std::string> GameTextKeys() {
+  std::set<std::string> seen;
+  std::vector<std::string> keys;
+  auto add = [&](const std::string& k) {
+    if (!k.empty() && seen.insert(k).second) keys.push_back(k);
+  };
+  for (const Windows::UNIT& u : Windows::_units_data)
+    if (u.type != Windows::U_EMPTY) add(u.name);
+  for (int p = Windows::GPH_NONE; p <= Windows::GPH_SHOW_REPLAY; ++p)
+    if (const char* key = Windows::PhaseLabelFor(static_cast<Windows::GAME_PHASE>(p)).key) add(key);
+  return keys;
+}
+
+std::vector<std::string> MapCountryKeys(const std::string& mapName) {
+  Windows::XCountryList countries;
+  std::vector<std::string> keys;
+  if (!countries.RestoreFromMap(mapName.c_str())) return keys;
+  for (int i = 1; i < Windows::XCountryList::SLOTS; ++i)
+    if (const Windows::XCountry* c = countries.Get(static_cast<unsigned int>(i)))
+      keys.push_back(Windows::CountryNameKey(*c));
+  return keys;
 }
 
 std::vector<std::string> NamesWithin(const std::string& name, const ResourceReader& read) {

@@ -15,9 +15,18 @@ namespace Tools {
 // and the effect code's (EffectDescriptionResources, EffectCodeResources),
 // the start-up precache list, the 3D view's skins, the water's frame lists,
 // the damage overlays, the
-// cursors and the system fonts with their atlases. Sorted, without repeats
-// (letter case folded).
+// cursors, the system fonts with their atlases, and the unit types' pictures
+// and icons. Sorted, without repeats (letter case folded).
 std::vector<std::string> GameResourceNames();
+
+// The text-table keys the game looks up by the names of its tables: the unit
+// types' names and the right panel's phase labels. Without repeats.
+std::vector<std::string> GameTextKeys();
+
+// The text-table keys of the countries stored in a map file ("maps/<name>"
+// under the working folder, as the game reads it); empty when the file or
+// its country list cannot be read.
+std::vector<std::string> MapCountryKeys(const std::string& mapName);
 
 // Reads a resource by name as the game finds it; false when there is none.
 using ResourceReader = std::function<bool(const std::string& name, std::string* bytes)>;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/base/logging.h"
+#include "rules/board/countrykey.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/mapfile.h"
 #include "rules/board/unit.h"
@@ -262,20 +263,22 @@ void XCountry::SetName(const char* name) {
   UpdateDisplayName();
 }
 
-void XCountry::UpdateDisplayName() {
+std::string CountryNameKey(const XCountry& country) {
   // The stored name need not end with a zero.
+  std::string key;
+  const char* name = country.chName;
+  for (int i = 0; i < XCountry::NAME_SIZE && name[i]; ++i) {
+    if (name[i] == '.') continue;
+    key += name[i] == ' ' ? '_' : name[i];
+  }
+  return key;
+}
+
+void XCountry::UpdateDisplayName() {
   char name[NAME_SIZE + 1];
   std::memcpy(name, chName, NAME_SIZE);
   name[NAME_SIZE] = 0;
-  // Text-table key: blanks become "_", full stops are dropped.
-  char key[NAME_SIZE + 1];
-  size_t k = 0;
-  for (const char* c = name; *c; ++c) {
-    if (*c == '.') continue;
-    key[k++] = *c == ' ' ? '_' : *c;
-  }
-  key[k] = 0;
-  const char* text = HookGetString(key);
+  const char* text = HookGetString(CountryNameKey(*this).c_str());
   CopyFitted(chDisplayName, NAME_SIZE, (text && *text) ? text : name);
 }
 
