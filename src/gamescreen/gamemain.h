@@ -327,14 +327,14 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   XGameData* mHotSeatOther = nullptr;
   XAITemplate* pAI = nullptr;
   XSpeechPhrases mSpeech;  // the variant each phrase played last
+  // Info lines 1 and 2, when missing.
+  void CreateInfoLines();
 
  private:
   // Deletes the computer player and every game state (each once); all null.
   void DropGame();
   // Chooses and creates the computer opponent of pAI_GameData.
   void CreateOpponent();
-  // Info lines 1 and 2, when missing.
-  void CreateInfoLines();
   // New purchase control (not added) and passengers panel.
   void CreatePurchaseCtrl();
   void CreatePassengersPanel();

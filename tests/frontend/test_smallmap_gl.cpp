@@ -1,13 +1,16 @@
 // The mini map of the demo scenario drawn through the engine's renderer on
 // the display's OpenGL (llvmpipe under Xvfb): the map's preview with the
 // borders and units and its frame near the top right corner; a border colour
-// change shows on the next frame, and "smallMap" -1 draws nothing.
+// change shows on the next frame, and "smallMap" -1 draws nothing; the
+// side-strength label stands left of its frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dx8/gl/cardsettings.h"
 #include "engine/base/viewsource.h"
@@ -15,6 +18,7 @@
 #include "frontend/frontend.h"
 #include "frontend/panels/smallmap.h"
 #include "gamescreen/gamemain.h"
+#include "gamescreen/textformat.h"
 #include "gltoolkit_env.h"
 #include "platform/settings/prefs.h"
 #include "recording_view.h"
@@ -23,12 +27,14 @@
 #include "rules/board/mapfile.h"
 #include "rules/data/hooks.h"
 #include "rules/game/gamedata.h"
+#include "rules/script/scriptparser.h"
 #include "scene/base/hooks.h"
 #include "scene/camera/camera.h"
 #include "scene/map/map.h"
 #include "scene/map/mapfilehooks.h"
 #include "scene/world/mapscene.h"
 #include "scene/world/world.h"
+#include "ui/controls/textctrl.h"
 
 namespace {
 
@@ -156,6 +162,73 @@ TEST_F(GlSmallMapScreen, DemoScenarioPreviewBordersAndFrame) {
   EXPECT_EQ(rgb(mini->mLeft - 3, mini->mTop + 40), black);
   Quarn::Prefs::instance()->set(card.c_str(), "smallMap", "0");
   XSmallMap::drawSwitch = 0;
+
+  // The side-strength label beside the map's frame: the scenario's title,
+  // then a deathmatch's balance, with info line 2 below the corner when it
+  // has no room beside it.
+  screen->CreateInfoLines();
+  screen->mMiniMapOffset = TextToken("mini_map_data");
+  XTextCtrl* one = screen->mInfoLine1;
+  XTextCtrl* two = screen->mInfoLine2;
+  const auto labelFrame = [&](const char* name) {
+    screen->UpdateForcesStats();
+    mDevice.apiBeginScene();
+    mDevice.apiClear();
+    for (XWin* w : std::initializer_list<XWin*>{mini, one, two}) w->onDraw();
+    mRenderer.apiDrawScene(0);
+    mDevice.device()->EndScene();
+    return testsupport::saveFrame(name, kSize, kSize);
+  };
+  // Columns left of `right` in the band of 20 rows from `top` holding the
+  // label's yellow.
+  const auto yellowColumns = [&](int top, int right = kSize) {
+    std::vector<int> columns;
+    for (int x = 0; x < right; ++x)
+      for (int y = top; y < top + 20; ++y) {
+        const Rgb p = rgb(x, y);
+        if (p[0] > 160 && p[1] > 160 && p[2] < 80) {
+          columns.push_back(x);
+          break;
+        }
+      }
+    return columns;
+  };
+  // "mini_map_data" of the demo tables: the label ends 6 pixels left of the map.
+  const int labelRight = mini->mLeft - 6;
+  {
+    const std::string shown = labelFrame("forces_title");
+    SCOPED_TRACE(shown);
+    EXPECT_STREQ(one->GetText(), "Twin Isles");
+    const std::vector<int> columns = yellowColumns(0);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(one->mRight, labelRight);
+    EXPECT_GE(columns.front(), one->mLeft);
+    EXPECT_LT(columns.back(), labelRight);
+    EXPECT_GT(columns.back() - columns.front(), one->width() / 2) << "the whole title is drawn";
+  }
+  {
+    // The frame is narrow: with the balance there is no room beside it, and
+    // line 2 goes below the corner.
+    game->script_type = SCT_DEATHMATCH;
+    two->SetText("Game 42, turn 3");
+    const std::string shown = labelFrame("forces_balance");
+    SCOPED_TRACE(shown);
+    const std::string balance = one->GetText();
+    EXPECT_EQ(balance.rfind("Balance of strength: ", 0), 0u) << balance;
+    EXPECT_EQ(balance.back(), '%') << balance;
+    EXPECT_EQ(one->mRight, labelRight);
+    EXPECT_EQ(two->mLeft, 0);
+    EXPECT_EQ(two->mTop, 20);
+    const std::vector<int> top = yellowColumns(0);
+    ASSERT_FALSE(top.empty());
+    EXPECT_LT(top.back(), labelRight);
+    EXPECT_GT(top.back(), labelRight - 12) << "the balance ends at the frame";
+    const std::vector<int> below = yellowColumns(20);
+    ASSERT_FALSE(below.empty());
+    EXPECT_LT(below.front(), 8);
+    EXPECT_LT(below.back(), two->mRight);
+    EXPECT_TRUE(yellowColumns(40, labelRight).empty()) << "nothing further down";
+  }
 
   view->mMap = nullptr;
   screen->Invalidate();

@@ -1,14 +1,19 @@
 // The game screen's spoken phrases: variants that never repeat at once,
 // announcements silenced while the opponent's turn is shown and in
-// replays, unknown effects and effect 755 silent; the planet music's key;
-// the hot-seat greeting.
+// replays, unknown effects and effect 755 silent; the planet music's key
+// and entry; the hot-seat greeting.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/engine.h"
 #include "engine/sound/soundcontroller.h"
 #include "gamescreen/sounds.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
+#include "platform/settings/prefs.h"
 
 namespace {
 
@@ -73,6 +78,55 @@ TEST(PlanetMusic, KeyIsTheMapNameWithoutItsExtensionAndBounded) {
     PlanetMusicKey(c.map, key, c.size);
     EXPECT_STREQ(key, c.key) << c.map;
   }
+}
+
+// The planet's entry of the music list by the map's name, the default entry
+// without one, and nothing queued for a track whose file is missing.
+TEST_F(GameScreenTest, PlanetMusicQueuesTheMapsEntryOrTheDefaultWhenItsTrackExists) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* entry;   // the map's entry written to the list; null: none
+    const char* track;   // written under data/, null: none
+    const char* queued;  // null: nothing
+    int count = 0;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"default",         nullptr,             "duzozirizir.ogg", "duzozirizir.ogg", 1000000},
+      {"missing default", nullptr,             nullptr,           nullptr},
+      {"the map's entry", "islands.ogg 3 0 0", "islands.ogg",     "islands.ogg",     3},
+      {"missing track",   "absent.ogg 3 0 0",  nullptr,           nullptr},
+  };
+  // clang-format on
+  newScreen();
+  screen->pGameData = twoLands(GPH_COMBAT).release();
+  std::strcpy(screen->pGameData->map_name, "twinisles.map");
+  enSoundController* sounds = enEngine::theEngine->mSoundController;
+  ASSERT_NE(sounds, nullptr);
+  const auto removeTracks = [] {
+    for (const char* t : {"duzozirizir.ogg", "islands.ogg"}) fs::remove(fs::path("data") / t);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removeTracks();
+    fs::create_directories("data");
+    if (c.entry) WritePrivateProfileStringA("music", "twinisles", c.entry, "./music.ini");
+    if (c.track) std::ofstream(fs::path("data") / c.track) << "OggS";
+    sounds->flushPlayList();
+    LogCapture log;
+    screen->PlayMusicForThisPlanet();
+    if (!c.queued) {
+      EXPECT_TRUE(sounds->mPlayList.empty());
+      EXPECT_TRUE(log.Has("not queued")) << "the missing track is logged";
+      continue;
+    }
+    ASSERT_EQ(sounds->mPlayList.size(), 1u);
+    EXPECT_STREQ(sounds->mPlayList.front().fileName, c.queued);
+    EXPECT_EQ(sounds->mPlayList.front().count, c.count);
+  }
+  removeTracks();
+  sounds->flushPlayList();
 }
 
 TEST_F(GameScreenTest, MakeSoundQueuesTheVariantAndSilencesAnnouncementsOfTheShownTurn) {
