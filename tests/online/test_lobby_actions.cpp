@@ -15,6 +15,8 @@
 
 #include "frontend/xgame.h"
 #include "gamescreen/replayfile.h"
+#include "gamescreen/seams/hooks.h"
+#include "gamescreen/seams/online.h"
 #include "gamescreen_fixture.h"
 #include "lib/storewriter.h"
 #include "lobby_fixture.h"
@@ -24,6 +26,7 @@
 #include "online/lobby/battlenetmenu.h"
 #include "online/lobby/refresh.h"
 #include "online/net/connectiondialog.h"
+#include "online/online.h"
 #include "online/store/clientstorage.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
@@ -273,6 +276,27 @@ TEST_F(LobbyActions, AGameOpensWithTheTurnThatWaitsForIt) {
   XWin::SetFocus(nullptr);
   screen->Remove();
   screen->Invalidate();
+}
+
+// After an online game the game screen opens the lobby through the seam
+// start-up installs: a new lobby beside the game screen, in the mode given.
+TEST_F(LobbyActions, TheGameScreenOpensTheLobbyThroughTheInstalledSeam) {
+  MakeStore(kGames);
+  const Online::ScopedOnlineHooks keepOnline{Online::installedOnlineHooks()};
+  const ScopedRulesHooks keepRules{installedRulesHooks()};
+  const ScopedGameScreenHooks keepScreen{installedGameScreenHooks()};
+  Online::installOnline();
+  auto* game = new XGameMain;
+  mMain->Add(game, false);
+  Drive();
+  OnlineSeam().OpenLobby(3);
+  EXPECT_EQ(fronts, std::vector<std::string>{"XMessageBox"}) << "mode 3 asks first";
+  EXPECT_EQ(exchanges, 0) << "\"mt_connectlater\"";
+  XBattlenetMenu* lobby = nullptr;
+  for (const auto& child : mMain->mChildren)
+    if (auto* l = dynamic_cast<XBattlenetMenu*>(child.get())) lobby = l;
+  ASSERT_NE(lobby, nullptr) << "the lobby hangs where the game screen does";
+  EXPECT_EQ(lobby->mList->Count(), 3);
 }
 
 // The local store as the rules see it, whose record read throws, as a
