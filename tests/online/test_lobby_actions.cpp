@@ -8,20 +8,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "frontend/xgame.h"
 #include "gamescreen/replayfile.h"
+#include "gamescreen/seams/hooks.h"
+#include "gamescreen/seams/online.h"
 #include "gamescreen_fixture.h"
 #include "lib/storewriter.h"
 #include "lobby_fixture.h"
+#include "logcapture.h"
 #include "online/base/hooks.h"
 #include "online/base/session.h"
 #include "online/lobby/battlenetmenu.h"
 #include "online/lobby/refresh.h"
 #include "online/net/connectiondialog.h"
+#include "online/online.h"
 #include "online/store/clientstorage.h"
 #include "rules/game/history.h"
+#include "rules/game/phasecmds.h"
 #include "rules/script/scriptparser.h"
 #include "ui/controls/editctrl.h"
 #include "ui/dialogs/filedialog.h"
@@ -138,6 +146,7 @@ class LobbyActions : public gamescreentest::GameScreenTest, public onlinetest::L
         type(typed);
         okText ? press(KEY_RETURN, KEY_RCONTROL) : press(KEY_ESCAPE);
       } else if (auto* d = dynamic_cast<XConnectionDialog*>(w)) {
+        dialogs.insert(d);
         ASSERT_TRUE(d->Connection().WaitForBreakOrEnd(20000));
       } else if (auto* m = dynamic_cast<XMessageBox*>(w)) {
         if (quitInBox) return mEngine->quitRequested();
@@ -155,6 +164,7 @@ class LobbyActions : public gamescreentest::GameScreenTest, public onlinetest::L
 
   int exchanges = 0;
   std::vector<std::string> fronts;
+  std::set<XWin*> dialogs;  // the connection dialogs met
   std::string typed, proposed, chosen;
   bool okText = true, quitInBox = false;
   int boxAnswer = 1;  // "mt_connectlater"
@@ -171,24 +181,188 @@ constexpr const char* kGames =
 TEST_F(LobbyActions, AGoodGameOpensOnTheGameScreenInPlaceOfTheLobby) {
   MakeStore(kGames);
   dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
+  // Without the front end the screen goes where the lobby was; with it, to
+  // the front end's root window.
+  for (const bool frontEnd : {false, true}) {
+    SCOPED_TRACE(frontEnd ? "with the front end's root window" : "without a front end");
+    Drive();
+    const XPtr<XWin> root(frontEnd ? new XGame(0, nullptr) : nullptr);
+    XBattlenetMenu* lobby = Open();
+    Select(lobby, ITEM_GAME, 7);
+    XPtr<XWin> keep(lobby);
+    lobby->onOpenGame();
+    XGameMain* screen = XGameMain::theGameMain;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mParent.get(), frontEnd ? root.get() : mMain);
+    EXPECT_FALSE(lobby->mParent) << "the lobby is gone";
+    EXPECT_EQ(XWin::focused.get(), screen);
+    ASSERT_NE(screen->pGameData, nullptr);
+    EXPECT_EQ(screen->pGameData->game_id, 7);
+    EXPECT_NE(screen->pGameData->game_type & GT_ONLINE, 0);
+    EXPECT_STREQ(screen->pGameData->player->player_name, "alice");
+    EXPECT_TRUE(fronts.empty()) << "no warning";
+    XPtr<XWin> keepScreen(screen);
+    XWin::SetFocus(nullptr);
+    screen->Remove();
+    screen->Invalidate();
+    if (root) root->Invalidate();
+  }
+}
+
+// The other player's turn waits in packet.in: the game opens showing it.
+TEST_F(LobbyActions, AGameOpensWithTheTurnThatWaitsForIt) {
+  MakeStore(kGames);
+  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
+  // Alice's first turn and Bob's answer, ended through the store as the game
+  // screen ends them; Alice's store keeps her history and Bob's turn.
+  const auto endTurn = [](int side) -> std::string {
+    XCountryList countries;
+    EXPECT_EQ(Store::RestoreCountryList(7, countries), 1);
+    XGameData game(side, "./scenarios/net/archipelago.scn", GT_ONLINE, 7, PT_HUMAN, &countries,
+                   true, true);
+    EXPECT_EQ(game.initialized, 1) << "side " << side;
+    const COLOR c = game.player->color;
+    for (auto [from, to] :
+         {std::pair{GPH_GUERILLA, GPH_COMBAT}, std::pair{GPH_COMBAT, GPH_DEPLOYMENT},
+          std::pair{GPH_DEPLOYMENT, GPH_END_TURN}})
+      game.turn_history->Add(new XEndPhaseCmd(from, to, c), false, true);
+    game.turn_history->Add(new XEndTurnCmd(c), false, true);
+    EXPECT_EQ(game.SendTurn(), 1);
+    XMemoryStream out;
+    EXPECT_EQ(Store::GetOutPack(7, &out), 1);
+    Store::DelOutPack(7);
+    std::string bytes(static_cast<size_t>(out.Size()), '\0');
+    out.Seek(0, XSEEK_BEGIN);
+    out.Read(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes.substr(Store::OUT_PACKET_CHECK_SIZE);
+  };
+  const auto history = [] {
+    XMemoryStream h;
+    Store::RestoreHistory(7, &h);
+    std::string bytes(static_cast<size_t>(h.Size()), '\0');
+    h.Seek(0, XSEEK_BEGIN);
+    h.Read(bytes.data(), static_cast<int>(bytes.size()));
+    return bytes;
+  };
+  endTurn(0);
+  const std::string hers = history();
+  const std::string bobs = endTurn(1);
+  ASSERT_EQ(Store::RewriteHistory(7, hers.data(), static_cast<int>(hers.size())), 1);
+  XMemoryStream content;
+  content.Write(bobs.data(), static_cast<int>(bobs.size()));
+  content.Seek(0, XSEEK_BEGIN);
+  XPacket packet;
+  packet.Push(&content);
+  ASSERT_EQ(Store::PutInPack(7, &packet), 1);
+
   Drive();
   XBattlenetMenu* lobby = Open();
   Select(lobby, ITEM_GAME, 7);
+  EXPECT_EQ(lobby->mButtonKeys[1] ? std::string(lobby->mButtonKeys[1]) : "", "lan_play");
   XPtr<XWin> keep(lobby);
   lobby->onOpenGame();
   XGameMain* screen = XGameMain::theGameMain;
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->mParent.get(), mMain) << "the screen goes where the lobby was";
-  EXPECT_FALSE(lobby->mParent) << "the lobby is gone";
-  EXPECT_EQ(XWin::focused.get(), screen);
   ASSERT_NE(screen->pGameData, nullptr);
-  EXPECT_EQ(screen->pGameData->game_id, 7);
-  EXPECT_NE(screen->pGameData->game_type & GT_ONLINE, 0);
-  EXPECT_STREQ(screen->pGameData->player->player_name, "alice");
-  EXPECT_TRUE(fronts.empty()) << "no warning";
   XPtr<XWin> keepScreen(screen);
+  EXPECT_EQ(screen->pGameData->turn_received, 1) << "Bob's turn is shown first";
+  int bobsEnd = 0;
+  for (const XBasicCmd* cmd : screen->pGameData->turn_history->hlist)
+    bobsEnd +=
+        cmd->GetType() == CMD_END_TURN && cmd->GetColor() == screen->pGameData->opponent->color;
+  EXPECT_EQ(bobsEnd, 1);
+  EXPECT_EQ(Store::GetInPack(7, nullptr), 1) << "kept until Alice's next end of turn";
+  EXPECT_TRUE(fronts.empty()) << "no warning";
+  XWin::SetFocus(nullptr);
   screen->Remove();
   screen->Invalidate();
+}
+
+// After an online game the game screen opens the lobby through the seam
+// start-up installs: a new lobby beside the game screen, in the mode given.
+TEST_F(LobbyActions, TheGameScreenOpensTheLobbyThroughTheInstalledSeam) {
+  MakeStore(kGames);
+  const Online::ScopedOnlineHooks keepOnline{Online::installedOnlineHooks()};
+  const ScopedRulesHooks keepRules{installedRulesHooks()};
+  const ScopedGameScreenHooks keepScreen{installedGameScreenHooks()};
+  Online::installOnline();
+  auto* game = new XGameMain;
+  mMain->Add(game, false);
+  Drive();
+  OnlineSeam().OpenLobby(3);
+  EXPECT_EQ(fronts, std::vector<std::string>{"XMessageBox"}) << "mode 3 asks first";
+  EXPECT_EQ(exchanges, 0) << "\"mt_connectlater\"";
+  XBattlenetMenu* lobby = nullptr;
+  for (const auto& child : mMain->mChildren)
+    if (auto* l = dynamic_cast<XBattlenetMenu*>(child.get())) lobby = l;
+  ASSERT_NE(lobby, nullptr) << "the lobby hangs where the game screen does";
+  EXPECT_EQ(lobby->mList->Count(), 3);
+}
+
+// The local store as the rules see it, whose record read throws, as a
+// failed allocation would.
+class ThrowingStore final : public Windows::XClientStorage {
+ public:
+  explicit ThrowingStore(Windows::XClientStorage* real) : mReal(real) {}
+  bool RestoreGR(int, GAME_RECORD*) override { throw std::bad_alloc(); }
+  int RestoreHistory(int id, XStream* out) override { return mReal->RestoreHistory(id, out); }
+  int GetInPack(int id, XPacket* p) override { return mReal->GetInPack(id, p); }
+  int DelInPack(int id) override { return mReal->DelInPack(id); }
+  int GetOutPack(int id, XStream* out) override { return mReal->GetOutPack(id, out); }
+  int PutOutPack(int id, XStream* in) override { return mReal->PutOutPack(id, in); }
+  int StoreTurn(int id, XStream* in) override { return mReal->StoreTurn(id, in); }
+  bool StoreGR(int id, const GAME_RECORD* r) override { return mReal->StoreGR(id, r); }
+  bool GetPlayerInfo(const char* name, std::string& rank) override {
+    return mReal->GetPlayerInfo(name, rank);
+  }
+
+ private:
+  Windows::XClientStorage* mReal;
+};
+
+TEST_F(LobbyActions, AnExceptionWhileOpeningIsLoggedAndTheLobbyStays) {
+  MakeStore(kGames);
+  ThrowingStore failing(GetClientStorage());
+  RulesHooks rules = installedRulesHooks();
+  rules.clientStorage = Quarn::hookTo<Windows::XClientStorage>(&failing);
+  ScopedRulesHooks keepRules(std::move(rules));
+  Drive();
+  XBattlenetMenu* lobby = Open();
+  Select(lobby, ITEM_GAME, 7);
+  LogCapture log;
+  lobby->onOpenGame();
+  EXPECT_TRUE(log.Has("The Game [7] Appear to be broken and should be Repaired!"));
+  EXPECT_EQ(fronts, std::vector<std::string>{"XStdDialog"});
+  EXPECT_EQ(lobby->mParent.get(), mMain) << "the lobby stays";
+  EXPECT_EQ(XGameMain::theGameMain, nullptr) << "no game screen is left";
+}
+
+// The refresh of the "lan_send" button: one connection dialog with the
+// loopback server; the lobby lists what the server answered.
+TEST_F(LobbyActions, TheRefreshRunsThroughTheConnectionDialog) {
+  ASSERT_TRUE(Serve({}, "challenge 30 player1=bob player2=alice scenario=archipelago flags=2\n"));
+  MakeStore("message id=5 peer=bob text=\"Hello\"\n");
+  XBattlenetMenu::exchange = nullptr;
+  boxAnswer = 0;
+  Drive();
+  XBattlenetMenu* lobby = Open();
+  ASSERT_EQ(lobby->mList->Count(), 1);
+  lobby->onRefresh();
+  ASSERT_FALSE(fronts.empty());
+  EXPECT_EQ(fronts.front(), "XConnectionDialog");
+  EXPECT_EQ(dialogs.size(), 1u) << "the whole exchange goes through one dialog";
+  const std::vector<int> sent = mServer.Requests();
+  for (int code : {Online::REQ_CHALLENGES, Online::REQ_MESSAGES, Online::REQ_ACCOUNT_STATE})
+    EXPECT_NE(std::find(sent.begin(), sent.end(), code), sent.end()) << code;
+  EXPECT_EQ(enVelkorProfile::GetInt("network", "was_error", -1), 0);
+  bool listed = false;
+  for (const auto& i : lobby->mList->mItems) {
+    const auto* item = static_cast<XAvailGameCtrlItem*>(i.get());
+    listed = listed || (item->kind == ITEM_CHALLENGE && item->challenge.challenge_id == 30);
+  }
+  EXPECT_TRUE(listed) << "the server's challenge is listed";
+  for (const auto& child : mMain->mChildren)
+    EXPECT_EQ(dynamic_cast<XConnectionDialog*>(child.get()), nullptr) << "the dialog is gone";
 }
 
 TEST_F(LobbyActions, AGameThatCannotBeBuiltShowsTheWarningAndTheLobbyStays) {

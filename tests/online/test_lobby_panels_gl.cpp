@@ -75,14 +75,7 @@ class GlLobbyPanels : public gltoolkit::GlToolkitTest<512> {
     setEngineResources(mCache.get());
     XWin::Init();
   }
-  std::string Frame(const char* name) {
-    mDevice.apiBeginScene();
-    mDevice.apiClear();
-    mMain->onDraw();
-    mRenderer.apiDrawScene(0);
-    mDevice.device()->EndScene();
-    return testsupport::saveFrame(name, kSize, kSize);
-  }
+  std::string Frame(const char* name) { return saveMainFrame(name); }
   using Rgb = std::array<int, 3>;
   static Rgb Pixel(int x, int y) {
     const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);

@@ -4,10 +4,14 @@
 // and games, the refresh guard and the new-turn notice.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,8 @@
 #include "online/lobby/refresh.h"
 #include "online/net/connection.h"
 #include "online/store/clientstorage.h"
+#include "rules/data/hooks.h"
+#include "scene/map/mapfilehooks.h"
 #include "store_fixture.h"
 #include "ui/controls/button.h"
 #include "ui/controls/checkbox.h"
@@ -29,6 +35,7 @@ namespace {
 
 using namespace Windows;
 using Store = Online::XClientStorage;
+namespace fs = std::filesystem;
 
 constexpr const char* kButtonKeys[] = {
     "lan_send",        "lan_challenge", "igm_myprofile", "lan_back", "lan_discard",
@@ -47,17 +54,33 @@ class GlLobbyScreen : public gltoolkit::GlToolkitTest<800>, public onlinetest::L
     Online::SetCurrentPassword("secret1");
     onlinetest::gNow = 1'700'000'000;
     Online::SetClock(&onlinetest::FakeClock);
-    for (const char* key : kButtonKeys)
-      XLocalButton::button_hash_table.Parse(
-          (std::string(key) + " 0 0 100 30 b.tga b.tga b.tga").c_str());
-    writeImage("b.tga", "size 100 30\nrect 0 0 100 30 FF406080\n");
-    writeImage("LAN_game_Current_games.tga", "size 512 64\nrect 0 16 140 48 FF305070\n");
-    writeImage("LAN_game_left_down.dds", "size 512 512\nrect 0 0 512 512 FF202830\n");
-    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+    if (mDemoData) {
+      // The demo archives: the lobby's images, the buttons' and the fonts.
+      for (const auto& f : fs::directory_iterator(fs::path(TESSARCH_RESOURCES_DIR) / "data"))
+        if (f.path().extension() == ".dat")
+          fs::copy_file(f.path(), mWork / "data" / f.path().filename());
+      fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / "maps", mWork / "maps",
+               fs::copy_options::recursive);
+    } else {
+      for (const char* key : kButtonKeys)
+        XLocalButton::button_hash_table.Parse(
+            (std::string(key) + " 0 0 100 30 b.tga b.tga b.tga").c_str());
+      writeImage("b.tga", "size 100 30\nrect 0 0 100 30 FF406080\n");
+      for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+    }
     mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
     mCache = std::make_unique<enResourceManager>(mFiles.get());
     setEngineResources(mCache.get());
     XWin::Init();
+    if (mDemoData) {
+      XWin::LoadTextTables(UI_DEMO_LOCAL);
+      XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
+      mDemoTexts.emplace(Online::OnlineHooks{
+          .textLookup = [](const char* key) -> const char* { return XWin::GetString(key); }});
+      RulesHooks rules;
+      provideMapFileHooks(rules);
+      mMapHooks.emplace(std::move(rules));
+    }
     XRect r{0, 0, kSize, kSize};
     mMain = new XWin(&r);
     XBattlenetMenu::messageBox = [this](const char* text, unsigned) {
@@ -72,6 +95,16 @@ class GlLobbyScreen : public gltoolkit::GlToolkitTest<800>, public onlinetest::L
     };
   }
   void TearDown() override {
+    if (mMapHooks && mMain) {
+      // The map previews go while their hooks are there.
+      XWin::focused.reset();
+      XWin::last_top.reset();
+      XWin::captured.reset();
+      mMain->Invalidate();
+      mMain = nullptr;
+    }
+    mMapHooks.reset();
+    mDemoTexts.reset();
     XBattlenetMenu::messageBox = nullptr;
     XBattlenetMenu::exchange = nullptr;
     Online::SetCurrentPlayer(nullptr, nullptr);
@@ -121,6 +154,11 @@ class GlLobbyScreen : public gltoolkit::GlToolkitTest<800>, public onlinetest::L
   }
 
   Online::ScopedOnlineHooks mTexts{{.textLookup = &onlinetest::FakeText}};
+  // The demo data's archives, text tables and button table in place of the
+  // stand-ins.
+  bool mDemoData = false;
+  std::optional<Online::ScopedOnlineHooks> mDemoTexts;
+  std::optional<ScopedRulesHooks> mMapHooks;
   std::vector<std::string> asked;
   int answer = 1;  // "mt_connectlater"
   int exchanges = 0;
@@ -152,15 +190,6 @@ TEST_F(GlLobbyScreen, TabsListTheStatesAndASelectionGetsItsButtons) {
   EXPECT_EQ(Buttons(lobby),
             (std::vector<std::string>{"-", "lan_play", "igm_creatreplay", "lan_repair"}));
   EXPECT_NE(lobby->mInfo, nullptr);
-  std::string frame = [&] {
-    mDevice.apiBeginScene();
-    mDevice.apiClear();
-    mMain->onDraw();
-    mRenderer.apiDrawScene(0);
-    mDevice.device()->EndScene();
-    return testsupport::saveFrame("lobby_state0.png", kSize, kSize);
-  }();
-  EXPECT_FALSE(frame.empty());
 
   // A click on the second tab: the waiting challenge 31 and game 8.
   XPoint tab{lobby->mLeft + 200, lobby->mTop + 40};
@@ -177,6 +206,101 @@ TEST_F(GlLobbyScreen, TabsListTheStatesAndASelectionGetsItsButtons) {
   lobby->onChangeSortMode(2);
   EXPECT_EQ(enVelkorProfile::GetInt("misc", "GamesSortMode", -1), 2);
   EXPECT_EQ(lobby->mList->Count(), 1);
+}
+
+// The lobby over the demo data: images, fonts, text and button tables.
+class GlLobbyScreenFrame : public GlLobbyScreen {
+ protected:
+  void SetUp() override {
+    mDemoData = true;
+    GlLobbyScreen::SetUp();
+  }
+  std::string Frame(const char* name) {
+    // A grey stands for the 3D view behind the lobby.
+    mDevice.setClearColor({0.25f, 0.25f, 0.25f, 1});
+    return saveMainFrame(name);
+  }
+  using Rgba = std::array<int, 4>;
+  static Rgba Pixel(int x, int y) {
+    const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
+    return {p[0], p[1], p[2], p[3]};
+  }
+  // The solid colour the demo data gives the image (its interface list).
+  static Rgba DemoColour(const std::string& image) {
+    std::ifstream list(TESSARCH_DEMO_INTERFACE);
+    std::string name, argb;
+    int w = 0, h = 0;
+    for (std::string line; std::getline(list, line);) {
+      std::istringstream row(line);
+      if (row >> name >> w >> h >> argb && name == image) {
+        const unsigned long v = std::stoul(argb, nullptr, 16);
+        return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF), int(v >> 24)};
+      }
+    }
+    ADD_FAILURE() << image << " is not in the demo's interface list";
+    return {-1, -1, -1, -1};
+  }
+  static bool Near(const Rgba& a, const Rgba& b, int tolerance = 12) {
+    for (int i = 0; i < 4; ++i)
+      if (std::abs(a[i] - b[i]) > tolerance) return false;
+    return true;
+  }
+  // Pixels of the rectangle within the tolerance of the colour.
+  static int Count(int x0, int y0, int x1, int y1, const Rgba& colour, int tolerance = 24) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Near(Pixel(x, y), colour, tolerance);
+    return n;
+  }
+};
+
+TEST_F(GlLobbyScreenFrame, EveryPieceDrawsWhereTheScreenPlacesIt) {
+  MakeStore(std::string(kStore) + "info wins=4 losses=2 score=1200 rank=6 position=17\n");
+  XBattlenetMenu* lobby = Open();
+  SelectGame(lobby, 7);
+  ASSERT_NE(lobby->mInfo, nullptr);
+  const std::string saved = Frame("lobby_screen");
+  SCOPED_TRACE(saved);
+  // The lobby's corner on the 800 x 800 display, and its information panel.
+  const int x = kSize - XBattlenetMenu::WIDTH, y = kSize - XBattlenetMenu::HEIGHT;
+  const int ix = x + 480, iy = y + 73;
+  const struct {
+    const char* what;
+    int x, y;
+    const char* image;
+  } spots[] = {
+      {"state title", x + 10, y + 10, "LAN_game_Current_games.tga"},
+      {"upper right", kSize - 5, y + 40, "LAN_game_right_up.tga"},
+      {"left background", x + 10, y + 300, "LAN_game_left_down.dds"},
+      {"right background", kSize - 5, y + 300, "LAN_game_right_down.dds"},
+      {"left button corner", kSize - 760, kSize - 10, "LAN_game_corner_buttons_backgr_left.dds"},
+      {"right button corner", kSize - 5, kSize - 10, "LAN_game_corner_buttons_backgr_right.dds"},
+      {"status background", x + 178, y + 468, "850c.tga"},
+      {"\"lan_send\"", kSize - 710, kSize - 40, "button_120x32_normal.tga"},
+      {"race badge", ix + 170, iy + 20, "805B.tga"},
+      {"race shield", ix + 170, iy + 120, "LAN_gemt_shadow_shield.tga"},
+  };
+  for (const auto& s : spots)
+    EXPECT_TRUE(Near(Pixel(s.x, s.y), DemoColour(s.image)))
+        << s.what << " at (" << s.x << ", " << s.y << ")";
+  // Where the lobby draws nothing the grey shows; the map preview is
+  // neither that nor the background under it.
+  const Rgba grey{64, 64, 64, 255};
+  EXPECT_TRUE(Near(Pixel(5, y + 5), grey, 2));
+  const Rgba sea = Pixel(ix + 10, iy + 10);
+  EXPECT_FALSE(Near(sea, grey));
+  EXPECT_FALSE(Near(sea, DemoColour("LAN_game_right_up.tga")));
+  // The texts: the status title and figures in their colours, the sort
+  // choice's caption (colour 0) and its markers over the grey, the
+  // information text over the right background.
+  EXPECT_GT(Count(x + 176, y + 465, x + 176 + 370, y + 495, Rgba{0xF8, 0xC8, 0x80, 255}), 30);
+  EXPECT_GT(Count(x + 100, y + 500, x + 176 + 440, y + 530, Rgba{0xE8, 0xB8, 0x70, 255}), 30);
+  EXPECT_GT(Count(x + 100, y + 500, x + 176 + 440, y + 530, Rgba{0xA0, 0xA0, 0xA0, 255}), 30);
+  EXPECT_GT(Count(x + 160, y + 450, x + 240, y + 465, Rgba{0, 0, 0, 255}), 30) << "sort caption";
+  EXPECT_LT(Count(x + 240, y + 450, x + 340, y + 470, grey), 100 * 20 - 300) << "sort markers";
+  const Rgba back = DemoColour("LAN_game_right_down.dds");
+  EXPECT_LT(Count(ix + 8, iy + 165, ix + 248, iy + 245, back), 240 * 80 - 100)
+      << "the information text";
 }
 
 TEST_F(GlLobbyScreen, AnEmptyStoreShowsNoSortChoiceAndNoPlayerListsNothing) {

@@ -116,6 +116,16 @@ class GlToolkitTest : public enginetest::DataFolderTest {
     writeData(font.textureName, std::string(atlas.begin(), atlas.end()));
   }
 
+  // The main window's frame, saved as a PNG under the name; the file.
+  std::string saveMainFrame(const char* name) {
+    mDevice.apiBeginScene();
+    mDevice.apiClear();
+    mMain->onDraw();
+    mRenderer.apiDrawScene(0);
+    mDevice.device()->EndScene();
+    return testsupport::saveFrame(name, kSize, kSize);
+  }
+
   IDirect3D8* mD3D = nullptr;
   enDevice mDevice;
   Camera mCamera;

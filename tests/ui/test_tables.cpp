@@ -198,6 +198,11 @@ TEST_F(TableTest, DemoTablesDecode) {
       {.key = "ne_012", .conversions = "s"},       {.key = "ni_lan_msg02", .conversions = "d"},
       {.key = "Marshal", .conversions = ""},       {.key = "story_line_1", .conversions = ""},
       {.key = "nc_021", .conversions = ""},        {.key = "bhelp_029", .conversions = ""},
+      {.key = "ni_002", .conversions = "ss"},      {.key = "ni_003", .conversions = "s"},
+      {.key = "ni_006", .conversions = "ss"},      {.key = "ni_013", .conversions = "dsss"},
+      {.key = "ni_014", .conversions = "dss"},     {.key = "ni_015", .conversions = "sdss"},
+      {.key = "ni_016", .conversions = "dsss"},    {.key = "ni_018", .conversions = "dsss"},
+      {.key = "ni_019", .conversions = "sdsss"},   {.key = "ni_024", .conversions = "dssd"},
   };
   for (const Case& c : texts) {
     const char* text = XWin::TestString(c.key);

@@ -2,7 +2,6 @@
 #include "online/lobby/battlenetmenu.h"
 
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,9 +199,11 @@ XBattlenetMenu::XBattlenetMenu(int mode) {
 XBattlenetMenu::~XBattlenetMenu() = default;
 
 void XBattlenetMenu::Invalidate() {
-  // The sort choice is kept while it is out of the tree: it ends here.
+  // The sort choice is kept while it is out of the tree: it ends here,
+  // leaving the lobby first when it is shown.
   if (mSort) {
-    mSort->Invalidate();
+    if (mSort->mParent) mSort->Remove();
+    if (mSort->mValid) mSort->Invalidate();
     mSort.reset();
   }
   XWin::Invalidate();
@@ -551,6 +552,8 @@ int XBattlenetMenu::onOpenGame() {
   XCountryList countries;
   if (!Store::RestoreCountryList(id, countries)) return 0;
   XGameMain* screen = nullptr;
+  const XPtr<XWin> parent = mParent;
+  const XPtr<XBattlenetMenu> self(this);
   try {
     ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
     screen = new XGameMain();
@@ -570,17 +573,23 @@ int XBattlenetMenu::onOpenGame() {
     }
     // The game screen goes to the front end's root window, else where the
     // lobby was.
-    XPtr<XWin> root = XGame::theGame ? static_cast<XWin*>(XGame::theGame) : mParent.get();
-    XPtr<XBattlenetMenu> self(this);
+    const XPtr<XWin> root = XGame::theGame ? static_cast<XWin*>(XGame::theGame) : parent.get();
     Remove();
     screen->SetupGame(state.release(), nullptr);
     HideProgressBar();
     if (root) root->Add(screen, false);
     XWin::SetFocus(screen);
     screen->RunGame();
-  } catch (const std::exception&) {
+  } catch (...) {
     XSmartLog::WriteError("The Game [%d] Appear to be broken and should be Repaired!", id);
     HideProgressBar();
+    // A screen that never took the lobby's place goes, and the lobby stays
+    // (or comes back) where it was.
+    if (screen && !screen->mParent) {
+      screen->Invalidate();
+      if (X3DViewport* view = X3DViewport::live()) view->beginMenuDemoMode();
+      if (!mParent && parent) parent->Add(this, false);
+    }
     XStdDialog::Show(static_cast<STD_DIALOG_TYPE>(0), Online::LookupText("warning_080"), nullptr);
   }
   return 0;
