@@ -42,6 +42,14 @@ void installOnline() {
            [](const char* soundFile) {
              PlaySoundA(soundFile, nullptr, SND_FILENAME | SND_ASYNC);
              FlashWindow(nullptr, 1);
+           },
+       .openLobby =
+           [](XWin* parent, int mode) {
+             auto* lobby = new XBattlenetMenu(mode);
+             if (parent)
+               parent->Add(lobby, false);
+             else
+               lobby->Invalidate();
            }});
   RulesHooks rules = installedRulesHooks();
   provideStoreHooks(rules);
