@@ -23,9 +23,9 @@ namespace {
 
 using namespace Windows;
 
-constexpr const char* kButtons[] = {"mb_register",    "mb_cancel",       "mb_restore",
-                                    "mb_ok",          "mt_OK",           "mi_go",
-                                    "igm_createprof", "igm_restoreprof", "mm_back"};
+constexpr const char* kButtons[] = {"mb_register", "mb_cancel", "mb_restore",     "mb_ok",
+                                    "mt_OK",       "mi_go",     "igm_createprof", "igm_restoreprof",
+                                    "mm_back",     "igm_empty"};
 
 class GlAccountDialogs : public gltoolkit::GlToolkitTest<800> {
  protected:
@@ -35,7 +35,7 @@ class GlAccountDialogs : public gltoolkit::GlToolkitTest<800> {
     onlinetest::Texts().clear();
     for (const char* key : kButtons)
       XLocalButton::button_hash_table.Parse(
-          (std::string(key) + " 0 0 100 30 b.tga b.tga b.tga").c_str());
+          (std::string(key) + " 0 0 100 30 b.tga b.tga b.tga b.tga b.tga").c_str());
     writeImage("b.tga", "size 100 30\nrect 0 0 100 30 FF406080\n");
     Image("Online_registration_background.dds", "size 445 375\nrect 0 0 445 375 FF3D1303\n");
     Image("Restore_Profile_background.dds", "size 360 210\nrect 0 0 360 210 FFD66550\n");
@@ -162,6 +162,9 @@ TEST_F(GlAccountDialogs, TheNoticeBoxAndThePlayerSelection) {
   EXPECT_EQ(selection->mRight, kSize);
   EXPECT_EQ(selection->mBottom, kSize);
   EXPECT_EQ(Pixel(selection->mLeft + 5, selection->mTop + 5), (Rgb{0x50, 0x20, 0x40}));
+  ASSERT_EQ(selection->mFolders.size(), 1u);
+  // The profile's entry at (21, 117) in the profile menu.
+  EXPECT_EQ(Pixel(selection->mLeft + 71, selection->mTop + 132), kButton);
   EXPECT_GT(Drawn(selection->mLeft, selection->mTop, XSelectPlayerDialog::WIDTH,
                   selection->height(), Rgb{0, 0, 0}),
             1000);
