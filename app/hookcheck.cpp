@@ -65,6 +65,7 @@ constexpr Quarn::HookRule kGameHooks[] = {
 
     {"online.textLookup", Needed},
     {"online.newTurnNotice", Needed},
+    {"online.openLobby", Needed},
 
     {"gamescreen.frontEnd", Needed},
     {"gamescreen.online", Needed},

@@ -1,9 +1,11 @@
 // Online play's start-up.
 #include "online/online.h"
 
+#include "frontend/menus/menus.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
+#include "online/dialogs/playerdialogs.h"
 #include "online/lobby/battlenetmenu.h"
 #include "online/store/clientstorage.h"
 #include "platform/system/sysmedia.h"
@@ -27,6 +29,13 @@ class LobbySeam : public XOnlineSeam {
     else
       lobby->Invalidate();
   }
+  // The player selection in the front-end window.
+  int EnterFromMainMenu() override {
+    XWin* frontEnd = FrontEndWindow();
+    if (!frontEnd) return 0;
+    frontEnd->Add(new XSelectPlayerDialog, false);
+    return 1;
+  }
 };
 
 }  // namespace
@@ -42,6 +51,14 @@ void installOnline() {
            [](const char* soundFile) {
              PlaySoundA(soundFile, nullptr, SND_FILENAME | SND_ASYNC);
              FlashWindow(nullptr, 1);
+           },
+       .openLobby =
+           [](XWin* parent, int mode) {
+             auto* lobby = new XBattlenetMenu(mode);
+             if (parent)
+               parent->Add(lobby, false);
+             else
+               lobby->Invalidate();
            }});
   RulesHooks rules = installedRulesHooks();
   provideStoreHooks(rules);

@@ -98,6 +98,8 @@ class LobbyServer {
   struct Account {
     std::string password;
     bool service = false;
+    // The system description sent with the account's creation (12).
+    std::string system;
     Windows::PLAYER_LOGIN_INFO2 info;
     Windows::ACCOUNT_RECORD account;
   };

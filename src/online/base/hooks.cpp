@@ -14,9 +14,10 @@ const OnlineHooks& installedOnlineHooks() {
 }
 
 void listHooks(const OnlineHooks& hooks, Quarn::HookList& list) {
-  static_assert(Quarn::kHookFields<OnlineHooks> == 2, "every field is listed below");
+  static_assert(Quarn::kHookFields<OnlineHooks> == 3, "every field is listed below");
   Quarn::listHook(list, "online.textLookup", hooks.textLookup);
   Quarn::listHook(list, "online.newTurnNotice", hooks.newTurnNotice);
+  Quarn::listHook(list, "online.openLobby", hooks.openLobby);
 }
 
 }  // namespace Windows::Online

@@ -1,12 +1,16 @@
 // What the online library asks of the program around it, in one record: the
-// text tables and the new-turn notice. The program installs it in one place; tests install fakes
-// with ScopedOnlineHooks. An empty field gives the inert answer written
-// beside it.
+// text tables, the new-turn notice and the way into the lobby screen. The
+// program installs it in one place; tests install fakes with
+// ScopedOnlineHooks. An empty field gives the inert answer written beside it.
 #pragma once
 
 #include <functional>
 
 #include "platform/base/hooks.h"
+
+namespace Windows {
+class XWin;
+}
 
 namespace Windows::Online {
 
@@ -17,6 +21,10 @@ struct OnlineHooks {
   // Tells the user a new turn has come: plays the sound file once and asks
   // for attention (flashes the game window). Empty: nothing is told.
   std::function<void(const char* soundFile)> newTurnNotice = {};
+  // Opens the lobby screen in the opening mode (XBattlenetMenu) inside the
+  // parent window: the way the account dialogs, which sit below the lobby,
+  // hand over to it. Empty: no lobby opens (the caller's screen stays).
+  std::function<void(XWin* parent, int mode)> openLobby = {};
 };
 
 // Installs the whole record and returns the one it replaced.

@@ -13,6 +13,7 @@
 #include "online/base/hooks.h"
 #include "online/base/onlinetime.h"
 #include "online/base/session.h"
+#include "online/dialogs/playerdialogs.h"
 #include "online/lobby/deadlines.h"
 #include "online/lobby/playerstatus.h"
 #include "online/lobby/refresh.h"
@@ -407,7 +408,7 @@ int XBattlenetMenu::onAnyKeyDown() {
 }
 
 int XBattlenetMenu::onBack() {
-  XSmartLog::WriteDebug("lobby: the player selection screen is not built yet");
+  ReplaceScreen(this, new XSelectPlayerDialog);
   return 0;
 }
 

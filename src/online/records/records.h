@@ -5,11 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "rules/data/gamerecord.h"
 #include "rules/data/stream.h"
 
 namespace Windows {
+
+// A record's text field as a string: up to its first NUL, never past the
+// field (a field from the wire may lack the NUL).
+template <size_t N>
+std::string RecordText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
 
 // Ranks 2 (Private) to 10 (Marshal); every other value is a Conscript.
 enum PLAYER_RANK : int32_t {
