@@ -114,19 +114,23 @@ Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned wid
   return device;
 }
 
-std::vector<uint8_t> readFrame(int size, bool rowsTopFirst) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+std::vector<uint8_t> readFrame(int width, int height, bool rowsTopFirst) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   std::vector<uint8_t> ordered(pixels.size());
-  const size_t row = static_cast<size_t>(size) * 4;
-  for (int y = 0; y < size; ++y) {
-    const int from = rowsTopFirst ? y : size - 1 - y;
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const int from = rowsTopFirst ? y : height - 1 - y;
     std::memcpy(&ordered[static_cast<size_t>(y) * row], &pixels[static_cast<size_t>(from) * row],
                 row);
   }
   for (size_t i = 3; i < ordered.size(); i += 4) ordered[i] = 255;
   return ordered;
+}
+
+std::vector<uint8_t> readFrame(int size, bool rowsTopFirst) {
+  return readFrame(size, size, rowsTopFirst);
 }
 
 double matchingShare(const uint8_t* a, const uint8_t* b, size_t pixels) {
@@ -142,30 +146,37 @@ double matchingShare(const uint8_t* a, const uint8_t* b, size_t pixels) {
   return static_cast<double>(matching) / static_cast<double>(pixels);
 }
 
-void checkGolden(const std::string& folder, const char* name, int size, bool rowsTopFirst) {
+void checkGolden(const std::string& folder, const char* name, int width, int height,
+                 bool rowsTopFirst) {
   const std::string path = folder + "/" + name + ".png";
-  const std::vector<uint8_t> frame = readFrame(size, rowsTopFirst);
+  const std::vector<uint8_t> frame = readFrame(width, height, rowsTopFirst);
   const char* regenerate = std::getenv("TESSARCH_REGENERATE_GOLDEN");
   if (regenerate && std::string(regenerate) == "1") {
     // The writer's flip is one setting of the process; these rows run top first.
     stbi_flip_vertically_on_write(0);
-    ASSERT_NE(stbi_write_png(path.c_str(), size, size, 4, frame.data(), size * 4), 0) << path;
+    ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, frame.data(), width * 4), 0) << path;
     return;
   }
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* golden = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  int goldenWidth = 0, goldenHeight = 0, channels = 0;
+  stbi_uc* golden = stbi_load(path.c_str(), &goldenWidth, &goldenHeight, &channels, 4);
   ASSERT_NE(golden, nullptr) << "no golden image " << path;
-  ASSERT_EQ(width, size);
-  ASSERT_EQ(height, size);
-  const double share = matchingShare(golden, frame.data(), static_cast<size_t>(size) * size);
+  if (goldenWidth != width || goldenHeight != height) stbi_image_free(golden);
+  ASSERT_EQ(goldenWidth, width);
+  ASSERT_EQ(goldenHeight, height);
+  const double share =
+      matchingShare(golden, frame.data(), static_cast<size_t>(width) * static_cast<size_t>(height));
   stbi_image_free(golden);
   if (share < kGoldenMatchingShare) {
     const std::string failed =
         (std::filesystem::temp_directory_path() / (std::string("dx8-") + name + ".png")).string();
     stbi_flip_vertically_on_write(0);
-    stbi_write_png(failed.c_str(), size, size, 4, frame.data(), size * 4);
+    stbi_write_png(failed.c_str(), width, height, 4, frame.data(), width * 4);
   }
   EXPECT_GE(share, kGoldenMatchingShare) << name << ": the frame is saved in the temporary folder";
+}
+
+void checkGolden(const std::string& folder, const char* name, int size, bool rowsTopFirst) {
+  checkGolden(folder, name, size, size, rowsTopFirst);
 }
 
 }  // namespace testsupport

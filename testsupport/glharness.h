@@ -79,6 +79,8 @@ Quarn::IDirect3DDeviceImp* createGlDevice(Windows::IDirect3D8* d3d, unsigned wid
 // set to 255. A texture's target stores its top row first (rowsTopFirst);
 // a window's, its bottom row.
 std::vector<uint8_t> readFrame(int size, bool rowsTopFirst = false);
+// The same for a width x height frame.
+std::vector<uint8_t> readFrame(int width, int height, bool rowsTopFirst);
 
 // The share of pixels (0..1) of two RGBA images of `pixels` pixels whose
 // colour channels each differ by at most 3/255; alpha is not compared.
@@ -93,6 +95,9 @@ constexpr double kGoldenMatchingShare = 0.995;
 // TESSARCH_REGENERATE_GOLDEN=1 writes the PNG anew instead. rowsTopFirst
 // as for readFrame.
 void checkGolden(const std::string& folder, const char* name, int size, bool rowsTopFirst = false);
+// The same for a width x height frame (a whole screen).
+void checkGolden(const std::string& folder, const char* name, int width, int height,
+                 bool rowsTopFirst);
 
 }  // namespace testsupport
 
