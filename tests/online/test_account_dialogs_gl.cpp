@@ -13,11 +13,15 @@
 
 #include "frontend/controls/universalmenu.h"
 #include "frontend/profiles/playerprofile.h"
+#include "gamescreen/seams/hooks.h"
+#include "gamescreen/seams/online.h"
 #include "gltoolkit_env.h"
 #include "online/dialogs/confirmpassword.h"
 #include "online/dialogs/netmessagebox.h"
 #include "online/dialogs/playerdialogs.h"
 #include "online/lobby/battlenetmenu.h"
+#include "online/online.h"
+#include "rules/data/hooks.h"
 #include "store_fixture.h"
 #include "ui/controls/editctrl.h"
 
@@ -207,6 +211,35 @@ TEST_F(GlAccountDialogs, TheChosenProfileEntersTheLobbyAndTheLobbyLeadsBack) {
   EXPECT_FALSE(lobby->mParent);
   EXPECT_STREQ(mMain->mChildren.back()->GetWindowClassName(), "XSelectPlayerDialog");
   XBattlenetMenu::messageBox = nullptr;
+  XPlayerProfile::CloseProfile();
+}
+
+TEST_F(GlAccountDialogs, TheInstalledOnlinePlayLeadsFromTheMainMenuToTheLobby) {
+  std::filesystem::create_directories("save");
+  P_PROFILE p;
+  std::strcpy(p.alias, "carol");
+  std::strcpy(p.password, "pw");
+  ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  XPlayerProfile::CloseProfile();
+  // The records as they are, put back when the test ends.
+  ScopedGameScreenHooks screen(installedGameScreenHooks());
+  ScopedRulesHooks rules(installedRulesHooks());
+  Online::ScopedOnlineHooks online(Online::installedOnlineHooks());
+  Online::installOnline();
+  XPtr<XWin> oldMain = XWin::main;
+  XWin::main = mMain;  // the front-end window while there is no front end
+  XBattlenetMenu::messageBox = [](const char*, unsigned) { return 1; };
+
+  EXPECT_EQ(OnlineSeam().EnterFromMainMenu(), 1);
+  auto* selection = dynamic_cast<XSelectPlayerDialog*>(mMain->mChildren.back().get());
+  ASSERT_NE(selection, nullptr);
+  XPtr<XWin> hold(selection);
+  selection->onSelectPlayer(selection->mProfiles->mItems.front().get());
+  EXPECT_STREQ(mMain->mChildren.back()->GetWindowClassName(), "XBattlenetMenu");
+  EXPECT_STREQ(Online::CurrentAlias(), "carol");
+
+  XBattlenetMenu::messageBox = nullptr;
+  XWin::main = oldMain;
   XPlayerProfile::CloseProfile();
 }
 
