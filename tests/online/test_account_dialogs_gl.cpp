@@ -9,13 +9,19 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/controls/universalmenu.h"
 #include "frontend/profiles/playerprofile.h"
+#include "gamescreen/seams/hooks.h"
+#include "gamescreen/seams/online.h"
 #include "gltoolkit_env.h"
 #include "online/dialogs/confirmpassword.h"
 #include "online/dialogs/netmessagebox.h"
 #include "online/dialogs/playerdialogs.h"
+#include "online/lobby/battlenetmenu.h"
+#include "online/online.h"
+#include "rules/data/hooks.h"
 #include "store_fixture.h"
 #include "ui/controls/editctrl.h"
 
@@ -168,6 +174,72 @@ TEST_F(GlAccountDialogs, TheNoticeBoxAndThePlayerSelection) {
   EXPECT_GT(Drawn(selection->mLeft, selection->mTop, XSelectPlayerDialog::WIDTH,
                   selection->height(), Rgb{0, 0, 0}),
             1000);
+  XPlayerProfile::CloseProfile();
+}
+
+TEST_F(GlAccountDialogs, TheChosenProfileEntersTheLobbyAndTheLobbyLeadsBack) {
+  std::filesystem::create_directories("save");
+  P_PROFILE p;
+  std::strcpy(p.alias, "carol");
+  std::strcpy(p.password, "pw");
+  ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  XPlayerProfile::CloseProfile();
+  std::vector<std::string> asked;
+  XBattlenetMenu::messageBox = [&](const char* text, unsigned) {
+    asked.emplace_back(text);
+    return 1;  // "mt_connectlater"
+  };
+  onlinetest::Texts()["ni_025"] = "ni_025";
+  Online::ScopedOnlineHooks hooks{
+      {.textLookup = &onlinetest::FakeText,
+       .openLobby = [](XWin* parent, int mode) { parent->Add(new XBattlenetMenu(mode), false); }}};
+  auto* selection = new XSelectPlayerDialog;
+  mMain->Add(selection, false);
+  ASSERT_EQ(selection->mFolders.size(), 1u);
+  XPtr<XWin> hold(selection);
+  XCtrlItem* entry = selection->mProfiles->mItems.front().get();
+  selection->onSelectPlayer(entry);
+  EXPECT_FALSE(selection->mParent);
+  auto* lobby = dynamic_cast<XBattlenetMenu*>(mMain->mChildren.back().get());
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"ni_025"})) << "opening mode 2 asks first";
+  EXPECT_STREQ(Online::CurrentAlias(), "carol");
+  EXPECT_STREQ(Online::LoggedPlayerName(), "carol");
+
+  XPtr<XWin> holdLobby(lobby);
+  lobby->onBack();
+  EXPECT_FALSE(lobby->mParent);
+  EXPECT_STREQ(mMain->mChildren.back()->GetWindowClassName(), "XSelectPlayerDialog");
+  XBattlenetMenu::messageBox = nullptr;
+  XPlayerProfile::CloseProfile();
+}
+
+TEST_F(GlAccountDialogs, TheInstalledOnlinePlayLeadsFromTheMainMenuToTheLobby) {
+  std::filesystem::create_directories("save");
+  P_PROFILE p;
+  std::strcpy(p.alias, "carol");
+  std::strcpy(p.password, "pw");
+  ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  XPlayerProfile::CloseProfile();
+  // The records as they are, put back when the test ends.
+  ScopedGameScreenHooks screen(installedGameScreenHooks());
+  ScopedRulesHooks rules(installedRulesHooks());
+  Online::ScopedOnlineHooks online(Online::installedOnlineHooks());
+  Online::installOnline();
+  XPtr<XWin> oldMain = XWin::main;
+  XWin::main = mMain;  // the front-end window while there is no front end
+  XBattlenetMenu::messageBox = [](const char*, unsigned) { return 1; };
+
+  EXPECT_EQ(OnlineSeam().EnterFromMainMenu(), 1);
+  auto* selection = dynamic_cast<XSelectPlayerDialog*>(mMain->mChildren.back().get());
+  ASSERT_NE(selection, nullptr);
+  XPtr<XWin> hold(selection);
+  selection->onSelectPlayer(selection->mProfiles->mItems.front().get());
+  EXPECT_STREQ(mMain->mChildren.back()->GetWindowClassName(), "XBattlenetMenu");
+  EXPECT_STREQ(Online::CurrentAlias(), "carol");
+
+  XBattlenetMenu::messageBox = nullptr;
+  XWin::main = oldMain;
   XPlayerProfile::CloseProfile();
 }
 
