@@ -208,6 +208,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // ---- Aviation and fire.
   void SelectAviation(unsigned int base, int n);
   void UnselectAviation(bool refreshMouse);
+  // Whether a plane is selected at an air base; asks, never asserts.
+  bool IsAviationSelected() const { return mSelectedBase != 0; }
+  // The selected base id; without a selection an error, 0.
   unsigned int GetSelectedAviationBase();
   int GetSelectedPlaneProps(UNIT* out);
   int Fire(unsigned int aggressor, unsigned int target, int weapon);

@@ -77,6 +77,7 @@ void XGameMain::UpdatePhase(GAME_PHASE phase, bool record) {
   pGameData->game_phase = phase;
   if (mRightPanel) fe.UpdatePhase(mRightPanel, phase);
   UpdateHelpMessage();
+  XSmartLog::WriteInfo("the screen is in phase %d", static_cast<int>(phase));
 }
 
 void XGameMain::onBeginGuerilla() {

@@ -40,19 +40,45 @@ e2e_wait_line() {
   e2e_fail "no $what within 120 seconds"
 }
 
-# Presses the button of the key at the centre of the last rectangle logged
-# for it after the mark (waited for).
-e2e_press() {
-  local mark=$1 key=$2 left top right bottom
-  e2e_wait_line "$mark" "button-rect $key " "the button \"$key\""
-  read -r left top right bottom <<<"$(tail -n +"$((mark + 1))" "$e2e_log" |
-    grep -E "button-rect $key " | tail -n 1 | sed -E 's/.*button-rect [^ ]+ //')"
+# Presses the button logged in the "button-rect KEY LEFT TOP RIGHT BOTTOM"
+# line at the centre of its rectangle.
+e2e_press_logged() {
+  local key left top right bottom
+  read -r key left top right bottom <<<"${1##*button-rect }"
   local x=$(((left + right) / 2)) y=$(((top + bottom) / 2))
   xdotool mousemove --window "$e2e_window" "$x" "$y" mousedown 1 ||
     e2e_fail "the mouse could not press \"$key\""
   sleep 0.1
   xdotool mouseup 1 || e2e_fail "the mouse could not release \"$key\""
 }
+
+# Presses the button of the key at the centre of the last rectangle logged
+# for it after the mark (waited for).
+e2e_press() {
+  local mark=$1 key=$2
+  e2e_wait_line "$mark" "button-rect $key " "the button \"$key\""
+  e2e_press_logged "$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "button-rect $key " | tail -n 1)"
+}
+
+# The buttons that close the dialogs a game opens on its own and go on: the
+# tutorial's skip, the tips' and standard dialogs' OK and continue, and the
+# end of combat without the shots left.
+e2e_dialog_keys='mb_mob_skip|mt_OK|mt_continue|mt_skip|mt_dontfire'
+e2e_dialogs_seen=0
+
+# Closes the dialog whose buttons were drawn since the last call (or since
+# the mark given to e2e_dialogs_from) by its going-on button; false when no
+# such dialog was drawn.
+e2e_close_dialog() {
+  local now line
+  now=$(e2e_mark)
+  line=$(sed -n "$((e2e_dialogs_seen + 1)),${now}p" "$e2e_log" |
+    grep -E "button-rect ($e2e_dialog_keys) " | tail -n 1)
+  e2e_dialogs_seen=$now
+  [ -n "$line" ] || return 1
+  e2e_press_logged "$line"
+}
+e2e_dialogs_from() { e2e_dialogs_seen=$1; }
 
 # Types keys (xdotool key names) into the game window.
 e2e_keys() {
@@ -89,6 +115,21 @@ e2e_stage() {
   now=$(e2e_now)
   echo "stage $name $((now - e2e_stage_start)) ms ($out)"
   e2e_stage_start=$now
+}
+
+# The main menu over the demo battle (no stand-in), then the single-player
+# menu opened from it, each shot as a stage; e2e_single_mark is the mark
+# before the single-player menu.
+e2e_single_mark=0
+e2e_open_single_player_menu() {
+  grep -q "XGame: main menu over the menu demo battle" "$e2e_log" ||
+    e2e_fail "the root window did not open the main menu"
+  e2e_wait_line 0 "button-rect mm_single " "the main menu's buttons"
+  e2e_stage main-menu
+  e2e_single_mark=$(e2e_mark)
+  e2e_press 0 mm_single
+  e2e_wait_line "$e2e_single_mark" "button-rect mb_start " "the single-player menu"
+  e2e_stage single-player-menu
 }
 
 # Copies the built resources (next to the game's build folder) to the work

@@ -8,16 +8,8 @@ set -uo pipefail
 source "$(dirname "$0")/e2e.sh"
 e2e_start "$1" "$2" "$3"
 
-# The main menu over the demo battle, no stand-in.
-grep -q "XGame: main menu over the menu demo battle" "$e2e_log" ||
-  e2e_fail "the root window did not open the main menu"
-e2e_wait_line 0 "button-rect mm_single " "the main menu's buttons"
-e2e_stage main-menu
-
-single=$(e2e_mark)
-e2e_press 0 mm_single
-e2e_wait_line "$single" "button-rect mb_start " "the single-player menu"
-e2e_stage single-player-menu
+e2e_open_single_player_menu
+single=$e2e_single_mark
 
 again=$(e2e_mark)
 e2e_press "$single" mb_back

@@ -407,6 +407,85 @@ TEST_F(MenuScreens, HotSeatAsksBothNamesAndStartsKind32) {
   EXPECT_EQ(s->mHotSeatOther->player->player_type, PT_HUMAN);
 }
 
+// A view that plays the menu's demo battle: it takes the maps it is given
+// and ties itself to a game's logic map as the real view does; ending the
+// demo (a new game screen) empties it.
+class DemoBattleView : public gamescreentest::RecordingView {
+ public:
+  void Load(const char* name) override { maps.emplace_back(name ? name : ""); }
+  void ConnectToLogic(XLogicMap* map, XCountryList* countries, bool) override {
+    X3DViewport::ConnectToLogic(map, countries, false);
+  }
+  std::vector<std::string> maps;
+};
+
+// Every start from the menus while the demo battle plays: the new screen ends
+// the demo before the game's states take the view, so the game's map is what
+// the view shows when the game runs (its states first would find the view
+// emptied under them).
+TEST_F(MenuScreens, StartsOverTheDemoBattleLeaveTheViewOnTheGamesMap) {
+  savedGame("over-demo.svg");
+  auto* demo = new DemoBattleView;
+  X3DViewport::World = demo;
+  RulesHooks rules;
+  provideGameScreenHooks(rules);
+  rules.mapView = [demo]() -> XMapView* { return demo; };
+  mRules.reset();
+  mRules.emplace(std::move(rules));
+
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    GAME_TYPE played;
+  };
+  const std::vector<Case> cases = {
+      {.name = "training from the single-player menu",
+       .start = [&] { singleMenu(GT_TRAINING, "firststeps.scn")->onStart(); },
+       .played = GT_TRAINING},
+      {.name = "hot seat",
+       .start =
+           [&] {
+             auto* m = new XHotSeatMenu;
+             mMain->Add(m, false);
+             steps({[&] {
+                      type("Ann");
+                      XWin::SetFocus(static_cast<XHotSeatNameInput*>(front())->mName2);
+                      type("Bob");
+                    },
+                    [&] { press(KEY_RETURN); }});
+             m->onStart();
+           },
+       .played = GT_HOTSEAT},
+      {.name = "load from the main menu",
+       .start =
+           [&] {
+             steps({[&] { press(KEY_RETURN); }});
+             mainMenu()->onLoadGame();
+           },
+       .played = GT_SCENARIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    demo->beginMenuDemoMode();
+    ASSERT_FALSE(demo->maps.empty());
+    EXPECT_EQ(demo->maps.back(), "intro.map");
+    c.start();
+    XGameMain* s = shown<XGameMain>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->pGameData, nullptr);
+    EXPECT_EQ(s->pGameData->game_type, c.played);
+    EXPECT_NE(demo->maps.back(), "intro.map");
+    // A hot-seat game ties the view to either side's state.
+    const XGameData* other = s->mHotSeatOther;
+    EXPECT_TRUE(demo->mLogicMap == s->pGameData->logic_map ||
+                (other && demo->mLogicMap == other->logic_map));
+    s->Remove();
+    for (XFirstMenu* m = shown<XFirstMenu>(); m; m = shown<XFirstMenu>()) m->Remove();
+  }
+  X3DViewport::World = view;
+  demo->Invalidate();
+}
+
 // The main menu's load: the file dialog, "menu2" 1, the saved game on a new
 // screen in the front-end window with the state it was saved with.
 TEST_F(MenuScreens, LoadFromTheMainMenuGivesTheSavedGame) {

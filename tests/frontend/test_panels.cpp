@@ -178,8 +178,14 @@ TEST_F(Panels, TheUnitBoxShowsAUnitAndLeavesTheTreeWithout) {
   EXPECT_STREQ(box->mInfo->Value(4), std::to_string(tank->price).c_str());
   EXPECT_EQ(box->mLeft, panel->mLeft + 12);  // "unit_info_data"
   EXPECT_EQ(box->mTop, panel->mTop + 330);
-  // No unit and no plane selected: the box is out of the tree.
-  FrontEnd().ShowUnitInfo(panel, nullptr);
+  // No unit and no plane selected: the box is out of the tree, and asking
+  // whether a plane is selected is no error.
+  {
+    LogCapture log;
+    FrontEnd().ShowUnitInfo(panel, nullptr);
+    box->Setup(nullptr);
+    EXPECT_FALSE(log.Has("IsAviationSelected"));
+  }
   EXPECT_EQ(box->mParent.get(), nullptr);
 
   // Movement in whole hexes; type 26 keeps price and name.

@@ -140,8 +140,7 @@ int XRightPanelCtrl::onEndButtonPressed() {
 
 void XRightPanelCtrl::ShowUnitInfo(XUnit* unit) {
   mUnitInfo->Remove();
-  if (!unit && !(XGameMain::theGameMain && XGameMain::theGameMain->GetSelectedAviationBase()))
-    return;
+  if (!unit && !(XGameMain::theGameMain && XGameMain::theGameMain->IsAviationSelected())) return;
   Add(mUnitInfo, true);
   mUnitInfo->MoveTo(mLeft + mUnitX, mTop + mUnitY);
   mUnitInfo->Setup(unit);

@@ -109,7 +109,7 @@ void XUnitCtrl::Setup(XUnit* unit) {
     return;
   }
   XGameMain* screen = XGameMain::theGameMain;
-  if (!screen || !screen->GetSelectedAviationBase()) return;
+  if (!screen || !screen->IsAviationSelected()) return;
   UNIT plane;
   if (!screen->GetSelectedPlaneProps(&plane)) return;
   mInfo->SetupInfo(plane.hp, plane.mp, plane.wd, plane.wr, plane.type);

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A training game played from the main menu of the real game: the
+# single-player menu, "First Steps" started, phases ended until the computer
+# has answered twice and the autosave was written again, the game saved under
+# a typed name, left for the menus, loaded again through the main menu's file
+# dialog at the phase it was saved in, and the game quit through the in-game
+# menu with exit 0. Each stage is shot, checked and compared with the one
+# before; the stages' times are printed.
+# Usage: run_e2e_training.sh TESSARCH XPROBE WORKDIR
+set -uo pipefail
+source "$(dirname "$0")/e2e.sh"
+e2e_start "$1" "$2" "$3"
+saves=$e2e_work/resources/savegame
+
+e2e_open_single_player_menu
+
+# The training list holds "First Steps" alone: it is the one chosen.
+mark=$(e2e_mark)
+e2e_press 0 mb_start
+e2e_wait_line "$mark" "Computer opponent: " "the start of the training"
+game_mark=$mark
+e2e_dialogs_from "$mark"
+
+# Closes the dialogs the game opens until the test given holds; with "end",
+# the end-phase button is pressed whenever no dialog is open. Fails when the
+# game ends or after a generous bound (sanitizer builds are slow under load).
+play_until() {
+  local test=$1 what=$2 press_end=${3:-} deadline=$((SECONDS + 240))
+  while ! "$test"; do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no $what within 240 seconds"
+    if ! e2e_close_dialog && [ -n "$press_end" ]; then
+      e2e_press "$game_mark" end_phase_button
+    fi
+    sleep 0.5
+  done
+}
+since_start() { tail -n +"$((game_mark + 1))" "$e2e_log"; }
+panel_shown() { since_start | grep -q "button-rect end_phase_button "; }
+
+# The training opens with its tutorial and a tip: closed until the game
+# screen's panel shows.
+play_until panel_shown "the game screen's panel"
+e2e_stage training-started
+
+# Ends phases until the computer has answered twice, the end of the next
+# turn wrote the autosave again, and the player's own phase is back.
+answered_twice() {
+  [ "$(since_start | grep -c "Turn received")" -ge 2 ] &&
+    [ "$(since_start | grep -Ec 'game saved at phase [0-9]+ to ".*autosave.svg"')" -ge 2 ]
+}
+own_phase_again() {
+  answered_twice && since_start | awk '/Turn received/ { answers++ }
+    answers >= 2 && /the screen is in phase [0-9]+$/ { phase = $NF }
+    END { exit !(phase != "" && phase < 7) }'
+}
+play_until own_phase_again "two answers of the computer and two autosaves" end
+[ -s "$saves/autosave.svg" ] || e2e_fail "no autosave.svg on disk"
+e2e_stage turns-played
+
+# Sends the keys to the game screen until the button of the key shows; a
+# dialog the game opened in the meantime is closed first.
+open_with_keys() {
+  local key=$1 what=$2 keys=$3 mark line
+  for _ in 1 2 3 4 5; do
+    e2e_close_dialog
+    mark=$e2e_dialogs_seen
+    e2e_keys $keys
+    e2e_wait_line "$mark" "button-rect ($key|$e2e_dialog_keys) " "$what"
+    line=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "button-rect ($key|$e2e_dialog_keys) " | head -n 1)
+    [[ $line == *"button-rect $key "* ]] && return 0
+  done
+  e2e_fail "dialogs kept $what from opening"
+}
+
+# F2: the save dialog; the name chosen is replaced by a typed one.
+open_with_keys mb_ok "the save dialog" F2
+e2e_stage save-dialog
+mark=$(e2e_mark)
+e2e_keys $(printf 'Delete %.0s' $(seq 1 24))
+e2e_type "e2e-save"
+e2e_keys Return
+e2e_wait_line "$mark" 'game saved at phase [0-9]+ to ".*e2e-save.svg"' "the save"
+saved_phase=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -Eo 'game saved at phase [0-9]+ to ".*e2e-save.svg"' |
+  tail -n 1 | grep -Eo 'phase [0-9]+')
+[ -s "$saves/e2e-save.svg" ] || e2e_fail "no e2e-save.svg on disk"
+echo "saved at $saved_phase"
+e2e_stage game-saved
+
+# The in-game menu, back to the menus, and back to the main menu.
+mark=$(e2e_mark)
+open_with_keys igm_exittomenu "the in-game menu" Escape
+e2e_press "$mark" igm_exittomenu
+e2e_stage in-game-menu
+mark=$(e2e_mark)
+e2e_keys Return
+e2e_wait_line "$mark" "button-rect mb_back " "the menu after the game"
+e2e_stage menu-after-game
+back=$(e2e_mark)
+e2e_press "$mark" mb_back
+e2e_wait_line "$back" "button-rect mm_load " "the main menu again"
+e2e_stage main-menu-again
+
+# The main menu's load: the newest save is chosen in the file dialog.
+mark=$(e2e_mark)
+e2e_press "$back" mm_load
+e2e_wait_line "$mark" "button-rect mb_ok " "the load dialog"
+e2e_stage load-dialog
+mark=$(e2e_mark)
+e2e_keys Return
+e2e_wait_line "$mark" "OLD HISTORY LOADED!" "the loaded game"
+e2e_wait_line "$mark" "game loaded at $saved_phase\$" "the saved phase"
+e2e_stage game-loaded
+
+# Quit through the in-game menu.
+mark=$(e2e_mark)
+e2e_dialogs_from "$mark"
+open_with_keys igm_exitwindows "the in-game menu" Escape
+e2e_press "$mark" igm_exitwindows
+e2e_stage quit-asked
+e2e_keys Return
+e2e_expect_exit
+echo "end-to-end: passed"
