@@ -303,3 +303,38 @@ TEST(LogicMap, ConstructionSizesGridAndHeap) {
 }
 
 }  // namespace
+
+// Floods and searches read the terrain the last load gave: a map loaded over
+// a larger all-sea one, with a missing hex at (2, 0) and the sea at (2, 2),
+// which cut (3, 1) and (3, 3) off by land.
+TEST(LogicMap, SearchesReadTheTerrainOfTheLastLoad) {
+  XLogicMap map;
+  XMemoryStream first;
+  WriteLogic(first, 6, 6, Plain(36, 1));
+  ASSERT_TRUE(map.Load(&first));
+  std::vector<Cell> cells = Plain(16);
+  cells[2] = {T_UNKNOWN, 0};
+  cells[2 + 4 * 2] = {1, 0};
+  XMemoryStream second;
+  WriteLogic(second, 4, 4, cells);
+  ASSERT_TRUE(map.Load(&second));
+  const myTable<bool> none(4, 4);
+  const XPOS hexes[] = {{0, 0}, {1, 1}, {0, 2}, {1, 3}, {2, 0}, {2, 2}, {3, 1}, {3, 3}};
+  struct Case {
+    UNIT_ABILITY ua;
+    int cost[8];  // of each hex above
+  };
+  for (const Case& c : {Case{UA_LIGHT, {0, 10, 10, 20, X, X, X, X}},
+                        Case{UA_AMPHIBIOUS, {0, 10, 10, 20, X, 20, 30, 30}}}) {
+    myTable<int> costs;
+    map.GetNearestAreas(costs, c.ua, myList<XPOS>{XPOS(0, 0)}, 10, 100, false, none, X);
+    for (int k = 0; k < 8; ++k) {
+      const XPOS& h = hexes[k];
+      EXPECT_EQ(costs(h.x, h.y), c.cost[k]) << c.ua << " at " << h.x << "," << h.y;
+      myList<PandR> path;
+      const int found =
+          map.GetOptimalPathAndCost(path, c.ua, myList<XPOS>{XPOS(0, 0)}, h, 10, 100, none, 0);
+      if (k > 0) EXPECT_EQ(found, c.cost[k]) << c.ua << " to " << h.x << "," << h.y;
+    }
+  }
+}

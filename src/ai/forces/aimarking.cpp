@@ -58,11 +58,12 @@ void aiGrouper::MarkCombatGroups() {
   if (!pData || !pData->logic_map || !pData->player || !pMyForces) return;
   static myTable<bool> prohibited;
   pData->BuildSoftProhibitedTbl(prohibited, pData->player->color);
+  aiContactCache contacts(prohibited);
   for (aiEnGroup* e : pEnForces->GetGroups())
     for (aiMyGroup* m : pMyForces->GetGroups()) {
       bool contact = false;
       for (const aiEnUnit* u : e->GetMembers())
-        if (m->CanDamage(u->GetPos(), prohibited) || m->CanBeDamaged(u, prohibited)) {
+        if (m->CanDamage(u->GetPos(), contacts) || m->CanBeDamaged(u, contacts)) {
           contact = true;
           break;
         }

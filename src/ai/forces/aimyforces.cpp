@@ -1,6 +1,7 @@
 // Own groups and forces of the first opponent.
 #include "ai/forces/aimyforces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -280,34 +281,63 @@ bool aiMyGroup::HasMainEnemies() const {
 }
 
 bool aiMyGroup::HasEnemiesToCombat(const myTable<bool>& prohibited) const {
+  aiContactCache contacts(prohibited);
   for (const aiEnGroup* g : mEnemies)
     for (const aiEnUnit* u : g->GetMembers())
-      if (CanDamage(u->GetPos(), prohibited)) return true;
+      if (CanDamage(u->GetPos(), contacts)) return true;
   return false;
 }
 
-void aiMyGroup::Reach(const aiMyUnit* unit, const myTable<bool>& prohibited,
-                      myList<XPOS>& out) const {
-  out.clear();
-  if (pData) pData->GetAvailMovement(out, unit->pUnit, prohibited, ReachTurns(), false);
+const myList<XPOS>& aiContactCache::Reach(const aiUnit* unit) {
+  auto [it, added] = mReach.try_emplace(unit->pUnit->id);
+  XGameData* data = aiMyGroup::pData;
+  if (added && data)
+    data->GetAvailMovement(it->second, unit->pUnit, mProhibited, ReachTurns(), false);
+  return it->second;
+}
+
+const aiContactCache::Fire& aiContactCache::FireOf(const aiUnit* unit) {
+  auto [it, added] = mFire.try_emplace(unit->pUnit->id);
+  XGameData* data = aiMyGroup::pData;
+  if (added && data && data->logic_map) {
+    myList<XPOS> hexes;
+    data->GetAvailFire(hexes, unit->pUnit, mProhibited, 0, false);
+    Fire& f = it->second;
+    f.any = !hexes.empty();
+    const int w = data->logic_map->GetWidth(), h = data->logic_map->GetHeight();
+    for (const XPOS& p : hexes)
+      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) f.cells.push_back(p.x + int64_t{w} * p.y);
+    std::sort(f.cells.begin(), f.cells.end());
+  }
+  return it->second;
 }
 
 bool aiMyGroup::CanMoveOn(const XPOS& pos, const myTable<bool>& prohibited) const {
-  myList<XPOS> reach;
-  for (const aiMyUnit* u : mMembers) {
-    Reach(u, prohibited, reach);
-    for (const XPOS& h : reach)
-      if (h == pos) return true;
-  }
-  return false;
+  aiContactCache contacts(prohibited);
+  return CanMoveOn(pos, contacts);
 }
 
 bool aiMyGroup::CanDamage(const XPOS& pos, const myTable<bool>& prohibited) const {
-  myList<XPOS> reach;
+  aiContactCache contacts(prohibited);
+  return CanDamage(pos, contacts);
+}
+
+bool aiMyGroup::CanBeDamaged(const aiUnit* enemy, const myTable<bool>& prohibited) const {
+  aiContactCache contacts(prohibited);
+  return CanBeDamaged(enemy, contacts);
+}
+
+bool aiMyGroup::CanMoveOn(const XPOS& pos, aiContactCache& contacts) const {
+  for (const aiMyUnit* u : mMembers)
+    for (const XPOS& h : contacts.Reach(u))
+      if (h == pos) return true;
+  return false;
+}
+
+bool aiMyGroup::CanDamage(const XPOS& pos, aiContactCache& contacts) const {
   for (const aiMyUnit* u : mMembers) {
-    Reach(u, prohibited, reach);
     const int lo = u->GetMinWR(), hi = u->GetMaxWR();
-    for (const XPOS& h : reach) {
+    for (const XPOS& h : contacts.Reach(u)) {
       const int d = HexDistance(h, pos);
       if (lo <= d && d <= hi) return true;
     }
@@ -315,24 +345,16 @@ bool aiMyGroup::CanDamage(const XPOS& pos, const myTable<bool>& prohibited) cons
   return false;
 }
 
-bool aiMyGroup::CanBeDamaged(const aiUnit* enemy, const myTable<bool>& prohibited) const {
+bool aiMyGroup::CanBeDamaged(const aiUnit* enemy, aiContactCache& contacts) const {
   if (!pData || !pData->logic_map) return false;
-  // One table of fired-on hexes, kept between calls.
-  static myTable<bool> fired;
+  const aiContactCache::Fire& fire = contacts.FireOf(enemy);
+  if (!fire.any) return false;
   const int w = pData->logic_map->GetWidth(), h = pData->logic_map->GetHeight();
-  if (fired.GetWidth() != w || fired.GetHeight() != h) fired.resize(w, h);
-  fired.fill(false);
-  myList<XPOS> hexes;
-  pData->GetAvailFire(hexes, enemy->pUnit, prohibited, 0, false);
-  if (hexes.empty()) return false;
-  for (const XPOS& p : hexes)
-    if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) fired(p.x, p.y) = true;
-  myList<XPOS> reach;
-  for (const aiMyUnit* u : mMembers) {
-    Reach(u, prohibited, reach);
-    for (const XPOS& p : reach)
-      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h && fired(p.x, p.y)) return true;
-  }
+  for (const aiMyUnit* u : mMembers)
+    for (const XPOS& p : contacts.Reach(u))
+      if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h &&
+          std::binary_search(fire.cells.begin(), fire.cells.end(), p.x + int64_t{w} * p.y))
+        return true;
   return false;
 }
 
@@ -435,6 +457,7 @@ aiMyForces::~aiMyForces() {
 void aiMyForces::Group(const myList<XUnit*>& units) {
   myTable<bool> soft;
   if (pData && pData->player) pData->BuildSoftProhibitedTbl(soft, pData->player->color);
+  aiContactCache contacts(soft);
   myList<aiMyUnit*> pool;
   for (XUnit* u : units)
     if (aiUnit::HasKind(u)) pool.push_back(new aiMyUnit(u));
@@ -454,11 +477,11 @@ void aiMyForces::Group(const myList<XUnit*>& units) {
       for (auto it = pool.begin(); it != pool.end();) {
         aiMyUnit* w = *it;
         const UNIT_ABILITY ability = w->GetAbility();
-        const bool fits = w->GetKind() != UK_LTRN &&
-                          (group->GetDuty() != DT_AMPH || ability == UA_AMPHIBIOUS) &&
-                          (group->GetDuty() != DT_NAVAL || ability == UA_NAVAL) &&
-                          SameCountryOfGroups(GroupCountryAt(w->GetPos()), group->GetBase()) &&
-                          (group->CanDamage(w->GetPos(), soft) || group->CanBeDamaged(w, soft));
+        const bool fits =
+            w->GetKind() != UK_LTRN && (group->GetDuty() != DT_AMPH || ability == UA_AMPHIBIOUS) &&
+            (group->GetDuty() != DT_NAVAL || ability == UA_NAVAL) &&
+            SameCountryOfGroups(GroupCountryAt(w->GetPos()), group->GetBase()) &&
+            (group->CanDamage(w->GetPos(), contacts) || group->CanBeDamaged(w, contacts));
         if (fits) {
           group->Add(w);
           it = pool.erase(it);

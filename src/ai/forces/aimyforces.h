@@ -2,8 +2,11 @@
 // countries they work on, and the forces that own every group.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "ai/core/aiplanlink.h"
 #include "ai/core/aiunit.h"
@@ -42,6 +45,32 @@ enum AI_VIRTUAL_GROUP_TYPE : int32_t {
   VGT_TREASURE = 2,    // bank money of a country under total control
   VGT_DISCLOSURE = 3,  // money of a hidden ally
   VGT_ANY = 4,
+};
+
+// The reach (aiMyGroup's) and the fired-on hexes of units, searched once per
+// unit id for one prohibition table (which must outlive the cache), for the
+// loops that ask many groups about many units while no unit moves.
+class aiContactCache {
+ public:
+  explicit aiContactCache(const myTable<bool>& prohibited) : mProhibited(prohibited) {}
+  aiContactCache(const aiContactCache&) = delete;
+  aiContactCache& operator=(const aiContactCache&) = delete;
+
+  // The unit's movement this turn, one turn more after the combat phase, in
+  // the order the search found it.
+  const myList<XPOS>& Reach(const aiUnit* unit);
+  // The hexes the unit can fire on this turn: whether the search found any,
+  // and the cells (x + width * y) of those on the map, ascending.
+  struct Fire {
+    bool any = false;
+    std::vector<int64_t> cells;
+  };
+  const Fire& FireOf(const aiUnit* unit);
+
+ private:
+  const myTable<bool>& mProhibited;
+  std::unordered_map<uint32_t, myList<XPOS>> mReach;
+  std::unordered_map<uint32_t, Fire> mFire;
 };
 
 // A group of own units. Members stand in descending order of value
@@ -154,6 +183,10 @@ class aiMyGroup {
   bool CanMoveOn(const XPOS& pos, const myTable<bool>& prohibited) const;
   bool CanDamage(const XPOS& pos, const myTable<bool>& prohibited) const;
   bool CanBeDamaged(const aiUnit* enemy, const myTable<bool>& prohibited) const;
+  // The same with the searches taken from (and kept in) `contacts`.
+  bool CanMoveOn(const XPOS& pos, aiContactCache& contacts) const;
+  bool CanDamage(const XPOS& pos, aiContactCache& contacts) const;
+  bool CanBeDamaged(const aiUnit* enemy, aiContactCache& contacts) const;
 
   bool CanBeSupported() const;
   bool CanBeDismissed() const;
@@ -170,8 +203,6 @@ class aiMyGroup {
   static XGameData* pData;
 
  private:
-  void Reach(const aiMyUnit* unit, const myTable<bool>& prohibited, myList<XPOS>& out) const;
-
   int mId = 0;
   AI_TASK mTask = TSK_READY;
   AI_DUTY mDuty = DT_LAND;

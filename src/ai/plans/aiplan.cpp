@@ -583,12 +583,12 @@ void aiPlan::BuildToTbl(myTable<bool>& out, const aiMyUnit* unit, int turns, boo
 void aiPlan::JoinGroups(const myTable<bool>& prohibited, aiMyGroup* except, bool strict) {
   if (!myForces) return;
   const bool virgin = mTarget && mTarget->isVirgin();
+  aiContactCache contacts(prohibited);
   auto joinable = [&](const aiMyGroup* a, const aiMyGroup* b) {
     if (except && (a->GetID() == except->GetID() || b->GetID() == except->GetID())) return false;
     if (!a->CanJoin() || !b->CanJoin() || a->GetDuty() != b->GetDuty()) return false;
     if (strict && (a->GetValueOf(UK_TOWR) >= 1 || b->GetValueOf(UK_TOWR) >= 1)) return false;
-    return (AreClose(a, b, prohibited) && HaveCommonEnemies(a, b)) ||
-           AreVeryClose(a, b, prohibited) ||
+    return (AreClose(a, b, contacts) && HaveCommonEnemies(a, b)) || AreVeryClose(a, b, contacts) ||
            (!strict && virgin && !a->HasEnemies() && !b->HasEnemies());
   };
   // The first joinable pair in list order; each join starts the scan again.
@@ -815,17 +815,17 @@ double GetFactorOfEfficiency(AI_DUTY duty, double turns) {
   }
 }
 
-bool AreClose(const aiMyGroup* a, const aiMyGroup* b, const myTable<bool>& prohibited) {
+bool AreClose(const aiMyGroup* a, const aiMyGroup* b, aiContactCache& contacts) {
   for (const aiMyUnit* u : a->GetMembers())
-    if (b->CanBeDamaged(u, prohibited) || b->CanDamage(u->GetPos(), prohibited)) return true;
+    if (b->CanBeDamaged(u, contacts) || b->CanDamage(u->GetPos(), contacts)) return true;
   return false;
 }
 
-bool AreVeryClose(const aiMyGroup* a, const aiMyGroup* b, const myTable<bool>& prohibited) {
+bool AreVeryClose(const aiMyGroup* a, const aiMyGroup* b, aiContactCache& contacts) {
   for (const aiMyUnit* u : a->GetMembers())
-    if (b->CanMoveOn(u->GetPos(), prohibited)) return true;
+    if (b->CanMoveOn(u->GetPos(), contacts)) return true;
   for (const aiMyUnit* u : b->GetMembers())
-    if (a->CanMoveOn(u->GetPos(), prohibited)) return true;
+    if (a->CanMoveOn(u->GetPos(), contacts)) return true;
   return false;
 }
 

@@ -213,8 +213,8 @@ double GetPriorityOfFuturePlan(const XGameData* game, const XCountry* country);
 // 0.0 for any other duty than those and DT_NONE, DT_LAND.
 double GetFactorOfEfficiency(AI_DUTY duty, double turns);
 // For some unit u of a, u can damage b or b can damage u.
-bool AreClose(const aiMyGroup* a, const aiMyGroup* b, const myTable<bool>& prohibited);
+bool AreClose(const aiMyGroup* a, const aiMyGroup* b, aiContactCache& contacts);
 // One group can move onto a hex of the other's units.
-bool AreVeryClose(const aiMyGroup* a, const aiMyGroup* b, const myTable<bool>& prohibited);
+bool AreVeryClose(const aiMyGroup* a, const aiMyGroup* b, aiContactCache& contacts);
 
 }  // namespace Windows

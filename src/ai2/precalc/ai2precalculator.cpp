@@ -477,6 +477,7 @@ struct FloodStep {
   int seaStep;
   int w, h;
   const HEX* cells;
+  const uint8_t* terrains;  // the cells' terrain codes
   const unsigned int* lim;  // nullptr: no limited countries
   StepColumns columns;
   int* cost;
@@ -493,6 +494,7 @@ struct FloodStep {
         w(m.GetWidth()),
         h(m.GetHeight()),
         cells(&m.GetCellNOVALIDCHECK(0, 0)),
+        terrains(m.GetTerrainCodes()),
         lim(limited.GetWidth() == w && limited.GetHeight() == h ? limited.GetData() : nullptr),
         columns(a, sea),
         cost(c),
@@ -511,13 +513,14 @@ struct FloodStep {
     // Locals, so that the compiler keeps them in registers.
     const unsigned int* const lim = this->lim;
     const HEX* const cells = this->cells;
+    const uint8_t* const terrains = this->terrains;
     int* const cost = this->cost;
     int32_t* const touched = this->touched;
     const int32_t* const di = this->di;
     // A path that entered a limited country stays in it; a start may leave.
     const unsigned int here = lim && c > 0 ? lim[i] : 0;
     if (lim && c > 0) read.set(cells[i].country & 255u);
-    const bool fromWater = cells[i].terrain == T_SEA;
+    const bool fromWater = terrains[i] == T_SEA;
     const int32_t* const column = columns.cost[fromWater];
     bool fits = true;
     auto visit = [&](int side) __attribute__((always_inline)) {
@@ -526,7 +529,7 @@ struct FloodStep {
         read.set(cells[ni].country & 255u);
         if (here != lim[ni]) return;
       }
-      const uint32_t terrain = cells[ni].terrain;
+      const uint32_t terrain = terrains[ni];
       int step;
       if (terrain < columns.terrains) {
         step = column[terrain];

@@ -65,6 +65,7 @@ XLogicMap::~XLogicMap() = default;
 
 void XLogicMap::Resize(int width, int height) {
   cells.resize(width, height);
+  terrainCodes.assign(static_cast<size_t>(width) * height, TerrainCode(HEX{}.terrain));
   heap.resize(7 * width * height);
 }
 
@@ -120,6 +121,7 @@ bool XLogicMap::Load(XStream* stream) {
       }
       if (terrain == 5 || terrain == 11) country = 0;
       cell.terrain = static_cast<TERRAIN>(terrain);
+      terrainCodes[x + static_cast<size_t>(width) * y] = TerrainCode(cell.terrain);
       cell.country = country;
       cell.block = 0;
       cell.block6 = 0;

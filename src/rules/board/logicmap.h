@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "rules/board/unittype.h"
 #include "rules/data/basetypes.h"
@@ -27,6 +28,12 @@ enum TERRAIN : uint32_t {
   T_COUNT = 13,
   T_UNKNOWN = 65535,
 };
+
+// A terrain as one byte: itself below T_COUNT, else kTerrainCodeUnknown.
+inline constexpr uint8_t kTerrainCodeUnknown = 255;
+inline constexpr uint8_t TerrainCode(uint32_t terrain) {
+  return terrain < T_COUNT ? static_cast<uint8_t>(terrain) : kTerrainCodeUnknown;
+}
 
 // Side of a hex: index into XLogicMap::pShifts. 6 is the hex itself.
 enum HEX_SIDE : int32_t {
@@ -269,12 +276,17 @@ class XLogicMap {
   // The size of heap every flood fill and path search of this map uses
   // (each thread has its own).
   myHeap<PandR>& GetHeap() const { return heap; }
+  // Each cell's terrain as TerrainCode gives it, in the cells' order.
+  const uint8_t* GetTerrainCodes() const { return terrainCodes.data(); }
 
  private:
   // Resizes the cells (all new) and the heap for width x height.
   void Resize(int width, int height);
 
   myTable<HEX> cells;
+  // Each cell's terrain as one byte (T_UNKNOWN as kTerrainCodeUnknown), for
+  // the searches: a whole map's terrain in a few cache lines per row.
+  std::vector<uint8_t> terrainCodes;
   mutable myHeap<PandR> heap;
 };
 

@@ -48,7 +48,7 @@ thread_local walk::WorkTable sCostListWork;
 // outdated except a start reached again, whose second entry changes nothing
 // around it) and valued.
 template <bool kList, bool kReverse>
-void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cells,
+void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const uint8_t* terrain,
               const bool* forbidden, int32_t* best, int64_t budget, const walk::CostColumn& col,
               walk::WorkTable* work, const FloodSink& sink) {
   const int w = map.GetWidth();
@@ -71,7 +71,7 @@ void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cell
     auto visit = [&](int side) __attribute__((always_inline)) {
       const int32_t ni = idx + step[side];
       if (forbidden[ni]) return;
-      const int64_t t = int64_t{c} + col(cells[ni].terrain);
+      const int64_t t = int64_t{c} + col(terrain[ni]);
       if ((kReverse ? int64_t{c} : t) > budget) return;
       wayOn = true;
       const int32_t b = best[ni];
@@ -92,7 +92,7 @@ void StepLoop(const XLogicMap& map, int ua, myHeap<PandR>& heap, const HEX* cell
     if constexpr (kReverse) {
       // The hex's own entering cost; a start off the lattice has none and
       // reports it.
-      value -= ((x ^ y) & 1) == 0 ? col(cells[idx].terrain)
+      value -= ((x ^ y) & 1) == 0 ? col(terrain[idx])
                                   : map.GetCostOfMoving(XPOS(x, y), static_cast<UNIT_ABILITY>(ua));
     }
     if constexpr (kList) {
@@ -116,7 +116,7 @@ thread_local std::vector<PandR> sEntries;
 thread_local std::vector<std::pair<int64_t, uint32_t>> sFar;
 
 template <bool kReverse>
-void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, const HEX* cells,
+void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, const uint8_t* terrain,
                  const bool* forbidden, int32_t* best, int64_t budget, const walk::CostColumn& col,
                  int32_t dearest) {
   const int w = map.GetWidth();
@@ -165,7 +165,7 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
       auto visit = [&](int side) __attribute__((always_inline)) {
         const int32_t ni = idx + step[side];
         if (forbidden[ni]) return;
-        const int64_t t = int64_t{c} + col(cells[ni].terrain);
+        const int64_t t = int64_t{c} + col(terrain[ni]);
         if ((kReverse ? int64_t{c} : t) > budget) return;
         if (t < best[ni]) {
           best[ni] = static_cast<int32_t>(t);
@@ -183,7 +183,7 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
       int64_t value = c;
       if constexpr (kReverse) {
         value -= ((x ^ y) & 1) == 0
-                     ? col(cells[idx].terrain)
+                     ? col(terrain[idx])
                      : map.GetCostOfMoving(XPOS(x, y), static_cast<UNIT_ABILITY>(ua));
       }
       best[idx] = walk::Saturate(value);
@@ -221,6 +221,7 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
   walk::FlagView prohib(prohibited, w, h);
   const bool* forbidden = prohib.data();
   const HEX* cells = XLogicMapWalk::Cells(map);
+  const uint8_t* terrain = XLogicMapWalk::TerrainCodes(map);
   myHeap<PandR>& heap = XLogicMapWalk::Heap(map);
   heap.Clear();
 
@@ -233,7 +234,7 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
   // hex of the lattice, the cost query's answer (an assertion and kMark) for
   // a start off it.
   auto enterCost = [&](int32_t x, int32_t y) -> int32_t {
-    if (((x ^ y) & 1) == 0) return stepCost(cells[x + w * y].terrain);
+    if (((x ^ y) & 1) == 0) return stepCost(terrain[x + w * y]);
     return map.GetCostOfMoving(XPOS(x, y), static_cast<UNIT_ABILITY>(ua));
   };
 
@@ -273,11 +274,13 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
   if (!jump) {
     if constexpr (!kList) {
       if (buckets) {
-        StepBuckets<kReverse>(map, ua, entries, cells, forbidden, best, budget, stepCost, dearest);
+        StepBuckets<kReverse>(map, ua, entries, terrain, forbidden, best, budget, stepCost,
+                              dearest);
         return;
       }
     }
-    StepLoop<kList, kReverse>(map, ua, heap, cells, forbidden, best, budget, stepCost, work, sink);
+    StepLoop<kList, kReverse>(map, ua, heap, terrain, forbidden, best, budget, stepCost, work,
+                              sink);
     return;
   }
 

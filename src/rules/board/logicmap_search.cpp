@@ -176,6 +176,7 @@ int Search(const XLogicMap& map, myList<PandR>& path, int ua, const myList<XPOS>
   int32_t* pred = work.pred();
   const bool* forbidden = prohib.data();
   const HEX* cells = XLogicMapWalk::Cells(map);
+  const uint8_t* terrain = XLogicMapWalk::TerrainCodes(map);
   myHeap<PandR>& heap = XLogicMapWalk::Heap(map);
   heap.Clear();
 
@@ -233,7 +234,7 @@ int Search(const XLogicMap& map, myList<PandR>& path, int ua, const myList<XPOS>
           continue;
         const int32_t ni = idx + sideStep[side];
         if (forbidden[ni]) continue;
-        const int64_t t = int64_t{c} + stepCost(cells[ni].terrain);
+        const int64_t t = int64_t{c} + stepCost(terrain[ni]);
         if (t <= budget && t < best[ni]) {
           if (best[ni] == kMark) work.Touch(ni);
           best[ni] = static_cast<int32_t>(t);

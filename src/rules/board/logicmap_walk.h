@@ -159,6 +159,8 @@ class WorkTable {
 // The engines of the searches; a friend of XLogicMap.
 struct XLogicMapWalk {
   static const HEX* Cells(const XLogicMap& map) { return map.cells.GetData(); }
+  // Each cell's terrain code (TerrainCode), in the cells' order.
+  static const uint8_t* TerrainCodes(const XLogicMap& map) { return map.terrainCodes.data(); }
   // The calling thread's heap, of the map's heap's capacity: floods and
   // searches of one map may run on several threads at once.
   static myHeap<PandR>& Heap(const XLogicMap& map) {
