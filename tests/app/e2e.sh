@@ -65,18 +65,40 @@ e2e_press() {
 # end of combat without the shots left.
 e2e_dialog_keys='mb_mob_skip|mt_OK|mt_continue|mt_skip|mt_dontfire'
 e2e_dialogs_seen=0
+e2e_dialog_pending= e2e_dialog_tries=0
 
 # Closes the dialog whose buttons were drawn since the last call (or since
 # the mark given to e2e_dialogs_from) by its going-on button; false when no
-# such dialog was drawn.
+# such dialog was drawn. A press counts once the game logs
+# "button-pressed KEY" (its callback ran); a press the game did not take (the
+# dialog was not listening yet) is made again by the next calls, three times
+# at most.
 e2e_close_dialog() {
-  local now line
+  local now line key mark
   now=$(e2e_mark)
   line=$(sed -n "$((e2e_dialogs_seen + 1)),${now}p" "$e2e_log" |
     grep -E "button-rect ($e2e_dialog_keys) " | tail -n 1)
   e2e_dialogs_seen=$now
-  [ -n "$line" ] || return 1
+  if [ -n "$line" ]; then
+    e2e_dialog_pending=$line e2e_dialog_tries=0
+  elif [ -n "$e2e_dialog_pending" ] && [ "$e2e_dialog_tries" -lt 3 ]; then
+    line=$e2e_dialog_pending
+  else
+    return 1
+  fi
+  key=${line##*button-rect }
+  key=${key%% *}
+  mark=$(e2e_mark)
+  e2e_dialog_tries=$((e2e_dialog_tries + 1))
   e2e_press_logged "$line"
+  for _ in $(seq 1 25); do
+    if tail -n +"$((mark + 1))" "$e2e_log" | grep -q "button-pressed $key\$"; then
+      e2e_dialog_pending=
+      break
+    fi
+    sleep 0.2
+  done
+  return 0
 }
 e2e_dialogs_from() { e2e_dialogs_seen=$1; }
 

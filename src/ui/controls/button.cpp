@@ -65,6 +65,10 @@ void XButtonRectLog::Drawn(const XWin& button) {
                       rect[3]);
 }
 
+void XButtonRectLog::Pressed() const {
+  if (mOn) sButtonRectLog.info("button-pressed %s", mKey.c_str());
+}
+
 int XLocalButton::GetInfoForKey(const char* key, BUTTON_LOCAL_INFO* info) {
   XQuickHash<BUTTON_LOCAL_INFO>::iterator it;
   if (!key || !button_hash_table.FindHR(key, it)) {
@@ -156,6 +160,7 @@ int XLocalButton::onLeftButtonUp(XPoint*) {
   mInCallback = 1;
   mClickPending = 0;
   mPressTime -= PRESS_RESET_SECONDS;
+  mRectLog.Pressed();
   mCallback();
   mInCallback = 0;
   if (mState != STATE_DISABLED) mState = STATE_HOVER;
@@ -172,6 +177,7 @@ int XLocalButton::Run() {
     mState = STATE_NORMAL;
     mClickPending = 0;
     mInCallback = 0;
+    mRectLog.Pressed();
     mCallback();
   }
   return 0;

@@ -32,11 +32,13 @@ int XQuickHash<BUTTON_LOCAL_INFO>::Parse(const char* line);
 
 // When "Debug" "LogButtonRects" is 1, logs a button's table key and screen
 // rectangle each time it is drawn at a new place:
-// "button-rect KEY LEFT TOP RIGHT BOTTOM".
+// "button-rect KEY LEFT TOP RIGHT BOTTOM", and each press that reaches its
+// callback: "button-pressed KEY".
 class XButtonRectLog {
  public:
   explicit XButtonRectLog(const char* key);
   void Drawn(const XWin& button);
+  void Pressed() const;
 
  private:
   std::string mKey;
