@@ -14,12 +14,13 @@
 #include "online/base/hooks.h"
 #include "online/base/onlinetime.h"
 #include "online/base/session.h"
-#include "online/lobby/deadlines.h"
+#include "online/dialogs/challengedialog.h"
 #include "online/lobby/playerstatus.h"
 #include "online/lobby/refresh.h"
 #include "online/net/connectiondialog.h"
 #include "online/net/protocol.h"
 #include "online/store/clientstorage.h"
+#include "online/store/deadlines.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/base/timestuff.h"
@@ -410,13 +411,23 @@ int XBattlenetMenu::onBack() {
   return 0;
 }
 
+void XBattlenetMenu::ReplaceBy(XWin* next) {
+  XPtr<XWin> self(this);
+  XPtr<XWin> parent = mParent;
+  if (parent)
+    parent->Add(next, false);
+  else
+    next->Invalidate();
+  Remove();
+}
+
 int XBattlenetMenu::onMyProfile() {
-  XSmartLog::WriteDebug("lobby: the online profile dialog is not built yet");
+  XSmartLog::WriteDebug("lobby: the online profile dialog is not built yet");  // HOLD
   return 0;
 }
 
 int XBattlenetMenu::onChallenge() {
-  XSmartLog::WriteDebug("lobby: the challenge dialog is not built yet");
+  ReplaceBy(new XChallengeDialog());
   return 0;
 }
 
