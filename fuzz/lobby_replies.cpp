@@ -58,9 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
+      // The account creation's reply (12) and the notice it shows; the
+      // restore's reply (56) is never read.
       int32_t result = 0;
       MESSAGE_RECORD why;
-      if (TakeInt(reply, result) && result != 0) TakeRecord(reply, why);
+      if (ReadCreateAccountReply(reply, result, why) && result != 0)
+        (void)(RecordText(why.text).size() + RecordText(why.link).size());
       break;
     }
   }

@@ -1,10 +1,12 @@
 // Online play's start-up.
 #include "online/online.h"
 
+#include "frontend/menus/menus.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
 #include "online/dialogs/challengedialog.h"
+#include "online/dialogs/playerdialogs.h"
 #include "online/lobby/battlenetmenu.h"
 #include "online/store/clientstorage.h"
 #include "platform/system/sysmedia.h"
@@ -37,6 +39,13 @@ class LobbySeam : public XOnlineSeam {
       parent->Add(dialog, false);
     else
       dialog->Invalidate();
+    return 1;
+  }
+  // The player selection in the front-end window.
+  int EnterFromMainMenu() override {
+    XWin* frontEnd = FrontEndWindow();
+    if (!frontEnd) return 0;
+    frontEnd->Add(new XSelectPlayerDialog, false);
     return 1;
   }
 };

@@ -15,6 +15,7 @@
 #include "modal_env.h"
 #include "online/base/hooks.h"
 #include "online/base/session.h"
+#include "online/net/connectiondialog.h"
 #include "platform/system/sysmedia.h"
 
 namespace onlinetest {
@@ -39,8 +40,9 @@ class AccountTest : public uitest::ModalTest, public LobbyServerTest {
     mHooks.emplace(Windows::Online::OnlineHooks{.textLookup = &FakeText});
     OpenedUrls().clear();
     Quarn::setURLOpener(&RecordUrl);
-    for (const char* key : {"mt_OK", "mi_go", "mt_cancel", "mb_ok", "mb_cancel", "mb_register",
-                            "mb_restore", "igm_createprof", "igm_restoreprof", "mm_back"})
+    for (const char* key :
+         {"mt_OK", "mi_go", "mt_cancel", "mb_ok", "mb_cancel", "mb_register", "mb_restore",
+          "igm_createprof", "igm_restoreprof", "mm_back", "igm_empty"})
       addButton(key);
   }
   void TearDown() override {
@@ -54,6 +56,35 @@ class AccountTest : public uitest::ModalTest, public LobbyServerTest {
   template <class T>
   static T* Front() {
     return dynamic_cast<T*>(front());
+  }
+  // The front window draws a line holding the text.
+  static bool FrontShows(const std::string& text) {
+    Windows::XWin* w = front();
+    if (!w) return false;
+    uitest::drawLog().clear();
+    w->onDraw();
+    for (const std::string& line : uitest::drawLog())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // A step: the connection dialog's worker asked for the loop's end.
+  static void WaitForWorker() {
+    auto* d = Front<Windows::XConnectionDialog>();
+    ASSERT_NE(d, nullptr) << "no connection dialog in front";
+    ASSERT_TRUE(d->Connection().WaitForBreakOrEnd(20000));
+  }
+  // The lobby openings asked through OnlineHooks::openLobby: parent, mode.
+  struct LobbyOpening {
+    Windows::XWin* parent;
+    int mode;
+  };
+  std::vector<LobbyOpening> mLobbies;
+  void RecordLobbyOpenings() {
+    mHooks.reset();
+    mHooks.emplace(Windows::Online::OnlineHooks{
+        .textLookup = &FakeText, .openLobby = [this](Windows::XWin* parent, int mode) {
+          mLobbies.push_back({parent, mode});
+        }});
   }
 
   ScopedByteTimeout mWait{5000};

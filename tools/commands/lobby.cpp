@@ -18,8 +18,8 @@ int RunLobby(int argc, char** argv);
 int RunLobbyCall(int argc, char** argv);
 
 const Tools::Command kLobby{
-    "lobby", "lobby [--port P] [--seed FILE] [--hostile MODE]",
-    "serve the lobby protocol on 127.0.0.1 (port 0: any free one) for a few minutes", RunLobby};
+    "lobby", "lobby [--port P] [--seed FILE] [--hostile MODE] [--minutes M]",
+    "serve the lobby protocol on 127.0.0.1 (port 0: any free one) for M minutes (5)", RunLobby};
 const Tools::Command kLobbyCall{
     "lobby-call", "lobby-call [--host H] --port P --alias A --password W CODE [ARGS]",
     "log in to a lobby, send one request (numbers as ints, other ARGS as strings), print the reply",
@@ -32,9 +32,11 @@ int RunLobby(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Tools::ToolUsage(kLobby);
     const char* value = argv[++i];
-    long port = 0;
+    long port = 0, minutes = 0;
     if (arg == "--port" && Tools::ParseNumber(value, 0, 65535, &port)) {
       options.port = static_cast<int>(port);
+    } else if (arg == "--minutes" && Tools::ParseNumber(value, 1, 24 * 60, &minutes)) {
+      options.lifetimeMs = static_cast<int>(minutes) * 60 * 1000;
     } else if (arg == "--hostile" && Tools::ParseHostility(value, &options.hostile)) {
     } else if (arg == "--seed") {
       std::ifstream in(value);

@@ -491,10 +491,12 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
             reply.PackInt(1);
             Windows::MESSAGE_RECORD m;
             Copy(m.text, sizeof(m.text), "This alias is taken.");
+            Copy(m.link, sizeof(m.link), "http://127.0.0.1/aliases");
             Online::PackRecord(reply, m);
           } else {
             Account a;
             a.password = f[4];
+            a.system = f[5];
             a.info.rank = Windows::RANK_CONSCRIPT;
             Copy(a.account.name, sizeof(a.account.name), f[0]);
             Copy(a.account.email, sizeof(a.account.email), f[1]);

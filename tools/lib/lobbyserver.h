@@ -101,6 +101,8 @@ class LobbyServer {
   struct Account {
     std::string password;
     bool service = false;
+    // The system description sent with the account's creation (12).
+    std::string system;
     Windows::PLAYER_LOGIN_INFO2 info;
     // The profile of requests 53 and 54; its password field stays empty.
     Windows::ACCOUNT_RECORD account;

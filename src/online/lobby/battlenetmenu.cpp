@@ -15,6 +15,8 @@
 #include "online/base/onlinetime.h"
 #include "online/base/session.h"
 #include "online/dialogs/challengedialog.h"
+#include "online/dialogs/changeprofile.h"
+#include "online/dialogs/playerdialogs.h"
 #include "online/lobby/playerstatus.h"
 #include "online/lobby/refresh.h"
 #include "online/net/connectiondialog.h"
@@ -407,27 +409,17 @@ int XBattlenetMenu::onAnyKeyDown() {
 }
 
 int XBattlenetMenu::onBack() {
-  XSmartLog::WriteDebug("lobby: the player selection screen is not built yet");
+  ReplaceScreen(this, new XSelectPlayerDialog);
   return 0;
 }
 
-void XBattlenetMenu::ReplaceBy(XWin* next) {
-  XPtr<XWin> self(this);
-  XPtr<XWin> parent = mParent;
-  if (parent)
-    parent->Add(next, false);
-  else
-    next->Invalidate();
-  Remove();
-}
-
 int XBattlenetMenu::onMyProfile() {
-  XSmartLog::WriteDebug("lobby: the online profile dialog is not built yet");  // HOLD
+  ReplaceScreen(this, new XChangeProfile());
   return 0;
 }
 
 int XBattlenetMenu::onChallenge() {
-  ReplaceBy(new XChallengeDialog());
+  ReplaceScreen(this, new XChallengeDialog());
   return 0;
 }
 

@@ -104,8 +104,6 @@ class XBattlenetMenu : public XWin, public XLobbyListOwner {
   int CornerY() const;
   void LoadTitle();
   void AddButton(const LOBBY_BUTTON& b);
-  // The next screen takes the lobby's place in its parent.
-  void ReplaceBy(XWin* next);
 };
 
 }  // namespace Windows

@@ -52,6 +52,12 @@ int ReadLoginReply(XPacket& reply, PLAYER_LOGIN_INFO2& info) {
   return 1;
 }
 
+int ReadCreateAccountReply(XPacket& reply, int32_t& result, MESSAGE_RECORD& why) {
+  if (!TakeInt(reply, result)) return 0;
+  if (result != 0 && !TakeRecord(reply, why)) why = MESSAGE_RECORD{};
+  return 1;
+}
+
 int ReadTurnHandInReply(XPacket& reply, TurnHandInReply& out) {
   if (!TakeInt(reply, out.result) || !TakeText(reply, out.text, TURN_TEXT_SIZE)) return 0;
   out.hasRecord = out.result == 1 && TakeRecord(reply, out.record);

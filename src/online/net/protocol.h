@@ -99,6 +99,11 @@ int ReadRecordList(XPacket& reply, std::vector<R>& records) {
   return 1;
 }
 
+// The reply to request 12: the result, and when it is not 0 the server's
+// explanation (left zero-filled when the reply carries none that can be
+// read). 0 when the reply does not begin with an int.
+int ReadCreateAccountReply(XPacket& reply, int32_t& result, MESSAGE_RECORD& why);
+
 // The reply to request 42.
 struct TurnHandInReply {
   int32_t result = 0;
