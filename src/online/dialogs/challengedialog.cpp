@@ -214,17 +214,7 @@ void XChallengeDialog::GetAvailPlayersList() {
   request.PackInt(Online::REQ_PLAYERS);
   request.PackInt(0);
   if (!Online::SendLobbyRequest(request, reply, Online::LookupText("nc_007"))) return;
-  int32_t count = 0;
-  if (!Online::TakeInt(reply, count)) return;
-  count = std::min(count, Online::MAX_LIST_RECORDS);
-  for (int32_t i = 0; i < count; ++i) {
-    PLAYER6_RECORD player;
-    if (!Online::TakeRecord(reply, player)) {
-      XSmartLog::WriteDebug("challenge: %d of %d players could be read", i, count);
-      break;
-    }
-    mPlayers.push_back(player);
-  }
+  Online::ReadReadableRecords<PLAYER6_RECORD>(reply, mPlayers);
 }
 
 void XChallengeDialog::FillPlayersList() {
