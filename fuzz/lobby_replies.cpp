@@ -29,8 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2: {
-      std::vector<PLAYER6_RECORD> list;
+      // The same reply whole, and as the challenge dialog reads it.
+      XMemoryStream copy;
+      reply.PackToStream(&copy);
+      copy.Seek(0, XSEEK_BEGIN);
+      XPacket again;
+      again.UnpackFromStream(&copy);
+      std::vector<PLAYER6_RECORD> list, readable;
       ReadRecordList(reply, list);
+      ReadReadableRecords<PLAYER6_RECORD>(again, readable);
       break;
     }
     case 3: {

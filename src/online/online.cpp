@@ -5,6 +5,7 @@
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
 #include "online/base/hooks.h"
+#include "online/dialogs/challengedialog.h"
 #include "online/dialogs/playerdialogs.h"
 #include "online/lobby/battlenetmenu.h"
 #include "online/store/clientstorage.h"
@@ -28,6 +29,17 @@ class LobbySeam : public XOnlineSeam {
       parent->Add(lobby, false);
     else
       lobby->Invalidate();
+  }
+  // A return game: the challenge dialog, prefilled, where the lobby would go.
+  int RunChallenge(const char* opponent, RACE race, const char* scriptName) override {
+    XWin* screen = XGameMain::theGameMain;
+    XPtr<XWin> parent = screen && screen->mParent ? screen->mParent : XWin::main;
+    auto* dialog = new XChallengeDialog(opponent, race, scriptName);
+    if (parent)
+      parent->Add(dialog, false);
+    else
+      dialog->Invalidate();
+    return 1;
   }
   // The player selection in the front-end window.
   int EnterFromMainMenu() override {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "online/base/onlinetime.h"
-#include "online/lobby/deadlines.h"
-#include "online/lobby/sorting.h"
 #include "online/store/clientstorage.h"
+#include "online/store/deadlines.h"
+#include "online/store/sorting.h"
 #include "store_fixture.h"
 
 using namespace Windows;

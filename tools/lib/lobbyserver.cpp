@@ -123,6 +123,32 @@ Windows::XTIME ServerNow() {
   return Windows::XTime(Windows::Online::Now()).ToXTIME();
 }
 
+Windows::XTIME DaysAgo(int32_t days) {
+  return Windows::XTime(Windows::Online::Now() - int64_t{days} * 86400).ToXTIME();
+}
+
+constexpr int32_t kMaxSeededPlayers = 100000;
+
+// Player i of a "players N" seed: "player00001" and on, password "pw", with
+// wins, rank, status, country and last login spread in a fixed pattern.
+std::pair<std::string, LobbyServer::Account> SeededPlayer(int32_t i) {
+  static const char* const kCountries[] = {"Norway", "Chile", "Japan", "Kenya", "Peru"};
+  char alias[32];
+  std::snprintf(alias, sizeof(alias), "player%05d", i + 1);
+  LobbyServer::Account a;
+  a.password = "pw";
+  const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+  a.info.wins = static_cast<int32_t>(h % 97);
+  a.info.losses = static_cast<int32_t>((h >> 8) % 53);
+  a.info.score = 1000 + a.info.wins * 10 - a.info.losses * 5;
+  a.info.rank = static_cast<int32_t>(1 + (h >> 4) % 10);
+  a.account.status = static_cast<int32_t>((h >> 12) % 3);
+  Copy(a.account.country, sizeof(a.account.country), kCountries[(h >> 16) % 5]);
+  Copy(a.account.name, sizeof(a.account.name), alias);
+  a.lastLogin = DaysAgo(static_cast<int32_t>((h >> 20) % 30));
+  return {alias, a};
+}
+
 // The country list of a new game: the map of "./scenarios/net/<scenario>.scn"
 // with the scenario's countries set up, in XCountryList::Store's form. Empty
 // when the script or its map cannot be read.
@@ -212,12 +238,14 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
       a.password = w[2];
       a.service = what == "service";
       a.info.rank = Windows::RANK_CONSCRIPT;
+      a.lastLogin = ServerNow();
       Copy(a.account.name, sizeof(a.account.name), w[1]);
       const bool ok = pairs(3, [&](const std::string& k, const std::string& v) {
         int32_t n = 0;
         if (k == "country") return Copy(a.account.country, sizeof(a.account.country), v), true;
         if (k == "name") return Copy(a.account.name, sizeof(a.account.name), v), true;
         if (k == "email") return Copy(a.account.email, sizeof(a.account.email), v), true;
+        if (k == "text") return a.text = v, true;
         if (!ParseInt(v, &n)) return false;
         if (k == "score")
           a.info.score = n;
@@ -231,6 +259,8 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
           a.info.position = n;
         else if (k == "status")
           a.account.status = n;
+        else if (k == "login")
+          a.lastLogin = DaysAgo(n);
         else
           return false;
         return true;
@@ -275,6 +305,14 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
       if (!ParseInt(w[2], &n.gameId)) return bad("bad game id");
       if (w.size() > 3 && !ParseHex(w[3], &n.turn)) return bad("bad turn bytes");
       mNews[w[1]].push_back(n);
+    } else if (what == "players" && w.size() == 2) {
+      int32_t count = 0;
+      if (!ParseInt(w[1], &count) || count < 0 || count > kMaxSeededPlayers)
+        return bad("bad number of players");
+      for (int32_t i = 0; i < count; ++i) {
+        auto [alias, a] = SeededPlayer(i);
+        mAccounts[alias] = a;
+      }
     } else if (what == "message" && w.size() >= 4) {
       Windows::MESSAGE2_RECORD m;
       Copy(m.peer, sizeof(m.peer), w[2]);
@@ -432,6 +470,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
         } else {
           c.alias = name;
           c.service = a->second.service;
+          a->second.lastLogin = ServerNow();
           Windows::PLAYER_LOGIN_INFO2 info = a->second.info;
           info.server_time = ServerNow();
           Online::PackRecord(reply, info);
@@ -533,9 +572,17 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
           for (const auto& m : mine) Online::PackRecord(reply, m);
           break;
         }
-        case Online::REQ_SET_ACCOUNT:
-          if (!Online::TakeRecord(request, me.account)) refuse("Bad request.");
+        case Online::REQ_SET_ACCOUNT: {
+          Windows::ACCOUNT_RECORD changed;
+          if (!Online::TakeRecord(request, changed)) {
+            refuse("Bad request.");
+            break;
+          }
+          if (changed.password[0]) me.password = changed.password;
+          std::memset(changed.password, 0, sizeof(changed.password));
+          me.account = changed;
           break;
+        }
         case Online::REQ_GET_ACCOUNT:
           Online::PackRecord(reply, me.account);
           break;
@@ -548,6 +595,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
             p.wins = a.info.wins;
             p.rank = a.info.rank;
             p.status = a.account.status;
+            p.last_login = a.lastLogin;
             Online::PackRecord(reply, p);
           }
           break;
@@ -577,9 +625,15 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
           Copy(d.alias, sizeof(d.alias), a->first);
           Copy(d.name, sizeof(d.name), a->second.account.name);
           Copy(d.country, sizeof(d.country), a->second.account.country);
+          Copy(d.email, sizeof(d.email), a->second.account.email);
+          Copy(d.text, sizeof(d.text), a->second.text);
           d.score = a->second.info.score;
           d.wins = a->second.info.wins;
           d.losses = a->second.info.losses;
+          d.last_login = a->second.lastLogin;
+          for (const auto& [id, g] : mGames)
+            if ((a->first == g.player1 || a->first == g.player2) && !Windows::IsFinished(g))
+              ++d.active_games;
           Online::PackRecord(reply, d);
           break;
         }

@@ -5,7 +5,10 @@
 //
 // Seed, one statement a line ("#" starts a comment):
 //   account ALIAS PASSWORD key=value...   score rank wins losses position
-//                                         status country name email
+//                                         status country name email text
+//                                         login (days before now)
+//   players N                             N generated players "player00001"
+//                                         on (password "pw"), for long lists
 //   service ALIAS PASSWORD                the service account (request 12)
 //   game ID key=value...                  player1 player2 scenario turns1
 //                                         turns2 result1 result2
@@ -101,7 +104,10 @@ class LobbyServer {
     // The system description sent with the account's creation (12).
     std::string system;
     Windows::PLAYER_LOGIN_INFO2 info;
+    // The profile of requests 53 and 54; its password field stays empty.
     Windows::ACCOUNT_RECORD account;
+    Windows::XTIME lastLogin;
+    std::string text;  // the player's own text (request 60)
   };
   struct News {
     int32_t kind = 1;

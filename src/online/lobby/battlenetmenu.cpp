@@ -13,13 +13,15 @@
 #include "online/base/hooks.h"
 #include "online/base/onlinetime.h"
 #include "online/base/session.h"
+#include "online/dialogs/challengedialog.h"
+#include "online/dialogs/changeprofile.h"
 #include "online/dialogs/playerdialogs.h"
-#include "online/lobby/deadlines.h"
 #include "online/lobby/playerstatus.h"
 #include "online/lobby/refresh.h"
 #include "online/net/connectiondialog.h"
 #include "online/net/protocol.h"
 #include "online/store/clientstorage.h"
+#include "online/store/deadlines.h"
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
 #include "platform/base/timestuff.h"
@@ -413,12 +415,12 @@ int XBattlenetMenu::onBack() {
 }
 
 int XBattlenetMenu::onMyProfile() {
-  XSmartLog::WriteDebug("lobby: the online profile dialog is not built yet");
+  ReplaceScreen(this, new XChangeProfile());
   return 0;
 }
 
 int XBattlenetMenu::onChallenge() {
-  XSmartLog::WriteDebug("lobby: the challenge dialog is not built yet");
+  ReplaceScreen(this, new XChallengeDialog());
   return 0;
 }
 

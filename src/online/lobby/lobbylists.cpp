@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "online/lobby/deadlines.h"
 #include "online/store/clientstorage.h"
+#include "online/store/deadlines.h"
 
 namespace Windows {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "online/lobby/seats.h"
-#include "online/lobby/sorting.h"
 #include "online/records/records.h"
+#include "online/store/sorting.h"
 
 namespace Windows {
 

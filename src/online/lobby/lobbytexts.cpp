@@ -7,8 +7,8 @@
 
 #include "gamescreen/textformat.h"
 #include "online/base/session.h"
-#include "online/lobby/deadlines.h"
 #include "online/store/clientstorage.h"
+#include "online/store/deadlines.h"
 #include "platform/base/logging.h"
 
 namespace Windows {

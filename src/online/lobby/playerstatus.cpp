@@ -4,8 +4,8 @@
 #include <string>
 
 #include "online/base/session.h"
-#include "online/lobby/deadlines.h"
 #include "online/store/clientstorage.h"
+#include "online/store/deadlines.h"
 #include "ui/controls/textctrl.h"
 #include "ui/core/uigraphics.h"
 

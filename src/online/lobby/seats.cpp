@@ -1,7 +1,7 @@
 // The player's seat in an online game or challenge.
 #include "online/lobby/seats.h"
 
-#include "online/lobby/deadlines.h"
+#include "online/store/deadlines.h"
 
 namespace Windows {
 

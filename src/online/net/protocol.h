@@ -104,6 +104,21 @@ int ReadRecordList(XPacket& reply, std::vector<R>& records) {
 // read). 0 when the reply does not begin with an int.
 int ReadCreateAccountReply(XPacket& reply, int32_t& result, MESSAGE_RECORD& why);
 
+// A count, then at most that many records, stopping at the first that cannot
+// be read (the player list of request 55): the records read are appended;
+// 0 when there is no count.
+template <class R, class List>
+int ReadReadableRecords(XPacket& reply, List& records) {
+  int32_t count = 0;
+  if (!TakeInt(reply, count)) return 0;
+  for (int32_t i = 0; i < count && i < MAX_LIST_RECORDS; ++i) {
+    R r;
+    if (!TakeRecord(reply, r)) break;
+    records.push_back(r);
+  }
+  return 1;
+}
+
 // The reply to request 42.
 struct TurnHandInReply {
   int32_t result = 0;

@@ -1,10 +1,10 @@
 // Orders of the lobby lists and the player order.
-#include "online/lobby/sorting.h"
+#include "online/store/sorting.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "online/lobby/deadlines.h"
+#include "online/store/deadlines.h"
 #include "platform/base/logging.h"
 #include "platform/win32/strings.h"
 

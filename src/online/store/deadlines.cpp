@@ -1,5 +1,5 @@
 // Times in the server's clock, deadlines and player names for the lobby.
-#include "online/lobby/deadlines.h"
+#include "online/store/deadlines.h"
 
 #include <cstdio>
 #include <cstring>
