@@ -118,9 +118,9 @@ e2e_type() {
 e2e_stage() {
   local name=$1 out=$e2e_work/$1.png ok=0
   # The log line the step waited for is written while the frame is drawn,
-  # before it is shown: a second's grace for the frame, then shot until the
+  # before it is shown: a moment's grace for the frame, then shot until the
   # picture passes both checks, within a generous bound.
-  sleep 1
+  sleep 0.3
   for _ in $(seq 1 120); do
     kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended at the stage $name"
     if "$e2e_probe" shot "$out" >/dev/null 2>&1 && "$e2e_probe" check "$out" >/dev/null 2>&1; then
