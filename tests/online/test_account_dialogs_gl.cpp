@@ -65,14 +65,7 @@ class GlAccountDialogs : public gltoolkit::GlToolkitTest<800> {
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     writeImage(name, description);
   }
-  std::string Frame(const char* name) {
-    mDevice.apiBeginScene();
-    mDevice.apiClear();
-    mMain->onDraw();
-    mRenderer.apiDrawScene(0);
-    mDevice.device()->EndScene();
-    return testsupport::saveFrame(name, kSize, kSize);
-  }
+  std::string Frame(const char* name) { return saveMainFrame(name); }
   using Rgb = std::array<int, 3>;
   static Rgb Pixel(int x, int y) {
     const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
