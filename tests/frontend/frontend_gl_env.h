@@ -1,10 +1,9 @@
 // The front end's frames on the display's OpenGL: the toolkit's GL fixture
-// with images written under their lower-case names, a frame drawn from one
-// window and saved as a PNG, and pixels read back from the top left.
+// with a frame drawn from one window and saved as a PNG, and pixels read
+// back from the top left.
 #pragma once
 
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "gltoolkit_env.h"
@@ -25,20 +24,8 @@ class GlFrontEndTest : public gltoolkit::GlToolkitTest<FrameSize> {
   }
 
  protected:
-  // Loose data files are looked up by their lower-case names.
-  void image(std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    this->writeImage(name, description);
-  }
   // The window's frame, saved under the name; mSaved holds the file.
-  void draw(Windows::XWin* w, const char* name) {
-    this->mDevice.apiBeginScene();
-    this->mDevice.apiClear();
-    w->onDraw();
-    this->mRenderer.apiDrawScene(0);
-    this->mDevice.device()->EndScene();
-    mSaved = testsupport::saveFrame(name, FrameSize, FrameSize);
-  }
+  void draw(Windows::XWin* w, const char* name) { mSaved = this->saveFrame(w, name); }
   std::string mSaved;
 };
 

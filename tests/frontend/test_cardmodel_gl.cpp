@@ -43,10 +43,7 @@ TEST_F(GlCardModel, TheCardShowsItsTypesTurningModel) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   registerMeshLoaders();
   initShaderPrograms();
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   XWin::LoadTextTables(UI_DEMO_LOCAL);
   XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
   SceneHooks effects;

@@ -53,21 +53,19 @@ int dark(int x0, int y0, int x1, int y1, int threshold = 0x60) {
 class GlBook : public GlHelpBook {
  protected:
   void start() {
-    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-    image("Help_background_left.tga", "size 512 512\nrect 0 0 512 512 FFDFBC56\n");
-    image("Help_background_right.tga", "size 256 512\nrect 0 0 256 512 FFD9B65A\n");
+    writeFonts();
+    writeLooseImage("Help_background_left.tga", "size 512 512\nrect 0 0 512 512 FFDFBC56\n");
+    writeLooseImage("Help_background_right.tga", "size 256 512\nrect 0 0 256 512 FFD9B65A\n");
     for (const char* b : {"button_200x30", "button_120x32"})
       for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"}) {
         const std::string colour = std::string(state) == "focused" ? "FF96213D" : "FF3A2E22";
         const int w = std::atoi(b + 7), h = std::atoi(b + 11);
-        image(std::string(b) + "_" + state + ".tga",
-              "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 1 1 " +
-                  std::to_string(w - 1) + " " + std::to_string(h - 1) + " " + colour + "\n");
+        writeLooseImage(std::string(b) + "_" + state + ".tga",
+                        "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 1 1 " +
+                            std::to_string(w - 1) + " " + std::to_string(h - 1) + " " + colour +
+                            "\n");
       }
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-    XWin::Init();
+    openData();
     XWin::LoadTextTables(UI_DEMO_LOCAL);
     XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
   }
@@ -135,8 +133,8 @@ TEST_F(GlBook, TheStripRunsAlongTheBottomEdge) {
 
 TEST_F(GlBook, TheHelpLineAndTheChatBoxOnTheGameScreen) {
   start();
-  image("Message_small.tga", "size 490 240\nrect 0 0 490 240 FFB37C81\n");
-  image("8024.tga", "size 256 32\nrect 0 0 256 32 FF87FAF3\n");
+  writeLooseImage("Message_small.tga", "size 490 240\nrect 0 0 490 240 FFB37C81\n");
+  writeLooseImage("8024.tga", "size 256 32\nrect 0 0 256 32 FF87FAF3\n");
   RulesHooks rules;
   provideGameScreenHooks(rules);
   ScopedRulesHooks rulesHooks(std::move(rules));

@@ -28,11 +28,11 @@ class GlMob : public GlMobFrame {
  protected:
   // A picture of one colour.
   void image(const std::string& name, int w, int h, const char* colour) {
-    GlMobFrame::image(name, "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 0 0 " +
-                                std::to_string(w) + " " + std::to_string(h) + " " + colour + "\n");
+    writeLooseImage(name, "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 0 0 " +
+                              std::to_string(w) + " " + std::to_string(h) + " " + colour + "\n");
   }
   void start() {
-    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+    writeFonts();
     image("8060.tga", 360, 16, "FFE0D0A0");  // top
     image("8062.tga", 360, 8, "FFF0F0E0");   // middle
     image("8061.tga", 360, 84, "FFC0B090");  // bottom, right style
@@ -40,10 +40,7 @@ class GlMob : public GlMobFrame {
     image("Mob_corner_bacground.tga", 128, 128, "FF306030");
     for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
       image(std::string("button_120x32_") + state + ".tga", 120, 32, "FF802020");
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-    XWin::Init();
+    openData();
     XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
   }
 };

@@ -30,38 +30,30 @@ using namespace Windows;
 using GlRightPanel = gltoolkit::GlToolkitTest<640>;
 
 TEST_F(GlRightPanel, PanelCardAndUnitBoxInTheLowerRightCorner) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-  // Loose data files are looked up by their lower-case names.
-  const auto image = [this](std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  };
-  image("panel_background.tga", "size 224 592\nrect 0 0 224 592 FF2929CA\n");
-  image("panel_empty.tga", "size 40 12\nrect 0 0 40 12 FF606060\n");
-  image("Indemnity.tga", "size 24 24\nrect 0 0 24 24 FFE0E020\n");
-  image("822B.tga", "size 100 70\nrect 0 0 100 70 FF505050\n");
+  writeFonts();
+  writeLooseImage("panel_background.tga", "size 224 592\nrect 0 0 224 592 FF2929CA\n");
+  writeLooseImage("panel_empty.tga", "size 40 12\nrect 0 0 40 12 FF606060\n");
+  writeLooseImage("Indemnity.tga", "size 24 24\nrect 0 0 24 24 FFE0E020\n");
+  writeLooseImage("822B.tga", "size 100 70\nrect 0 0 100 70 FF505050\n");
   for (const char* icon : {"8400.tga", "8401.tga", "8402.tga", "8403.tga", "8404.tga"})
-    image(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
-  image(XUnit::Get(U_TANK)->picture, "size 40 40\nrect 2 2 38 38 FF30C040\n");
+    writeLooseImage(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
+  writeLooseImage(XUnit::Get(U_TANK)->picture, "size 40 40\nrect 2 2 38 38 FF30C040\n");
   for (int logo = 0x8050; logo <= 0x8059; ++logo) {
     char name[16];
     std::snprintf(name, sizeof name, "%x.tga", logo);
     // Red logos red, green ones green.
-    image(name, logo % 2 ? "size 40 40\nrect 0 0 40 40 FF20C020\n"
-                         : "size 40 40\nrect 0 0 40 40 FFC02020\n");
+    writeLooseImage(name, logo % 2 ? "size 40 40\nrect 0 0 40 40 FF20C020\n"
+                                   : "size 40 40\nrect 0 0 40 40 FFC02020\n");
   }
   for (const char* b : {"button_200x40", "button_64x40", "button_32x40"})
     for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"}) {
       const int w = std::atoi(b + 7);
       const std::string colour = std::string(state) == "disabled" ? "FF404040" : "FFA0A0A0";
-      image(std::string(b) + "_" + state + ".tga", "size " + std::to_string(w) + " 40\nrect 1 1 " +
-                                                       std::to_string(w - 1) + " 39 " + colour +
-                                                       "\n");
+      writeLooseImage(std::string(b) + "_" + state + ".tga",
+                      "size " + std::to_string(w) + " 40\nrect 1 1 " + std::to_string(w - 1) +
+                          " 39 " + colour + "\n");
     }
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   for (const char* line :
        {"right_panel_size \"224 592\"", "phase_data \"12 8 200 F9C26B\"",
         "unit_info_data \"12 330\"", "panel_info_data \"60 2 D0D0D0\"", "indemnity_pos \"170 40\"",
@@ -150,21 +142,14 @@ TEST_F(GlRightPanel, PanelCardAndUnitBoxInTheLowerRightCorner) {
 }
 
 TEST_F(GlRightPanel, UnitCardWithItsMiniCardDescriptionAndButtons) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-  const auto image = [this](std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  };
-  image("8015.tga", "size 400 400\nrect 0 0 400 400 FF304060\n");
+  writeFonts();
+  writeLooseImage("8015.tga", "size 400 400\nrect 0 0 400 400 FF304060\n");
   for (const char* icon : {"8400.tga", "8401.tga", "8402.tga", "8403.tga", "8404.tga"})
-    image(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
+    writeLooseImage(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
   for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
-    image(std::string("button_120x32_") + state + ".tga",
-          "size 120 32\nrect 1 1 119 31 FFA0A0A0\n");
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+    writeLooseImage(std::string("button_120x32_") + state + ".tga",
+                    "size 120 32\nrect 1 1 119 31 FFA0A0A0\n");
+  openData();
   for (const char* line :
        {"ud_07 \"A fast tank with a long gun.\"", "tt_01 \"Hit points\"", "tt_02 \"Movement\"",
         "tt_03 \"Fire power\"", "tt_04 \"Range\"", "tt_05 \"Price\""})
@@ -201,20 +186,13 @@ TEST_F(GlRightPanel, UnitCardWithItsMiniCardDescriptionAndButtons) {
 }
 
 TEST_F(GlRightPanel, PassengersPanelWithCargoMarkersAndAnEmptyCell) {
-  const auto image = [this](std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  };
-  image("8021.tga", "size 245 105\nrect 0 0 245 105 FF604020\n");
-  image("8126.tga", "size 12 12\nrect 0 0 12 12 FFE02020\n");
-  image("8127.tga", "size 12 12\nrect 0 0 12 12 FFE0E020\n");
-  image("8128.tga", "size 12 12\nrect 0 0 12 12 FF20E0E0\n");
-  image(XUnit::Get(U_LTRANSP)->picture, "size 64 64\nrect 2 2 62 62 FF8080C0\n");
-  image(XUnit::Get(U_LBOT)->picture, "size 64 64\nrect 2 2 62 62 FF30C040\n");
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  writeLooseImage("8021.tga", "size 245 105\nrect 0 0 245 105 FF604020\n");
+  writeLooseImage("8126.tga", "size 12 12\nrect 0 0 12 12 FFE02020\n");
+  writeLooseImage("8127.tga", "size 12 12\nrect 0 0 12 12 FFE0E020\n");
+  writeLooseImage("8128.tga", "size 12 12\nrect 0 0 12 12 FF20E0E0\n");
+  writeLooseImage(XUnit::Get(U_LTRANSP)->picture, "size 64 64\nrect 2 2 62 62 FF8080C0\n");
+  writeLooseImage(XUnit::Get(U_LBOT)->picture, "size 64 64\nrect 2 2 62 62 FF30C040\n");
+  openData();
   RulesHooks rules;
   provideGameScreenHooks(rules);
   ScopedRulesHooks rulesHooks(std::move(rules));

@@ -25,25 +25,17 @@ using namespace Windows;
 using GlPurchasePanel = gltoolkit::GlToolkitTest<512>;
 
 TEST_F(GlPurchasePanel, RowsOverTheBackground) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-  // Loose data files are looked up by their lower-case names.
-  const auto image = [this](std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  };
-  image("822f.tga", "size 140 64\nrect 0 0 140 64 FF203050\n");
-  image("822B.tga", "size 122 108\nrect 0 0 122 108 FF505050\n");
-  image("822C.tga", "size 122 108\nrect 0 0 122 108 FFC08020\n");
-  image("822D.tga", "size 122 108\nrect 0 0 122 108 FF707070\n");
-  image("822E.tga", "size 20 20\nrect 0 0 20 20 FFE02020\n");
+  writeFonts();
+  writeLooseImage("822f.tga", "size 140 64\nrect 0 0 140 64 FF203050\n");
+  writeLooseImage("822B.tga", "size 122 108\nrect 0 0 122 108 FF505050\n");
+  writeLooseImage("822C.tga", "size 122 108\nrect 0 0 122 108 FFC08020\n");
+  writeLooseImage("822D.tga", "size 122 108\nrect 0 0 122 108 FF707070\n");
+  writeLooseImage("822E.tga", "size 20 20\nrect 0 0 20 20 FFE02020\n");
   for (const char* icon : {"8400.tga", "8401.tga", "8402.tga", "8403.tga", "8404.tga"})
-    image(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
+    writeLooseImage(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
   for (UNIT_TYPE t : {U_LBOT, U_TANK, U_MORTAR, U_LTRANSP, U_HBOT})
-    image(XUnit::Get(t)->picture, "size 48 48\nrect 4 4 44 44 FF30C040\n");
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+    writeLooseImage(XUnit::Get(t)->picture, "size 48 48\nrect 4 4 44 44 FF30C040\n");
+  openData();
   for (const char* line :
        {"LBOT \"Light bot\"", "TANK \"Tank\"", "MORTAR \"Mortar\"", "LTRANSP \"Transport\""})
     XWin::text_hash_table.Parse(line);

@@ -17,29 +17,22 @@ using namespace Windows;
 using GlScenarioCtrl = gltoolkit::GlToolkitTest<640>;
 
 TEST_F(GlScenarioCtrl, PanelWithPreviewRaceAndRank) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-  const auto image = [this](std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  };
-  image("800D.dds", "size 540 480\nrect 0 0 540 480 FF202838\n");
-  image("805A.tga", "size 80 96\nrect 0 0 80 96 FF3060C0\n");
-  image("805B.tga", "size 80 96\nrect 0 0 80 96 FFC03030\n");
-  image("Axis_Good_map_shield.tga", "size 24 24\nrect 0 0 24 24 FF30C0C0\n");
-  image("Shad_Clique_map_shield.tga", "size 24 24\nrect 0 0 24 24 FFC030C0\n");
-  image("AI_Level.tga", "size 40 40\nrect 0 0 40 40 FF806020\n");
-  image("850c.tga", "size 30 30\nrect 0 0 30 30 FFE0C040\n");
-  image("850B.tga", "size 20 20\nrect 0 0 20 20 FFFFD700\n");
-  image("i0.tga", "size 170 24\nrect 0 0 170 24 FF404850\n");
-  image("i1.tga", "size 170 24\nrect 0 0 170 24 FF505860\n");
-  image("i2.tga", "size 170 24\nrect 0 0 170 24 FF607080\n");
-  image("c0.tga", "size 60 20\nrect 0 0 60 20 FF20A040\n");
-  image("box0.tga", "size 14 14\nrect 0 0 14 14 FF909090\n");
-  image("box1.tga", "size 14 14\nrect 0 0 14 14 FFF0F0F0\n");
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  writeFonts();
+  writeLooseImage("800D.dds", "size 540 480\nrect 0 0 540 480 FF202838\n");
+  writeLooseImage("805A.tga", "size 80 96\nrect 0 0 80 96 FF3060C0\n");
+  writeLooseImage("805B.tga", "size 80 96\nrect 0 0 80 96 FFC03030\n");
+  writeLooseImage("Axis_Good_map_shield.tga", "size 24 24\nrect 0 0 24 24 FF30C0C0\n");
+  writeLooseImage("Shad_Clique_map_shield.tga", "size 24 24\nrect 0 0 24 24 FFC030C0\n");
+  writeLooseImage("AI_Level.tga", "size 40 40\nrect 0 0 40 40 FF806020\n");
+  writeLooseImage("850c.tga", "size 30 30\nrect 0 0 30 30 FFE0C040\n");
+  writeLooseImage("850B.tga", "size 20 20\nrect 0 0 20 20 FFFFD700\n");
+  writeLooseImage("i0.tga", "size 170 24\nrect 0 0 170 24 FF404850\n");
+  writeLooseImage("i1.tga", "size 170 24\nrect 0 0 170 24 FF505860\n");
+  writeLooseImage("i2.tga", "size 170 24\nrect 0 0 170 24 FF607080\n");
+  writeLooseImage("c0.tga", "size 60 20\nrect 0 0 60 20 FF20A040\n");
+  writeLooseImage("box0.tga", "size 14 14\nrect 0 0 14 14 FF909090\n");
+  writeLooseImage("box1.tga", "size 14 14\nrect 0 0 14 14 FFF0F0F0\n");
+  openData();
   auto& buttons = XLocalButton::button_hash_table;
   for (const char* line :
        {"scroll_up 0 0 16 16 i0.tga i0.tga i0.tga", "scroll_down 0 0 16 16 i0.tga i0.tga i0.tga",

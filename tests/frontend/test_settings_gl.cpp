@@ -19,15 +19,12 @@ using namespace Windows;
 using GlSettings = gltoolkit::GlToolkitTest<768>;
 
 TEST_F(GlSettings, SettingsMenuIsCentredAtEachResolution) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+  writeFonts();
   // The outside-a-game menu's images: a red top, grey middles, a blue bottom.
   writeImage("8304.tga", "size 256 64\nrect 0 0 256 64 FFD02020\n");
   writeImage("8302.tga", "size 256 30\nrect 0 0 256 30 FF606060\n");
   writeImage("8301.tga", "size 256 40\nrect 0 0 256 40 FF2020D0\n");
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
 
   XScrData::SetResolution(800, 600);

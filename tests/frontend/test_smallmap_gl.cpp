@@ -45,17 +45,14 @@ using GlSmallMapScreen = gltoolkit::GlToolkitTest<512>;
 using Rgb = std::array<int, 3>;
 
 TEST_F(GlSmallMapScreen, DemoScenarioPreviewBordersAndFrame) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+  writeFonts();
   writeImage("mini_map_background.tga",
              "size 140 140\nfill 00000000\nrect 0 0 140 6 FFB08A3C\nrect 0 134 140 6 FFB08A3C\n"
              "rect 0 0 6 140 FFB08A3C\nrect 134 0 6 140 FFB08A3C\n");
   for (const char* folder : {"maps", "scenarios"})
     fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / folder, mWork / folder,
              fs::copy_options::recursive);
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   XWin::LoadTextTables(UI_DEMO_LOCAL);
   RulesHooks rules;
   provideGameScreenHooks(rules);

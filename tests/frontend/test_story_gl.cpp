@@ -42,17 +42,11 @@ class GlScreens : public gltoolkit::GlToolkitTest<Size> {
     XWin::text_hash_table.Clear();
     Base::TearDown();
   }
-  // Loose data files are looked up by their lower-case names.
-  void image(std::string name, int w, int h, const std::string& colour) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    this->writeImage(name, "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 0 0 " +
-                               std::to_string(w) + " " + std::to_string(h) + " " + colour + "\n");
-  }
-  void startResources() {
-    this->mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    this->mCache = std::make_unique<enResourceManager>(this->mFiles.get());
-    setEngineResources(this->mCache.get());
-    XWin::Init();
+  // A loose image of one colour.
+  void image(const std::string& name, int w, int h, const std::string& colour) {
+    this->writeLooseImage(name, "size " + std::to_string(w) + " " + std::to_string(h) +
+                                    "\nrect 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+                                    " " + colour + "\n");
   }
   void draw(XWin* w) {
     this->mDevice.apiBeginScene();
@@ -89,7 +83,7 @@ using GlStory = GlScreens<512>;
 
 TEST_F(GlStory, TypedPageUnderItsPicture) {
   image("8100.tga", 415, 293, "FF305080");
-  startResources();
+  this->openData();
   auto* typer = new XScrollTyper("@8100.tga,dawn@ The isles wait~for a sign", nullptr);
   mMain = typer;
   enTimer::m_lastFrameDelta = 0.125f;
@@ -110,7 +104,7 @@ TEST_F(GlStory, TypedPageUnderItsPicture) {
 
 TEST_F(GlStory, ScrollingTextOverItsTiles) {
   image("8129.tga", 64, 64, "FF202848");
-  startResources();
+  this->openData();
   auto* scroll = new XScroll("Congratulations commander~the war is over", nullptr);
   mMain = scroll;
   enTimer::m_lastFrameDelta = 0.125f;
@@ -131,7 +125,7 @@ TEST_F(GlStory, ScrollingTextOverItsTiles) {
 TEST_F(GlStory, CreditsFadeOverTheBackground) {
   image("8100.tga", 415, 293, "FF203040");
   for (int i = 1; i < 6; ++i) image(std::to_string(8100 + i) + ".tga", 415, 293, "FF203040");
-  startResources();
+  this->openData();
   // Eight lines; the first opaque in the middle of the band, the last at its
   // bottom, where it is transparent.
   const std::string text =
@@ -177,7 +171,7 @@ TEST_F(GlStats, BothSidesAndTheBalance) {
   image("800F.tga", 24, 24, "FFE04040");
   for (int t = 0; t < LOADABLE_TYPES; ++t)
     image(XUnit::Get(static_cast<UNIT_TYPE>(t))->icon, 28, 20, "FF8080C0");
-  startResources();
+  this->openData();
   XWin::text_hash_table.Parse("balance \"Balance of strength: %d%%\"");
   RulesHooks rules;
   provideGameScreenHooks(rules);

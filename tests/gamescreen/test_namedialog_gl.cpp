@@ -16,7 +16,7 @@ using namespace Windows;
 using GlNameDialog = gltoolkit::GlToolkitTest<512>;
 
 TEST_F(GlNameDialog, BackgroundFieldsAndButtonsCentred) {
-  for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+  writeFonts();
   writeImage("hot_seat_background.tga", "size 512 300\nrect 0 0 512 300 FF203050\n");
   for (const char* key : {"mb_start", "mb_back"}) {
     const std::string k = key;
@@ -25,10 +25,7 @@ TEST_F(GlNameDialog, BackgroundFieldsAndButtonsCentred) {
     XLocalButton::button_hash_table.Parse(
         (k + " 0 0 100 30 " + k + ".tga " + k + "_h.tga " + k + "_p.tga").c_str());
   }
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
 
   auto* dialog = new XHotSeatNameInput(2);
   mMain = dialog;

@@ -43,27 +43,21 @@ class GlAccountDialogs : public gltoolkit::GlToolkitTest<800> {
       XLocalButton::button_hash_table.Parse(
           (std::string(key) + " 0 0 100 30 b.tga b.tga b.tga b.tga b.tga").c_str());
     writeImage("b.tga", "size 100 30\nrect 0 0 100 30 FF406080\n");
-    Image("Online_registration_background.dds", "size 445 375\nrect 0 0 445 375 FF3D1303\n");
-    Image("Restore_Profile_background.dds", "size 360 210\nrect 0 0 360 210 FFD66550\n");
-    Image("8304.tga", "size 300 80\nrect 0 0 300 80 FFB1730F\n");
-    Image("82FF.tga", "size 300 80\nrect 0 0 300 80 FF918077\n");
-    Image("Checker_enabled.tga", "size 26 26\nrect 0 0 26 26 FF20C020\n");
-    Image("Country_button_normal.tga", "size 142 20\nrect 0 0 142 20 FF808080\n");
-    Image("Message_small.tga", "size 500 265\nrect 0 0 500 265 FF283848\n");
-    Image("8300.tga", "size 256 128\nrect 0 0 256 128 FF502040\n");
-    Image("8301.tga", "size 256 40\nrect 0 0 256 40 FF402050\n");
-    Image("8302.tga", "size 256 32\nrect 0 0 256 32 FF304050\n");
-    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-    XWin::Init();
+    writeLooseImage("Online_registration_background.dds",
+                    "size 445 375\nrect 0 0 445 375 FF3D1303\n");
+    writeLooseImage("Restore_Profile_background.dds", "size 360 210\nrect 0 0 360 210 FFD66550\n");
+    writeLooseImage("8304.tga", "size 300 80\nrect 0 0 300 80 FFB1730F\n");
+    writeLooseImage("82FF.tga", "size 300 80\nrect 0 0 300 80 FF918077\n");
+    writeLooseImage("Checker_enabled.tga", "size 26 26\nrect 0 0 26 26 FF20C020\n");
+    writeLooseImage("Country_button_normal.tga", "size 142 20\nrect 0 0 142 20 FF808080\n");
+    writeLooseImage("Message_small.tga", "size 500 265\nrect 0 0 500 265 FF283848\n");
+    writeLooseImage("8300.tga", "size 256 128\nrect 0 0 256 128 FF502040\n");
+    writeLooseImage("8301.tga", "size 256 40\nrect 0 0 256 40 FF402050\n");
+    writeLooseImage("8302.tga", "size 256 32\nrect 0 0 256 32 FF304050\n");
+    writeFonts();
+    openData();
     XRect r{0, 0, kSize, kSize};
     mMain = new XWin(&r);
-  }
-  void Image(std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
   }
   std::string Frame(const char* name) { return saveMainFrame(name); }
   using Rgb = std::array<int, 3>;

@@ -50,11 +50,8 @@ class GlChallengeDialog : public gltoolkit::GlToolkitTest<800> {
       writeImage(quarters[i], std::string("size 512 512\nrect 0 0 512 512 ") + colours[i] + "\n");
     writeImage("chal_aog_shield.tga", "size 40 40\nrect 0 0 40 40 FFE0E0E0\n");
     writeImage("805a.tga", "size 60 60\nrect 0 0 60 60 FFC0A000\n");
-    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-    XWin::Init();
+    writeFonts();
+    openData();
     XRect r{0, 0, kSize, kSize};
     mMain = new XWin(&r);
 

@@ -58,10 +58,6 @@ class GlLobbyPanels : public gltoolkit::GlToolkitTest<512> {
     Online::SetClock(nullptr);
     GlToolkitTest::TearDown();
   }
-  void Image(std::string name, const std::string& description) {
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    writeImage(name, description);
-  }
   void MakeStore(const std::string& body) {
     { std::ofstream("turn.bin", std::ios::binary) << "TURN"; }
     { std::ofstream("store.txt", std::ios::binary) << "player alice\n" << body; }
@@ -69,11 +65,8 @@ class GlLobbyPanels : public gltoolkit::GlToolkitTest<512> {
     ASSERT_TRUE(Tools::WriteStore("store.txt", ".", &error)) << error;
   }
   void Start() {
-    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-    XWin::Init();
+    writeFonts();
+    openData();
   }
   std::string Frame(const char* name) { return saveMainFrame(name); }
   using Rgb = std::array<int, 3>;
@@ -98,7 +91,7 @@ TEST(LobbyStatusRow, RowStartAndGap) {
 }
 
 TEST_F(GlLobbyPanels, PlayerStatusShowsTheStoredAccount) {
-  Image("850c.tga", "size 386 32\nrect 0 0 386 32 FF283048\n");
+  writeLooseImage("850c.tga", "size 386 32\nrect 0 0 386 32 FF283048\n");
   Start();
   MakeStore("info wins=4 losses=2 score=1200 rank=6 position=17\n");
   for (auto [key, text] : {std::pair{"wins", "Wins "}, std::pair{"losses", " Losses "},
@@ -143,7 +136,7 @@ TEST_F(GlLobbyPanels, PlayerStatusShowsTheStoredAccount) {
 }
 
 TEST_F(GlLobbyPanels, PlayerStatusWithoutAccountShowsOnlyTheBackground) {
-  Image("850c.tga", "size 386 32\nrect 0 0 386 32 FF283048\n");
+  writeLooseImage("850c.tga", "size 386 32\nrect 0 0 386 32 FF283048\n");
   Start();
   XRect r{0, 0, kSize, kSize};
   mMain = new XWin(&r);
@@ -155,16 +148,16 @@ TEST_F(GlLobbyPanels, PlayerStatusWithoutAccountShowsOnlyTheBackground) {
 }
 
 TEST_F(GlLobbyPanels, ListItemsAndTheInformationPanel) {
-  Image("i0.tga", "size 400 40\nrect 0 0 400 40 FF404850\n");
-  Image("i1.tga", "size 400 40\nrect 0 0 400 40 FF505860\n");
-  Image("i2.tga", "size 400 40\nrect 0 0 400 40 FF607080\n");
-  Image("8409.tga", "size 16 16\nrect 0 0 16 16 FFFF8000\n");
-  Image("805A.tga", "size 60 70\nrect 0 0 60 70 FF3060C0\n");
-  Image("805B.tga", "size 60 70\nrect 0 0 60 70 FFC03030\n");
-  Image("RANDOM_badge.tga", "size 60 70\nrect 0 0 60 70 FF808080\n");
-  Image("LAN_gemt_axis_shield.tga", "size 20 20\nrect 0 0 20 20 FF30C0C0\n");
-  Image("LAN_gemt_shadow_shield.tga", "size 20 20\nrect 0 0 20 20 FFC030C0\n");
-  Image("LAN_gemt_random_shield.tga", "size 20 20\nrect 0 0 20 20 FF30C030\n");
+  writeLooseImage("i0.tga", "size 400 40\nrect 0 0 400 40 FF404850\n");
+  writeLooseImage("i1.tga", "size 400 40\nrect 0 0 400 40 FF505860\n");
+  writeLooseImage("i2.tga", "size 400 40\nrect 0 0 400 40 FF607080\n");
+  writeLooseImage("8409.tga", "size 16 16\nrect 0 0 16 16 FFFF8000\n");
+  writeLooseImage("805A.tga", "size 60 70\nrect 0 0 60 70 FF3060C0\n");
+  writeLooseImage("805B.tga", "size 60 70\nrect 0 0 60 70 FFC03030\n");
+  writeLooseImage("RANDOM_badge.tga", "size 60 70\nrect 0 0 60 70 FF808080\n");
+  writeLooseImage("LAN_gemt_axis_shield.tga", "size 20 20\nrect 0 0 20 20 FF30C0C0\n");
+  writeLooseImage("LAN_gemt_shadow_shield.tga", "size 20 20\nrect 0 0 20 20 FFC030C0\n");
+  writeLooseImage("LAN_gemt_random_shield.tga", "size 20 20\nrect 0 0 20 20 FF30C030\n");
   fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / "maps", mWork / "maps", fs::copy_options::recursive);
   Start();
   for (const char* line :

@@ -66,12 +66,9 @@ class GlLobbyScreen : public gltoolkit::GlToolkitTest<800>, public onlinetest::L
         XLocalButton::button_hash_table.Parse(
             (std::string(key) + " 0 0 100 30 b.tga b.tga b.tga").c_str());
       writeImage("b.tga", "size 100 30\nrect 0 0 100 30 FF406080\n");
-      for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+      writeFonts();
     }
-    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-    mCache = std::make_unique<enResourceManager>(mFiles.get());
-    setEngineResources(mCache.get());
-    XWin::Init();
+    openData();
     if (mDemoData) {
       XWin::LoadTextTables(UI_DEMO_LOCAL);
       XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,15 +117,34 @@ class GlToolkitTest : public enginetest::DataFolderTest {
     writeData(font.textureName, std::string(atlas.begin(), atlas.end()));
   }
 
-  // The main window's frame, saved as a PNG under the name; the file.
-  std::string saveMainFrame(const char* name) {
+  // The five sizes the toolkit's fonts come in.
+  void writeFonts() {
+    for (int size : {10, 13, 16, 18, 24}) writeFont(size);
+  }
+  // Loose data files are looked up by their lower-case names.
+  void writeLooseImage(std::string name, const std::string& description) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    writeImage(name, description);
+  }
+  // The data written so far as the engine's archives and resource cache, and
+  // the toolkit's fonts and tables loaded from it.
+  void openData() {
+    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+    mCache = std::make_unique<enResourceManager>(mFiles.get());
+    setEngineResources(mCache.get());
+    XWin::Init();
+  }
+
+  // The window's frame, saved as a PNG under the name; the file.
+  std::string saveFrame(XWin* w, const char* name) {
     mDevice.apiBeginScene();
     mDevice.apiClear();
-    mMain->onDraw();
+    w->onDraw();
     mRenderer.apiDrawScene(0);
     mDevice.device()->EndScene();
     return testsupport::saveFrame(name, kSize, kSize);
   }
+  std::string saveMainFrame(const char* name) { return saveFrame(mMain, name); }
 
   IDirect3D8* mD3D = nullptr;
   enDevice mDevice;

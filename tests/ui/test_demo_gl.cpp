@@ -54,10 +54,7 @@ TEST_F(GlToolkit, LabelButtonAndTooltipFrame) {
   writeImage("btn_p.tga", "size 64 24\nrect 0 0 64 24 FFC04040\n");
   writeImage("850e.tga", "size 16 16\nrect 0 0 16 16 FFFFE080\n");
   writeImage("850f.tga", "size 16 16\nrect 0 0 16 16 FFC0A040\n");
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   ASSERT_NE(XWin::font13, nullptr);
   ASSERT_NE(XWin::font10, nullptr);
 
@@ -129,10 +126,7 @@ TEST_F(GlToolkit, ControlsFrame) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     writeImage(name, i[1]);
   }
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   auto& t = XLocalButton::button_hash_table;
   t.Parse("scroll_up 0 0 16 16 sb_btn.tga sb_btn.tga sb_btn.tga");
   t.Parse("scroll_down 0 0 16 16 sb_btn.tga sb_btn.tga sb_btn.tga");
@@ -224,10 +218,7 @@ TEST_F(GlToolkit, StandardDialogFrame) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     writeImage(name, i[1]);
   }
-  mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
-  mCache = std::make_unique<enResourceManager>(mFiles.get());
-  setEngineResources(mCache.get());
-  XWin::Init();
+  openData();
   XWin::text_hash_table.Parse("tip_007 \"Disclose the ally now?\"");
   auto& t = XLocalButton::button_hash_table;
   t.Parse("mt_disclose 0 0 100 30 btn_a.tga btn_a.tga btn_a.tga");
