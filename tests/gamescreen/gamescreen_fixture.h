@@ -115,9 +115,7 @@ class GameScreenTest : public dialogtest::DialogTest {
 
   // The game screen asks the given front end for the rest of the test.
   void useFrontEnd(XFrontEndSeam* fe) {
-    GameScreenHooks hooks;
-    hooks.frontEnd = [fe]() -> XFrontEndSeam* { return fe; };
-    mFrontEndHooks.emplace(std::move(hooks));
+    mFrontEndHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(fe)});
   }
 
   RecordingScreen* newScreen() {

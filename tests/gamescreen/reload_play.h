@@ -30,7 +30,6 @@ class GameScreenReloads : public GameScreenTest {
     if (mPlay) mPlay->Invalidate();
     mPlay = nullptr;
     GameScreenTest::TearDown();
-    mHooks.reset();
   }
 
   struct Game {
@@ -56,7 +55,7 @@ class GameScreenReloads : public GameScreenTest {
     for (const char* key : {"UseNewAi", "UseNewAi2"})
       enVelkorProfile::WriteInt("misc", key, g.newAi ? 1 : 0);
     aiRandom::Seed(g.seed);
-    mHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(&fe)});
+    useFrontEnd(&fe);
     XGameData* first = nullptr;
     XGameData* second = nullptr;
     XGameMaker::CreateGame(first, second, GT_SCENARIO, "./scenarios/twinisles.scn", g.race, true,
@@ -90,7 +89,7 @@ class GameScreenReloads : public GameScreenTest {
       out.asserts += line.find("[assert]") != std::string::npos;
     mPlay->Invalidate();
     mPlay = nullptr;
-    mHooks.reset();
+    mFrontEndHooks.reset();
     return out;
   }
   // Both games of g, compared.
@@ -111,7 +110,6 @@ class GameScreenReloads : public GameScreenTest {
 
   DriverFrontEnd fe;
   XGameMain* mPlay = nullptr;
-  std::optional<ScopedGameScreenHooks> mHooks;
 };
 
 }  // namespace gamescreentest

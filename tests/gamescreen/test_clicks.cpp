@@ -61,9 +61,7 @@ class GameScreenClicks : public GameScreenTest {
  protected:
   void SetUp() override {
     GameScreenTest::SetUp();
-    GameScreenHooks hooks;
-    hooks.frontEnd = [this]() -> XFrontEndSeam* { return &fe; };
-    mHooks.emplace(std::move(hooks));
+    useFrontEnd(&fe);
     dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing", "SureDisclose",
                 "PurchasePlane"});
     mEngine->onPass = [this] {
@@ -74,7 +72,6 @@ class GameScreenClicks : public GameScreenTest {
     if (clicks) clicks->Invalidate();
     clicks = nullptr;
     GameScreenTest::TearDown();
-    mHooks.reset();
   }
   ClickScreen* newClickScreen(std::unique_ptr<XGameData> game) {
     clicks = new ClickScreen;
@@ -102,7 +99,6 @@ class GameScreenClicks : public GameScreenTest {
   }
 
   FakeFrontEnd fe;
-  std::optional<ScopedGameScreenHooks> mHooks;
   ClickScreen* clicks = nullptr;
 };
 

@@ -52,17 +52,11 @@ class GameScreenDialogPaths : public GameScreenTest {
  protected:
   void SetUp() override {
     GameScreenTest::SetUp();
-    GameScreenHooks hooks;
-    hooks.frontEnd = [this]() -> XFrontEndSeam* { return &fe; };
-    mHooks.emplace(std::move(hooks));
+    useFrontEnd(&fe);
     dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
   }
-  void TearDown() override {
-    GameScreenTest::TearDown();
-    mHooks.reset();
-  }
+  void TearDown() override { GameScreenTest::TearDown(); }
   DriverFrontEnd fe;
-  std::optional<ScopedGameScreenHooks> mHooks;
 };
 
 // RED's tank at (2, 4) has fired at the enemy tank at (3, 5); a second

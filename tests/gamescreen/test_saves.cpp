@@ -63,7 +63,6 @@ class GameScreenSaves : public GameScreenTest {
   void TearDown() override {
     if (mPlay) mPlay->Invalidate();
     GameScreenTest::TearDown();
-    mHooks.reset();
   }
   // The demo scenario against the computer, set up on a new screen.
   XGameMain* scenario() {
@@ -79,7 +78,7 @@ class GameScreenSaves : public GameScreenTest {
   // The demo scenario of the kind (HUMANS first), running on a real screen
   // with the driver's front end; the driver plays the screen's side.
   XGameMain* played(GAME_TYPE kind) {
-    mHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(&fe)});
+    useFrontEnd(&fe);
     XGameData* first = nullptr;
     XGameData* second = nullptr;
     XGameMaker::CreateGame(first, second, kind, "./scenarios/twinisles.scn", HUMANS, true, nullptr);
@@ -112,7 +111,6 @@ class GameScreenSaves : public GameScreenTest {
   int answered = 0;
   XGameMain* mPlay = nullptr;  // a screen that plays for real
   gamescreentest::DriverFrontEnd fe;
-  std::optional<ScopedGameScreenHooks> mHooks;
   std::optional<gamescreentest::ScreenDriver> driver;
 };
 

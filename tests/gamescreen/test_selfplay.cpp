@@ -52,9 +52,7 @@ class GameScreenSelfPlay : public GameScreenTest {
  protected:
   void SetUp() override {
     GameScreenTest::SetUp();
-    GameScreenHooks hooks;
-    hooks.frontEnd = [this]() -> XFrontEndSeam* { return &fe; };
-    mHooks.emplace(std::move(hooks));
+    useFrontEnd(&fe);
     // Every dialog is answered with its default button.
     mEngine->onPass = [this] {
       if (front()) press(KEY_RETURN);
@@ -63,7 +61,6 @@ class GameScreenSelfPlay : public GameScreenTest {
   void TearDown() override {
     if (mPlay) mPlay->Invalidate();
     GameScreenTest::TearDown();
-    mHooks.reset();
   }
 
   struct Played {
@@ -105,7 +102,6 @@ class GameScreenSelfPlay : public GameScreenTest {
 
   DriverFrontEnd fe;
   PlayScreen* mPlay = nullptr;
-  std::optional<ScopedGameScreenHooks> mHooks;
 };
 
 TEST_F(GameScreenSelfPlay, TenTurnsThroughTheScreenRepeatForTheSameSeed) {

@@ -7,6 +7,7 @@
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "rules/game/phasecmds.h"
+#include "screen_driver.h"
 
 namespace gamescreentest {
 namespace {
@@ -105,20 +106,7 @@ class GameScreenTurn : public GameScreenTest {
   }
 
   // What the right panel's end button does: the end handler of the phase.
-  static int endPhase(XGameMain& s) {
-    switch (s.pGameData->game_phase) {
-      case GPH_GUERILLA:
-        return s.onEndGuerilla();
-      case GPH_COMBAT:
-        return s.onEndCombat();
-      case GPH_DEPLOYMENT:
-        return s.onEndDeployment();
-      case GPH_DISCLOSE:
-        return s.onEndDisclose();
-      default:
-        return 0;
-    }
-  }
+  static int endPhase(XGameMain& s) { return DriverFrontEnd::EndPhase(s); }
 
   TurnScreen* turnScreen = nullptr;
   int answered = 0;

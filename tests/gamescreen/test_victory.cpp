@@ -75,7 +75,7 @@ class GameScreenVictory : public GameScreenTest {
  protected:
   void SetUp() override {
     GameScreenTest::SetUp();
-    mHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(&fe)});
+    useFrontEnd(&fe);
     mEngine->onPass = [this] {
       if (front()) {
         ++answered;
@@ -83,10 +83,7 @@ class GameScreenVictory : public GameScreenTest {
       }
     };
   }
-  void TearDown() override {
-    GameScreenTest::TearDown();
-    mHooks.reset();
-  }
+  void TearDown() override { GameScreenTest::TearDown(); }
   // The rules' hooks of the screen, with those given on top.
   void rulesWith(const std::function<void(RulesHooks&)>& more) {
     mRules.reset();
@@ -111,7 +108,6 @@ class GameScreenVictory : public GameScreenTest {
   }
 
   VictoryFrontEnd fe;
-  std::optional<ScopedGameScreenHooks> mHooks;
   int answered = 0;
 };
 
