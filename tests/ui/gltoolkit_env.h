@@ -116,6 +116,17 @@ class GlToolkitTest : public enginetest::DataFolderTest {
     writeData(font.textureName, std::string(atlas.begin(), atlas.end()));
   }
 
+  // The resources of the data folder, the toolkit, and the text tables and
+  // button table of the folder (a path ending in '/').
+  void startToolkit(const std::string& tables) {
+    mFiles = std::make_unique<enFileSystemManager>("data\\*.dat");
+    mCache = std::make_unique<enResourceManager>(mFiles.get());
+    setEngineResources(mCache.get());
+    XWin::Init();
+    XWin::LoadTextTables(tables.c_str());
+    XLocalButton::button_hash_table.Restore((tables + "buttons.txt").c_str());
+  }
+
   // The main window's frame, saved as a PNG under the name; the file.
   std::string saveMainFrame(const char* name) {
     mDevice.apiBeginScene();
