@@ -65,9 +65,7 @@ class GlBook : public GlHelpBook {
                             std::to_string(w - 1) + " " + std::to_string(h - 1) + " " + colour +
                             "\n");
       }
-    openData();
-    XWin::LoadTextTables(UI_DEMO_LOCAL);
-    XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
+    startToolkit(UI_DEMO_LOCAL);
   }
   void TearDown() override {
     XWin::text_hash_table.Clear();

@@ -2,7 +2,9 @@
 // orders of the lobby lists and of the player list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,83 @@ TEST_F(PlayerOrder, SeveralMentorsStillLeadAndEqualPlayersKeepTheirOrder) {
   same.front().stat2 = 1;  // tells the two apart
   SortPlayers(same);
   EXPECT_EQ(same.front().stat2, 1);
+}
+
+// The order the rule itself gives with the list's own stable merge, as the
+// challenge dialog's list was first sorted; stat3 tells equal players apart.
+std::vector<int32_t> Tags(const myList<PLAYER6_RECORD>& list) {
+  std::vector<int32_t> out;
+  for (auto& p : list) out.push_back(p.stat3);
+  return out;
+}
+
+void ExpectTheRulesOwnOrder(myList<PLAYER6_RECORD> list) {
+  int32_t tag = 0;
+  for (auto& p : list) p.stat3 = tag++;
+  for (int sortType : {0, 1, 2, 5})
+    for (int direction : {1, 0}) {
+      PLAYER6_RECORD::sort_type = sortType;
+      PLAYER6_RECORD::direction = direction;
+      myList<PLAYER6_RECORD> plain = list, ours = list;
+      plain.sort([](PLAYER6_RECORD& a, PLAYER6_RECORD& b) { return a < b; });
+      SortPlayers(ours);
+      EXPECT_EQ(Tags(ours), Tags(plain)) << "order " << sortType << "/" << direction;
+    }
+}
+
+TEST_F(PlayerOrder, TheSortGivesTheRulesOwnOrderOnTrickyNames) {
+  // Equal names in other letter case, exact twins, MENTOR anywhere (and
+  // words that are not it), names that share their first 16 bytes, bytes
+  // above 127 (0x80 among them), the characters between the capitals and
+  // the small letters, empty and prefix names.
+  ExpectTheRulesOwnOrder(Players({
+      {.alias = "Bo", .wins = 5, .rank = 3},
+      {.alias = "theMENTOR", .wins = 5, .rank = 4},
+      {.alias = "bo", .wins = 5, .rank = 3},
+      {.alias = "abcdefghijklmnopq", .wins = 1, .rank = 2, .stat1 = 4},
+      {.alias = "mentor", .wins = 7},
+      {.alias = "bo", .wins = 5, .rank = 3},
+      {.alias = "MENTOR", .wins = 1, .rank = 9},
+      {.alias = "ABCDEFGHIJKLMNOPQ", .wins = 1, .rank = 2, .stat1 = 4},
+      {.alias = "abcdefghijklmnop", .wins = 2},
+      {.alias = "a_b", .wins = 3, .stat1 = 1},
+      {.alias = "BO", .wins = 5, .rank = 2},
+      {.alias = "aZb", .wins = 3, .stat1 = 1},
+      {.alias = "xxMENTORxx", .wins = 5, .rank = 4},
+      {.alias = "a[b", .wins = 3},
+      {.alias = "\xE9t\xE9"},
+      {.alias = "abcdefghijklmnopr", .rank = 7},
+      {.alias = ""},
+      {.alias = "a\x80"},
+      {.alias = "a", .wins = 9},
+      {.alias = "MENTO"},
+      {.alias = "\x80x"},
+      {.alias = "abcdefghijklmnoP", .wins = 2},
+      {.alias = "Player10", .rank = 5},
+      {.alias = "player9", .rank = 5},
+      {.alias = "MENTORship", .wins = 5, .rank = 4},
+      {.alias = "player10", .rank = 5},
+  }));
+}
+
+TEST_F(PlayerOrder, TheSortGivesTheRulesOwnOrderOnAThousandLookalikes) {
+  // Many ties and near-ties over a few letters, long shared beginnings and
+  // MENTOR now and then, so that every level of the list's merge meets them.
+  std::mt19937 rng(11);
+  const std::string letters = "aAbB_\x80";
+  myList<PLAYER6_RECORD> list;
+  for (int i = 0; i < 1000; ++i) {
+    std::string alias = rng() % 3 ? "" : "sharedbeginning";
+    for (int n = static_cast<int>(rng() % 5); n > 0; --n) alias += letters[rng() % letters.size()];
+    if (rng() % 20 == 0) alias.insert(rng() % (alias.size() + 1), "MENTOR");
+    PLAYER6_RECORD p;
+    std::snprintf(p.alias, sizeof(p.alias), "%s", alias.c_str());
+    p.wins = static_cast<int32_t>(rng() % 3);
+    p.rank = static_cast<int32_t>(rng() % 3);
+    p.stat1 = static_cast<int32_t>(rng() % 2);
+    list.push_back(p);
+  }
+  ExpectTheRulesOwnOrder(std::move(list));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_colours.h"
 #include "gamescreen/replayfile.h"
 #include "gltoolkit_env.h"
 #include "lib/storewriter.h"
@@ -217,37 +218,14 @@ class GlLobbyScreenFrame : public GlLobbyScreen {
     mDevice.setClearColor({0.25f, 0.25f, 0.25f, 1});
     return saveMainFrame(name);
   }
-  using Rgba = std::array<int, 4>;
-  static Rgba Pixel(int x, int y) {
-    const std::array<uint8_t, 4> p = testsupport::readPixel(x, kSize - 1 - y);
-    return {p[0], p[1], p[2], p[3]};
-  }
-  // The solid colour the demo data gives the image (its interface list).
-  static Rgba DemoColour(const std::string& image) {
-    std::ifstream list(TESSARCH_DEMO_INTERFACE);
-    std::string name, argb;
-    int w = 0, h = 0;
-    for (std::string line; std::getline(list, line);) {
-      std::istringstream row(line);
-      if (row >> name >> w >> h >> argb && name == image) {
-        const unsigned long v = std::stoul(argb, nullptr, 16);
-        return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF), int(v >> 24)};
-      }
-    }
-    ADD_FAILURE() << image << " is not in the demo's interface list";
-    return {-1, -1, -1, -1};
-  }
+  using Rgba = onlinetest::Rgba;
+  static Rgba Pixel(int x, int y) { return onlinetest::FramePixel(x, y, kSize); }
+  static Rgba DemoColour(const std::string& image) { return onlinetest::DemoColour(image); }
   static bool Near(const Rgba& a, const Rgba& b, int tolerance = 12) {
-    for (int i = 0; i < 4; ++i)
-      if (std::abs(a[i] - b[i]) > tolerance) return false;
-    return true;
+    return onlinetest::Near(a, b, tolerance);
   }
-  // Pixels of the rectangle within the tolerance of the colour.
   static int Count(int x0, int y0, int x1, int y1, const Rgba& colour, int tolerance = 24) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += Near(Pixel(x, y), colour, tolerance);
-    return n;
+    return onlinetest::CountNear(x0, y0, x1, y1, colour, tolerance, kSize);
   }
 };
 

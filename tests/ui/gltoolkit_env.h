@@ -134,6 +134,13 @@ class GlToolkitTest : public enginetest::DataFolderTest {
     setEngineResources(mCache.get());
     XWin::Init();
   }
+  // The data opened, and the text tables and button table of the folder (a
+  // path ending in '/').
+  void startToolkit(const std::string& tables) {
+    openData();
+    XWin::LoadTextTables(tables.c_str());
+    XLocalButton::button_hash_table.Restore((tables + "buttons.txt").c_str());
+  }
 
   // The window's frame, saved as a PNG under the name; the file.
   std::string saveFrame(XWin* w, const char* name) {

@@ -61,7 +61,7 @@ XPlayerInfoDialog::XPlayerInfoDialog(PLAYER6_RECORD player) {
     AddText(50, 270, 200, 100, "[chapter xxx]%s[/chapter]", RecordText(d.text).c_str());
   }
   mImageTop = CreateAlphaSprite("8320.dds");
-  mImageMiddle = CreateAlphaSprite("8321.dds");
+  for (auto& tile : mImageMiddle) tile = CreateAlphaSprite("8321.dds");
   mImageBottom = CreateAlphaSprite("8322.dds");
   auto* ok = new XLocalButton(makeFunctor(*this, &XPlayerInfoDialog::onOk), "mt_OK");
   Add(ok, false);
@@ -106,10 +106,10 @@ int XPlayerInfoDialog::onDraw() {
     mImageTop->draw(x, y);
     y += float(mImageTop->height());
   }
-  if (mImageMiddle)
-    for (int i = 0; i < MIDDLE_TILES; ++i) {
-      mImageMiddle->draw(x, y);
-      y += float(mImageMiddle->height());
+  for (auto& tile : mImageMiddle)
+    if (tile) {
+      tile->draw(x, y);
+      y += float(tile->height());
     }
   if (mImageBottom) mImageBottom->draw(x, y);
   return XWin::onDraw();

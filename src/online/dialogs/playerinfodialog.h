@@ -35,7 +35,8 @@ class XPlayerInfoDialog : public XDialog {
   int onSendMail();
 
   char mEmail[EMAIL_SIZE] = {};
-  std::unique_ptr<XUiSprite> mImageTop, mImageMiddle, mImageBottom;
+  // A sprite draws once a frame: one middle image for each tile.
+  std::unique_ptr<XUiSprite> mImageTop, mImageMiddle[MIDDLE_TILES], mImageBottom;
 
  private:
   void AddRow(int y, const char* label, const char* value);

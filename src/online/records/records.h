@@ -120,7 +120,8 @@ struct PLAYER6_RECORD {
   static inline int direction = 1;
   // a before b under sort_type and direction. Not a strict weak order: an
   // alias holding "MENTOR" goes before every other, also before another
-  // such alias; sort with a stable merge (std::list::sort).
+  // such alias; sort with a stable merge (std::list::sort), or SortPlayers,
+  // which gives the same order.
   bool operator<(PLAYER6_RECORD& b);
 };
 

@@ -7,6 +7,7 @@
 #include "online/store/deadlines.h"
 #include "platform/base/logging.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/textcase.h"
 
 namespace Windows {
 namespace {
@@ -135,8 +136,98 @@ void SelectPlayerOrder(int sortType) {
   }
 }
 
+namespace {
+
+// A player of the list with what the order reads of it, worked out once per
+// sort.
+struct PlayerKey {
+  // The alias's first 16 bytes as stricmp ranks them, big end first: a
+  // letter folded, a byte as a signed character moved up by 128, the end 0
+  // (so is 0x80: the two differ only at the end of a name, where the rest
+  // decides the same way).
+  uint64_t high = 0, low = 0;
+  bool longName = false;  // 16 bytes or more before the end
+  bool mentor = false;
+  int32_t wins = 0, rank = 0, stat1 = 0;
+  uint32_t index = 0;  // place in the stored list
+  const char* alias = nullptr;
+  myList<PLAYER6_RECORD>::iterator at;
+};
+
+constexpr size_t kKeyBytes = 16;
+
+PlayerKey KeyOf(PLAYER6_RECORD& p, uint32_t index, myList<PLAYER6_RECORD>::iterator at) {
+  PlayerKey k;
+  size_t n = 0;
+  uint64_t word[2] = {0, 0};
+  for (; n < kKeyBytes && p.alias[n]; ++n) {
+    const auto ranked =
+        static_cast<uint8_t>(static_cast<signed char>(Quarn::foldCase(p.alias[n])) + 128);
+    word[n / 8] |= uint64_t{ranked} << (56 - 8 * (n % 8));
+  }
+  k.high = word[0];
+  k.low = word[1];
+  k.longName = n == kKeyBytes;
+  k.mentor = std::strstr(p.alias, "MENTOR") != nullptr;
+  k.wins = p.wins;
+  k.rank = p.rank;
+  k.stat1 = p.stat1;
+  k.index = index;
+  k.alias = p.alias;
+  k.at = at;
+  return k;
+}
+
+// stricmp of the two aliases, mostly from their keys.
+int CompareNames(const PlayerKey& a, const PlayerKey& b) {
+  if (a.high != b.high) return a.high < b.high ? -1 : 1;
+  if (a.low != b.low) return a.low < b.low ? -1 : 1;
+  if (a.longName && b.longName) return stricmp(a.alias + kKeyBytes, b.alias + kKeyBytes);
+  return stricmp(a.alias, b.alias);
+}
+
+// PLAYER6_RECORD::operator< with the stored place deciding what it leaves
+// equal; MENTOR aliases go first, the later one first (as the list's merge
+// puts them: each such alias goes before the other).
+bool KeyLess(const PlayerKey& a, const PlayerKey& b) {
+  switch (PLAYER6_RECORD::sort_type) {
+    case 0: {
+      if (a.mentor || b.mentor) return a.mentor != b.mentor ? a.mentor : a.index > b.index;
+      const int names = CompareNames(a, b);
+      if (names != 0) return PLAYER6_RECORD::direction ? names < 0 : names > 0;
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (a.wins != b.wins) return a.wins < b.wins;
+      break;
+    }
+    case 1: {
+      if (a.wins != b.wins) return PLAYER6_RECORD::direction ? a.wins > b.wins : a.wins < b.wins;
+      if (a.rank != b.rank) return a.rank < b.rank;
+      const int names = CompareNames(a, b);
+      if (names != 0) return names < 0;
+      break;
+    }
+    default: {
+      if (a.rank != b.rank) return PLAYER6_RECORD::direction ? a.rank > b.rank : a.rank < b.rank;
+      if (a.stat1 != b.stat1) return a.stat1 > b.stat1;
+      if (a.wins != b.wins) return a.wins < b.wins;
+      const int names = CompareNames(a, b);
+      if (names != 0) return names < 0;
+      break;
+    }
+  }
+  return a.index < b.index;
+}
+
+}  // namespace
+
 void SortPlayers(myList<PLAYER6_RECORD>& list) {
-  list.sort([](PLAYER6_RECORD& a, PLAYER6_RECORD& b) { return a < b; });
+  std::vector<PlayerKey> keys;
+  keys.reserve(list.size());
+  uint32_t index = 0;
+  for (auto at = list.begin(); at != list.end(); ++at) keys.push_back(KeyOf(*at, index++, at));
+  std::sort(keys.begin(), keys.end(), KeyLess);
+  // The nodes relinked in order, none copied.
+  for (const PlayerKey& k : keys) list.splice(list.end(), list, k.at);
 }
 
 }  // namespace Windows
