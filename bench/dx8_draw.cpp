@@ -18,7 +18,8 @@
 // with direct OpenGL's, pixel by pixel; PrintDrawRatios then prints one
 // line per case,
 //   ratio-dx8-draw <case> R
-// R being the device's frame time divided by direct OpenGL's (best of runs).
+// R being the device's frame time divided by direct OpenGL's (the best of
+// runs taken in turns).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -382,21 +383,24 @@ Scene* scene() {
 
 const char* const kCases[] = {"list", "arrays", "immediate"};
 
-// The shortest of runs frames of one side, each timed alone.
-double bestFrame(Scene& s, int kase, bool direct, int runs) {
-  if (direct) Scene::enterDirect();
-  double best = std::numeric_limits<double>::max();
+double secondsOf(const std::chrono::steady_clock::time_point& t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The shortest frame of each side over runs frames each, the sides taking
+// turns so that both meet the same load; each frame is timed alone.
+void bestFrames(Scene& s, int kase, int runs, double& ours, double& theirs) {
+  ours = theirs = std::numeric_limits<double>::max();
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    if (direct)
-      s.directFrame(kase, i);
-    else
-      s.deviceFrame(kase, i);
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    auto t0 = std::chrono::steady_clock::now();
+    s.deviceFrame(kase, i);
+    ours = std::min(ours, secondsOf(t0));
+    Scene::enterDirect();
+    t0 = std::chrono::steady_clock::now();
+    s.directFrame(kase, i);
+    theirs = std::min(theirs, secondsOf(t0));
+    Scene::leaveDirect();
   }
-  if (direct) Scene::leaveDirect();
-  return best;
 }
 
 // Draws frame `frame` of a case on both sides and compares them; prints
@@ -469,8 +473,8 @@ int PrintDrawRatios(bool quick) {
   for (int kase = 0; kase < 3; ++kase) {
     s->deviceFrame(kase, 0);  // records the lists
     if (!sameFrames(*s, kase, 1)) rc = 1;
-    const double ours = bestFrame(*s, kase, false, runs);
-    const double theirs = bestFrame(*s, kase, true, runs);
+    double ours = 0, theirs = 0;
+    bestFrames(*s, kase, runs, ours, theirs);
     std::printf("ratio-dx8-draw %s %.3f\n", kCases[kase], ours / theirs);
   }
   std::fflush(stdout);
