@@ -4,4 +4,4 @@ find_package(glm REQUIRED)
 find_package(GTest REQUIRED)
 tessarch_bench(tessarch_bench_dx8 SOURCES ${CMAKE_CURRENT_LIST_DIR}/dx8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dx8_draw.cpp ${CMAKE_CURRENT_LIST_DIR}/dx8_dxt.cpp
-  LIBS tessarch_dx8 tessarch_testsupport glm::glm GTest::gtest)
+  LIBS tessarch_dx8 tessarch_tools tessarch_testsupport glm::glm GTest::gtest)

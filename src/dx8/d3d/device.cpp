@@ -632,8 +632,11 @@ Windows::HRESULT IDirect3DDeviceImp::DrawIndexedPrimitive(Windows::D3DPRIMITIVET
         const uint8_t* vertices = vertexBuffer->IGetRenderBuf();
         const uint16_t* indices = indexBuffer->indices() + startIndex;
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        if (!record && row->arrays) {
-          if (specify) row->arrays(vertices, static_cast<int>(stride), this);
+        // A draw not being recorded goes through client arrays where the
+        // layout allows: one call instead of a call per attribute and vertex.
+        const ArraySetup arrays = row->arrays ? row->arrays : row->unrecordedArrays;
+        if (!record && arrays) {
+          if (specify) arrays(vertices, static_cast<int>(stride), this);
           vertexBuffer->IRenderLock_Part2(specify != 0);
           if (indexBuffer->mSequential)
             glDrawArrays(mode, static_cast<GLint>(startIndex), count);

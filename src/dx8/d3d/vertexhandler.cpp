@@ -367,6 +367,41 @@ constexpr IndexedRenderer kIndexed = drawIndexed<L>;
 template <const Layout& L, bool kFixed>
 constexpr ArraySetup kArrays = prepareArrays<L, kFixed>;
 
+// The array set-up that sends what kIndexed<L> sends, where arrays can.
+template <const Layout& L>
+constexpr bool arraysCanSend() {
+  if (L.twoD) return false;
+  for (int a = 0; a < L.count; ++a)
+    if (L.attrs[a].kind == kAttribW0 || L.attrs[a].kind == kStream1) return false;
+  return true;
+}
+
+struct ArraysInstead {
+  IndexedRenderer indexed;
+  ArraySetup arrays;
+};
+
+template <const Layout& L>
+constexpr ArraysInstead arraysInstead() {
+  return {kIndexed<L>, arraysCanSend<L>() ? kArrays<L, false> : nullptr};
+}
+
+constexpr ArraysInstead kArraysInstead[] = {
+    arraysInstead<L1>(),  arraysInstead<L2>(),  arraysInstead<L3>(),       arraysInstead<L4>(),
+    arraysInstead<L5>(),  arraysInstead<L6>(),  arraysInstead<L7>(),       arraysInstead<L10>(),
+    arraysInstead<L11>(), arraysInstead<L12>(), arraysInstead<L11_2tex>(), arraysInstead<L13>(),
+    arraysInstead<L14>(), arraysInstead<L15>(), arraysInstead<L16>(),      arraysInstead<L17>(),
+    arraysInstead<L18>(), arraysInstead<L19>(), arraysInstead<L20>(),      arraysInstead<L22>(),
+    arraysInstead<L23>(), arraysInstead<L24>(), arraysInstead<L27>(),      arraysInstead<L8w>(),
+    arraysInstead<L9w>(),
+};
+
+ArraySetup arraysInsteadOf(IndexedRenderer indexed) {
+  for (const ArraysInstead& entry : kArraysInstead)
+    if (entry.indexed == indexed) return entry.arrays;
+  return nullptr;
+}
+
 dxVertexHandler fvfRow(uint32_t fvf, IndexedRenderer indexed, SequentialRenderer sequential,
                        ArraySetup arrays, int size) {
   dxVertexHandler row;
@@ -375,6 +410,7 @@ dxVertexHandler fvfRow(uint32_t fvf, IndexedRenderer indexed, SequentialRenderer
   row.indexed = indexed;
   row.sequential = sequential;
   row.arrays = arrays;
+  row.unrecordedArrays = arraysInsteadOf(indexed);
   row.vertexSize = size;
   return row;
 }
@@ -387,6 +423,7 @@ dxVertexHandler declRow(std::initializer_list<uint32_t> tokens, IndexedRenderer 
   row.fvf = fvf;
   row.indexed = indexed;
   row.arrays = arrays;
+  row.unrecordedArrays = arraysInsteadOf(indexed);
   row.vertexSize = size;
   row.stream1Size = stream1Size;
   return row;
@@ -446,7 +483,7 @@ dxVertexHandler dxVertexHandler::gHandlers[32] = {
             kArrays<L14, true>, 32, 0, kStream1Stride),
     declRow({s0, R(0, F3), R(2, F4), R(3, F2), R(4, F2), E}, kIndexed<L15>, kArrays<L15, true>, 44),
     declRow({s0, R(0, F3), R(3, F2), R(4, F2), E}, kIndexed<L27>, kArrays<L27, true>, 28),
-    dxVertexHandler{0, {0}, 0, nullptr, nullptr, nullptr, 0, 0},
+    dxVertexHandler{0, {0}, 0, nullptr, nullptr, nullptr, nullptr, 0, 0},
 };
 
 dxVertexHandler* dxVertexHandler::getEntryForFVF(uint32_t fvf) {
@@ -476,6 +513,7 @@ void dxVertexHandler::setupFromDevice(const Windows::D3DCAPS8& caps) {
     row->indexed = kIndexed<L11>;
     row->arrays = kArrays<L11, false>;
   }
+  row->unrecordedArrays = arraysInsteadOf(row->indexed);
 }
 
 void dxVertexHandler::ProfileListsHandler(const uint8_t*, int, VertexHandlerDevice*) {

@@ -46,6 +46,10 @@ struct dxVertexHandler {
   IndexedRenderer indexed = nullptr;
   SequentialRenderer sequential = nullptr;
   ArraySetup arrays = nullptr;
+  // Client arrays that reach the same attributes as the indexed renderer,
+  // for draws not compiled into a display list; none where only immediate
+  // mode can send the layout (pre-transformed, w = 0, a second stream).
+  ArraySetup unrecordedArrays = nullptr;
   // Bytes the renderers read of one vertex (their default stride), and of
   // one vertex of stream 1 (0 when they read no second stream).
   int vertexSize = 0;
