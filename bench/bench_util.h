@@ -2,6 +2,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,14 @@ double InFreshProcess(F&& f) {
       (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
     v = -1.0;
   return v;
+}
+
+// Freed memory stays with the process (the heap's top is never trimmed), so
+// a timed run reuses what the run before it freed instead of faulting fresh
+// pages in: whether the C library gives memory back after a teardown
+// depends on which blocks the teardown happened to leave at the top.
+inline void KeepFreedMemory() {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
 // A minimum time below 0.1 s asks for a short run.

@@ -2,7 +2,8 @@
 // against twenty texts of 400 bytes (the same amount of text). main ends with
 //   ratio-wrap R
 // the long text's time over the short texts' (target 2.0 at most: the cost
-// must grow with the text, not with its square).
+// must grow with the text, not with its square). Each case runs in a
+// process of its own, on a block of its own, keeping the memory it frees.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,17 +29,10 @@ std::string Text(size_t bytes) {
 }
 
 struct Toolkit {
-  Toolkit() {
-    Windows::XWin::Init();
-    block = new Windows::XTextCtrlEx("", 0, kWidth, 600, Windows::XWin::font13, 0);
-  }
-  ~Toolkit() {
-    block->Invalidate();
-    Windows::XWin::Finit();
-  }
+  Toolkit() { Windows::XWin::Init(); }
+  ~Toolkit() { Windows::XWin::Finit(); }
   testsupport::FixedGraphics graphics;
   Windows::ScopedUiHooks hooks{{.graphics = Quarn::hookTo<Windows::XUiGraphics>(&graphics)}};
-  Windows::XTextCtrlEx* block = nullptr;
 };
 
 Toolkit& Shared() {
@@ -46,25 +40,42 @@ Toolkit& Shared() {
   return t;
 }
 
+// Each case wraps into a block of its own, so it replaces only the lines its
+// own last run left.
+struct Block {
+  Block()
+      : block((Shared(), new Windows::XTextCtrlEx("", 0, kWidth, 600, Windows::XWin::font13, 0))) {}
+  ~Block() { block->Invalidate(); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  Windows::XTextCtrlEx* block;
+};
+
 const std::string kLong = Text(8192);
 const std::string kShort = Text(400);
 
-void WrapLong() {
-  Shared().block->SetText(kLong.c_str(), 0, -1);
+void WrapLong(Block& b) {
+  b.block->SetText(kLong.c_str(), 0, -1);
 }
-void WrapShort() {
-  for (int i = 0; i < 20; ++i) Shared().block->SetText(kShort.c_str(), 0, -1);
+void WrapShort(Block& b) {
+  for (int i = 0; i < 20; ++i) b.block->SetText(kShort.c_str(), 0, -1);
 }
 
-void BM_WrapLong(benchmark::State& state) {
-  for (auto _ : state) WrapLong();
+template <void (*Wrap)(Block&)>
+void BM_Wrap(benchmark::State& state) {
+  Block b;
+  for (auto _ : state) Wrap(b);
 }
-BENCHMARK(BM_WrapLong)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Wrap<WrapLong>)->Name("BM_WrapLong")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Wrap<WrapShort>)->Name("BM_WrapShort")->Unit(benchmark::kMicrosecond);
 
-void BM_WrapShort(benchmark::State& state) {
-  for (auto _ : state) WrapShort();
+// The best of runs of the case on a block of its own, after one untimed run.
+template <void (*Wrap)(Block&)>
+double Best(int runs) {
+  Block b;
+  Wrap(b);
+  return benchutil::BestSeconds(runs, [&] { Wrap(b); });
 }
-BENCHMARK(BM_WrapShort)->Unit(benchmark::kMicrosecond);
 
 // Each case in a process of its own, started before the benchmarks: neither
 // sees the heap or the text another left in the block.
@@ -83,8 +94,9 @@ int PrintRatio(bool) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchutil::KeepFreedMemory();
   const int runs = benchutil::QuickRun(argc, argv) ? 3 : 15;
-  gLongText = benchutil::InFreshProcess([&] { return benchutil::BestSeconds(runs, WrapLong); });
-  gShortTexts = benchutil::InFreshProcess([&] { return benchutil::BestSeconds(runs, WrapShort); });
+  gLongText = benchutil::InFreshProcess([&] { return Best<WrapLong>(runs); });
+  gShortTexts = benchutil::InFreshProcess([&] { return Best<WrapShort>(runs); });
   return benchutil::RunThenCompare(argc, argv, PrintRatio);
 }
