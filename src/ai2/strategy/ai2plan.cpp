@@ -460,15 +460,31 @@ void ai2Plan::BuildTblsMPsToTarget() {
   const myTable<bool>& prohibited = tblIsMySoftProhibited;
   ai2ParallelFor(done.size(), [&](size_t n) {
     const Done& d = done[n];
-    myTable<int> a, b;
+    // The floods' tables and the efficiencies of whole costs, kept per
+    // thread between plans.
+    static thread_local myTable<int> a, b;
+    static thread_local std::vector<double> efficiency;
+    static thread_local int efficiencyMP = 0;
     map.GetNearestAreas(a, d.ability, *d.first, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
     map.GetNearestAreas(b, d.ability, *d.second, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
     myTable<int>& out = tblMPsToTarget[d.kind];
     const double dmp = d.mp;
-    for (int x = 0; x < width; ++x)
-      for (int y = (x & 1); y < height; y += 2) {
-        const double e =
-            _GetEfficiency(a(x, y) / dmp) * (1.0 - w) + _GetEfficiency(b(x, y) / dmp) * w;
+    // Beyond 15 turns the efficiency is 0: a cost past the table is worked
+    // out as it comes.
+    const size_t known = static_cast<size_t>(16 * d.mp) + 1;
+    if (efficiencyMP != d.mp || efficiency.size() != known) {
+      efficiency.resize(known);
+      for (size_t v = 0; v < known; ++v) efficiency[v] = _GetEfficiency(static_cast<int>(v) / dmp);
+      efficiencyMP = d.mp;
+    }
+    const auto effOf = [&](int v) {
+      return static_cast<size_t>(v) < known ? efficiency[static_cast<size_t>(v)]
+                                            : _GetEfficiency(v / dmp);
+    };
+    // Each hex on its own, in memory order.
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2) {
+        const double e = effOf(a(x, y)) * (1.0 - w) + effOf(b(x, y)) * w;
         out(x, y) = static_cast<int>(dmp * _GetTurns(e));
       }
   });
