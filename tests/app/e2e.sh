@@ -9,6 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/game_env.sh"
 
 e2e_game= e2e_probe= e2e_work= e2e_log= e2e_pid=0 e2e_window= e2e_shot=
 e2e_stage_start=0
+# Settings e2e_start adds to the game's top dictionary (plist keys and
+# values); e2e_lobby_start adds the lobby server's address here.
+e2e_extra_settings=
 
 # Milliseconds since the epoch.
 e2e_now() { date +%s%3N; }
@@ -30,10 +33,12 @@ e2e_mark() { wc -l <"$e2e_log"; }
 # Waits for a line matching the extended pattern after the mark (a generous
 # bound of 120 seconds: sanitizer builds are slow under load); fails when the
 # game ends first or the line never comes.
-e2e_wait_line() {
-  local mark=$1 pattern=$2 what=$3
+e2e_wait_line() { e2e_wait_in "$e2e_log" "$@"; }
+# The same in another log (FILE MARK PATTERN WHAT).
+e2e_wait_in() {
+  local file=$1 mark=$2 pattern=$3 what=$4
   for _ in $(seq 1 600); do
-    tail -n +"$((mark + 1))" "$e2e_log" | grep -Eq -- "$pattern" && return 0
+    tail -n +"$((mark + 1))" "$file" | grep -Eq -- "$pattern" && return 0
     kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
     sleep 0.2
   done
@@ -162,7 +167,8 @@ e2e_start() {
   prepare_game_env "$e2e_work" 0 "  <key>settings.ini#Debug</key>
   <dict><key>LogButtonRects</key><integer>1</integer></dict>
   <key>logging</key>
-  <dict><key>game</key><integer>1</integer></dict>"
+  <dict><key>game</key><integer>1</integer></dict>
+$e2e_extra_settings"
   local built
   built=$(cd "$(dirname "$e2e_game")/../resources" && pwd) || e2e_fail "no built resources"
   cp -r "$built" "$e2e_work/resources" || e2e_fail "the resources could not be copied"
@@ -194,4 +200,168 @@ e2e_expect_exit() {
   if grep -E "Resource not found|^ERROR \[|\[assert\]" "$e2e_log"; then
     e2e_fail "the log holds error lines"
   fi
+}
+
+# Presses the button of the key (the last rectangle logged for it after the
+# mark, waited for) until a line after the press shows the game took it: the
+# pattern given, else "button-pressed KEY" (buttons log their presses; menu
+# entries do not: give what their screen logs next). A button drawn before
+# its dialog listened, or while it was switched off, is pressed again, five
+# times at most.
+e2e_press_taken() {
+  local mark=$1 key=$2 taken=${3:-"button-pressed $2\$"} pressed
+  for _ in 1 2 3 4 5; do
+    pressed=$(e2e_mark)
+    e2e_press "$mark" "$key"
+    for _ in $(seq 1 15); do
+      tail -n +"$((pressed + 1))" "$e2e_log" | grep -Eq -- "$taken" && return 0
+      kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended after pressing \"$key\""
+      sleep 0.2
+    done
+  done
+  e2e_fail "the game did not take the press of \"$key\""
+}
+
+# Cursor down: the form's focus moves to its next field; waits until the
+# game logs the move ("focus-moved …"). Keys reach the form one per frame
+# while typed characters reach the focused field at once: text typed before
+# the move is logged would go to the field before.
+e2e_focus_down() {
+  local mark
+  mark=$(e2e_mark)
+  e2e_keys Down
+  e2e_wait_line "$mark" "focus-moved " "the focus moved by cursor down"
+}
+
+# ---- The lobby: `tessarch-tool lobby` on 127.0.0.1 and the online screens.
+e2e_lobby_pid=0 e2e_lobby_port= e2e_lobby_log=
+# The service account ("admin") the server is seeded with; its password is
+# the game's setting (none is shipped).
+e2e_lobby_service_password=e2e-service
+
+e2e_lobby_stop() {
+  if [ "$e2e_lobby_pid" -ne 0 ]; then
+    kill "$e2e_lobby_pid" 2>/dev/null
+    wait "$e2e_lobby_pid" 2>/dev/null
+    e2e_lobby_pid=0
+  fi
+}
+
+# Starts the loopback lobby server of TOOL on a free port with the seed and
+# the service account, its log ("lobby: login ALIAS", "lobby: request CODE
+# from ALIAS" …) in LOG; its working folder is DIR (by default the built
+# resources beside the tool: new games read their scenarios there). Adds the
+# server's address and the service password to the settings of the games
+# started next (e2e_start). Call before e2e_start.
+e2e_lobby_start() {
+  local tool=$1 seed=$2 log=$3 dir=${4:-$(dirname "$1")/../resources}
+  local seeded=$log.seed out=$log.out
+  { echo "service admin $e2e_lobby_service_password"; cat "$seed"; } >"$seeded" ||
+    e2e_fail "the seed $seed could not be read"
+  (cd "$dir" && exec "$tool" lobby --port 0 --seed "$seeded") >"$out" 2>"$log" &
+  e2e_lobby_pid=$!
+  trap e2e_lobby_stop EXIT
+  for _ in $(seq 1 150); do
+    e2e_lobby_port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")
+    [ -n "$e2e_lobby_port" ] && break
+    kill -0 "$e2e_lobby_pid" 2>/dev/null || { cat "$log"; e2e_fail "the lobby server ended"; }
+    sleep 0.2
+  done
+  [ -n "$e2e_lobby_port" ] || e2e_fail "the lobby server did not listen within 30 seconds"
+  e2e_lobby_log=$log
+  e2e_extra_settings+="
+  <key>settings.ini#network</key>
+  <dict>
+    <key>battlenet</key><string>127.0.0.1</string>
+    <key>battlenet_port</key><integer>$e2e_lobby_port</integer>
+    <key>service_password</key><string>$e2e_lobby_service_password</string>
+  </dict>"
+  echo "lobby server on port $e2e_lobby_port"
+}
+
+# The number of lines of the server's log so far, and a wait for a line of
+# it after such a mark (as e2e_wait_line).
+e2e_lobby_mark() { wc -l <"$e2e_lobby_log"; }
+e2e_lobby_wait() { e2e_wait_in "$e2e_lobby_log" "$@"; }
+
+# What the server was asked, one word each, in order: "login:ALIAS" for a
+# login, "CODE" for a request (e.g. "login:admin 12 login:alice 45 43").
+e2e_lobby_requests() {
+  sed -n 's/^lobby: login \(.*\)$/login:\1/p; s/^lobby: request \(-\{0,1\}[0-9]*\) from .*$/\1/p' \
+    "$e2e_lobby_log" | tr '\n' ' ' | sed 's/ $//'
+}
+
+# From the main menu: "mm_multi" opens the player selection (shot).
+e2e_open_player_selection() {
+  local mark
+  mark=$(e2e_mark)
+  e2e_press_taken 0 mm_multi "button-rect igm_createprof "
+  e2e_stage player-selection
+}
+
+# Presses the button KEY (its rectangle after the mark FROM), waits for the
+# button NEXT of the box it opens, types the text into the box and shoots the
+# stage; e2e_box_mark is the mark before the press.
+e2e_box_mark=0
+e2e_press_and_type() {
+  local from=$1 key=$2 next=$3 text=$4 stage=$5
+  e2e_box_mark=$(e2e_mark)
+  e2e_press_taken "$from" "$key"
+  e2e_wait_line "$e2e_box_mark" "button-rect $next " "\"$next\" after \"$key\""
+  e2e_type "$text"
+  e2e_stage "$stage"
+}
+
+# From the player selection: "igm_createprof", the form filled (the focus
+# moves down from the alias: password, name, e-mail) and shot, "mb_register",
+# the password typed again in the confirmation (shot) and confirmed, the
+# server's "account created" notice closed; waits for the lobby (shot).
+e2e_create_account() {
+  local alias=$1 password=$2 name=$3 email=$4 mark
+  mark=$(e2e_mark)
+  e2e_press_taken 0 igm_createprof "button-rect mb_register "
+  e2e_type "$alias"
+  e2e_focus_down
+  e2e_type "$password"
+  e2e_focus_down
+  e2e_type "$name"
+  e2e_focus_down
+  e2e_type "$email"
+  e2e_stage account-form
+  e2e_press_and_type "$mark" mb_register mb_ok "$password" password-confirmation
+  mark=$(e2e_mark)
+  e2e_press_taken "$e2e_box_mark" mb_ok
+  e2e_wait_line "$mark" "button-rect mt_OK " "the notice of the account"
+  e2e_press_taken "$mark" mt_OK
+  e2e_wait_line "$mark" "button-rect lan_challenge " "the lobby"
+  e2e_stage lobby
+}
+
+# From the lobby: "lan_challenge", the opponent picked in the player list,
+# the dialog shot, "chb_snd_chall", the note typed (shot) and sent; waits for
+# the lobby's question whether to connect now.
+e2e_challenge() {
+  local opponent=$1 note=$2 mark
+  mark=$(e2e_mark)
+  e2e_press_taken 0 lan_challenge
+  e2e_wait_line "$mark" "button-rect chb_listbutton:$opponent " "$opponent in the player list"
+  e2e_wait_line "$mark" "button-rect chb_snd_chall " "the challenge dialog"
+  e2e_press "$mark" "chb_listbutton:$opponent"
+  e2e_stage challenge-dialog
+  e2e_press_and_type "$mark" chb_snd_chall mt_OK "$note" challenge-note
+  e2e_press_taken "$e2e_box_mark" mt_OK
+  e2e_wait_line "$e2e_box_mark" "button-rect mt_connectnow " "the lobby's question"
+}
+
+# Answers the lobby's question with "mt_connectnow"; waits for the server to
+# receive the request CODE of the refresh (e.g. 45) and for the lobby (shot
+# as the stage NAME).
+e2e_connect_now() {
+  local code=$1 name=$2 mark lobby
+  mark=$(e2e_mark)
+  lobby=$(e2e_lobby_mark)
+  e2e_press_taken 0 mt_connectnow
+  e2e_lobby_wait "$lobby" "request $code from " "the request $code"
+  e2e_wait_line "$mark" "button-rect lan_challenge " "the lobby"
+  e2e_stage "$name"
 }

@@ -117,6 +117,14 @@ int RunLobbyCall(int argc, char** argv) {
     for (const auto& p : players) std::printf("player %s\n", p.alias);
     return 0;
   }
+  std::vector<Windows::CHALLENGE3_RECORD> challenges;
+  if (code == Online::REQ_CHALLENGES && Online::ReadRecordList(reply, challenges)) {
+    std::printf("challenges %zu\n", challenges.size());
+    for (const auto& c : challenges)
+      std::printf("challenge %u %.32s %.32s %.32s flags %d note %.256s\n", c.challenge_id,
+                  c.player1, c.player2, c.scenario, c.flags, c.note);
+    return 0;
+  }
   PrintItems(reply);
   return 0;
 }

@@ -68,6 +68,8 @@ XPlayerInfoItem::XPlayerInfoItem(PLAYER6_RECORD* player) : XLocalCtrlItem(BUTTON
   icon->MoveTo(mLeft + 7, mTop + 8);
 
   const std::string alias(mPlayer.alias, strnlen(mPlayer.alias, sizeof(mPlayer.alias)));
+  // The drawn row is logged under its table key and the player's alias.
+  mRectLog = XButtonRectLog((std::string(BUTTON_KEY) + ":" + alias).c_str());
   auto* name = new XTextCtrl(alias.c_str(), 0, font13);
   Add(name, false);
   name->MoveTo(mLeft + 30, mTop + 10);

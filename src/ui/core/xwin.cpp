@@ -7,10 +7,15 @@
 
 #include "engine/core/engine.h"
 #include "platform/base/logging.h"
+#include "platform/settings/profile.h"
 #include "ui/core/scrdata.h"
 #include "ui/core/uiengine.h"
 
 namespace Windows {
+
+namespace {
+Quarn::Logging sXWinLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+}  // namespace
 
 unsigned int XWin::global_win_id = 0;
 std::list<XPtr<XWin>> XWin::reg_windows;
@@ -351,6 +356,11 @@ void XWin::CycleFocus(bool forward) {
   }
   XPtr<XWin> next = *j;
   SetFocus(next.get());
+  // With the button rectangles logged, a focus moved by keys is logged too:
+  // "focus-moved CLASS LEFT TOP RIGHT BOTTOM".
+  if (enVelkorProfile::GetInt("Debug", "LogButtonRects", 0) == 1)
+    sXWinLog.info("focus-moved %s %d %d %d %d", next->GetWindowClassName(), next->mLeft, next->mTop,
+                  next->mRight, next->mBottom);
 }
 
 void XWin::NextFocused() {
