@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "ui/controls/button.h"
+#include "ui/controls/scrollbar.h"
 #include "ui/core/functor.h"
 #include "ui/core/xwin.h"
 
 namespace Windows {
 
 class XCtrlItem;
-class XScrollBar;
 class XTextCtrl;
 
 using ItemCallback = Functor1<int, XCtrlItem*>;
