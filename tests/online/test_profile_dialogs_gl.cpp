@@ -25,6 +25,7 @@
 #include "store_fixture.h"
 #include "ui/controls/checkbox.h"
 #include "ui/controls/editctrl.h"
+#include "ui/controls/helpctrl.h"
 #include "ui/controls/selectctrl.h"
 #include "ui/controls/textctrl.h"
 #include "ui/toolkit.h"
@@ -151,7 +152,8 @@ TEST_F(GlProfileDialogs, ThePlayerInformationShowsTheRowsAndTheMailButton) {
   std::snprintf(account.account.name, sizeof(account.account.name), "Dave Brown");
   account.text =
       "Plays the northern maps, mostly in the evenings. Happy to take on anyone who asks "
-      "for a long game.";
+      "for a long game. I like islands, long sea crossings and slow build-ups; I answer "
+      "challenges within a day, except at weekends. Mail me for a rematch!";
   mServer.SetAccount("dave", account);
   PLAYER6_RECORD dave;
   std::snprintf(dave.alias, sizeof(dave.alias), "dave");
@@ -176,6 +178,15 @@ TEST_F(GlProfileDialogs, ThePlayerInformationShowsTheRowsAndTheMailButton) {
   const Rgba button = DemoColour("button_120x32_normal.tga");
   EXPECT_TRUE(Near(Pixel(x + 80 + 5, y + 335 + 5), button));
   EXPECT_TRUE(Near(Pixel(x + 300 + 5, y + 335 + 5), button));
+  // The own text, longer than its box, scrolls there and stays clear of the
+  // buttons.
+  int boxes = 0;
+  for (const auto& c : d->mChildren)
+    if (auto* box = dynamic_cast<XMultiLineCtrl*>(c.get()); box && box->mTop - y == 270) {
+      ++boxes;
+      EXPECT_LE(box->mBottom - y, XPlayerInfoDialog::BUTTON_Y);
+    }
+  EXPECT_EQ(boxes, 1);
   // Every row's label and value are written, the values in their red.
   for (int row = 70; row <= 230; row += 20) {
     SCOPED_TRACE(row);

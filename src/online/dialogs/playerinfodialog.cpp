@@ -56,16 +56,17 @@ XPlayerInfoDialog::XPlayerInfoDialog(PLAYER6_RECORD player) {
     if (mEmail[0]) {
       auto* mail = new XLocalButton(makeFunctor(*this, &XPlayerInfoDialog::onSendMail), "mb_email");
       Add(mail, false);
-      mail->MoveTo(mLeft + 300, mTop + 335);
+      mail->MoveTo(mLeft + 300, mTop + BUTTON_Y);
     }
-    AddText(50, 270, 200, 100, "[chapter xxx]%s[/chapter]", RecordText(d.text).c_str());
+    // The player's own text ends above the buttons; a longer one scrolls.
+    AddText(50, 270, 200, OWN_TEXT_HEIGHT, "[chapter xxx]%s[/chapter]", RecordText(d.text).c_str());
   }
   mImageTop = CreateAlphaSprite("8320.dds");
   for (auto& tile : mImageMiddle) tile = CreateAlphaSprite("8321.dds");
   mImageBottom = CreateAlphaSprite("8322.dds");
   auto* ok = new XLocalButton(makeFunctor(*this, &XPlayerInfoDialog::onOk), "mt_OK");
   Add(ok, false);
-  ok->MoveTo(mLeft + (mEmail[0] ? 80 : 190), mTop + 335);
+  ok->MoveTo(mLeft + (mEmail[0] ? 80 : 190), mTop + BUTTON_Y);
   onResize();
 }
 

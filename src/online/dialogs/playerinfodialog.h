@@ -15,6 +15,9 @@ class XPlayerInfoDialog : public XDialog {
   static constexpr int WIDTH = 512;
   static constexpr int HEIGHT = 400;
   static constexpr int MIDDLE_TILES = 6;
+  // The own text's box at y 270, clear of the buttons at y 335.
+  static constexpr int OWN_TEXT_HEIGHT = 64;
+  static constexpr int BUTTON_Y = 335;
   static constexpr int EMAIL_SIZE = 256;
   static constexpr DWORD LABEL_COLOUR = 0;
   static constexpr DWORD VALUE_COLOUR = 0xA00000;
