@@ -6,7 +6,7 @@
 // changes the world matrix and the stage's colour operation (modulate or
 // select texture). Each frame ends with glFinish.
 //
-//   list       2,000 indexed draws of a static 97-triangle disc on a grid
+//   list       1,000 indexed draws of a static 97-triangle disc on a grid
 //              over the whole frame: the device replays display lists
 //   arrays     a dynamic vertex buffer of 2,400 coloured quads refilled each
 //              frame and drawn in 200 batches: the device draws through
@@ -18,16 +18,18 @@
 // with direct OpenGL's, pixel by pixel; PrintDrawRatios then prints one
 // line per case,
 //   ratio-dx8-draw <case> R
-// R being the device's frame time divided by direct OpenGL's (the best of
-// runs taken in turns).
+// R being the device's frame time divided by direct OpenGL's, each the best
+// of runs taken in turns. A frame's time is the CPU time the process spends
+// on it, the software renderer's threads included: on a busy machine that
+// varies far less than the time on the clock.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +53,7 @@ using namespace Windows;
 constexpr int kSize = 256;
 constexpr int kDiscTriangles = 96;
 constexpr float kDiscRadius = 0.05f;
-constexpr int kListColumns = 50, kListRows = 40;
+constexpr int kListColumns = 40, kListRows = 25;
 constexpr int kImmediateColumns = 20, kImmediateRows = 20;
 constexpr int kBatches = 200;
 constexpr int kQuadsPerBatch = 12;
@@ -383,8 +385,11 @@ Scene* scene() {
 
 const char* const kCases[] = {"list", "arrays", "immediate"};
 
-double secondsOf(const std::chrono::steady_clock::time_point& t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// The process's CPU time in seconds, the renderer's threads included.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // The shortest frame of each side over runs frames each, the sides taking
@@ -392,13 +397,13 @@ double secondsOf(const std::chrono::steady_clock::time_point& t0) {
 void bestFrames(Scene& s, int kase, int runs, double& ours, double& theirs) {
   ours = theirs = std::numeric_limits<double>::max();
   for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = cpuSeconds();
     s.deviceFrame(kase, i);
-    ours = std::min(ours, secondsOf(t0));
+    ours = std::min(ours, cpuSeconds() - t0);
     Scene::enterDirect();
-    t0 = std::chrono::steady_clock::now();
+    t0 = cpuSeconds();
     s.directFrame(kase, i);
-    theirs = std::min(theirs, secondsOf(t0));
+    theirs = std::min(theirs, cpuSeconds() - t0);
     Scene::leaveDirect();
   }
 }
