@@ -299,6 +299,20 @@ e2e_open_player_selection() {
   e2e_stage player-selection
 }
 
+# Waits for the lobby's buttons after the mark, closing the notices it shows
+# first (a new rank after a refresh), and shoots it as the stage.
+e2e_wait_lobby() {
+  local mark=$1 stage=$2 deadline=$((SECONDS + 120))
+  e2e_dialogs_from "$mark"
+  until tail -n +"$((mark + 1))" "$e2e_log" | grep -q "button-rect lan_challenge "; do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before the lobby"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no lobby within 120 seconds"
+    e2e_close_dialog
+    sleep 0.3
+  done
+  e2e_stage "$stage"
+}
+
 # Presses the button KEY (its rectangle after the mark FROM), waits for the
 # button NEXT of the box it opens, types the text into the box and shoots the
 # stage; e2e_box_mark is the mark before the press.
@@ -333,8 +347,7 @@ e2e_create_account() {
   e2e_press_taken "$e2e_box_mark" mb_ok
   e2e_wait_line "$mark" "button-rect mt_OK " "the notice of the account"
   e2e_press_taken "$mark" mt_OK
-  e2e_wait_line "$mark" "button-rect lan_challenge " "the lobby"
-  e2e_stage lobby
+  e2e_wait_lobby "$(e2e_mark)" lobby
 }
 
 # From the lobby: "lan_challenge", the opponent picked in the player list,
@@ -362,6 +375,5 @@ e2e_connect_now() {
   lobby=$(e2e_lobby_mark)
   e2e_press_taken 0 mt_connectnow
   e2e_lobby_wait "$lobby" "request $code from " "the request $code"
-  e2e_wait_line "$mark" "button-rect lan_challenge " "the lobby"
-  e2e_stage "$name"
+  e2e_wait_lobby "$mark" "$name"
 }

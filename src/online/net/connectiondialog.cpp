@@ -1,6 +1,8 @@
 // The connection dialog.
 #include "online/net/connectiondialog.h"
 
+#include <algorithm>
+
 namespace Windows {
 
 namespace {
@@ -54,10 +56,15 @@ int XConnectionDialog::onIdle() {
 
 int XConnectionDialog::onDraw() {
   XOriginalDialogBox::onDraw();
-  int i = 0;
-  for (const std::string& line : mConnection->VisibleLines()) {
-    if (auto s = CreateString(line.c_str(), font13)) DrawStringRel(60, 25 + 14 * i, s.get(), 0);
-    ++i;
+  const std::vector<std::string> lines = mConnection->VisibleLines();
+  mLines.resize(std::max(mLines.size(), lines.size()));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::unique_ptr<XUiString>& s = mLines[i];
+    if (!s)
+      s = CreateString(lines[i].c_str(), font13);
+    else if (lines[i] != s->text())
+      s->setText(lines[i].c_str());
+    if (s) DrawStringRel(60, 25 + 14 * static_cast<int>(i), s.get(), 0);
   }
   return 0;
 }
