@@ -319,6 +319,10 @@ class ai2Plan {
     int minLoad = 0;
     int minToTarget = 0;
     bool bWalks = false;
+    // The loading table is map-sized; then the hexes where the passenger
+    // can board, in memory order.
+    bool bBoardKnown = false;
+    std::vector<int32_t> boardCells;
   };
   mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
   // Per passenger kind and transport kind: from each hex, the least cost to

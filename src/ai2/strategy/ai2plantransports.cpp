@@ -603,7 +603,16 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     return Remembered(mMemoLock, mPassengerFloors, u->id, [&] {
       PassengerFloor f;
       f.mp = pTyper->GetMP(pTyper->GetKind(u->GetType()));
-      f.minLoad = MinCell(pPrecalculator->FindTblMPsToLoad(u), kNoPathCost);
+      const myTable<int>& load = pPrecalculator->FindTblMPsToLoad(u);
+      f.minLoad = MinCell(load, kNoPathCost);
+      const XLogicMap& m = *pGameData->logic_map;
+      f.bBoardKnown = load.GetWidth() == m.GetWidth() && load.GetHeight() == m.GetHeight();
+      if (f.bBoardKnown)
+        for (int y = 0; y < m.GetHeight(); ++y)
+          for (int x = (y & 1); x < m.GetWidth(); x += 2) {
+            const int32_t i = x + m.GetWidth() * y;
+            if (load.GetData()[i] <= kEstimatorLoadLimit) f.boardCells.push_back(i);
+          }
       const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
       f.bWalks = least <= kEstimatorNoWay;
       f.minToTarget = f.bWalks ? least : 0;
@@ -666,17 +675,15 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     }
     const std::vector<int>& reach = *reachTable;
     const std::vector<int>& carry = carryOf(u, mp);
-    const myTable<int>& load = pPrecalculator->FindTblMPsToLoad(u);
+    const PassengerFloor& f = floorOf(u);
     int least = kEstimatorCostLimit;
-    if (load.GetWidth() == width && load.GetHeight() == height) {
-      for (int y = 0; y < height; ++y)
-        for (int x = (y & 1); x < width; x += 2) {
-          const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
-          if (load.GetData()[i] > kEstimatorLoadLimit || reach[i] >= kEstimatorCostLimit) continue;
-          const int d = (*enter)[i];
-          if (d >= kNoPathCost) continue;  // the transport never stands here
-          least = std::min(least, reach[i] + carry[i] - d);
-        }
+    if (f.bBoardKnown) {
+      for (const int32_t i : f.boardCells) {
+        if (reach[i] >= kEstimatorCostLimit) continue;
+        const int d = (*enter)[i];
+        if (d >= kNoPathCost) continue;  // the transport never stands here
+        least = std::min(least, reach[i] + carry[i] - d);
+      }
     } else {
       least = 0;  // nothing known
     }
