@@ -92,7 +92,7 @@ int PrintRatio(bool) {
 
 int main(int argc, char** argv) {
   benchutil::KeepFreedMemory();
-  const int runs = benchutil::QuickRun(argc, argv) ? 3 : 11;
+  const int runs = benchutil::QuickRun(argc, argv) ? 7 : 11;
   gLongChapter = benchutil::InFreshProcess([&] { return Best(runs, 1, 2000); });
   gShortChapters = benchutil::InFreshProcess([&] { return Best(runs, 20, 100); });
   return benchutil::RunThenCompare(argc, argv, PrintRatio);

@@ -95,7 +95,7 @@ int PrintRatio(bool) {
 
 int main(int argc, char** argv) {
   benchutil::KeepFreedMemory();
-  const int runs = benchutil::QuickRun(argc, argv) ? 3 : 15;
+  const int runs = benchutil::QuickRun(argc, argv) ? 7 : 15;
   gLongText = benchutil::InFreshProcess([&] { return Best<WrapLong>(runs); });
   gShortTexts = benchutil::InFreshProcess([&] { return Best<WrapShort>(runs); });
   return benchutil::RunThenCompare(argc, argv, PrintRatio);

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "dx8/core/d3dx8math.h"
 
@@ -165,6 +169,69 @@ TEST(D3dxRules, TransformCoordWithWZeroIsNotDivided) {
   D3DXVECTOR3 v(1, 2, 3);
   D3DXVec3TransformCoord(&v, &v, &m);
   EXPECT_EQ(v, D3DXVECTOR3(11, 22, 33));
+}
+
+// The transform step by step: each sum from the left, and no division at
+// all when w is exactly 0.
+D3DXVECTOR3 transformCoordByHand(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+  float r[4];
+  for (int k = 0; k < 4; ++k)
+    r[k] = v.x * m.m[0][k] + v.y * m.m[1][k] + v.z * m.m[2][k] + m.m[3][k];
+  if (r[3] == 0.0f) return D3DXVECTOR3(r[0], r[1], r[2]);
+  const float inv = 1.0f / r[3];
+  return D3DXVECTOR3(r[0] * inv, r[1] * inv, r[2] * inv);
+}
+
+uint32_t bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+TEST(D3dxRules, TransformCoordGivesTheBitsOfTheStepByStepDivision) {
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // The matrix's fourth column (w = x c0 + y c1 + z c2 + c3) and the point.
+  struct Case {
+    const char* name;
+    float column[4];
+    D3DXVECTOR3 point;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"w 1",                 {0, 0, 0, 1},            {1, 2, 3}},
+      {"w 0",                 {0, 0, 0, 0},            {1, 2, 3}},
+      {"w -0",                {0, 0, 0, -0.0f},        {1, 2, 3}},
+      {"w sums to 0",         {2, 0, 0, -2},           {1, 2, 3}},
+      {"tiny w",              {0, 0, 0, kTiny},        {1, 2, 3}},
+      {"tiny negative w",     {0, 0, 0, -kTiny},       {1, 2, 3}},
+      {"smallest normal w",   {0, 0, 0, std::numeric_limits<float>::min()}, {1, 2, 3}},
+      {"w from the point",    {0.25f, -0.5f, 0.125f, 1.5f}, {7.5f, -3.25f, 11}},
+      {"negative w",          {0, 0, 0, -3},           {1, 2, 3}},
+      {"huge w",              {0, 0, 0, 3e38f},        {1, 2, 3}},
+      {"infinite w",          {0, 0, 0, kInf},         {1, 2, 3}},
+      {"not-a-number w",      {0, 0, 0, nan},          {1, 2, 3}},
+      {"infinite point",      {0, 0, 0, 0},            {kInf, 0, 0}},
+      {"zero point, w 0",     {0, 0, 0, 0},            {0, 0, 0}},
+  };
+  // clang-format on
+  // The rows that give x, y and z, with sums that round.
+  D3DXMATRIX m(1.1f, 0.3f, -2.7f, 0, 0.7f, -1.9f, 0.35f, 0, -0.45f, 2.3f, 1.7f, 0, 0.1f, -0.2f,
+               0.3f, 0);
+  // Transformed as a caller does, a whole array in one loop, so a
+  // vectorised loop is checked as well as a single call.
+  for (const Case& c : cases) {
+    for (int k = 0; k < 4; ++k) m.m[k][3] = c.column[k];
+    std::vector<D3DXVECTOR3> points(13, c.point), got(points.size());
+    for (size_t i = 0; i < points.size(); ++i) D3DXVec3TransformCoord(&got[i], &points[i], &m);
+    const D3DXVECTOR3 want = transformCoordByHand(c.point, m);
+    for (const D3DXVECTOR3& g : got) {
+      EXPECT_EQ(bits(g.x), bits(want.x)) << c.name;
+      EXPECT_EQ(bits(g.y), bits(want.y)) << c.name;
+      EXPECT_EQ(bits(g.z), bits(want.z)) << c.name;
+    }
+  }
 }
 
 TEST(D3dxRules, SlerpOfOppositeQuaternionsTakesTheShortPath) {

@@ -65,6 +65,28 @@ TEST_F(TextTest, WordWrapCases) {
   }
 }
 
+TEST_F(TextTest, NewTextReplacesOnlyTheBlocksOwnLines) {
+  XTextCtrlEx* b = block("one[br]two[br]three", 100);
+  ASSERT_EQ(b->mLines.size(), 3u);
+  // A child of someone else's, and a line someone else took out.
+  auto* other = new XWin;
+  b->Add(other, false);
+  const unsigned int gone = b->mLines.front().id;
+  b->mLines.front().label->Remove();
+  const size_t registered = XWin::reg_windows.size();
+
+  b->SetText("four[br]five", 0, -1);
+  EXPECT_EQ(lines(b), (Lines{"four", "five"}));
+  std::vector<unsigned int> children;
+  for (auto& c : b->mChildren) children.push_back(c->mId);
+  const std::vector<unsigned int> expected{other->mId, b->mLines.front().id, b->mLines.back().id};
+  EXPECT_EQ(children, expected);
+  EXPECT_EQ(XWin::Find(gone), nullptr);
+  // Two lines left, two came.
+  EXPECT_EQ(XWin::reg_windows.size(), registered);
+  b->Remove();
+}
+
 TEST_F(TextTest, CharacterWrapKeepsBlanksAndMarkup) {
   XTextCtrlEx* b = block("", 100);
   b->SetText2("a[br]b", 0, 0);

@@ -133,7 +133,8 @@ D3DXMATRIX* D3DXMatrixReflect(D3DXMATRIX* out, const D3DXPLANE* plane);
 // A zero vector is returned unchanged.
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
 // (x, y, z, 1) * m divided by w; no division when w is exactly 0. Inline:
-// callers transform whole arrays of points with it.
+// callers transform whole arrays of points with it, and the loop over them
+// is vectorised when the step has no branch.
 inline D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v,
                                            const D3DXMATRIX* m) {
   const float x = v->x, y = v->y, z = v->z;
@@ -141,8 +142,9 @@ inline D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* 
   const float ry = x * m->_12 + y * m->_22 + z * m->_32 + m->_42;
   const float rz = x * m->_13 + y * m->_23 + z * m->_33 + m->_43;
   const float w = x * m->_14 + y * m->_24 + z * m->_34 + m->_44;
-  // Times 1 leaves every value as it is, so the loop needs no branch.
-  const float inv = w != 0.0f ? 1.0f / w : 1.0f;
+  // A zero w becomes 1 (w + 1 exactly), any other w stays as it is (w + 0),
+  // and times 1 leaves every value as it is: no branch, not even a select.
+  const float inv = 1.0f / (w + static_cast<float>(w == 0.0f));
   out->x = rx * inv, out->y = ry * inv, out->z = rz * inv;
   return out;
 }

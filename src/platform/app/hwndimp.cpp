@@ -24,6 +24,8 @@ namespace Quarn {
 namespace {
 
 QN_FILE_LOGGER(hwndImpLog);
+// The swap interval each context got, told at information level.
+Logging swapIntervalLog("code", "swapInterval", 2);
 
 constexpr GLenum kMultisample = 0x809D;
 
@@ -378,8 +380,15 @@ int BasicHWNDImpOBJC::resetToState_onDisplay_(ScreenState* state, uint32_t onDis
     SDL_GL_MakeCurrent(window->sdlWindow(), context);
     // Swaps wait for the display's refresh wherever the driver allows it,
     // sync asked or not: a game at rest would otherwise draw as fast as it
-    // can and keep a core busy.
-    if (SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    // can and keep a core busy. A display without a refresh (a virtual
+    // frame buffer) does not wait either way.
+    if (SDL_GL_SetSwapInterval(1) == 0) {
+      swapIntervalLog.info("swap interval 1: buffer swaps wait for the display's refresh");
+    } else {
+      swapIntervalLog.info("swap interval 0: the driver cannot wait for the display's refresh (%s)",
+                           SDL_GetError());
+      SDL_GL_SetSwapInterval(0);
+    }
     if (!mWaitPanel) createWaitPanel();
     hwndImpLog.info("gl reset...");
     glViewport(0, 0, now.mWide, now.mHigh);

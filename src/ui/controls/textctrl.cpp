@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/base/logging.h"
 #include "platform/system/sysmedia.h"
@@ -92,10 +94,23 @@ XPoint XTextCtrlEx::Layout(const char* text, unsigned long colour, int caret, bo
   }
   auto at = [&buf](size_t k) { return k < buf.size() ? static_cast<unsigned char>(buf[k]) : 0; };
 
-  // Found by id: a label someone else took out is no longer ours.
-  for (auto& r : mLines) {
-    XPtr<XWin> label(FindInWinList(r.id));
-    if (label) label->Remove();
+  // Found by id: a label someone else took out is no longer ours. They leave
+  // the children in one pass, then each goes as a window.
+  std::unordered_set<unsigned int> ours;
+  for (auto& r : mLines) ours.insert(r.id);
+  std::vector<XPtr<XWin>> taken;
+  for (auto c = mChildren.begin(); c != mChildren.end();) {
+    if (*c && ours.count((*c)->mId) != 0) {
+      taken.push_back(*c);
+      c = mChildren.erase(c);
+    } else {
+      ++c;
+    }
+  }
+  for (auto& label : taken) {
+    if (ours.erase(label->mId) == 0) continue;  // listed twice
+    label->mParent.reset();
+    label->Remove();
   }
   mLines.clear();
   mLineCount = 1;

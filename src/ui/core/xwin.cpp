@@ -32,6 +32,14 @@ bool eraseId(std::list<XPtr<XWin>>& list, unsigned int id) {
   return list.size() != n;
 }
 
+// Erases the registration of the id: a window registers once, so the search
+// ends at the first entry.
+void unregister(std::list<XPtr<XWin>>& list, unsigned int id) {
+  const auto at = std::find_if(list.begin(), list.end(),
+                               [id](const XPtr<XWin>& w) { return w && w->mId == id; });
+  if (at != list.end()) list.erase(at);
+}
+
 bool sameWindow(const XWin* a, const XWin* b) {
   return a && b && a->mId == b->mId;
 }
@@ -180,7 +188,7 @@ void XWin::Invalidate() {
         sameWindow(mChildren.front().get(), child.get()))
       mChildren.pop_front();
   }
-  eraseId(reg_windows, mId);
+  unregister(reg_windows, mId);
   self.reset();
   Release();  // the window's own first reference
 }
