@@ -333,7 +333,7 @@ const myList<XPOS>& ai2Plan::Get2LstTo(AI_UNIT_KIND kind, bool bMy) const {
   return pPrecalculator->Get2LstTo(pCountry, pTyper->GetMaxWR(kind), bMy);
 }
 
-double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<double>& turns) const {
+double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable& turns) const {
   const myTable<unsigned int>& limited =
       bMy ? pPrecalculator->myLimitedCountries : pPrecalculator->enLimitedCountries;
   const XLogicMap& map = *pGameData->logic_map;
@@ -342,14 +342,14 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
   const int height = limited.GetHeight();
   const bool sameSize = turns.GetWidth() == width && turns.GetHeight() == height;
   const unsigned int* const lim = limited.GetData();
-  const double* const tv = turns.GetData();
   const auto least = [&](const std::vector<XPOS>& hexes) {
     double t = 1000.0;
     for (const XPOS& h : hexes) {
       if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
         // The cheap test first; min keeps the smaller value either way.
         const size_t i = static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y;
-        if (tv[i] < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = tv[i];
+        const double v = turns(h.x, h.y);
+        if (v < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = v;
         continue;
       }
       const bool counts = limited[h] == 0 || map.GetCountry(h.x, h.y) == own;
@@ -424,8 +424,8 @@ void ai2Plan::BuildTblsMPsToTarget() {
   const int height = map.GetHeight();
   const double w = dTargetWeight;
   // A kind whose ability, allowance and target lists equal those of an
-  // earlier kind gets a copy of its table; the others are flooded in
-  // parallel.
+  // earlier kind shares its table; the others are flooded in parallel, each
+  // into a table of its own (the one it had, when no other kind shares it).
   struct Done {
     UNIT_ABILITY ability;
     int mp;
@@ -435,14 +435,22 @@ void ai2Plan::BuildTblsMPsToTarget() {
   };
   std::vector<Done> done;
   int copyOf[AI_UNIT_KINDS];
+  // The first kind that held a shared table keeps it.
+  for (int k = 0; k < AI_UNIT_KINDS; ++k)
+    for (int j = 0; j < k; ++j)
+      if (tblMPsToTarget[k] == tblMPsToTarget[j]) tblMPsToTarget[k].reset();
+  auto own = [&](int k) -> myTable<int>& {
+    std::shared_ptr<myTable<int>>& t = tblMPsToTarget[k];
+    if (!t || t.use_count() > 1 || t->GetWidth() != width || t->GetHeight() != height)
+      t = std::make_shared<myTable<int>>(width, height);
+    return *t;
+  };
   for (int k = 0; k < AI_UNIT_KINDS; ++k) {
     const auto kind = static_cast<AI_UNIT_KIND>(k);
     copyOf[k] = -1;
-    myTable<int>& out = tblMPsToTarget[k];
-    if (out.GetWidth() != width || out.GetHeight() != height) out.resize(width, height);
     const int mp = pTyper->GetMP(kind);
     if (mp <= 0) {  // cannot move: the target is out of reach from everywhere
-      out.fill(kNoPathCost);
+      own(k).fill(kNoPathCost);
       continue;
     }
     const UNIT_ABILITY ability = pTyper->GetAbility(kind);
@@ -455,6 +463,7 @@ void ai2Plan::BuildTblsMPsToTarget() {
       copyOf[k] = same->kind;
       continue;
     }
+    own(k);
     done.push_back({ability, mp, &first, &second, k});
   }
   const myTable<bool>& prohibited = tblIsMySoftProhibited;
@@ -463,7 +472,7 @@ void ai2Plan::BuildTblsMPsToTarget() {
     myTable<int> a, b;
     map.GetNearestAreas(a, d.ability, *d.first, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
     map.GetNearestAreas(b, d.ability, *d.second, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
-    myTable<int>& out = tblMPsToTarget[d.kind];
+    myTable<int>& out = *tblMPsToTarget[d.kind];
     const double dmp = d.mp;
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2) {
@@ -472,19 +481,14 @@ void ai2Plan::BuildTblsMPsToTarget() {
         out(x, y) = static_cast<int>(dmp * _GetTurns(e));
       }
   });
-  // The hexes of the map only, as the floods write them.
-  for (int k = 0; k < AI_UNIT_KINDS; ++k) {
-    if (copyOf[k] < 0) continue;
-    const myTable<int>& from = tblMPsToTarget[copyOf[k]];
-    myTable<int>& out = tblMPsToTarget[k];
-    for (int x = 0; x < width; ++x)
-      for (int y = (x & 1); y < height; y += 2) out(x, y) = from(x, y);
-  }
+  for (int k = 0; k < AI_UNIT_KINDS; ++k)
+    if (copyOf[k] >= 0) tblMPsToTarget[k] = tblMPsToTarget[copyOf[k]];
 }
 
 const myTable<int>& ai2Plan::GetTblMPsToTarget(AI_UNIT_KIND kind) const {
   if (kind < 0 || kind >= AI_UNIT_KINDS) kind = UK_LBOT;
-  return tblMPsToTarget[kind];
+  static const myTable<int> none;
+  return tblMPsToTarget[kind] ? *tblMPsToTarget[kind] : none;
 }
 
 const myTable<int>& ai2Plan::GetTblMPsToTarget(const XUnit* unit) const {

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2turntable.h"
 #include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
@@ -142,7 +144,7 @@ class ai2Plan {
   // In [0, 1]: how soon a unit of the kind with these turns to every hex
   // reaches the target's lists, hexes of the side's limited countries other
   // than the target not counting. Hexes outside `turns` are not reached.
-  double GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<double>& turns) const;
+  double GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable& turns) const;
   // With the precalculator's turn tables of the unit (with transports or on
   // its own).
   double GetEfficiency(const XUnit* unit, bool bTrans) const;
@@ -294,7 +296,8 @@ class ai2Plan {
   // Passenger id -> (passenger, transport).
   std::map<uint32_t, std::pair<XUnit*, XUnit*>> mapUnitTransport;
   std::map<uint32_t, ai2MyVirtualUnit*> mapUnitVTransport;
-  myTable<int> tblMPsToTarget[AI_UNIT_KINDS];
+  // Kinds with the same table share it.
+  std::shared_ptr<myTable<int>> tblMPsToTarget[AI_UNIT_KINDS];
   // Real transport's turn answers: transport id, planned count, passenger
   // ids, planned kinds -> turns and plan cost.
   struct TurnsAnswer {
