@@ -1,7 +1,7 @@
 // A map-sized table of turns kept small: the whole-number path costs of the
 // map's hexes inside the box a search reached, each turned into turns when
 // read; every other cell reads the table's far value. Tables of the same
-// search share its costs.
+// search share its costs, and a table of two searches reads the smaller.
 #pragma once
 
 #include <algorithm>
@@ -62,14 +62,13 @@ class ai2CostBox {
                 static_cast<uint32_t>(noPath));
   }
   bool Empty() const { return cost.empty(); }
-  size_t Bytes() const { return cost.capacity() * sizeof(uint32_t); }
 
   int x0 = 0;
   int y0 = 0;
   int width = 0;
   int height = 0;
-  int stride = 0;              // cells per row: every other hex
-  std::vector<uint32_t> cost;  // the top bit may pick a table's second reading
+  int stride = 0;  // cells per row: every other hex
+  std::vector<uint32_t> cost;
 };
 
 class ai2TurnTable {
@@ -89,14 +88,13 @@ class ai2TurnTable {
   double operator()(int x, int y) const {
     if (!IsValid(x, y)) return OutOfRange();
     if (!dense.empty()) return dense[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
-    const ai2CostBox* const b = box.get();
-    const auto dx = static_cast<unsigned>(x - b->x0);
-    const auto dy = static_cast<unsigned>(y - b->y0);
-    if (dx >= static_cast<unsigned>(b->width) || dy >= static_cast<unsigned>(b->height) ||
-        ((x + y) & 1) != 0)
-      return far;
-    const uint32_t raw = b->cost[dy * static_cast<size_t>(b->stride) + (dx >> 1)];
-    return reading[raw >> 31].Turns(static_cast<int>(raw & kCostBits));
+    if (((x + y) & 1) != 0) return far;
+    const auto noPath = static_cast<uint32_t>(noPathCost);
+    const double a = reading[0].Turns(static_cast<int>(box->At(x, y, noPath)));
+    if (!second) return a;
+    const double b = reading[1].Turns(static_cast<int>(second->At(x, y, noPath)));
+    // std::min keeps its first argument on a tie.
+    return std::min(a, b);
   }
   template <class P>
   double operator[](const P& p) const {
@@ -119,55 +117,27 @@ class ai2TurnTable {
     width = w;
     height = h;
     noPathCost = noPath;
-    merged = false;
     reading[0] = reading[1] = Reading{.allowance = allowance, .offset = offset};
     far = reading[0].Turns(noPath);
     box = std::move(costs);
+    second = nullptr;
     dense = std::vector<double>();
   }
   // Each cell the smaller of this table's and `other`'s (this one's on a
   // tie). Both must come from SetCosts over the same map, neither merged.
   void MinWith(const ai2TurnTable& o) {
-    if (merged || o.merged || !box || !o.box || width != o.width || height != o.height) {
+    if (second || o.second || !box || !o.box || width != o.width || height != o.height ||
+        noPathCost != o.noPathCost) {
       QN_assert_failed("ai2TurnTable::MinWith: two searches over one map", __FILE__, __LINE__);
       return;
     }
-    const Reading mine = reading[0];
-    const Reading theirs = o.reading[0];
-    const auto noPath = static_cast<uint32_t>(noPathCost);
-    // The union of the two boxes; an empty box adds nothing.
-    int xMin = width, yMin = height, xMax = -1, yMax = -1;
-    for (const ai2CostBox* b : {box.get(), o.box.get()}) {
-      if (b->Empty()) continue;
-      xMin = std::min(xMin, b->x0);
-      yMin = std::min(yMin, b->y0);
-      xMax = std::max(xMax, b->x0 + b->width - 1);
-      yMax = std::max(yMax, b->y0 + b->height - 1);
-    }
-    auto both = std::make_shared<ai2CostBox>();
-    if (xMax >= 0) {
-      both->Size(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1, noPathCost);
-      for (int y = yMin; y <= yMax; ++y)
-        for (int x = xMin + ((xMin + y) & 1); x <= xMax; x += 2) {
-          const uint32_t a = box->At(x, y, noPath);
-          const uint32_t b = o.box->At(x, y, noPath);
-          const bool second = theirs.Turns(static_cast<int>(b)) < mine.Turns(static_cast<int>(a));
-          both->cost[both->Slot(x, y)] = second ? (b | ~kCostBits) : a;
-        }
-    }
-    box = std::move(both);
-    merged = true;
-    reading[1] = theirs;
+    second = o.box;
+    reading[1] = o.reading[0];
     // std::min keeps its first argument on a tie.
     far = std::min(far, o.far);
   }
 
-  // Bytes of cells this table holds (shared costs count in full).
-  size_t CellBytes() const { return (box ? box->Bytes() : 0) + dense.capacity() * sizeof(double); }
-
  private:
-  static constexpr uint32_t kCostBits = 0x7fffffffu;  // the top bit picks the reading
-
   struct Reading {
     int allowance = 0;
     double offset = 0.0;
@@ -185,11 +155,11 @@ class ai2TurnTable {
   int width = 0;
   int height = 0;
   int noPathCost = 0;
-  bool merged = false;
-  double far = 0.0;  // the value of every cell outside the box
+  double far = 0.0;  // the value of every cell off the map's hexes
   Reading reading[2];
-  std::shared_ptr<const ai2CostBox> box;  // set whenever the table has cells and no values
-  std::vector<double> dense;              // every cell, for a table made from values
+  std::shared_ptr<const ai2CostBox> box;     // set whenever the table has cells and no values
+  std::shared_ptr<const ai2CostBox> second;  // the other search of a merged table
+  std::vector<double> dense;                 // every cell, for a table made from values
 };
 
 }  // namespace Windows

@@ -424,8 +424,8 @@ void ai2Plan::BuildTblsMPsToTarget() {
   const int height = map.GetHeight();
   const double w = dTargetWeight;
   // A kind whose ability, allowance and target lists equal those of an
-  // earlier kind shares its table; the others are flooded in parallel, each
-  // into a table of its own (the one it had, when no other kind shares it).
+  // earlier kind gets a copy of its table; the others are flooded in
+  // parallel.
   struct Done {
     UNIT_ABILITY ability;
     int mp;
@@ -435,22 +435,14 @@ void ai2Plan::BuildTblsMPsToTarget() {
   };
   std::vector<Done> done;
   int copyOf[AI_UNIT_KINDS];
-  // The first kind that held a shared table keeps it.
-  for (int k = 0; k < AI_UNIT_KINDS; ++k)
-    for (int j = 0; j < k; ++j)
-      if (tblMPsToTarget[k] == tblMPsToTarget[j]) tblMPsToTarget[k].reset();
-  auto own = [&](int k) -> myTable<int>& {
-    std::shared_ptr<myTable<int>>& t = tblMPsToTarget[k];
-    if (!t || t.use_count() > 1 || t->GetWidth() != width || t->GetHeight() != height)
-      t = std::make_shared<myTable<int>>(width, height);
-    return *t;
-  };
   for (int k = 0; k < AI_UNIT_KINDS; ++k) {
     const auto kind = static_cast<AI_UNIT_KIND>(k);
     copyOf[k] = -1;
+    myTable<int>& out = tblMPsToTarget[k];
+    if (out.GetWidth() != width || out.GetHeight() != height) out.resize(width, height);
     const int mp = pTyper->GetMP(kind);
     if (mp <= 0) {  // cannot move: the target is out of reach from everywhere
-      own(k).fill(kNoPathCost);
+      out.fill(kNoPathCost);
       continue;
     }
     const UNIT_ABILITY ability = pTyper->GetAbility(kind);
@@ -463,7 +455,6 @@ void ai2Plan::BuildTblsMPsToTarget() {
       copyOf[k] = same->kind;
       continue;
     }
-    own(k);
     done.push_back({ability, mp, &first, &second, k});
   }
   const myTable<bool>& prohibited = tblIsMySoftProhibited;
@@ -472,7 +463,7 @@ void ai2Plan::BuildTblsMPsToTarget() {
     myTable<int> a, b;
     map.GetNearestAreas(a, d.ability, *d.first, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
     map.GetNearestAreas(b, d.ability, *d.second, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
-    myTable<int>& out = *tblMPsToTarget[d.kind];
+    myTable<int>& out = tblMPsToTarget[d.kind];
     const double dmp = d.mp;
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2) {
@@ -481,14 +472,19 @@ void ai2Plan::BuildTblsMPsToTarget() {
         out(x, y) = static_cast<int>(dmp * _GetTurns(e));
       }
   });
-  for (int k = 0; k < AI_UNIT_KINDS; ++k)
-    if (copyOf[k] >= 0) tblMPsToTarget[k] = tblMPsToTarget[copyOf[k]];
+  // The hexes of the map only, as the floods write them.
+  for (int k = 0; k < AI_UNIT_KINDS; ++k) {
+    if (copyOf[k] < 0) continue;
+    const myTable<int>& from = tblMPsToTarget[copyOf[k]];
+    myTable<int>& out = tblMPsToTarget[k];
+    for (int x = 0; x < width; ++x)
+      for (int y = (x & 1); y < height; y += 2) out(x, y) = from(x, y);
+  }
 }
 
 const myTable<int>& ai2Plan::GetTblMPsToTarget(AI_UNIT_KIND kind) const {
   if (kind < 0 || kind >= AI_UNIT_KINDS) kind = UK_LBOT;
-  static const myTable<int> none;
-  return tblMPsToTarget[kind] ? *tblMPsToTarget[kind] : none;
+  return tblMPsToTarget[kind];
 }
 
 const myTable<int>& ai2Plan::GetTblMPsToTarget(const XUnit* unit) const {

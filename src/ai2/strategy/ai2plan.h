@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -296,8 +295,7 @@ class ai2Plan {
   // Passenger id -> (passenger, transport).
   std::map<uint32_t, std::pair<XUnit*, XUnit*>> mapUnitTransport;
   std::map<uint32_t, ai2MyVirtualUnit*> mapUnitVTransport;
-  // Kinds with the same table share it.
-  std::shared_ptr<myTable<int>> tblMPsToTarget[AI_UNIT_KINDS];
+  myTable<int> tblMPsToTarget[AI_UNIT_KINDS];
   // Real transport's turn answers: transport id, planned count, passenger
   // ids, planned kinds -> turns and plan cost.
   struct TurnsAnswer {
