@@ -114,10 +114,10 @@ struct Precalc {
 
 void BM_Ai2TblTurns(benchmark::State& state) {
   static Precalc p;
-  myTable<double> out;
+  ai2TurnTable out;
   for (auto _ : state) {
     p.pre.GetSelfTblTurns(out, p.centre, UA_HEAVY, 20, p.free, 0.0);
-    benchmark::DoNotOptimize(out.GetData());
+    benchmark::DoNotOptimize(out(0, 0));
   }
 }
 BENCHMARK(BM_Ai2TblTurns)->Unit(benchmark::kMicrosecond);
@@ -244,7 +244,7 @@ BENCHMARK(BM_Ai2TransportEstimate)->DenseRange(1, 4)->Unit(benchmark::kMilliseco
 void PrintTblTurnsRatio(bool quick) {
   Precalc p;
   const XLogicMap& map = *p.game.red->logic_map;
-  myTable<double> turns;
+  ai2TurnTable turns;
   myTable<int> flood;
   myTable<bool> none(map.GetWidth(), map.GetHeight());
   // Many short runs: the best of them is the least disturbed by other load.

@@ -259,10 +259,10 @@ TEST_F(Ai2PlansObject, SupportNeedEdges) {
 
 // ---- Efficiency and usability -------------------------------------------------------
 
-myTable<double> Uniform(const PlanGame& g, double t) {
+ai2TurnTable Uniform(const PlanGame& g, double t) {
   myTable<double> out(g.game->logic_map->GetWidth(), g.game->logic_map->GetHeight());
   out.fill(t);
-  return out;
+  return ai2TurnTable(out);
 }
 
 TEST_F(Ai2PlansEfficiency, ProbabilityOfTransporting) {
@@ -287,7 +287,7 @@ TEST_F(Ai2PlansEfficiency, WeightOfTheTwoLists) {
     EXPECT_DOUBLE_EQ(plan->GetEfficiencyOf(UK_TANK, false, Uniform(g, 2.0)),
                      0.5 * _GetEfficiency(2.0));
     // A table that covers nothing reaches nothing.
-    EXPECT_EQ(plan->GetEfficiencyOf(UK_TANK, false, myTable<double>()), 0.0);
+    EXPECT_EQ(plan->GetEfficiencyOf(UK_TANK, false, ai2TurnTable()), 0.0);
   }
   // My total control, w = 0.75: my list 1 alone counts a quarter, the
   // enemy's two lists (the same hexes) count whole.
@@ -312,7 +312,8 @@ TEST_F(Ai2PlansEfficiency, LimitedCountriesDoNotCount) {
   auto plan = g.Plan(2);
   // The artillery's target hexes reach into the virgin countries 1 and 3;
   // only those are near.
-  myTable<double> turns = Uniform(g, 1000.0);
+  myTable<double> turns(g.game->logic_map->GetWidth(), g.game->logic_map->GetHeight());
+  turns.fill(1000.0);
   int outside = 0;
   for (const XPOS& h : plan->Get1LstTo(UK_ARTILLERY, true))
     if (g.game->logic_map->GetCountry(h.x, h.y) != 2) {
@@ -320,9 +321,9 @@ TEST_F(Ai2PlansEfficiency, LimitedCountriesDoNotCount) {
       ++outside;
     }
   ASSERT_GT(outside, 0);
-  EXPECT_EQ(plan->GetEfficiencyOf(UK_ARTILLERY, true, turns), 0.0);
+  EXPECT_EQ(plan->GetEfficiencyOf(UK_ARTILLERY, true, ai2TurnTable(turns)), 0.0);
   g.pre->myLimitedCountries.fill(0);
-  EXPECT_GT(plan->GetEfficiencyOf(UK_ARTILLERY, true, turns), 0.0);
+  EXPECT_GT(plan->GetEfficiencyOf(UK_ARTILLERY, true, ai2TurnTable(turns)), 0.0);
   EXPECT_EQ(Asserts(), 0);
 }
 

@@ -36,11 +36,11 @@ TEST_F(Ai2PrecalcTest, MapAccessorsInsertAnEmptyEntryOnce) {
   const XCountry* land = g.game->GetCountry(1);
   ai2MyVirtualUnit planned;
 
-  myTable<double>& t = g.pre->GetTblTurnsToGet(tank, false);
+  ai2TurnTable& t = g.pre->GetTblTurnsToGet(tank, false);
   EXPECT_EQ(t.GetWidth(), 0);
   EXPECT_EQ(&g.pre->GetTblTurnsToGet(tank, false), &t);
   EXPECT_NE(&g.pre->GetTblTurnsToGet(tank, true), &t);
-  myTable<double>& v = g.pre->GetTblTurnsToGet(&planned, true);
+  ai2TurnTable& v = g.pre->GetTblTurnsToGet(&planned, true);
   EXPECT_EQ(v.GetWidth(), 0);
   EXPECT_EQ(&g.pre->GetTblTurnsToGet(&planned, true), &v);
   EXPECT_EQ(&g.pre->GetTblMyTurnsToGet(land, true), &g.pre->GetTblMyTurnsToGet(land, true));
@@ -75,7 +75,7 @@ TEST_F(Ai2PrecalcTest, TargetGettersRefuseBadRangesAndCountries) {
 TEST_F(Ai2PrecalcTest, SearchEdgeCases) {
   PrecalcGame g(CoastMap());
   ai2Precalculator& p = *g.pre;
-  myTable<double> out;
+  ai2TurnTable out;
 
   // No start: every hex unreached.
   p.GetSelfTblTurns(out, {}, UA_HEAVY, 20, g.free, 0.5);
@@ -105,7 +105,7 @@ TEST_F(Ai2PrecalcTest, SearchEdgeCases) {
 TEST_F(Ai2PrecalcTest, CoastTankOnItsOwnAndWithTransports) {
   PrecalcGame g(CoastMap());
   ai2Precalculator& p = *g.pre;
-  myTable<double> self, trans;
+  ai2TurnTable self, trans;
   p.GetSelfTblTurns(self, {{3, 1}}, UA_HEAVY, 20, g.free, 0.0);
   p.GetTransTblTurns(trans, {{3, 1}}, UA_HEAVY, 20, g.free, 0.0);
   const int ltMP = g.typer->GetMP(UK_LTRANSP);
@@ -129,7 +129,7 @@ TEST_F(Ai2PrecalcTest, CoastTankOnItsOwnAndWithTransports) {
     EXPECT_DOUBLE_EQ(trans[c.hex], c.trans) << c.hex.x << "," << c.hex.y;
   }
   // Allowance 0 with transports is the search on its own.
-  myTable<double> tower;
+  ai2TurnTable tower;
   p.GetTransTblTurns(tower, {{3, 1}}, UA_HEAVY, 0, g.free, 0.0);
   EXPECT_DOUBLE_EQ(tower(4, 2), 10.0);
   EXPECT_DOUBLE_EQ(tower(5, 1), kFar);
@@ -140,14 +140,14 @@ TEST_F(Ai2PrecalcTest, HorizonIsTwentyTurns) {
   const std::vector<std::string> t(2, std::string(50, '.'));
   const std::vector<std::string> o(2, std::string(50, '1'));
   PrecalcGame g(GridMap(t, o));
-  myTable<double> out;
+  ai2TurnTable out;
   g.pre->GetSelfTblTurns(out, {{0, 0}}, UA_HEAVY, 20, g.free, 0.0);
   EXPECT_DOUBLE_EQ(out(39, 1), 19.5);
   EXPECT_DOUBLE_EQ(out(40, 0), 20.0);  // cost 400: expanded
   EXPECT_DOUBLE_EQ(out(41, 1), 20.5);  // reached from it
   EXPECT_DOUBLE_EQ(out(42, 0), kFar / 20);
   // The horizon follows the allowance: 200 for 10.
-  myTable<double> half;
+  ai2TurnTable half;
   g.pre->GetSelfTblTurns(half, {{0, 0}}, UA_HEAVY, 10, g.free, 0.0);
   EXPECT_DOUBLE_EQ(half(20, 0), 20.0);
   EXPECT_DOUBLE_EQ(half(21, 1), 21.0);
@@ -161,7 +161,7 @@ TEST_F(Ai2PrecalcTest, LimitedCountryIsCrossedOnlyAround) {
   for (int x = 4; x < 8; ++x)
     for (int y = 0; y < 8; ++y) limited(x, y) = 2;
 
-  myTable<double> free, around, wall;
+  ai2TurnTable free, around, wall;
   open.pre->GetSelfTblTurns(free, {{2, 2}}, UA_HEAVY, 20, open.free, 0.0);
   open.pre->GetSelfTblTurns(around, {{2, 2}}, UA_HEAVY, 20, limited, 0.0);
   walled.pre->GetSelfTblTurns(wall, {{2, 2}}, UA_HEAVY, 20, walled.free, 0.0);
@@ -176,7 +176,7 @@ TEST_F(Ai2PrecalcTest, LimitedCountryIsCrossedOnlyAround) {
   EXPECT_DOUBLE_EQ(around(7, 3), free(7, 3));
 
   // A start inside the limited country may leave it.
-  myTable<double> inside;
+  ai2TurnTable inside;
   open.pre->GetSelfTblTurns(inside, {{7, 3}}, UA_HEAVY, 20, limited, 0.0);
   EXPECT_DOUBLE_EQ(inside(8, 2), 0.5);
   EXPECT_DOUBLE_EQ(inside(9, 1), 1.0);
@@ -185,24 +185,74 @@ TEST_F(Ai2PrecalcTest, LimitedCountryIsCrossedOnlyAround) {
 TEST_F(Ai2PrecalcTest, ScratchFollowsTheMapSize) {
   PrecalcGame big(NeutralMap(false));
   PrecalcGame small(CoastMap());
-  myTable<double> a, b, again;
+  ai2TurnTable a, b, again;
   big.pre->GetSelfTblTurns(a, {{2, 2}}, UA_HEAVY, 20, big.free, 0.0);
   small.pre->GetSelfTblTurns(b, {{3, 1}}, UA_HEAVY, 20, small.free, 0.0);
   big.pre->GetSelfTblTurns(again, {{2, 2}}, UA_HEAVY, 20, big.free, 0.0);
   EXPECT_EQ(b.GetWidth(), 14);
   ASSERT_EQ(again.GetWidth(), a.GetWidth());
-  for (int i = 0; i < a.GetWidth() * a.GetHeight(); ++i)
-    EXPECT_EQ(a.GetData()[i], again.GetData()[i]) << i;
+  EXPECT_TRUE(a == again);
   EXPECT_EQ(Asserts(), 0);
+}
+
+// Tables keep only the box of hexes a search reached: every cell reads as
+// the plain map-sized table would, and a merge is the smaller cell by cell.
+TEST_F(Ai2PrecalcTest, BoxedTablesReadLikeWholeOnes) {
+  constexpr int kW = 9, kH = 6;
+  struct Search {
+    std::vector<std::pair<XPOS, int>> reached;  // hex, cost
+    int allowance;
+    double offset;
+  };
+  const Search searches[] = {
+      {.reached = {{{1, 1}, 10}, {{3, 1}, 40}, {{2, 2}, 0}}, .allowance = 20, .offset = 0.5},
+      {.reached = {{{3, 1}, 10}, {{6, 2}, 5}, {{8, 4}, 70}}, .allowance = 10, .offset = 0.5},
+      {.reached = {}, .allowance = 30, .offset = 1.0},
+      {.reached = {{{4, 4}, 3}}, .allowance = 0, .offset = 2.0},
+  };
+  // The whole table a search stands for.
+  auto whole = [&](const Search& s) {
+    myTable<double> t(kW, kH);
+    auto turns = [&](int v) {
+      return s.allowance == 0 ? v + s.offset : static_cast<double>(v) / s.allowance + s.offset;
+    };
+    t.fill(turns(kNoPathCost));
+    for (const auto& [hex, cost] : s.reached) t[hex] = turns(cost);
+    return t;
+  };
+  auto boxed = [&](const Search& s) {
+    std::vector<int32_t> cells;
+    for (const auto& r : s.reached) cells.push_back(r.first.x + kW * r.first.y);
+    ai2TurnTable t;
+    t.SetCosts(kW, kH,
+               ai2CostBox::Of(
+                   kW, cells.data(), static_cast<int>(cells.size()),
+                   [&](int n) { return s.reached[static_cast<size_t>(n)].second; }, kNoPathCost),
+               kNoPathCost, s.allowance, s.offset);
+    return t;
+  };
+  for (const Search& a : searches) {
+    EXPECT_TRUE(boxed(a) == ai2TurnTable(whole(a))) << a.allowance;
+    for (const Search& b : searches) {
+      ai2TurnTable merged = boxed(a);
+      merged.MinWith(boxed(b));
+      const myTable<double> wa = whole(a), wb = whole(b);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          EXPECT_EQ(merged(x, y), std::min(wa(x, y), wb(x, y)))
+              << x << "," << y << " allowances " << a.allowance << ", " << b.allowance;
+    }
+  }
+  EXPECT_EQ(Asserts(), 0);
+  // Cells outside the map report, as a plain table's do.
+  EXPECT_EQ(boxed(searches[0])(kW, 0), 0.0);
+  EXPECT_EQ(Asserts(), 1);
 }
 
 // ---- Precalculated turns --------------------------------------------------------
 
-bool SameTable(const myTable<double>& a, const myTable<double>& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
-  for (int i = 0; i < a.GetWidth() * a.GetHeight(); ++i)
-    if (a.GetData()[i] != b.GetData()[i]) return false;
-  return true;
+bool SameTable(const ai2TurnTable& a, const ai2TurnTable& b) {
+  return a == b;
 }
 
 TEST_F(Ai2PrecalcTest, UnitOffsetsByPhaseAndSide) {
@@ -221,8 +271,8 @@ TEST_F(Ai2PrecalcTest, UnitOffsetsByPhaseAndSide) {
                         Case{.phase = GPH_DEPLOYMENT, .mine = 1.0, .theirs = 0.5}}) {
     g.game->game_phase = c.phase;
     g.pre->PrecalculateTurnsForUnits();
-    const myTable<double>& m = g.pre->GetTblTurnsToGet(mine, false);
-    const myTable<double>& e = g.pre->GetTblTurnsToGet(theirs, false);
+    const ai2TurnTable& m = g.pre->GetTblTurnsToGet(mine, false);
+    const ai2TurnTable& e = g.pre->GetTblTurnsToGet(theirs, false);
     ASSERT_EQ(m.GetWidth(), 14);
     EXPECT_DOUBLE_EQ(m(2, 2), c.mine) << c.phase;
     EXPECT_DOUBLE_EQ(m(3, 3), c.mine + 0.5) << c.phase;
@@ -230,13 +280,13 @@ TEST_F(Ai2PrecalcTest, UnitOffsetsByPhaseAndSide) {
     EXPECT_TRUE(SameTable(m, g.pre->GetTblTurnsToGet(mine, true))) << "transports off";
     EXPECT_EQ(g.pre->GetTblTurnsToFire(mine, false).GetWidth(), 0);
     // The tower's table is raw costs plus the offset.
-    const myTable<double>& t = g.pre->GetTblTurnsToGet(tower, false);
+    const ai2TurnTable& t = g.pre->GetTblTurnsToGet(tower, false);
     EXPECT_DOUBLE_EQ(t(1, 1), 10.0 + c.mine) << c.phase;
   }
 
   bUseTransports = 1;
   g.pre->PrecalculateTurnsForUnits();
-  const myTable<double>& trans = g.pre->GetTblTurnsToGet(mine, true);
+  const ai2TurnTable& trans = g.pre->GetTblTurnsToGet(mine, true);
   EXPECT_FALSE(SameTable(trans, g.pre->GetTblTurnsToGet(mine, false)));
   EXPECT_LT(trans(8, 2), 20.0);
   EXPECT_EQ(Asserts(), 0);
@@ -276,7 +326,7 @@ TEST_F(Ai2PrecalcTest, LongLivedTablesEqualFreshOnes) {
       {"middle attacked", [&] { middle->colAttackedBy = g.Me(); }},
       {"transports off", [] { bUseTransports = 0; }},
   };
-  myTable<double> before;
+  ai2TurnTable before;
   for (const Step& step : steps) {
     step.change();
     g.pre->BuildTblsLimitedCountries({});
@@ -308,7 +358,7 @@ TEST_F(Ai2PrecalcTest, LongLivedTablesEqualFreshOnes) {
       }
     }
     // Each step changes the tank's table: a stale one would show.
-    const myTable<double>& now = g.pre->GetTblTurnsToGet(west, true);
+    const ai2TurnTable& now = g.pre->GetTblTurnsToGet(west, true);
     if (before.GetWidth() > 0) {
       EXPECT_FALSE(SameTable(before, now)) << step.what;
     }
@@ -343,7 +393,7 @@ TEST_F(Ai2PrecalcTest, CountryTables) {
   ASSERT_TRUE(land);
   g.pre->PrecalculateTurnsForCountries();
 
-  const myTable<double>& my = g.pre->GetTblMyTurnsToGet(land, false);
+  const ai2TurnTable& my = g.pre->GetTblMyTurnsToGet(land, false);
   ASSERT_EQ(my.GetWidth(), 14);
   EXPECT_DOUBLE_EQ(my(0, 0), 0.0);
   EXPECT_DOUBLE_EQ(my(4, 0), 0.5);
@@ -359,7 +409,7 @@ TEST_F(Ai2PrecalcTest, CountryTables) {
   const XCountry* middle = inland.game->GetCountry(2);
   ASSERT_TRUE(middle && middle->sea_hexes.empty());
   inland.pre->PrecalculateTurnsForCountries();
-  const myTable<double>& naval = inland.pre->GetTblEnNavalTurnsToGet(middle);
+  const ai2TurnTable& naval = inland.pre->GetTblEnNavalTurnsToGet(middle);
   const double shipMP = inland.typer->GetMP(UK_DESTROYER);
   ASSERT_EQ(naval.GetWidth(), 12);
   EXPECT_DOUBLE_EQ(naval(4, 0), kFar / shipMP);
@@ -391,7 +441,7 @@ TEST_F(Ai2PrecalcTest, PlannedUnits) {
   testenv::takeLines();
   g.pre->PrecalculateTurnsForVUnits(list);
 
-  const myTable<double>& t = g.pre->GetTblTurnsToGet(ready.get(), false);
+  const ai2TurnTable& t = g.pre->GetTblTurnsToGet(ready.get(), false);
   ASSERT_EQ(t.GetWidth(), 14);
   EXPECT_DOUBLE_EQ(t(2, 2), 2.0);
   EXPECT_DOUBLE_EQ(t(3, 3), 2.5);
@@ -550,7 +600,8 @@ std::vector<double> RefreshAll(int width, int height) {
   std::vector<double> out;
   auto table = [&](const auto& t) {
     out.push_back(t.GetWidth());
-    out.insert(out.end(), t.GetData(), t.GetData() + t.GetWidth() * t.GetHeight());
+    for (int y = 0; y < t.GetHeight(); ++y)
+      for (int x = 0; x < t.GetWidth(); ++x) out.push_back(t(x, y));
   };
   auto hexes = [&](const myList<XPOS>& l) {
     out.push_back(static_cast<double>(l.size()));

@@ -678,10 +678,12 @@ TEST_F(Ai2Purchase, UrgentWithinOneAndAHalfTurns) {
     g.Prepare();
     // The tank reaches ally 3's hexes in `turns`, nothing else within 15.
     for (bool trans : {false, true}) {
-      myTable<double>& t = g.pre->GetTblTurnsToGet(tank, trans);
+      ai2TurnTable& table = g.pre->GetTblTurnsToGet(tank, trans);
+      myTable<double> t(table.GetWidth(), table.GetHeight());
       for (int x = 0; x < t.GetWidth(); ++x)
         for (int y = 0; y < t.GetHeight(); ++y)
           t(x, y) = g.game->GetTerritoryID(x, y) == 3 ? turns : 16.0;
+      table = ai2TurnTable(t);
     }
     myList<XCountry*> safe, urgent, others;
     g.manager.GetSafeCountriesForDisclosure(safe);

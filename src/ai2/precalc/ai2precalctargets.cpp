@@ -21,17 +21,24 @@ namespace {
 // pass per base and one to see it is stable.
 constexpr int kBasePassCap = kPrecalcCountrySlots + 1;
 
-// One target set of one country and range: flags for membership tests and
-// the same hexes as a list, in the order added.
+// One target set of one country and range: the hexes as a list, in the
+// order added, and flags for membership tests in a table of the thread's
+// that holds none once the set is done with.
 struct TargetSet {
   myTable<bool>& tbl;
   myList<XPOS>& lst;
 
   // Map-sized, empty.
   void Reset(int w, int h) {
-    if (tbl.GetWidth() != w || tbl.GetHeight() != h) tbl.resize(w, h);
-    std::fill_n(tbl.GetData(), static_cast<size_t>(w) * h, false);
+    if (tbl.GetWidth() != w || tbl.GetHeight() != h) {
+      tbl.resize(w, h);
+      std::fill_n(tbl.GetData(), static_cast<size_t>(w) * h, false);
+    }
     lst.clear();
+  }
+  // Clears the flags it set.
+  void Done() {
+    for (const XPOS& hex : lst) tbl[hex] = false;
   }
   void Add(const XPOS& hex) {
     if (!tbl.IsValid(hex.x, hex.y) || tbl[hex]) return;
@@ -43,9 +50,9 @@ struct TargetSet {
   }
   // Both already map-sized.
   void CopyFrom(const TargetSet& other) {
-    std::copy_n(other.tbl.GetData(), static_cast<size_t>(tbl.GetWidth()) * tbl.GetHeight(),
-                tbl.GetData());
+    Done();
     lst = other.lst;
+    for (const XPOS& hex : lst) tbl[hex] = true;
   }
 };
 
@@ -112,9 +119,14 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
   CollectFireMen(mine, tblIsMySoftProhibited, myFireMans);
   CollectFireMen(theirs, tblIsEnSoftProhibited, enFireMans);
 
-  for (TargetTables* t : {&my1Tbl, &my2Tbl, &en1Tbl, &en2Tbl})
-    if (t->GetWidth() != kPrecalcRanges || t->GetHeight() != kPrecalcCountrySlots)
-      t->resize(kPrecalcRanges, kPrecalcCountrySlots);
+  if (targetsDone.GetWidth() != kPrecalcRanges || targetsDone.GetHeight() != kPrecalcCountrySlots) {
+    targetsDone.resize(kPrecalcRanges, kPrecalcCountrySlots);
+    targetsDone.fill(false);
+  }
+  {
+    const std::lock_guard<std::mutex> lock(flagLock);
+    flagTables.clear();
+  }
   for (TargetLists* t : {&my1Lst, &my2Lst, &en1Lst, &en2Lst})
     if (t->GetWidth() != kPrecalcRanges || t->GetHeight() != kPrecalcCountrySlots)
       t->resize(kPrecalcRanges, kPrecalcCountrySlots);
@@ -180,8 +192,9 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
     const bool enControl = control[n].theirs;
     const XPOS cap = c->capital.capital_position[0];
     {
-      TargetSet my1{my1Tbl(k, id), my1Lst(k, id)}, my2{my2Tbl(k, id), my2Lst(k, id)};
-      TargetSet en1{en1Tbl(k, id), en1Lst(k, id)}, en2{en2Tbl(k, id), en2Lst(k, id)};
+      static thread_local myTable<bool> flags[4];
+      TargetSet my1{flags[0], my1Lst(k, id)}, my2{flags[1], my2Lst(k, id)};
+      TargetSet en1{flags[2], en1Lst(k, id)}, en2{flags[3], en2Lst(k, id)};
       for (TargetSet* s : {&en1, &en2, &my2, &my1}) s->Reset(w, h);
       if (virgin) {
         addReach(en1, GetMyBestGuerillaPoses(c), k);
@@ -215,6 +228,8 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
       for (auto [vec, lst] : {std::pair{&my1Vec, &my1Lst}, std::pair{&my2Vec, &my2Lst},
                               std::pair{&en1Vec, &en1Lst}, std::pair{&en2Vec, &en2Lst}})
         (*vec)(k, id).assign((*lst)(k, id).begin(), (*lst)(k, id).end());
+      for (TargetSet* s : {&en1, &en2, &my2, &my1}) s->Done();
+      targetsDone(k, id) = true;
     }
   });
 }

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kQueuePerHex = 7;
 
-// Costs past the horizon that the turn tables convert through their lookup
-// table: more than any single step.
-constexpr int kLookupBeyondHorizon = 64;
-
 // The largest step, in cost units, the turn-table search takes through its
 // ring of cost buckets.
 constexpr int kMaxRing = 1024;
@@ -68,28 +64,26 @@ int ai2Precalculator::CheckedId(const XCountry* country) {
 
 // ---- Map accessors ----------------------------------------------------------
 
-myTable<double>& ai2Precalculator::GetTblTurnsToGet(const XUnit* unit, bool withTransports) {
+ai2TurnTable& ai2Precalculator::GetTblTurnsToGet(const XUnit* unit, bool withTransports) {
   return (withTransports ? unitTurnsTrans : unitTurns)[Key(unit)];
 }
-myTable<double>& ai2Precalculator::GetTblTurnsToGet(const ai2MyVirtualUnit* unit,
-                                                    bool withTransports) {
+ai2TurnTable& ai2Precalculator::GetTblTurnsToGet(const ai2MyVirtualUnit* unit,
+                                                 bool withTransports) {
   return (withTransports ? vunitTurnsTrans : vunitTurns)[unit];
 }
 myTable<double>& ai2Precalculator::GetTblTurnsToFire(const XUnit* unit, bool withTransports) {
   return (withTransports ? unitTurnsToFireTrans : unitTurnsToFire)[Key(unit)];
 }
-myTable<double>& ai2Precalculator::GetTblMyTurnsToGet(const XCountry* country,
-                                                      bool withTransports) {
+ai2TurnTable& ai2Precalculator::GetTblMyTurnsToGet(const XCountry* country, bool withTransports) {
   return (withTransports ? myCountryTurnsTrans : myCountryTurns)[Key(country)];
 }
-myTable<double>& ai2Precalculator::GetTblEnTurnsToGet(const XCountry* country,
-                                                      bool withTransports) {
+ai2TurnTable& ai2Precalculator::GetTblEnTurnsToGet(const XCountry* country, bool withTransports) {
   return (withTransports ? enCountryTurnsTrans : enCountryTurns)[Key(country)];
 }
-myTable<double>& ai2Precalculator::GetTblMyNavalTurnsToGet(const XCountry* country) {
+ai2TurnTable& ai2Precalculator::GetTblMyNavalTurnsToGet(const XCountry* country) {
   return myNavalCountryTurns[Key(country)];
 }
-myTable<double>& ai2Precalculator::GetTblEnNavalTurnsToGet(const XCountry* country) {
+ai2TurnTable& ai2Precalculator::GetTblEnNavalTurnsToGet(const XCountry* country) {
   return enNavalCountryTurns[Key(country)];
 }
 myList<XPOS>& ai2Precalculator::GetMyBestGuerillaPoses(const XCountry* country) const {
@@ -121,20 +115,20 @@ const typename Map::mapped_type& FindIn(const Map& map, const typename Map::key_
 
 }  // namespace
 
-const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const XUnit* unit,
-                                                           bool withTransports) const {
+const ai2TurnTable& ai2Precalculator::FindTblTurnsToGet(const XUnit* unit,
+                                                        bool withTransports) const {
   return FindIn(withTransports ? unitTurnsTrans : unitTurns, Key(unit));
 }
-const myTable<double>& ai2Precalculator::FindTblTurnsToGet(const ai2MyVirtualUnit* unit,
-                                                           bool withTransports) const {
+const ai2TurnTable& ai2Precalculator::FindTblTurnsToGet(const ai2MyVirtualUnit* unit,
+                                                        bool withTransports) const {
   return FindIn(withTransports ? vunitTurnsTrans : vunitTurns, unit);
 }
-const myTable<double>& ai2Precalculator::FindTblMyTurnsToGet(const XCountry* country,
-                                                             bool withTransports) const {
+const ai2TurnTable& ai2Precalculator::FindTblMyTurnsToGet(const XCountry* country,
+                                                          bool withTransports) const {
   return FindIn(withTransports ? myCountryTurnsTrans : myCountryTurns, Key(country));
 }
-const myTable<double>& ai2Precalculator::FindTblEnTurnsToGet(const XCountry* country,
-                                                             bool withTransports) const {
+const ai2TurnTable& ai2Precalculator::FindTblEnTurnsToGet(const XCountry* country,
+                                                          bool withTransports) const {
   return FindIn(withTransports ? enCountryTurnsTrans : enCountryTurns, Key(country));
 }
 const myTable<int>& ai2Precalculator::FindTblMPsToLoad(const XUnit* unit) const {
@@ -160,11 +154,29 @@ const T& ai2Precalculator::Targets(const myTable<T>& table, const XCountry* coun
   return table(range, id);
 }
 
+const myTable<bool>& ai2Precalculator::FlagsOf(int which, const TargetLists& lists,
+                                               const XCountry* country, int range) const {
+  const myList<XPOS>& hexes = Targets(lists, country, range);
+  // Not computed (or refused above): no table.
+  if (&hexes == &EmptyOf<myList<XPOS>>() || !targetsDone.IsValid(range, country->id) ||
+      !targetsDone(range, country->id))
+    return EmptyOf<myTable<bool>>();
+  const std::lock_guard<std::mutex> lock(flagLock);
+  auto [at, made] = flagTables.try_emplace({which, range, country->id});
+  if (made) {
+    const XLogicMap& map = *pGameData->logic_map;
+    at->second.resize(map.GetWidth(), map.GetHeight());
+    at->second.fill(false);
+    for (const XPOS& hex : hexes) at->second[hex] = true;
+  }
+  return at->second;
+}
+
 const myTable<bool>& ai2Precalculator::Get1TblTo(const XCountry* c, int range, bool mine) const {
-  return Targets(mine ? my1Tbl : en1Tbl, c, range);
+  return mine ? FlagsOf(0, my1Lst, c, range) : FlagsOf(2, en1Lst, c, range);
 }
 const myTable<bool>& ai2Precalculator::Get2TblTo(const XCountry* c, int range, bool mine) const {
-  return Targets(mine ? my2Tbl : en2Tbl, c, range);
+  return mine ? FlagsOf(1, my2Lst, c, range) : FlagsOf(3, en2Lst, c, range);
 }
 const myList<XPOS>& ai2Precalculator::Get1LstTo(const XCountry* c, int range, bool mine) const {
   return Targets(mine ? my1Lst : en1Lst, c, range);
@@ -376,7 +388,7 @@ struct StepColumns {
 
 }  // namespace
 
-void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& starts,
+void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts,
                                    UNIT_ABILITY ability, int allowance,
                                    const myTable<unsigned int>& limited, double offset,
                                    int seaStep) {
@@ -396,8 +408,13 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
   // hold for this batch (no one writes them again before it closes). A
   // search made here is read from the scratch.
   const int side = MemoSide(limited);
-  bool searched = false;
-  SearchMemo::Costs* kept = nullptr;
+  const auto found = [&] {
+    const int* const cost = tblShortest.cost.GetData();
+    return ai2CostBox::Of(
+        w, tblShortest.touched.data(), tblShortest.count,
+        [&](int n) { return cost[tblShortest.touched[n]]; }, kNoPathCost);
+  };
+  std::shared_ptr<const ai2CostBox> costs;
   if (side >= 0) {
     SearchMemo::Key key{.starts = std::vector<XPOS>(starts.begin(), starts.end()),
                         .ability = static_cast<int>(ability),
@@ -405,20 +422,16 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
                         .seaStep = seaStep,
                         .side = side};
     std::unique_lock<std::mutex> lock(memoLock);
-    kept = &searchMemo.found[std::move(key)];
+    SearchMemo::Costs* kept = &searchMemo.found[std::move(key)];
     const int now = searchMemo.current[side];
     if (kept->limited < 0 || !MemoHolds(*kept, now)) {
       lock.unlock();
       std::bitset<256> read;
       const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep, read);
-      searched = true;
+      costs = found();
       lock.lock();
       if (kept->limited < 0 || !MemoHolds(*kept, now)) {
-        const int count = tblShortest.count;
-        const int* cost = tblShortest.cost.GetData();
-        kept->cells.assign(tblShortest.touched.begin(), tblShortest.touched.begin() + count);
-        kept->costs.resize(count);
-        for (int n = 0; n < count; ++n) kept->costs[n] = cost[kept->cells[n]];
+        kept->costs = costs;
         kept->read = read;
         // A search that asked the map about a terrain it does not know has
         // reported it: such a search is run again each time, not reused.
@@ -427,44 +440,15 @@ void ai2Precalculator::GetTblTurns(myTable<double>& out, const myList<XPOS>& sta
     } else {
       // The same cells were read: the costs hold for the current contents.
       kept->limited = now;
+      costs = kept->costs;
     }
     kept->batch = searchMemo.batch;
   } else {
     std::bitset<256> read;
     Search(tblShortest, starts, ability, limit, limited, seaStep, read);
-    searched = true;
+    costs = found();
   }
-  const bool fromKept = kept && !searched;
-
-  // Unreached hexes share one value; the reached ones are converted once
-  // each, through a table for the costs up to a little past the horizon.
-  if (out.GetWidth() != w || out.GetHeight() != h) out.resize(w, h);
-  auto turnsOf = [&](int v) {
-    return allowance == 0 ? static_cast<double>(v) + offset
-                          : static_cast<double>(v) / allowance + offset;
-  };
-  // Kept while the allowance and offset stay the same (one per thread).
-  static thread_local std::vector<double> lookup;
-  static thread_local int lookupAllowance = 0;
-  static thread_local double lookupOffset = 0.0;
-  const size_t lookupSize = static_cast<size_t>(std::max(limit, 0)) + kLookupBeyondHorizon;
-  if (lookup.size() != lookupSize || lookupAllowance != allowance ||
-      std::memcmp(&lookupOffset, &offset, sizeof offset) != 0) {
-    lookup.resize(lookupSize);
-    for (size_t v = 0; v < lookup.size(); ++v) lookup[v] = turnsOf(static_cast<int>(v));
-    lookupAllowance = allowance;
-    lookupOffset = offset;
-  }
-  double* const turns = out.GetData();
-  std::fill_n(turns, static_cast<size_t>(w) * h, turnsOf(kNoPathCost));
-  const int count = fromKept ? static_cast<int>(kept->cells.size()) : tblShortest.count;
-  const int32_t* const cells = fromKept ? kept->cells.data() : tblShortest.touched.data();
-  const int* const scratch = tblShortest.cost.GetData();
-  for (int n = 0; n < count; ++n) {
-    const int32_t i = cells[n];
-    const int v = fromKept ? kept->costs[n] : scratch[i];
-    turns[i] = static_cast<size_t>(v) < lookup.size() ? lookup[v] : turnsOf(v);
-  }
+  out.SetCosts(w, h, std::move(costs), kNoPathCost, allowance, offset);
 }
 
 namespace {
@@ -656,39 +640,36 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
   return fits;
 }
 
-void ai2Precalculator::GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts,
+void ai2Precalculator::GetSelfTblTurns(ai2TurnTable& out, const myList<XPOS>& starts,
                                        UNIT_ABILITY ability, int allowance,
                                        const myTable<unsigned int>& limited, double offset) {
   GetTblTurns(out, starts, ability, allowance, limited, offset, kNoPathCost);
 }
 
-void ai2Precalculator::GetTransTblTurns(myTable<double>& out, const myList<XPOS>& starts,
+void ai2Precalculator::GetTransTblTurns(ai2TurnTable& out, const myList<XPOS>& starts,
                                         UNIT_ABILITY ability, int allowance,
                                         const myTable<unsigned int>& limited, double offset) {
   if (allowance == 0) {
     GetSelfTblTurns(out, starts, ability, allowance, limited, offset);
     return;
   }
-  // By land straight into `out` (the search writes every cell); by sea into
-  // a table kept between calls, one per thread.
+  // By land into `out`; by sea into a table kept between calls, one per
+  // thread.
   GetTblTurns(out, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
               offset, kNoPathCost);
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
-  static thread_local myTable<double> bySea;
+  static thread_local ai2TurnTable bySea;
   GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
-  const int n = out.GetWidth() * out.GetHeight();
-  double* o = out.GetData();
-  const double* b = bySea.GetData();
-  for (int i = 0; i < n; ++i) o[i] = std::min(o[i], b[i]);
+  out.MinWith(bySea);
 }
 
-void ai2Precalculator::BuildTurnsToFire(myTable<double>&, const myTable<double>&, int, bool) {}
+void ai2Precalculator::BuildTurnsToFire(myTable<double>&, const ai2TurnTable&, int, bool) {}
 
 // ---- Precalculated turns ------------------------------------------------------
 
-void ai2Precalculator::TurnsFor(myTable<double>& self, myTable<double>& trans,
-                                const myList<XPOS>& starts, UNIT_ABILITY ability, int allowance,
+void ai2Precalculator::TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const myList<XPOS>& starts,
+                                UNIT_ABILITY ability, int allowance,
                                 const myTable<unsigned int>& limited, double offset) {
   GetSelfTblTurns(self, starts, ability, allowance, limited, offset);
   if (bUseTransports)
@@ -707,9 +688,9 @@ void ai2Precalculator::PrecalculateTurnsForCountries() {
   for (unsigned int id = 1; id <= 254; ++id) {
     const XCountry* c = pGameData->GetCountry(id);
     if (!c || c->bDisabled == 1) continue;
-    myTable<double>* t[6] = {&myCountryTurns[id],      &myCountryTurnsTrans[id],
-                             &enCountryTurns[id],      &enCountryTurnsTrans[id],
-                             &myNavalCountryTurns[id], &enNavalCountryTurns[id]};
+    ai2TurnTable* t[6] = {&myCountryTurns[id],      &myCountryTurnsTrans[id],
+                          &enCountryTurns[id],      &enCountryTurnsTrans[id],
+                          &myNavalCountryTurns[id], &enNavalCountryTurns[id]};
     jobs.emplace_back([=, this] {
       TurnsFor(*t[0], *t[1], c->land_hexes, tankAbility, tankMP, myLimitedCountries, 0.0);
     });
@@ -740,8 +721,8 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
   struct Job {
     const XUnit* unit;
     bool enemy;
-    myTable<double>* self;
-    myTable<double>* trans;
+    ai2TurnTable* self;
+    ai2TurnTable* trans;
   };
   std::vector<Job> jobs;
   auto add = [&](const XUnit* u, bool enemy) {
@@ -764,15 +745,15 @@ void ai2Precalculator::PrecalculateTurnsForUnits() {
 
   // Units that left the game lose their tables, so a later unit never reads
   // them.
-  for (TurnsByKey* m : {&unitTurns, &unitTurnsTrans, &unitTurnsToFire, &unitTurnsToFireTrans})
-    DropGone(*m, alive);
+  for (TurnsByKey* m : {&unitTurns, &unitTurnsTrans}) DropGone(*m, alive);
+  for (FireByKey* m : {&unitTurnsToFire, &unitTurnsToFireTrans}) DropGone(*m, alive);
 }
 
 void ai2Precalculator::PrecalculateTurnsForVUnits(const myList<ai2MyVirtualUnit*>& plannedUnits) {
   struct Job {
     const ai2MyVirtualUnit* unit;
-    myTable<double>* self;
-    myTable<double>* trans;
+    ai2TurnTable* self;
+    ai2TurnTable* trans;
   };
   std::vector<Job> jobs;
   for (const ai2MyVirtualUnit* v : plannedUnits) {

@@ -13,9 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2turntable.h"
 #include "rules/board/logicmap.h"
 #include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
@@ -51,13 +53,13 @@ class ai2Precalculator {
   // ---- Map accessors: a missing key first gets an empty entry (empty table,
   // empty list or 0); the reference stays valid while other keys are added.
   // Units are keyed by id, countries by id, planned units by address.
-  myTable<double>& GetTblTurnsToGet(const XUnit* unit, bool withTransports);
-  myTable<double>& GetTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports);
+  ai2TurnTable& GetTblTurnsToGet(const XUnit* unit, bool withTransports);
+  ai2TurnTable& GetTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports);
   myTable<double>& GetTblTurnsToFire(const XUnit* unit, bool withTransports);
-  myTable<double>& GetTblMyTurnsToGet(const XCountry* country, bool withTransports);
-  myTable<double>& GetTblEnTurnsToGet(const XCountry* country, bool withTransports);
-  myTable<double>& GetTblMyNavalTurnsToGet(const XCountry* country);
-  myTable<double>& GetTblEnNavalTurnsToGet(const XCountry* country);
+  ai2TurnTable& GetTblMyTurnsToGet(const XCountry* country, bool withTransports);
+  ai2TurnTable& GetTblEnTurnsToGet(const XCountry* country, bool withTransports);
+  ai2TurnTable& GetTblMyNavalTurnsToGet(const XCountry* country);
+  ai2TurnTable& GetTblEnNavalTurnsToGet(const XCountry* country);
   myList<XPOS>& GetMyBestGuerillaPoses(const XCountry* country) const;
   myList<XPOS>& GetEnBestGuerillaPoses(const XCountry* country) const;
   int GetTurnToMyBestGuerilla(const XCountry* country) const;
@@ -66,10 +68,10 @@ class ai2Precalculator {
   myTable<int>& GetTblMPs(const XUnit* unit);
   // The same tables without adding an entry (an empty table when there is
   // none): safe to call from several threads while nothing writes.
-  const myTable<double>& FindTblTurnsToGet(const XUnit* unit, bool withTransports) const;
-  const myTable<double>& FindTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports) const;
-  const myTable<double>& FindTblMyTurnsToGet(const XCountry* country, bool withTransports) const;
-  const myTable<double>& FindTblEnTurnsToGet(const XCountry* country, bool withTransports) const;
+  const ai2TurnTable& FindTblTurnsToGet(const XUnit* unit, bool withTransports) const;
+  const ai2TurnTable& FindTblTurnsToGet(const ai2MyVirtualUnit* unit, bool withTransports) const;
+  const ai2TurnTable& FindTblMyTurnsToGet(const XCountry* country, bool withTransports) const;
+  const ai2TurnTable& FindTblEnTurnsToGet(const XCountry* country, bool withTransports) const;
   const myTable<int>& FindTblMPsToLoad(const XUnit* unit) const;
   const myTable<int>& FindTblMPs(const XUnit* unit) const;
 
@@ -101,17 +103,17 @@ class ai2Precalculator {
   // a path never leaves a limited country it entered; a step from water to
   // water costs seaStep for an ability that cannot enter water (the first
   // step from land onto water costs 10). Start hexes off the map are skipped.
-  void GetTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+  void GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
                    int allowance, const myTable<unsigned int>& limited, double offset, int seaStep);
   // On its own feet: seaStep 16843009 (one step onto water, no further).
-  void GetSelfTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+  void GetSelfTblTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
                        int allowance, const myTable<unsigned int>& limited, double offset);
   // The cheaper, cell by cell, of a land transport from the same hexes and
   // the unit itself carried over water by a naval transport.
-  void GetTransTblTurns(myTable<double>& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+  void GetTransTblTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
                         int allowance, const myTable<unsigned int>& limited, double offset);
   // Tables of turns to fire are not computed: `out` keeps what it held.
-  void BuildTurnsToFire(myTable<double>& out, const myTable<double>& turnsToGet, int maxRange,
+  void BuildTurnsToFire(myTable<double>& out, const ai2TurnTable& turnsToGet, int maxRange,
                         bool mine);
 
   // ---- Precalculated turns.
@@ -197,11 +199,11 @@ class ai2Precalculator {
   }
 
  private:
-  using TurnsByKey = std::map<uint32_t, myTable<double>>;
-  using TurnsByPlan = std::map<const ai2MyVirtualUnit*, myTable<double>>;
+  using TurnsByKey = std::map<uint32_t, ai2TurnTable>;
+  using FireByKey = std::map<uint32_t, myTable<double>>;
+  using TurnsByPlan = std::map<const ai2MyVirtualUnit*, ai2TurnTable>;
   using PosesByCountry = std::map<uint32_t, myList<XPOS>>;
-  using TargetTables = myTable<myTable<bool>>;  // range x country id
-  using TargetLists = myTable<myList<XPOS>>;    // range x country id
+  using TargetLists = myTable<myList<XPOS>>;  // range x country id
   using TargetVectors = myTable<std::vector<XPOS>>;
 
   static uint32_t Key(const XUnit* unit);
@@ -248,7 +250,7 @@ class ai2Precalculator {
   // Prepares the scratch for the map and queues the start hexes on the map
   // at cost 0 in `queue`; returns the cost cells.
   int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts, myHeap<PandR>& queue);
-  void TurnsFor(myTable<double>& self, myTable<double>& trans, const myList<XPOS>& starts,
+  void TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
 
@@ -273,11 +275,10 @@ class ai2Precalculator {
       bool operator<(const Key& o) const;
     };
     struct Costs {
-      std::vector<int32_t> cells;  // each reached cell once
-      std::vector<int32_t> costs;  // its cost
-      std::bitset<256> read;       // map countries of the limited cells read
-      int limited = -1;            // number of the contents they were found with
-      uint64_t batch = 0;          // last batch that asked for it
+      std::shared_ptr<const ai2CostBox> costs;  // of the reached cells; shared with the tables
+      std::bitset<256> read;                    // map countries of the limited cells read
+      int limited = -1;                         // number of the contents they were found with
+      uint64_t batch = 0;                       // last batch that asked for it
     };
     std::map<Key, Costs> found;
     std::map<int, std::vector<unsigned int>> limited;  // contents by number
@@ -313,7 +314,15 @@ class ai2Precalculator {
   ai2Typer* pTyper = nullptr;
   ai2Util* pUtil = nullptr;
 
-  TargetTables my1Tbl, my2Tbl, en1Tbl, en2Tbl;
+  // Range x country id: whether the target sets were computed. Their flag
+  // tables are made from the lists when asked for, and kept until the sets
+  // are computed again: (set 0..3, range, country id) -> flags.
+  myTable<bool> targetsDone;
+  mutable std::mutex flagLock;
+  mutable std::map<std::tuple<int, int, int>, myTable<bool>> flagTables;
+  // The flag table of set `which` (my 1, my 2, enemy 1, enemy 2).
+  const myTable<bool>& FlagsOf(int which, const TargetLists& lists, const XCountry* country,
+                               int range) const;
   TargetLists my1Lst, my2Lst, en1Lst, en2Lst;
   TargetVectors my1Vec, my2Vec, en1Vec, en2Vec;  // copies of the lists
   myVector<myList<XUnit*>> enHolders;
@@ -322,7 +331,8 @@ class ai2Precalculator {
   myVector<myList<XUnit*>> enFireMans;
   myVector<myList<XUnit*>> bomderPotentialTargets;
 
-  TurnsByKey unitTurnsTrans, unitTurns, unitTurnsToFireTrans, unitTurnsToFire;
+  TurnsByKey unitTurnsTrans, unitTurns;
+  FireByKey unitTurnsToFireTrans, unitTurnsToFire;
   TurnsByKey myCountryTurnsTrans, myCountryTurns, enCountryTurnsTrans, enCountryTurns;
   TurnsByKey myNavalCountryTurns, enNavalCountryTurns;
   TurnsByPlan vunitTurnsTrans, vunitTurns;

@@ -180,7 +180,7 @@ std::vector<std::pair<uint32_t, bool>> ai2Manager::UrgencyRun() const {
       t->GetTerritoryFor(land, UA_LIGHT);
       double threat = 0.0;
       for (const XUnit* u : p->GetEnUnits()) {
-        const myTable<double>& turns = pPrecalculator->GetTblTurnsToGet(u, false);
+        const ai2TurnTable& turns = pPrecalculator->GetTblTurnsToGet(u, false);
         const bool reaches = std::any_of(land.begin(), land.end(), [&](const XPOS& h) {
           return turns.IsValid(h.x, h.y) && turns[h] <= 1.5;
         });

@@ -83,7 +83,7 @@ const myList<XPOS>& ai2NavalPlan::GetLstTo(AI_UNIT_KIND kind) const {
   return lstTargets[range];
 }
 
-double ai2NavalPlan::GetEfficiencyOf(AI_UNIT_KIND kind, const myTable<double>& turns) const {
+double ai2NavalPlan::GetEfficiencyOf(AI_UNIT_KIND kind, const ai2TurnTable& turns) const {
   double best = 1000.0;
   for (const XPOS& h : GetLstTo(kind))
     if (turns.IsValid(h.x, h.y)) best = std::min(best, turns[h]);
@@ -97,8 +97,8 @@ double ai2NavalPlan::GetUsability(const XUnit* unit) const {
 
 double ai2NavalPlan::GetUsability(const ai2Resource* res) const {
   const bool mine = res->color == pGameData->player->color;
-  const myTable<double>& turns = mine ? pPrecalculator->GetTblMyNavalTurnsToGet(res->pCountry)
-                                      : pPrecalculator->GetTblEnNavalTurnsToGet(res->pCountry);
+  const ai2TurnTable& turns = mine ? pPrecalculator->GetTblMyNavalTurnsToGet(res->pCountry)
+                                   : pPrecalculator->GetTblEnNavalTurnsToGet(res->pCountry);
   return dPriority * GetEfficiencyOf(UK_DESTROYER, turns);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2turntable.h"
 #include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
@@ -54,7 +55,7 @@ class ai2NavalPlan {
   // The target hexes within the kind's longest weapon range.
   const myList<XPOS>& GetLstTo(AI_UNIT_KIND kind) const;
   // E(fewest turns from `turns` to a target hex of the kind); 0 without one.
-  double GetEfficiencyOf(AI_UNIT_KIND kind, const myTable<double>& turns) const;
+  double GetEfficiencyOf(AI_UNIT_KIND kind, const ai2TurnTable& turns) const;
   // Priority x efficiency of the unit's kind with its own turns.
   double GetUsability(const XUnit* unit) const;
   // Priority x efficiency of a destroyer bought in the record's country.

@@ -333,7 +333,7 @@ const myList<XPOS>& ai2Plan::Get2LstTo(AI_UNIT_KIND kind, bool bMy) const {
   return pPrecalculator->Get2LstTo(pCountry, pTyper->GetMaxWR(kind), bMy);
 }
 
-double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<double>& turns) const {
+double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable& turns) const {
   const myTable<unsigned int>& limited =
       bMy ? pPrecalculator->myLimitedCountries : pPrecalculator->enLimitedCountries;
   const XLogicMap& map = *pGameData->logic_map;
@@ -342,14 +342,14 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<doubl
   const int height = limited.GetHeight();
   const bool sameSize = turns.GetWidth() == width && turns.GetHeight() == height;
   const unsigned int* const lim = limited.GetData();
-  const double* const tv = turns.GetData();
   const auto least = [&](const std::vector<XPOS>& hexes) {
     double t = 1000.0;
     for (const XPOS& h : hexes) {
       if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
         // The cheap test first; min keeps the smaller value either way.
         const size_t i = static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y;
-        if (tv[i] < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = tv[i];
+        const double v = turns(h.x, h.y);
+        if (v < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = v;
         continue;
       }
       const bool counts = limited[h] == 0 || map.GetCountry(h.x, h.y) == own;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
+#include "ai2/core/ai2turntable.h"
 #include "rules/data/helpers.h"
 #include "rules/data/xpos.h"
 
@@ -142,7 +143,7 @@ class ai2Plan {
   // In [0, 1]: how soon a unit of the kind with these turns to every hex
   // reaches the target's lists, hexes of the side's limited countries other
   // than the target not counting. Hexes outside `turns` are not reached.
-  double GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const myTable<double>& turns) const;
+  double GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable& turns) const;
   // With the precalculator's turn tables of the unit (with transports or on
   // its own).
   double GetEfficiency(const XUnit* unit, bool bTrans) const;

@@ -914,7 +914,7 @@ void ai2Plan::UpdateInvasionPermission() {
     int near = 0;
     int reach = 0;
     for (XUnit* u : lstMyUnits) {
-      const myTable<double>& own = pPrecalculator->GetTblTurnsToGet(u, false);
+      const ai2TurnTable& own = pPrecalculator->GetTblTurnsToGet(u, false);
       double t = 1000.0;
       for (const XPOS& h : pCountry->land_hexes)
         if (own.IsValid(h.x, h.y)) t = std::min(t, own[h]);
