@@ -54,10 +54,15 @@ int XConnectionDialog::onIdle() {
 
 int XConnectionDialog::onDraw() {
   XOriginalDialogBox::onDraw();
-  int i = 0;
-  for (const std::string& line : mConnection->VisibleLines()) {
-    if (auto s = CreateString(line.c_str(), font13)) DrawStringRel(60, 25 + 14 * i, s.get(), 0);
-    ++i;
+  const std::vector<std::string> lines = mConnection->VisibleLines();
+  if (mLines.size() < lines.size()) mLines.resize(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::unique_ptr<XUiString>& shown = mLines[i];
+    if (shown)
+      shown->setText(lines[i].c_str());
+    else
+      shown = CreateString(lines[i].c_str(), font13);
+    if (shown) DrawStringRel(60, 25 + 14 * static_cast<int>(i), shown.get(), 0);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "online/net/connection.h"
 #include "ui/dialogs/dialogbox.h"
@@ -45,6 +46,9 @@ class XConnectionDialog : public XOriginalDialogBox {
   void Open();
   void RunLoop();
   std::unique_ptr<Online::XLobbyConnection> mConnection;
+  // The shown lines: the renderer draws a text after onDraw has returned,
+  // so the strings live with the dialog.
+  std::vector<std::unique_ptr<XUiString>> mLines;
 };
 
 }  // namespace Windows
