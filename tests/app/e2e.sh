@@ -9,9 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/game_env.sh"
 
 e2e_game= e2e_probe= e2e_work= e2e_log= e2e_pid=0 e2e_window= e2e_shot=
 e2e_stage_start=0
-# Settings e2e_start adds to the game's top dictionary (plist keys and
-# values); e2e_lobby_start adds the lobby server's address here.
-e2e_extra_settings=
+# Settings added to those of every game started after (plist keys and
+# values), such as the lobby's address.
+e2e_settings=
 
 # Milliseconds since the epoch.
 e2e_now() { date +%s%3N; }
@@ -107,6 +107,23 @@ e2e_close_dialog() {
 }
 e2e_dialogs_from() { e2e_dialogs_seen=$1; }
 
+# Closes the dialogs the game opens until the test given holds; with "end",
+# the end-phase button (its last rectangle after e2e_game_mark) is pressed
+# whenever no dialog is open. Fails when the game ends or after a generous
+# bound (sanitizer builds are slow under load).
+e2e_game_mark=0
+e2e_play_until() {
+  local test=$1 what=$2 press_end=${3:-} deadline=$((SECONDS + 240))
+  while ! "$test"; do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no $what within 240 seconds"
+    if ! e2e_close_dialog && [ -n "$press_end" ]; then
+      e2e_press "$e2e_game_mark" end_phase_button
+    fi
+    sleep 0.5
+  done
+}
+
 # Types keys (xdotool key names) into the game window.
 e2e_keys() {
   xdotool key --window "$e2e_window" --delay 80 "$@" || e2e_fail "the keys $* could not be sent"
@@ -163,12 +180,19 @@ e2e_open_single_player_menu() {
 # folder, writes the settings and starts the game; waits for its first frame
 # and prints startup-ms.
 e2e_start() {
+  e2e_launch "$@"
+  e2e_attach
+}
+
+# The first half of e2e_start: the game started, not waited for (several
+# games start side by side).
+e2e_launch() {
   e2e_game=$1 e2e_probe=$2 e2e_work=$3
   prepare_game_env "$e2e_work" 0 "  <key>settings.ini#Debug</key>
   <dict><key>LogButtonRects</key><integer>1</integer></dict>
   <key>logging</key>
   <dict><key>game</key><integer>1</integer></dict>
-$e2e_extra_settings"
+$e2e_settings"
   local built
   built=$(cd "$(dirname "$e2e_game")/../resources" && pwd) || e2e_fail "no built resources"
   cp -r "$built" "$e2e_work/resources" || e2e_fail "the resources could not be copied"
@@ -177,6 +201,10 @@ $e2e_extra_settings"
   e2e_stage_start=$(e2e_now)
   "$e2e_game" >"$e2e_log" 2>&1 &
   e2e_pid=$!
+}
+
+# The second half: the game's window and first frame.
+e2e_attach() {
   # The typed story waits for a key.
   e2e_wait_line 0 "story typed" "the typed story"
   e2e_window=$(xdotool search --sync --onlyvisible --pid "$e2e_pid" 2>/dev/null | head -n 1)
@@ -269,7 +297,7 @@ e2e_lobby_start() {
   done
   [ -n "$e2e_lobby_port" ] || e2e_fail "the lobby server did not listen within 30 seconds"
   e2e_lobby_log=$log
-  e2e_extra_settings+="
+  e2e_settings+="
   <key>settings.ini#network</key>
   <dict>
     <key>battlenet</key><string>127.0.0.1</string>
@@ -376,4 +404,22 @@ e2e_connect_now() {
   e2e_press_taken 0 mt_connectnow
   e2e_lobby_wait "$lobby" "request $code from " "the request $code"
   e2e_wait_lobby "$mark" "$name"
+}
+
+# Several games at once, each on an X display of its own: the state of the
+# game that the e2e_* calls drive is kept under a name (e2e_client_keep NAME)
+# and taken up again (e2e_client_use NAME).
+e2e_client_vars="e2e_work e2e_log e2e_pid e2e_window e2e_shot e2e_dialogs_seen
+  e2e_dialog_pending e2e_dialog_tries DISPLAY"
+e2e_client_keep() {
+  local v
+  for v in $e2e_client_vars; do printf -v "e2e_client_${1}_$v" '%s' "${!v}"; done
+}
+e2e_client_use() {
+  local v n
+  for v in $e2e_client_vars; do
+    n=e2e_client_${1}_$v
+    printf -v "$v" '%s' "${!n}"
+  done
+  export DISPLAY
 }

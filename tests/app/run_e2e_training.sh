@@ -19,28 +19,14 @@ mark=$(e2e_mark)
 e2e_press 0 mb_start
 e2e_wait_line "$mark" "Computer opponent: " "the start of the training"
 game_mark=$mark
+e2e_game_mark=$mark
 e2e_dialogs_from "$mark"
-
-# Closes the dialogs the game opens until the test given holds; with "end",
-# the end-phase button is pressed whenever no dialog is open. Fails when the
-# game ends or after a generous bound (sanitizer builds are slow under load).
-play_until() {
-  local test=$1 what=$2 press_end=${3:-} deadline=$((SECONDS + 240))
-  while ! "$test"; do
-    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no $what within 240 seconds"
-    if ! e2e_close_dialog && [ -n "$press_end" ]; then
-      e2e_press "$game_mark" end_phase_button
-    fi
-    sleep 0.5
-  done
-}
 since_start() { tail -n +"$((game_mark + 1))" "$e2e_log"; }
 panel_shown() { since_start | grep -q "button-rect end_phase_button "; }
 
 # The training opens with its tutorial and a tip: closed until the game
 # screen's panel shows.
-play_until panel_shown "the game screen's panel"
+e2e_play_until panel_shown "the game screen's panel"
 e2e_stage training-started
 
 # Ends phases until the computer has answered twice, the end of the next
@@ -54,7 +40,7 @@ own_phase_again() {
     answers >= 2 && /the screen is in phase [0-9]+$/ { phase = $NF }
     END { exit !(phase != "" && phase < 7) }'
 }
-play_until own_phase_again "two answers of the computer and two autosaves" end
+e2e_play_until own_phase_again "two answers of the computer and two autosaves" end
 [ -s "$saves/autosave.svg" ] || e2e_fail "no autosave.svg on disk"
 e2e_stage turns-played
 

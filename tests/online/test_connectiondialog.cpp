@@ -80,8 +80,11 @@ TEST_F(ConnectionDialog, TheLoginAndARequestEndTheirLoopsByThemselves) {
 
   // Ten lines leave the last seven, drawn 14 pixels apart inside the box.
   for (int i = 3; i <= 10; ++i) d->AddMessage(("line " + std::to_string(i)).c_str());
+  d->onDraw();
+  const int live = mGraphics.mLiveStrings;
   drawLog().clear();
   d->onDraw();
+  EXPECT_EQ(mGraphics.mLiveStrings, live) << "the next frame makes no more strings";
   Lines drawn, expected;
   for (const std::string& l : drawLog())
     if (l.find("'line ") != std::string::npos) drawn.push_back(l);
@@ -92,6 +95,9 @@ TEST_F(ConnectionDialog, TheLoginAndARequestEndTheirLoopsByThemselves) {
   EXPECT_EQ(drawn, expected);
 
   d->Remove();  // closes the connection
+  // The renderer draws a text after onDraw: the seven lines lived until
+  // the dialog went.
+  EXPECT_GE(live - mGraphics.mLiveStrings, 7);
   EXPECT_TRUE(mServer.WaitClosedConnections(1, 20000));
 }
 

@@ -226,8 +226,10 @@ int XAccountForm::onDraw() {
 }
 
 int XAccountForm::onAnyKeyDown() {
-  if (isKeyDown(208) || isKeyDown(28)) NextFocused();
-  if (isKeyDown(200)) PrevFocused();
+  const bool next = isKeyDown(208) || isKeyDown(28), previous = isKeyDown(200);
+  if (next) NextFocused();
+  if (previous) PrevFocused();
+  if (next || previous) XSmartLog::WriteInfo("account form: the focus moved");
   return 0;
 }
 

@@ -331,8 +331,10 @@ int XBattlenetMenu::onRefresh() {
   if (refreshing) return 0;
   refreshing = true;
   mLastRefresh = timeGetTime();
-  exchange ? exchange() : onRefreshGameStatus();
+  const int done = exchange ? exchange() : onRefreshGameStatus();
   FillAvailGameList();
+  XSmartLog::WriteInfo("lobby: refresh %s, %d entries listed", done ? "done" : "failed",
+                       mList->Count());
   refreshing = false;
   return 0;
 }

@@ -1,8 +1,6 @@
 // The connection dialog.
 #include "online/net/connectiondialog.h"
 
-#include <algorithm>
-
 namespace Windows {
 
 namespace {
@@ -57,14 +55,14 @@ int XConnectionDialog::onIdle() {
 int XConnectionDialog::onDraw() {
   XOriginalDialogBox::onDraw();
   const std::vector<std::string> lines = mConnection->VisibleLines();
-  mLines.resize(std::max(mLines.size(), lines.size()));
+  if (mLines.size() < lines.size()) mLines.resize(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::unique_ptr<XUiString>& s = mLines[i];
-    if (!s)
-      s = CreateString(lines[i].c_str(), font13);
-    else if (lines[i] != s->text())
-      s->setText(lines[i].c_str());
-    if (s) DrawStringRel(60, 25 + 14 * static_cast<int>(i), s.get(), 0);
+    std::unique_ptr<XUiString>& shown = mLines[i];
+    if (shown)
+      shown->setText(lines[i].c_str());
+    else
+      shown = CreateString(lines[i].c_str(), font13);
+    if (shown) DrawStringRel(60, 25 + 14 * static_cast<int>(i), shown.get(), 0);
   }
   return 0;
 }

@@ -46,7 +46,8 @@ class XConnectionDialog : public XOriginalDialogBox {
   void Open();
   void RunLoop();
   std::unique_ptr<Online::XLobbyConnection> mConnection;
-  // The shown lines' strings: the renderer draws them after onDraw.
+  // The shown lines: the renderer draws a text after onDraw has returned,
+  // so the strings live with the dialog.
   std::vector<std::unique_ptr<XUiString>> mLines;
 };
 

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Two real games against the loopback lobby, each on an X display of its
+# own with its own resources, settings, save folder and log: alice and bob
+# restore their seeded accounts from the main menu; bob accepts alice's
+# seeded challenge, which the server turns into a game that reaches bob's
+# store at the same refresh. Each stage is shot; both stores on disk and the
+# server's request log are checked; no password shows in any log.
+# Usage: run_e2e_lobby_challenge.sh TESSARCH XPROBE TOOL WORKDIR
+set -uo pipefail
+source "$(dirname "$0")/e2e.sh"
+game=$1 probe=$2 tool=$(realpath "$3") work=$4
+server=0 display_b=0
+rm -rf "$work"
+mkdir -p "$work"
+
+stop_all() {
+  local pid
+  for pid in ${e2e_client_a_e2e_pid:-0} ${e2e_client_b_e2e_pid:-0} "$e2e_pid" "$server" "$display_b"; do
+    [ "$pid" -ne 0 ] && kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+}
+trap stop_all EXIT
+
+# The server runs in a resources folder: a new game's countries come from
+# the scenario's map.
+built=$(cd "$(dirname "$game")/../resources" && pwd) || e2e_fail "no built resources"
+cat >"$work/seed" <<SEED
+service admin svc-e2e-pw
+account alice alice-pw1 score=1200 country=Norway
+account bob bob-pw2 score=900
+challenge 100 player1=alice player2=bob scenario=archipelago flags=2
+SEED
+mkfifo "$work/server.out"
+(cd "$built" && exec "$tool" lobby --port 0 --seed "$work/seed" >"$work/server.out" 2>"$work/server.log") &
+server=$!
+exec 3<"$work/server.out"
+IFS= read -r -t 60 first <&3 || e2e_fail "the lobby named no port"
+[[ $first =~ ^listening\ 127\.0\.0\.1:([0-9]+)$ ]] || e2e_fail "the lobby said '$first'"
+e2e_settings="  <key>settings.ini#network</key>
+  <dict>
+    <key>battlenet</key><string>127.0.0.1</string>
+    <key>battlenet_port</key><integer>${BASH_REMATCH[1]}</integer>
+    <key>service_password</key><string>svc-e2e-pw</string>
+  </dict>"
+
+# bob's game on a second X server of its own.
+Xvfb -displayfd 4 -screen 0 1024x768x24 -noreset 4>"$work/display" >/dev/null 2>&1 &
+display_b=$!
+
+# Waits for the log line after the mark, closing the dialogs the game opens
+# meanwhile (a notice of the refresh).
+wait_closing_dialogs() {
+  local mark=$1 pattern=$2 what=$3 deadline=$((SECONDS + 120))
+  e2e_dialogs_from "$mark"
+  until tail -n +"$((mark + 1))" "$e2e_log" | grep -Eq -- "$pattern"; do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no $what within 120 seconds"
+    e2e_close_dialog || sleep 0.2
+  done
+}
+
+# Fails when the refresh after the mark did not go through.
+refreshed() {
+  tail -n +"$(($1 + 1))" "$e2e_log" | grep -q "lobby: refresh done" ||
+    e2e_fail "the lobby's refresh failed"
+}
+
+# Refreshes the lobby (its button, or the box that asks to connect now) and
+# waits for the list it fills.
+refresh_by() {
+  local key=$1 stage=$2 mark
+  mark=$(e2e_mark)
+  e2e_press 0 "$key"
+  wait_closing_dialogs "$mark" "lobby: refresh (done|failed)" "the refresh of the lobby"
+  refreshed "$mark"
+  e2e_stage "$stage"
+}
+
+# The main menu, the player selection, the restoration form filled in, and
+# the lobby after its first refresh.
+restore() {
+  local alias=$1 password=$2 mark
+  e2e_wait_line 0 "button-rect mm_multi " "the main menu's buttons"
+  e2e_stage "$alias-main-menu"
+  mark=$(e2e_mark)
+  e2e_press 0 mm_multi
+  e2e_wait_line "$mark" "button-rect igm_restoreprof " "the player selection"
+  e2e_stage "$alias-player-selection"
+  mark=$(e2e_mark)
+  e2e_press 0 igm_restoreprof
+  e2e_wait_line "$mark" "button-rect mb_restore " "the restoration form"
+  e2e_type "$alias"
+  # Keys and typed text reach the game on two ways: the password is typed
+  # once the focus has moved.
+  mark=$(e2e_mark)
+  e2e_keys Down
+  e2e_wait_line "$mark" "account form: the focus moved" "the password input"
+  e2e_type "$password"
+  e2e_stage "$alias-restore-form"
+  mark=$(e2e_mark)
+  e2e_press 0 mb_restore
+  wait_closing_dialogs "$mark" "lobby: refresh (done|failed)" "the lobby's first refresh"
+  refreshed "$mark"
+  e2e_wait_line "$mark" "button-rect lan_send " "the lobby"
+  e2e_stage "$alias-lobby"
+}
+
+# Selects the only entry of the lobby's list (cursor down wraps to it) and
+# presses the button of the key that its selection shows.
+press_on_entry() {
+  local key=$1 mark
+  mark=$(e2e_mark)
+  e2e_keys Down
+  e2e_wait_line "$mark" "button-rect $key " "the button \"$key\" of the entry"
+  e2e_press "$mark" "$key"
+}
+
+store_a=$work/a/resources/save/alice
+store_b=$work/b/resources/save/bob
+game_b=$store_b/net/000005000
+
+# Both games start side by side.
+e2e_launch "$game" "$probe" "$work/a"
+e2e_client_keep a
+until [ -s "$work/display" ]; do
+  kill -0 "$display_b" 2>/dev/null || e2e_fail "the second X server did not start"
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$work/display")
+e2e_launch "$game" "$probe" "$work/b"
+e2e_client_keep b
+for client in a b; do
+  e2e_client_use "$client"
+  e2e_attach
+  e2e_client_keep "$client"
+done
+
+e2e_client_use a
+restore alice alice-pw1
+[ -s "$store_a/profile.bin" ] || e2e_fail "alice's profile was not written"
+e2e_client_keep a
+
+e2e_client_use b
+restore bob bob-pw2
+[ -s "$store_b/profile.bin" ] || e2e_fail "bob's profile was not written"
+# bob accepts: the server makes the game at the refresh that sends the
+# accepted challenge, and bob's store holds it at once.
+mark=$(e2e_mark)
+press_on_entry lan_accept
+e2e_wait_line "$mark" "button-rect mt_connectnow " "the question to connect now"
+e2e_stage bob-accept-asked
+refresh_by mt_connectnow bob-accepted
+grep -q "lobby: challenge 100 becomes game 5000" "$work/server.log" ||
+  e2e_fail "the server made no game of the challenge"
+[ -s "$game_b/cl.bin" ] && [ -s "$game_b/info.bin" ] || e2e_fail "bob's store lacks the new game"
+e2e_client_keep b
+
+# The server's request log: both restored (56), and bob's challenge
+# exchange (45) made the game before his fetch (43) brought it.
+requests() { grep -Eo "lobby: (request [0-9]+ from [a-z]+|challenge [0-9]+ becomes game [0-9]+)" "$work/server.log"; }
+for line in "request 56 from alice" "request 56 from bob" "request 45 from bob" \
+  "challenge 100 becomes game 5000"; do
+  requests | grep -q "$line" || e2e_fail "the server's log lacks \"$line\""
+done
+made_at=$(requests | grep -n "challenge 100 becomes game 5000" | head -n 1 | cut -d: -f1)
+fetch_at=$(requests | grep -n "request 43 from bob" | tail -n 1 | cut -d: -f1)
+[ "$fetch_at" -gt "$made_at" ] || e2e_fail "bob fetched nothing after the game was made"
+for secret in alice-pw1 bob-pw2 svc-e2e-pw; do
+  if grep -l -- "$secret" "$work/a/game.log" "$work/b/game.log" "$work/server.log"; then
+    e2e_fail "a password shows in a log"
+  fi
+done
+if grep -E "Resource not found|^ERROR \[|\[assert\]" "$work/a/game.log" "$work/b/game.log"; then
+  e2e_fail "a game's log holds error lines"
+fi
+echo "end-to-end: passed"
