@@ -9,40 +9,28 @@
 set -uo pipefail
 source "$(dirname "$0")/e2e.sh"
 game=$1 probe=$2 tool=$(realpath "$3") work=$4
-server=0 display_b=0
+display_b=0
 rm -rf "$work"
 mkdir -p "$work"
 
 stop_all() {
   local pid
-  for pid in ${e2e_client_a_e2e_pid:-0} ${e2e_client_b_e2e_pid:-0} "$e2e_pid" "$server" "$display_b"; do
+  for pid in ${e2e_client_a_e2e_pid:-0} ${e2e_client_b_e2e_pid:-0} "$e2e_pid" "$display_b"; do
     [ "$pid" -ne 0 ] && kill "$pid" 2>/dev/null
   done
+  e2e_lobby_stop
   wait 2>/dev/null
 }
-trap stop_all EXIT
 
-# The server runs in a resources folder: a new game's countries come from
-# the scenario's map.
-built=$(cd "$(dirname "$game")/../resources" && pwd) || e2e_fail "no built resources"
+# The server runs in the built resources (the default): a new game's
+# countries come from the scenario's map.
 cat >"$work/seed" <<SEED
-service admin svc-e2e-pw
 account alice alice-pw1 score=1200 country=Norway
 account bob bob-pw2 score=900
 challenge 100 player1=alice player2=bob scenario=archipelago flags=2
 SEED
-mkfifo "$work/server.out"
-(cd "$built" && exec "$tool" lobby --port 0 --seed "$work/seed" >"$work/server.out" 2>"$work/server.log") &
-server=$!
-exec 3<"$work/server.out"
-IFS= read -r -t 60 first <&3 || e2e_fail "the lobby named no port"
-[[ $first =~ ^listening\ 127\.0\.0\.1:([0-9]+)$ ]] || e2e_fail "the lobby said '$first'"
-e2e_settings="  <key>settings.ini#network</key>
-  <dict>
-    <key>battlenet</key><string>127.0.0.1</string>
-    <key>battlenet_port</key><integer>${BASH_REMATCH[1]}</integer>
-    <key>service_password</key><string>svc-e2e-pw</string>
-  </dict>"
+e2e_lobby_start "$tool" "$work/seed" "$work/server.log"
+trap stop_all EXIT
 
 # bob's game on a second X server of its own.
 Xvfb -displayfd 4 -screen 0 1024x768x24 -noreset 4>"$work/display" >/dev/null 2>&1 &
@@ -91,11 +79,7 @@ restore() {
   e2e_press 0 igm_restoreprof
   e2e_wait_line "$mark" "button-rect mb_restore " "the restoration form"
   e2e_type "$alias"
-  # Keys and typed text reach the game on two ways: the password is typed
-  # once the focus has moved.
-  mark=$(e2e_mark)
-  e2e_keys Down
-  e2e_wait_line "$mark" "account form: the focus moved" "the password input"
+  e2e_focus_down
   e2e_type "$password"
   e2e_stage "$alias-restore-form"
   mark=$(e2e_mark)
@@ -166,7 +150,7 @@ done
 made_at=$(requests | grep -n "challenge 100 becomes game 5000" | head -n 1 | cut -d: -f1)
 fetch_at=$(requests | grep -n "request 43 from bob" | tail -n 1 | cut -d: -f1)
 [ "$fetch_at" -gt "$made_at" ] || e2e_fail "bob fetched nothing after the game was made"
-for secret in alice-pw1 bob-pw2 svc-e2e-pw; do
+for secret in alice-pw1 bob-pw2 "$e2e_lobby_service_password"; do
   if grep -l -- "$secret" "$work/a/game.log" "$work/b/game.log" "$work/server.log"; then
     e2e_fail "a password shows in a log"
   fi

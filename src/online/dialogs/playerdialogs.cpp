@@ -226,10 +226,8 @@ int XAccountForm::onDraw() {
 }
 
 int XAccountForm::onAnyKeyDown() {
-  const bool next = isKeyDown(208) || isKeyDown(28), previous = isKeyDown(200);
-  if (next) NextFocused();
-  if (previous) PrevFocused();
-  if (next || previous) XSmartLog::WriteInfo("account form: the focus moved");
+  if (isKeyDown(208) || isKeyDown(28)) NextFocused();
+  if (isKeyDown(200)) PrevFocused();
   return 0;
 }
 
