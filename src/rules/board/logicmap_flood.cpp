@@ -342,7 +342,7 @@ void FloodList(const XLogicMap& map, int ua, const myList<XPOS>& startList, int 
       for (const FloodStart& s : starts) sink.Append(s.pos, 0);
     return;
   }
-  work.Prepare(map.GetWidth(), map.GetHeight(), false);
+  work.Prepare(map.GetWidth(), map.GetHeight());
   if (reverse)
     Run<true, true>(map, ua, starts, allowance, budget, prohibited, kMark, false, work.best(),
                     &work, sink);

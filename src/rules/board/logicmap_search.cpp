@@ -2,12 +2,17 @@
 // from a set of start hexes to a target hex (or a radius around it) or to
 // any hex of a target table.
 //
-// Dijkstra over the hex grid with the map's heap and lazily dropped
-// outdated entries. Equal costs are decided by the heap's order, the side
+// Dijkstra over the hex grid with a queue of the map heap's rule and lazily
+// dropped outdated entries. Equal costs are decided by the heap's order, the side
 // order of pShifts and the order of the jump offsets; an update needs a
 // strictly smaller cost, so the first way found among equal ones stays.
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/base/logging.h"
 #include "rules/board/logicmap.h"
@@ -81,29 +86,23 @@ FlagView::FlagView(const myTable<bool>& table, int width, int height) {
   mData = mCopy.get();
 }
 
-void WorkTable::Prepare(int width, int height, bool withPred) {
+void WorkTable::Prepare(int width, int height) {
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (width != mWidth || height != mHeight || mBest.size() != n) {
     mWidth = width;
     mHeight = height;
     mBest.assign(n, kMark);
-    mPred.assign(withPred ? n : 0, -1);
     mTouched.clear();
     mTouched.reserve(n / 8 + 16);
     mTouchLimit = n / 8 + 16;
     mOverflow = false;
     return;
   }
-  if (withPred && mPred.size() != n) mPred.assign(n, -1);
   if (mOverflow) {
-    // Every byte 01 gives kMark in each entry; every byte FF gives -1.
+    // Every byte 01 gives kMark in each entry.
     std::memset(mBest.data(), 0x01, n * sizeof(int32_t));
-    if (withPred) std::memset(mPred.data(), 0xFF, n * sizeof(int32_t));
   } else {
-    for (int32_t idx : mTouched) {
-      mBest[idx] = kMark;
-      if (withPred) mPred[idx] = -1;
-    }
+    for (int32_t idx : mTouched) mBest[idx] = kMark;
   }
   mTouched.clear();
   mOverflow = false;
@@ -126,164 +125,418 @@ struct PathTarget {
   bool skipStarts = false;
 };
 
-// The best-cost and predecessor tables of the two core forms.
-thread_local walk::WorkTable sOneTargetWork;
-thread_local walk::WorkTable sTableTargetWork;
+// The start hexes: a list or one hex.
+struct StartHexes {
+  const myList<XPOS>* list = nullptr;
+  const XPOS* one = nullptr;
 
-int Search(const XLogicMap& map, myList<PandR>& path, int ua, const myList<XPOS>& starts,
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    if (one) {
+      visit(*one);
+      return;
+    }
+    for (const XPOS& s : *list) visit(s);
+  }
+};
+
+// A hex as the queue holds it: x | y << 16.
+inline uint32_t Pack(int32_t x, int32_t y) {
+  return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+}
+inline int32_t HexX(uint32_t hex) {
+  return static_cast<int32_t>(hex & 0xffff);
+}
+inline int32_t HexY(uint32_t hex) {
+  return static_cast<int32_t>(hex >> 16);
+}
+
+// One queued hex with the cost it was reached at.
+struct Pending {
+  int32_t cost;
+  uint32_t hex;
+};
+
+// The rings of jump offsets for one radius on one grid size, rebuilt only
+// when either changes.
+struct JumpRings {
+  int radius = -1;
+  int width = 0;
+  int height = 0;
+  std::vector<walk::JumpOffset> offsets;
+
+  const std::vector<walk::JumpOffset>& For(int r, int w, int h) {
+    if (r != radius || w != width || h != height) {
+      walk::BuildJumpOffsets(r, w, h, offsets);
+      radius = r;
+      width = w;
+      height = h;
+    }
+    return offsets;
+  }
+};
+
+// What a thread keeps between searches: the queue's storage, the best costs,
+// the predecessors, the starts of the running search and the jump rings.
+//
+// A best cost is kept as a key with the search's stamp inverted above the
+// cost, so a key left by an earlier search is greater than every key of the
+// running one and reads as not reached: nothing is cleared between searches.
+// A predecessor is read only where the running search set it.
+struct SearchStore {
+  std::vector<Pending> queue;
+  std::vector<uint64_t> best;
+  std::vector<int32_t> pred;
+  std::vector<XPOS> starts;
+  uint32_t stamp = 0;
+  int width = 0;
+  int height = 0;
+  JumpRings fullJumps;
+  JumpRings firstJumps;
+
+  // Sizes the tables for the grid and takes a new stamp; returns its key.
+  uint64_t Prepare(int w, int h) {
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (w != width || h != height || best.size() != n) {
+      width = w;
+      height = h;
+      best.assign(n, UINT64_MAX);
+      pred.assign(n, -1);
+      stamp = 0;
+    }
+    if (++stamp == 0) {
+      std::fill(best.begin(), best.end(), UINT64_MAX);
+      stamp = 1;
+    }
+    if (queue.size() < 64) queue.resize(64);
+    return static_cast<uint64_t>(~stamp) << 32;
+  }
+};
+
+thread_local SearchStore sStore;
+
+inline int32_t CostOfKey(uint64_t key) {
+  return static_cast<int32_t>(static_cast<uint32_t>(key));
+}
+
+// The search's queue: a 1-based binary min-heap with the rule of the map's
+// heap, so that equal costs leave in the same order: an entry rises only
+// past a dearer parent; sinking takes the right child only when it is
+// cheaper than the left, and moves a child up only when it is cheaper than
+// the entry sinking. It holds fewer entries than the map's heap capacity
+// and reports the map heap's overflow assertion when full.
+//
+// Slot 0 is below every cost and the slot after the last entry above every
+// cost, so neither walk tests the ends. Sinking reads two levels at once
+// (the four grandchildren lie side by side), so the storage keeps more than
+// twice the entries' slots.
+class PendingHeap {
+ public:
+  PendingHeap(std::vector<Pending>& storage, int capacity)
+      : mStorage(storage),
+        mItems(storage.data()),
+        mLimit(capacity - 1),
+        mRoom(Room(storage, mLimit)) {
+    mItems[0] = Pending{INT32_MIN, 0};
+  }
+
+  bool IsEmpty() const { return mCount == 0; }
+
+  __attribute__((always_inline)) void Put(Pending e) {
+    if (mCount >= mRoom) {
+      if (mCount >= mLimit) {
+        QN_assert_failed(detail::kHeapFull, __FILE__, __LINE__);
+        return;
+      }
+      mItems = Grow(mStorage);
+      mRoom = Room(mStorage, mLimit);
+    }
+    int32_t hole = ++mCount;
+    while (e.cost < mItems[hole >> 1].cost) {
+      mItems[hole] = mItems[hole >> 1];
+      hole >>= 1;
+    }
+    mItems[hole] = e;
+  }
+
+  __attribute__((always_inline)) Pending Get() {
+    Pending* const a = mItems;
+    const Pending top = a[1];
+    const int32_t n = --mCount;
+    const Pending last = a[n + 1];
+    a[n + 1].cost = INT32_MAX;
+    int32_t hole = 1;
+    for (;;) {
+      int32_t child = hole << 1;
+      if (child > n) break;
+      const int32_t left = a[child].cost;
+      const int32_t right = a[child + 1].cost;
+      const Pending* g = a + (child << 1);
+      const int32_t g0 = g[0].cost, g1 = g[1].cost, g2 = g[2].cost, g3 = g[3].cost;
+      const bool takeRight = right < left;
+      child += takeRight ? 1 : 0;
+      if (!((takeRight ? right : left) < last.cost)) break;
+      a[hole] = a[child];
+      hole = child;
+
+      child = hole << 1;
+      if (child > n) break;
+      const int32_t left2 = takeRight ? g2 : g0;
+      const int32_t right2 = takeRight ? g3 : g1;
+      const bool takeRight2 = right2 < left2;
+      child += takeRight2 ? 1 : 0;
+      if (!((takeRight2 ? right2 : left2) < last.cost)) break;
+      a[hole] = a[child];
+      hole = child;
+    }
+    a[hole] = last;
+    return top;
+  }
+
+ private:
+  __attribute__((noinline)) static Pending* Grow(std::vector<Pending>& storage) {
+    storage.resize(storage.size() * 2);
+    return storage.data();
+  }
+  // Entries the storage takes: an entry in slot k may read up to slot
+  // 2k + 3 when it sinks.
+  static int32_t Room(const std::vector<Pending>& storage, int32_t limit) {
+    const int64_t room = (static_cast<int64_t>(storage.size()) - 6) / 2;
+    return static_cast<int32_t>(room < limit ? room : limit);
+  }
+
+  std::vector<Pending>& mStorage;
+  Pending* mItems;
+  int32_t mCount = 0;
+  int32_t mLimit;
+  int32_t mRoom;
+};
+
+// One search's view of the grid and its tables.
+struct SearchGrid {
+  int32_t w = 0;
+  int32_t h = 0;
+  const bool* forbidden = nullptr;
+  const uint8_t* terrain = nullptr;
+  const HEX* cells = nullptr;
+  uint64_t* best = nullptr;
+  int32_t* pred = nullptr;
+  uint64_t stampKey = 0;
+  int32_t budget = 0;
+  // The dearest cost a hex may be given: the budget, below kMark.
+  int64_t limit = 0;
+  int heapCapacity = 0;
+};
+
+// The search: the cell index of the hex found, or -1. Step mode prices a
+// step by the hex entered (stepCost); jump mode jumps along the rings.
+template <bool kJump, class IsGoal>
+int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
+             const walk::CostColumn& stepCost, int32_t seaPrice, IsGoal isGoal) {
+  const int32_t w = grid.w;
+  const int32_t h = grid.h;
+  const bool* const forbidden = grid.forbidden;
+  const uint8_t* const terrain = grid.terrain;
+  uint64_t* const best = grid.best;
+  int32_t* const pred = grid.pred;
+  const uint64_t stampKey = grid.stampKey;
+  const int64_t limit = grid.limit;
+  const int32_t budget = grid.budget;
+  const int32_t step[6] = {
+      walk::kSideDx[0] + w * walk::kSideDy[0], walk::kSideDx[1] + w * walk::kSideDy[1],
+      walk::kSideDx[2] + w * walk::kSideDy[2], walk::kSideDx[3] + w * walk::kSideDy[3],
+      walk::kSideDx[4] + w * walk::kSideDy[4], walk::kSideDx[5] + w * walk::kSideDy[5],
+  };
+  const bool hasSeaPrice = seaPrice != kMark;
+  const walk::CostColumn terrainCost(ua, kMark);
+  const std::vector<walk::JumpOffset>* fullJumps = nullptr;
+  const std::vector<walk::JumpOffset>* firstJumps = nullptr;
+  if constexpr (kJump) {
+    fullJumps = &store.fullJumps.For(allowance / 10, w, h);
+    firstJumps = &store.firstJumps.For(
+        static_cast<int>(walk::FirstTurnAllowance(allowance, budget) / 10), w, h);
+  }
+
+  PendingHeap heap(store.queue, grid.heapCapacity);
+  for (const XPOS& s : store.starts) {
+    const int32_t idx = s.x + w * s.y;
+    best[idx] = stampKey;
+    pred[idx] = -1;
+    heap.Put(Pending{0, Pack(s.x, s.y)});
+  }
+  // Gives the hex ni (at nx, ny) the cost t from idx when that is better.
+  auto reach = [&](int32_t ni, int32_t nx, int32_t ny, int64_t t, int32_t idx)
+      __attribute__((always_inline)) {
+    if (t > limit) return;
+    const uint64_t key = stampKey | static_cast<uint32_t>(t);
+    if (key >= best[ni]) return;
+    best[ni] = key;
+    pred[ni] = idx;
+    heap.Put(Pending{static_cast<int32_t>(t), Pack(nx, ny)});
+  };
+
+  while (!heap.IsEmpty()) {
+    const Pending e = heap.Get();
+    const int32_t x = HexX(e.hex);
+    const int32_t y = HexY(e.hex);
+    const int32_t c = e.cost;
+    const int32_t idx = x + w * y;
+    if ((stampKey | static_cast<uint32_t>(c)) > best[idx]) continue;  // outdated
+    if (c > budget) break;                                            // nothing cheaper is left
+    if (isGoal(e.hex, idx, c)) return idx;
+
+    if constexpr (!kJump) {
+      if (((x ^ y) & 1) != 0) continue;  // a start off the hex lattice has no neighbours
+      walk::ForEachSideInside(
+          x, y, w, h, [&](int side) __attribute__((always_inline)) {
+            const int32_t ni = idx + step[side];
+            if (forbidden[ni]) return;
+            reach(ni, x + walk::kSideDx[side], y + walk::kSideDy[side],
+                  int64_t{c} + stepCost(terrain[ni]), idx);
+          });
+    } else {
+      const int64_t raised = c == 0 ? 0 : walk::RaiseToTurn(c, allowance);
+      for (const walk::JumpOffset& j : c == 0 ? *firstJumps : *fullJumps) {
+        const HEX* landing =
+            walk::JumpLanding(j, x, y, idx, w, h, forbidden, grid.cells, terrainCost, ua);
+        if (!landing) continue;
+        const int64_t price =
+            hasSeaPrice && landing->terrain == T_SEA ? int64_t{seaPrice} : int64_t{10} * j.dist;
+        reach(idx + j.didx, x + j.dx, y + j.dy, raised + price, idx);
+      }
+    }
+  }
+  return -1;
+}
+
+// Runs the walk of the ability's mode with the goal.
+template <class IsGoal>
+int32_t WalkTo(const SearchGrid& grid, SearchStore& store, int ua, int allowance, int32_t seaPrice,
+               IsGoal isGoal) {
+  const walk::CostColumn stepCost(ua, seaPrice);
+  if (ua == UA_JUMP5 || ua == UA_JUMP6)
+    return Walk<true>(grid, store, ua, allowance, stepCost, seaPrice, isGoal);
+  return Walk<false>(grid, store, ua, allowance, stepCost, seaPrice, isGoal);
+}
+
+// The path from the hex found back to a start, written into the path
+// (whose nodes are reused).
+void BuildPath(myList<PandR>& path, int32_t found, const int32_t* pred, const uint64_t* best, int w,
+               size_t cellCount) {
+  size_t length = 0;
+  for (int32_t cur = found; pred[cur] >= 0 && length < cellCount; cur = pred[cur]) ++length;
+  path.resize(length);
+  auto it = path.end();
+  int32_t cur = found;
+  for (size_t i = 0; i < length; ++i, cur = pred[cur]) {
+    --it;
+    *it = PandR(XPOS(cur % w, cur / w), CostOfKey(best[cur]));
+  }
+}
+
+int Search(const XLogicMap& map, myList<PandR>& path, int ua, const StartHexes& starts,
            const PathTarget& goal, int allowance, int budget, const myTable<bool>& prohibited,
-           int seaPrice, walk::WorkTable& work) {
-  path.clear();
+           int seaPrice) {
   const int w = map.GetWidth();
   const int h = map.GetHeight();
 
   // No movement at all: only a start can satisfy the target.
   if (allowance == 0 || budget == 0) {
+    path.clear();
+    bool found = false;
     if (!goal.isTable) {
-      for (const XPOS& s : starts) {
-        if (map.IsInside(s.x, s.y) && s == goal.target) {
-          path.push_back(PandR(goal.target, 0));
-          return 0;
-        }
-      }
-      return kMark;
+      starts.ForEach([&](const XPOS& s) {
+        if (!found && map.IsInside(s.x, s.y) && s == goal.target) found = true;
+      });
+      if (!found) return kMark;
+      path.push_back(PandR(goal.target, 0));
+      return 0;
     }
     walk::FlagView targets(*goal.targets, w, h);
-    for (const XPOS& s : starts) {
-      if (map.IsInside(s.x, s.y) && targets.data()[s.x + w * s.y]) {
+    starts.ForEach([&](const XPOS& s) {
+      if (!found && map.IsInside(s.x, s.y) && targets.data()[s.x + w * s.y]) {
+        found = true;
         path.push_back(PandR(s, 0));
-        return 0;
       }
-    }
-    return kMark;
+    });
+    return found ? 0 : kMark;
   }
 
   const bool jump = ua == UA_JUMP5 || ua == UA_JUMP6;
   seaPrice = walk::NormalSeaPrice(seaPrice);
-  const bool hasSeaPrice = seaPrice != kMark;
-  const walk::CostColumn stepCost(ua, seaPrice);
-  const walk::CostColumn terrainCost(ua, kMark);
   walk::FlagView prohib(prohibited, w, h);
-  std::unique_ptr<walk::FlagView> targetView;
-  const bool* targetFlags = nullptr;
+  std::optional<walk::FlagView> targetView;
+  if (goal.isTable) targetView.emplace(*goal.targets, w, h);
+
+  SearchStore& store = sStore;
+  SearchGrid grid;
+  grid.w = w;
+  grid.h = h;
+  grid.forbidden = prohib.data();
+  grid.terrain = XLogicMapWalk::TerrainCodes(map);
+  grid.cells = XLogicMapWalk::Cells(map);
+  grid.stampKey = store.Prepare(w, h);
+  grid.best = store.best.data();
+  grid.pred = store.pred.data();
+  grid.budget = budget;
+  grid.limit = budget < kMark - 1 ? budget : kMark - 1;
+  grid.heapCapacity = map.GetHeap().GetCapacity();
+  store.starts.clear();
+  starts.ForEach([&](const XPOS& s) {
+    if (!map.IsInside(s.x, s.y)) return;
+    if (jump && !map.CanFly(s, static_cast<UNIT_ABILITY>(ua))) return;
+    store.starts.push_back(s);
+  });
+
+  int32_t found;
   if (goal.isTable) {
-    targetView = std::make_unique<walk::FlagView>(*goal.targets, w, h);
-    targetFlags = targetView->data();
+    const bool* flags = targetView->data();
+    const bool skipStarts = goal.skipStarts;
+    found = WalkTo(grid, store, ua, allowance, seaPrice,
+                   [flags, skipStarts](uint32_t, int32_t idx, int32_t c) {
+                     return !(skipStarts && c == 0) && flags[idx];
+                   });
+  } else if (goal.radius == 0) {
+    // The target hex itself.
+    const uint32_t target = map.IsInside(goal.target.x, goal.target.y)
+                                ? Pack(goal.target.x, goal.target.y)
+                                : UINT32_MAX;
+    found = WalkTo(grid, store, ua, allowance, seaPrice,
+                   [target](uint32_t hex, int32_t, int32_t) { return hex == target; });
+  } else {
+    const XPOS target = goal.target;
+    const int radius = goal.radius;
+    found = WalkTo(grid, store, ua, allowance, seaPrice,
+                   [target, radius](uint32_t hex, int32_t, int32_t) {
+                     return walk::Distance(HexX(hex), HexY(hex), target.x, target.y) <= radius;
+                   });
   }
 
-  work.Prepare(w, h, true);
-  int32_t* best = work.best();
-  int32_t* pred = work.pred();
-  const bool* forbidden = prohib.data();
-  const HEX* cells = XLogicMapWalk::Cells(map);
-  const uint8_t* terrain = XLogicMapWalk::TerrainCodes(map);
-  myHeap<PandR>& heap = XLogicMapWalk::Heap(map);
-  heap.Clear();
-
-  std::vector<walk::JumpOffset> fullJumps;
-  std::vector<walk::JumpOffset> firstJumps;
-  if (jump) {
-    walk::BuildJumpOffsets(allowance / 10, w, h, fullJumps);
-    walk::BuildJumpOffsets(static_cast<int>(walk::FirstTurnAllowance(allowance, budget) / 10), w, h,
-                           firstJumps);
-  }
-
-  for (const XPOS& s : starts) {
-    if (!map.IsInside(s.x, s.y)) continue;
-    if (jump && !map.CanFly(s, static_cast<UNIT_ABILITY>(ua))) continue;
-    const int32_t idx = s.x + w * s.y;
-    if (best[idx] == kMark) work.Touch(idx);
-    best[idx] = 0;
-    pred[idx] = -1;
-    heap.Put(PandR(s, 0));
-  }
-
-  int32_t sideStep[6];
-  for (int side = 0; side < 6; ++side)
-    sideStep[side] = walk::kSideDx[side] + w * walk::kSideDy[side];
-
-  int32_t found = -1;
-  while (!heap.IsEmpty()) {
-    const PandR e = heap.Get();
-    const int32_t x = e.pos.x;
-    const int32_t y = e.pos.y;
-    const int32_t c = e.cost;
-    const int32_t idx = x + w * y;
-    if (c > best[idx]) continue;  // outdated
-    if (c > budget) break;        // nothing cheaper is left
-
-    if (!goal.isTable) {
-      if (walk::Distance(x, y, goal.target.x, goal.target.y) <= goal.radius) {
-        found = idx;
-        break;
-      }
-    } else if (!(goal.skipStarts && c == 0) && targetFlags[idx]) {
-      found = idx;
-      break;
-    }
-
-    if (!jump) {
-      if (((x ^ y) & 1) != 0) continue;  // a start off the hex lattice has no neighbours
-      // Away from the edges every neighbour lies inside the grid.
-      const bool inner = x >= 1 && x < w - 1 && y >= 2 && y < h - 2;
-      for (int side = 0; side < 6; ++side) {
-        const int32_t nx = x + walk::kSideDx[side];
-        const int32_t ny = y + walk::kSideDy[side];
-        if (!inner && (static_cast<uint32_t>(nx) >= static_cast<uint32_t>(w) ||
-                       static_cast<uint32_t>(ny) >= static_cast<uint32_t>(h)))
-          continue;
-        const int32_t ni = idx + sideStep[side];
-        if (forbidden[ni]) continue;
-        const int64_t t = int64_t{c} + stepCost(terrain[ni]);
-        if (t <= budget && t < best[ni]) {
-          if (best[ni] == kMark) work.Touch(ni);
-          best[ni] = static_cast<int32_t>(t);
-          pred[ni] = idx;
-          heap.Put(PandR(XPOS(nx, ny), static_cast<int32_t>(t)));
-        }
-      }
-    } else {
-      const std::vector<walk::JumpOffset>& jumps = c == 0 ? firstJumps : fullJumps;
-      const int64_t raised = c == 0 ? 0 : walk::RaiseToTurn(c, allowance);
-      for (const walk::JumpOffset& j : jumps) {
-        const HEX* landing =
-            walk::JumpLanding(j, x, y, idx, w, h, forbidden, cells, terrainCost, ua);
-        if (!landing) continue;
-        const HEX& cell = *landing;
-        const int32_t ni = idx + j.didx;
-        const int32_t nx = x + j.dx;
-        const int32_t ny = y + j.dy;
-        const int64_t price =
-            hasSeaPrice && cell.terrain == T_SEA ? int64_t{seaPrice} : int64_t{10} * j.dist;
-        const int64_t t = raised + price;
-        if (t <= budget && t < best[ni]) {
-          if (best[ni] == kMark) work.Touch(ni);
-          best[ni] = static_cast<int32_t>(t);
-          pred[ni] = idx;
-          heap.Put(PandR(XPOS(nx, ny), static_cast<int32_t>(t)));
-        }
-      }
-    }
-  }
-
-  if (found < 0) return kMark;
   // With radius 0 the hex found is the target itself, which must have been
   // reached by a move. A hex found within a larger radius is accepted as it
   // is; a start found there gives cost 0 and an empty path.
-  if (!goal.isTable && goal.radius < 1 && pred[found] < 0) return kMark;
-
-  const int32_t result = best[found];
-  const size_t cellCount = static_cast<size_t>(w) * static_cast<size_t>(h);
-  for (int32_t cur = found; pred[cur] >= 0 && path.size() < cellCount; cur = pred[cur])
-    path.push_front(PandR(XPOS(cur % w, cur / w), best[cur]));
+  if (found < 0 || (!goal.isTable && goal.radius < 1 && grid.pred[found] < 0)) {
+    path.clear();
+    return kMark;
+  }
+  BuildPath(path, found, grid.pred, grid.best, w, static_cast<size_t>(w) * static_cast<size_t>(h));
   if (!(path.size() < 100)) QN_assert_failed("res.size() < 100", __FILE__, __LINE__);
-  return result;
+  return CostOfKey(grid.best[found]);
 }
 
-myList<XPOS> OneStart(const XPOS& start) {
-  myList<XPOS> starts;
-  starts.push_back(start);
-  return starts;
+PathTarget OneHex(const XPOS& target, int radius) {
+  PathTarget goal;
+  goal.target = target;
+  goal.radius = radius;
+  return goal;
+}
+
+PathTarget AnyFlagged(const myTable<bool>& targets, bool skipStarts) {
+  PathTarget goal;
+  goal.isTable = true;
+  goal.targets = &targets;
+  goal.skipStarts = skipStarts;
+  return goal;
 }
 
 bool UnitUsable(const XUnit* unit) {
@@ -298,38 +551,31 @@ int XLogicMap::GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua,
                                      myList<XPOS> const& starts, XPOS const& target, int allowance,
                                      int budget, myTable<bool> const& prohibited,
                                      int radius) const {
-  PathTarget goal;
-  goal.target = target;
-  goal.radius = radius;
-  return Search(*this, path, ua, starts, goal, allowance, budget, prohibited, kMark,
-                sOneTargetWork);
+  return Search(*this, path, ua, StartHexes{.list = &starts}, OneHex(target, radius), allowance,
+                budget, prohibited, kMark);
 }
 
 int XLogicMap::GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua, XPOS const& start,
                                      XPOS const& target, int allowance, int budget,
                                      myTable<bool> const& prohibited, int radius) const {
-  return GetOptimalPathAndCost(path, ua, OneStart(start), target, allowance, budget, prohibited,
-                               radius);
+  return Search(*this, path, ua, StartHexes{.one = &start}, OneHex(target, radius), allowance,
+                budget, prohibited, kMark);
 }
 
 int XLogicMap::GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua,
                                      myList<XPOS> const& starts, myTable<bool> const& targets,
                                      int allowance, int budget, myTable<bool> const& prohibited,
                                      bool skipStarts, int seaPrice) const {
-  PathTarget goal;
-  goal.isTable = true;
-  goal.targets = &targets;
-  goal.skipStarts = skipStarts;
-  return Search(*this, path, ua, starts, goal, allowance, budget, prohibited, seaPrice,
-                sTableTargetWork);
+  return Search(*this, path, ua, StartHexes{.list = &starts}, AnyFlagged(targets, skipStarts),
+                allowance, budget, prohibited, seaPrice);
 }
 
 int XLogicMap::GetOptimalPathAndCost(myList<PandR>& path, UNIT_ABILITY ua, XPOS const& start,
                                      myTable<bool> const& targets, int allowance, int budget,
                                      myTable<bool> const& prohibited, bool skipStarts,
                                      int seaPrice) const {
-  return GetOptimalPathAndCost(path, ua, OneStart(start), targets, allowance, budget, prohibited,
-                               skipStarts, seaPrice);
+  return Search(*this, path, ua, StartHexes{.one = &start}, AnyFlagged(targets, skipStarts),
+                allowance, budget, prohibited, seaPrice);
 }
 
 int XLogicMap::GetOptimalPathAndCost(myList<PandR>& path, XUnit const* unit,

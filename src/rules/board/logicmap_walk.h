@@ -125,13 +125,12 @@ class FlagView {
   const bool* mData = nullptr;
 };
 
-// A best-cost table (and optionally a predecessor table, as cell indices,
-// -1 for none) that lives between calls. Prepare gives every cost kMark and
-// every predecessor -1; it resets only the cells the previous call touched
+// A best-cost table of a flood that lives between calls. Prepare gives
+// every cost kMark; it resets only the cells the previous call touched
 // unless that call touched many.
 class WorkTable {
  public:
-  void Prepare(int width, int height, bool withPred);
+  void Prepare(int width, int height);
   // Must be called before the cost of a cell that still holds kMark changes.
   void Touch(int32_t idx) {
     if (!mOverflow) {
@@ -142,11 +141,9 @@ class WorkTable {
     }
   }
   int32_t* best() { return mBest.data(); }
-  int32_t* pred() { return mPred.data(); }
 
  private:
   std::vector<int32_t> mBest;
-  std::vector<int32_t> mPred;
   std::vector<int32_t> mTouched;
   size_t mTouchLimit = 0;
   int mWidth = 0;
