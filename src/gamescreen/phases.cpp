@@ -410,6 +410,8 @@ int XGameMain::onBeginEndTurn() {
   }
   mEndOfTurnRecorded = 0;
   if (IsOnlineGame(pGameData->game_type)) {
+    // Leaving for the lobby removes the screen: it lives until both exits ran.
+    const XPtr<XWin> self(this);
     if (!CheckForVictory()) {
       onExitThisGame(true, false, true);
       ExitFromGame();

@@ -90,6 +90,8 @@ int XGameMain::CheckForVictory() {
   if (gd.scenario->MissionStateSaveFailed())
     MessageBoxA(STD_DIALOG_TYPE{0}, GetString("mission_save_failed"), gd.scenario->chMissionFile);
   if (result == CHV_NONE) return 0;
+  // An exit removes the screen: it lives until this check has done.
+  const XPtr<XWin> self(this);
   const bool won = result == CHV_VICTORY;
   const RACE race = gd.player->race;
   mVictoryReached = 1;

@@ -107,8 +107,26 @@ class GameScreenVictory : public GameScreenTest {
     return screen;
   }
 
+  // alice's local store holding the undecided game 42, alice logged in.
+  static void storeGame42() {
+    std::ofstream("store.txt", std::ios::trunc)
+        << "player alice alice\n"
+           "game 42 player1=alice player2=bob scenario=twinisles result1=5 result2=5\n";
+    std::string error;
+    std::filesystem::remove_all("save");
+    ASSERT_TRUE(Tools::WriteStore("store.txt", ".", &error)) << error;
+    Online::SetCurrentPlayer("alice", "alice");
+  }
+
   VictoryFrontEnd fe;
   int answered = 0;
+};
+
+// The lobby the game screen leaves for, recorded.
+class RecordingOnline : public XOnlineSeam {
+ public:
+  void OpenLobby(int state) override { lobbies.push_back(state); }
+  std::vector<int> lobbies;
 };
 
 TEST_F(GameScreenVictory, TheButtonsByKindOfGame) {
@@ -283,13 +301,7 @@ TEST_F(GameScreenVictory, OnlineResultsGoIntoTheLocalSeatsWordOfTheStore) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream("store.txt", std::ios::trunc)
-        << "player alice alice\n"
-           "game 42 player1=alice player2=bob scenario=twinisles result1=5 result2=5\n";
-    std::string error;
-    std::filesystem::remove_all("save");
-    ASSERT_TRUE(Tools::WriteStore("store.txt", ".", &error)) << error;
-    Online::SetCurrentPlayer("alice", "alice");
+    storeGame42();
     fe = VictoryFrontEnd{};
     XGameMain::isExitingFromGame = 0;
     RecordingScreen* s = decided(GT_ONLINE, c.outcome, GPH_COMBAT, true, c.side);
@@ -302,6 +314,47 @@ TEST_F(GameScreenVictory, OnlineResultsGoIntoTheLocalSeatsWordOfTheStore) {
     EXPECT_EQ(record.result2, c.result2);
     s->Invalidate();
     screen = nullptr;
+  }
+  Online::SetCurrentPlayer(nullptr, nullptr);
+}
+
+// An online turn handed over: the screen, held by its parent alone as in
+// the game, goes and opens the lobby once (state 3, which asks to send the
+// turn now; 2 after a defeat), whatever the check of victory decided; the
+// turn waits in the store.
+TEST_F(GameScreenVictory, AnOnlineTurnHandedOverLeavesForTheLobbyOnce) {
+  rulesWith([](RulesHooks& r) { Online::provideStoreHooks(r); });
+  struct Case {
+    const char* what;
+    int outcome;
+    std::vector<int> masks, lobbies;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"undecided", 0, {},     {3}},
+      {"won",       1, {0x25}, {3}},
+      {"lost",      2, {0xA5}, {2}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    storeGame42();
+    fe = VictoryFrontEnd{};
+    RecordingOnline online;
+    mFrontEndHooks.emplace(GameScreenHooks{.frontEnd = Quarn::hookTo<XFrontEndSeam>(&fe),
+                                           .online = Quarn::hookTo<XOnlineSeam>(&online)});
+    XGameMain::isExitingFromGame = 0;
+    RecordingScreen* s = decided(GT_ONLINE, c.outcome, GPH_DISCLOSE);
+    s->pGameData->game_id = 42;
+    XPtr<XWin> parent(new XWin);
+    parent->Add(s, false);
+    screen = nullptr;
+    EXPECT_EQ(s->onBeginEndTurn(), 1);
+    EXPECT_EQ(parent->mChildren.size(), 0u) << "the screen is gone";
+    EXPECT_EQ(fe.masks, c.masks);
+    EXPECT_EQ(online.lobbies, c.lobbies);
+    EXPECT_EQ(Online::XClientStorage::GetOutPack(42, nullptr), 1);
+    parent->Invalidate();
   }
   Online::SetCurrentPlayer(nullptr, nullptr);
 }
