@@ -59,6 +59,14 @@ class GlAccountDialogs : public gltoolkit::GlToolkitTest<800> {
     XRect r{0, 0, kSize, kSize};
     mMain = new XWin(&r);
   }
+  // The profile "carol" (password "pw") under "./save", left open.
+  static void CreateCarol() {
+    std::filesystem::create_directories("save");
+    P_PROFILE p;
+    std::strcpy(p.alias, "carol");
+    std::strcpy(p.password, "pw");
+    ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  }
   std::string Frame(const char* name) { return saveMainFrame(name); }
   using Rgb = std::array<int, 3>;
   static Rgb Pixel(int x, int y) {
@@ -143,11 +151,7 @@ TEST_F(GlAccountDialogs, TheNoticeBoxAndThePlayerSelection) {
     EXPECT_EQ(Pixel((b->mLeft + b->mRight) / 2, (b->mTop + b->mBottom) / 2), kButton);
   box->Remove();
 
-  P_PROFILE p;
-  std::strcpy(p.alias, "carol");
-  std::strcpy(p.password, "pw");
-  std::filesystem::create_directories("save");
-  ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  ASSERT_NO_FATAL_FAILURE(CreateCarol());
   auto* selection = new XSelectPlayerDialog;
   mMain->Add(selection, false);
   const std::string shot = Frame("account_selection");
@@ -165,11 +169,7 @@ TEST_F(GlAccountDialogs, TheNoticeBoxAndThePlayerSelection) {
 }
 
 TEST_F(GlAccountDialogs, TheChosenProfileEntersTheLobbyAndTheLobbyLeadsBack) {
-  std::filesystem::create_directories("save");
-  P_PROFILE p;
-  std::strcpy(p.alias, "carol");
-  std::strcpy(p.password, "pw");
-  ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  ASSERT_NO_FATAL_FAILURE(CreateCarol());
   XPlayerProfile::CloseProfile();
   std::vector<std::string> asked;
   XBattlenetMenu::messageBox = [&](const char* text, unsigned) {
@@ -202,11 +202,7 @@ TEST_F(GlAccountDialogs, TheChosenProfileEntersTheLobbyAndTheLobbyLeadsBack) {
 }
 
 TEST_F(GlAccountDialogs, TheInstalledOnlinePlayLeadsFromTheMainMenuToTheLobby) {
-  std::filesystem::create_directories("save");
-  P_PROFILE p;
-  std::strcpy(p.alias, "carol");
-  std::strcpy(p.password, "pw");
-  ASSERT_EQ(XPlayerProfile::CreateProfile(&p), 1);
+  ASSERT_NO_FATAL_FAILURE(CreateCarol());
   XPlayerProfile::CloseProfile();
   // The records as they are, put back when the test ends.
   ScopedGameScreenHooks screen(installedGameScreenHooks());
