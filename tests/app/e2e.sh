@@ -327,18 +327,23 @@ e2e_open_player_selection() {
   e2e_stage player-selection
 }
 
+# Waits for a line after the mark that matches the pattern (extended), and
+# closes the dialogs the game opens meanwhile (notices of a refresh).
+e2e_wait_closing_dialogs() {
+  local mark=$1 pattern=$2 what=$3 deadline=$((SECONDS + 120))
+  e2e_dialogs_from "$mark"
+  until tail -n +"$((mark + 1))" "$e2e_log" | grep -Eq -- "$pattern"; do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no $what within 120 seconds"
+    e2e_close_dialog || sleep 0.2
+  done
+}
+
 # Waits for the lobby's buttons after the mark, closing the notices it shows
 # first (a new rank after a refresh), and shoots it as the stage.
 e2e_wait_lobby() {
-  local mark=$1 stage=$2 deadline=$((SECONDS + 120))
-  e2e_dialogs_from "$mark"
-  until tail -n +"$((mark + 1))" "$e2e_log" | grep -q "button-rect lan_challenge "; do
-    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before the lobby"
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no lobby within 120 seconds"
-    e2e_close_dialog
-    sleep 0.3
-  done
-  e2e_stage "$stage"
+  e2e_wait_closing_dialogs "$1" "button-rect lan_challenge " "the lobby"
+  e2e_stage "$2"
 }
 
 # Presses the button KEY (its rectangle after the mark FROM), waits for the

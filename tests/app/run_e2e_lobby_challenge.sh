@@ -56,18 +56,6 @@ trap stop_all EXIT
 Xvfb -displayfd 4 -screen 0 1024x768x24 -noreset 4>"$work/display" >/dev/null 2>&1 &
 display_b=$!
 
-# Waits for the log line after the mark, closing the dialogs the game opens
-# meanwhile (a notice of the refresh).
-wait_closing_dialogs() {
-  local mark=$1 pattern=$2 what=$3 deadline=$((SECONDS + 120))
-  e2e_dialogs_from "$mark"
-  until tail -n +"$((mark + 1))" "$e2e_log" | grep -Eq -- "$pattern"; do
-    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no $what within 120 seconds"
-    e2e_close_dialog || sleep 0.2
-  done
-}
-
 # Fails when the refresh after the mark did not go through.
 refreshed() {
   tail -n +"$(($1 + 1))" "$e2e_log" | grep -q "lobby: refresh done" ||
@@ -80,7 +68,7 @@ refresh_by() {
   local key=$1 stage=$2 mark
   mark=$(e2e_mark)
   e2e_press 0 "$key"
-  wait_closing_dialogs "$mark" "lobby: refresh (done|failed)" "the refresh of the lobby"
+  e2e_wait_closing_dialogs "$mark" "lobby: refresh (done|failed)" "the refresh of the lobby"
   refreshed "$mark"
   e2e_stage "$stage"
 }
@@ -104,7 +92,7 @@ restore() {
   e2e_stage "$alias-restore-form"
   mark=$(e2e_mark)
   e2e_press 0 mb_restore
-  wait_closing_dialogs "$mark" "lobby: refresh (done|failed)" "the lobby's first refresh"
+  e2e_wait_closing_dialogs "$mark" "lobby: refresh (done|failed)" "the lobby's first refresh"
   refreshed "$mark"
   e2e_wait_line "$mark" "button-rect lan_send " "the lobby"
   e2e_stage "$alias-lobby"
