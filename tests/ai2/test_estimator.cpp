@@ -251,6 +251,29 @@ TEST_F(Ai2PlansEstimator, AnswersWithoutUnloadingHexesDifferOnlyThere) {
   EXPECT_EQ(Asserts(), 0);
 }
 
+// A kept flood serves only queries of the same move costs: forbidding a hex
+// of the way and freeing it again gives each time what a fresh estimator
+// gives.
+TEST_F(Ai2PlansEstimator, KeptFloodsFollowTheForbiddenHexes) {
+  Line l;
+  const myTable<int> toEnd = l.ToEnd();
+  int32_t open = -1, closed = -1;
+  for (int round = 0; round < 4; ++round) {
+    const bool forbid = round % 2 == 1;
+    l.forbidden[Hex(7)] = forbid;
+    ai2TransportEstimator fresh(l.g.game->logic_map, l.g.typer.get(), l.g.pre.get(), false);
+    const ai2TransportUnitStruc S = l.AskFromHex3(UK_LBOT, toEnd);
+    const ai2TransportUnitStruc F = l.AskFromHex3(UK_LBOT, toEnd, &fresh);
+    EXPECT_EQ(S.nPlanCost, F.nPlanCost) << round;
+    EXPECT_DOUBLE_EQ(S.dTurns[0], F.dTurns[0]) << round;
+    EXPECT_EQ(S.posLoad[4], F.posLoad[4]) << round;
+    (forbid ? closed : open) = S.nPlanCost;
+  }
+  EXPECT_EQ(open, 110);
+  EXPECT_GT(closed, open);  // a way round: the rounds differ
+  EXPECT_EQ(Asserts(), 0);
+}
+
 // An estimator rebound to another game's map after its first game is gone
 // answers as a fresh one there.
 TEST_F(Ai2PlansEstimator, ReboundAfterItsGameIsGoneAnswersAsAFreshOne) {

@@ -51,7 +51,10 @@ void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
                                    ai2Precalculator* precalc) {
   // A kept flood is only good for a map of the same shape (the last map
   // may be gone: only its shape is read).
-  if (mMapWidth != map->GetWidth() || mMapHeight != map->GetHeight()) floodMemo.clear();
+  if (mMapWidth != map->GetWidth() || mMapHeight != map->GetHeight()) {
+    floodMemo.clear();
+    moveTables.clear();
+  }
   mMapWidth = map->GetWidth();
   mMapHeight = map->GetHeight();
   pMap = map;
@@ -189,22 +192,46 @@ void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
 
 // ---- The cost-to-go flood ------------------------------------------------------------
 
-const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTable<int>& start,
-                                                                     const myTable<int>& move) {
+void ai2TransportEstimator::NameMoveTable() {
+  const size_t cells = static_cast<size_t>(tblMove.GetWidth()) * tblMove.GetHeight();
+  const int* const cost = tblMove.GetData();
+  ++floodClock;
+  for (MoveTable& t : moveTables)
+    if (t.cost.size() == cells && std::equal(t.cost.begin(), t.cost.end(), cost)) {
+      t.lastUse = floodClock;
+      moveId = t.id;
+      return;
+    }
+  MoveTable* slot = nullptr;
+  if (moveTables.size() < kMoveTables) {
+    slot = &moveTables.emplace_back();
+  } else {
+    slot = &moveTables.front();
+    for (MoveTable& t : moveTables)
+      if (t.lastUse < slot->lastUse) slot = &t;
+  }
+  slot->cost.assign(cost, cost + cells);
+  slot->id = ++moveIdLast;
+  slot->lastUse = floodClock;
+  moveId = slot->id;
+}
+
+const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
+    const std::vector<int>& start) {
   const XLogicMap& map = *pMap;
   const int width = map.GetWidth();
   const int height = map.GetHeight();
   const size_t cells = static_cast<size_t>(width) * height;
   ++floodClock;
   for (FloodMemo& m : floodMemo)
-    if (m.start.size() == cells && (!bKeepUnloading || !m.unloading.empty()) &&
-        std::equal(m.start.begin(), m.start.end(), start.GetData()) &&
-        std::equal(m.move.begin(), m.move.end(), move.GetData())) {
+    if (m.moveId == moveId && m.arrival.size() == cells && m.start.size() == start.size() &&
+        (!bKeepUnloading || !m.unloading.empty()) &&
+        std::equal(m.start.begin(), m.start.end(), start.begin())) {
       m.lastUse = floodClock;
       return m;
     }
   FloodMemo* slot = nullptr;
-  if (floodMemo.size() < kFloodMemos) {
+  if (floodMemo.size() < (bKeepUnloading ? kFloodMemosUnloading : kFloodMemos)) {
     slot = &floodMemo.emplace_back();
   } else {
     slot = &floodMemo.front();
@@ -212,23 +239,30 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const myTab
       if (m.lastUse < slot->lastUse) slot = &m;
   }
   slot->lastUse = floodClock;
-  slot->start.assign(start.GetData(), start.GetData() + cells);
-  slot->move.assign(move.GetData(), move.GetData() + cells);
-  slot->arrival = slot->start;
+  slot->start = start;
+  slot->moveId = moveId;
+  // The start costs on their hexes; the cells between hexes stay 16843009.
+  slot->arrival.assign(cells, kNoPathCost);
+  {
+    size_t k = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2)
+        slot->arrival[static_cast<size_t>(x) + static_cast<size_t>(width) * y] = start[k++];
+  }
+  const int* const cost = tblMove.GetData();
   if (!bKeepUnloading) {
     // The costs alone: the order among equal costs, which decides the
     // unloading hexes, does not matter.
     int dearest = 0;
-    for (const int c : slot->move)
-      if (c < kNoPathCost) dearest = std::max(dearest, c);
+    for (size_t i = 0; i < cells; ++i)
+      if (cost[i] < kNoPathCost) dearest = std::max(dearest, cost[i]);
     slot->unloading.clear();
-    ai2FloodCosts(width, height, slot->move.data(), dearest, kNoPathCost, slot->arrival.data());
+    ai2FloodCosts(width, height, cost, dearest, kNoPathCost, slot->arrival.data());
     return *slot;
   }
   slot->unloading.assign(cells, NO_XPOS);
   int* const arrival = slot->arrival.data();
   XPOS* const unloadAt = slot->unloading.data();
-  const int* const cost = slot->move.data();
   const auto cell = [width](XPOS p) {
     return static_cast<size_t>(p.x) + static_cast<size_t>(width) * p.y;
   };
@@ -305,11 +339,11 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   _numelements = 1;
 
   // 3. Unloading hexes: every passenger walks on to the target from there.
-  // Every hex of the map is written (in memory order; each hex on its own),
-  // the others stay 16843009 from the sizing.
-  myTable<int>& arrival = tblArrival;
-  if (arrival.GetWidth() != width || arrival.GetHeight() != height)
-    SizeAndFill(arrival, map, kNoPathCost);
+  // Every hex of the map in row order, each on its own.
+  std::vector<int>& arrival = hexArrival;
+  arrival.resize(static_cast<size_t>((height + 1) / 2) * static_cast<size_t>((width + 1) / 2) +
+                 static_cast<size_t>(height / 2) * static_cast<size_t>(width / 2));
+  size_t hex = 0;
   const double mpK = pTyper->GetMP(S.kind[4]);
   bool mapSized = true;
   for (int i = 0; i < n; ++i)
@@ -326,7 +360,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         ++count;
         latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
       }
-      arrival.GetData()[at] = count == n ? latest : kNoPathCost;
+      arrival[hex++] = count == n ? latest : kNoPathCost;
     }
 
   // The transport's cost of entering each hex; forbidden and impassable
@@ -350,12 +384,13 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     } else {
       moveForbidden.clear();
     }
+    NameMoveTable();
   }
 
   // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
   // The flood depends only on the unloading hexes' costs and the move costs,
   // so a flood of the same two tables is taken from the memo.
-  const FloodMemo& flood = Flood(arrival, move);
+  const FloodMemo& flood = Flood(arrival);
   const int* const arrivalAt = flood.arrival.data();
   const XPOS* const unloadAt = flood.unloading.empty() ? nullptr : flood.unloading.data();
   const auto cell = [width](XPOS p) {

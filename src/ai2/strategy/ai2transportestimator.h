@@ -134,19 +134,23 @@ class ai2TransportEstimator {
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
                const XUnit* transport, const myList<XUnit*>& passengers,
                const myTable<bool>& forbidden, myList<myTable<int>>& built);
-  // The cost-to-go of one query: its start costs and move costs, and the
-  // flood's result (cost and unloading hex per hex).
+  // The cost-to-go of one query: its start costs (the map's hexes in row
+  // order) and move costs (by their table's id), and the flood's result
+  // (cost and unloading hex per cell).
   struct FloodMemo {
     std::vector<int> start;
-    std::vector<int> move;
+    uint64_t moveId = 0;
     std::vector<int> arrival;
     std::vector<XPOS> unloading;  // empty when not kept
     uint64_t lastUse = 0;
   };
-  // The flood from the unloading hexes' costs `start` over the transport's
-  // move costs `move` (both map-sized), from the memo when it holds one for
-  // the same two tables.
-  const FloodMemo& Flood(const myTable<int>& start, const myTable<int>& move);
+  // The flood from the unloading hexes' costs `start` (the map's hexes in
+  // row order) over the transport's move costs in tblMove, from the memo
+  // when it holds one for the same start costs and move table id.
+  const FloodMemo& Flood(const std::vector<int>& start);
+  // Gives tblMove, just built, its id: the id of an earlier table of the
+  // same costs when one is kept, a new one otherwise.
+  void NameMoveTable();
   // A passenger's loading table from its current hex.
   void BuildLoadTable(myTable<int>& out, const XUnit* passenger,
                       const myTable<bool>& forbidden) const;
@@ -187,8 +191,19 @@ class ai2TransportEstimator {
   int mWidth = 0;  // the map width of the last query's tables
   // Scratch of one query, kept for its storage: the unloading hexes' costs,
   // the transport's move costs, and the cost-to-go flood's queue.
-  myTable<int> tblArrival;
+  std::vector<int> hexArrival;  // the map's hexes in row order
   myTable<int> tblMove;
+  // Move tables made so far, each with its id: one id, one content. The
+  // floods name their move costs by it.
+  struct MoveTable {
+    std::vector<int> cost;
+    uint64_t id = 0;
+    uint64_t lastUse = 0;
+  };
+  static constexpr size_t kMoveTables = 4;
+  std::vector<MoveTable> moveTables;
+  uint64_t moveId = 0;      // tblMove's
+  uint64_t moveIdLast = 0;  // the last id given
   std::vector<XPOS> startHexes;
   // The forbidden hexes and ability tblMove was built for.
   static_assert(sizeof(bool) == 1);
@@ -196,8 +211,9 @@ class ai2TransportEstimator {
   UNIT_ABILITY moveAbility = static_cast<UNIT_ABILITY>(UA_COUNT);
   myHeap<PandR> costQueue;
   // The last floods; queries for one plan and one kind of passengers share
-  // theirs.
-  static constexpr size_t kFloodMemos = 8;
+  // theirs. Fewer are kept with the unloading hexes, which seldom recur.
+  static constexpr size_t kFloodMemos = 32;
+  static constexpr size_t kFloodMemosUnloading = 8;
   std::vector<FloodMemo> floodMemo;
   uint64_t floodClock = 0;
   int _numelements = 1;
