@@ -331,10 +331,10 @@ class ai2Plan {
   // cost-to-go for it alone, without forbidden hexes). Kept like
   // mPassengerFloors.
   mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
-  // Per planned transport kind, candidate hexes' id and passenger id: the
+  // Per transport kind, start hexes' id, passenger id and start cost: the
   // least total cost of a plan carrying it alone, from where it can board.
   // Kept like mPassengerFloors.
-  mutable std::map<std::tuple<int, uint32_t, uint32_t>, int> mBoardReach;
+  mutable std::map<std::tuple<int, uint32_t, uint32_t, int>, int> mBoardReach;
   // The id of the planned transport's candidate hexes in mVPlacesIds.
   uint32_t PlacesId(const ai2MyVirtualUnit* vtransport) const;
   uint32_t PlacesId(const myList<XPOS>& places) const;

@@ -683,7 +683,8 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
     });
   };
   // Per passenger: the least total cost of any plan, from where it can
-  // board: reaching that hex, then carrying it alone on to the target.
+  // board: reaching that hex (and waiting there for the passenger's turn to
+  // board), then carrying it alone on to the target.
   const auto boardReach = [&](const XUnit* u, int mp) {
     enter = EnterCosts(map, ability, *pPrecalculator);
     // The same for every plan asked about these start hexes: kept by the
@@ -707,22 +708,26 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
     const std::vector<int>& reach = *reachTable;
     const std::vector<int>& carry = carryOf(u, mp);
     const PassengerFloor& f = floorOf(u);
-    int least = kEstimatorCostLimit;
+    int least = startCost + kEstimatorCostLimit;
     if (f.bBoardKnown) {
+      const int* const load = pPrecalculator->FindTblMPsToLoad(u).GetData();
       for (const int32_t i : f.boardCells) {
         if (reach[i] >= kEstimatorCostLimit) continue;
         const int d = (*enter)[i];
         if (d >= kNoPathCost) continue;  // the transport never stands here
-        least = std::min(least, reach[i] + carry[i] - d);
+        const int boarding = (load[i] - 1) / mp * mpT;
+        least = std::min(least, std::max(startCost + reach[i], boarding) + carry[i] - d);
       }
     } else {
-      least = 0;  // nothing known
+      least = startCost;  // nothing known
     }
     return least;
   };
-  // The same, kept by the plan for the transport's kind and start hexes.
+  // The same, kept by the plan for the transport's kind, start hexes and
+  // start cost.
   const auto reachOf = [&](const XUnit* u, int mp) {
-    const std::tuple<int, uint32_t, uint32_t> key{static_cast<int>(kind), placesId, u->id};
+    const std::tuple<int, uint32_t, uint32_t, int> key{static_cast<int>(kind), placesId, u->id,
+                                                       startCost};
     return Remembered(mMemoLock, mBoardReach, key, [&] { return boardReach(u, mp); });
   };
   int walk[kEstimatorPassengers] = {};
@@ -737,7 +742,7 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
     walk[k] = f.bWalks ? static_cast<int>(static_cast<double>(mpT) *
                                           (static_cast<double>(f.minToTarget) / f.mp))
                        : 0;
-    planCost = std::max({planCost, startCost + walk[k], startCost + reachOf(u, f.mp)});
+    planCost = std::max({planCost, startCost + walk[k], reachOf(u, f.mp)});
     ++k;
   }
   k = 0;
