@@ -251,7 +251,9 @@ TEST_F(Ai2PlansMembers, SaveAndLoadMembers) {
 
 // My transport and bots in country 1, the target 3 at the east end.
 struct TransportGame : PlanGame {
-  TransportGame() { game->game_phase = GPH_DEPLOYMENT; }
+  explicit TransportGame(const Tools::MapDesc& map = ThreeCountries()) : PlanGame(map) {
+    game->game_phase = GPH_DEPLOYMENT;
+  }
   void Ready() {
     Precalculate();
     pre->PrecalculateMPsForMyTransports();
@@ -349,6 +351,88 @@ TEST_F(Ai2PlansTransports, PlannedTransportGainWithAFloor) {
     EXPECT_DOUBLE_EQ(answer, k.bounded ? most : exact) << k.floor;
   }
   EXPECT_DOUBLE_EQ(plan->GetMyTransportUsability(&truck), exact);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// The passengers an empty transport takes, asking about every candidate in
+// turn: each round the first candidate (in list order) of the greatest gain
+// above the total joins; one that gains nothing from the transport is
+// dropped. Returns the total.
+double AskingEveryone(ai2Plan& plan, const XUnit* transport, GAME_PHASE phase,
+                      myList<XUnit*>& chosen) {
+  myList<XUnit*> candidates;
+  plan.GetSlowCombatUnits(candidates,
+                          _GetEfficiency(GetGamePhase(phase) == AMP_GUERILLA ? 1.0 : 2.0));
+  double total = 0.0;
+  while (chosen.size() < static_cast<size_t>(transport->m_info->slots)) {
+    XUnit* best = nullptr;
+    for (auto it = candidates.begin(); it != candidates.end();) {
+      myList<XUnit*> trial(chosen);
+      trial.push_back(*it);
+      const myList<double> turns = plan.GetMyTurnsToTarget(transport, trial, {});
+      const double guarantee = plan.GetGuaranteedAbsUsability(*it);
+      if (guarantee >= plan.GetMyAbsUsability(*it, turns.back())) {
+        it = candidates.erase(it);
+        continue;
+      }
+      double sum = 0.0;
+      auto t = turns.begin();
+      for (const XUnit* u : trial) sum += plan.GetMyAbsUsability(u, *t++);
+      if (sum - guarantee > total) {
+        best = *it;
+        total = sum - guarantee;
+      }
+      ++it;
+    }
+    if (!best) break;
+    chosen.push_back(best);
+    total += plan.GetGuaranteedAbsUsability(best);
+    candidates.remove(best);
+  }
+  return total;
+}
+
+// Bots strewn over the west, two trucks: each truck's passengers and total
+// are those of asking about every candidate, also after the first truck's
+// passengers got their guarantees and after the plan gained a bot (what the
+// plan remembers between questions never goes stale).
+TEST_F(Ai2PlansTransports, PassengersAreThoseOfAskingEveryone) {
+  const std::vector<std::string> land(5, std::string(24, '.'));
+  const std::vector<std::string> owners(5, "111111111111222222333333");
+  TransportGame g(GridMap(land, owners));
+  XUnit* first = Tools::PlaceUnit(*g.game, U_LTRANSP_A, {0, 0});
+  XUnit* second = Tools::PlaceUnit(*g.game, U_LTRANSP_A, {6, 4});
+  ASSERT_TRUE(first && second);
+  std::vector<XUnit*> bots;
+  for (const XPOS at : {XPOS{1, 1}, XPOS{3, 3}, XPOS{2, 4}, XPOS{5, 1}, XPOS{8, 2}, XPOS{10, 0},
+                        XPOS{11, 3}, XPOS{4, 0}})
+    bots.push_back(Tools::PlaceUnit(*g.game, U_LBOT_A, at));
+  XUnit* late = Tools::PlaceUnit(*g.game, U_LBOT_A, {7, 3});
+  ASSERT_TRUE(late);
+  for (XUnit* b : bots) ASSERT_TRUE(b);
+  g.Ready();
+  auto plan = g.Plan(3);
+  plan->BuildTblsMPsToTarget();
+  for (XUnit* u : {first, second}) plan->Add(u);
+  for (XUnit* b : bots) plan->Add(b);
+  plan->UpdateGuaranteedAbsUsabilityWithoutTransports();
+
+  const auto same = [&](const XUnit* truck, const char* when) {
+    myList<XUnit*> chosen, model;
+    myList<ai2MyVirtualUnit*> vchosen;
+    const double total = plan->GetBestPassangers(chosen, vchosen, truck);
+    const double expected = AskingEveryone(*plan, truck, g.game->game_phase, model);
+    EXPECT_EQ(chosen, model) << when;
+    EXPECT_EQ(total, expected) << when;
+    return chosen.size();
+  };
+  EXPECT_GT(same(first, "first truck"), 0u);
+  same(second, "second truck");
+  plan->UpdateGuaranteedAbsUsabilityForBestPassangers(first);
+  same(second, "after the first truck's passengers got their guarantees");
+  plan->Add(late);
+  same(second, "after the plan gained a bot");
+  same(first, "first truck again");
   EXPECT_EQ(Asserts(), 0);
 }
 

@@ -331,12 +331,21 @@ class ai2Plan {
   // cost-to-go for it alone, without forbidden hexes). Kept like
   // mPassengerFloors.
   mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
-  // Per planned transport kind, candidate hexes' id and passenger id: the
+  // Per transport kind, start hexes' id, passenger id and start cost: the
   // least total cost of a plan carrying it alone, from where it can board.
   // Kept like mPassengerFloors.
-  mutable std::map<std::tuple<int, uint32_t, uint32_t>, int> mBoardReach;
+  mutable std::map<std::tuple<int, uint32_t, uint32_t, int>, int> mBoardReach;
   // The id of the planned transport's candidate hexes in mVPlacesIds.
   uint32_t PlacesId(const ai2MyVirtualUnit* vtransport) const;
+  uint32_t PlacesId(const myList<XPOS>& places) const;
+  // Per passenger of `trial` (none aboard yet), the turns below which the
+  // estimator answers nothing for a transport of `kind` that starts from
+  // `places` (id `placesId`) at `startCost` movement points: at most `most`,
+  // and at least `planTurns` (a floor from earlier answers, -1: none).
+  // False, with `least` untouched, when nothing bounds them.
+  bool TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList<XPOS>& places,
+                   uint32_t placesId, int startCost, const myList<XUnit*>& trial, int planTurns,
+                   int most) const;
   // GetMyTurnsToTarget for a planned transport whose candidate hexes have
   // that id.
   myList<double> GetMyTurnsToTarget(const ai2MyVirtualUnit* vtransport, uint32_t placesId,

@@ -339,9 +339,13 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
 }
 
 uint32_t ai2Plan::PlacesId(const ai2MyVirtualUnit* vtransport) const {
+  return PlacesId(vtransport->places);
+}
+
+uint32_t ai2Plan::PlacesId(const myList<XPOS>& places) const {
   std::vector<int32_t> hexes;
-  hexes.reserve(2 * vtransport->places.size());
-  for (const XPOS& h : vtransport->places) {
+  hexes.reserve(2 * places.size());
+  for (const XPOS& h : places) {
     hexes.push_back(h.x);
     hexes.push_back(h.y);
   }
@@ -476,14 +480,32 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     bool known = false;
     double gain = 0.0, usability = 0.0;
   };
+  // The transport starts at its hex, at the cost its start table holds
+  // there (that table holds no other hex); -1: no start known.
+  const XPOS at = transport->GetPos();
+  const myTable<int>& own = pPrecalculator->FindTblMPs(transport);
+  const int startCost =
+      own.IsValid(at.x, at.y) && own[at] >= 0 && own[at] < kNoPathCost ? own[at] : -1;
+  const myList<XPOS> startHexes{at};
+  const uint32_t placesId = startCost >= 0 ? PlacesId(startHexes) : 0;
   const auto boundOf = [&](const myList<XUnit*>& trial) {
     Bound b;
     const int t = turnsFloor.Of(trial.back());
-    if (t < 0 || !boundable(trial)) return b;
+    if (!boundable(trial)) return b;
+    // Passengers aboard board nowhere: only the floor from earlier answers
+    // bounds them.
+    bool aboard = false;
+    for (const XUnit* u : trial) aboard = aboard || u->IsInside();
+    myList<double> least;
+    if (startCost < 0 || aboard ||
+        !TurnsFloors(least, kind, startHexes, placesId, startCost, trial, t,
+                     static_cast<int>(kEstimatorStranded))) {
+      if (t < 0) return b;
+      least.assign(trial.size(), t + 0.5);
+    }
     b.known = true;
-    b.usability = GetMyAbsUsability(trial.back(), t + 0.5);
-    b.gain = SumAbsUsability(trial, myList<double>(trial.size(), t + 0.5)) -
-             GetGuaranteedAbsUsability(trial.back());
+    b.usability = GetMyAbsUsability(trial.back(), least.back());
+    b.gain = SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(trial.back());
     return b;
   };
   // c's answer with the first `size` chosen passengers; keeps its plan cost.
@@ -497,6 +519,8 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     return t;
   };
   std::vector<Bound> bounds;
+  std::vector<size_t> order;
+  std::vector<char> erased;
   while (passengers.size() + vpassengers.size() < places) {
     XUnit* best = nullptr;
     // The candidates to ask this round.
@@ -518,18 +542,32 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         GetMyTurnsToTarget(transport, trial, vpassengers);
       });
     }
-    auto b = bounds.begin();
-    for (auto it = candidates.begin(); it != candidates.end(); ++b) {
-      XUnit* c = *it;
+    // Candidates are tried from the highest bound down (unknown ones
+    // first), so an early best passes over the rest. The first candidate
+    // (in list order) of the greatest gain above the total is chosen: one
+    // whose bound is below the best gain, or level with it from a later
+    // place, cannot be.
+    const std::vector<XUnit*> listed(candidates.begin(), candidates.end());
+    order.resize(listed.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    const auto key = [&](size_t k) {
+      return bounds[k].known ? bounds[k].gain : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return key(x) > key(y); });
+    erased.assign(listed.size(), 0);
+    size_t bestAt = 0;
+    for (const size_t at : order) {
+      XUnit* c = listed[at];
+      const Bound& b = bounds[at];
       const double guarantee = GetGuaranteedAbsUsability(c);
-      if (b->known) {
-        if (guarantee >= b->usability) {
-          it = candidates.erase(it);  // gains nothing from this transport
+      if (b.known) {
+        if (guarantee >= b.usability) {
+          erased[at] = 1;  // gains nothing from this transport
           continue;
         }
-        if (b->gain <= total) {
+        if (b.gain < total || (b.gain == total && (!best || at > bestAt))) {
           passedOver[c].push_back(passengers.size());
-          ++it;
           continue;
         }
       }
@@ -545,7 +583,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
         passedOver.erase(was);
       }
       if (dropped) {
-        it = candidates.erase(it);
+        erased[at] = 1;
         continue;
       }
       myList<XUnit*> trial(passengers);
@@ -554,15 +592,18 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       const double u = GetMyAbsUsability(c, t.empty() ? kNoPathCost : t.back());
       if (guarantee < u) {
         const double gain = SumAbsUsability(trial, t) - guarantee;
-        if (gain > total) {
+        if (gain > total || (best && gain == total && at < bestAt)) {
           best = c;
+          bestAt = at;
           total = gain;
         }
-        ++it;
       } else {
-        it = candidates.erase(it);  // gains nothing from this transport
+        erased[at] = 1;  // gains nothing from this transport
       }
     }
+    size_t at = 0;
+    for (auto it = candidates.begin(); it != candidates.end(); ++at)
+      it = erased[at] ? candidates.erase(it) : std::next(it);
     if (!best) break;
     passengers.push_back(best);
     total += GetGuaranteedAbsUsability(best);
@@ -586,19 +627,12 @@ int MinCell(const myTable<int>& t, int cap) {
 
 }  // namespace
 
-double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
-                                  myList<ai2MyVirtualUnit*>& vpassengers,
-                                  const ai2MyVirtualUnit* vtransport, double floor,
-                                  bool* bounded) const {
-  if (bounded) *bounded = false;
-  const uint64_t choice = KeepQueryTables::NewChoice();
-  const KeepQueryTables keep(*this, choice);
-  // The estimator's answers for this transport never undercut the turns
-  // below, and usability only falls as turns grow; so a trial whose
-  // usability at those turns gains no more than the best so far would not be
-  // chosen whatever the search answered, and needs no search.
-  const int mpT = pTyper->GetMP(vtransport->kind);
-  const int startCost = vtransport->nTurnReady * mpT;  // every start hex costs this
+bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList<XPOS>& places,
+                          uint32_t placesId, int startCost, const myList<XUnit*>& trial,
+                          int planTurns, int most) const {
+  const int mpT = pTyper->GetMP(kind);
+  if (mpT <= 0 || dMyPriority < 0.0 || trial.size() > static_cast<size_t>(kEstimatorPassengers))
+    return false;
   const auto floorOf = [&](const XUnit* u) -> const PassengerFloor& {
     return Remembered(mMemoLock, mPassengerFloors, u->id, [&] {
       PassengerFloor f;
@@ -619,22 +653,20 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
       return f;
     });
   };
-  // The transport's cheapest way from its candidate hexes to each hex, by
-  // the move costs alone (no turn breaks, no forbidden hexes, occupied
-  // candidates included), so never more than what the search pays to get
-  // there; and per passenger the cheapest hex where it can board.
+  // The transport's cheapest way from its start hexes to each hex, by the
+  // move costs alone (no turn breaks, no forbidden hexes, occupied starts
+  // included), so never more than what the search pays to get there; and
+  // per passenger the cheapest hex where it can board.
   const XLogicMap& map = *pGameData->logic_map;
-  std::shared_ptr<const std::vector<int>> reachTable;
-  const uint32_t placesId = PlacesId(vtransport);
-  const UNIT_ABILITY ability = pTyper->GetAbility(vtransport->kind);
+  const UNIT_ABILITY ability = pTyper->GetAbility(kind);
   const int width = map.GetWidth(), height = map.GetHeight();
   const size_t cells = static_cast<size_t>(width) * height;
-  const std::shared_ptr<const std::vector<int>> enter = EnterCosts(map, ability, *pPrecalculator);
+  std::shared_ptr<const std::vector<int>> enter;
   // The plan's cost-to-go for one passenger kind alone: seeded, as the
   // estimator's, with the walk from every hex it can walk on from.
   const auto carryOf = [&](const XUnit* u, int mp) -> const std::vector<int>& {
     const std::pair<int, int> key{static_cast<int>(pTyper->GetKind(u->GetType())),
-                                  static_cast<int>(vtransport->kind)};
+                                  static_cast<int>(kind)};
     return Remembered(mMemoLock, mCarryFloors, key, [&] {
       const myTable<int>& walk = GetTblMPsToTarget(u);
       if (walk.GetWidth() != width || walk.GetHeight() != height)
@@ -651,83 +683,104 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
     });
   };
   // Per passenger: the least total cost of any plan, from where it can
-  // board: reaching that hex, then carrying it alone on to the target.
+  // board: reaching that hex (and waiting there for the passenger's turn to
+  // board), then carrying it alone on to the target.
   const auto boardReach = [&](const XUnit* u, int mp) {
+    enter = EnterCosts(map, ability, *pPrecalculator);
+    // The same for every plan asked about these start hexes: kept by the
+    // precalculator under the ability and the hexes.
+    std::vector<int32_t> key{kReachFlood, static_cast<int32_t>(ability), width, height};
+    for (const XPOS& h : places) {
+      key.push_back(h.x);
+      key.push_back(h.y);
+    }
+    std::shared_ptr<const std::vector<int>> reachTable = pPrecalculator->FindTerrainFlood(key);
     if (!reachTable) {
-      // The same for every plan asked about this transport: kept by the
-      // precalculator under the ability and the candidate hexes.
-      std::vector<int32_t> key{kReachFlood, static_cast<int32_t>(ability), width, height};
-      for (const XPOS& h : vtransport->places) {
-        key.push_back(h.x);
-        key.push_back(h.y);
-      }
-      reachTable = pPrecalculator->FindTerrainFlood(key);
-      if (!reachTable) {
-        auto fresh = std::make_shared<std::vector<int>>(cells, kEstimatorCostLimit);
-        for (const XPOS& h : vtransport->places)
-          if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
-            (*fresh)[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
-        ai2FloodCosts(width, height, enter->data(), enter->back(), kEstimatorCostLimit,
-                      fresh->data());
-        reachTable = fresh;
-        pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
-      }
+      auto fresh = std::make_shared<std::vector<int>>(cells, kEstimatorCostLimit);
+      for (const XPOS& h : places)
+        if (h.x >= 0 && h.y >= 0 && h.x < width && h.y < height)
+          (*fresh)[static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y] = 0;
+      ai2FloodCosts(width, height, enter->data(), enter->back(), kEstimatorCostLimit,
+                    fresh->data());
+      reachTable = fresh;
+      pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
     }
     const std::vector<int>& reach = *reachTable;
     const std::vector<int>& carry = carryOf(u, mp);
     const PassengerFloor& f = floorOf(u);
-    int least = kEstimatorCostLimit;
+    int least = startCost + kEstimatorCostLimit;
     if (f.bBoardKnown) {
+      const int* const load = pPrecalculator->FindTblMPsToLoad(u).GetData();
       for (const int32_t i : f.boardCells) {
         if (reach[i] >= kEstimatorCostLimit) continue;
         const int d = (*enter)[i];
         if (d >= kNoPathCost) continue;  // the transport never stands here
-        least = std::min(least, reach[i] + carry[i] - d);
+        const int boarding = (load[i] - 1) / mp * mpT;
+        least = std::min(least, std::max(startCost + reach[i], boarding) + carry[i] - d);
       }
     } else {
-      least = 0;  // nothing known
+      least = startCost;  // nothing known
     }
     return least;
   };
-  // The same, kept by the plan for the transport's kind and candidate hexes.
+  // The same, kept by the plan for the transport's kind, start hexes and
+  // start cost.
   const auto reachOf = [&](const XUnit* u, int mp) {
-    const std::tuple<int, uint32_t, uint32_t> key{static_cast<int>(vtransport->kind), placesId,
-                                                  u->id};
+    const std::tuple<int, uint32_t, uint32_t, int> key{static_cast<int>(kind), placesId, u->id,
+                                                       startCost};
     return Remembered(mMemoLock, mBoardReach, key, [&] { return boardReach(u, mp); });
   };
+  int walk[kEstimatorPassengers] = {};
+  // The best plan's total cost (transport's cost plus cost-to-go) is at
+  // least this: the walk of the slowest passenger, and for each passenger
+  // reaching it and carrying it on.
+  int planCost = 0;
+  size_t k = 0;
+  for (const XUnit* u : trial) {
+    const PassengerFloor& f = floorOf(u);
+    if (u->m_info->mp == 0 || u->m_info->price < 0 || f.mp <= 0) return false;
+    walk[k] = f.bWalks ? static_cast<int>(static_cast<double>(mpT) *
+                                          (static_cast<double>(f.minToTarget) / f.mp))
+                       : 0;
+    planCost = std::max({planCost, startCost + walk[k], reachOf(u, f.mp)});
+    ++k;
+  }
+  k = 0;
+  for (const XUnit* u : trial) {
+    const PassengerFloor& f = floorOf(u);
+    const int boarded = std::max((f.minLoad - 1) / f.mp, (startCost - 1) / mpT);
+    const int t = std::max({boarded + (walk[k++] - 1) / mpT, (planCost - 1) / mpT, planTurns});
+    least.push_back(std::min(t, most) + 0.5);
+  }
+  return true;
+}
+
+double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
+                                  myList<ai2MyVirtualUnit*>& vpassengers,
+                                  const ai2MyVirtualUnit* vtransport, double floor,
+                                  bool* bounded) const {
+  if (bounded) *bounded = false;
+  const uint64_t choice = KeepQueryTables::NewChoice();
+  const KeepQueryTables keep(*this, choice);
+  // The estimator's answers for this transport never undercut the turns
+  // below, and usability only falls as turns grow; so a trial whose
+  // usability at those turns gains no more than the best so far would not be
+  // chosen whatever the search answered, and needs no search.
+  const int mpT = pTyper->GetMP(vtransport->kind);
+  const int startCost = vtransport->nTurnReady * mpT;  // every start hex costs this
+  const uint32_t placesId = PlacesId(vtransport);
   // The most the trial can gain over its candidate's guarantee (infinity
   // when nothing bounds it).
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-  const int margin = enter->back();
+  const int margin =
+      MostMoveCost(*pGameData->logic_map, pTyper->GetAbility(vtransport->kind), *pPrecalculator);
   GroupTurnsFloor turnsFloor(-1);
   const auto gainBound = [&](const myList<XUnit*>& trial, XUnit* candidate) {
-    if (mpT <= 0 || dMyPriority < 0.0 || !vpassengers.empty() ||
-        trial.size() > static_cast<size_t>(kEstimatorPassengers))
-      return kUnbounded;
-    int walk[kEstimatorPassengers] = {};
-    // The best plan's total cost (transport's cost plus cost-to-go) is at
-    // least this: the walk of the slowest passenger, and for each passenger
-    // reaching it and carrying it on.
-    int planCost = 0;
-    size_t k = 0;
-    for (const XUnit* u : trial) {
-      const PassengerFloor& f = floorOf(u);
-      if (u->m_info->mp == 0 || u->m_info->price < 0 || f.mp <= 0) return kUnbounded;
-      walk[k] = f.bWalks ? static_cast<int>(static_cast<double>(mpT) *
-                                            (static_cast<double>(f.minToTarget) / f.mp))
-                         : 0;
-      planCost = std::max({planCost, startCost + walk[k], startCost + reachOf(u, f.mp)});
-      ++k;
-    }
     myList<double> least;
-    const int planTurns = turnsFloor.Of(candidate);
-    k = 0;
-    for (const XUnit* u : trial) {
-      const PassengerFloor& f = floorOf(u);
-      const int boarded = std::max((f.minLoad - 1) / f.mp, (startCost - 1) / mpT);
-      const int t = std::max({boarded + (walk[k++] - 1) / mpT, (planCost - 1) / mpT, planTurns});
-      least.push_back(t + 0.5);
-    }
+    if (!vpassengers.empty() ||
+        !TurnsFloors(least, vtransport->kind, vtransport->places, placesId, startCost, trial,
+                     turnsFloor.Of(candidate), std::numeric_limits<int>::max()))
+      return kUnbounded;
     return SumAbsUsability(trial, least) - GetGuaranteedAbsUsability(candidate);
   };
   myList<XUnit*> candidates;
