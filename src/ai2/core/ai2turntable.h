@@ -16,15 +16,20 @@
 namespace Windows {
 
 // The costs a search found, over the smallest box that holds the hexes it
-// reached: one cell per hex of the box (x + y even), row by row.
+// reached: one cell per hex of the box (x + y even), row by row. Cells take
+// two bytes each when every cost found is below kFar, four otherwise.
 class ai2CostBox {
  public:
+  // A two-byte cell of a hex the search did not reach.
+  static constexpr uint16_t kFar = 0xffff;
+
   // The hexes cells[0..count) (x + width * y) with costs costOf(n); every
   // other hex of the box costs `noPath`.
   template <class CostOf>
   static std::shared_ptr<const ai2CostBox> Of(int width, const int32_t* cells, int count,
                                               CostOf costOf, int noPath) {
     auto box = std::make_shared<ai2CostBox>();
+    box->noPath = noPath;
     if (count == 0) return box;
     // x and y of a cell by a multiply, corrected to the exact quotient.
     const double perRow = 1.0 / width;
@@ -51,43 +56,48 @@ class ai2CostBox {
       yMin = std::min(yMin, y);
       yMax = std::max(yMax, y);
     }
-    box->Size(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1, noPath);
-    uint32_t* const out = box->cost.data();
+    box->Size(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
+    const size_t slots = static_cast<size_t>(box->stride) * static_cast<size_t>(box->height);
+    box->narrow.assign(slots, kFar);
+    uint16_t* const out = box->narrow.data();
+    bool fits = true;
+    for (int n = 0; n < count && fits; ++n) {
+      split(cells[n], x, y);
+      const int v = costOf(n);
+      fits = v >= 0 && v < kFar;
+      out[box->Slot(x, y)] = static_cast<uint16_t>(v);
+    }
+    if (fits) return box;
+    // A cost too large for two bytes: every cell takes four.
+    box->narrow = std::vector<uint16_t>();
+    box->wide.assign(slots, static_cast<uint32_t>(noPath));
     for (int n = 0; n < count; ++n) {
       split(cells[n], x, y);
-      out[box->Slot(x, y)] = static_cast<uint32_t>(costOf(n));
+      box->wide[box->Slot(x, y)] = static_cast<uint32_t>(costOf(n));
     }
     return box;
   }
 
-  // The cell of hex (x, y), or `noPath` outside the box.
-  uint32_t At(int x, int y, uint32_t noPath) const {
-    const auto dx = static_cast<unsigned>(x - x0);
-    const auto dy = static_cast<unsigned>(y - y0);
-    if (dx >= static_cast<unsigned>(width) || dy >= static_cast<unsigned>(height)) return noPath;
-    return cost[dy * static_cast<size_t>(stride) + (dx >> 1)];
-  }
   size_t Slot(int x, int y) const {
     return static_cast<size_t>(y - y0) * static_cast<size_t>(stride) +
            (static_cast<unsigned>(x - x0) >> 1);
   }
-  void Size(int x, int y, int w, int h, int noPath) {
+  void Size(int x, int y, int w, int h) {
     x0 = x;
     y0 = y;
     width = w;
     height = h;
     stride = (w + 1) / 2;
-    cost.assign(static_cast<size_t>(stride) * static_cast<size_t>(h),
-                static_cast<uint32_t>(noPath));
   }
-  bool Empty() const { return cost.empty(); }
 
   int x0 = 0;
   int y0 = 0;
   int width = 0;
   int height = 0;
-  int stride = 0;  // cells per row: every other hex
-  std::vector<uint32_t> cost;
+  int stride = 0;                // cells per row: every other hex
+  int noPath = 0;                // the cost of a hex of the box the search did not reach
+  std::vector<uint16_t> narrow;  // the cells, when every cost is below kFar
+  std::vector<uint32_t> wide;    // else the cells, noPath where not reached
 };
 
 class ai2TurnTable {
@@ -173,15 +183,17 @@ class ai2TurnTable {
     View() = default;
     View(const ai2CostBox* b, int allowance, double offset, int noPath)
         : allowance(allowance), divisor(allowance), offset(offset) {
+      outside = Turns(noPath);
       if (b) {
-        cells = b->cost.data();
+        narrow = b->narrow.empty() ? nullptr : b->narrow.data();
+        wide = b->wide.empty() ? nullptr : b->wide.data();
         x0 = b->x0;
         y0 = b->y0;
         boxWidth = static_cast<unsigned>(b->width);
         boxHeight = static_cast<unsigned>(b->height);
         stride = static_cast<size_t>(b->stride);
+        unreached = Turns(b->noPath);
       }
-      outside = Turns(noPath);
     }
     double Turns(int v) const {
       return allowance == 0 ? static_cast<double>(v) + offset
@@ -192,10 +204,16 @@ class ai2TurnTable {
       const auto dx = static_cast<unsigned>(x - x0);
       const auto dy = static_cast<unsigned>(y - y0);
       if (dx >= boxWidth || dy >= boxHeight) return outside;
-      return Turns(static_cast<int>(cells[dy * stride + (dx >> 1)]));
+      const size_t k = dy * stride + (dx >> 1);
+      if (narrow) {
+        const uint16_t v = narrow[k];
+        return v == ai2CostBox::kFar ? unreached : Turns(v);
+      }
+      return Turns(static_cast<int>(wide[k]));
     }
 
-    const uint32_t* cells = nullptr;
+    const uint16_t* narrow = nullptr;  // the box's cells, two bytes each
+    const uint32_t* wide = nullptr;    // or four
     int x0 = 0;
     int y0 = 0;
     unsigned boxWidth = 0;
@@ -204,7 +222,8 @@ class ai2TurnTable {
     int allowance = 0;
     double divisor = 0.0;  // the allowance, as the division converts it
     double offset = 0.0;
-    double outside = 0.0;  // the turns of a hex the search did not reach
+    double outside = 0.0;    // the turns of a hex off the box
+    double unreached = 0.0;  // the turns of a hex of the box the search did not reach
   };
 
   [[gnu::cold, gnu::noinline]] static double OutOfRange() {
