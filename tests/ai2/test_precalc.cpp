@@ -209,6 +209,8 @@ TEST_F(Ai2PrecalcTest, BoxedTablesReadLikeWholeOnes) {
       {.reached = {{{3, 1}, 10}, {{6, 2}, 5}, {{8, 4}, 70}}, .allowance = 10, .offset = 0.5},
       {.reached = {}, .allowance = 30, .offset = 1.0},
       {.reached = {{{4, 4}, 3}}, .allowance = 0, .offset = 2.0},
+      // A cost beyond two bytes: the box keeps four a cell.
+      {.reached = {{{5, 1}, 12}, {{2, 4}, 70000}}, .allowance = 20, .offset = 0.0},
   };
   // The whole table a search stands for.
   auto whole = [&](const Search& s) {

@@ -2,6 +2,7 @@
 #include "ai2/core/ai2loadtable.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rules/board/logicmap.h"
 
@@ -22,13 +23,30 @@ void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int
   std::fill_n(out.GetData(), static_cast<size_t>(w) * h, COST_IMPASSABLE);
   if (out.IsValid(pos.x, pos.y)) out[pos] = 10;
   if (mv <= 0) return;
-  const auto reached = [&](const XPOS& at, int cost) {
+  int* const cells = out.GetData();
+  // A prohibited table of the map's size is read directly.
+  const bool* const shut =
+      prohibited.GetWidth() == w && prohibited.GetHeight() == h ? prohibited.GetData() : nullptr;
+  int32_t step[6];
+  for (int side = 0; side < 6; ++side)
+    step[side] = XLogicMap::pShifts[side].x + w * XLogicMap::pShifts[side].y;
+  const auto reached = [&](int x, int y, int cost) {
     int m = cost + offset;
-    // A boarding that does not fit into this turn starts the next one.
-    if ((m + 9) / mv > (m - 1) / mv) m = ((m - 1) / mv + 1) * mv;
+    // A boarding that does not fit into this turn starts the next one
+    // (m + 9 is never below 0, so its quotient reaches q + 1 exactly when
+    // m + 9 reaches (q + 1) * mv).
+    const int next = ((m - 1) / mv + 1) * mv;
+    if (m + 9 >= next) m = next;
     const int v = m + 10;
+    if (shut && x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
+      // Away from the edges every neighbour is a hex of the map.
+      const int32_t i = x + w * y;
+      for (const int32_t d : step)
+        if (!shut[i + d]) cells[i + d] = std::min(cells[i + d], v);
+      return;
+    }
     for (int side = 0; side < 6; ++side) {
-      const XPOS n = at + XLogicMap::pShifts[side];
+      const XPOS n = XPOS(x, y) + XLogicMap::pShifts[side];
       if (!map.IsValid(n) || prohibited[n]) continue;
       int& cell = out[n];
       cell = std::min(cell, v);
@@ -40,18 +58,21 @@ void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int
     myList<PandR> list;
     map.GetNearestAreas(list, ua, myList<XPOS>{pos}, mv, kLoadBudget, false, prohibited, true,
                         false);
-    for (const PandR& r : list) reached(r.pos, r.cost);
+    for (const PandR& r : list) reached(r.pos.x, r.pos.y, r.cost);
     return;
   }
   // In steps the table holds the costs the list would give, in any order.
-  static thread_local myTable<int> costs;
+  static thread_local myTable<int> scratch;
+  myTable<int>& costs = scratch;
   map.GetNearestAreas(costs, ua, myList<XPOS>{pos}, mv, kLoadBudget, false, prohibited,
                       COST_IMPASSABLE);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int c = costs(x, y);
-      if (c < COST_IMPASSABLE) reached(XPOS(x, y), c);
-    }
+  if (costs.GetWidth() != w || costs.GetHeight() != h) return;
+  const int* const cost = costs.GetData();
+  for (int y = 0; y < h; ++y) {
+    const int* const row = cost + static_cast<size_t>(w) * y;
+    for (int x = 0; x < w; ++x)
+      if (row[x] < COST_IMPASSABLE) reached(x, y, row[x]);
+  }
 }
 
 }  // namespace Windows

@@ -16,59 +16,88 @@
 namespace Windows {
 
 // The costs a search found, over the smallest box that holds the hexes it
-// reached: one cell per hex of the box (x + y even), row by row.
+// reached: one cell per hex of the box (x + y even), row by row. Cells take
+// two bytes each when every cost found is below kFar, four otherwise.
 class ai2CostBox {
  public:
+  // A two-byte cell of a hex the search did not reach.
+  static constexpr uint16_t kFar = 0xffff;
+
   // The hexes cells[0..count) (x + width * y) with costs costOf(n); every
   // other hex of the box costs `noPath`.
   template <class CostOf>
   static std::shared_ptr<const ai2CostBox> Of(int width, const int32_t* cells, int count,
                                               CostOf costOf, int noPath) {
     auto box = std::make_shared<ai2CostBox>();
+    box->noPath = noPath;
     if (count == 0) return box;
-    int xMin = cells[0] % width, xMax = xMin, yMin = cells[0] / width, yMax = yMin;
+    // x and y of a cell by a multiply, corrected to the exact quotient.
+    const double perRow = 1.0 / width;
+    const auto split = [&](int32_t cell, int& x, int& y) {
+      int q = static_cast<int>(cell * perRow);
+      int r = cell - q * width;
+      if (r < 0) {
+        --q;
+        r += width;
+      } else if (r >= width) {
+        ++q;
+        r -= width;
+      }
+      x = r;
+      y = q;
+    };
+    int x, y;
+    split(cells[0], x, y);
+    int xMin = x, xMax = x, yMin = y, yMax = y;
     for (int n = 1; n < count; ++n) {
-      const int x = cells[n] % width;
-      const int y = cells[n] / width;
+      split(cells[n], x, y);
       xMin = std::min(xMin, x);
       xMax = std::max(xMax, x);
       yMin = std::min(yMin, y);
       yMax = std::max(yMax, y);
     }
-    box->Size(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1, noPath);
-    for (int n = 0; n < count; ++n)
-      box->cost[box->Slot(cells[n] % width, cells[n] / width)] = static_cast<uint32_t>(costOf(n));
+    box->Size(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
+    const size_t slots = static_cast<size_t>(box->stride) * static_cast<size_t>(box->height);
+    box->narrow.assign(slots, kFar);
+    uint16_t* const out = box->narrow.data();
+    bool fits = true;
+    for (int n = 0; n < count && fits; ++n) {
+      split(cells[n], x, y);
+      const int v = costOf(n);
+      fits = v >= 0 && v < kFar;
+      out[box->Slot(x, y)] = static_cast<uint16_t>(v);
+    }
+    if (fits) return box;
+    // A cost too large for two bytes: every cell takes four.
+    box->narrow = std::vector<uint16_t>();
+    box->wide.assign(slots, static_cast<uint32_t>(noPath));
+    for (int n = 0; n < count; ++n) {
+      split(cells[n], x, y);
+      box->wide[box->Slot(x, y)] = static_cast<uint32_t>(costOf(n));
+    }
     return box;
   }
 
-  // The cell of hex (x, y), or `noPath` outside the box.
-  uint32_t At(int x, int y, uint32_t noPath) const {
-    const auto dx = static_cast<unsigned>(x - x0);
-    const auto dy = static_cast<unsigned>(y - y0);
-    if (dx >= static_cast<unsigned>(width) || dy >= static_cast<unsigned>(height)) return noPath;
-    return cost[dy * static_cast<size_t>(stride) + (dx >> 1)];
-  }
   size_t Slot(int x, int y) const {
     return static_cast<size_t>(y - y0) * static_cast<size_t>(stride) +
            (static_cast<unsigned>(x - x0) >> 1);
   }
-  void Size(int x, int y, int w, int h, int noPath) {
+  void Size(int x, int y, int w, int h) {
     x0 = x;
     y0 = y;
     width = w;
     height = h;
     stride = (w + 1) / 2;
-    cost.assign(static_cast<size_t>(stride) * static_cast<size_t>(h),
-                static_cast<uint32_t>(noPath));
   }
-  bool Empty() const { return cost.empty(); }
 
   int x0 = 0;
   int y0 = 0;
   int width = 0;
   int height = 0;
-  int stride = 0;  // cells per row: every other hex
-  std::vector<uint32_t> cost;
+  int stride = 0;                // cells per row: every other hex
+  int noPath = 0;                // the cost of a hex of the box the search did not reach
+  std::vector<uint16_t> narrow;  // the cells, when every cost is below kFar
+  std::vector<uint32_t> wide;    // else the cells, noPath where not reached
 };
 
 class ai2TurnTable {
@@ -77,24 +106,27 @@ class ai2TurnTable {
   ai2TurnTable() = default;
   // Every cell as `dense` holds it (any values, on any cell).
   explicit ai2TurnTable(const myTable<double>& values)
-      : width(values.GetWidth()), height(values.GetHeight()) {
+      : width(values.GetWidth()), height(values.GetHeight()), kind(kDense) {
     dense.assign(values.GetData(), values.GetData() + static_cast<size_t>(width) * height);
   }
 
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
-  bool IsValid(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+  bool IsValid(int x, int y) const {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+  }
   // A cell outside the table reports an assertion and reads 0.0.
   double operator()(int x, int y) const {
-    if (!IsValid(x, y)) return OutOfRange();
-    if (!dense.empty()) return dense[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
+    if (!IsValid(x, y)) [[unlikely]]
+      return OutOfRange();
+    if (kind == kDense) [[unlikely]]
+      return dense[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
     if (((x + y) & 1) != 0) return far;
-    const auto noPath = static_cast<uint32_t>(noPathCost);
-    const double a = reading[0].Turns(static_cast<int>(box->At(x, y, noPath)));
-    if (!second) return a;
-    const double b = reading[1].Turns(static_cast<int>(second->At(x, y, noPath)));
+    const double a = view[0].Read(x, y);
+    if (kind != kMerged) return a;
     // std::min keeps its first argument on a tie.
-    return std::min(a, b);
+    return std::min(a, view[1].Read(x, y));
   }
   template <class P>
   double operator[](const P& p) const {
@@ -117,46 +149,94 @@ class ai2TurnTable {
     width = w;
     height = h;
     noPathCost = noPath;
-    reading[0] = reading[1] = Reading{.allowance = allowance, .offset = offset};
-    far = reading[0].Turns(noPath);
+    kind = costs ? kCosts : kEmpty;
     box = std::move(costs);
     second = nullptr;
+    view[0] = View(box.get(), allowance, offset, noPath);
+    view[1] = View();
+    far = view[0].outside;
     dense = std::vector<double>();
   }
   // Each cell the smaller of this table's and `other`'s (this one's on a
   // tie). Both must come from SetCosts over the same map, neither merged.
   void MinWith(const ai2TurnTable& o) {
-    if (second || o.second || !box || !o.box || width != o.width || height != o.height ||
+    if (kind != kCosts || o.kind != kCosts || width != o.width || height != o.height ||
         noPathCost != o.noPathCost) {
       QN_assert_failed("ai2TurnTable::MinWith: two searches over one map", __FILE__, __LINE__);
       return;
     }
     second = o.box;
-    reading[1] = o.reading[0];
+    view[1] = o.view[0];
+    kind = kMerged;
     // std::min keeps its first argument on a tie.
     far = std::min(far, o.far);
   }
 
  private:
-  struct Reading {
-    int allowance = 0;
-    double offset = 0.0;
+  // How the cells are read: nothing yet, one search's costs, the smaller of
+  // two searches' costs, or a value per cell.
+  enum Kind : uint8_t { kEmpty, kCosts, kMerged, kDense };
+
+  // A search's costs as read: the box's origin, size and cells copied out of
+  // it (the box stays alive with the table), and its costs turned into turns.
+  struct View {
+    View() = default;
+    View(const ai2CostBox* b, int allowance, double offset, int noPath)
+        : allowance(allowance), divisor(allowance), offset(offset) {
+      outside = Turns(noPath);
+      if (b) {
+        narrow = b->narrow.empty() ? nullptr : b->narrow.data();
+        wide = b->wide.empty() ? nullptr : b->wide.data();
+        x0 = b->x0;
+        y0 = b->y0;
+        boxWidth = static_cast<unsigned>(b->width);
+        boxHeight = static_cast<unsigned>(b->height);
+        stride = static_cast<size_t>(b->stride);
+        unreached = Turns(b->noPath);
+      }
+    }
     double Turns(int v) const {
       return allowance == 0 ? static_cast<double>(v) + offset
-                            : static_cast<double>(v) / allowance + offset;
+                            : static_cast<double>(v) / divisor + offset;
     }
+    // The turns of hex (x, y); those of the far cost outside the box.
+    double Read(int x, int y) const {
+      const auto dx = static_cast<unsigned>(x - x0);
+      const auto dy = static_cast<unsigned>(y - y0);
+      if (dx >= boxWidth || dy >= boxHeight) return outside;
+      const size_t k = dy * stride + (dx >> 1);
+      if (narrow) {
+        const uint16_t v = narrow[k];
+        return v == ai2CostBox::kFar ? unreached : Turns(v);
+      }
+      return Turns(static_cast<int>(wide[k]));
+    }
+
+    const uint16_t* narrow = nullptr;  // the box's cells, two bytes each
+    const uint32_t* wide = nullptr;    // or four
+    int x0 = 0;
+    int y0 = 0;
+    unsigned boxWidth = 0;
+    unsigned boxHeight = 0;
+    size_t stride = 0;
+    int allowance = 0;
+    double divisor = 0.0;  // the allowance, as the division converts it
+    double offset = 0.0;
+    double outside = 0.0;    // the turns of a hex off the box
+    double unreached = 0.0;  // the turns of a hex of the box the search did not reach
   };
 
-  static double OutOfRange() {
+  [[gnu::cold, gnu::noinline]] static double OutOfRange() {
     QN_assert_failed("ai2TurnTable: cell out of range", __FILE__, __LINE__);
     return 0.0;
   }
 
   int width = 0;
   int height = 0;
+  Kind kind = kEmpty;
   int noPathCost = 0;
   double far = 0.0;  // the value of every cell off the map's hexes
-  Reading reading[2];
+  View view[2];
   std::shared_ptr<const ai2CostBox> box;     // set whenever the table has cells and no values
   std::shared_ptr<const ai2CostBox> second;  // the other search of a merged table
   std::vector<double> dense;                 // every cell, for a table made from values

@@ -336,6 +336,8 @@ void ai2Precalculator::OpenSearchMemo() {
     m.height = h;
     m.terrain = std::move(terrain);
     m.country = std::move(country);
+    m.owner.resize(cells);
+    for (size_t i = 0; i < cells; ++i) m.owner[i] = static_cast<uint8_t>(m.country[i] & 255u);
   }
   const myTable<unsigned int>* tables[2] = {&myLimitedCountries, &enLimitedCountries};
   for (int side = 0; side < 2; ++side) {
@@ -360,6 +362,12 @@ void ai2Precalculator::CloseSearchMemo() {
   for (const auto& e : m.found) used.insert(e.second.limited);
   std::erase_if(m.limited, [&](const auto& e) { return !used.contains(e.first); });
   m.differ.clear();
+}
+
+const uint8_t* ai2Precalculator::MemoOwners(const XLogicMap& map) const {
+  const SearchMemo& m = searchMemo;
+  const size_t cells = static_cast<size_t>(map.GetWidth()) * map.GetHeight();
+  return m.open && m.map == &map && m.owner.size() == cells ? m.owner.data() : nullptr;
 }
 
 // ---- Turn tables --------------------------------------------------------------
@@ -463,6 +471,7 @@ struct FloodStep {
   const HEX* cells;
   const uint8_t* terrains;  // the cells' terrain codes
   const unsigned int* lim;  // nullptr: no limited countries
+  const uint8_t* owner;     // the cells' countries' buckets; nullptr: read the map
   StepColumns columns;
   int* cost;
   int32_t* touched;
@@ -471,7 +480,7 @@ struct FloodStep {
   int32_t di[6];
 
   FloodStep(const XLogicMap& m, UNIT_ABILITY a, int sea, const myTable<unsigned int>& limited,
-            int* c, int32_t* t, std::bitset<256>& r)
+            const uint8_t* o, int* c, int32_t* t, std::bitset<256>& r)
       : map(m),
         ability(a),
         seaStep(sea),
@@ -480,6 +489,7 @@ struct FloodStep {
         cells(&m.GetCellNOVALIDCHECK(0, 0)),
         terrains(m.GetTerrainCodes()),
         lim(limited.GetWidth() == w && limited.GetHeight() == h ? limited.GetData() : nullptr),
+        owner(o),
         columns(a, sea),
         cost(c),
         touched(t),
@@ -503,14 +513,15 @@ struct FloodStep {
     const int32_t* const di = this->di;
     // A path that entered a limited country stays in it; a start may leave.
     const unsigned int here = lim && c > 0 ? lim[i] : 0;
-    if (lim && c > 0) read.set(cells[i].country & 255u);
+    const uint8_t* const owner = this->owner;
+    if (lim && c > 0) read.set(owner ? owner[i] : cells[i].country & 255u);
     const bool fromWater = terrains[i] == T_SEA;
     const int32_t* const column = columns.cost[fromWater];
     bool fits = true;
     auto visit = [&](int side) __attribute__((always_inline)) {
       const int32_t ni = i + di[side];
       if (here != 0) {
-        read.set(cells[ni].country & 255u);
+        read.set(owner ? owner[ni] : cells[ni].country & 255u);
         if (here != lim[ni]) return;
       }
       const uint32_t terrain = terrains[ni];
@@ -572,7 +583,8 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
   const int w = map.GetWidth();
   myHeap<PandR>& queue = WorkQueue();
   int* const cost = StartSearch(tblShortest, starts, queue);
-  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
+  FloodStep flood(map, ability, seaStep, limited, MemoOwners(map), cost, tblShortest.touched.data(),
+                  read);
   int count = tblShortest.count;
   while (!queue.IsEmpty()) {
     const PandR top = queue.Get();
@@ -605,31 +617,46 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
                                   std::bitset<256>& read, int ringSize, bool& askedMap) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
+  // Hexes are packed into 16 bits a coordinate.
+  if (w > 0xffff || map.GetHeight() > 0xffff) return false;
   int* const cost = tblShortest.Prepare(w, map.GetHeight());
   if (!ai2InsideParallelJob()) SizeQueue();
-  std::vector<std::vector<int32_t>>& ring = tblShortest.ring;
+  std::vector<std::vector<uint32_t>>& ring = tblShortest.ring;
   if (static_cast<int>(ring.size()) < ringSize) ring.resize(ringSize);
   for (auto& bucket : ring) bucket.clear();
+  // The buckets hold hexes as x + 65536 * y: a step adds its shift, and no
+  // cell number is divided back into x and y.
+  int32_t shift[6];
+  for (int s = 0; s < 6; ++s) shift[s] = XLogicMap::pShifts[s].x + 65536 * XLogicMap::pShifts[s].y;
   size_t pending = 0;
   for (const XPOS& s : starts) {
     if (!map.IsValid(s)) continue;
     tblShortest.Set(s.x + w * s.y, 0);
-    ring[0].push_back(s.x + w * s.y);
+    ring[0].push_back(static_cast<uint32_t>(s.x) + 65536u * static_cast<uint32_t>(s.y));
     ++pending;
   }
-  FloodStep flood(map, ability, seaStep, limited, cost, tblShortest.touched.data(), read);
+  FloodStep flood(map, ability, seaStep, limited, MemoOwners(map), cost, tblShortest.touched.data(),
+                  read);
   int count = tblShortest.count;
   bool fits = true;
   for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
-    std::vector<int32_t>& bucket = ring[c % ringSize];
+    const int slot = c % ringSize;
+    std::vector<uint32_t>& bucket = ring[slot];
     // A step of nothing adds to this bucket while it is read.
     for (size_t k = 0; k < bucket.size() && fits; ++k) {
       --pending;
-      const int32_t i = bucket[k];
+      const uint32_t hex = bucket[k];
+      const int x = static_cast<int>(hex & 0xffffu);
+      const int y = static_cast<int>(hex >> 16);
+      const int32_t i = x + w * y;
       // Improved since it was queued: expanded with its better cost already.
       if (c > cost[i]) continue;
-      fits = flood.Expand(c, i, i % w, i / w, ringSize, count, [&](int32_t ni, int d, int) {
-        ring[d % ringSize].push_back(ni);
+      fits = flood.Expand(c, i, x, y, ringSize, count, [&](int32_t, int d, int side) {
+        // Every step pushed is below the ring's size: the bucket of d is
+        // this one's, moved on by the step.
+        int to = slot + (d - c);
+        if (to >= ringSize) to -= ringSize;
+        ring[to].push_back(hex + static_cast<uint32_t>(shift[side]));
         ++pending;
       });
     }

@@ -232,7 +232,7 @@ class ai2Precalculator {
     myTable<int> cost;
     std::vector<int32_t> touched;  // the first `count` are the cells set, once each
     int count = 0;
-    std::vector<std::vector<int32_t>> ring;  // cost buckets of the turn-table search
+    std::vector<std::vector<uint32_t>> ring;  // cost buckets of the turn-table search
 
     // Sized to the map with every cell unreached; returns the cells.
     int* Prepare(int w, int h);
@@ -287,6 +287,7 @@ class ai2Precalculator {
     int nextLimited = 0;
     int current[2] = {-1, -1};               // numbers of my and the enemy's table
     std::vector<uint32_t> terrain, country;  // of every cell
+    std::vector<uint8_t> owner;              // of every cell: its country's bucket
     const XLogicMap* map = nullptr;
     int width = 0;
     int height = 0;
@@ -299,6 +300,9 @@ class ai2Precalculator {
   // 0 or 1 when `limited` is my or the enemy's limited-countries table in an
   // open batch; else -1.
   int MemoSide(const myTable<unsigned int>& limited) const;
+  // The buckets of the cells' countries of the open batch's map; nullptr
+  // when no batch is open for `map`.
+  const uint8_t* MemoOwners(const XLogicMap& map) const;
   // Whether `kept` holds for the limited contents numbered `now`.
   bool MemoHolds(const SearchMemo::Costs& kept, int now);
   // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
