@@ -670,13 +670,14 @@ TEST_F(Ai2Purchase, DisclosureLimit) {
 
 TEST_F(Ai2Purchase, DistributionWithCarriedSharesIsTheFreshOne) {
   // The distribution after a choice of disclosures gives out what it would
-  // without the shares the choice kept, also when my limited table changed
-  // in between (as a disclosure does).
+  // without the units' and money's shares the choice kept, also when my
+  // limited table changed in between (as a disclosure does): then my
+  // guns' shares, which read hexes of other countries, no longer hold.
   for (const bool open : {false, true}) {
     const auto distribute = [&](bool carry) {
       DiscloseGame g;
-      for (const XPOS at : {XPOS(2, 2), XPOS(3, 3), XPOS(2, 4)})
-        EXPECT_TRUE(Tools::PlaceUnit(*g.game, U_LBOT_A, at));
+      for (const XPOS at : {XPOS(4, 2), XPOS(5, 3), XPOS(4, 4)})
+        EXPECT_TRUE(Tools::PlaceUnit(*g.game, U_ARTILLERY_A, at));
       HoldFor(*g.game, 4, g.Enemy());
       EXPECT_TRUE(Tools::PlaceUnit(*g.game, U_TANK, XPOS(7, 5)));
       g.Prepare();
@@ -685,7 +686,11 @@ TEST_F(Ai2Purchase, DistributionWithCarriedSharesIsTheFreshOne) {
       if (open) g.pre->myLimitedCountries.fill(0);
       myList<ai2Plan*> plans;
       g.manager.CreatePlans(plans);
-      const double total = g.manager.PreliminaryDistributeResources(plans, {}, {});
+      myList<ai2Resource*> money;
+      for (unsigned id = 1; id <= 4; ++id)
+        for (const COLOR c : {g.Me(), g.Enemy()})
+          money.push_back(new ai2Resource{.color = c, .pCountry = g.Country(id), .nTurn = 0});
+      const double total = g.manager.PreliminaryDistributeResources(plans, money, {});
       // My units' usabilities weigh in every plan's ratios.
       std::vector<double> ratios;
       std::vector<std::pair<unsigned, uint32_t>> members;
@@ -693,7 +698,13 @@ TEST_F(Ai2Purchase, DistributionWithCarriedSharesIsTheFreshOne) {
         ratios.push_back(p->GetMyRealizationRatio());
         for (const XUnit* u : p->GetMyUnits()) members.emplace_back(p->GetID(), u->id);
         for (const XUnit* u : p->GetEnUnits()) members.emplace_back(p->GetID(), u->id);
+        for (const auto* held : {&p->GetMyResourceList(), &p->GetEnResourceList()})
+          for (const ai2Resource* r : *held) {
+            members.emplace_back(p->GetID(), 1000 + r->pCountry->id);
+            std::erase(money, r);
+          }
       }
+      delete_all_from_stlc(money);
       delete_all_from_stlc(plans);
       return std::make_tuple(total, ratios, members);
     };

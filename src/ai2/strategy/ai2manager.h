@@ -202,6 +202,15 @@ class ai2Manager {
   // that distribution takes them.
   mutable bool bCarryShares = false;
   mutable std::map<uint32_t, UnitShares> carriedShares;
+  // Money records' usability shares for a target, kept and carried like the
+  // units' (under mSharesLock). Key: target id, target weight's bits, the
+  // record's country id, whether the record is mine.
+  using ResourceShares = std::map<std::tuple<uint32_t, uint64_t, uint32_t, bool>, double>;
+  mutable ResourceShares keptResourceShares, carriedResourceShares;
+  // plan.GetUsability(r), through the kept shares while they are kept, else
+  // through `carried` (the record's side's carried shares, or none).
+  double ResourceUsability(const ai2Plan& plan, const ai2Resource* r,
+                           const ResourceShares* carried) const;
   mutable myTable<unsigned int> carriedMyLimited, carriedEnLimited;
   // plan.GetUsability(unit) for every plan, through the kept shares while
   // they are kept, else through `carried` (the unit's side's carried

@@ -72,6 +72,8 @@ void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares
       manager.keptUsabilityShares.clear();
       manager.keptDisclosureValues.clear();
       manager.carriedShares.clear();
+      manager.keptResourceShares.clear();
+      manager.carriedResourceShares.clear();
       manager.bKeepUsabilityShares = true;
       if (manager.bCarryShares) {
         manager.carriedMyLimited = manager.pPrecalculator->myLimitedCountries;
@@ -80,9 +82,13 @@ void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares
     }
     ~KeepShares() {
       manager.bKeepUsabilityShares = false;
-      if (manager.bCarryShares) manager.carriedShares.swap(manager.keptUsabilityShares);
+      if (manager.bCarryShares) {
+        manager.carriedShares.swap(manager.keptUsabilityShares);
+        manager.carriedResourceShares.swap(manager.keptResourceShares);
+      }
       manager.bCarryShares = false;
       manager.keptUsabilityShares.clear();
+      manager.keptResourceShares.clear();
       manager.keptDisclosureValues.clear();
     }
     KeepShares(const KeepShares&) = delete;

@@ -134,6 +134,28 @@ void ai2Manager::UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit
   }
 }
 
+double ai2Manager::ResourceUsability(const ai2Plan& plan, const ai2Resource* r,
+                                     const ResourceShares* carried) const {
+  if (r->nTurn == -1 && !AreSameID(r->pCountry, plan.GetCountry())) return plan.GetUsability(r);
+  if ((!bKeepUsabilityShares && !carried) || !r->pCountry) return plan.GetUsability(r);
+  const auto [id, weight] = SharesKey(plan);
+  const auto key = std::make_tuple(id, weight, static_cast<uint32_t>(r->pCountry->id),
+                                   r->color == pGameData->player->color);
+  {
+    const std::lock_guard<std::mutex> lock(mSharesLock);
+    const ResourceShares& from = bKeepUsabilityShares ? keptResourceShares : *carried;
+    const auto known = from.find(key);
+    if (known == from.end() && !bKeepUsabilityShares) return plan.GetUsability(r);
+    if (known != from.end()) return plan.GetPriority(r->color) * known->second;
+  }
+  const double share = plan.GetUsabilityShare(r);
+  {
+    const std::lock_guard<std::mutex> lock(mSharesLock);
+    keptResourceShares.emplace(key, share);
+  }
+  return plan.GetPriority(r->color) * share;
+}
+
 double ai2Manager::PreliminaryDistributeResources(
     const myList<ai2Plan*>& planList, const myList<ai2Resource*>& resourceList,
     const myList<ai2MyVirtualUnit*>& vunitList) const {
@@ -233,12 +255,20 @@ double ai2Manager::PreliminaryDistributeResources(
   // The shares carried from the choice of disclosures serve a side whose
   // limited table is as they found it; they serve this distribution only.
   std::map<uint32_t, UnitShares> sharesCarried;
+  ResourceShares resourceSharesCarried;
   const std::map<uint32_t, UnitShares>*fromMine = nullptr, *fromTheirs = nullptr;
-  if (!bKeepUsabilityShares && !carriedShares.empty()) {
+  const ResourceShares *resFromMine = nullptr, *resFromTheirs = nullptr;
+  if (!bKeepUsabilityShares && (!carriedShares.empty() || !carriedResourceShares.empty())) {
     sharesCarried.swap(carriedShares);
-    if (SameTable(carriedMyLimited, pPrecalculator->myLimitedCountries)) fromMine = &sharesCarried;
-    if (SameTable(carriedEnLimited, pPrecalculator->enLimitedCountries))
+    resourceSharesCarried.swap(carriedResourceShares);
+    if (SameTable(carriedMyLimited, pPrecalculator->myLimitedCountries)) {
+      fromMine = &sharesCarried;
+      resFromMine = &resourceSharesCarried;
+    }
+    if (SameTable(carriedEnLimited, pPrecalculator->enLimitedCountries)) {
       fromTheirs = &sharesCarried;
+      resFromTheirs = &resourceSharesCarried;
+    }
   }
   const auto usabilities = [&](const XUnit* u, double* row) {
     UnitUsabilities(plans, u, row, pGameData->IsEnemy(u) ? fromTheirs : fromMine);
@@ -309,7 +339,7 @@ double ai2Manager::PreliminaryDistributeResources(
       if (known != resourceValue.end()) {
         v = known->second;
       } else {
-        v = plan.GetUsability(res[k]);
+        v = ResourceUsability(plan, res[k], res[k]->color == own ? resFromMine : resFromTheirs);
         resourceValue.emplace(key, v);
       }
       if (res[k]->color == own)
