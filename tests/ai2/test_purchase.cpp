@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ai2/strategy/ai2aviaplan.h"
@@ -665,6 +666,50 @@ TEST_F(Ai2Purchase, DisclosureLimit) {
   EXPECT_TRUE(chosen.empty());
   for (const std::string& l : testenv::takeLines())
     EXPECT_EQ(l.find("Safe"), std::string::npos) << l;
+}
+
+TEST_F(Ai2Purchase, DistributionWithCarriedSharesIsTheFreshOne) {
+  // The distribution after a choice of disclosures gives out what it would
+  // without the units' and money's shares the choice kept, also when my
+  // limited table changed in between (as a disclosure does): then my
+  // guns' shares, which read hexes of other countries, no longer hold.
+  for (const bool open : {false, true}) {
+    const auto distribute = [&](bool carry) {
+      DiscloseGame g;
+      for (const XPOS at : {XPOS(4, 2), XPOS(5, 3), XPOS(4, 4)})
+        EXPECT_TRUE(Tools::PlaceUnit(*g.game, U_ARTILLERY_A, at));
+      HoldFor(*g.game, 4, g.Enemy());
+      EXPECT_TRUE(Tools::PlaceUnit(*g.game, U_TANK, XPOS(7, 5)));
+      g.Prepare();
+      myList<XCountry*> chosen;
+      g.manager.GetCountriesToDisclose(chosen, carry);
+      if (open) g.pre->myLimitedCountries.fill(0);
+      myList<ai2Plan*> plans;
+      g.manager.CreatePlans(plans);
+      myList<ai2Resource*> money;
+      for (unsigned id = 1; id <= 4; ++id)
+        for (const COLOR c : {g.Me(), g.Enemy()})
+          money.push_back(new ai2Resource{.color = c, .pCountry = g.Country(id), .nTurn = 0});
+      const double total = g.manager.PreliminaryDistributeResources(plans, money, {});
+      // My units' usabilities weigh in every plan's ratios.
+      std::vector<double> ratios;
+      std::vector<std::pair<unsigned, uint32_t>> members;
+      for (const ai2Plan* p : plans) {
+        ratios.push_back(p->GetMyRealizationRatio());
+        for (const XUnit* u : p->GetMyUnits()) members.emplace_back(p->GetID(), u->id);
+        for (const XUnit* u : p->GetEnUnits()) members.emplace_back(p->GetID(), u->id);
+        for (const auto* held : {&p->GetMyResourceList(), &p->GetEnResourceList()})
+          for (const ai2Resource* r : *held) {
+            members.emplace_back(p->GetID(), 1000 + r->pCountry->id);
+            std::erase(money, r);
+          }
+      }
+      delete_all_from_stlc(money);
+      delete_all_from_stlc(plans);
+      return std::make_tuple(total, ratios, members);
+    };
+    EXPECT_EQ(distribute(true), distribute(false)) << "open: " << open;
+  }
 }
 
 TEST_F(Ai2Purchase, UrgentWithinOneAndAHalfTurns) {

@@ -86,9 +86,10 @@ void ai2Manager::Proceed() {
   P.PrecalculateBomdersPotentialTargets();
   // 5. Plans.
   CreatePlans(plans);
-  // 6. Countries to disclose.
+  // 6. Countries to disclose; the units' usability shares its runs keep
+  // serve the distribution (12) too.
   lstToDisclose.clear();
-  GetCountriesToDisclose(lstToDisclose);
+  GetCountriesToDisclose(lstToDisclose, true);
   P.BuildTblsLimitedCountries(lstToDisclose);
   // 7. Money of both sides.
   myList<ai2Resource*> resources;

@@ -81,7 +81,10 @@ class ai2Manager {
   // manager's plans are not touched.
   // At most the scenario's limit for this turn: urgent safe allies first,
   // then the other safe ones, each group by best distribution.
-  void GetCountriesToDisclose(myList<XCountry*>& out) const;
+  // With `carryShares`, the units' usability shares its runs kept serve the
+  // next distribution too, for each side whose limited table is then as it
+  // was (Proceed: nothing in between changes a unit or its turn tables).
+  void GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares = false) const;
   // My secret allies that would hold once disclosed.
   void GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const;
   // Splits the safe allies: urgent where the enemy's units assigned to the
@@ -194,9 +197,26 @@ class ai2Manager {
   // choice of disclosures asks about each candidate again after every pick.
   mutable std::map<uint32_t, double> keptDisclosureValues;
   mutable std::mutex mSharesLock;
+  // Set through a choice of disclosures that carries its shares on to the
+  // next distribution, with the limited tables they were worked out with;
+  // that distribution takes them.
+  mutable bool bCarryShares = false;
+  mutable std::map<uint32_t, UnitShares> carriedShares;
+  // Money records' usability shares for a target, kept and carried like the
+  // units' (under mSharesLock). Key: target id, target weight's bits, the
+  // record's country id, whether the record is mine.
+  using ResourceShares = std::map<std::tuple<uint32_t, uint64_t, uint32_t, bool>, double>;
+  mutable ResourceShares keptResourceShares, carriedResourceShares;
+  // plan.GetUsability(r), through the kept shares while they are kept, else
+  // through `carried` (the record's side's carried shares, or none).
+  double ResourceUsability(const ai2Plan& plan, const ai2Resource* r,
+                           const ResourceShares* carried) const;
+  mutable myTable<unsigned int> carriedMyLimited, carriedEnLimited;
   // plan.GetUsability(unit) for every plan, through the kept shares while
-  // they are kept.
-  void UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit* unit, double* row) const;
+  // they are kept, else through `carried` (the unit's side's carried
+  // shares, or none).
+  void UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit* unit, double* row,
+                       const std::map<uint32_t, UnitShares>* carried = nullptr) const;
 };
 
 }  // namespace Windows

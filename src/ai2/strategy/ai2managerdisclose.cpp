@@ -62,24 +62,38 @@ int ai2Manager::DisclosureLimit() const {
                                          : pGameData->scenario->nDiscloseFurther;
 }
 
-void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out) const {
+void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares) const {
   // The what-if runs below share their units' usability shares and the
   // values of single disclosures.
   struct KeepShares {
     const ai2Manager& manager;
-    explicit KeepShares(const ai2Manager& m) : manager(m) {
+    KeepShares(const ai2Manager& m, bool carry) : manager(m) {
+      manager.bCarryShares = carry;
       manager.keptUsabilityShares.clear();
       manager.keptDisclosureValues.clear();
+      manager.carriedShares.clear();
+      manager.keptResourceShares.clear();
+      manager.carriedResourceShares.clear();
       manager.bKeepUsabilityShares = true;
+      if (manager.bCarryShares) {
+        manager.carriedMyLimited = manager.pPrecalculator->myLimitedCountries;
+        manager.carriedEnLimited = manager.pPrecalculator->enLimitedCountries;
+      }
     }
     ~KeepShares() {
       manager.bKeepUsabilityShares = false;
+      if (manager.bCarryShares) {
+        manager.carriedShares.swap(manager.keptUsabilityShares);
+        manager.carriedResourceShares.swap(manager.keptResourceShares);
+      }
+      manager.bCarryShares = false;
       manager.keptUsabilityShares.clear();
+      manager.keptResourceShares.clear();
       manager.keptDisclosureValues.clear();
     }
     KeepShares(const KeepShares&) = delete;
     KeepShares& operator=(const KeepShares&) = delete;
-  } keep(*this);
+  } keep(*this, carryShares);
   const size_t limit = static_cast<size_t>(std::max(0, DisclosureLimit()));
   myList<XCountry*> safe, urgent, others;
   // The urgency run reads nothing the safety runs find, so it runs beside

@@ -9,6 +9,7 @@
 
 #include "ai2/core/ai2parallel.h"
 #include "ai2/core/ai2util.h"
+#include "ai2/precalc/ai2precalculator.h"
 #include "ai2/strategy/ai2aviaplan.h"
 #include "ai2/strategy/ai2manager.h"
 #include "ai2/strategy/ai2money.h"
@@ -27,6 +28,22 @@ namespace {
 // A unit whose type moves on water and carries nobody.
 bool IsNavalCombatShip(const XUnit* u) {
   return u->m_info->ability == UA_NAVAL && u->m_info->slots == 0;
+}
+
+// The key of a plan's kept usability shares: its target and the bits of its
+// target weight.
+std::pair<uint32_t, uint64_t> SharesKey(const ai2Plan& plan) {
+  uint64_t weight = 0;
+  const double w = plan.GetTargetWeight();
+  static_assert(sizeof weight == sizeof w);
+  std::memcpy(&weight, &w, sizeof weight);
+  return {static_cast<uint32_t>(plan.GetID()), weight};
+}
+
+bool SameTable(const myTable<unsigned int>& a, const myTable<unsigned int>& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         std::equal(a.GetData(), a.GetData() + static_cast<size_t>(a.GetWidth()) * a.GetHeight(),
+                    b.GetData());
 }
 
 }  // namespace
@@ -80,10 +97,25 @@ void ai2Manager::GetAllResources(myList<ai2Resource*>& out,
   }
 }
 
-void ai2Manager::UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit* unit,
-                                 double* row) const {
+void ai2Manager::UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit* unit, double* row,
+                                 const std::map<uint32_t, UnitShares>* carried) const {
   if (!bKeepUsabilityShares) {
-    for (size_t j = 0; j < plans.size(); ++j) row[j] = plans[j]->GetUsability(unit);
+    const std::map<std::pair<uint32_t, uint64_t>, double>* known = nullptr;
+    if (carried) {
+      const auto it = carried->find(unit->id);
+      if (it != carried->end()) known = &it->second.shares;
+    }
+    for (size_t j = 0; j < plans.size(); ++j) {
+      const ai2Plan& plan = *plans[j];
+      if (known) {
+        const auto share = known->find(SharesKey(plan));
+        if (share != known->end()) {
+          row[j] = plan.GetPriority(unit->color) * share->second;
+          continue;
+        }
+      }
+      row[j] = plan.GetUsability(unit);
+    }
     return;
   }
   UnitShares* kept = nullptr;
@@ -94,16 +126,34 @@ void ai2Manager::UnitUsabilities(const std::vector<ai2Plan*>& plans, const XUnit
   const std::lock_guard<std::mutex> lock(kept->lock);
   for (size_t j = 0; j < plans.size(); ++j) {
     const ai2Plan& plan = *plans[j];
-    uint64_t weight = 0;
-    const double w = plan.GetTargetWeight();
-    static_assert(sizeof weight == sizeof w);
-    std::memcpy(&weight, &w, sizeof weight);
-    const auto key = std::make_pair(static_cast<uint32_t>(plan.GetID()), weight);
+    const auto key = SharesKey(plan);
     auto known = kept->shares.find(key);
     if (known == kept->shares.end())
       known = kept->shares.emplace(key, plan.GetUsabilityShare(unit)).first;
     row[j] = plan.GetPriority(unit->color) * known->second;
   }
+}
+
+double ai2Manager::ResourceUsability(const ai2Plan& plan, const ai2Resource* r,
+                                     const ResourceShares* carried) const {
+  if (r->nTurn == -1 && !AreSameID(r->pCountry, plan.GetCountry())) return plan.GetUsability(r);
+  if ((!bKeepUsabilityShares && !carried) || !r->pCountry) return plan.GetUsability(r);
+  const auto [id, weight] = SharesKey(plan);
+  const auto key = std::make_tuple(id, weight, static_cast<uint32_t>(r->pCountry->id),
+                                   r->color == pGameData->player->color);
+  {
+    const std::lock_guard<std::mutex> lock(mSharesLock);
+    const ResourceShares& from = bKeepUsabilityShares ? keptResourceShares : *carried;
+    const auto known = from.find(key);
+    if (known == from.end() && !bKeepUsabilityShares) return plan.GetUsability(r);
+    if (known != from.end()) return plan.GetPriority(r->color) * known->second;
+  }
+  const double share = plan.GetUsabilityShare(r);
+  {
+    const std::lock_guard<std::mutex> lock(mSharesLock);
+    keptResourceShares.emplace(key, share);
+  }
+  return plan.GetPriority(r->color) * share;
 }
 
 double ai2Manager::PreliminaryDistributeResources(
@@ -202,6 +252,28 @@ double ai2Manager::PreliminaryDistributeResources(
   std::vector<double> UN(ships.size() * N), RN(res.size() * N), RA(res.size() * A);
   std::vector<char> shipTaken(ships.size());
 
+  // The shares carried from the choice of disclosures serve a side whose
+  // limited table is as they found it; they serve this distribution only.
+  std::map<uint32_t, UnitShares> sharesCarried;
+  ResourceShares resourceSharesCarried;
+  const std::map<uint32_t, UnitShares>*fromMine = nullptr, *fromTheirs = nullptr;
+  const ResourceShares *resFromMine = nullptr, *resFromTheirs = nullptr;
+  if (!bKeepUsabilityShares && (!carriedShares.empty() || !carriedResourceShares.empty())) {
+    sharesCarried.swap(carriedShares);
+    resourceSharesCarried.swap(carriedResourceShares);
+    if (SameTable(carriedMyLimited, pPrecalculator->myLimitedCountries)) {
+      fromMine = &sharesCarried;
+      resFromMine = &resourceSharesCarried;
+    }
+    if (SameTable(carriedEnLimited, pPrecalculator->enLimitedCountries)) {
+      fromTheirs = &sharesCarried;
+      resFromTheirs = &resourceSharesCarried;
+    }
+  }
+  const auto usabilities = [&](const XUnit* u, double* row) {
+    UnitUsabilities(plans, u, row, pGameData->IsEnemy(u) ? fromTheirs : fromMine);
+  };
+
   // Units' usabilities, unit by unit, so that a unit's turn tables stay in
   // the cache through all plans; no plan's state that they read changes in
   // the pass below.
@@ -211,14 +283,14 @@ double ai2Manager::PreliminaryDistributeResources(
     if (u->IsInside()) return;
     double* row = usability.data() + i * P;  // no plans: an empty row
     if (u->m_info->slots == 0) {
-      UnitUsabilities(plans, u, row);
+      usabilities(u, row);
       return;
     }
     myList<XUnit*> carried;
     pGameData->GetPassangers(carried, u);
     std::vector<double> each(carried.size() * P);
     size_t k = 0;
-    for (const XUnit* p : carried) UnitUsabilities(plans, p, each.data() + P * k++);
+    for (const XUnit* p : carried) usabilities(p, each.data() + P * k++);
     for (size_t j = 0; j < P; ++j) {
       double v = 0.0;
       for (k = 0; k < carried.size(); ++k) v += each[P * k + j];
@@ -267,7 +339,7 @@ double ai2Manager::PreliminaryDistributeResources(
       if (known != resourceValue.end()) {
         v = known->second;
       } else {
-        v = plan.GetUsability(res[k]);
+        v = ResourceUsability(plan, res[k], res[k]->color == own ? resFromMine : resFromTheirs);
         resourceValue.emplace(key, v);
       }
       if (res[k]->color == own)

@@ -389,6 +389,10 @@ double ai2Plan::GetUsabilityShare(const XUnit* unit) const {
 
 double ai2Plan::GetUsability(const ai2Resource* res) const {
   if (res->nTurn == -1 && !AreSameID(res->pCountry, pCountry)) return 0.0;
+  return GetPriority(res->color) * GetUsabilityShare(res);
+}
+
+double ai2Plan::GetUsabilityShare(const ai2Resource* res) const {
   const bool mine = res->color == MyColor();
   const auto& trans = mine ? pPrecalculator->FindTblMyTurnsToGet(res->pCountry, true)
                            : pPrecalculator->FindTblEnTurnsToGet(res->pCountry, true);
@@ -397,7 +401,7 @@ double ai2Plan::GetUsability(const ai2Resource* res) const {
   const double e1 = GetEfficiencyOf(UK_TANK, mine, trans);
   const double e0 = GetEfficiencyOf(UK_TANK, mine, own);
   const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(UK_TANK) * e1);
-  return GetPriority(res->color) * ((1.0 - p) * e0 + p * e1);
+  return (1.0 - p) * e0 + p * e1;
 }
 
 // A planned unit weighs its two efficiencies the other way round from a real

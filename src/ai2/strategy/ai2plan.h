@@ -155,6 +155,10 @@ class ai2Plan {
   // the unit, the target, the target weight and the precalculated tables.
   double GetUsabilityShare(const XUnit* unit) const;
   double GetUsability(const ai2Resource* res) const;
+  // GetUsability of a money record of a turn other than -1 (or of the
+  // target) without its colour's priority factor; reads the record's side
+  // and country only, besides the target, its weight and the tables.
+  double GetUsabilityShare(const ai2Resource* res) const;
   double GetUsability(const ai2MyVirtualUnit* vunit) const;
 
   // ---- Movement points to the target, per kind.
