@@ -495,11 +495,43 @@ void ai2Plan::BuildTblsMPsToTarget() {
       if (static_cast<size_t>(v) < known) return efficiency[static_cast<size_t>(v)];
       return v > 0 ? 0.0 : _GetEfficiency(v / dmp);
     };
+    // The two weighted terms by cost, the last slot standing for every
+    // cost past the table; with equal lists the answer by cost as it comes.
+    static thread_local std::vector<double> firstTerm, secondTerm;
+    static thread_local std::vector<int> sameAnswer;
+    static thread_local std::vector<char> answered;
+    firstTerm.resize(known + 1);
+    secondTerm.resize(known + 1);
+    for (size_t v = 0; v <= known; ++v) {
+      firstTerm[v] = effOf(static_cast<int>(v)) * (1.0 - w);
+      secondTerm[v] = effOf(static_cast<int>(v)) * w;
+    }
+    if (sameLists) {
+      sameAnswer.resize(known + 1);
+      answered.assign(known + 1, 0);
+    }
+    const auto slot = [&](int v) { return std::min(static_cast<size_t>(v), known); };
     // Each hex on its own, in memory order.
     for (int y = 0; y < height; ++y)
       for (int x = (y & 1); x < width; x += 2) {
-        const double e = effOf(a(x, y)) * (1.0 - w) + effOf(second(x, y)) * w;
-        out(x, y) = static_cast<int>(dmp * _GetTurns(e));
+        const int va = a(x, y);
+        const int vb = second(x, y);
+        if (va < 0 || vb < 0) {
+          const double e = effOf(va) * (1.0 - w) + effOf(vb) * w;
+          out(x, y) = static_cast<int>(dmp * _GetTurns(e));
+          continue;
+        }
+        const size_t ia = slot(va);
+        const size_t ib = slot(vb);
+        if (!sameLists) {
+          out(x, y) = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
+          continue;
+        }
+        if (!answered[ia]) {
+          sameAnswer[ia] = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ia]));
+          answered[ia] = 1;
+        }
+        out(x, y) = sameAnswer[ia];
       }
   });
   // The hexes of the map only, as the floods write them.
