@@ -3,6 +3,7 @@
 #include "ai2/precalc/ai2guerillaexpert.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ai2/core/ai2defs.h"
@@ -26,16 +27,23 @@ struct Rings {
   std::vector<Entry> entries;
   std::vector<size_t> first;  // candidate k's entries: [first[k], first[k + 1])
 
+  // The rings' positions around (0, 0) are listed once and moved onto each
+  // candidate; the centre counts unchecked, the others when valid.
   void Build(const XLogicMap& map, const std::vector<XPOS>& candidates, int maxRadius) {
+    std::vector<Entry> offsets;
+    myList<XPOS> ring;
+    for (int r = 0; r <= maxRadius; ++r) {
+      ring.clear();
+      map.GetCircumferenceHexesNOVALIDCHECK(XPOS(0, 0), r, ring);
+      for (const XPOS& o : ring) offsets.push_back({o, r});
+    }
     entries.clear();
     first.clear();
-    myList<XPOS> ring;
     for (const XPOS& h : candidates) {
       first.push_back(entries.size());
-      for (int r = 0; r <= maxRadius; ++r) {
-        ring.clear();
-        map.GetCircumferenceHexes(h, r, ring);
-        for (const XPOS& hex : ring) entries.push_back({hex, r});
+      for (const Entry& o : offsets) {
+        const XPOS hex(h.x + o.hex.x, h.y + o.hex.y);
+        if (o.radius == 0 || map.IsValid(hex)) entries.push_back({hex, o.radius});
       }
     }
     first.push_back(entries.size());
@@ -140,22 +148,10 @@ int ai2GuerillaExpert::BestPlaces(myList<XPOS>& places, const XCountry* country,
     LowerByRings(typer, candidates, rings, kind, cost, extra, tblMinTurns);
   };
 
-  // Units on the map, kind by kind.
-  myList<XUnit*> units;
-  if (mine)
-    GetEnKindUnits(game, units);
-  else
-    GetMyKindUnits(game, units);
-  for (int k = UK_LBOT; k <= UK_BSHIP; ++k) {
-    const auto kind = static_cast<AI_UNIT_KIND>(k);
-    if (typer.GetWD(kind) == 0 || typer.GetMP(kind) == 0) continue;
-    myList<XPOS> starts;
-    for (const XUnit* u : units)
-      if (typer.GetKind(u->GetType()) == kind) starts.push_back(u->GetPos());
-    lower(kind, starts, 0);
-  }
-
-  // New units, bought in the bases a turn later.
+  // New units, bought in the bases a turn later, then the units on the map
+  // kind by kind, the most numerous first. A value is the least over all,
+  // so the order changes no value; the nearest threats first bound the
+  // later floods sooner.
   myList<XPOS> bases;
   for (unsigned int id = 0; id <= 254; ++id) {
     const XCountry* c = game.GetCountry(id);
@@ -165,6 +161,24 @@ int ai2GuerillaExpert::BestPlaces(myList<XPOS>& places, const XCountry* country,
     if (base) bases.insert(bases.end(), c->land_hexes.begin(), c->land_hexes.end());
   }
   lower(UK_TANK, bases, 1);
+
+  myList<XUnit*> units;
+  if (mine)
+    GetEnKindUnits(game, units);
+  else
+    GetMyKindUnits(game, units);
+  std::vector<std::pair<AI_UNIT_KIND, myList<XPOS>>> kinds;
+  for (int k = UK_LBOT; k <= UK_BSHIP; ++k) {
+    const auto kind = static_cast<AI_UNIT_KIND>(k);
+    if (typer.GetWD(kind) == 0 || typer.GetMP(kind) == 0) continue;
+    myList<XPOS> starts;
+    for (const XUnit* u : units)
+      if (typer.GetKind(u->GetType()) == kind) starts.push_back(u->GetPos());
+    kinds.emplace_back(kind, std::move(starts));
+  }
+  std::stable_sort(kinds.begin(), kinds.end(),
+                   [](const auto& x, const auto& y) { return x.second.size() > y.second.size(); });
+  for (const auto& [kind, starts] : kinds) lower(kind, starts, 0);
 
   // The hex the threat reaches last.
   int best = -1;
