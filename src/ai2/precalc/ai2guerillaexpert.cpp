@@ -3,6 +3,8 @@
 #include "ai2/precalc/ai2guerillaexpert.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ai2/core/ai2defs.h"
 #include "ai2/core/ai2util.h"
@@ -15,21 +17,74 @@ namespace Windows {
 
 namespace {
 
-// Lowers the value of every land hex of the country to the turns after which
-// a unit of the kind, with movement costs `cost` to its firing hexes, can
-// fire at it: (cost + tank allowance - 1) / allowance, plus `extra`.
-void LowerByRings(const XLogicMap& map, const ai2Typer& typer, const XCountry& country,
+// The hexes around each candidate from radius 0 up to the widest weapon
+// range, each with its radius, listed once per call.
+struct Rings {
+  struct Entry {
+    XPOS hex;
+    int radius;
+  };
+  std::vector<Entry> entries;
+  std::vector<size_t> first;  // candidate k's entries: [first[k], first[k + 1])
+
+  // The rings' positions around (0, 0) are listed once and moved onto each
+  // candidate; the centre counts unchecked, the others when valid.
+  void Build(const XLogicMap& map, const std::vector<XPOS>& candidates, int maxRadius) {
+    std::vector<Entry> offsets;
+    myList<XPOS> ring;
+    for (int r = 0; r <= maxRadius; ++r) {
+      ring.clear();
+      map.GetCircumferenceHexesNOVALIDCHECK(XPOS(0, 0), r, ring);
+      for (const XPOS& o : ring) offsets.push_back({o, r});
+    }
+    entries.clear();
+    first.clear();
+    for (const XPOS& h : candidates) {
+      first.push_back(entries.size());
+      for (const Entry& o : offsets) {
+        const XPOS hex(h.x + o.hex.x, h.y + o.hex.y);
+        if (o.radius == 0 || map.IsValid(hex)) entries.push_back({hex, o.radius});
+      }
+    }
+    first.push_back(entries.size());
+  }
+};
+
+// Lowers the value of every candidate to the turns after which a unit of
+// the kind, with movement costs `cost` to its firing hexes, can fire at it:
+// (cost + tank allowance - 1) / allowance, plus `extra`.
+void LowerByRings(const ai2Typer& typer, const std::vector<XPOS>& candidates, const Rings& rings,
                   AI_UNIT_KIND kind, const myTable<int>& cost, int extra,
                   myTable<int>& tblMinTurns) {
   const int round = typer.GetMP(UK_TANK) - 1;
   const int mp = typer.GetMP(kind);
-  myList<XPOS> ring;
-  for (const XPOS& h : country.land_hexes) {
-    ring.clear();
-    map.GetCircumferenceHexes(h, typer.GetMinWR(kind), typer.GetMaxWR(kind), ring);
-    int& least = tblMinTurns[h];
-    for (const XPOS& r : ring) least = std::min(least, (cost[r] + round) / mp + extra);
+  const int minWR = typer.GetMinWR(kind);
+  const int maxWR = typer.GetMaxWR(kind);
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    int& least = tblMinTurns[candidates[k]];
+    for (size_t e = rings.first[k]; e < rings.first[k + 1]; ++e) {
+      const Rings::Entry& r = rings.entries[e];
+      if (r.radius < minWR || r.radius > maxWR) continue;
+      least = std::min(least, (cost[r.hex] + round) / mp + extra);
+    }
   }
+}
+
+// The budget of a kind's flood past which no cost lowers any candidate: a
+// cost c lowers nothing once (c + round) / mp + extra reaches the highest
+// candidate value. A whole number of turns, from one to `turns`; -1 when
+// not even a cost of 0 lowers anything.
+int BoundedBudget(const ai2Typer& typer, const std::vector<XPOS>& candidates,
+                  const myTable<int>& tblMinTurns, AI_UNIT_KIND kind, int extra, int turns) {
+  const int64_t round = typer.GetMP(UK_TANK) - 1;
+  const int64_t mp = typer.GetMP(kind);
+  int64_t highest = 0;
+  for (const XPOS& h : candidates) highest = std::max<int64_t>(highest, tblMinTurns[h]);
+  // The dearest cost that still lowers the highest value.
+  const int64_t dearest = (highest - extra) * mp - round - 1;
+  if (dearest < 0) return -1;
+  const int64_t whole = std::clamp<int64_t>((dearest + mp - 1) / mp, 1, turns);
+  return static_cast<int>(whole * mp);
 }
 
 }  // namespace
@@ -69,26 +124,34 @@ int ai2GuerillaExpert::BestPlaces(myList<XPOS>& places, const XCountry* country,
 
   if (tblMinTurns.GetWidth() != map.GetWidth() || tblMinTurns.GetHeight() != map.GetHeight())
     tblMinTurns.resize(map.GetWidth(), map.GetHeight());
-  tblMinTurns.fill(COST_IMPASSABLE);
 
-  // Units on the map, kind by kind.
-  myList<XUnit*> units;
-  if (mine)
-    GetEnKindUnits(game, units);
-  else
-    GetMyKindUnits(game, units);
-  for (int k = UK_LBOT; k <= UK_BSHIP; ++k) {
-    const auto kind = static_cast<AI_UNIT_KIND>(k);
-    if (typer.GetWD(kind) == 0 || typer.GetMP(kind) == 0) continue;
-    myList<XPOS> starts;
-    for (const XUnit* u : units)
-      if (typer.GetKind(u->GetType()) == kind) starts.push_back(u->GetPos());
-    map.GetNearestAreas(cost, typer.GetAbility(kind), starts, typer.GetMP(kind),
-                        20 * typer.GetMP(kind), false, prohibited, COST_IMPASSABLE);
-    LowerByRings(map, typer, *country, kind, cost, 0, tblMinTurns);
-  }
+  // Only the free hexes a tank-class unit can stand on are valued.
+  std::vector<XPOS> candidates;
+  for (const XPOS& h : country->land_hexes)
+    if (map.GetCostOfMoving(h, UA_HEAVY) != COST_IMPASSABLE && !game.GetUnit(h))
+      candidates.push_back(h);
+  for (const XPOS& h : candidates) tblMinTurns[h] = COST_IMPASSABLE;
+  int widest = typer.GetMaxWR(UK_TANK);
+  for (int k = UK_LBOT; k <= UK_BSHIP; ++k)
+    widest = std::max(widest, typer.GetMaxWR(static_cast<AI_UNIT_KIND>(k)));
+  Rings rings;
+  if (!candidates.empty()) rings.Build(map, candidates, widest);
 
-  // New units, bought in the bases a turn later.
+  // Each flood goes only as far as a cost that still lowers a value.
+  auto lower = [&](AI_UNIT_KIND kind, const myList<XPOS>& starts, int extra) {
+    if (candidates.empty()) return;
+    const int mp = typer.GetMP(kind);
+    const int budget = BoundedBudget(typer, candidates, tblMinTurns, kind, extra, 20);
+    if (budget < 0) return;
+    map.GetNearestAreas(cost, typer.GetAbility(kind), starts, mp, budget, false, prohibited,
+                        COST_IMPASSABLE);
+    LowerByRings(typer, candidates, rings, kind, cost, extra, tblMinTurns);
+  };
+
+  // New units, bought in the bases a turn later, then the units on the map
+  // kind by kind, the most numerous first. A value is the least over all,
+  // so the order changes no value; the nearest threats first bound the
+  // later floods sooner.
   myList<XPOS> bases;
   for (unsigned int id = 0; id <= 254; ++id) {
     const XCountry* c = game.GetCountry(id);
@@ -97,15 +160,30 @@ int ai2GuerillaExpert::BestPlaces(myList<XPOS>& places, const XCountry* country,
                            : game.IsMyTerritoryControl(c) != 0 || game.IsHiddenAlly(c) != 0;
     if (base) bases.insert(bases.end(), c->land_hexes.begin(), c->land_hexes.end());
   }
-  map.GetNearestAreas(cost, typer.GetAbility(UK_TANK), bases, typer.GetMP(UK_TANK),
-                      20 * typer.GetMP(UK_TANK), false, prohibited, COST_IMPASSABLE);
-  LowerByRings(map, typer, *country, UK_TANK, cost, 1, tblMinTurns);
+  lower(UK_TANK, bases, 1);
 
-  // The free hex a tank-class unit can stand on that the threat reaches last.
+  myList<XUnit*> units;
+  if (mine)
+    GetEnKindUnits(game, units);
+  else
+    GetMyKindUnits(game, units);
+  std::vector<std::pair<AI_UNIT_KIND, myList<XPOS>>> kinds;
+  for (int k = UK_LBOT; k <= UK_BSHIP; ++k) {
+    const auto kind = static_cast<AI_UNIT_KIND>(k);
+    if (typer.GetWD(kind) == 0 || typer.GetMP(kind) == 0) continue;
+    myList<XPOS> starts;
+    for (const XUnit* u : units)
+      if (typer.GetKind(u->GetType()) == kind) starts.push_back(u->GetPos());
+    kinds.emplace_back(kind, std::move(starts));
+  }
+  std::stable_sort(kinds.begin(), kinds.end(),
+                   [](const auto& x, const auto& y) { return x.second.size() > y.second.size(); });
+  for (const auto& [kind, starts] : kinds) lower(kind, starts, 0);
+
+  // The hex the threat reaches last.
   int best = -1;
   XPOS bestHex = NO_XPOS;
-  for (const XPOS& h : country->land_hexes) {
-    if (map.GetCostOfMoving(h, UA_HEAVY) == COST_IMPASSABLE || game.GetUnit(h)) continue;
+  for (const XPOS& h : candidates) {
     if (tblMinTurns[h] > best) {
       best = tblMinTurns[h];
       bestHex = h;

@@ -135,13 +135,23 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
       t->resize(kPrecalcRanges, kPrecalcCountrySlots);
 
   // Every hex within k steps of the starts, the starts included.
+  auto reachOf = [&](myList<XPOS>& reach, const myList<XPOS>& starts, int k) {
+    map.GetNearestAreas(reach, UA_FLY, starts, 10, 10 * k, true, tblIsNoProhibited, true, false);
+  };
   auto addReach = [&](TargetSet& set, const myList<XPOS>& starts, int k) {
     myList<XPOS> reach;
-    map.GetNearestAreas(reach, UA_FLY, starts, 10, 10 * k, true, tblIsNoProhibited, true, false);
+    reachOf(reach, starts, k);
     set.Add(reach);
   };
-  auto addUnitsReach = [&](TargetSet& set, const myList<XUnit*>& units, int k) {
-    for (const XUnit* u : units) addReach(set, myList<XPOS>{u->GetPos()}, k);
+  // Into `also` as well when given: each reach is flooded once.
+  auto addUnitsReach = [&](TargetSet& set, const myList<XUnit*>& units, int k,
+                           TargetSet* also = nullptr) {
+    myList<XPOS> reach;
+    for (const XUnit* u : units) {
+      reachOf(reach, myList<XPOS>{u->GetPos()}, k);
+      set.Add(reach);
+      if (also) also->Add(reach);
+    }
   };
   // The boundary towards every neighbour that `held` holds and that has
   // money.
@@ -216,13 +226,11 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
         my2.Add(c->land_hexes);
         my1.CopyFrom(my2);
       } else {
-        addUnitsReach(en1, myHolders[id], k);
+        addUnitsReach(en1, myHolders[id], k, &en2);
         if (c->colCapitalColor != enemy) en1.Add(cap);
-        addUnitsReach(en2, myHolders[id], k);
         en2.Add(c->land_hexes);
-        addUnitsReach(my2, enHolders[id], k);
+        addUnitsReach(my2, enHolders[id], k, &my1);
         if (c->colCapitalColor != me) my2.Add(cap);
-        addUnitsReach(my1, enHolders[id], k);
         my1.Add(c->land_hexes);
       }
       for (auto [vec, lst] : {std::pair{&my1Vec, &my1Lst}, std::pair{&my2Vec, &my2Lst},

@@ -3,6 +3,7 @@
 #include "ai2/strategy/ai2plan.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ai2/core/ai2parallel.h"
@@ -467,29 +468,74 @@ void ai2Plan::BuildTblsMPsToTarget() {
     // The floods' tables and the efficiencies of whole costs, kept per
     // thread between plans.
     static thread_local myTable<int> a, b;
-    static thread_local std::vector<double> efficiency;
-    static thread_local int efficiencyMP = 0;
-    map.GetNearestAreas(a, d.ability, *d.first, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
-    map.GetNearestAreas(b, d.ability, *d.second, d.mp, kNoPathCost, true, prohibited, kNoPathCost);
+    static thread_local std::vector<std::pair<int, std::vector<double>>> efficiencies;
+    // Beyond 15 turns the efficiency is 0, so the step floods stop at 16
+    // turns: a hex they leave out reads as unreached, of efficiency 0 as
+    // well. A jump flood's turns start from its budget: it keeps the whole.
+    const int reach = 16 * d.mp;
+    const bool jump = d.ability == UA_JUMP5 || d.ability == UA_JUMP6;
+    const int budget = jump ? kNoPathCost : reach;
+    map.GetNearestAreas(a, d.ability, *d.first, d.mp, budget, true, prohibited, kNoPathCost);
+    // Equal lists give equal tables.
+    const bool sameLists = *d.first == *d.second;
+    if (!sameLists)
+      map.GetNearestAreas(b, d.ability, *d.second, d.mp, budget, true, prohibited, kNoPathCost);
+    const myTable<int>& second = sameLists ? a : b;
     myTable<int>& out = tblMPsToTarget[d.kind];
     const double dmp = d.mp;
-    // Beyond 15 turns the efficiency is 0: a cost past the table is worked
-    // out as it comes.
-    const size_t known = static_cast<size_t>(16 * d.mp) + 1;
-    if (efficiencyMP != d.mp || efficiency.size() != known) {
-      efficiency.resize(known);
-      for (size_t v = 0; v < known; ++v) efficiency[v] = _GetEfficiency(static_cast<int>(v) / dmp);
-      efficiencyMP = d.mp;
+    // One table per allowance; a cost past it is over 16 turns, of
+    // efficiency 0.
+    const size_t known = static_cast<size_t>(reach) + 1;
+    auto kept = std::find_if(efficiencies.begin(), efficiencies.end(),
+                             [&](const auto& e) { return e.first == d.mp; });
+    if (kept == efficiencies.end()) {
+      std::vector<double> table(known);
+      for (size_t v = 0; v < known; ++v) table[v] = _GetEfficiency(static_cast<int>(v) / dmp);
+      efficiencies.emplace_back(d.mp, std::move(table));
+      kept = efficiencies.end() - 1;
     }
+    const std::vector<double>& efficiency = kept->second;
     const auto effOf = [&](int v) {
-      return static_cast<size_t>(v) < known ? efficiency[static_cast<size_t>(v)]
-                                            : _GetEfficiency(v / dmp);
+      if (static_cast<size_t>(v) < known) return efficiency[static_cast<size_t>(v)];
+      return v > 0 ? 0.0 : _GetEfficiency(v / dmp);
     };
+    // The two weighted terms by cost, the last slot standing for every
+    // cost past the table; with equal lists the answer by cost as it comes.
+    static thread_local std::vector<double> firstTerm, secondTerm;
+    static thread_local std::vector<int> sameAnswer;
+    static thread_local std::vector<char> answered;
+    firstTerm.resize(known + 1);
+    secondTerm.resize(known + 1);
+    for (size_t v = 0; v <= known; ++v) {
+      firstTerm[v] = effOf(static_cast<int>(v)) * (1.0 - w);
+      secondTerm[v] = effOf(static_cast<int>(v)) * w;
+    }
+    if (sameLists) {
+      sameAnswer.resize(known + 1);
+      answered.assign(known + 1, 0);
+    }
+    const auto slot = [&](int v) { return std::min(static_cast<size_t>(v), known); };
     // Each hex on its own, in memory order.
     for (int y = 0; y < height; ++y)
       for (int x = (y & 1); x < width; x += 2) {
-        const double e = effOf(a(x, y)) * (1.0 - w) + effOf(b(x, y)) * w;
-        out(x, y) = static_cast<int>(dmp * _GetTurns(e));
+        const int va = a(x, y);
+        const int vb = second(x, y);
+        if (va < 0 || vb < 0) {
+          const double e = effOf(va) * (1.0 - w) + effOf(vb) * w;
+          out(x, y) = static_cast<int>(dmp * _GetTurns(e));
+          continue;
+        }
+        const size_t ia = slot(va);
+        const size_t ib = slot(vb);
+        if (!sameLists) {
+          out(x, y) = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
+          continue;
+        }
+        if (!answered[ia]) {
+          sameAnswer[ia] = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ia]));
+          answered[ia] = 1;
+        }
+        out(x, y) = sameAnswer[ia];
       }
   });
   // The hexes of the map only, as the floods write them.
