@@ -51,6 +51,8 @@ struct ai2Tactic::TransportRun {
   XUnit* p[kTacticPassengers] = {};
   int idx[kTacticPassengers] = {};
   bool landed[kTacticPassengers] = {};
+  // Each walking passenger's Approach table onto its pickup (left empty for
+  // one aboard when asked).
   myTable<int> approach[kTacticPassengers];
   myTable<int> scratch;
   // The transport's table onto fullCentre (radius fullRadius), flooded once
@@ -172,24 +174,47 @@ struct ai2Tactic::TransportRun {
   void Run();
 };
 
+namespace {
+
+// Tables of a transport plan of this thread, kept between plans: each
+// passenger's boarding table, an empty one for passengers already aboard
+// (the estimator boards them where the transport starts), and the
+// transport's own table, COST_IMPASSABLE but for the hex it fills in.
+struct AskTables {
+  myTable<int> boarding[kTacticPassengers];
+  myTable<int> none;
+  myTable<int> own;
+};
+thread_local AskTables tAskTables;
+
+}  // namespace
+
 void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
   const int w = map().GetWidth();
   const int h = map().GetHeight();
+  AskTables& tables = tAskTables;
   ai2TransportUnitStruc S;
   S.nUnits = n;
-  myTable<int> boarding[kTacticPassengers];
   for (int i = 0; i < n; ++i) {
     const XUnit* u = p[i];
     S.kind[i] = t.typer->GetKind(u->GetType());
     S.bInside[i] = IsAboard(u) && u->host == T->id ? 1 : 0;
     S.pTblToTarget[i] = &plan->GetTblMPsToTarget(u);
-    myTable<int>& b = boarding[i];
+    if (S.bInside[i]) {
+      S.pTblMPsToLoad[i] = &tables.none;
+      continue;
+    }
+    myTable<int>& b = tables.boarding[i];
     ai2BuildLoadTable(b, map(), u->m_info->ability, u->m_info->mp, u->pos, t.prohibited, 0);
     S.pTblMPsToLoad[i] = &b;
   }
-  myTable<int> own(w, h);
-  own.fill(COST_IMPASSABLE);
-  if (own.IsValid(T->pos.x, T->pos.y)) own[T->pos] = T->m_info->mp - T->GetMP(0);
+  myTable<int>& own = tables.own;
+  if (own.GetWidth() != w || own.GetHeight() != h) {
+    own.resize(w, h);
+    own.fill(COST_IMPASSABLE);
+  }
+  const bool onMap = own.IsValid(T->pos.x, T->pos.y);
+  if (onMap) own[T->pos] = T->m_info->mp - T->GetMP(0);
   S.kind[kEstimatorPassengers] = t.typer->GetKind(T->GetType());
   S.bInside[kEstimatorPassengers] = 0;
   S.pTblMPsToLoad[kEstimatorPassengers] = &own;
@@ -199,11 +224,14 @@ void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
     S.nOrder[i] = -1;
   }
   estimator.GetTurnsToTarget(S, S.kind[kEstimatorPassengers], t.prohibited, myList<XUnit*>());
+  if (onMap) own[T->pos] = COST_IMPASSABLE;
   for (int i = 0; i <= kEstimatorPassengers; ++i) {
     posLoad[i] = S.posLoad[i];
     nOrder[i] = S.nOrder[i];
   }
-  for (int i = 0; i < n; ++i) Approach(approach[i], p[i], posLoad[i], 1);
+  // A passenger aboard walks no more: it only lands.
+  for (int i = 0; i < n; ++i)
+    if (!IsAboard(p[i])) Approach(approach[i], p[i], posLoad[i], 1);
   asked = true;
 }
 
