@@ -51,9 +51,10 @@ struct ai2Tactic::TransportRun {
   XUnit* p[kTacticPassengers] = {};
   int idx[kTacticPassengers] = {};
   bool landed[kTacticPassengers] = {};
-  // Each walking passenger's Approach table onto its pickup (left empty for
-  // one aboard when asked).
+  // Each walking passenger's Approach table onto its pickup, made by
+  // ApproachOf.
   myTable<int> approach[kTacticPassengers];
+  bool approached[kTacticPassengers] = {};
   myTable<int> scratch;
   // The transport's table onto fullCentre (radius fullRadius), flooded once
   // a run without a budget.
@@ -88,6 +89,18 @@ struct ai2Tactic::TransportRun {
     map().GetCircumferenceHexes(centre, 0, r, starts);
     map().GetNearestAreas(out, u->m_info->ability, starts, u->m_info->mp, u->GetMP(0) + 10000, true,
                           t.prohibited, COST_IMPASSABLE);
+  }
+
+  // Passenger i's Approach table onto its pickup hex, made on first use
+  // (most passengers board or land without walking). Its inputs stay as
+  // they were when asked until then: the passenger moves only along this
+  // table, and boarding ends its walk for good.
+  const myTable<int>& ApproachOf(int i) {
+    if (!approached[i]) {
+      Approach(approach[i], p[i], posLoad[i], 1);
+      approached[i] = true;
+    }
+    return approach[i];
   }
 
   // The transport's Approach table onto `centre` in `scratch`. The
@@ -168,8 +181,7 @@ struct ai2Tactic::TransportRun {
     return best;
   }
 
-  // The estimator's plan for the transport, and each passenger's table
-  // onto its pickup hex.
+  // The estimator's plan for the transport.
   void Ask(ai2TransportEstimator& estimator);
   void Run();
 };
@@ -229,9 +241,6 @@ void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
     posLoad[i] = S.posLoad[i];
     nOrder[i] = S.nOrder[i];
   }
-  // A passenger aboard walks no more: it only lands.
-  for (int i = 0; i < n; ++i)
-    if (!IsAboard(p[i])) Approach(approach[i], p[i], posLoad[i], 1);
   asked = true;
 }
 
@@ -330,7 +339,7 @@ void ai2Tactic::TransportRun::Run() {
     for (int i = 0; i < n && !moved; ++i) {
       XUnit* u = p[i];
       if (IsAboard(u) || landed[i]) continue;
-      const XPOS step = BestStep(u, approach[i]);
+      const XPOS step = BestStep(u, ApproachOf(i));
       if (step != NO_XPOS && Step(idx[i], u, step)) moved = true;
     }
     if (moved) continue;
