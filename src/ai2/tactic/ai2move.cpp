@@ -272,9 +272,16 @@ void ai2Move::ApplyMove(XGameData* gameData) {
 
 ai2MoveStorage::ai2MoveStorage() = default;
 
+namespace {
+
+// The scratch of the searches of this thread: an estimate leaves it clean
+// but for what it wrote, which the next one resets.
+thread_local ai2MoveScratch tMoveScratch;
+
+}  // namespace
+
 ai2MoveScratch* ai2MoveStorage::Scratch() {
-  if (!scratch) scratch = std::make_unique<ai2MoveScratch>();
-  return scratch.get();
+  return &tMoveScratch;
 }
 
 ai2MoveStorage::~ai2MoveStorage() {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "ai2/tactic/ai2tacticrecords.h"
 #include "rules/data/helpers.h"
@@ -124,7 +123,8 @@ class ai2MoveStorage {
   // expanded, so a successor wins over the root); null when none.
   ai2Move* GetBestMove() const;
 
-  // Working tables the estimates of this search share.
+  // Working tables the estimates share: one set per thread, kept between
+  // searches.
   ai2MoveScratch* Scratch();
 
   const myList<ai2Move*>& GetExpanded() const { return expanded; }
@@ -134,7 +134,6 @@ class ai2MoveStorage {
   myList<ai2Move*> expanded;
   myList<ai2Move*> candidates;  // worst first
   ai2Move* root = nullptr;
-  std::unique_ptr<ai2MoveScratch> scratch;
 };
 
 }  // namespace Windows

@@ -206,8 +206,9 @@ void ai2Tactic::UpdateDesirability() {
     const double k = static_cast<double>(price) / (u->m_info->mp + 1) * 0.05;
     const double fullLoss = price + 0.5 * fire;
     myTable<double>& des = *r.des;
-    for (int x = 0; x < w; ++x) {
-      for (int y = x & 1; y < h; y += 2) {
+    // Row by row: the tables are laid out so.
+    for (int y = 0; y < h; ++y) {
+      for (int x = y & 1; x < w; x += 2) {
         const int dam = enDamage(x, y);
         double loss = 0.0;
         if (dam > curHp || hp <= 0)

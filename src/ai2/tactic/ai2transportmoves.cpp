@@ -51,7 +51,10 @@ struct ai2Tactic::TransportRun {
   XUnit* p[kTacticPassengers] = {};
   int idx[kTacticPassengers] = {};
   bool landed[kTacticPassengers] = {};
+  // Each walking passenger's Approach table onto its pickup, made by
+  // ApproachOf.
   myTable<int> approach[kTacticPassengers];
+  bool approached[kTacticPassengers] = {};
   myTable<int> scratch;
   // The transport's table onto fullCentre (radius fullRadius), flooded once
   // a run without a budget.
@@ -86,6 +89,18 @@ struct ai2Tactic::TransportRun {
     map().GetCircumferenceHexes(centre, 0, r, starts);
     map().GetNearestAreas(out, u->m_info->ability, starts, u->m_info->mp, u->GetMP(0) + 10000, true,
                           t.prohibited, COST_IMPASSABLE);
+  }
+
+  // Passenger i's Approach table onto its pickup hex, made on first use
+  // (most passengers board or land without walking). Its inputs stay as
+  // they were when asked until then: the passenger moves only along this
+  // table, and boarding ends its walk for good.
+  const myTable<int>& ApproachOf(int i) {
+    if (!approached[i]) {
+      Approach(approach[i], p[i], posLoad[i], 1);
+      approached[i] = true;
+    }
+    return approach[i];
   }
 
   // The transport's Approach table onto `centre` in `scratch`. The
@@ -166,30 +181,52 @@ struct ai2Tactic::TransportRun {
     return best;
   }
 
-  // The estimator's plan for the transport, and each passenger's table
-  // onto its pickup hex.
+  // The estimator's plan for the transport.
   void Ask(ai2TransportEstimator& estimator);
   void Run();
 };
 
+namespace {
+
+// Tables of a transport plan of this thread, kept between plans: each
+// passenger's boarding table, an empty one for passengers already aboard
+// (the estimator boards them where the transport starts), and the
+// transport's own table, COST_IMPASSABLE but for the hex it fills in.
+struct AskTables {
+  myTable<int> boarding[kTacticPassengers];
+  myTable<int> none;
+  myTable<int> own;
+};
+thread_local AskTables tAskTables;
+
+}  // namespace
+
 void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
   const int w = map().GetWidth();
   const int h = map().GetHeight();
+  AskTables& tables = tAskTables;
   ai2TransportUnitStruc S;
   S.nUnits = n;
-  myTable<int> boarding[kTacticPassengers];
   for (int i = 0; i < n; ++i) {
     const XUnit* u = p[i];
     S.kind[i] = t.typer->GetKind(u->GetType());
     S.bInside[i] = IsAboard(u) && u->host == T->id ? 1 : 0;
     S.pTblToTarget[i] = &plan->GetTblMPsToTarget(u);
-    myTable<int>& b = boarding[i];
+    if (S.bInside[i]) {
+      S.pTblMPsToLoad[i] = &tables.none;
+      continue;
+    }
+    myTable<int>& b = tables.boarding[i];
     ai2BuildLoadTable(b, map(), u->m_info->ability, u->m_info->mp, u->pos, t.prohibited, 0);
     S.pTblMPsToLoad[i] = &b;
   }
-  myTable<int> own(w, h);
-  own.fill(COST_IMPASSABLE);
-  if (own.IsValid(T->pos.x, T->pos.y)) own[T->pos] = T->m_info->mp - T->GetMP(0);
+  myTable<int>& own = tables.own;
+  if (own.GetWidth() != w || own.GetHeight() != h) {
+    own.resize(w, h);
+    own.fill(COST_IMPASSABLE);
+  }
+  const bool onMap = own.IsValid(T->pos.x, T->pos.y);
+  if (onMap) own[T->pos] = T->m_info->mp - T->GetMP(0);
   S.kind[kEstimatorPassengers] = t.typer->GetKind(T->GetType());
   S.bInside[kEstimatorPassengers] = 0;
   S.pTblMPsToLoad[kEstimatorPassengers] = &own;
@@ -199,11 +236,11 @@ void ai2Tactic::TransportRun::Ask(ai2TransportEstimator& estimator) {
     S.nOrder[i] = -1;
   }
   estimator.GetTurnsToTarget(S, S.kind[kEstimatorPassengers], t.prohibited, myList<XUnit*>());
+  if (onMap) own[T->pos] = COST_IMPASSABLE;
   for (int i = 0; i <= kEstimatorPassengers; ++i) {
     posLoad[i] = S.posLoad[i];
     nOrder[i] = S.nOrder[i];
   }
-  for (int i = 0; i < n; ++i) Approach(approach[i], p[i], posLoad[i], 1);
   asked = true;
 }
 
@@ -302,7 +339,7 @@ void ai2Tactic::TransportRun::Run() {
     for (int i = 0; i < n && !moved; ++i) {
       XUnit* u = p[i];
       if (IsAboard(u) || landed[i]) continue;
-      const XPOS step = BestStep(u, approach[i]);
+      const XPOS step = BestStep(u, ApproachOf(i));
       if (step != NO_XPOS && Step(idx[i], u, step)) moved = true;
     }
     if (moved) continue;
