@@ -328,6 +328,9 @@ class ai2Plan {
     // can board, in memory order.
     bool bBoardKnown = false;
     std::vector<int32_t> boardCells;
+    // Per board cell, the turn from which the passenger can board there
+    // (with movement points).
+    std::vector<int32_t> boardTurns;
   };
   mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
   // Per passenger kind and transport kind: from each hex, the least cost to

@@ -645,7 +645,10 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
         for (int y = 0; y < m.GetHeight(); ++y)
           for (int x = (y & 1); x < m.GetWidth(); x += 2) {
             const int32_t i = x + m.GetWidth() * y;
-            if (load.GetData()[i] <= kEstimatorLoadLimit) f.boardCells.push_back(i);
+            const int l = load.GetData()[i];
+            if (l > kEstimatorLoadLimit) continue;
+            f.boardCells.push_back(i);
+            if (f.mp > 0) f.boardTurns.push_back((l - 1) / f.mp);
           }
       const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
       f.bWalks = least <= kEstimatorNoWay;
@@ -710,12 +713,12 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
     const PassengerFloor& f = floorOf(u);
     int least = startCost + kEstimatorCostLimit;
     if (f.bBoardKnown) {
-      const int* const load = pPrecalculator->FindTblMPsToLoad(u).GetData();
-      for (const int32_t i : f.boardCells) {
+      for (size_t k = 0; k < f.boardCells.size(); ++k) {
+        const int32_t i = f.boardCells[k];
         if (reach[i] >= kEstimatorCostLimit) continue;
         const int d = (*enter)[i];
         if (d >= kNoPathCost) continue;  // the transport never stands here
-        const int boarding = (load[i] - 1) / mp * mpT;
+        const int boarding = f.boardTurns[k] * mpT;
         least = std::min(least, std::max(startCost + reach[i], boarding) + carry[i] - d);
       }
     } else {
