@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "ai2/strategy/ai2transportestimator.h"
@@ -271,6 +272,63 @@ TEST_F(Ai2PlansEstimator, KeptFloodsFollowTheForbiddenHexes) {
   }
   EXPECT_EQ(open, 110);
   EXPECT_GT(closed, open);  // a way round: the rounds differ
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// Stopping once no state left can end below the best plan gives the answers
+// of the search run to its end: random targets, boarding hexes, starts and
+// forbidden hexes for one to four passengers.
+TEST_F(Ai2PlansEstimator, StoppingEarlyKeepsTheAnswers) {
+  Line l;
+  ai2TransportEstimator whole(l.g.game->logic_map, l.g.typer.get(), l.g.pre.get(), false);
+  whole.StopEarly(false);
+  const int width = l.forbidden.GetWidth(), height = l.forbidden.GetHeight();
+  std::mt19937 random(65);
+  const auto pick = [&](int below) { return static_cast<int>(random() % below); };
+  const auto anyHex = [&] {
+    const int y = pick(height);
+    return XPOS(2 * pick((width - (y & 1) + 1) / 2) + (y & 1), y);
+  };
+  int planned = 0;
+  for (int round = 0; round < 60; ++round) {
+    const int n = 1 + round % kEstimatorPassengers;
+    std::vector<myTable<int>> tables;  // per passenger: to target, loading; then the start
+    for (int i = 0; i < n; ++i) {
+      tables.push_back(l.Table(kNoPath));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if (pick(4) != 0) tables.back()(x, y) = 10 * pick(20);
+      tables.push_back(l.Table(kNoPath));
+      for (int k = 1 + pick(3); k > 0; --k) tables.back()[anyHex()] = 10 * pick(8);
+    }
+    tables.push_back(l.Table(kNoPath));
+    for (int k = 1 + pick(3); k > 0; --k) tables.back()[anyHex()] = 5 * pick(6);
+    l.forbidden.fill(false);
+    for (int k = pick(6); k > 0; --k) l.forbidden[anyHex()] = true;
+    ai2TransportUnitStruc S;
+    S.nUnits = n;
+    for (int i = 0; i < n; ++i) {
+      S.kind[i] = UK_LBOT;
+      S.bInside[i] = pick(8) == 0;
+      S.pTblToTarget[i] = &tables[2 * i];
+      S.pTblMPsToLoad[i] = &tables[2 * i + 1];
+    }
+    S.kind[4] = UK_LTRANSP;
+    S.pTblMPsToLoad[4] = &tables.back();
+    ai2TransportUnitStruc W = S;
+    l.est.GetTurnsToTarget(S, UK_LTRANSP, l.forbidden, {});
+    whole.GetTurnsToTarget(W, UK_LTRANSP, l.forbidden, {});
+    planned += S.nPlanCost >= 0;
+    EXPECT_EQ(S.nPlanCost, W.nPlanCost) << round;
+    EXPECT_EQ(S.posStart[4], W.posStart[4]) << round;
+    EXPECT_EQ(S.posLoad[4], W.posLoad[4]) << round;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(S.dTurns[i], W.dTurns[i]) << round << " passenger " << i;
+      EXPECT_EQ(S.posLoad[i], W.posLoad[i]) << round << " passenger " << i;
+      EXPECT_EQ(S.nOrder[i], W.nOrder[i]) << round << " passenger " << i;
+    }
+  }
+  EXPECT_GE(planned, 30);  // most rounds have a plan to compare
   EXPECT_EQ(Asserts(), 0);
 }
 

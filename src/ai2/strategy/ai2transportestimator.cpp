@@ -16,9 +16,6 @@ namespace Windows {
 
 namespace {
 
-// Pops between two checks whether the search may stop early.
-constexpr int kEstimatorStopCheck = 32;
-
 bool OnMap(const XLogicMap& map, int x, int y) {
   return x >= 0 && y >= 0 && x < map.GetWidth() && y < map.GetHeight() && ((x + y) & 1) == 0;
 }
@@ -501,24 +498,40 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // cost from one hex to its neighbour; so every plan that goes on from a
   // state (m, h) of cost c ends at no less than c + arrival(h) - move(h)
   // (c + arrival(h) for a complete one).
-  // Every later state comes from one in the heap: once none of those can
+  // Every later state comes from one in the heap (a pickup costs no less,
+  // a move no less than its hex's move cost more): once none of those can
   // end below the best plan, no later item changes the answer, and the
-  // search stops where it would otherwise have gone on without effect.
-  const auto cannotImprove = [&]() {
-    for (int k = 1; k < _numelements; ++k) {
-      const ai2TransStruc& e = pHeap[k];
-      const size_t ei = cell(e.pos);
-      // A complete plan moves no more: it ends at its cost plus the cost-to-go.
-      const int slack = e.nMask == full ? 0 : moveAt[ei];
-      if (static_cast<int64_t>(e.nCost) + arrivalAt[ei] - slack < best) return false;
-    }
-    return true;
+  // search stops.
+  const auto bound = [&](int mask, int cost, size_t ei) {
+    // A complete plan moves no more: it ends at its cost plus the cost-to-go.
+    const int slack = mask == full ? 0 : moveAt[ei];
+    return static_cast<int64_t>(cost) + arrivalAt[ei] - slack;
   };
-  int sinceCheck = 0;
+  // The heap items whose bound is below the best plan; counted again from
+  // the heap when the best plan changed.
+  int below = 0;
+  bool recount = true;
+  // Push, keeping the count.
+  const auto push = [&](const ai2TransStruc& item, int at, size_t ei) {
+    if (at > 0 && at < _numelements) {
+      below -= bound(item.nMask, pHeap[at].nCost, ei) < best;
+      below += bound(item.nMask, item.nCost, ei) < best;
+    } else if (at == 0 && _numelements < _size) {
+      below += bound(item.nMask, item.nCost, ei) < best;
+    }
+    Push(item, at);
+  };
   while (!IsHeapEmpty()) {
-    if (best < kEstimatorCostLimit && ++sinceCheck >= kEstimatorStopCheck) {
-      sinceCheck = 0;
-      if (cannotImprove()) break;
+    if (bStopEarly && best < kEstimatorCostLimit) {
+      if (recount) {
+        below = 0;
+        for (int k = 1; k < _numelements; ++k) {
+          const ai2TransStruc& e = pHeap[k];
+          below += bound(e.nMask, e.nCost, cell(e.pos)) < best;
+        }
+        recount = false;
+      }
+      if (below == 0) break;
     }
     const ai2TransStruc item = TakeTop();
     const int m = item.nMask;
@@ -526,11 +539,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const XPOS h = item.pos;
     if (c >= kEstimatorCostLimit) break;
     const size_t hi = cell(h);
+    below -= bound(m, c, hi) < best;
     if (c > heads[m][hi].nCost) continue;
     if (c >= best) break;
     const int32_t curAt = heads[m][hi].nBoarding;
-    const Boarding cur = boardings[static_cast<size_t>(curAt)];
     if (m == full) {
+      const Boarding& cur = boardings[static_cast<size_t>(curAt)];
       const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
         unloading = h;
@@ -543,6 +557,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       }
       if (c + a < best) {
         best = c + a;
+        recount = true;
         unloading = unloadAt ? unloadAt[hi] : NO_XPOS;
         start = cur.posLoad[4];
         const int tu = (best - 1) / mpT;
@@ -569,7 +584,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
           (cost == old.nCost &&
            L < (old.nBoarding >= 0 ? boardings[static_cast<size_t>(old.nBoarding)].nLoadMP[i]
                                    : kEstimatorNoWay))) {
-        Boarding next = cur;
+        Boarding next = boardings[static_cast<size_t>(curAt)];
         next.nLoadMP[i] = L;
         next.posLoad[i] = h;
         next.nLoaded += 1;
@@ -577,7 +592,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         old.nBoarding = static_cast<int32_t>(boardings.size());
         boardings.push_back(next);
         old.nCost = cost;
-        Push({nm, cost, h}, old.nHeapPos);
+        push({nm, cost, h}, old.nHeapPos, hi);
       }
     }
     // Moves.
@@ -594,7 +609,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (nc < next.nCost) {
         next.nBoarding = curAt;
         next.nCost = nc;
-        Push({m, nc, g}, next.nHeapPos);
+        push({m, nc, g}, next.nHeapPos, gi);
       }
     }
   }

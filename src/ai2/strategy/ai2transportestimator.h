@@ -73,6 +73,9 @@ class ai2TransportEstimator {
   // leave NO_XPOS there, and the cost-to-go floods are cheaper. On by
   // default.
   void KeepUnloadingHexes(bool keep) { bKeepUnloading = keep; }
+  // Whether the search stops once no state left can end below the best plan
+  // (the answers are the same either way). On by default.
+  void StopEarly(bool stop) { bStopEarly = stop; }
 
   // The search. Fills S.dTurns/posLoad/nOrder of the passengers, posLoad[4]
   // (unloading hex) and posStart[4]; 1e6 turns when no plan exists, 10000
@@ -159,6 +162,7 @@ class ai2TransportEstimator {
   int mMapWidth = 0, mMapHeight = 0;  // pMap's shape
   bool bUsePrecalculated = false;
   bool bKeepUnloading = true;
+  bool bStopEarly = true;
   const ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalc = nullptr;
   ai2TransStruc* pHeap = nullptr;
