@@ -233,8 +233,24 @@ TEST_F(Ai2PrecalcTest, BoxedTablesReadLikeWholeOnes) {
                kNoPathCost, s.allowance, s.offset);
     return t;
   };
+  // The same box copied row by row out of a whole cost table.
+  auto boxedFromTable = [&](const Search& s) {
+    std::vector<int32_t> cells;
+    std::vector<int> costs(static_cast<size_t>(kW) * kH, kNoPathCost);
+    for (const auto& [hex, cost] : s.reached) {
+      cells.push_back(hex.x + kW * hex.y);
+      costs[static_cast<size_t>(cells.back())] = cost;
+    }
+    ai2TurnTable t;
+    t.SetCosts(kW, kH,
+               ai2CostBox::OfTable(kW, cells.data(), static_cast<int>(cells.size()), costs.data(),
+                                   kNoPathCost),
+               kNoPathCost, s.allowance, s.offset);
+    return t;
+  };
   for (const Search& a : searches) {
     EXPECT_TRUE(boxed(a) == ai2TurnTable(whole(a))) << a.allowance;
+    EXPECT_TRUE(boxedFromTable(a) == ai2TurnTable(whole(a))) << a.allowance;
     for (const Search& b : searches) {
       ai2TurnTable merged = boxed(a);
       merged.MinWith(boxed(b));

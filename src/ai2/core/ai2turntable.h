@@ -31,63 +31,52 @@ class ai2CostBox {
     auto box = std::make_shared<ai2CostBox>();
     box->noPath = noPath;
     if (count == 0) return box;
-    // x and y of a cell by a multiply, corrected to the exact quotient.
-    const double perRow = 1.0 / width;
-    const auto split = [&](int32_t cell, int& x, int& y) {
-      int q = static_cast<int>(cell * perRow);
-      int r = cell - q * width;
-      if (r < 0) {
-        --q;
-        r += width;
-      } else if (r >= width) {
-        ++q;
-        r -= width;
-      }
-      x = r;
-      y = q;
-    };
-    int x, y;
-    split(cells[0], x, y);
-    int xMin = x, xMax = x, yMin = y, yMax = y;
-    for (int n = 1; n < count; ++n) {
-      split(cells[n], x, y);
-      xMin = std::min(xMin, x);
-      xMax = std::max(xMax, x);
-      yMin = std::min(yMin, y);
-      yMax = std::max(yMax, y);
-    }
-    box->Size(xMin, yMin, xMax - xMin + 1, yMax - yMin + 1);
-    const size_t slots = static_cast<size_t>(box->stride) * static_cast<size_t>(box->height);
-    box->narrow.assign(slots, kFar);
+    box->Bound(width, cells, count);
+    box->narrow.assign(box->Slots(), kFar);
     uint16_t* const out = box->narrow.data();
     bool fits = true;
     for (int n = 0; n < count && fits; ++n) {
-      split(cells[n], x, y);
       const int v = costOf(n);
       fits = v >= 0 && v < kFar;
-      out[box->Slot(x, y)] = static_cast<uint16_t>(v);
+      out[box->Slot(width, cells[n])] = static_cast<uint16_t>(v);
     }
-    if (fits) return box;
-    // A cost too large for two bytes: every cell takes four.
-    box->narrow = std::vector<uint16_t>();
-    box->wide.assign(slots, static_cast<uint32_t>(noPath));
-    for (int n = 0; n < count; ++n) {
-      split(cells[n], x, y);
-      box->wide[box->Slot(x, y)] = static_cast<uint32_t>(costOf(n));
+    if (!fits) box->Widen(width, cells, count, costOf);
+    return box;
+  }
+  // The same box read from `table`, a whole map `width` wide in which every
+  // cell but cells[0..count) holds `noPath`: its rows are copied in order.
+  static std::shared_ptr<const ai2CostBox> OfTable(int width, const int32_t* cells, int count,
+                                                   const int* table, int noPath) {
+    auto box = std::make_shared<ai2CostBox>();
+    box->noPath = noPath;
+    if (count == 0) return box;
+    box->Bound(width, cells, count);
+    box->narrow.resize(box->Slots());
+    uint16_t* out = box->narrow.data();
+    bool fits = true;
+    const int xEnd = box->x0 + box->width;
+    for (int y = box->y0; y < box->y0 + box->height; ++y) {
+      const int* const row = table + static_cast<size_t>(width) * y;
+      uint16_t* const end = out + box->stride;
+      // The row's hexes: x + y even.
+      for (int x = box->x0 + ((box->x0 + y) & 1); x < xEnd; x += 2) {
+        const int v = row[x];
+        const bool far = v == noPath;
+        fits &= far || (v >= 0 && v < kFar);
+        *out++ = far ? kFar : static_cast<uint16_t>(v);
+      }
+      while (out != end) *out++ = kFar;
     }
+    if (!fits) box->Widen(width, cells, count, [&](int n) { return table[cells[n]]; });
     return box;
   }
 
-  size_t Slot(int x, int y) const {
+  // The slot of cell `cell` (x + width * y) of the box.
+  size_t Slot(int width, int32_t cell) const {
+    int x, y;
+    Split(width, cell, x, y);
     return static_cast<size_t>(y - y0) * static_cast<size_t>(stride) +
            (static_cast<unsigned>(x - x0) >> 1);
-  }
-  void Size(int x, int y, int w, int h) {
-    x0 = x;
-    y0 = y;
-    width = w;
-    height = h;
-    stride = (w + 1) / 2;
   }
 
   int x0 = 0;
@@ -98,6 +87,49 @@ class ai2CostBox {
   int noPath = 0;                // the cost of a hex of the box the search did not reach
   std::vector<uint16_t> narrow;  // the cells, when every cost is below kFar
   std::vector<uint32_t> wide;    // else the cells, noPath where not reached
+
+ private:
+  // x and y of a cell of a map `width` wide, by a multiply corrected to the
+  // exact quotient.
+  static void Split(int width, int32_t cell, int& x, int& y) {
+    int q = static_cast<int>(cell * (1.0 / width));
+    int r = cell - q * width;
+    if (r < 0) {
+      --q;
+      r += width;
+    } else if (r >= width) {
+      ++q;
+      r -= width;
+    }
+    x = r;
+    y = q;
+  }
+  // Places and sizes the box over the hexes cells[0..count), count > 0.
+  void Bound(int w, const int32_t* cells, int count) {
+    int x, y;
+    Split(w, cells[0], x, y);
+    int xMin = x, xMax = x, yMin = y, yMax = y;
+    for (int n = 1; n < count; ++n) {
+      Split(w, cells[n], x, y);
+      xMin = std::min(xMin, x);
+      xMax = std::max(xMax, x);
+      yMin = std::min(yMin, y);
+      yMax = std::max(yMax, y);
+    }
+    x0 = xMin;
+    y0 = yMin;
+    width = xMax - xMin + 1;
+    height = yMax - yMin + 1;
+    stride = (width + 1) / 2;
+  }
+  size_t Slots() const { return static_cast<size_t>(stride) * static_cast<size_t>(height); }
+  // A cost too large for two bytes: every cell takes four.
+  template <class CostOf>
+  void Widen(int w, const int32_t* cells, int count, CostOf costOf) {
+    narrow = std::vector<uint16_t>();
+    wide.assign(Slots(), static_cast<uint32_t>(noPath));
+    for (int n = 0; n < count; ++n) wide[Slot(w, cells[n])] = static_cast<uint32_t>(costOf(n));
+  }
 };
 
 class ai2TurnTable {

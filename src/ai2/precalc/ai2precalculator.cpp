@@ -417,10 +417,8 @@ void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts
   // search made here is read from the scratch.
   const int side = MemoSide(limited);
   const auto found = [&] {
-    const int* const cost = tblShortest.cost.GetData();
-    return ai2CostBox::Of(
-        w, tblShortest.touched.data(), tblShortest.count,
-        [&](int n) { return cost[tblShortest.touched[n]]; }, kNoPathCost);
+    return ai2CostBox::OfTable(w, tblShortest.touched.data(), tblShortest.count,
+                               tblShortest.cost.GetData(), kNoPathCost);
   };
   std::shared_ptr<const ai2CostBox> costs;
   if (side >= 0) {
