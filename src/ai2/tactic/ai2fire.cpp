@@ -11,8 +11,14 @@
 
 namespace Windows {
 
+namespace {
+
+thread_local myShiftedVector<ai2RedirectCell> tRedirectCells;
+
+}  // namespace
+
 ai2TacticFire::ai2TacticFire(XGameData* aGameData, ai2Typer* aTyper)
-    : gameData(aGameData), typer(aTyper) {}
+    : gameData(aGameData), typer(aTyper), redirectCells(tRedirectCells) {}
 
 ai2TacticFire::~ai2TacticFire() = default;
 

@@ -167,7 +167,9 @@ class ai2TacticFire {
   XGameData* gameData = nullptr;
   ai2Typer* typer = nullptr;
   myHeap<ai2RedirectItem, ai2RedirectLess> redirectHeap;
-  myShiftedVector<ai2RedirectCell> redirectCells;
+  // The redirection cells of this thread, kept between optimisers: a search
+  // reads only the cells it wrote itself.
+  myShiftedVector<ai2RedirectCell>& redirectCells;
   int lastShooter = -1;
   int lastEnemy = -1;
   // Shooter s can fire at reachEnemies[reachStart[s]] .. [reachStart[s + 1] - 1].

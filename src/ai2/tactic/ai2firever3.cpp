@@ -46,7 +46,8 @@ void ai2TacticFire::DistributeFireVer3() {
   // Room for 1,600 items per enemy; it starts smaller and grows as needed,
   // which keeps the order items leave in.
   redirectHeap.resize(std::min(kFireHeapPerEnemy * enemies.GetSize() + 10, kFireHeapStart));
-  redirectCells.resize(kFireMinLevel, kFireMaxLevel + 1);
+  if (redirectCells.GetShift() != kFireMinLevel || redirectCells.GetSize() != kFireMaxLevel + 1)
+    redirectCells.resize(kFireMinLevel, kFireMaxLevel + 1);
   BuildReach(true);
 
   DistributeFireVer3FireNoChoice();
