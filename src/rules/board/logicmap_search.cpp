@@ -151,17 +151,10 @@ inline int32_t HexY(uint32_t hex) {
   return static_cast<int32_t>(hex >> 16);
 }
 
-// One queued hex with the cost it was reached at, in one word: the heap
-// moves it with single loads and stores (a load of a word written in two
-// halves waits for both stores to leave).
+// One queued hex with the cost it was reached at.
 struct Pending {
-  uint64_t bits = 0;
-
-  Pending() = default;
-  Pending(int32_t c, uint32_t h)
-      : bits(static_cast<uint64_t>(h) << 32 | static_cast<uint32_t>(c)) {}
-  int32_t cost() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
-  uint32_t hex() const { return static_cast<uint32_t>(bits >> 32); }
+  int32_t cost;
+  uint32_t hex;
 };
 
 // The rings of jump offsets for one radius on one grid size, rebuilt only
@@ -259,7 +252,7 @@ class PendingHeap {
       mRoom = Room(mStorage, mLimit);
     }
     int32_t hole = ++mCount;
-    while (e.cost() < mItems[hole >> 1].cost()) {
+    while (e.cost < mItems[hole >> 1].cost) {
       mItems[hole] = mItems[hole >> 1];
       hole >>= 1;
     }
@@ -271,66 +264,18 @@ class PendingHeap {
     const Pending top = a[1];
     const int32_t n = --mCount;
     const Pending last = a[n + 1];
-    a[n + 1] = Pending(INT32_MAX, 0);
-    const int32_t hole = n < kSpeculateBelow ? SinkSpeculating(a, n, last.cost())
-                                             : SinkWithoutBranches(a, n, last.cost());
-    a[hole] = last;
-    return top;
-  }
-
- private:
-  // Below this many entries sinking branches on the choice between two
-  // children (equal costs make the choice predictable and the next level's
-  // reads start early); above it a mispredicted choice costs more than the
-  // wait for the comparison.
-  static constexpr int32_t kSpeculateBelow = 128;
-
-  // Moves the hole at the root down to where an entry of cost `cost` goes;
-  // returns that slot.
-  __attribute__((always_inline)) static int32_t SinkSpeculating(Pending* a, int32_t n,
-                                                                int32_t cost) {
+    a[n + 1].cost = INT32_MAX;
     int32_t hole = 1;
     for (;;) {
       int32_t child = hole << 1;
       if (child > n) break;
-      const Pending left = a[child];
-      const Pending right = a[child + 1];
+      const int32_t left = a[child].cost;
+      const int32_t right = a[child + 1].cost;
       const Pending* g = a + (child << 1);
-      const Pending g0 = g[0], g1 = g[1], g2 = g[2], g3 = g[3];
-      const bool takeRight = right.cost() < left.cost();
-      const Pending pick = takeRight ? right : left;
-      child += takeRight ? 1 : 0;
-      if (!(pick.cost() < cost)) break;
-      a[hole] = pick;
-      hole = child;
-
-      child = hole << 1;
-      if (child > n) break;
-      const Pending left2 = takeRight ? g2 : g0;
-      const Pending right2 = takeRight ? g3 : g1;
-      const bool takeRight2 = right2.cost() < left2.cost();
-      const Pending pick2 = takeRight2 ? right2 : left2;
-      child += takeRight2 ? 1 : 0;
-      if (!(pick2.cost() < cost)) break;
-      a[hole] = pick2;
-      hole = child;
-    }
-    return hole;
-  }
-
-  __attribute__((always_inline)) static int32_t SinkWithoutBranches(Pending* a, int32_t n,
-                                                                    int32_t cost) {
-    int32_t hole = 1;
-    for (;;) {
-      int32_t child = hole << 1;
-      if (child > n) break;
-      const int32_t left = a[child].cost();
-      const int32_t right = a[child + 1].cost();
-      const Pending* g = a + (child << 1);
-      const int32_t g0 = g[0].cost(), g1 = g[1].cost(), g2 = g[2].cost(), g3 = g[3].cost();
+      const int32_t g0 = g[0].cost, g1 = g[1].cost, g2 = g[2].cost, g3 = g[3].cost;
       const bool takeRight = right < left;
       child += takeRight ? 1 : 0;
-      if (!((takeRight ? right : left) < cost)) break;
+      if (!((takeRight ? right : left) < last.cost)) break;
       a[hole] = a[child];
       hole = child;
 
@@ -340,13 +285,15 @@ class PendingHeap {
       const int32_t right2 = takeRight ? g3 : g1;
       const bool takeRight2 = right2 < left2;
       child += takeRight2 ? 1 : 0;
-      if (!((takeRight2 ? right2 : left2) < cost)) break;
+      if (!((takeRight2 ? right2 : left2) < last.cost)) break;
       a[hole] = a[child];
       hole = child;
     }
-    return hole;
+    a[hole] = last;
+    return top;
   }
 
+ private:
   __attribute__((noinline)) static Pending* Grow(std::vector<Pending>& storage) {
     storage.resize(storage.size() * 2);
     return storage.data();
@@ -430,13 +377,13 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
 
   while (!heap.IsEmpty()) {
     const Pending e = heap.Get();
-    const int32_t x = HexX(e.hex());
-    const int32_t y = HexY(e.hex());
-    const int32_t c = e.cost();
+    const int32_t x = HexX(e.hex);
+    const int32_t y = HexY(e.hex);
+    const int32_t c = e.cost;
     const int32_t idx = x + w * y;
     if ((stampKey | static_cast<uint32_t>(c)) > best[idx]) continue;  // outdated
     if (c > budget) break;                                            // nothing cheaper is left
-    if (isGoal(e.hex(), idx, c)) return idx;
+    if (isGoal(e.hex, idx, c)) return idx;
 
     if constexpr (!kJump) {
       if (((x ^ y) & 1) != 0) continue;  // a start off the hex lattice has no neighbours
