@@ -161,10 +161,12 @@ class myTable {
     mData = new T[static_cast<size_t>(width) * static_cast<size_t>(height)]();
   }
 
-  // Every cell, x in the outer loop.
+  // Every cell, in storage order (the value is copied first, so it may be
+  // one of the cells).
   void fill(const T& v) {
-    for (int x = 0; x < mWidth; ++x)
-      for (int y = 0; y < mHeight; ++y) mData[x + mWidth * y] = v;
+    const T value = v;
+    const size_t n = static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight);
+    for (size_t i = 0; i < n; ++i) mData[i] = value;
   }
 
   T& operator()(int xPos, int yPos) {
