@@ -2,6 +2,7 @@
 // tables of countries, units and planned units, on small maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +134,19 @@ TEST_F(Ai2PrecalcTest, CoastTankOnItsOwnAndWithTransports) {
   p.GetTransTblTurns(tower, {{3, 1}}, UA_HEAVY, 0, g.free, 0.0);
   EXPECT_DOUBLE_EQ(tower(4, 2), 10.0);
   EXPECT_DOUBLE_EQ(tower(5, 1), kFar);
+
+  // An ability that crosses the sea by itself: with transports, each hex is
+  // the better of a land transport and its own way.
+  ai2TurnTable byLand;
+  p.GetSelfTblTurns(byLand, {{4, 2}}, g.typer->GetAbility(UK_LTRANSP), ltMP, g.free, 0.0);
+  for (const UNIT_ABILITY a : {UA_AMPHIBIOUS, UA_NAVAL, UA_FLY}) {
+    ai2TurnTable own, both;
+    p.GetSelfTblTurns(own, {{4, 2}}, a, 20, g.free, 0.0);
+    p.GetTransTblTurns(both, {{4, 2}}, a, 20, g.free, 0.0);
+    for (int y = 0; y < both.GetHeight(); ++y)
+      for (int x = 0; x < both.GetWidth(); ++x)
+        EXPECT_EQ(both(x, y), std::min(byLand(x, y), own(x, y))) << a << " " << x << "," << y;
+  }
 }
 
 TEST_F(Ai2PrecalcTest, HorizonIsTwentyTurns) {

@@ -409,6 +409,11 @@ void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts
   const int limit = static_cast<int>(allowance * dMaxTurns);
   // No step costs less than nothing, and no sum overflows.
   seaStep = std::clamp(seaStep, 0, kNoPathCost);
+  // An ability that enters the sea by itself never steps at the sea step:
+  // its search is the one without transports, and is kept as that one.
+  if (static_cast<uint32_t>(ability) < static_cast<uint32_t>(UA_COUNT) &&
+      XLogicMap::std_terrains[T_SEA][ability] != kNoPathCost)
+    seaStep = kNoPathCost;
 
   // Costs kept from an earlier search with the same inputs, or found now.
   // Several threads may search at once: the memo is read and written under
