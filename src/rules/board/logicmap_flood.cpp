@@ -121,6 +121,9 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
                  int32_t dearest) {
   const int w = map.GetWidth();
   const int h = map.GetHeight();
+  // The price of entering each terrain code, without a range test.
+  int32_t enter[256];
+  for (uint32_t t = 0; t < 256; ++t) enter[t] = col(t);
   const int32_t step[6] = {
       walk::kSideDx[0] + w * walk::kSideDy[0], walk::kSideDx[1] + w * walk::kSideDy[1],
       walk::kSideDx[2] + w * walk::kSideDy[2], walk::kSideDx[3] + w * walk::kSideDy[3],
@@ -165,8 +168,8 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
       auto visit = [&](int side) __attribute__((always_inline)) {
         const int32_t ni = idx + step[side];
         if (forbidden[ni]) return;
-        const int64_t t = int64_t{c} + col(terrain[ni]);
-        if ((kReverse ? int64_t{c} : t) > budget) return;
+        const int64_t t = int64_t{c} + enter[terrain[ni]];
+        if (!kReverse && t > budget) return;
         if (t < best[ni]) {
           best[ni] = static_cast<int32_t>(t);
           const uint32_t cell = pack(x + walk::kSideDx[side], y + walk::kSideDy[side]);
@@ -179,7 +182,10 @@ void StepBuckets(const XLogicMap& map, int ua, std::vector<PandR>& entries, cons
           }
         }
       };
-      if (((x ^ y) & 1) == 0) walk::ForEachSideInside(x, y, w, h, visit);
+      // In reverse the budget bounds the cost left from, the same for every
+      // side.
+      if (((x ^ y) & 1) == 0 && (!kReverse || int64_t{c} <= budget))
+        walk::ForEachSideInside(x, y, w, h, visit);
       int64_t value = c;
       if constexpr (kReverse) {
         value -= ((x ^ y) & 1) == 0
