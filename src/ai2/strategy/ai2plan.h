@@ -335,8 +335,8 @@ class ai2Plan {
   mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
   // Per passenger kind and transport kind: from each hex, the least cost to
   // carry a passenger of that kind alone to the target (the estimator's
-  // cost-to-go for it alone, without forbidden hexes). Kept like
-  // mPassengerFloors.
+  // cost-to-go for it alone, without forbidden hexes), less the transport's
+  // cost to enter it (int max: never entered). Kept like mPassengerFloors.
   mutable std::map<std::pair<int, int>, std::vector<int>> mCarryFloors;
   // Per transport kind, start hexes' id, passenger id and start cost: the
   // least total cost of a plan carrying it alone, from where it can board.

@@ -617,6 +617,8 @@ namespace {
 
 // The key's first word for the planned transport's reach from its hexes.
 constexpr int32_t kReachFlood = 1;
+// A carry floor's hex where the transport never stands.
+constexpr int kNeverStands = std::numeric_limits<int>::max();
 
 int MinCell(const myTable<int>& t, int cap) {
   const size_t cells = static_cast<size_t>(t.GetWidth()) * t.GetHeight();
@@ -666,22 +668,33 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
   const size_t cells = static_cast<size_t>(width) * height;
   std::shared_ptr<const std::vector<int>> enter;
   // The plan's cost-to-go for one passenger kind alone: seeded, as the
-  // estimator's, with the walk from every hex it can walk on from.
+  // estimator's, with the walk from every hex it can walk on from; kept less
+  // each hex's entering cost (kNeverStands: the transport never stands
+  // there).
   const auto carryOf = [&](const XUnit* u, int mp) -> const std::vector<int>& {
     const std::pair<int, int> key{static_cast<int>(pTyper->GetKind(u->GetType())),
                                   static_cast<int>(kind)};
     return Remembered(mMemoLock, mCarryFloors, key, [&] {
       const myTable<int>& walk = GetTblMPsToTarget(u);
-      if (walk.GetWidth() != width || walk.GetHeight() != height)
-        return std::vector<int>(cells, 0);  // nothing known
-      std::vector<int> carry(cells, kEstimatorCostLimit);
-      for (size_t i = 0; i < cells; ++i) {
-        const int t = walk.GetData()[i];
-        if (t <= kEstimatorNoWay)
-          carry[i] = std::min(kEstimatorCostLimit, static_cast<int>(static_cast<double>(mpT) *
-                                                                    (static_cast<double>(t) / mp)));
+      std::vector<int> carry;
+      if (walk.GetWidth() != width || walk.GetHeight() != height) {
+        carry.assign(cells, 0);  // nothing known
+      } else {
+        carry.assign(cells, kEstimatorCostLimit);
+        for (size_t i = 0; i < cells; ++i) {
+          const int t = walk.GetData()[i];
+          if (t <= kEstimatorNoWay)
+            carry[i] = std::min(
+                kEstimatorCostLimit,
+                static_cast<int>(static_cast<double>(mpT) * (static_cast<double>(t) / mp)));
+        }
+        ai2FloodCosts(width, height, enter->data(), enter->back(), kEstimatorCostLimit,
+                      carry.data());
       }
-      ai2FloodCosts(width, height, enter->data(), enter->back(), kEstimatorCostLimit, carry.data());
+      for (size_t i = 0; i < cells; ++i) {
+        const int d = (*enter)[i];
+        carry[i] = d >= kNoPathCost ? kNeverStands : carry[i] - d;
+      }
       return carry;
     });
   };
@@ -708,18 +721,20 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
       reachTable = fresh;
       pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
     }
-    const std::vector<int>& reach = *reachTable;
-    const std::vector<int>& carry = carryOf(u, mp);
+    const int* reach = reachTable->data();
+    const int* carry = carryOf(u, mp).data();
     const PassengerFloor& f = floorOf(u);
     int least = startCost + kEstimatorCostLimit;
     if (f.bBoardKnown) {
-      for (size_t k = 0; k < f.boardCells.size(); ++k) {
-        const int32_t i = f.boardCells[k];
-        if (reach[i] >= kEstimatorCostLimit) continue;
-        const int d = (*enter)[i];
-        if (d >= kNoPathCost) continue;  // the transport never stands here
-        const int boarding = f.boardTurns[k] * mpT;
-        least = std::min(least, std::max(startCost + reach[i], boarding) + carry[i] - d);
+      const int32_t* cell = f.boardCells.data();
+      const int32_t* turns = f.boardTurns.data();
+      for (size_t k = 0, n = f.boardCells.size(); k < n; ++k) {
+        const int32_t i = cell[k];
+        const int r = reach[i];
+        if (r >= kEstimatorCostLimit) continue;
+        const int c = carry[i];
+        if (c == kNeverStands) continue;
+        least = std::min(least, std::max(startCost + r, turns[k] * mpT) + c);
       }
     } else {
       least = startCost;  // nothing known
