@@ -161,10 +161,10 @@ class myTable {
     mData = new T[static_cast<size_t>(width) * static_cast<size_t>(height)]();
   }
 
-  // Every cell, x in the outer loop.
+  // Every cell, in memory order.
   void fill(const T& v) {
-    for (int x = 0; x < mWidth; ++x)
-      for (int y = 0; y < mHeight; ++y) mData[x + mWidth * y] = v;
+    const int n = mWidth * mHeight;
+    for (int i = 0; i < n; ++i) mData[i] = v;
   }
 
   T& operator()(int xPos, int yPos) {
