@@ -30,13 +30,25 @@ void ClosedCountries(const XCountryList& list, COLOR c, bool (&closed)[XCountryL
   }
 }
 
-// Marks every valid hex for which mark(hex) is true.
+// Sets every entry to mark(hex) for a valid hex and false for the others,
+// row by row in memory order (the map keeps its cells row by row too).
 template <class Mark>
 void MarkHexes(myTable<bool>& t, const XLogicMap& map, Mark mark) {
-  ClearToMap(t, map);
-  for (int y = 0; y < map.GetHeight(); ++y)
-    for (int x = (y & 1); x < map.GetWidth(); x += 2)
-      if (mark(map.GetCellNOVALIDCHECK(x, y))) t(x, y) = true;
+  const int width = map.GetWidth();
+  const int height = map.GetHeight();
+  if (t.GetWidth() != width || t.GetHeight() != height) t.resize(width, height);
+  if (width <= 0 || height <= 0) return;
+  bool* out = t.GetData();
+  for (int y = 0; y < height; ++y, out += width) {
+    const HEX* row = &map.GetCellNOVALIDCHECK(0, y);
+    int x = 0;
+    if (y & 1) out[x++] = false;
+    for (; x + 1 < width; x += 2) {
+      out[x] = mark(row[x]);
+      out[x + 1] = false;
+    }
+    if (x < width) out[x] = mark(row[x]);
+  }
 }
 
 bool IsImmobile(const XUnit* u) {
