@@ -359,8 +359,15 @@ double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable&
     return t;
   };
   const int range = pTyper->GetMaxWR(kind);
-  const double t1 = least(pPrecalculator->Get1VecTo(pCountry, range, bMy));
-  const double t2 = least(pPrecalculator->Get2VecTo(pCountry, range, bMy));
+  const std::vector<XPOS>& first = pPrecalculator->Get1VecTo(pCountry, range, bMy);
+  const std::vector<XPOS>& second = pPrecalculator->Get2VecTo(pCountry, range, bMy);
+  const double t1 = least(first);
+  // A side holding the country whole has the same hexes in both lists.
+  const double t2 =
+      std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                 [](const XPOS& a, const XPOS& b) { return a.x == b.x && a.y == b.y; })
+          ? t1
+          : least(second);
   return _GetEfficiency(t2) * dTargetWeight + _GetEfficiency(t1) * (1.0 - dTargetWeight);
 }
 
