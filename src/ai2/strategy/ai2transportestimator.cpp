@@ -312,6 +312,14 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
   return *slot;
 }
 
+uint64_t ai2TransportEstimator::ScaleMulOf(int scale, int div) {
+  for (const ScaleMul& s : scaleMuls)
+    if (s.scale == scale && s.div == div) return s.mul;
+  const uint64_t mul = ai2ExactScaleMul(scale, div, kEstimatorNoWay);
+  scaleMuls.push_back({scale, div, mul});
+  return mul;
+}
+
 // ---- The search ----------------------------------------------------------------------
 
 void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_KIND K,
@@ -359,7 +367,11 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   arrival.resize(static_cast<size_t>((height + 1) / 2) * static_cast<size_t>((width + 1) / 2) +
                  static_cast<size_t>(height / 2) * static_cast<size_t>(width / 2));
   size_t hex = 0;
-  const double mpK = pTyper->GetMP(S.kind[4]);
+  const int mpKind = pTyper->GetMP(S.kind[4]);
+  const double mpK = mpKind;
+  // int(mpK * (t / mp[i])) mostly in integers for 0 <= t <= 100000.
+  uint64_t mul[kEstimatorPassengers] = {};
+  for (int i = 0; i < n; ++i) mul[i] = ScaleMulOf(mpKind, mp[i]);
   bool mapSized = true;
   for (int i = 0; i < n; ++i)
     mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
@@ -373,7 +385,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         const int t = mapSized ? S.pTblToTarget[i]->GetData()[at] : (*S.pTblToTarget[i])(x, y);
         if (t > kEstimatorNoWay) continue;
         ++count;
-        latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
+        const int scaled = mul[i] != 0 && t >= 0
+                               ? ai2ScaleExact(t, mul[i], mpK, mp[i])
+                               : static_cast<int>(mpK * (static_cast<double>(t) / mp[i]));
+        latest = std::max(latest, scaled);
       }
       arrival[hex++] = count == n ? latest : kNoPathCost;
     }

@@ -234,6 +234,15 @@ class ai2TransportEstimator {
   uint64_t moveId = 0;      // tblMove's
   uint64_t moveIdLast = 0;  // the last id given
   std::vector<XPOS> startHexes;
+  // The integer forms of the unloading costs' scaling found so far, by the
+  // carried kind's and the passenger's movement points (mul 0: none).
+  struct ScaleMul {
+    int scale = 0;
+    int div = 0;
+    uint64_t mul = 0;
+  };
+  std::vector<ScaleMul> scaleMuls;
+  uint64_t ScaleMulOf(int scale, int div);
   // The forbidden hexes and ability tblMove was built for.
   static_assert(sizeof(bool) == 1);
   std::vector<unsigned char> moveForbidden;
