@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "ai2/core/ai2costflood.h"
 #include "ai2/strategy/ai2transportestimator.h"
 #include "plan_fixture.h"
 #include "rules/board/unitlist.h"
@@ -375,6 +376,31 @@ TEST_F(Ai2PlansEstimator, HeapKeepsEveryStateOnce) {
     EXPECT_EQ(S.nOrder[i], i + 1) << i;
   }
   EXPECT_EQ(Asserts(), 0);
+}
+
+// The integer scaling of costs between movement points answers as the
+// doubles do for every cost up to the no-way limit, also where the doubles
+// round a whole quotient below it.
+TEST(Ai2EstimatorScaling, IntegerFormMatchesTheDoubles) {
+  struct Case {
+    int scale, div;
+  };
+  const Case cases[] = {{50, 10}, {10, 50}, {49, 49}, {150, 30}, {200, 7}, {1, 3}, {4095, 1}};
+  int roundedBelow = 0;
+  for (const Case& c : cases) {
+    const uint64_t mul = ai2ExactScaleMul(c.scale, c.div, kEstimatorNoWay);
+    ASSERT_NE(mul, 0u) << c.scale << "/" << c.div;
+    const double s = c.scale;
+    for (int t = 0; t <= kEstimatorNoWay; ++t) {
+      const int expected = static_cast<int>(s * (static_cast<double>(t) / c.div));
+      ASSERT_EQ(ai2ScaleExact(t, mul, s, c.div), expected) << c.scale << "/" << c.div << " t " << t;
+      roundedBelow += expected != static_cast<int>(static_cast<int64_t>(t) * c.scale / c.div);
+    }
+  }
+  EXPECT_GT(roundedBelow, 0);  // the plain quotient would differ somewhere
+  // Out of reach: no multiplier.
+  EXPECT_EQ(ai2ExactScaleMul(4096, 1, kEstimatorNoWay), 0u);
+  EXPECT_EQ(ai2ExactScaleMul(50, 0, kEstimatorNoWay), 0u);
 }
 
 }  // namespace

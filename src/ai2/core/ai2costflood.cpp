@@ -90,4 +90,17 @@ void ai2FloodCosts(int width, int height, const int* enter, int dearest, int unr
   }
 }
 
+uint64_t ai2ExactScaleMul(int scale, int div, int limit) {
+  // mul is below 2^44, so t * mul stays below 2^64.
+  if (scale < 0 || div <= 0 || limit < 0 || limit >= (1 << 20) || scale >= (1 << 12)) return 0;
+  // Just above scale / div in 32 fraction bits: a whole quotient leaves a
+  // fraction below t / 2^32, and any other one at least 1 / div less that.
+  const uint64_t mul = (static_cast<uint64_t>(scale) << 32) / static_cast<uint64_t>(div) + 1;
+  const double s = scale;
+  for (int t = 0; t <= limit; ++t)
+    if (ai2ScaleExact(t, mul, s, div) != static_cast<int>(s * (static_cast<double>(t) / div)))
+      return 0;
+  return mul;
+}
+
 }  // namespace Windows

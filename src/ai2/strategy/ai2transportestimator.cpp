@@ -37,7 +37,7 @@ ai2TransportEstimator::ai2TransportEstimator(const XLogicMap* map, const ai2Type
   mMapWidth = map->GetWidth();
   mMapHeight = map->GetHeight();
   _size = 17 * map->GetWidth() * map->GetHeight() + 1;
-  pHeap = new ai2TransStruc[static_cast<size_t>(_size)];
+  pHeap = new Item[static_cast<size_t>(_size)];
 }
 
 ai2TransportEstimator::~ai2TransportEstimator() {
@@ -61,7 +61,7 @@ void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
   if (size != _size) {
     delete[] pHeap;
     _size = size;
-    pHeap = new ai2TransStruc[static_cast<size_t>(_size)];
+    pHeap = new Item[static_cast<size_t>(_size)];
   }
   _numelements = 1;
   // The kept move costs were the last map's; the floods depend only on the
@@ -72,38 +72,34 @@ void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
 
 // ---- The state heap ------------------------------------------------------------------
 
-ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(const ai2TransStruc& item) {
-  const std::vector<StateHead>& heads = stateHeads[item.nMask & (kEstimatorMasks - 1)];
-  const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
-  if (item.nMask < 0 || item.nMask >= kEstimatorMasks || item.pos.x < 0 || item.pos.y < 0 ||
-      item.pos.x >= mWidth || i >= heads.size()) {
+ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(Item item) {
+  const int mask = MaskOf(item);
+  const XPOS pos = PosOf(item);
+  const std::vector<StateHead>& heads = stateHeads[mask];
+  const size_t i = static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y;
+  if (pos.x >= mWidth || i >= heads.size()) {
     QN_assert_failed(
         "xPos >= 0 && xPos<_width && yPos >= 0 && yPos<_height && \"myTable: Out of range\"",
         __FILE__, __LINE__);
     return nullptr;
   }
-  return &stateHeads[item.nMask][i];
+  return &stateHeads[mask][i];
 }
 
 template <bool kOwn>
-void ai2TransportEstimator::Place(const ai2TransStruc& item, int k) {
+void ai2TransportEstimator::Place(Item item, int k) {
   pHeap[k] = item;
-  const size_t i = static_cast<size_t>(item.pos.x) + static_cast<size_t>(mWidth) * item.pos.y;
   if constexpr (kOwn) {
-    queryHeads[item.nMask][i].nHeapPos = k;
+    const XPOS pos = PosOf(item);
+    queryHeads[MaskOf(item)][static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y]
+        .nHeapPos = k;
   } else {
-    if (static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
-        static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(mWidth) && item.pos.y >= 0 &&
-        i < stateHeads[item.nMask].size()) {
-      stateHeads[item.nMask][i].nHeapPos = k;
-      return;
-    }
     if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
   }
 }
 
 template <bool kOwn>
-void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
+void ai2TransportEstimator::SiftUp(Item item, int k) {
   while (k >= 2 && Less(item, pHeap[k / 2])) {
     Place<kOwn>(pHeap[k / 2], k);
     k /= 2;
@@ -112,7 +108,7 @@ void ai2TransportEstimator::SiftUp(ai2TransStruc item, int k) {
 }
 
 template <bool kOwn>
-void ai2TransportEstimator::SiftDown(ai2TransStruc item, int k) {
+void ai2TransportEstimator::SiftDown(Item item, int k) {
   const int count = _numelements;
   for (;;) {
     int child = 2 * k;
@@ -125,13 +121,26 @@ void ai2TransportEstimator::SiftDown(ai2TransStruc item, int k) {
   Place<kOwn>(item, k);
 }
 
+namespace {
+
+void AssertUnpackable() {
+  QN_assert_failed("item.nMask < 16 && pos within 16384x16384 && \"myHeap: item names no state\"",
+                   __FILE__, __LINE__);
+}
+
+}  // namespace
+
 void ai2TransportEstimator::HeapPut(const ai2TransStruc& item) {
   if (!(_numelements < _size)) {
     QN_assert_failed("_numelements<_size && \"myHeap: Can't put element - out of space\"", __FILE__,
                      __LINE__);
     return;
   }
-  SiftUp<false>(item, _numelements++);
+  if (!Packable(item)) {
+    AssertUnpackable();
+    return;
+  }
+  SiftUp<false>(Pack(item.nMask, item.nCost, item.pos), _numelements++);
 }
 
 ai2TransStruc ai2TransportEstimator::HeapGet() {
@@ -139,16 +148,17 @@ ai2TransStruc ai2TransportEstimator::HeapGet() {
     QN_assert_failed("j<_numelements", __FILE__, __LINE__);
     return ai2TransStruc{};
   }
-  const ai2TransStruc top = pHeap[1];
+  const Item top = pHeap[1];
   if (StateHead* head = HeadOf(top)) head->nHeapPos = -1;
   --_numelements;
   if (_numelements > 1) SiftDown<false>(pHeap[_numelements], 1);
-  return top;
+  return Unpack(top);
 }
 
-ai2TransStruc ai2TransportEstimator::TakeTop() {
-  const ai2TransStruc top = pHeap[1];
-  queryHeads[top.nMask][static_cast<size_t>(top.pos.x) + static_cast<size_t>(mWidth) * top.pos.y]
+ai2TransportEstimator::Item ai2TransportEstimator::TakeTop() {
+  const Item top = pHeap[1];
+  const XPOS pos = PosOf(top);
+  queryHeads[MaskOf(top)][static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y]
       .nHeapPos = -1;
   --_numelements;
   if (_numelements > 1) SiftDown<true>(pHeap[_numelements], 1);
@@ -156,7 +166,7 @@ ai2TransStruc ai2TransportEstimator::TakeTop() {
 }
 
 template <bool kOwn>
-void ai2TransportEstimator::PutAt(const ai2TransStruc& item, int pos) {
+void ai2TransportEstimator::PutAt(Item item, int pos) {
   if (!(pos < _numelements)) {
     QN_assert_failed("pos<_numelements", __FILE__, __LINE__);
     return;
@@ -165,7 +175,7 @@ void ai2TransportEstimator::PutAt(const ai2TransStruc& item, int pos) {
     QN_assert_failed("pos>=1", __FILE__, __LINE__);
     return;
   }
-  const ai2TransStruc old = pHeap[pos];
+  const Item old = pHeap[pos];
   if (!Less(old, item))
     SiftUp<kOwn>(item, pos);
   else
@@ -173,10 +183,14 @@ void ai2TransportEstimator::PutAt(const ai2TransStruc& item, int pos) {
 }
 
 void ai2TransportEstimator::HeapPutAt(const ai2TransStruc& item, int pos) {
-  PutAt<false>(item, pos);
+  if (!Packable(item)) {
+    AssertUnpackable();
+    return;
+  }
+  PutAt<false>(Pack(item.nMask, item.nCost, item.pos), pos);
 }
 
-void ai2TransportEstimator::Push(const ai2TransStruc& item, int at) {
+void ai2TransportEstimator::Push(Item item, int at) {
   if (at != 0) {
     PutAt<true>(item, at);
   } else if (_numelements < _size) {
@@ -298,6 +312,14 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
   return *slot;
 }
 
+uint64_t ai2TransportEstimator::ScaleMulOf(int scale, int div) {
+  for (const ScaleMul& s : scaleMuls)
+    if (s.scale == scale && s.div == div) return s.mul;
+  const uint64_t mul = ai2ExactScaleMul(scale, div, kEstimatorNoWay);
+  scaleMuls.push_back({scale, div, mul});
+  return mul;
+}
+
 // ---- The search ----------------------------------------------------------------------
 
 void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_KIND K,
@@ -318,6 +340,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   const XLogicMap& map = *pMap;
   const int width = map.GetWidth();
   const int height = map.GetHeight();
+  if (width > kCoordLimit || height > kCoordLimit) {  // the heap items hold 14-bit coordinates
+    QN_assert_failed("width <= 16384 && height <= 16384", __FILE__, __LINE__);
+    return;
+  }
   const UNIT_ABILITY ability = pTyper->GetAbility(K);
   const auto free = [&](int x, int y) { return !forbidden(x, y); };
 
@@ -341,7 +367,11 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   arrival.resize(static_cast<size_t>((height + 1) / 2) * static_cast<size_t>((width + 1) / 2) +
                  static_cast<size_t>(height / 2) * static_cast<size_t>(width / 2));
   size_t hex = 0;
-  const double mpK = pTyper->GetMP(S.kind[4]);
+  const int mpKind = pTyper->GetMP(S.kind[4]);
+  const double mpK = mpKind;
+  // int(mpK * (t / mp[i])) mostly in integers for 0 <= t <= 100000.
+  uint64_t mul[kEstimatorPassengers] = {};
+  for (int i = 0; i < n; ++i) mul[i] = ScaleMulOf(mpKind, mp[i]);
   bool mapSized = true;
   for (int i = 0; i < n; ++i)
     mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
@@ -355,7 +385,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         const int t = mapSized ? S.pTblToTarget[i]->GetData()[at] : (*S.pTblToTarget[i])(x, y);
         if (t > kEstimatorNoWay) continue;
         ++count;
-        latest = std::max(latest, static_cast<int>(mpK * (static_cast<double>(t) / mp[i])));
+        const int scaled = mul[i] != 0 && t >= 0
+                               ? ai2ScaleExact(t, mul[i], mpK, mp[i])
+                               : static_cast<int>(mpK * (static_cast<double>(t) / mp[i]));
+        latest = std::max(latest, scaled);
       }
       arrival[hex++] = count == n ? latest : kNoPathCost;
     }
@@ -482,7 +515,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     e.nBoarding = static_cast<int32_t>(boardings.size());
     boardings.push_back(tmpl);
     e.nCost = w;
-    Push({m0, w, p}, at);
+    Push(Pack(m0, w, p), at);
   }
   if (!started || IsHeapEmpty()) return;
 
@@ -512,31 +545,31 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   int below = 0;
   bool recount = true;
   // Push, keeping the count.
-  const auto push = [&](const ai2TransStruc& item, int at, size_t ei) {
+  const auto push = [&](int mask, int cost, XPOS p, int at, size_t ei) {
     if (at > 0 && at < _numelements) {
-      below -= bound(item.nMask, pHeap[at].nCost, ei) < best;
-      below += bound(item.nMask, item.nCost, ei) < best;
+      below -= bound(mask, CostOf(pHeap[at]), ei) < best;
+      below += bound(mask, cost, ei) < best;
     } else if (at == 0 && _numelements < _size) {
-      below += bound(item.nMask, item.nCost, ei) < best;
+      below += bound(mask, cost, ei) < best;
     }
-    Push(item, at);
+    Push(Pack(mask, cost, p), at);
   };
   while (!IsHeapEmpty()) {
     if (bStopEarly && best < kEstimatorCostLimit) {
       if (recount) {
         below = 0;
         for (int k = 1; k < _numelements; ++k) {
-          const ai2TransStruc& e = pHeap[k];
-          below += bound(e.nMask, e.nCost, cell(e.pos)) < best;
+          const Item e = pHeap[k];
+          below += bound(MaskOf(e), CostOf(e), cell(PosOf(e))) < best;
         }
         recount = false;
       }
       if (below == 0) break;
     }
-    const ai2TransStruc item = TakeTop();
-    const int m = item.nMask;
-    const int c = item.nCost;
-    const XPOS h = item.pos;
+    const Item item = TakeTop();
+    const int m = MaskOf(item);
+    const int c = CostOf(item);
+    const XPOS h = PosOf(item);
     if (c >= kEstimatorCostLimit) break;
     const size_t hi = cell(h);
     below -= bound(m, c, hi) < best;
@@ -592,7 +625,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         old.nBoarding = static_cast<int32_t>(boardings.size());
         boardings.push_back(next);
         old.nCost = cost;
-        push({nm, cost, h}, old.nHeapPos, hi);
+        push(nm, cost, h, old.nHeapPos, hi);
       }
     }
     // Moves.
@@ -609,7 +642,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (nc < next.nCost) {
         next.nBoarding = curAt;
         next.nCost = nc;
-        push({m, nc, g}, next.nHeapPos, gi);
+        push(m, nc, g, next.nHeapPos, gi);
       }
     }
   }

@@ -102,37 +102,62 @@ class ai2TransportEstimator {
       const myTable<bool>& forbidden, myList<XUnit*> units, int32_t* planCost = nullptr);
 
   // The state heap: ordered by cost, then mask; every placement writes the
-  // index into the state's nHeapPos.
+  // index into the state's nHeapPos. An item names a state: a mask below 16
+  // and a hex with both coordinates in 0..16383.
   void HeapPut(const ai2TransStruc& item);
   ai2TransStruc HeapGet();
   void HeapPutAt(const ai2TransStruc& item, int pos);
   bool IsHeapEmpty() const { return _numelements < 2; }
-  ai2TransStruc* HeapGetAt(int i) { return &pHeap[i]; }
+  ai2TransStruc HeapGetAt(int i) const { return Unpack(pHeap[i]); }
   int GetHeapCapacity() const { return _size; }
 
  private:
-  static bool Less(const ai2TransStruc& a, const ai2TransStruc& b) {
-    return a.nCost != b.nCost ? a.nCost < b.nCost : a.nMask < b.nMask;
+  // A heap item in 64 bits: the cost with its sign bit flipped in the top
+  // 32, the mask in the next 4, then y and x in 14 bits each. The top 36
+  // bits order as (cost, mask) and are equal exactly when both are.
+  using Item = uint64_t;
+  static constexpr int kKeyShift = 28;
+  static constexpr int kCoordBits = 14;
+  static constexpr int kCoordLimit = 1 << kCoordBits;
+  static Item Pack(int mask, int cost, XPOS p) {
+    return (static_cast<Item>(static_cast<uint32_t>(cost) ^ 0x80000000u) << 32) |
+           (static_cast<Item>(mask) << kKeyShift) | (static_cast<Item>(p.y) << kCoordBits) |
+           static_cast<Item>(p.x);
   }
+  static bool Packable(const ai2TransStruc& item) {
+    return static_cast<unsigned>(item.nMask) < static_cast<unsigned>(kEstimatorMasks) &&
+           static_cast<unsigned>(item.pos.x) < static_cast<unsigned>(kCoordLimit) &&
+           static_cast<unsigned>(item.pos.y) < static_cast<unsigned>(kCoordLimit);
+  }
+  static int CostOf(Item v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v >> 32) ^ 0x80000000u);
+  }
+  static int MaskOf(Item v) { return static_cast<int>(v >> kKeyShift) & (kEstimatorMasks - 1); }
+  static XPOS PosOf(Item v) {
+    return XPOS(static_cast<int32_t>(v & (kCoordLimit - 1)),
+                static_cast<int32_t>((v >> kCoordBits) & (kCoordLimit - 1)));
+  }
+  static ai2TransStruc Unpack(Item v) { return {MaskOf(v), CostOf(v), PosOf(v)}; }
+  static bool Less(Item a, Item b) { return (a >> kKeyShift) < (b >> kKeyShift); }
   // kOwn: every item in the heap is one the search itself put there (a
   // state of the query's masks on the map), so its head is found without
   // range checks.
   template <bool kOwn>
-  void Place(const ai2TransStruc& item, int k);
+  void Place(Item item, int k);
   template <bool kOwn>
-  void SiftUp(ai2TransStruc item, int k);
+  void SiftUp(Item item, int k);
   template <bool kOwn>
-  void SiftDown(ai2TransStruc item, int k);
+  void SiftDown(Item item, int k);
   template <bool kOwn>
-  void PutAt(const ai2TransStruc& item, int pos);
+  void PutAt(Item item, int pos);
   // HeapGet for the search's own items.
-  ai2TransStruc TakeTop();
+  Item TakeTop();
   // The head of the item's state; null (after an assertion) when the item
   // names no state of the last query's tables.
   struct StateHead;
-  StateHead* HeadOf(const ai2TransStruc& item);
+  StateHead* HeadOf(Item item);
   // A search item into the heap, or moved within it when already there.
-  void Push(const ai2TransStruc& item, int at);
+  void Push(Item item, int at);
   // Fills S's passenger entries from real units; false when one cannot move.
   bool Prepare(ai2TransportUnitStruc& S, const myList<const myTable<int>*>& tables,
                const XUnit* transport, const myList<XUnit*>& passengers,
@@ -165,7 +190,7 @@ class ai2TransportEstimator {
   bool bStopEarly = true;
   const ai2Typer* pTyper = nullptr;
   ai2Precalculator* pPrecalc = nullptr;
-  ai2TransStruc* pHeap = nullptr;
+  Item* pHeap = nullptr;
   // What a plan has done so far: who boarded where, when and in which
   // order, and where the transport started. A move changes none of it, so
   // states share one record until a pickup writes a new one; records are
@@ -209,6 +234,15 @@ class ai2TransportEstimator {
   uint64_t moveId = 0;      // tblMove's
   uint64_t moveIdLast = 0;  // the last id given
   std::vector<XPOS> startHexes;
+  // The integer forms of the unloading costs' scaling found so far, by the
+  // carried kind's and the passenger's movement points (mul 0: none).
+  struct ScaleMul {
+    int scale = 0;
+    int div = 0;
+    uint64_t mul = 0;
+  };
+  std::vector<ScaleMul> scaleMuls;
+  uint64_t ScaleMulOf(int scale, int div);
   // The forbidden hexes and ability tblMove was built for.
   static_assert(sizeof(bool) == 1);
   std::vector<unsigned char> moveForbidden;
