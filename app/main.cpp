@@ -12,6 +12,7 @@
 #include "gamehooks.h"
 #include "hookcheck.h"
 #include "platform/app/appdelegate.h"
+#include "platform/app/xerrorfilter.h"
 #include "platform/base/files.h"
 #include "platform/system/sysmedia.h"
 #include "startup.h"
@@ -25,6 +26,7 @@ namespace {
 // SDL falls back to its offscreen driver when no display opens; nobody could
 // see the game there, so it counts as no display unless it was asked for.
 bool haveDisplay() {
+  Quarn::installStaleWindowErrorFilter();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "tessarch: no display to open the game window on (%s)\n", SDL_GetError());
     return false;

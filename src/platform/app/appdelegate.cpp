@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
+#include "platform/app/xerrorfilter.h"
 #include "platform/base/files.h"
 #include "platform/base/hardwareinfo.h"
 #include "platform/base/logging.h"
@@ -413,15 +415,23 @@ FSApplication* FSApplication::sharedApplication() {
 }
 
 namespace {
-std::atomic<uint32_t> gWakeEvent{0};
+// The loop's wake event, 0 while no loop runs. A wake pushes under the lock,
+// so none is under way once the loop has set it to 0 and SDL ends.
+std::mutex gWakeLock;
+uint32_t gWakeEvent = 0;
+
+void setWakeEvent(uint32_t type) {
+  std::lock_guard<std::mutex> lock(gWakeLock);
+  gWakeEvent = type;
 }
+}  // namespace
 
 void FSApplication::wakeEventLoop() {
-  uint32_t type = gWakeEvent.load(std::memory_order_acquire);
-  if (type == 0) return;
+  std::lock_guard<std::mutex> lock(gWakeLock);
+  if (gWakeEvent == 0) return;
   SDL_Event ev;
   SDL_zero(ev);
-  ev.type = type;
+  ev.type = gWakeEvent;
   SDL_PushEvent(&ev);
 }
 
@@ -430,9 +440,12 @@ int FSApplication::run(GameAppDelegate* delegate) {
   mDelegate = delegate;
   gApplication.store(this, std::memory_order_release);
 
+  installStaleWindowErrorFilter();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     mHasVideo = true;
-    appDelegateLog.info("Video driver: %s", SDL_GetCurrentVideoDriver());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    appDelegateLog.info("Video driver: %s", driver ? driver : "(none)");
+    if (driver && std::strcmp(driver, "x11") == 0) installStaleWindowErrorFilter();
   } else {
     appDelegateLog.error("No video: %s", SDL_GetError());
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
@@ -442,7 +455,7 @@ int FSApplication::run(GameAppDelegate* delegate) {
     }
   }
   mUserEvent = SDL_RegisterEvents(1);
-  if (mUserEvent != static_cast<uint32_t>(-1)) gWakeEvent.store(mUserEvent);
+  if (mUserEvent != static_cast<uint32_t>(-1)) setWakeEvent(mUserEvent);
   mRunLoop.setWakeFunction(&FSApplication::wakeEventLoop);
   mRunning = true;
   setMainThreadLoop(&mRunLoop);
@@ -463,7 +476,7 @@ int FSApplication::run(GameAppDelegate* delegate) {
   mRunning = false;
   setMainThreadLoop(nullptr);
   mRunLoop.setWakeFunction(nullptr);
-  gWakeEvent.store(0);
+  setWakeEvent(0);
   RunLoop* loop = &mRunLoop;
   gRunLoopNS.compare_exchange_strong(loop, nullptr);
   loop = &mRunLoop;
