@@ -507,43 +507,62 @@ void ai2Plan::BuildTblsMPsToTarget() {
       return v > 0 ? 0.0 : _GetEfficiency(v / dmp);
     };
     // The two weighted terms by cost, the last slot standing for every
-    // cost past the table; with equal lists the answer by cost as it comes.
+    // cost past the table.
     static thread_local std::vector<double> firstTerm, secondTerm;
-    static thread_local std::vector<int> sameAnswer;
-    static thread_local std::vector<char> answered;
     firstTerm.resize(known + 1);
     secondTerm.resize(known + 1);
     for (size_t v = 0; v <= known; ++v) {
       firstTerm[v] = effOf(static_cast<int>(v)) * (1.0 - w);
       secondTerm[v] = effOf(static_cast<int>(v)) * w;
     }
-    if (sameLists) {
-      sameAnswer.resize(known + 1);
-      answered.assign(known + 1, 0);
+    // The answer of each pair of slots, worked out when it first comes:
+    // neighbouring hexes mostly share their pair. A cell is this call's
+    // when its stamp is. Very large allowances go without.
+    static thread_local std::vector<int> pairAnswer;
+    static thread_local std::vector<uint32_t> pairStamp;
+    static thread_local uint32_t stamp = 0;
+    const size_t slots = known + 1;
+    const bool byPair = slots <= 400;
+    if (byPair && pairStamp.size() < slots * slots) {
+      pairAnswer.resize(slots * slots);
+      pairStamp.assign(slots * slots, 0);
+      stamp = 0;
+    }
+    if (++stamp == 0) {
+      std::fill(pairStamp.begin(), pairStamp.end(), 0);
+      stamp = 1;
     }
     const auto slot = [&](int v) { return std::min(static_cast<size_t>(v), known); };
-    // Each hex on its own, in memory order.
-    for (int y = 0; y < height; ++y)
-      for (int x = (y & 1); x < width; x += 2) {
-        const int va = a(x, y);
-        const int vb = second(x, y);
-        if (va < 0 || vb < 0) {
-          const double e = effOf(va) * (1.0 - w) + effOf(vb) * w;
-          out(x, y) = static_cast<int>(dmp * _GetTurns(e));
-          continue;
-        }
-        const size_t ia = slot(va);
-        const size_t ib = slot(vb);
-        if (!sameLists) {
-          out(x, y) = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
-          continue;
-        }
-        if (!answered[ia]) {
-          sameAnswer[ia] = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ia]));
-          answered[ia] = 1;
-        }
-        out(x, y) = sameAnswer[ia];
+    const auto answer = [&](int va, int vb) {
+      if (va < 0 || vb < 0) {
+        const double e = effOf(va) * (1.0 - w) + effOf(vb) * w;
+        return static_cast<int>(dmp * _GetTurns(e));
       }
+      const size_t ia = slot(va);
+      const size_t ib = slot(vb);
+      if (!byPair) return static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
+      const size_t k = ia * slots + ib;
+      if (pairStamp[k] != stamp) {
+        pairAnswer[k] = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
+        pairStamp[k] = stamp;
+      }
+      return pairAnswer[k];
+    };
+    // Each hex on its own, in memory order; map-sized tables are read
+    // through their cells.
+    if (a.GetWidth() == width && a.GetHeight() == height && second.GetWidth() == width &&
+        second.GetHeight() == height) {
+      const int* const pa = a.GetData();
+      const int* const pb = second.GetData();
+      int* const po = out.GetData();
+      for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(width) * static_cast<size_t>(y);
+        for (int x = (y & 1); x < width; x += 2) po[row + x] = answer(pa[row + x], pb[row + x]);
+      }
+      return;
+    }
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2) out(x, y) = answer(a(x, y), second(x, y));
   });
   // The hexes of the map only, as the floods write them.
   for (int k = 0; k < AI_UNIT_KINDS; ++k) {
