@@ -3,6 +3,7 @@
 #include "ai2/strategy/ai2plan.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -334,41 +335,63 @@ const myList<XPOS>& ai2Plan::Get2LstTo(AI_UNIT_KIND kind, bool bMy) const {
   return pPrecalculator->Get2LstTo(pCountry, pTyper->GetMaxWR(kind), bMy);
 }
 
-double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable& turns) const {
+template <size_t N>
+std::array<double, N> ai2Plan::EfficienciesOf(
+    AI_UNIT_KIND kind, bool bMy, const std::array<const ai2TurnTable*, N>& turns) const {
   const myTable<unsigned int>& limited =
       bMy ? pPrecalculator->myLimitedCountries : pPrecalculator->enLimitedCountries;
   const XLogicMap& map = *pGameData->logic_map;
   const uint32_t own = static_cast<uint32_t>(pCountry->id);
   const int width = limited.GetWidth();
   const int height = limited.GetHeight();
-  const bool sameSize = turns.GetWidth() == width && turns.GetHeight() == height;
+  bool sameSize = true;
+  for (const ai2TurnTable* t : turns)
+    sameSize = sameSize && t->GetWidth() == width && t->GetHeight() == height;
   const unsigned int* const lim = limited.GetData();
+  using Turns = std::array<double, N>;
+  // Per table, the least turns over the hexes that count; one pass over
+  // the list serves every table.
   const auto least = [&](const std::vector<XPOS>& hexes) {
-    double t = 1000.0;
+    Turns t;
+    t.fill(1000.0);
     for (const XPOS& h : hexes) {
       if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
         // The cheap test first; min keeps the smaller value either way.
+        Turns v;
+        bool lowers = false;
+        for (size_t n = 0; n < N; ++n) {
+          v[n] = (*turns[n])(h.x, h.y);
+          lowers = lowers || v[n] < t[n];
+        }
         const size_t i = static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y;
-        const double v = turns(h.x, h.y);
-        if (v < t && (lim[i] == 0 || map.GetCountry(h.x, h.y) == own)) t = v;
+        if (!lowers || (lim[i] != 0 && map.GetCountry(h.x, h.y) != own)) continue;
+        for (size_t n = 0; n < N; ++n)
+          if (v[n] < t[n]) t[n] = v[n];
         continue;
       }
       const bool counts = limited[h] == 0 || map.GetCountry(h.x, h.y) == own;
-      if (counts && turns.IsValid(h.x, h.y)) t = std::min(t, turns[h]);
+      for (size_t n = 0; n < N; ++n)
+        if (counts && turns[n]->IsValid(h.x, h.y)) t[n] = std::min(t[n], (*turns[n])[h]);
     }
     return t;
   };
   const int range = pTyper->GetMaxWR(kind);
   const std::vector<XPOS>& first = pPrecalculator->Get1VecTo(pCountry, range, bMy);
   const std::vector<XPOS>& second = pPrecalculator->Get2VecTo(pCountry, range, bMy);
-  const double t1 = least(first);
+  const Turns t1 = least(first);
   // A side holding the country whole has the same hexes in both lists.
-  const double t2 =
-      std::equal(first.begin(), first.end(), second.begin(), second.end(),
-                 [](const XPOS& a, const XPOS& b) { return a.x == b.x && a.y == b.y; })
-          ? t1
-          : least(second);
-  return _GetEfficiency(t2) * dTargetWeight + _GetEfficiency(t1) * (1.0 - dTargetWeight);
+  const Turns t2 = std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                              [](const XPOS& a, const XPOS& b) { return a.x == b.x && a.y == b.y; })
+                       ? t1
+                       : least(second);
+  std::array<double, N> e;
+  for (size_t n = 0; n < N; ++n)
+    e[n] = _GetEfficiency(t2[n]) * dTargetWeight + _GetEfficiency(t1[n]) * (1.0 - dTargetWeight);
+  return e;
+}
+
+double ai2Plan::GetEfficiencyOf(AI_UNIT_KIND kind, bool bMy, const ai2TurnTable& turns) const {
+  return EfficienciesOf<1>(kind, bMy, {&turns})[0];
 }
 
 double ai2Plan::GetEfficiency(const XUnit* unit, bool bTrans) const {
@@ -387,11 +410,24 @@ double ai2Plan::GetUsability(const XUnit* unit) const {
 double ai2Plan::GetUsabilityShare(const XUnit* unit) const {
   const bool mine = !pGameData->IsEnemy(unit);
   const AI_UNIT_KIND kind = pTyper->GetKind(unit->GetType());
-  const double e1 = GetEfficiencyOf(kind, mine, pPrecalculator->FindTblTurnsToGet(unit, true));
-  const double e0 = GetEfficiencyOf(kind, mine, pPrecalculator->FindTblTurnsToGet(unit, false));
+  const ai2TurnTable& trans = pPrecalculator->FindTblTurnsToGet(unit, true);
+  const ai2TurnTable& own = pPrecalculator->FindTblTurnsToGet(unit, false);
+  // An efficiency that the probability weighs by 0 adds exactly 0 (both
+  // are finite and not negative): a unit that cannot move needs only its
+  // own, one aboard a transport only the carried one.
+  const bool immobile = unit->m_info->mp == 0;
+  const bool aboard = !immobile && unit->IsInside();
+  std::array<double, 2> e = {0.0, 0.0};  // with transports, on its own
+  if (immobile)
+    e[1] = GetEfficiencyOf(kind, mine, own);
+  else if (aboard)
+    e[0] = GetEfficiencyOf(kind, mine, trans);
+  else
+    e = EfficienciesOf<2>(kind, mine, {&trans, &own});
+  const double e1 = e[0], e0 = e[1];
   double p = GetProbabilityOfTransporting(dTransK * unit->m_info->price * e1);
-  if (unit->IsInside()) p = 1.0;
-  if (unit->m_info->mp == 0) p = 0.0;
+  if (aboard) p = 1.0;
+  if (immobile) p = 0.0;
   return (1.0 - p) * e0 + p * e1;
 }
 
@@ -406,8 +442,7 @@ double ai2Plan::GetUsabilityShare(const ai2Resource* res) const {
                            : pPrecalculator->FindTblEnTurnsToGet(res->pCountry, true);
   const auto& own = mine ? pPrecalculator->FindTblMyTurnsToGet(res->pCountry, false)
                          : pPrecalculator->FindTblEnTurnsToGet(res->pCountry, false);
-  const double e1 = GetEfficiencyOf(UK_TANK, mine, trans);
-  const double e0 = GetEfficiencyOf(UK_TANK, mine, own);
+  const auto [e1, e0] = EfficienciesOf<2>(UK_TANK, mine, {&trans, &own});
   const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(UK_TANK) * e1);
   return (1.0 - p) * e0 + p * e1;
 }
@@ -415,10 +450,9 @@ double ai2Plan::GetUsabilityShare(const ai2Resource* res) const {
 // A planned unit weighs its two efficiencies the other way round from a real
 // unit: the own one decides the probability and takes its share.
 double ai2Plan::GetUsability(const ai2MyVirtualUnit* vunit) const {
-  const double e0 =
-      GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, false));
-  const double e1 =
-      GetEfficiencyOf(vunit->kind, true, pPrecalculator->FindTblTurnsToGet(vunit, true));
+  const auto [e0, e1] = EfficienciesOf<2>(vunit->kind, true,
+                                          {&pPrecalculator->FindTblTurnsToGet(vunit, false),
+                                           &pPrecalculator->FindTblTurnsToGet(vunit, true)});
   const double p = GetProbabilityOfTransporting(dTransK * pTyper->GetValue(vunit->kind) * e0);
   return GetPriority(MyColor()) * ((1.0 - p) * e1 + p * e0);
 }
@@ -507,43 +541,62 @@ void ai2Plan::BuildTblsMPsToTarget() {
       return v > 0 ? 0.0 : _GetEfficiency(v / dmp);
     };
     // The two weighted terms by cost, the last slot standing for every
-    // cost past the table; with equal lists the answer by cost as it comes.
+    // cost past the table.
     static thread_local std::vector<double> firstTerm, secondTerm;
-    static thread_local std::vector<int> sameAnswer;
-    static thread_local std::vector<char> answered;
     firstTerm.resize(known + 1);
     secondTerm.resize(known + 1);
     for (size_t v = 0; v <= known; ++v) {
       firstTerm[v] = effOf(static_cast<int>(v)) * (1.0 - w);
       secondTerm[v] = effOf(static_cast<int>(v)) * w;
     }
-    if (sameLists) {
-      sameAnswer.resize(known + 1);
-      answered.assign(known + 1, 0);
+    // The answer of each pair of slots, worked out when it first comes:
+    // neighbouring hexes mostly share their pair. A cell is this call's
+    // when its stamp is. Very large allowances go without.
+    static thread_local std::vector<int> pairAnswer;
+    static thread_local std::vector<uint32_t> pairStamp;
+    static thread_local uint32_t stamp = 0;
+    const size_t slots = known + 1;
+    const bool byPair = slots <= 400;
+    if (byPair && pairStamp.size() < slots * slots) {
+      pairAnswer.resize(slots * slots);
+      pairStamp.assign(slots * slots, 0);
+      stamp = 0;
+    }
+    if (++stamp == 0) {
+      std::fill(pairStamp.begin(), pairStamp.end(), 0);
+      stamp = 1;
     }
     const auto slot = [&](int v) { return std::min(static_cast<size_t>(v), known); };
-    // Each hex on its own, in memory order.
-    for (int y = 0; y < height; ++y)
-      for (int x = (y & 1); x < width; x += 2) {
-        const int va = a(x, y);
-        const int vb = second(x, y);
-        if (va < 0 || vb < 0) {
-          const double e = effOf(va) * (1.0 - w) + effOf(vb) * w;
-          out(x, y) = static_cast<int>(dmp * _GetTurns(e));
-          continue;
-        }
-        const size_t ia = slot(va);
-        const size_t ib = slot(vb);
-        if (!sameLists) {
-          out(x, y) = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
-          continue;
-        }
-        if (!answered[ia]) {
-          sameAnswer[ia] = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ia]));
-          answered[ia] = 1;
-        }
-        out(x, y) = sameAnswer[ia];
+    const auto answer = [&](int va, int vb) {
+      if (va < 0 || vb < 0) {
+        const double e = effOf(va) * (1.0 - w) + effOf(vb) * w;
+        return static_cast<int>(dmp * _GetTurns(e));
       }
+      const size_t ia = slot(va);
+      const size_t ib = slot(vb);
+      if (!byPair) return static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
+      const size_t k = ia * slots + ib;
+      if (pairStamp[k] != stamp) {
+        pairAnswer[k] = static_cast<int>(dmp * _GetTurns(firstTerm[ia] + secondTerm[ib]));
+        pairStamp[k] = stamp;
+      }
+      return pairAnswer[k];
+    };
+    // Each hex on its own, in memory order; map-sized tables are read
+    // through their cells.
+    if (a.GetWidth() == width && a.GetHeight() == height && second.GetWidth() == width &&
+        second.GetHeight() == height) {
+      const int* const pa = a.GetData();
+      const int* const pb = second.GetData();
+      int* const po = out.GetData();
+      for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(width) * static_cast<size_t>(y);
+        for (int x = (y & 1); x < width; x += 2) po[row + x] = answer(pa[row + x], pb[row + x]);
+      }
+      return;
+    }
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2) out(x, y) = answer(a(x, y), second(x, y));
   });
   // The hexes of the map only, as the floods write them.
   for (int k = 0; k < AI_UNIT_KINDS; ++k) {

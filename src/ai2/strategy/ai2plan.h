@@ -4,6 +4,8 @@
 // reach the fight.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -256,6 +258,10 @@ class ai2Plan {
   double SupportCurve(double r, double lo, double hi) const;
   // The efficiency of the unit's kind with its own turns.
   double OwnEfficiency(const XUnit* unit) const;
+  // GetEfficiencyOf for each of the tables, in one pass over the lists.
+  template <size_t N>
+  std::array<double, N> EfficienciesOf(AI_UNIT_KIND kind, bool bMy,
+                                       const std::array<const ai2TurnTable*, N>& turns) const;
   // My soft-prohibited hexes plus the countries my units must not invade.
   void BuildForbidden(myTable<bool>& tbl) const;
   // Movement tables of the passengers' kinds, real ones first.
