@@ -139,6 +139,13 @@ TEST(Ai2DriverRelations, InvasionTables) {
   t(1, 1) = true;
   util.FillEnInvasionProhibitedTbl(t, k(1));
   EXPECT_TRUE(t(1, 1)) << "cells are only ever set";
+
+  // A table of another size than the map's gets the same hexes.
+  myTable<bool> wide(w + 2, h);
+  wide.fill(false);
+  util.FillMyInvasionProhibitedTbl(wide, k(4));
+  EXPECT_EQ(marked(wide), (std::vector<int>{2, 3})) << "a table wider than the map";
+  for (int y = 0; y < h; ++y) EXPECT_FALSE(wide(w, y) || wide(w + 1, y)) << y;
 }
 
 }  // namespace

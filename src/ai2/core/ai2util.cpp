@@ -114,11 +114,25 @@ void ai2Util::FillProhibited(myTable<bool>& tbl, Pred prohibit) const {
     }
     return known[id] == 1;
   };
-  for (int x = 0; x < map.GetWidth(); ++x) {
-    for (int y = 0; y < map.GetHeight(); ++y) {
-      if (!map.IsValid(x, y)) continue;
-      if (prohibited(map.GetCountry(x, y))) tbl(x, y) = true;
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  if (tbl.GetWidth() != w || tbl.GetHeight() != h) {
+    for (int x = 0; x < w; ++x) {
+      for (int y = 0; y < h; ++y) {
+        if (!map.IsValid(x, y)) continue;
+        if (prohibited(map.GetCountry(x, y))) tbl(x, y) = true;
+      }
     }
+    return;
+  }
+  // A table of the map's size is written directly, row by row over the
+  // hexes (x + y even).
+  bool* const out = tbl.GetData();
+  for (int y = 0; y < h; ++y) {
+    const HEX* const row = &map.GetCellNOVALIDCHECK(0, y);
+    bool* const flags = out + static_cast<size_t>(w) * y;
+    for (int x = y & 1; x < w; x += 2)
+      if (prohibited(row[x].country)) flags[x] = true;
   }
 }
 
