@@ -40,10 +40,45 @@ std::pair<uint32_t, uint64_t> SharesKey(const ai2Plan& plan) {
   return {static_cast<uint32_t>(plan.GetID()), weight};
 }
 
+bool SameSize(const myTable<unsigned int>& a, const myTable<unsigned int>& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
+}
+
 bool SameTable(const myTable<unsigned int>& a, const myTable<unsigned int>& b) {
-  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+  return SameSize(a, b) &&
          std::equal(a.GetData(), a.GetData() + static_cast<size_t>(a.GetWidth()) * a.GetHeight(),
                     b.GetData());
+}
+
+// A plan's efficiencies read a side's limited table only on the target hexes
+// of its country, and there only whether a hex is free or the country's
+// own. steady[range * kPrecalcCountrySlots + id]: the plans' countries (by
+// id) whose target hexes of that range read the same from both tables.
+std::vector<char> SteadyTargets(const ai2Precalculator& precalc, const XLogicMap& map,
+                                const std::vector<ai2Plan*>& plans, bool mine,
+                                const myTable<unsigned int>& before,
+                                const myTable<unsigned int>& now) {
+  std::vector<char> steady(static_cast<size_t>(kPrecalcRanges) * kPrecalcCountrySlots, 0);
+  const int w = now.GetWidth();
+  const int h = now.GetHeight();
+  for (const ai2Plan* plan : plans) {
+    const XCountry* c = plan->GetCountry();
+    const uint32_t own = static_cast<uint32_t>(c->id);
+    if (own >= static_cast<uint32_t>(kPrecalcCountrySlots)) continue;
+    const auto same = [&](const std::vector<XPOS>& hexes) {
+      for (const XPOS& hex : hexes) {
+        if (hex.x < 0 || hex.y < 0 || hex.x >= w || hex.y >= h) return false;
+        const size_t i = static_cast<size_t>(hex.x) + static_cast<size_t>(w) * hex.y;
+        const bool home = map.GetCountry(hex.x, hex.y) == own;
+        if ((before.GetData()[i] == 0 || home) != (now.GetData()[i] == 0 || home)) return false;
+      }
+      return true;
+    };
+    for (int range = 0; range < kPrecalcRanges; ++range)
+      steady[static_cast<size_t>(range) * kPrecalcCountrySlots + own] =
+          same(precalc.Get1VecTo(c, range, mine)) && same(precalc.Get2VecTo(c, range, mine));
+  }
+  return steady;
 }
 
 }  // namespace
@@ -261,13 +296,45 @@ double ai2Manager::PreliminaryDistributeResources(
   if (!bKeepUsabilityShares && (!carriedShares.empty() || !carriedResourceShares.empty())) {
     sharesCarried.swap(carriedShares);
     resourceSharesCarried.swap(carriedResourceShares);
-    if (SameTable(carriedMyLimited, pPrecalculator->myLimitedCountries)) {
+    const myTable<unsigned int>& myNow = pPrecalculator->myLimitedCountries;
+    const myTable<unsigned int>& enNow = pPrecalculator->enLimitedCountries;
+    if (SameSize(carriedMyLimited, myNow)) {
       fromMine = &sharesCarried;
       resFromMine = &resourceSharesCarried;
     }
-    if (SameTable(carriedEnLimited, pPrecalculator->enLimitedCountries)) {
+    if (SameSize(carriedEnLimited, enNow)) {
       fromTheirs = &sharesCarried;
       resFromTheirs = &resourceSharesCarried;
+    }
+    // A side whose table changed keeps only the shares of plans whose
+    // target hexes read the same from it.
+    const bool myChanged = fromMine && !SameTable(carriedMyLimited, myNow);
+    const bool enChanged = fromTheirs && !SameTable(carriedEnLimited, enNow);
+    if (myChanged || enChanged) {
+      std::vector<char> steady[2];
+      if (myChanged)
+        steady[1] = SteadyTargets(*pPrecalculator, map, plans, true, carriedMyLimited, myNow);
+      if (enChanged)
+        steady[0] = SteadyTargets(*pPrecalculator, map, plans, false, carriedEnLimited, enNow);
+      const auto keeps = [&](bool mine, int range, uint32_t id) {
+        return range >= 0 && range < kPrecalcRanges &&
+               id < static_cast<uint32_t>(kPrecalcCountrySlots) &&
+               steady[mine][static_cast<size_t>(range) * kPrecalcCountrySlots + id];
+      };
+      for (auto& [unitId, kept] : sharesCarried) {
+        const XUnit* u = pGameData->GetUnit(unitId);
+        if (!u) continue;
+        const bool mine = !pGameData->IsEnemy(u);
+        if (!(mine ? myChanged : enChanged)) continue;
+        const int range = pTyper->GetMaxWR(pTyper->GetKind(u->GetType()));
+        std::erase_if(kept.shares,
+                      [&](const auto& share) { return !keeps(mine, range, share.first.first); });
+      }
+      const int tankRange = pTyper->GetMaxWR(UK_TANK);
+      std::erase_if(resourceSharesCarried, [&](const auto& share) {
+        const bool mine = std::get<3>(share.first);
+        return (mine ? myChanged : enChanged) && !keeps(mine, tankRange, std::get<0>(share.first));
+      });
     }
   }
   const auto usabilities = [&](const XUnit* u, double* row) {
