@@ -365,8 +365,33 @@ double ai2Manager::PreliminaryDistributeResources(
     }
   });
 
+  // What the plans ask of each unit: its side, the plan it was remembered
+  // in, the country it stands in (0 off the map).
+  std::vector<char> unitEnemy(units.size());
+  std::vector<uint32_t> unitPlan(units.size()), unitCountry(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    const XUnit* u = units[i];
+    unitEnemy[i] = pGameData->IsEnemy(u) != 0;
+    unitPlan[i] = GetRememberedPlan(u->id);
+    unitCountry[i] = map.IsValid(u->pos) ? map.GetCountry(u->pos.x, u->pos.y) : 0;
+  }
+  // A record's value reads only its colour, its country and whether it is
+  // a turn -1 record: records alike share one value, the first one's.
+  std::vector<size_t> valueClass(res.size());
+  size_t valueClasses = 0;
+  {
+    std::map<std::tuple<COLOR, const XCountry*, bool>, size_t> classes;
+    for (size_t k = 0; k < res.size(); ++k) {
+      const auto key = std::make_tuple(res[k]->color, res[k]->pCountry, res[k]->nTurn == -1);
+      valueClass[k] = classes.try_emplace(key, classes.size()).first->second;
+    }
+    valueClasses = classes.size();
+  }
+
   // 1. Values and realization ratios, plan by plan in parallel: each plan
-  // writes only its own column and ratios.
+  // writes only its own column and ratios. The turn number is counted
+  // through the game's history: once here.
+  const bool laterTurn = pGameData->GetTurnNumber() > 0;
   for (size_t i = 0; i < units.size(); ++i)
     if (units[i]->IsInside()) unitTaken[i] = 1;
   ai2ParallelFor(P, [&](size_t j) {
@@ -378,6 +403,7 @@ double ai2Manager::PreliminaryDistributeResources(
     const double e = plan.GetEnPriority();
     const double h = plan.GetHoldBalance();
     double sOwn = 0.0, sEn = 0.0;
+    const uint32_t id = static_cast<uint32_t>(plan.GetID());
     for (size_t i = 0; i < units.size(); ++i) {
       XUnit* u = units[i];
       double& v = U[i * P + j];
@@ -386,29 +412,25 @@ double ai2Manager::PreliminaryDistributeResources(
         continue;
       }
       v = usability[i * P + j];
-      const bool enemy = pGameData->IsEnemy(u) != 0;
+      const bool enemy = unitEnemy[i];
       if (enemy)
         sEn += v * u->m_info->price / e;
       else
         sOwn += v * u->m_info->price / m;
-      if (GetRememberedPlan(u->id) == plan.GetID()) v *= 1.3;
-      if (enemy && h > 0.5 && map.IsValid(u->pos) &&
-          map.GetCountry(u->pos.x, u->pos.y) == plan.GetID())
-        v += (h - 0.5) * 6.0 * v;
+      if (unitPlan[i] == id) v *= 1.3;
+      if (enemy && h > 0.5 && unitCountry[i] == id && map.IsValid(u->pos)) v += (h - 0.5) * 6.0 * v;
     }
-    // A record's value reads only its colour, its country and whether it
-    // is a turn -1 record: records alike share one value.
-    std::map<std::tuple<COLOR, const XCountry*, bool>, double> resourceValue;
+    std::vector<double> resourceValue(valueClasses);
+    std::vector<char> valued(valueClasses);
     for (size_t k = 0; k < res.size(); ++k) {
       double& v = R[k * P + j];
-      const auto key = std::make_tuple(res[k]->color, res[k]->pCountry, res[k]->nTurn == -1);
-      const auto known = resourceValue.find(key);
-      if (known != resourceValue.end()) {
-        v = known->second;
-      } else {
-        v = ResourceUsability(plan, res[k], res[k]->color == own ? resFromMine : resFromTheirs);
-        resourceValue.emplace(key, v);
+      const size_t c = valueClass[k];
+      if (!valued[c]) {
+        resourceValue[c] =
+            ResourceUsability(plan, res[k], res[k]->color == own ? resFromMine : resFromTheirs);
+        valued[c] = 1;
       }
+      v = resourceValue[c];
       if (res[k]->color == own)
         sOwn += v / m;
       else
@@ -449,7 +471,7 @@ double ai2Manager::PreliminaryDistributeResources(
     } else if (!virgin && !enTotal) {
       fOwn = 1.0;
     }
-    if (virgin && pGameData->GetTurnNumber() > 0) {
+    if (virgin && laterTurn) {
       if (fOwn < 1.0) {
         fOwn = 1.0;
         ownParity[j] = 1;
@@ -465,8 +487,7 @@ double ai2Manager::PreliminaryDistributeResources(
     } else if (!virgin && !myTotal) {
       fEn = 1.0;
     }
-    for (size_t i = 0; i < units.size(); ++i)
-      U[i * P + j] *= pGameData->IsEnemy(units[i]) ? fEn : fOwn;
+    for (size_t i = 0; i < units.size(); ++i) U[i * P + j] *= unitEnemy[i] ? fEn : fOwn;
     for (size_t k = 0; k < res.size(); ++k) {
       R[k * P + j] *= res[k]->color == own ? fOwn : fEn;
       if (res[k]->phase == AMP_GUERILLA && AreSameID(res[k]->pCountry, t)) R[k * P + j] *= 2.0;
@@ -497,6 +518,28 @@ double ai2Manager::PreliminaryDistributeResources(
   // plans' values are worked out again.
   std::vector<ItemTop> unitTop(units.size()), resTop(res.size()), vTop(vunits.size()),
       shipTop(ships.size());
+  // Records equal in every field have equal values everywhere, so only the
+  // first untaken one of them can be the best: it stands for them all, and
+  // the top of its kind of record is kept at the first record's index.
+  std::vector<size_t> resKind(res.size()), resNext(res.size(), ItemTop::kNone);
+  {
+    std::map<std::tuple<COLOR, const XCountry*, int, int32_t, int32_t>, size_t> last;
+    for (size_t k = 0; k < res.size(); ++k) {
+      const ai2Resource& r = *res[k];
+      const auto [at, made] = last.try_emplace(
+          std::make_tuple(r.color, r.pCountry, static_cast<int>(r.phase), r.nDelay, r.nTurn), k);
+      resKind[k] = made ? k : resKind[at->second];
+      if (!made) resNext[at->second] = k;
+      at->second = k;
+    }
+  }
+  // The first untaken record of each kind, at the kind's index.
+  std::vector<size_t> resFirst(res.size());
+  for (size_t k = 0; k < res.size(); ++k) resFirst[k] = k;
+  const auto takeRecord = [&](size_t k) {
+    resTaken[k] = 1;
+    resFirst[resKind[k]] = resNext[k];
+  };
   std::vector<double> lastNeedMy(P), lastNeedEn(P), lastNeedNaval(N);
   std::vector<char> lastOwnZero(P), lastEnZero(P), lastEnOwnZero(P);
   bool firstPass = true;
@@ -561,7 +604,7 @@ double ai2Manager::PreliminaryDistributeResources(
     };
     for (size_t i = 0; i < units.size(); ++i) {
       if (unitTaken[i]) continue;
-      const bool enemy = pGameData->IsEnemy(units[i]) != 0;
+      const bool enemy = unitEnemy[i];
       consider(
           unitTop[i],
           [&](size_t j) {
@@ -575,12 +618,12 @@ double ai2Manager::PreliminaryDistributeResources(
     std::vector<size_t> resChanged(landChanged);
     for (size_t n : navalChanged) resChanged.push_back(P + n);
     for (size_t k = 0; k < res.size(); ++k) {
-      if (resTaken[k]) continue;
+      if (resTaken[k] || resFirst[resKind[k]] != k) continue;
       const ai2Resource* r = res[k];
       const bool enemy = r->color != own;
       const bool guarded = enemy && (r->phase == AMP_DISCLOSE || r->pCountry->isVirgin());
       consider(
-          resTop[k],
+          resTop[resKind[k]],
           [&](size_t j) {
             if (j >= P + N) {
               ai2AviaPlan& air = *avias[j - P - N];
@@ -615,7 +658,7 @@ double ai2Manager::PreliminaryDistributeResources(
       continue;
     }
     if (kind == kRes && bestPlan >= P) {
-      resTaken[bestItem] = 1;
+      takeRecord(bestItem);
       if (bestPlan < P + N) {
         navals[bestPlan - P]->Add(res[bestItem]);
         navalStale[bestPlan - P] = 1;
@@ -643,7 +686,7 @@ double ai2Manager::PreliminaryDistributeResources(
       }
     } else if (kind == kRes) {
       plan.Add(res[bestItem]);
-      resTaken[bestItem] = 1;
+      takeRecord(bestItem);
       if (res[bestItem]->color == own) total += bestB1;
     } else {
       plan.Add(vunits[bestItem]);
