@@ -18,55 +18,69 @@ namespace Windows {
 namespace {
 
 // The hexes around each candidate from radius 0 up to the widest weapon
-// range, each with its radius, listed once per call.
+// range, listed once per call in rings of growing radius, each as its cell
+// in a table of the map's size.
 struct Rings {
-  struct Entry {
-    XPOS hex;
-    int radius;
-  };
-  std::vector<Entry> entries;
-  std::vector<size_t> first;  // candidate k's entries: [first[k], first[k + 1])
+  std::vector<int32_t> cells;
+  int widest = 0;
+  // Candidate k's ring r: [first[k * (widest + 2) + r], first[k * (widest + 2) + r + 1]).
+  std::vector<size_t> first;
 
   // The rings' positions around (0, 0) are listed once and moved onto each
   // candidate; the centre counts unchecked, the others when valid.
   void Build(const XLogicMap& map, const std::vector<XPOS>& candidates, int maxRadius) {
-    std::vector<Entry> offsets;
+    widest = std::max(maxRadius, 0);
+    std::vector<std::pair<XPOS, int>> offsets;
     myList<XPOS> ring;
     for (int r = 0; r <= maxRadius; ++r) {
       ring.clear();
       map.GetCircumferenceHexesNOVALIDCHECK(XPOS(0, 0), r, ring);
-      for (const XPOS& o : ring) offsets.push_back({o, r});
+      for (const XPOS& o : ring) offsets.emplace_back(o, r);
     }
-    entries.clear();
+    const int32_t w = map.GetWidth();
+    cells.clear();
     first.clear();
     for (const XPOS& h : candidates) {
-      first.push_back(entries.size());
-      for (const Entry& o : offsets) {
-        const XPOS hex(h.x + o.hex.x, h.y + o.hex.y);
-        if (o.radius == 0 || map.IsValid(hex)) entries.push_back({hex, o.radius});
+      int r = 0;
+      for (const auto& [o, radius] : offsets) {
+        while (r <= radius) {
+          first.push_back(cells.size());
+          ++r;
+        }
+        const XPOS hex(h.x + o.x, h.y + o.y);
+        if (radius == 0 || map.IsValid(hex)) cells.push_back(hex.x + w * hex.y);
+      }
+      while (r <= widest + 1) {
+        first.push_back(cells.size());
+        ++r;
       }
     }
-    first.push_back(entries.size());
   }
 };
 
 // Lowers the value of every candidate to the turns after which a unit of
-// the kind, with movement costs `cost` to its firing hexes, can fire at it:
-// (cost + tank allowance - 1) / allowance, plus `extra`.
+// the kind, with movement costs `cost` (a table of the map's size) to its
+// firing hexes, can fire at it: (cost + tank allowance - 1) / allowance,
+// plus `extra`. The turns grow with the cost, so the cheapest firing hex
+// gives the least.
 void LowerByRings(const ai2Typer& typer, const std::vector<XPOS>& candidates, const Rings& rings,
                   AI_UNIT_KIND kind, const myTable<int>& cost, int extra,
                   myTable<int>& tblMinTurns) {
   const int round = typer.GetMP(UK_TANK) - 1;
   const int mp = typer.GetMP(kind);
-  const int minWR = typer.GetMinWR(kind);
-  const int maxWR = typer.GetMaxWR(kind);
+  const int lo = std::max(typer.GetMinWR(kind), 0);
+  const int hi = std::min(typer.GetMaxWR(kind), rings.widest);
+  if (lo > hi) return;
+  const int* const costs = cost.GetData();
+  const size_t stride = static_cast<size_t>(rings.widest) + 2;
   for (size_t k = 0; k < candidates.size(); ++k) {
+    const size_t from = rings.first[k * stride + lo];
+    const size_t to = rings.first[k * stride + hi + 1];
+    if (from == to) continue;
+    int cheapest = costs[rings.cells[from]];
+    for (size_t e = from + 1; e < to; ++e) cheapest = std::min(cheapest, costs[rings.cells[e]]);
     int& least = tblMinTurns[candidates[k]];
-    for (size_t e = rings.first[k]; e < rings.first[k + 1]; ++e) {
-      const Rings::Entry& r = rings.entries[e];
-      if (r.radius < minWR || r.radius > maxWR) continue;
-      least = std::min(least, (cost[r.hex] + round) / mp + extra);
-    }
+    least = std::min(least, (cheapest + round) / mp + extra);
   }
 }
 

@@ -40,10 +40,45 @@ std::pair<uint32_t, uint64_t> SharesKey(const ai2Plan& plan) {
   return {static_cast<uint32_t>(plan.GetID()), weight};
 }
 
+bool SameSize(const myTable<unsigned int>& a, const myTable<unsigned int>& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
+}
+
 bool SameTable(const myTable<unsigned int>& a, const myTable<unsigned int>& b) {
-  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+  return SameSize(a, b) &&
          std::equal(a.GetData(), a.GetData() + static_cast<size_t>(a.GetWidth()) * a.GetHeight(),
                     b.GetData());
+}
+
+// A plan's efficiencies read a side's limited table only on the target hexes
+// of its country, and there only whether a hex is free or the country's
+// own. steady[range * kPrecalcCountrySlots + id]: the plans' countries (by
+// id) whose target hexes of that range read the same from both tables.
+std::vector<char> SteadyTargets(const ai2Precalculator& precalc, const XLogicMap& map,
+                                const std::vector<ai2Plan*>& plans, bool mine,
+                                const myTable<unsigned int>& before,
+                                const myTable<unsigned int>& now) {
+  std::vector<char> steady(static_cast<size_t>(kPrecalcRanges) * kPrecalcCountrySlots, 0);
+  const int w = now.GetWidth();
+  const int h = now.GetHeight();
+  for (const ai2Plan* plan : plans) {
+    const XCountry* c = plan->GetCountry();
+    const uint32_t own = static_cast<uint32_t>(c->id);
+    if (own >= static_cast<uint32_t>(kPrecalcCountrySlots)) continue;
+    const auto same = [&](const std::vector<XPOS>& hexes) {
+      for (const XPOS& hex : hexes) {
+        if (hex.x < 0 || hex.y < 0 || hex.x >= w || hex.y >= h) return false;
+        const size_t i = static_cast<size_t>(hex.x) + static_cast<size_t>(w) * hex.y;
+        const bool home = map.GetCountry(hex.x, hex.y) == own;
+        if ((before.GetData()[i] == 0 || home) != (now.GetData()[i] == 0 || home)) return false;
+      }
+      return true;
+    };
+    for (int range = 0; range < kPrecalcRanges; ++range)
+      steady[static_cast<size_t>(range) * kPrecalcCountrySlots + own] =
+          same(precalc.Get1VecTo(c, range, mine)) && same(precalc.Get2VecTo(c, range, mine));
+  }
+  return steady;
 }
 
 }  // namespace
@@ -261,13 +296,45 @@ double ai2Manager::PreliminaryDistributeResources(
   if (!bKeepUsabilityShares && (!carriedShares.empty() || !carriedResourceShares.empty())) {
     sharesCarried.swap(carriedShares);
     resourceSharesCarried.swap(carriedResourceShares);
-    if (SameTable(carriedMyLimited, pPrecalculator->myLimitedCountries)) {
+    const myTable<unsigned int>& myNow = pPrecalculator->myLimitedCountries;
+    const myTable<unsigned int>& enNow = pPrecalculator->enLimitedCountries;
+    if (SameSize(carriedMyLimited, myNow)) {
       fromMine = &sharesCarried;
       resFromMine = &resourceSharesCarried;
     }
-    if (SameTable(carriedEnLimited, pPrecalculator->enLimitedCountries)) {
+    if (SameSize(carriedEnLimited, enNow)) {
       fromTheirs = &sharesCarried;
       resFromTheirs = &resourceSharesCarried;
+    }
+    // A side whose table changed keeps only the shares of plans whose
+    // target hexes read the same from it.
+    const bool myChanged = fromMine && !SameTable(carriedMyLimited, myNow);
+    const bool enChanged = fromTheirs && !SameTable(carriedEnLimited, enNow);
+    if (myChanged || enChanged) {
+      std::vector<char> steady[2];
+      if (myChanged)
+        steady[1] = SteadyTargets(*pPrecalculator, map, plans, true, carriedMyLimited, myNow);
+      if (enChanged)
+        steady[0] = SteadyTargets(*pPrecalculator, map, plans, false, carriedEnLimited, enNow);
+      const auto keeps = [&](bool mine, int range, uint32_t id) {
+        return range >= 0 && range < kPrecalcRanges &&
+               id < static_cast<uint32_t>(kPrecalcCountrySlots) &&
+               steady[mine][static_cast<size_t>(range) * kPrecalcCountrySlots + id];
+      };
+      for (auto& [unitId, kept] : sharesCarried) {
+        const XUnit* u = pGameData->GetUnit(unitId);
+        if (!u) continue;
+        const bool mine = !pGameData->IsEnemy(u);
+        if (!(mine ? myChanged : enChanged)) continue;
+        const int range = pTyper->GetMaxWR(pTyper->GetKind(u->GetType()));
+        std::erase_if(kept.shares,
+                      [&](const auto& share) { return !keeps(mine, range, share.first.first); });
+      }
+      const int tankRange = pTyper->GetMaxWR(UK_TANK);
+      std::erase_if(resourceSharesCarried, [&](const auto& share) {
+        const bool mine = std::get<3>(share.first);
+        return (mine ? myChanged : enChanged) && !keeps(mine, tankRange, std::get<0>(share.first));
+      });
     }
   }
   const auto usabilities = [&](const XUnit* u, double* row) {
@@ -298,8 +365,33 @@ double ai2Manager::PreliminaryDistributeResources(
     }
   });
 
+  // What the plans ask of each unit: its side, the plan it was remembered
+  // in, the country it stands in (0 off the map).
+  std::vector<char> unitEnemy(units.size());
+  std::vector<uint32_t> unitPlan(units.size()), unitCountry(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    const XUnit* u = units[i];
+    unitEnemy[i] = pGameData->IsEnemy(u) != 0;
+    unitPlan[i] = GetRememberedPlan(u->id);
+    unitCountry[i] = map.IsValid(u->pos) ? map.GetCountry(u->pos.x, u->pos.y) : 0;
+  }
+  // A record's value reads only its colour, its country and whether it is
+  // a turn -1 record: records alike share one value, the first one's.
+  std::vector<size_t> valueClass(res.size());
+  size_t valueClasses = 0;
+  {
+    std::map<std::tuple<COLOR, const XCountry*, bool>, size_t> classes;
+    for (size_t k = 0; k < res.size(); ++k) {
+      const auto key = std::make_tuple(res[k]->color, res[k]->pCountry, res[k]->nTurn == -1);
+      valueClass[k] = classes.try_emplace(key, classes.size()).first->second;
+    }
+    valueClasses = classes.size();
+  }
+
   // 1. Values and realization ratios, plan by plan in parallel: each plan
-  // writes only its own column and ratios.
+  // writes only its own column and ratios. The turn number is counted
+  // through the game's history: once here.
+  const bool laterTurn = pGameData->GetTurnNumber() > 0;
   for (size_t i = 0; i < units.size(); ++i)
     if (units[i]->IsInside()) unitTaken[i] = 1;
   ai2ParallelFor(P, [&](size_t j) {
@@ -311,6 +403,7 @@ double ai2Manager::PreliminaryDistributeResources(
     const double e = plan.GetEnPriority();
     const double h = plan.GetHoldBalance();
     double sOwn = 0.0, sEn = 0.0;
+    const uint32_t id = static_cast<uint32_t>(plan.GetID());
     for (size_t i = 0; i < units.size(); ++i) {
       XUnit* u = units[i];
       double& v = U[i * P + j];
@@ -319,29 +412,25 @@ double ai2Manager::PreliminaryDistributeResources(
         continue;
       }
       v = usability[i * P + j];
-      const bool enemy = pGameData->IsEnemy(u) != 0;
+      const bool enemy = unitEnemy[i];
       if (enemy)
         sEn += v * u->m_info->price / e;
       else
         sOwn += v * u->m_info->price / m;
-      if (GetRememberedPlan(u->id) == plan.GetID()) v *= 1.3;
-      if (enemy && h > 0.5 && map.IsValid(u->pos) &&
-          map.GetCountry(u->pos.x, u->pos.y) == plan.GetID())
-        v += (h - 0.5) * 6.0 * v;
+      if (unitPlan[i] == id) v *= 1.3;
+      if (enemy && h > 0.5 && unitCountry[i] == id && map.IsValid(u->pos)) v += (h - 0.5) * 6.0 * v;
     }
-    // A record's value reads only its colour, its country and whether it
-    // is a turn -1 record: records alike share one value.
-    std::map<std::tuple<COLOR, const XCountry*, bool>, double> resourceValue;
+    std::vector<double> resourceValue(valueClasses);
+    std::vector<char> valued(valueClasses);
     for (size_t k = 0; k < res.size(); ++k) {
       double& v = R[k * P + j];
-      const auto key = std::make_tuple(res[k]->color, res[k]->pCountry, res[k]->nTurn == -1);
-      const auto known = resourceValue.find(key);
-      if (known != resourceValue.end()) {
-        v = known->second;
-      } else {
-        v = ResourceUsability(plan, res[k], res[k]->color == own ? resFromMine : resFromTheirs);
-        resourceValue.emplace(key, v);
+      const size_t c = valueClass[k];
+      if (!valued[c]) {
+        resourceValue[c] =
+            ResourceUsability(plan, res[k], res[k]->color == own ? resFromMine : resFromTheirs);
+        valued[c] = 1;
       }
+      v = resourceValue[c];
       if (res[k]->color == own)
         sOwn += v / m;
       else
@@ -382,7 +471,7 @@ double ai2Manager::PreliminaryDistributeResources(
     } else if (!virgin && !enTotal) {
       fOwn = 1.0;
     }
-    if (virgin && pGameData->GetTurnNumber() > 0) {
+    if (virgin && laterTurn) {
       if (fOwn < 1.0) {
         fOwn = 1.0;
         ownParity[j] = 1;
@@ -398,8 +487,7 @@ double ai2Manager::PreliminaryDistributeResources(
     } else if (!virgin && !myTotal) {
       fEn = 1.0;
     }
-    for (size_t i = 0; i < units.size(); ++i)
-      U[i * P + j] *= pGameData->IsEnemy(units[i]) ? fEn : fOwn;
+    for (size_t i = 0; i < units.size(); ++i) U[i * P + j] *= unitEnemy[i] ? fEn : fOwn;
     for (size_t k = 0; k < res.size(); ++k) {
       R[k * P + j] *= res[k]->color == own ? fOwn : fEn;
       if (res[k]->phase == AMP_GUERILLA && AreSameID(res[k]->pCountry, t)) R[k * P + j] *= 2.0;
@@ -430,6 +518,28 @@ double ai2Manager::PreliminaryDistributeResources(
   // plans' values are worked out again.
   std::vector<ItemTop> unitTop(units.size()), resTop(res.size()), vTop(vunits.size()),
       shipTop(ships.size());
+  // Records equal in every field have equal values everywhere, so only the
+  // first untaken one of them can be the best: it stands for them all, and
+  // the top of its kind of record is kept at the first record's index.
+  std::vector<size_t> resKind(res.size()), resNext(res.size(), ItemTop::kNone);
+  {
+    std::map<std::tuple<COLOR, const XCountry*, int, int32_t, int32_t>, size_t> last;
+    for (size_t k = 0; k < res.size(); ++k) {
+      const ai2Resource& r = *res[k];
+      const auto [at, made] = last.try_emplace(
+          std::make_tuple(r.color, r.pCountry, static_cast<int>(r.phase), r.nDelay, r.nTurn), k);
+      resKind[k] = made ? k : resKind[at->second];
+      if (!made) resNext[at->second] = k;
+      at->second = k;
+    }
+  }
+  // The first untaken record of each kind, at the kind's index.
+  std::vector<size_t> resFirst(res.size());
+  for (size_t k = 0; k < res.size(); ++k) resFirst[k] = k;
+  const auto takeRecord = [&](size_t k) {
+    resTaken[k] = 1;
+    resFirst[resKind[k]] = resNext[k];
+  };
   std::vector<double> lastNeedMy(P), lastNeedEn(P), lastNeedNaval(N);
   std::vector<char> lastOwnZero(P), lastEnZero(P), lastEnOwnZero(P);
   bool firstPass = true;
@@ -494,7 +604,7 @@ double ai2Manager::PreliminaryDistributeResources(
     };
     for (size_t i = 0; i < units.size(); ++i) {
       if (unitTaken[i]) continue;
-      const bool enemy = pGameData->IsEnemy(units[i]) != 0;
+      const bool enemy = unitEnemy[i];
       consider(
           unitTop[i],
           [&](size_t j) {
@@ -508,12 +618,12 @@ double ai2Manager::PreliminaryDistributeResources(
     std::vector<size_t> resChanged(landChanged);
     for (size_t n : navalChanged) resChanged.push_back(P + n);
     for (size_t k = 0; k < res.size(); ++k) {
-      if (resTaken[k]) continue;
+      if (resTaken[k] || resFirst[resKind[k]] != k) continue;
       const ai2Resource* r = res[k];
       const bool enemy = r->color != own;
       const bool guarded = enemy && (r->phase == AMP_DISCLOSE || r->pCountry->isVirgin());
       consider(
-          resTop[k],
+          resTop[resKind[k]],
           [&](size_t j) {
             if (j >= P + N) {
               ai2AviaPlan& air = *avias[j - P - N];
@@ -548,7 +658,7 @@ double ai2Manager::PreliminaryDistributeResources(
       continue;
     }
     if (kind == kRes && bestPlan >= P) {
-      resTaken[bestItem] = 1;
+      takeRecord(bestItem);
       if (bestPlan < P + N) {
         navals[bestPlan - P]->Add(res[bestItem]);
         navalStale[bestPlan - P] = 1;
@@ -576,7 +686,7 @@ double ai2Manager::PreliminaryDistributeResources(
       }
     } else if (kind == kRes) {
       plan.Add(res[bestItem]);
-      resTaken[bestItem] = 1;
+      takeRecord(bestItem);
       if (res[bestItem]->color == own) total += bestB1;
     } else {
       plan.Add(vunits[bestItem]);
