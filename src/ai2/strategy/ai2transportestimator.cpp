@@ -117,9 +117,16 @@ void ai2TransportEstimator::SiftDown(Item item, int k) {
   for (;;) {
     int child = 2 * k;
     if (child >= count) break;
-    if (child + 1 < count && Less(pHeap[child + 1], pHeap[child])) ++child;
-    if (!Less(pHeap[child], item)) break;
-    Place<kOwn>(pHeap[child], k);
+    // The lesser child, the left one on a tie; without a right child the
+    // left one is compared with itself. Chosen without a branch: either
+    // side is as likely.
+    const Item left = pHeap[child];
+    const Item right = pHeap[std::min(child + 1, count - 1)];
+    const bool takeRight = Less(right, left);
+    const Item least = left ^ ((left ^ right) & (Item{0} - takeRight));
+    child += takeRight;
+    if (!Less(least, item)) break;
+    Place<kOwn>(least, k);
     k = child;
   }
   Place<kOwn>(item, k);
@@ -639,7 +646,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         push(nm, cost, h, oldHead.nHeapPos, hi);
       }
     }
-    // Moves.
+    // Moves. A move that ends in a later turn than it started pays for the
+    // rest of the turn: from a cost of no less than 0, one ends in the same
+    // turn exactly when it stays below the next turn's first cost.
+    const int nextTurn = c >= 0 ? (c / mpT + 1) * mpT : 0;
     for (int s = 0; s < 6; ++s) {
       const XPOS g = XLogicMap::Neighbor(h, s);
       if (!OnMap(map, g.x, g.y)) continue;
@@ -650,7 +660,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       StateCost& next = fresh(m, gs);
       int nc = c + d;
       if (nc > next.nCost) continue;
-      if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
+      if (c >= 0 && d >= 0 ? nc >= nextTurn : c / mpT != nc / mpT) nc = d + (tc + 1) * mpT;
       if (nc < next.nCost) {
         StateHead& nextHead = heads[m][gs];
         nextHead.nBoarding = curAt;
