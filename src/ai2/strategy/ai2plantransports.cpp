@@ -284,6 +284,41 @@ class ai2Plan::KeepQueryTables {
   uint64_t nOuterChoice;
 };
 
+namespace {
+
+// The transport's entering costs and its reach from its start hexes for
+// the bounds of one passenger choice: found at the first bound that needs
+// them and kept while the choice runs (it asks about one transport of one
+// plan, and the map stays as it is). A choice inside another one on the
+// same thread gives the outer one back when it ends.
+struct ChoiceReach {
+  const ai2Plan* plan = nullptr;
+  const myList<XPOS>* places = nullptr;
+  UNIT_ABILITY ability = static_cast<UNIT_ABILITY>(UA_COUNT);
+  std::shared_ptr<const std::vector<int>> enter, reach;
+};
+thread_local ChoiceReach* tChoiceReach = nullptr;
+
+class KeepChoiceReach {
+ public:
+  KeepChoiceReach(const ai2Plan& plan, const myList<XPOS>& places, UNIT_ABILITY ability)
+      : pOuter(tChoiceReach) {
+    mReach.plan = &plan;
+    mReach.places = &places;
+    mReach.ability = ability;
+    tChoiceReach = &mReach;
+  }
+  ~KeepChoiceReach() { tChoiceReach = pOuter; }
+  KeepChoiceReach(const KeepChoiceReach&) = delete;
+  KeepChoiceReach& operator=(const KeepChoiceReach&) = delete;
+
+ private:
+  ChoiceReach mReach;
+  ChoiceReach* pOuter;
+};
+
+}  // namespace
+
 myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const XUnit* transport, const myList<XUnit*>& passengers,
                                      const myList<ai2MyVirtualUnit*>& vpassengers,
@@ -487,6 +522,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   const int startCost =
       own.IsValid(at.x, at.y) && own[at] >= 0 && own[at] < kNoPathCost ? own[at] : -1;
   const myList<XPOS> startHexes{at};
+  const KeepChoiceReach keepReach(*this, startHexes, pTyper->GetAbility(kind));
   const uint32_t placesId = startCost >= 0 ? PlacesId(startHexes) : 0;
   const auto boundOf = [&](const myList<XUnit*>& trial) {
     Bound b;
@@ -701,16 +737,25 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
   // Per passenger: the least total cost of any plan, from where it can
   // board: reaching that hex (and waiting there for the passenger's turn to
   // board), then carrying it alone on to the target.
+  ChoiceReach* const choice = tChoiceReach && tChoiceReach->plan == this &&
+                                      tChoiceReach->places == &places &&
+                                      tChoiceReach->ability == ability
+                                  ? tChoiceReach
+                                  : nullptr;
   const auto boardReach = [&](const XUnit* u, int mp) {
-    enter = EnterCosts(map, ability, *pPrecalculator);
+    enter = choice && choice->reach ? choice->enter : EnterCosts(map, ability, *pPrecalculator);
     // The same for every plan asked about these start hexes: kept by the
-    // precalculator under the ability and the hexes.
-    std::vector<int32_t> key{kReachFlood, static_cast<int32_t>(ability), width, height};
-    for (const XPOS& h : places) {
-      key.push_back(h.x);
-      key.push_back(h.y);
+    // precalculator under the ability and the hexes, and by the choice.
+    std::shared_ptr<const std::vector<int>> reachTable = choice ? choice->reach : nullptr;
+    std::vector<int32_t> key;
+    if (!reachTable) {
+      key = {kReachFlood, static_cast<int32_t>(ability), width, height};
+      for (const XPOS& h : places) {
+        key.push_back(h.x);
+        key.push_back(h.y);
+      }
+      reachTable = pPrecalculator->FindTerrainFlood(key);
     }
-    std::shared_ptr<const std::vector<int>> reachTable = pPrecalculator->FindTerrainFlood(key);
     if (!reachTable) {
       auto fresh = std::make_shared<std::vector<int>>(cells, kEstimatorCostLimit);
       for (const XPOS& h : places)
@@ -720,6 +765,10 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
                     fresh->data());
       reachTable = fresh;
       pPrecalculator->KeepTerrainFlood(std::move(key), std::move(fresh));
+    }
+    if (choice) {
+      choice->enter = enter;
+      choice->reach = reachTable;
     }
     const int* reach = reachTable->data();
     const int* carry = carryOf(u, mp).data();
@@ -792,6 +841,7 @@ double ai2Plan::GetBestPassangers(myList<XUnit*>& passengers,
   constexpr double kUnbounded = std::numeric_limits<double>::infinity();
   const int margin =
       MostMoveCost(*pGameData->logic_map, pTyper->GetAbility(vtransport->kind), *pPrecalculator);
+  const KeepChoiceReach keepReach(*this, vtransport->places, pTyper->GetAbility(vtransport->kind));
   GroupTurnsFloor turnsFloor(-1);
   const auto gainBound = [&](const myList<XUnit*>& trial, XUnit* candidate) {
     myList<double> least;

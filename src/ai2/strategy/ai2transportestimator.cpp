@@ -76,11 +76,15 @@ ai2TransportEstimator::StateHead* ai2TransportEstimator::HeadOf(Item item) {
   const int mask = MaskOf(item);
   const XPOS pos = PosOf(item);
   const std::vector<StateHead>& heads = stateHeads[mask];
-  const size_t i = static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y;
+  const size_t i = Slot(static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y);
   if (pos.x >= mWidth || i >= heads.size()) {
     QN_assert_failed(
         "xPos >= 0 && xPos<_width && yPos >= 0 && yPos<_height && \"myTable: Out of range\"",
         __FILE__, __LINE__);
+    return nullptr;
+  }
+  if (((pos.x + pos.y) & 1) != 0) {
+    QN_assert_failed("((x + y) & 1) == 0 && \"a hex\"", __FILE__, __LINE__);
     return nullptr;
   }
   return &stateHeads[mask][i];
@@ -91,7 +95,7 @@ void ai2TransportEstimator::Place(Item item, int k) {
   pHeap[k] = item;
   if constexpr (kOwn) {
     const XPOS pos = PosOf(item);
-    queryHeads[MaskOf(item)][static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y]
+    queryHeads[MaskOf(item)][Slot(static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y)]
         .nHeapPos = k;
   } else {
     if (StateHead* head = HeadOf(item)) head->nHeapPos = k;
@@ -113,9 +117,16 @@ void ai2TransportEstimator::SiftDown(Item item, int k) {
   for (;;) {
     int child = 2 * k;
     if (child >= count) break;
-    if (child + 1 < count && Less(pHeap[child + 1], pHeap[child])) ++child;
-    if (!Less(pHeap[child], item)) break;
-    Place<kOwn>(pHeap[child], k);
+    // The lesser child, the left one on a tie; without a right child the
+    // left one is compared with itself. Chosen without a branch: either
+    // side is as likely.
+    const Item left = pHeap[child];
+    const Item right = pHeap[std::min(child + 1, count - 1)];
+    const bool takeRight = Less(right, left);
+    const Item least = left ^ ((left ^ right) & (Item{0} - takeRight));
+    child += takeRight;
+    if (!Less(least, item)) break;
+    Place<kOwn>(least, k);
     k = child;
   }
   Place<kOwn>(item, k);
@@ -158,7 +169,7 @@ ai2TransStruc ai2TransportEstimator::HeapGet() {
 ai2TransportEstimator::Item ai2TransportEstimator::TakeTop() {
   const Item top = pHeap[1];
   const XPOS pos = PosOf(top);
-  queryHeads[MaskOf(top)][static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y]
+  queryHeads[MaskOf(top)][Slot(static_cast<size_t>(pos.x) + static_cast<size_t>(mWidth) * pos.y)]
       .nHeapPos = -1;
   --_numelements;
   if (_numelements > 1) SiftDown<true>(pHeap[_numelements], 1);
@@ -432,27 +443,30 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // record when it is first improved).
   const int masks = 1 << n;
   mWidth = width;
+  StateCost* costs[kEstimatorMasks] = {};
   StateHead* heads[kEstimatorMasks] = {};
   for (int m = 0; m < masks; ++m) {
-    if (stateHeads[m].size() != cells) stateHeads[m].assign(cells, StateHead{});
+    if (stateCosts[m].size() != Slots(cells)) stateCosts[m].assign(Slots(cells), StateCost{});
+    if (stateHeads[m].size() != Slots(cells)) stateHeads[m].assign(Slots(cells), StateHead{});
+    costs[m] = stateCosts[m].data();
     heads[m] = stateHeads[m].data();
     queryHeads[m] = heads[m];
   }
   boardings.clear();
   if (++generation == 0) {  // wrapped: every stamp is stale again
-    for (std::vector<StateHead>& t : stateHeads)
-      for (StateHead& e : t) e.nStamp = 0;
+    for (std::vector<StateCost>& t : stateCosts)
+      for (StateCost& e : t) e.nStamp = 0;
     generation = 1;
   }
   const uint32_t stamp = generation;
-  // The state's head, made fresh when this query has not reached it yet.
-  const auto head = [&heads, stamp](int m, size_t i) -> StateHead& {
-    StateHead& e = heads[m][i];
+  // The state's cost, with its head made fresh when this query has not
+  // reached it yet.
+  const auto fresh = [&costs, &heads, stamp](int m, size_t slot) -> StateCost& {
+    StateCost& e = costs[m][slot];
     if (e.nStamp != stamp) {
       e.nStamp = stamp;
       e.nCost = kNoPathCost;
-      e.nHeapPos = 0;
-      e.nBoarding = -1;
+      heads[m][slot] = StateHead{};
     }
     return e;
   };
@@ -508,11 +522,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   const bool started = !starts.empty();
   for (const XPOS& p : starts) {
     const int w = own[p];
-    const size_t i = cell(p);
-    StateHead& e = head(m0, i);
+    const size_t slot = Slot(cell(p));
+    StateCost& e = fresh(m0, slot);
+    StateHead& eh = heads[m0][slot];
     tmpl.posLoad[4] = p;
-    const int at = e.nHeapPos;
-    e.nBoarding = static_cast<int32_t>(boardings.size());
+    const int at = eh.nHeapPos;
+    eh.nBoarding = static_cast<int32_t>(boardings.size());
     boardings.push_back(tmpl);
     e.nCost = w;
     Push(Pack(m0, w, p), at);
@@ -573,9 +588,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     if (c >= kEstimatorCostLimit) break;
     const size_t hi = cell(h);
     below -= bound(m, c, hi) < best;
-    if (c > heads[m][hi].nCost) continue;
+    const size_t hs = Slot(hi);
+    if (c > costs[m][hs].nCost) continue;
     if (c >= best) break;
-    const int32_t curAt = heads[m][hi].nBoarding;
+    const int32_t curAt = heads[m][hs].nBoarding;
     if (m == full) {
       const Boarding& cur = boardings[static_cast<size_t>(curAt)];
       const int a = arrivalAt[hi];
@@ -612,37 +628,44 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       const int nm = m | (1 << i);
       const int ti = (L - 1) / mp[i];
       const int cost = ti > tc ? ti * mpT : c;
-      StateHead& old = head(nm, hi);
+      StateCost& old = fresh(nm, hs);
+      StateHead& oldHead = heads[nm][hs];
       if (cost < old.nCost ||
           (cost == old.nCost &&
-           L < (old.nBoarding >= 0 ? boardings[static_cast<size_t>(old.nBoarding)].nLoadMP[i]
-                                   : kEstimatorNoWay))) {
+           L < (oldHead.nBoarding >= 0
+                    ? boardings[static_cast<size_t>(oldHead.nBoarding)].nLoadMP[i]
+                    : kEstimatorNoWay))) {
         Boarding next = boardings[static_cast<size_t>(curAt)];
         next.nLoadMP[i] = L;
         next.posLoad[i] = h;
         next.nLoaded += 1;
         next.nOrder[i] = next.nLoaded;
-        old.nBoarding = static_cast<int32_t>(boardings.size());
+        oldHead.nBoarding = static_cast<int32_t>(boardings.size());
         boardings.push_back(next);
         old.nCost = cost;
-        push(nm, cost, h, old.nHeapPos, hi);
+        push(nm, cost, h, oldHead.nHeapPos, hi);
       }
     }
-    // Moves.
+    // Moves. A move that ends in a later turn than it started pays for the
+    // rest of the turn: from a cost of no less than 0, one ends in the same
+    // turn exactly when it stays below the next turn's first cost.
+    const int nextTurn = c >= 0 ? (c / mpT + 1) * mpT : 0;
     for (int s = 0; s < 6; ++s) {
       const XPOS g = XLogicMap::Neighbor(h, s);
       if (!OnMap(map, g.x, g.y)) continue;
       const size_t gi = cell(g);
       const int d = moveAt[gi];
       if (d >= kNoPathCost) continue;
-      StateHead& next = head(m, gi);
+      const size_t gs = Slot(gi);
+      StateCost& next = fresh(m, gs);
       int nc = c + d;
       if (nc > next.nCost) continue;
-      if (c / mpT != nc / mpT) nc = d + ((c - 1) / mpT + 1) * mpT;
+      if (c >= 0 && d >= 0 ? nc >= nextTurn : c / mpT != nc / mpT) nc = d + (tc + 1) * mpT;
       if (nc < next.nCost) {
-        next.nBoarding = curAt;
+        StateHead& nextHead = heads[m][gs];
+        nextHead.nBoarding = curAt;
         next.nCost = nc;
-        push(m, nc, g, next.nHeapPos, gi);
+        push(m, nc, g, nextHead.nHeapPos, gi);
       }
     }
   }

@@ -204,16 +204,27 @@ class ai2TransportEstimator {
   // This query's records, in the order they were written.
   std::vector<Boarding> boardings;
   // What the search keeps of every state it touches: the query that
-  // reached it, its cost, its heap slot and its record. A state whose stamp
-  // is not the query's generation has not been reached in this query: it
-  // costs 16843009, is in no heap slot (nHeapPos 0) and has no record
-  // (nBoarding -1: it reads as the template, loading costs 100000).
-  struct StateHead {
+  // reached it and its cost, read at every step, kept apart from its heap
+  // slot and its record, which only states that improve or move in the heap
+  // touch. A state whose stamp is not the query's generation has not been
+  // reached in this query: it costs 16843009, is in no heap slot (nHeapPos
+  // 0) and has no record (nBoarding -1: it reads as the template, loading
+  // costs 100000).
+  struct StateCost {
     uint32_t nStamp = 0;
     int32_t nCost = 0;
+  };
+  struct StateHead {
     int32_t nHeapPos = 0;
     int32_t nBoarding = -1;  // index into boardings
   };
+  // A hex's place in a mask's tables: its cell (x + width * y) halved. Hexes
+  // sit on every other cell of a row (x + y even), so no two share one: with
+  // an even width two cells that halve alike are neighbours in a row, with
+  // an odd width every hex's cell is even.
+  static size_t Slot(size_t cell) { return cell >> 1; }
+  static size_t Slots(size_t cells) { return (cells + 1) / 2; }
+  std::vector<StateCost> stateCosts[kEstimatorMasks];
   std::vector<StateHead> stateHeads[kEstimatorMasks];
   StateHead* queryHeads[kEstimatorMasks] = {};  // the current query's stateHeads
   uint32_t generation = 0;
