@@ -26,23 +26,47 @@ struct FloodStart {
   int32_t cost;
 };
 
+// Writes a list from its front over the nodes it already holds, so that a
+// list filled again call after call allocates only when it grows.
+template <class T>
+class ListFill {
+ public:
+  explicit ListFill(myList<T>& list) : mList(list), mNext(list.begin()) {}
+  void Put(const T& v) {
+    if (mNext != mList.end()) {
+      *mNext = v;
+      ++mNext;
+    } else {
+      mList.push_back(v);
+    }
+  }
+  // Drops the nodes of the earlier contents that were not written over.
+  void Finish() { mList.erase(mNext, mList.end()); }
+
+ private:
+  myList<T>& mList;
+  typename myList<T>::iterator mNext;
+};
+
 // Where the flood writes: a cost table (its own best costs) or a list.
 struct FloodSink {
   int32_t* table = nullptr;
-  myList<XPOS>* hexes = nullptr;
-  myList<PandR>* costs = nullptr;
+  ListFill<XPOS>* hexes = nullptr;
+  ListFill<PandR>* costs = nullptr;
   bool includeStarts = false;
   bool onlyWayOn = false;
 
   void Append(const XPOS& p, int32_t value) const {
-    if (hexes) hexes->push_back(p);
-    if (costs) costs->push_back(PandR(p, value));
+    if (hexes) hexes->Put(p);
+    if (costs) costs->Put(PandR(p, value));
   }
 };
 
 // The best-cost tables of the two list forms with a list of starts.
 thread_local walk::WorkTable sHexListWork;
 thread_local walk::WorkTable sCostListWork;
+// The starts of the running flood.
+thread_local std::vector<FloodStart> sStarts;
 
 // The main loop in step mode: every entry taken is expanded (none is
 // outdated except a start reached again, whose second entry changes nothing
@@ -245,8 +269,8 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
   };
 
   const int64_t firstTurn = walk::FirstTurnAllowance(allowance, budget);
-  std::vector<walk::JumpOffset> fullJumps;
-  std::vector<walk::JumpOffset> firstJumps;
+  static thread_local std::vector<walk::JumpOffset> fullJumps;
+  static thread_local std::vector<walk::JumpOffset> firstJumps;
   if (jump) {
     walk::BuildJumpOffsets(allowance / 10, w, h, fullJumps);
     walk::BuildJumpOffsets(static_cast<int>(firstTurn / 10), w, h, firstJumps);
@@ -337,9 +361,8 @@ void Run(const XLogicMap& map, int ua, const std::vector<FloodStart>& starts, in
 void FloodList(const XLogicMap& map, int ua, const myList<XPOS>& startList, int allowance,
                int budget, bool reverse, const myTable<bool>& prohibited, const FloodSink& sink,
                walk::WorkTable& work) {
-  if (sink.hexes) sink.hexes->clear();
-  if (sink.costs) sink.costs->clear();
-  std::vector<FloodStart> starts;
+  std::vector<FloodStart>& starts = sStarts;
+  starts.clear();
   for (const XPOS& s : startList)
     if (map.IsInside(s.x, s.y)) starts.push_back(FloodStart{s, 0});
 
@@ -389,7 +412,8 @@ void FloodTable(const XLogicMap& map, myTable<int>& out, int ua,
 void XLogicMap::GetNearestAreas(myTable<int>& out, UNIT_ABILITY ua, myList<XPOS> const& starts,
                                 int allowance, int budget, bool reverse,
                                 myTable<bool> const& prohibited, int seaPrice) const {
-  std::vector<FloodStart> list;
+  std::vector<FloodStart>& list = sStarts;
+  list.clear();
   for (const XPOS& s : starts)
     if (IsInside(s.x, s.y)) list.push_back(FloodStart{s, 0});
   FloodTable(*this, out, ua, list, false, allowance, budget, reverse, prohibited, seaPrice);
@@ -400,7 +424,8 @@ void XLogicMap::GetNearestAreas(myTable<int>& out, UNIT_ABILITY ua, myTable<int>
                                 myTable<bool> const& prohibited, int seaPrice) const {
   // The starts are read before the result is prepared, so the result may be
   // the start table itself.
-  std::vector<FloodStart> list;
+  std::vector<FloodStart>& list = sStarts;
+  list.clear();
   for (int x = 0; x < GetWidth(); ++x)
     for (int y = 0; y < GetHeight(); ++y)
       if (IsValid(x, y) && startCosts.IsValid(x, y) && startCosts(x, y) < kMark)
@@ -411,7 +436,8 @@ void XLogicMap::GetNearestAreas(myTable<int>& out, UNIT_ABILITY ua, myTable<int>
 void XLogicMap::GetNearestAreas(myTable<int>& out, UNIT_ABILITY ua, myTable<bool> const& startFlags,
                                 int allowance, int budget, bool reverse,
                                 myTable<bool> const& prohibited) const {
-  std::vector<FloodStart> list;
+  std::vector<FloodStart>& list = sStarts;
+  list.clear();
   for (int x = 0; x < GetWidth(); ++x)
     for (int y = 0; y < GetHeight(); ++y)
       if (IsValid(x, y) && startFlags.IsValid(x, y) && startFlags(x, y))
@@ -433,28 +459,28 @@ void XLogicMap::GetNearestAreas(myList<XPOS>& out, UNIT_ABILITY ua, myList<XPOS>
                                 int allowance, int budget, bool reverse,
                                 myTable<bool> const& prohibited, bool includeStarts,
                                 bool onlyWayOn) const {
+  // The starts are read before the first hex is written, so the result may
+  // be the list of starts itself (a flood grown in place).
+  ListFill<XPOS> fill(out);
   FloodSink sink;
-  sink.hexes = &out;
+  sink.hexes = &fill;
   sink.includeStarts = includeStarts;
   sink.onlyWayOn = onlyWayOn;
-  if (&out == &starts) {
-    // The result list is also the list of starts (a flood grown in place).
-    const myList<XPOS> copy(starts);
-    FloodList(*this, ua, copy, allowance, budget, reverse, prohibited, sink, sHexListWork);
-    return;
-  }
   FloodList(*this, ua, starts, allowance, budget, reverse, prohibited, sink, sHexListWork);
+  fill.Finish();
 }
 
 void XLogicMap::GetNearestAreas(myList<PandR>& out, UNIT_ABILITY ua, myList<XPOS> const& starts,
                                 int allowance, int budget, bool reverse,
                                 myTable<bool> const& prohibited, bool includeStarts,
                                 bool onlyWayOn) const {
+  ListFill<PandR> fill(out);
   FloodSink sink;
-  sink.costs = &out;
+  sink.costs = &fill;
   sink.includeStarts = includeStarts;
   sink.onlyWayOn = onlyWayOn;
   FloodList(*this, ua, starts, allowance, budget, reverse, prohibited, sink, sCostListWork);
+  fill.Finish();
 }
 
 void XLogicMap::GetNearestAreas(myList<XPOS>& out, XUnit const* unit, int budget, bool reverse,
