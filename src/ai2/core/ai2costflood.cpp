@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 struct Scratch {
   std::vector<std::pair<int, size_t>> seeds, sorted;  // (cost, cell)
   std::vector<size_t> start;
-  std::vector<std::vector<size_t>> buckets;
+  std::vector<std::vector<uint64_t>> buckets;  // x | y << 32
 };
 
 }  // namespace
@@ -48,40 +49,62 @@ void ai2FloodCosts(int width, int height, const int* enter, int dearest, int unr
   } else {
     std::sort(seeds.begin(), seeds.end());
   }
-  const size_t round = static_cast<size_t>(std::max(dearest, 0)) + 1;
-  std::vector<std::vector<size_t>>& buckets = scratch.buckets;
+  // A ring of a power of two buckets, more than the dearest step.
+  size_t round = 1;
+  while (round <= static_cast<size_t>(std::max(dearest, 0))) round *= 2;
+  std::vector<std::vector<uint64_t>>& buckets = scratch.buckets;
   if (buckets.size() < round) buckets.resize(round);
   for (size_t k = 0; k < round; ++k) buckets[k].clear();
   size_t waiting = 0;  // entries in the buckets
   size_t next = 0;     // the first seed not yet in a bucket
   const int base = seeds.front().first;
-  const auto bucketOf = [&](int c) -> std::vector<size_t>& {
-    return buckets[static_cast<size_t>(c - base) % round];
+  const auto bucketOf = [&](int c) -> std::vector<uint64_t>& {
+    return buckets[static_cast<size_t>(c - base) & (round - 1)];
   };
+  // A cell waits as x | y << 32.
+  const auto pack = [](int x, int y) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(x)) | static_cast<uint64_t>(y) << 32;
+  };
+  const ptrdiff_t w = width;
+  ptrdiff_t step[6];
+  for (int side = 0; side < 6; ++side) {
+    const XPOS d = XLogicMap::Neighbor(XPOS(0, 0), side);
+    step[side] = d.x + w * d.y;
+  }
   int now = base;
   while (next < seeds.size() || waiting > 0) {
     if (waiting == 0) now = std::max(now, seeds[next].first);
-    std::vector<size_t>& bucket = bucketOf(now);
+    std::vector<uint64_t>& bucket = bucketOf(now);
     for (; next < seeds.size() && seeds[next].first == now; ++next)
       if (cost[seeds[next].second] == now) {
-        bucket.push_back(seeds[next].second);
+        const size_t i = seeds[next].second;
+        bucket.push_back(pack(static_cast<int>(i % static_cast<size_t>(width)),
+                              static_cast<int>(i / static_cast<size_t>(width))));
         ++waiting;
       }
     // A step of cost 0 adds to this bucket while it is read.
     for (size_t k = 0; k < bucket.size(); ++k) {
-      const size_t i = bucket[k];
+      const int x = static_cast<int>(static_cast<uint32_t>(bucket[k]));
+      const int y = static_cast<int>(bucket[k] >> 32);
+      const ptrdiff_t i = x + w * y;
       if (cost[i] != now) continue;  // reached cheaper since
-      const XPOS h(static_cast<int>(i % static_cast<size_t>(width)),
-                   static_cast<int>(i / static_cast<size_t>(width)));
-      for (int side = 0; side < 6; ++side) {
-        const XPOS g = XLogicMap::Neighbor(h, side);
-        if (g.x < 0 || g.y < 0 || g.x >= width || g.y >= height) continue;
-        const size_t gi = static_cast<size_t>(g.x) + static_cast<size_t>(width) * g.y;
+      const auto visit = [&](int side) __attribute__((always_inline)) {
+        const ptrdiff_t gi = i + step[side];
         const int d = enter[gi];
-        if (d >= COST_IMPASSABLE || now + d >= cost[gi]) continue;
+        if (d >= COST_IMPASSABLE || now + d >= cost[gi]) return;
         cost[gi] = now + d;
-        bucketOf(now + d).push_back(gi);
+        const XPOS g = XLogicMap::Neighbor(XPOS(x, y), side);
+        bucketOf(now + d).push_back(pack(g.x, g.y));
         ++waiting;
+      };
+      if (x >= 1 && x < width - 1 && y >= 2 && y < height - 2) {
+        // Away from the edges every neighbour lies inside.
+        for (int side = 0; side < 6; ++side) visit(side);
+      } else {
+        for (int side = 0; side < 6; ++side) {
+          const XPOS g = XLogicMap::Neighbor(XPOS(x, y), side);
+          if (g.x >= 0 && g.y >= 0 && g.x < width && g.y < height) visit(side);
+        }
       }
     }
     waiting -= bucket.size();
