@@ -1,6 +1,7 @@
 // The manager's money and its first distribution: the money records of both
 // sides, and units, money and planned units handed to the plans by regret.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -234,7 +235,17 @@ struct ItemTop {
       if (value(c) > 0.0) Rescan(value, count);
       return;
     }
-    if (c == at || c == at2) {
+    if (c == at) {
+      // Still above every other plan: only the best value changes.
+      const double x = value(c);
+      if (x > b2) {
+        b1 = x;
+        return;
+      }
+      Rescan(value, count);
+      return;
+    }
+    if (c == at2) {
       Rescan(value, count);
       return;
     }
@@ -507,6 +518,20 @@ double ai2Manager::PreliminaryDistributeResources(
   for (size_t a = 0; a < A; ++a)
     for (size_t k = 0; k < res.size(); ++k) RA[k * A + a] = avias[a]->GetUsability(res[k]);
 
+  // Plans whose every unit, record and planned unit value is 0 or more: an
+  // item's value for such a plan can only fall when the plan's needs fall.
+  std::vector<char> nonNegative(P, 1);
+  {
+    const auto column = [&](const std::vector<double>& m, size_t rows, size_t j) {
+      for (size_t r = 0; r < rows; ++r)
+        if (!(m[r * P + j] >= 0.0)) return false;
+      return true;
+    };
+    for (size_t j = 0; j < P; ++j)
+      nonNegative[j] =
+          column(U, units.size(), j) && column(R, res.size(), j) && column(W, vunits.size(), j);
+  }
+
   // 4-5. Passes: the item whose best plan beats its second best most.
   double total = 0.0;
   std::vector<double> needMy(P), needEn(P);
@@ -547,6 +572,9 @@ double ai2Manager::PreliminaryDistributeResources(
   // A plan's needs read only its own estimates and the game: they are
   // worked out again only for the plan that took something.
   std::vector<char> landStale(P, 1), navalStale(N, 1);
+  // The land plans (of the items' plans: land, naval, air) whose values for
+  // every item are at most what they were.
+  std::vector<char> fell(P + N + A, 0);
   for (;;) {
     for (size_t n = 0; n < N; ++n)
       if (navalStale[n]) {
@@ -567,11 +595,16 @@ double ai2Manager::PreliminaryDistributeResources(
     }
     landChanged.clear();
     navalChanged.clear();
-    for (size_t j = 0; j < P; ++j)
-      if (firstPass || needMy[j] != lastNeedMy[j] || needEn[j] != lastNeedEn[j] ||
-          ownZero[j] != lastOwnZero[j] || enZero[j] != lastEnZero[j] ||
-          enOwnZero[j] != lastEnOwnZero[j])
+    for (size_t j = 0; j < P; ++j) {
+      const bool sameZeros = ownZero[j] == lastOwnZero[j] && enZero[j] == lastEnZero[j] &&
+                             enOwnZero[j] == lastEnOwnZero[j];
+      if (firstPass || needMy[j] != lastNeedMy[j] || needEn[j] != lastNeedEn[j] || !sameZeros)
         landChanged.push_back(j);
+      fell[j] = !firstPass && sameZeros && nonNegative[j] && std::isfinite(needMy[j]) &&
+                std::isfinite(needEn[j]) && std::isfinite(lastNeedMy[j]) &&
+                std::isfinite(lastNeedEn[j]) && needMy[j] <= lastNeedMy[j] &&
+                needEn[j] <= lastNeedEn[j];
+    }
     for (size_t n = 0; n < N; ++n)
       if (firstPass || needNaval[n] != lastNeedNaval[n]) navalChanged.push_back(n);
     lastNeedMy = needMy;
@@ -587,11 +620,14 @@ double ai2Manager::PreliminaryDistributeResources(
     // Brings an item's top up to date for the changed plans (all of them
     // when `all`), then scores it.
     const auto consider = [&](ItemTop& top, auto value, int itemKind, size_t item, size_t count,
-                              const std::vector<size_t>& changed, bool all) {
+                              const std::vector<size_t>& changed, bool all, const char* fallen) {
       if (firstPass || all || changed.size() > 2) {
         top.Rescan(value, count);
       } else {
-        for (size_t c : changed) top.Update(value, count, c);
+        // A value that fell, of a plan neither best nor second best, was and
+        // stays at most the second best: the top is as it was.
+        for (size_t c : changed)
+          if (!fallen || !fallen[c] || c == top.at || c == top.at2) top.Update(value, count, c);
       }
       const double score = 1.1 * top.b1 - top.b2;
       if (top.b1 > 0.0 && score > bestScore) {
@@ -611,7 +647,7 @@ double ai2Manager::PreliminaryDistributeResources(
             if (enemy ? enZero[j] : ownZero[j]) return 0.0;
             return (enemy ? needEn[j] : needMy[j]) * U[i * P + j];
           },
-          kUnit, i, P, landChanged, false);
+          kUnit, i, P, landChanged, false, fell.data());
     }
     // A resource's values: land plans first, then naval, then air ones (the
     // air ones are asked again every pass).
@@ -635,19 +671,19 @@ double ai2Manager::PreliminaryDistributeResources(
               return 0.0;
             return (enemy ? needEn[j] : needMy[j]) * R[k * P + j];
           },
-          kRes, k, P + N + A, resChanged, A > 0);
+          kRes, k, P + N + A, resChanged, A > 0, fell.data());
     }
     for (size_t k = 0; k < vunits.size(); ++k) {
       if (vTaken[k]) continue;
       consider(
           vTop[k], [&](size_t j) { return ownZero[j] ? 0.0 : needMy[j] * W[k * P + j]; }, kVUnit, k,
-          P, landChanged, false);
+          P, landChanged, false, fell.data());
     }
     for (size_t u = 0; u < ships.size(); ++u) {
       if (shipTaken[u]) continue;
       consider(
           shipTop[u], [&](size_t n) { return needNaval[n] * UN[u * N + n]; }, kShip, u, N,
-          navalChanged, false);
+          navalChanged, false, nullptr);
     }
     firstPass = false;
     if (kind == kNone) break;
