@@ -399,6 +399,63 @@ TEST_F(Ai2PrecalcTest, LongLivedTablesEqualFreshOnes) {
   EXPECT_EQ(Asserts(), 0);
 }
 
+// A unit that moves like the land transport has its own table and the
+// transport's cut from one flood: both equal the searches made one by one,
+// whether the flood passes the unit's horizon (the long strip), ends before
+// it (the island) or only one of the two is kept from an earlier phase.
+TEST_F(Ai2PrecalcTest, TablesOfOneFloodEqualSeparateSearches) {
+  // A strip of country 1 with a neutral 2 on its north side, sea to the east with an
+  // island of country 3 off the coast.
+  std::vector<std::string> t(4, std::string(64, '.')), o(4, std::string(64, '1'));
+  for (int y = 0; y < 2; ++y) std::fill(o[y].begin() + 20, o[y].begin() + 26, '2');
+  for (std::string& row : t) std::fill(row.begin() + 48, row.end(), '~');
+  for (std::string& row : o) std::fill(row.begin() + 48, row.end(), '.');
+  for (int y = 0; y < 4; ++y) t[y][58] = t[y][59] = '.', o[y][58] = o[y][59] = '3';
+  PrecalcGame g(GridMap(t, o));
+  g.game->game_phase = GPH_GUERILLA;
+  bUseTransports = 1;
+  XUnit* strip = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 0});
+  XUnit* island = Tools::PlaceUnit(*g.game, U_TANK, {58, 0});
+  XUnit* bot = Tools::PlaceUnit(*g.game, U_LBOT_A, {10, 2});
+  ASSERT_TRUE(strip && island && bot);
+  ASSERT_EQ(g.typer->GetAbility(UK_TANK), g.typer->GetAbility(UK_LTRANSP));
+  ASSERT_NE(g.typer->GetMP(UK_TANK), g.typer->GetMP(UK_LTRANSP));
+
+  const auto check = [&](const char* what, const std::vector<XUnit*>& units) {
+    g.pre->BuildTblsLimitedCountries({});
+    g.pre->PrecalculateTurnsForUnits();
+    ai2Precalculator fresh(g.game.get(), g.util.get(), g.typer.get());
+    fresh.BuildTblsLimitedCountries({});
+    for (const XUnit* u : units) {
+      const bool enemy = g.game->IsEnemy(u);
+      const myTable<unsigned int>& limited =
+          enemy ? fresh.enLimitedCountries : fresh.myLimitedCountries;
+      const double offset = enemy ? 0.5 : 0.0;
+      ai2TurnTable self, trans;
+      fresh.GetSelfTblTurns(self, {u->GetPos()}, u->m_info->ability, u->m_info->mp, limited,
+                            offset);
+      fresh.GetTransTblTurns(trans, {u->GetPos()}, u->m_info->ability, u->m_info->mp, limited,
+                             offset);
+      EXPECT_TRUE(SameTable(g.pre->GetTblTurnsToGet(u, false), self)) << what << " " << u->id;
+      EXPECT_TRUE(SameTable(g.pre->GetTblTurnsToGet(u, true), trans)) << what << " " << u->id;
+    }
+  };
+  check("first phase", {strip, island, bot});
+  // The bot's hex keeps the transport's costs, not the tank's own.
+  g.game->all_units->units.remove(bot);
+  g.game->logic_map->SetUnit(10, 2, nullptr);
+  delete bot;
+  XUnit* tank = Tools::PlaceUnit(*g.game, U_TANK_A, {10, 2});
+  ASSERT_TRUE(tank);
+  check("tank on the bot's hex", {strip, island, tank});
+  // The strip tank's own horizon lies inside the map, the transport's
+  // beyond the coast.
+  EXPECT_DOUBLE_EQ(g.pre->GetTblTurnsToGet(strip, false)(43, 1), 20.5);
+  EXPECT_DOUBLE_EQ(g.pre->GetTblTurnsToGet(strip, false)(44, 0), kFar / 20);
+  EXPECT_LT(g.pre->GetTblTurnsToGet(strip, true)(47, 1), 20.0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
 TEST_F(Ai2PrecalcTest, TablesOfGoneUnitsAreDropped) {
   PrecalcGame g(CoastMap());
   XUnit* tank = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 2});

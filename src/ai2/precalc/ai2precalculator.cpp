@@ -400,13 +400,19 @@ void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts
                                    UNIT_ABILITY ability, int allowance,
                                    const myTable<unsigned int>& limited, double offset,
                                    int seaStep) {
+  TurnsAsked asked{&out, allowance};
+  TblTurns(&asked, 1, starts, ability, limited, offset, seaStep);
+}
+
+void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& starts,
+                                UNIT_ABILITY ability, const myTable<unsigned int>& limited,
+                                double offset, int seaStep) {
   // One scratch table per thread for every precalculator; it follows the
   // map's size.
   static thread_local SearchScratch tblShortest;
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   const int h = map.GetHeight();
-  const int limit = static_cast<int>(allowance * dMaxTurns);
   // No step costs less than nothing, and no sum overflows.
   seaStep = std::clamp(seaStep, 0, kNoPathCost);
   // An ability that enters the sea by itself never steps at the sea step:
@@ -414,6 +420,8 @@ void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts
   if (static_cast<uint32_t>(ability) < static_cast<uint32_t>(UA_COUNT) &&
       XLogicMap::std_terrains[T_SEA][ability] != kNoPathCost)
     seaStep = kNoPathCost;
+  // The smaller search horizon first.
+  if (n == 2 && asked[1].allowance < asked[0].allowance) std::swap(asked[0], asked[1]);
 
   // Costs kept from an earlier search with the same inputs, or found now.
   // Several threads may search at once: the memo is read and written under
@@ -425,41 +433,66 @@ void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts
     return ai2CostBox::OfTable(w, tblShortest.touched.data(), tblShortest.count,
                                tblShortest.cost.GetData(), kNoPathCost);
   };
-  std::shared_ptr<const ai2CostBox> costs;
+  std::shared_ptr<const ai2CostBox> costs[2];
+  SearchMemo::Costs* kept[2] = {nullptr, nullptr};
+  int now = -1;
   if (side >= 0) {
-    SearchMemo::Key key{.starts = std::vector<XPOS>(starts.begin(), starts.end()),
-                        .ability = static_cast<int>(ability),
-                        .allowance = allowance,
-                        .seaStep = seaStep,
-                        .side = side};
-    std::unique_lock<std::mutex> lock(memoLock);
-    SearchMemo::Costs* kept = &searchMemo.found[std::move(key)];
-    const int now = searchMemo.current[side];
-    if (kept->limited < 0 || !MemoHolds(*kept, now)) {
-      lock.unlock();
-      std::bitset<256> read;
-      const bool askedMap = Search(tblShortest, starts, ability, limit, limited, seaStep, read);
-      costs = found();
-      lock.lock();
-      if (kept->limited < 0 || !MemoHolds(*kept, now)) {
-        kept->costs = costs;
-        kept->read = read;
-        // A search that asked the map about a terrain it does not know has
-        // reported it: such a search is run again each time, not reused.
-        kept->limited = askedMap ? -1 : now;
+    const std::lock_guard<std::mutex> lock(memoLock);
+    now = searchMemo.current[side];
+    for (int k = 0; k < n; ++k) {
+      SearchMemo::Key key{.starts = std::vector<XPOS>(starts.begin(), starts.end()),
+                          .ability = static_cast<int>(ability),
+                          .allowance = asked[k].allowance,
+                          .seaStep = seaStep,
+                          .side = side};
+      kept[k] = &searchMemo.found[std::move(key)];
+      kept[k]->batch = searchMemo.batch;
+      if (kept[k]->limited >= 0 && MemoHolds(*kept[k], now)) {
+        // The same cells were read: the costs hold for the current contents.
+        kept[k]->limited = now;
+        costs[k] = kept[k]->costs;
       }
-    } else {
-      // The same cells were read: the costs hold for the current contents.
-      kept->limited = now;
-      costs = kept->costs;
     }
-    kept->batch = searchMemo.batch;
-  } else {
-    std::bitset<256> read;
-    Search(tblShortest, starts, ability, limit, limited, seaStep, read);
-    costs = found();
   }
-  out.SetCosts(w, h, std::move(costs), kNoPathCost, allowance, offset);
+  // Searches the costs missing from k on; a second horizon of the same
+  // search is cut from the first one's flood as it passes that horizon.
+  std::bitset<256> read[2];
+  bool askedMap[2] = {false, false};
+  for (int k = 0; k < n; ++k) {
+    if (costs[k]) continue;
+    SearchCut cut;
+    const bool both = k + 1 < n && !costs[k + 1];
+    const int last = both ? k + 1 : k;
+    cut.limit = static_cast<int>(asked[k].allowance * dMaxTurns);
+    askedMap[last] =
+        Search(tblShortest, starts, ability, static_cast<int>(asked[last].allowance * dMaxTurns),
+               limited, seaStep, read[last], both ? &cut : nullptr);
+    costs[last] = found();
+    if (both && cut.taken) {
+      costs[k] = std::move(cut.costs);
+      read[k] = cut.read;
+      askedMap[k] = cut.askedMap;
+    } else if (both) {
+      askedMap[k] =
+          Search(tblShortest, starts, ability, cut.limit, limited, seaStep, read[k], nullptr);
+      costs[k] = found();
+    }
+    if (side >= 0) {
+      const std::lock_guard<std::mutex> lock(memoLock);
+      for (int j = k; j <= last; ++j)
+        if (kept[j]->limited < 0 || !MemoHolds(*kept[j], now)) {
+          kept[j]->costs = costs[j];
+          kept[j]->read = read[j];
+          // A search that asked the map about a terrain it does not know
+          // has reported it: such a search is run again each time, not
+          // reused.
+          kept[j]->limited = askedMap[j] ? -1 : now;
+        }
+    }
+    k = last;
+  }
+  for (int k = 0; k < n; ++k)
+    asked[k].out->SetCosts(w, h, std::move(costs[k]), kNoPathCost, asked[k].allowance, offset);
 }
 
 namespace {
@@ -568,7 +601,7 @@ struct FloodStep {
 
 bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
                               UNIT_ABILITY ability, int limit, const myTable<unsigned int>& limited,
-                              int seaStep, std::bitset<256>& read) {
+                              int seaStep, std::bitset<256>& read, SearchCut* cut) {
   const StepColumns columns(ability, seaStep);
   // Steps below this many cost units go through a ring of cost buckets;
   // with a dearer finite step the search takes the heap.
@@ -578,7 +611,8 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
       if (step < kNoPathCost) ringSize = std::max(ringSize, step + 1);
   if (ringSize > 0 && ringSize <= kMaxRing) {
     bool askedMap = false;
-    if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap))
+    if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap,
+                   cut))
       return askedMap;
     read.reset();
   }
@@ -617,7 +651,8 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
 bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>& starts,
                                   UNIT_ABILITY ability, int limit,
                                   const myTable<unsigned int>& limited, int seaStep,
-                                  std::bitset<256>& read, int ringSize, bool& askedMap) {
+                                  std::bitset<256>& read, int ringSize, bool& askedMap,
+                                  SearchCut* cut) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   // Hexes are packed into 16 bits a coordinate.
@@ -642,6 +677,15 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
                   read);
   int count = tblShortest.count;
   bool fits = true;
+  // The costs as they stand once every hex within the cut's horizon is
+  // expanded: those of the same search up to that horizon.
+  const auto take = [&] {
+    cut->costs = ai2CostBox::OfTable(w, tblShortest.touched.data(), count,
+                                     tblShortest.cost.GetData(), kNoPathCost);
+    cut->read = read;
+    cut->askedMap = flood.askedMap;
+    cut->taken = true;
+  };
   for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
     const int slot = c % ringSize;
     std::vector<uint32_t>& bucket = ring[slot];
@@ -664,7 +708,10 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
       });
     }
     bucket.clear();
+    if (cut && c == cut->limit && fits) take();
   }
+  // Done before the cut's horizon: the cut is the whole search.
+  if (cut && !cut->taken && fits) take();
   tblShortest.count = count;
   askedMap = flood.askedMap;
   return fits;
@@ -683,10 +730,16 @@ void ai2Precalculator::GetTransTblTurns(ai2TurnTable& out, const myList<XPOS>& s
     GetSelfTblTurns(out, starts, ability, allowance, limited, offset);
     return;
   }
-  // By land into `out`; by sea into a table kept between calls, one per
-  // thread.
+  // By land into `out`, then by sea.
   GetTblTurns(out, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
               offset, kNoPathCost);
+  MinWithSeaTurns(out, starts, ability, allowance, limited, offset);
+}
+
+void ai2Precalculator::MinWithSeaTurns(ai2TurnTable& out, const myList<XPOS>& starts,
+                                       UNIT_ABILITY ability, int allowance,
+                                       const myTable<unsigned int>& limited, double offset) {
+  // The table by sea is kept between calls, one per thread.
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
   static thread_local ai2TurnTable bySea;
@@ -701,6 +754,16 @@ void ai2Precalculator::BuildTurnsToFire(myTable<double>&, const ai2TurnTable&, i
 void ai2Precalculator::TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const myList<XPOS>& starts,
                                 UNIT_ABILITY ability, int allowance,
                                 const myTable<unsigned int>& limited, double offset) {
+  const UNIT_ABILITY landAbility = pTyper->GetAbility(UK_LTRANSP);
+  const int landMP = pTyper->GetMP(UK_LTRANSP);
+  if (bUseTransports && allowance != 0 && ability == landAbility && allowance != landMP) {
+    // The unit moves like the land transport: its own search and the
+    // transport's differ only in their limit, and are one flood.
+    TurnsAsked asked[2] = {{&self, allowance}, {&trans, landMP}};
+    TblTurns(asked, 2, starts, ability, limited, offset, kNoPathCost);
+    MinWithSeaTurns(trans, starts, ability, allowance, limited, offset);
+    return;
+  }
   GetSelfTblTurns(self, starts, ability, allowance, limited, offset);
   if (bUseTransports)
     GetTransTblTurns(trans, starts, ability, allowance, limited, offset);

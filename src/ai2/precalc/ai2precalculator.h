@@ -250,6 +250,10 @@ class ai2Precalculator {
   // Prepares the scratch for the map and queues the start hexes on the map
   // at cost 0 in `queue`; returns the cost cells.
   int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts, myHeap<PandR>& queue);
+  // Takes in `out`, cell by cell, the turns of the unit carried over water
+  // by a naval transport where they are fewer.
+  void MinWithSeaTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                       int allowance, const myTable<unsigned int>& limited, double offset);
   void TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
@@ -308,11 +312,31 @@ class ai2Precalculator {
   // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
   // tells whether it asked the map for a terrain outside its step columns.
   // `read` receives the map countries of the limited cells it read.
+  // A second result of a search: its costs, read countries and asking of
+  // the map at a lower limit, taken when the flood has expanded every hex
+  // up to that limit (not taken when the ring search gave up before).
+  struct SearchCut {
+    int limit = 0;
+    bool taken = false;
+    bool askedMap = false;
+    std::bitset<256> read;
+    std::shared_ptr<const ai2CostBox> costs;
+  };
   bool Search(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability, int limit,
-              const myTable<unsigned int>& limited, int seaStep, std::bitset<256>& read);
+              const myTable<unsigned int>& limited, int seaStep, std::bitset<256>& read,
+              SearchCut* cut);
   bool SearchRing(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability,
                   int limit, const myTable<unsigned int>& limited, int seaStep,
-                  std::bitset<256>& read, int ringSize, bool& askedMap);
+                  std::bitset<256>& read, int ringSize, bool& askedMap, SearchCut* cut);
+  // A table asked of TblTurns, and its allowance.
+  struct TurnsAsked {
+    ai2TurnTable* out;
+    int allowance;
+  };
+  // GetTblTurns for one or two allowances of the same search (two searched
+  // as one flood, cut at the lower limit).
+  void TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                const myTable<unsigned int>& limited, double offset, int seaStep);
 
   XGameData* pGameData = nullptr;
   ai2Typer* pTyper = nullptr;
