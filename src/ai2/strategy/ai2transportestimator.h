@@ -167,15 +167,17 @@ class ai2TransportEstimator {
   // (cost and unloading hex per cell).
   struct FloodMemo {
     std::vector<int> start;
+    uint64_t startKey = 0;  // StartKey(start)
     uint64_t moveId = 0;
     std::vector<int> arrival;
     std::vector<XPOS> unloading;  // empty when not kept
     uint64_t lastUse = 0;
   };
   // The flood from the unloading hexes' costs `start` (the map's hexes in
-  // row order) over the transport's move costs in tblMove, from the memo
-  // when it holds one for the same start costs and move table id.
-  const FloodMemo& Flood(const std::vector<int>& start);
+  // row order; `startKey` their StartKey) over the transport's move costs in
+  // tblMove, from the memo when it holds one for the same start costs and
+  // move table id.
+  const FloodMemo& Flood(const std::vector<int>& start, uint64_t startKey);
   // Gives tblMove, just built, its id: the id of an earlier table of the
   // same costs when one is kept, a new one otherwise.
   void NameMoveTable();
@@ -246,14 +248,18 @@ class ai2TransportEstimator {
   uint64_t moveIdLast = 0;  // the last id given
   std::vector<XPOS> startHexes;
   // The integer forms of the unloading costs' scaling found so far, by the
-  // carried kind's and the passenger's movement points (mul 0: none).
+  // carried kind's and the passenger's movement points (mul 0: none). With
+  // `under` (a bit for every t in 0..100000), t scales to (t * mul) >> 32
+  // less its bit.
   struct ScaleMul {
     int scale = 0;
     int div = 0;
     uint64_t mul = 0;
+    std::vector<uint64_t> under;
   };
   std::vector<ScaleMul> scaleMuls;
-  uint64_t ScaleMulOf(int scale, int div);
+  // The index of the scaling's entry, added when new.
+  size_t ScaleMulOf(int scale, int div);
   // The forbidden hexes and ability tblMove was built for.
   static_assert(sizeof(bool) == 1);
   std::vector<unsigned char> moveForbidden;
