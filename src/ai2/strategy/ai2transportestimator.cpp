@@ -30,20 +30,21 @@ void SizeAndFill(myTable<T>& t, const XLogicMap& map, const T& value) {
 }
 
 // Folds one passenger's costs to the target `to` (map-sized) into the
-// latest arrivals `out` (the map's hexes in row order; -1: a hex some
-// passenger has no way from), scaling them as the search does. With
+// latest arrivals `out` (the map's hexes in row order; below 0: a hex some
+// passenger has no way from), scaling them as the search does; a hex this
+// one has no way from gets `none`: -1, or kNoPathCost for the last one. With
 // `under`, t in 0..kEstimatorNoWay scales to (t * mul) >> 32 less its bit
 // in `under`.
 template <bool kUnder>
-void FoldArrivals(int* out, const int* to, int width, int height, bool first, uint64_t mul,
-                  const uint64_t* under, double scale, int div) {
+void FoldArrivals(int* out, const int* to, int width, int height, bool first, int none,
+                  uint64_t mul, const uint64_t* under, double scale, int div) {
   for (int y = 0; y < height; ++y) {
     const int* const row = to + static_cast<size_t>(width) * y;
     for (int x = (y & 1); x < width; x += 2, ++out) {
       const int t = row[x];
       const int prev = first ? 0 : *out;
       if (t > kEstimatorNoWay || prev < 0) {
-        *out = -1;
+        *out = none;
         continue;
       }
       int scaled;
@@ -448,15 +449,14 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
                S.pTblToTarget[i]->GetHeight() == height;
   if (mapSized) {
-    // One passenger after the other, then the hexes left out marked.
+    // One passenger after the other.
     for (int i = 0; i < n; ++i) {
       const ScaleMul& sc = scaleMuls[scaleAt[i]];
       (sc.under.empty() ? FoldArrivals<false>
                         : FoldArrivals<true>)(arrival.data(), S.pTblToTarget[i]->GetData(), width,
-                                              height, i == 0, sc.mul, sc.under.data(), mpK, mp[i]);
+                                              height, i == 0, i == n - 1 ? kNoPathCost : -1, sc.mul,
+                                              sc.under.data(), mpK, mp[i]);
     }
-    for (int& a : arrival)
-      if (a < 0) a = kNoPathCost;
   } else {
     size_t hex = 0;
     for (int y = 0; y < height; ++y)
@@ -546,10 +546,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   Boarding tmpl;
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
-    tmpl.posLoad[i] = NO_XPOS;
+    tmpl.SetPosLoad(i, NO_XPOS);
     tmpl.nOrder[i] = -1;
   }
-  tmpl.posLoad[4] = NO_XPOS;
+  tmpl.SetPosLoad(4, NO_XPOS);
   tmpl.nLoaded = 0;
 
   // 6. Passengers aboard from the start board at the transport's last hex.
@@ -565,8 +565,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   for (int i = 0; i < n; ++i)
     if (S.bInside[i]) {
       tmpl.nLoadMP[i] = -1;
-      tmpl.posLoad[i] = q;
-      tmpl.nOrder[i] = -2 - i;
+      tmpl.SetPosLoad(i, q);
+      tmpl.nOrder[i] = static_cast<int8_t>(-2 - i);
       m0 |= 1 << i;
     }
 
@@ -608,7 +608,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const size_t slot = Slot(cell(p));
     StateCost& e = fresh(m0, slot);
     StateHead& eh = heads[m0][slot];
-    tmpl.posLoad[4] = p;
+    tmpl.SetPosLoad(4, p);
     const int at = eh.nHeapPos;
     eh.nBoarding = static_cast<int32_t>(boardings.size());
     boardings.push_back(tmpl);
@@ -680,10 +680,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
         unloading = h;
-        start = cur.posLoad[4];
+        start = cur.PosLoad(4);
         for (int i = 0; i < n; ++i) {
           turns[i] = kEstimatorStranded;
-          board[i] = cur.posLoad[i];
+          board[i] = cur.PosLoad(i);
           order[i] = cur.nOrder[i];
         }
       }
@@ -691,12 +691,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         best = c + a;
         recount = true;
         unloading = unloadAt ? unloadAt[hi] : NO_XPOS;
-        start = cur.posLoad[4];
+        start = cur.PosLoad(4);
         const int tu = (best - 1) / mpT;
         for (int i = 0; i < n; ++i) {
           int t = std::max((cur.nLoadMP[i] - 1) / mp[i], (c - 1) / mpT) + (a - 1) / mpT;
           turns[i] = std::max(t, tu);
-          board[i] = cur.posLoad[i];
+          board[i] = cur.PosLoad(i);
           order[i] = cur.nOrder[i];
         }
       }
@@ -718,13 +718,13 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
            L < (oldHead.nBoarding >= 0
                     ? boardings[static_cast<size_t>(oldHead.nBoarding)].nLoadMP[i]
                     : kEstimatorNoWay))) {
-        Boarding next = boardings[static_cast<size_t>(curAt)];
-        next.nLoadMP[i] = L;
-        next.posLoad[i] = h;
-        next.nLoaded += 1;
-        next.nOrder[i] = next.nLoaded;
         oldHead.nBoarding = static_cast<int32_t>(boardings.size());
-        boardings.push_back(next);
+        boardings.push_back(boardings[static_cast<size_t>(curAt)]);
+        Boarding& next = boardings.back();
+        next.nLoadMP[i] = L;
+        next.SetPosLoad(i, h);
+        next.nLoaded = static_cast<int8_t>(next.nLoaded + 1);
+        next.nOrder[i] = next.nLoaded;
         old.nCost = cost;
         push(nm, cost, h, oldHead.nHeapPos, hi);
       }

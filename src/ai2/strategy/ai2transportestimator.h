@@ -196,12 +196,20 @@ class ai2TransportEstimator {
   // What a plan has done so far: who boarded where, when and in which
   // order, and where the transport started. A move changes none of it, so
   // states share one record until a pickup writes a new one; records are
-  // never changed once written, and only pickups and starts add any.
+  // never changed once written, and only pickups and starts add any. Kept
+  // small, as every pickup copies one: hexes in 16 bits a coordinate (the
+  // map is at most 16384 wide and high; NO_XPOS is -1, -1), orders (-1,
+  // -2 - i aboard from the start, 1..4) in 8.
   struct Boarding {
     int32_t nLoadMP[kEstimatorPassengers] = {};
-    XPOS posLoad[kEstimatorPassengers + 1] = {};
-    int32_t nOrder[kEstimatorPassengers] = {};
-    int32_t nLoaded = 0;
+    int16_t posLoad[kEstimatorPassengers + 1][2] = {};
+    int8_t nOrder[kEstimatorPassengers] = {};
+    int8_t nLoaded = 0;
+    XPOS PosLoad(int i) const { return XPOS(posLoad[i][0], posLoad[i][1]); }
+    void SetPosLoad(int i, XPOS p) {
+      posLoad[i][0] = static_cast<int16_t>(p.x);
+      posLoad[i][1] = static_cast<int16_t>(p.y);
+    }
   };
   // This query's records, in the order they were written.
   std::vector<Boarding> boardings;
