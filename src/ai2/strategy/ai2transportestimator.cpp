@@ -110,6 +110,7 @@ void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
   // The kept move costs were the last map's; the floods depend only on the
   // tables they were made from.
   moveForbidden.clear();
+  for (MoveTable& t : moveTables) t.forbidden.clear();
   moveAbility = static_cast<UNIT_ABILITY>(UA_COUNT);
 }
 
@@ -257,7 +258,7 @@ void ai2TransportEstimator::Push(Item item, int at) {
 
 // ---- The cost-to-go flood ------------------------------------------------------------
 
-void ai2TransportEstimator::NameMoveTable() {
+ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
   const size_t cells = static_cast<size_t>(tblMove.GetWidth()) * tblMove.GetHeight();
   const int* const cost = tblMove.GetData();
   ++floodClock;
@@ -265,7 +266,7 @@ void ai2TransportEstimator::NameMoveTable() {
     if (t.cost.size() == cells && std::equal(t.cost.begin(), t.cost.end(), cost)) {
       t.lastUse = floodClock;
       moveId = t.id;
-      return;
+      return t;
     }
   MoveTable* slot = nullptr;
   if (moveTables.size() < kMoveTables) {
@@ -276,9 +277,12 @@ void ai2TransportEstimator::NameMoveTable() {
       if (t.lastUse < slot->lastUse) slot = &t;
   }
   slot->cost.assign(cost, cost + cells);
+  slot->forbidden.clear();
+  slot->ability = static_cast<UNIT_ABILITY>(UA_COUNT);
   slot->id = ++moveIdLast;
   slot->lastUse = floodClock;
   moveId = slot->id;
+  return *slot;
 }
 
 const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const std::vector<int>& start,
@@ -486,11 +490,33 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   if (!forbiddenMapSized || move.GetWidth() != width || move.GetHeight() != height ||
       moveAbility != ability || moveForbidden.size() != cells ||
       std::memcmp(moveForbidden.data(), forbidden.GetData(), cells) != 0) {
-    SizeAndFill(move, map, kNoPathCost);
-    for (int x = 0; x < width; ++x)
-      for (int y = (x & 1); y < height; y += 2)
-        if (free(x, y))
-          move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+    // A kept table made for the same forbidden hexes and ability.
+    const MoveTable* kept = nullptr;
+    if (forbiddenMapSized)
+      for (MoveTable& t : moveTables)
+        if (t.ability == ability && t.cost.size() == cells && t.forbidden.size() == cells &&
+            std::memcmp(t.forbidden.data(), forbidden.GetData(), cells) == 0) {
+          t.lastUse = ++floodClock;
+          kept = &t;
+          break;
+        }
+    if (kept) {
+      if (move.GetWidth() != width || move.GetHeight() != height) move.resize(width, height);
+      std::copy(kept->cost.begin(), kept->cost.end(), move.GetData());
+      moveId = kept->id;
+    } else {
+      SizeAndFill(move, map, kNoPathCost);
+      for (int x = 0; x < width; ++x)
+        for (int y = (x & 1); y < height; y += 2)
+          if (free(x, y))
+            move(x, y) =
+                std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+      MoveTable& named = NameMoveTable();
+      if (forbiddenMapSized) {
+        named.forbidden.assign(forbidden.GetData(), forbidden.GetData() + cells);
+        named.ability = ability;
+      }
+    }
     if (forbiddenMapSized) {
       moveForbidden.resize(cells);
       std::memcpy(moveForbidden.data(), forbidden.GetData(), cells);
@@ -498,7 +524,6 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     } else {
       moveForbidden.clear();
     }
-    NameMoveTable();
   }
 
   // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.

@@ -179,8 +179,9 @@ class ai2TransportEstimator {
   // move table id.
   const FloodMemo& Flood(const std::vector<int>& start, uint64_t startKey);
   // Gives tblMove, just built, its id: the id of an earlier table of the
-  // same costs when one is kept, a new one otherwise.
-  void NameMoveTable();
+  // same costs when one is kept, a new one otherwise; returns the table kept.
+  struct MoveTable;
+  MoveTable& NameMoveTable();
   // A passenger's loading table from its current hex.
   void BuildLoadTable(myTable<int>& out, const XUnit* passenger,
                       const myTable<bool>& forbidden) const;
@@ -244,11 +245,15 @@ class ai2TransportEstimator {
   std::vector<int> hexArrival;  // the map's hexes in row order
   myTable<int> tblMove;
   // Move tables made so far, each with its id: one id, one content. The
-  // floods name their move costs by it.
+  // floods name their move costs by it. Each holds the forbidden hexes and
+  // ability it was last made for (none when empty), so that a query with
+  // those takes it instead of building it again.
   struct MoveTable {
     std::vector<int> cost;
     uint64_t id = 0;
     uint64_t lastUse = 0;
+    std::vector<unsigned char> forbidden;
+    UNIT_ABILITY ability = static_cast<UNIT_ABILITY>(UA_COUNT);
   };
   static constexpr size_t kMoveTables = 4;
   std::vector<MoveTable> moveTables;
