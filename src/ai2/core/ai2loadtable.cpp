@@ -27,6 +27,10 @@ void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int
   // A prohibited table of the map's size is read directly.
   const bool* const shut =
       prohibited.GetWidth() == w && prohibited.GetHeight() == h ? prohibited.GetData() : nullptr;
+  // (m - 1) / mv as (m - 1) * inverse >> 38 for 1 <= m < 2^25: exact while
+  // mv <= 2^13 (the error stays below 2^25 / 2^38 <= 1 / mv).
+  const bool byInverse = mv <= (1 << 13);
+  const uint64_t inverse = byInverse ? ((uint64_t{1} << 38) + mv - 1) / mv : 0;
   int32_t step[6];
   for (int side = 0; side < 6; ++side)
     step[side] = XLogicMap::pShifts[side].x + w * XLogicMap::pShifts[side].y;
@@ -35,7 +39,10 @@ void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int
     // A boarding that does not fit into this turn starts the next one
     // (m + 9 is never below 0, so its quotient reaches q + 1 exactly when
     // m + 9 reaches (q + 1) * mv).
-    const int next = ((m - 1) / mv + 1) * mv;
+    const int turn = byInverse && m >= 1 && m < (1 << 25)
+                         ? static_cast<int>((static_cast<uint64_t>(m - 1) * inverse) >> 38)
+                         : (m - 1) / mv;
+    const int next = (turn + 1) * mv;
     if (m + 9 >= next) m = next;
     const int v = m + 10;
     if (shut && x >= 1 && x < w - 1 && y >= 2 && y < h - 2) {
@@ -68,10 +75,21 @@ void ai2BuildLoadTable(myTable<int>& out, const XLogicMap& map, int ability, int
                       COST_IMPASSABLE);
   if (costs.GetWidth() != w || costs.GetHeight() != h) return;
   const int* const cost = costs.GetData();
+  // The cells reached are few: blocks of cells without any are passed over
+  // whole.
+  constexpr int kBlock = 16;
   for (int y = 0; y < h; ++y) {
     const int* const row = cost + static_cast<size_t>(w) * y;
-    for (int x = 0; x < w; ++x)
-      if (row[x] < COST_IMPASSABLE) reached(x, y, row[x]);
+    for (int b = 0; b < w; b += kBlock) {
+      const int e = std::min(b + kBlock, w);
+      if (e - b == kBlock) {
+        int any = 0;
+        for (int x = b; x < b + kBlock; ++x) any += row[x] < COST_IMPASSABLE;
+        if (any == 0) continue;
+      }
+      for (int x = b; x < e; ++x)
+        if (row[x] < COST_IMPASSABLE) reached(x, y, row[x]);
+    }
   }
 }
 

@@ -29,6 +29,49 @@ void SizeAndFill(myTable<T>& t, const XLogicMap& map, const T& value) {
   std::fill_n(t.GetData(), static_cast<size_t>(t.GetWidth()) * t.GetHeight(), value);
 }
 
+// Folds one passenger's costs to the target `to` (map-sized) into the
+// latest arrivals `out` (the map's hexes in row order; below 0: a hex some
+// passenger has no way from), scaling them as the search does; a hex this
+// one has no way from gets `none`: -1, or kNoPathCost for the last one. With
+// `under`, t in 0..kEstimatorNoWay scales to (t * mul) >> 32 less its bit
+// in `under`.
+template <bool kUnder>
+void FoldArrivals(int* out, const int* to, int width, int height, bool first, int none,
+                  uint64_t mul, const uint64_t* under, double scale, int div) {
+  for (int y = 0; y < height; ++y) {
+    const int* const row = to + static_cast<size_t>(width) * y;
+    for (int x = (y & 1); x < width; x += 2, ++out) {
+      const int t = row[x];
+      const int prev = first ? 0 : *out;
+      if (t > kEstimatorNoWay || prev < 0) {
+        *out = none;
+        continue;
+      }
+      int scaled;
+      if (t >= 0 && kUnder)
+        scaled = static_cast<int>((static_cast<uint64_t>(t) * mul) >> 32) -
+                 static_cast<int>((under[t >> 6] >> (t & 63)) & 1);
+      else if (t >= 0 && mul != 0)
+        scaled = ai2ScaleExact(t, mul, scale, div);
+      else
+        scaled = static_cast<int>(scale * (static_cast<double>(t) / div));
+      *out = std::max(prev, scaled);
+    }
+  }
+}
+
+// A digest of a flood's start costs, to tell most unequal ones apart
+// without comparing them.
+uint64_t StartKey(const std::vector<int>& start) {
+  uint32_t sum = 0, placed = 0;
+  for (size_t k = 0; k < start.size(); ++k) {
+    const uint32_t v = static_cast<uint32_t>(start[k]);
+    sum += v;
+    placed += v ^ static_cast<uint32_t>(k);
+  }
+  return (static_cast<uint64_t>(placed) << 32) | sum;
+}
+
 }  // namespace
 
 ai2TransportEstimator::ai2TransportEstimator(const XLogicMap* map, const ai2Typer* typer,
@@ -67,6 +110,7 @@ void ai2TransportEstimator::Rebind(const XLogicMap* map, const ai2Typer* typer,
   // The kept move costs were the last map's; the floods depend only on the
   // tables they were made from.
   moveForbidden.clear();
+  for (MoveTable& t : moveTables) t.forbidden.clear();
   moveAbility = static_cast<UNIT_ABILITY>(UA_COUNT);
 }
 
@@ -214,7 +258,7 @@ void ai2TransportEstimator::Push(Item item, int at) {
 
 // ---- The cost-to-go flood ------------------------------------------------------------
 
-void ai2TransportEstimator::NameMoveTable() {
+ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
   const size_t cells = static_cast<size_t>(tblMove.GetWidth()) * tblMove.GetHeight();
   const int* const cost = tblMove.GetData();
   ++floodClock;
@@ -222,7 +266,7 @@ void ai2TransportEstimator::NameMoveTable() {
     if (t.cost.size() == cells && std::equal(t.cost.begin(), t.cost.end(), cost)) {
       t.lastUse = floodClock;
       moveId = t.id;
-      return;
+      return t;
     }
   MoveTable* slot = nullptr;
   if (moveTables.size() < kMoveTables) {
@@ -233,21 +277,24 @@ void ai2TransportEstimator::NameMoveTable() {
       if (t.lastUse < slot->lastUse) slot = &t;
   }
   slot->cost.assign(cost, cost + cells);
+  slot->forbidden.clear();
+  slot->ability = static_cast<UNIT_ABILITY>(UA_COUNT);
   slot->id = ++moveIdLast;
   slot->lastUse = floodClock;
   moveId = slot->id;
+  return *slot;
 }
 
-const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
-    const std::vector<int>& start) {
+const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const std::vector<int>& start,
+                                                                     uint64_t startKey) {
   const XLogicMap& map = *pMap;
   const int width = map.GetWidth();
   const int height = map.GetHeight();
   const size_t cells = static_cast<size_t>(width) * height;
   ++floodClock;
   for (FloodMemo& m : floodMemo)
-    if (m.moveId == moveId && m.arrival.size() == cells && m.start.size() == start.size() &&
-        (!bKeepUnloading || !m.unloading.empty()) &&
+    if (m.startKey == startKey && m.moveId == moveId && m.arrival.size() == cells &&
+        m.start.size() == start.size() && (!bKeepUnloading || !m.unloading.empty()) &&
         std::equal(m.start.begin(), m.start.end(), start.begin())) {
       m.lastUse = floodClock;
       return m;
@@ -262,6 +309,7 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
   }
   slot->lastUse = floodClock;
   slot->start = start;
+  slot->startKey = startKey;
   slot->moveId = moveId;
   // The start costs on their hexes; the cells between hexes stay 16843009.
   slot->arrival.assign(cells, kNoPathCost);
@@ -323,12 +371,30 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
   return *slot;
 }
 
-uint64_t ai2TransportEstimator::ScaleMulOf(int scale, int div) {
-  for (const ScaleMul& s : scaleMuls)
-    if (s.scale == scale && s.div == div) return s.mul;
-  const uint64_t mul = ai2ExactScaleMul(scale, div, kEstimatorNoWay);
-  scaleMuls.push_back({scale, div, mul});
-  return mul;
+size_t ai2TransportEstimator::ScaleMulOf(int scale, int div) {
+  for (size_t k = 0; k < scaleMuls.size(); ++k)
+    if (scaleMuls[k].scale == scale && scaleMuls[k].div == div) return k;
+  ScaleMul& s = scaleMuls.emplace_back();
+  s.scale = scale;
+  s.div = div;
+  s.mul = ai2ExactScaleMul(scale, div, kEstimatorNoWay);
+  if (s.mul != 0) {
+    // (t * mul) >> 32 is the quotient's floor; the doubles give it or,
+    // on some whole quotients, one less.
+    s.under.assign(kEstimatorNoWay / 64 + 1, 0);
+    const double d = scale;
+    for (int t = 0; t <= kEstimatorNoWay; ++t) {
+      const int q = static_cast<int>((static_cast<uint64_t>(t) * s.mul) >> 32);
+      const int r = static_cast<int>(d * (static_cast<double>(t) / div));
+      if (r == q - 1) {
+        s.under[static_cast<size_t>(t) >> 6] |= uint64_t{1} << (t & 63);
+      } else if (r != q) {
+        s.under.clear();
+        break;
+      }
+    }
+  }
+  return scaleMuls.size() - 1;
 }
 
 // ---- The search ----------------------------------------------------------------------
@@ -377,32 +443,43 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   std::vector<int>& arrival = hexArrival;
   arrival.resize(static_cast<size_t>((height + 1) / 2) * static_cast<size_t>((width + 1) / 2) +
                  static_cast<size_t>(height / 2) * static_cast<size_t>(width / 2));
-  size_t hex = 0;
   const int mpKind = pTyper->GetMP(S.kind[4]);
   const double mpK = mpKind;
   // int(mpK * (t / mp[i])) mostly in integers for 0 <= t <= 100000.
-  uint64_t mul[kEstimatorPassengers] = {};
-  for (int i = 0; i < n; ++i) mul[i] = ScaleMulOf(mpKind, mp[i]);
+  size_t scaleAt[kEstimatorPassengers] = {};
+  for (int i = 0; i < n; ++i) scaleAt[i] = ScaleMulOf(mpKind, mp[i]);
   bool mapSized = true;
   for (int i = 0; i < n; ++i)
     mapSized = mapSized && S.pTblToTarget[i]->GetWidth() == width &&
                S.pTblToTarget[i]->GetHeight() == height;
-  for (int y = 0; y < height; ++y)
-    for (int x = (y & 1); x < width; x += 2) {
-      int latest = 0;
-      int count = 0;
-      const size_t at = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
-      for (int i = 0; i < n; ++i) {
-        const int t = mapSized ? S.pTblToTarget[i]->GetData()[at] : (*S.pTblToTarget[i])(x, y);
-        if (t > kEstimatorNoWay) continue;
-        ++count;
-        const int scaled = mul[i] != 0 && t >= 0
-                               ? ai2ScaleExact(t, mul[i], mpK, mp[i])
-                               : static_cast<int>(mpK * (static_cast<double>(t) / mp[i]));
-        latest = std::max(latest, scaled);
-      }
-      arrival[hex++] = count == n ? latest : kNoPathCost;
+  if (mapSized) {
+    // One passenger after the other.
+    for (int i = 0; i < n; ++i) {
+      const ScaleMul& sc = scaleMuls[scaleAt[i]];
+      (sc.under.empty() ? FoldArrivals<false>
+                        : FoldArrivals<true>)(arrival.data(), S.pTblToTarget[i]->GetData(), width,
+                                              height, i == 0, i == n - 1 ? kNoPathCost : -1, sc.mul,
+                                              sc.under.data(), mpK, mp[i]);
     }
+  } else {
+    size_t hex = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = (y & 1); x < width; x += 2) {
+        int latest = 0;
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+          const int t = (*S.pTblToTarget[i])(x, y);
+          if (t > kEstimatorNoWay) continue;
+          ++count;
+          const uint64_t mul = scaleMuls[scaleAt[i]].mul;
+          const int scaled = mul != 0 && t >= 0
+                                 ? ai2ScaleExact(t, mul, mpK, mp[i])
+                                 : static_cast<int>(mpK * (static_cast<double>(t) / mp[i]));
+          latest = std::max(latest, scaled);
+        }
+        arrival[hex++] = count == n ? latest : kNoPathCost;
+      }
+  }
 
   // The transport's cost of entering each hex; forbidden and impassable
   // hexes cost 16843009. Kept while the forbidden hexes and the ability
@@ -413,11 +490,33 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   if (!forbiddenMapSized || move.GetWidth() != width || move.GetHeight() != height ||
       moveAbility != ability || moveForbidden.size() != cells ||
       std::memcmp(moveForbidden.data(), forbidden.GetData(), cells) != 0) {
-    SizeAndFill(move, map, kNoPathCost);
-    for (int x = 0; x < width; ++x)
-      for (int y = (x & 1); y < height; y += 2)
-        if (free(x, y))
-          move(x, y) = std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+    // A kept table made for the same forbidden hexes and ability.
+    const MoveTable* kept = nullptr;
+    if (forbiddenMapSized)
+      for (MoveTable& t : moveTables)
+        if (t.ability == ability && t.cost.size() == cells && t.forbidden.size() == cells &&
+            std::memcmp(t.forbidden.data(), forbidden.GetData(), cells) == 0) {
+          t.lastUse = ++floodClock;
+          kept = &t;
+          break;
+        }
+    if (kept) {
+      if (move.GetWidth() != width || move.GetHeight() != height) move.resize(width, height);
+      std::copy(kept->cost.begin(), kept->cost.end(), move.GetData());
+      moveId = kept->id;
+    } else {
+      SizeAndFill(move, map, kNoPathCost);
+      for (int x = 0; x < width; ++x)
+        for (int y = (x & 1); y < height; y += 2)
+          if (free(x, y))
+            move(x, y) =
+                std::min(map.GetCostOfMovingNOVALIDCHECK(XPOS(x, y), ability), kNoPathCost);
+      MoveTable& named = NameMoveTable();
+      if (forbiddenMapSized) {
+        named.forbidden.assign(forbidden.GetData(), forbidden.GetData() + cells);
+        named.ability = ability;
+      }
+    }
     if (forbiddenMapSized) {
       moveForbidden.resize(cells);
       std::memcpy(moveForbidden.data(), forbidden.GetData(), cells);
@@ -425,13 +524,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     } else {
       moveForbidden.clear();
     }
-    NameMoveTable();
   }
 
   // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
   // The flood depends only on the unloading hexes' costs and the move costs,
   // so a flood of the same two tables is taken from the memo.
-  const FloodMemo& flood = Flood(arrival);
+  const FloodMemo& flood = Flood(arrival, StartKey(arrival));
   const int* const arrivalAt = flood.arrival.data();
   const XPOS* const unloadAt = flood.unloading.empty() ? nullptr : flood.unloading.data();
   const auto cell = [width](XPOS p) {
@@ -473,10 +571,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   Boarding tmpl;
   for (int i = 0; i < kEstimatorPassengers; ++i) {
     tmpl.nLoadMP[i] = kEstimatorNoWay;
-    tmpl.posLoad[i] = NO_XPOS;
+    tmpl.SetPosLoad(i, NO_XPOS);
     tmpl.nOrder[i] = -1;
   }
-  tmpl.posLoad[4] = NO_XPOS;
+  tmpl.SetPosLoad(4, NO_XPOS);
   tmpl.nLoaded = 0;
 
   // 6. Passengers aboard from the start board at the transport's last hex.
@@ -492,8 +590,8 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   for (int i = 0; i < n; ++i)
     if (S.bInside[i]) {
       tmpl.nLoadMP[i] = -1;
-      tmpl.posLoad[i] = q;
-      tmpl.nOrder[i] = -2 - i;
+      tmpl.SetPosLoad(i, q);
+      tmpl.nOrder[i] = static_cast<int8_t>(-2 - i);
       m0 |= 1 << i;
     }
 
@@ -505,12 +603,22 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   starts.clear();
   if (own.GetWidth() == width && own.GetHeight() == height) {
     const int* const ownAt = own.GetData();
-    for (int y = 0; y < height; ++y)
-      for (int x = (y & 1); x < width; x += 2) {
-        const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
-        if (ownAt[i] < kNoPathCost && moveAt[i] < kNoPathCost && free(x, y))
+    // Few cells start: blocks of cells without any are passed over whole.
+    constexpr size_t kBlock = 16;
+    for (size_t b = 0; b < cells; b += kBlock) {
+      const size_t e = std::min(b + kBlock, cells);
+      if (e - b == kBlock) {
+        int any = 0;
+        for (size_t i = 0; i < kBlock; ++i) any += ownAt[b + i] < kNoPathCost;
+        if (any == 0) continue;
+      }
+      for (size_t i = b; i < e; ++i) {
+        const int x = static_cast<int>(i % static_cast<size_t>(width));
+        const int y = static_cast<int>(i / static_cast<size_t>(width));
+        if (((x + y) & 1) == 0 && ownAt[i] < kNoPathCost && moveAt[i] < kNoPathCost && free(x, y))
           starts.push_back(XPOS(x, y));
       }
+    }
     std::sort(starts.begin(), starts.end(),
               [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   } else {
@@ -525,7 +633,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     const size_t slot = Slot(cell(p));
     StateCost& e = fresh(m0, slot);
     StateHead& eh = heads[m0][slot];
-    tmpl.posLoad[4] = p;
+    tmpl.SetPosLoad(4, p);
     const int at = eh.nHeapPos;
     eh.nBoarding = static_cast<int32_t>(boardings.size());
     boardings.push_back(tmpl);
@@ -597,10 +705,10 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       const int a = arrivalAt[hi];
       if (c == 0 && best == kEstimatorCostLimit && a > kEstimatorLoadLimit) {
         unloading = h;
-        start = cur.posLoad[4];
+        start = cur.PosLoad(4);
         for (int i = 0; i < n; ++i) {
           turns[i] = kEstimatorStranded;
-          board[i] = cur.posLoad[i];
+          board[i] = cur.PosLoad(i);
           order[i] = cur.nOrder[i];
         }
       }
@@ -608,12 +716,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
         best = c + a;
         recount = true;
         unloading = unloadAt ? unloadAt[hi] : NO_XPOS;
-        start = cur.posLoad[4];
+        start = cur.PosLoad(4);
         const int tu = (best - 1) / mpT;
         for (int i = 0; i < n; ++i) {
           int t = std::max((cur.nLoadMP[i] - 1) / mp[i], (c - 1) / mpT) + (a - 1) / mpT;
           turns[i] = std::max(t, tu);
-          board[i] = cur.posLoad[i];
+          board[i] = cur.PosLoad(i);
           order[i] = cur.nOrder[i];
         }
       }
@@ -635,13 +743,13 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
            L < (oldHead.nBoarding >= 0
                     ? boardings[static_cast<size_t>(oldHead.nBoarding)].nLoadMP[i]
                     : kEstimatorNoWay))) {
-        Boarding next = boardings[static_cast<size_t>(curAt)];
-        next.nLoadMP[i] = L;
-        next.posLoad[i] = h;
-        next.nLoaded += 1;
-        next.nOrder[i] = next.nLoaded;
         oldHead.nBoarding = static_cast<int32_t>(boardings.size());
-        boardings.push_back(next);
+        boardings.push_back(boardings[static_cast<size_t>(curAt)]);
+        Boarding& next = boardings.back();
+        next.nLoadMP[i] = L;
+        next.SetPosLoad(i, h);
+        next.nLoaded = static_cast<int8_t>(next.nLoaded + 1);
+        next.nOrder[i] = next.nLoaded;
         old.nCost = cost;
         push(nm, cost, h, oldHead.nHeapPos, hi);
       }

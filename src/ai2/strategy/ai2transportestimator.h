@@ -167,18 +167,21 @@ class ai2TransportEstimator {
   // (cost and unloading hex per cell).
   struct FloodMemo {
     std::vector<int> start;
+    uint64_t startKey = 0;  // StartKey(start)
     uint64_t moveId = 0;
     std::vector<int> arrival;
     std::vector<XPOS> unloading;  // empty when not kept
     uint64_t lastUse = 0;
   };
   // The flood from the unloading hexes' costs `start` (the map's hexes in
-  // row order) over the transport's move costs in tblMove, from the memo
-  // when it holds one for the same start costs and move table id.
-  const FloodMemo& Flood(const std::vector<int>& start);
+  // row order; `startKey` their StartKey) over the transport's move costs in
+  // tblMove, from the memo when it holds one for the same start costs and
+  // move table id.
+  const FloodMemo& Flood(const std::vector<int>& start, uint64_t startKey);
   // Gives tblMove, just built, its id: the id of an earlier table of the
-  // same costs when one is kept, a new one otherwise.
-  void NameMoveTable();
+  // same costs when one is kept, a new one otherwise; returns the table kept.
+  struct MoveTable;
+  MoveTable& NameMoveTable();
   // A passenger's loading table from its current hex.
   void BuildLoadTable(myTable<int>& out, const XUnit* passenger,
                       const myTable<bool>& forbidden) const;
@@ -194,12 +197,20 @@ class ai2TransportEstimator {
   // What a plan has done so far: who boarded where, when and in which
   // order, and where the transport started. A move changes none of it, so
   // states share one record until a pickup writes a new one; records are
-  // never changed once written, and only pickups and starts add any.
+  // never changed once written, and only pickups and starts add any. Kept
+  // small, as every pickup copies one: hexes in 16 bits a coordinate (the
+  // map is at most 16384 wide and high; NO_XPOS is -1, -1), orders (-1,
+  // -2 - i aboard from the start, 1..4) in 8.
   struct Boarding {
     int32_t nLoadMP[kEstimatorPassengers] = {};
-    XPOS posLoad[kEstimatorPassengers + 1] = {};
-    int32_t nOrder[kEstimatorPassengers] = {};
-    int32_t nLoaded = 0;
+    int16_t posLoad[kEstimatorPassengers + 1][2] = {};
+    int8_t nOrder[kEstimatorPassengers] = {};
+    int8_t nLoaded = 0;
+    XPOS PosLoad(int i) const { return XPOS(posLoad[i][0], posLoad[i][1]); }
+    void SetPosLoad(int i, XPOS p) {
+      posLoad[i][0] = static_cast<int16_t>(p.x);
+      posLoad[i][1] = static_cast<int16_t>(p.y);
+    }
   };
   // This query's records, in the order they were written.
   std::vector<Boarding> boardings;
@@ -234,11 +245,15 @@ class ai2TransportEstimator {
   std::vector<int> hexArrival;  // the map's hexes in row order
   myTable<int> tblMove;
   // Move tables made so far, each with its id: one id, one content. The
-  // floods name their move costs by it.
+  // floods name their move costs by it. Each holds the forbidden hexes and
+  // ability it was last made for (none when empty), so that a query with
+  // those takes it instead of building it again.
   struct MoveTable {
     std::vector<int> cost;
     uint64_t id = 0;
     uint64_t lastUse = 0;
+    std::vector<unsigned char> forbidden;
+    UNIT_ABILITY ability = static_cast<UNIT_ABILITY>(UA_COUNT);
   };
   static constexpr size_t kMoveTables = 4;
   std::vector<MoveTable> moveTables;
@@ -246,14 +261,18 @@ class ai2TransportEstimator {
   uint64_t moveIdLast = 0;  // the last id given
   std::vector<XPOS> startHexes;
   // The integer forms of the unloading costs' scaling found so far, by the
-  // carried kind's and the passenger's movement points (mul 0: none).
+  // carried kind's and the passenger's movement points (mul 0: none). With
+  // `under` (a bit for every t in 0..100000), t scales to (t * mul) >> 32
+  // less its bit.
   struct ScaleMul {
     int scale = 0;
     int div = 0;
     uint64_t mul = 0;
+    std::vector<uint64_t> under;
   };
   std::vector<ScaleMul> scaleMuls;
-  uint64_t ScaleMulOf(int scale, int div);
+  // The index of the scaling's entry, added when new.
+  size_t ScaleMulOf(int scale, int div);
   // The forbidden hexes and ability tblMove was built for.
   static_assert(sizeof(bool) == 1);
   std::vector<unsigned char> moveForbidden;
