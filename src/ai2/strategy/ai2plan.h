@@ -330,15 +330,26 @@ class ai2Plan {
     int minLoad = 0;
     int minToTarget = 0;
     bool bWalks = false;
-    // The loading table is map-sized; then the hexes where the passenger
-    // can board, in memory order.
+    // The loading table is map-sized (its board cells can be listed).
     bool bBoardKnown = false;
-    std::vector<int32_t> boardCells;
-    // Per board cell, the turn from which the passenger can board there
-    // (with movement points).
-    std::vector<int32_t> boardTurns;
   };
   mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
+  // A hex where a passenger can board and a transport stand: its cell and
+  // the transport's movement points by the passenger's first turn there.
+  struct BoardCell {
+    int32_t cell;
+    int32_t boarded;
+  };
+  // Per passenger id and transport kind: its board cells in groups by the
+  // least a plan boarding there can cost (boarded plus the carry floor),
+  // memory order inside a group, the groups cheapest first. Kept like
+  // mPassengerFloors.
+  struct BoardList {
+    std::vector<BoardCell> cells;
+    std::vector<uint32_t> groupEnd;   // past each group's last cell
+    std::vector<int64_t> groupLeast;  // no cell of the group costs less
+  };
+  mutable std::map<std::pair<uint32_t, int>, BoardList> mBoardLists;
   // Per passenger kind and transport kind: from each hex, the least cost to
   // carry a passenger of that kind alone to the target (the estimator's
   // cost-to-go for it alone, without forbidden hexes), less the transport's

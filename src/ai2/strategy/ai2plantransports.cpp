@@ -392,6 +392,7 @@ uint32_t ai2Plan::PlacesId(const myList<XPOS>& places) const {
 void ai2Plan::ForgetTurnAnswers() {
   mTurnsMemo.clear();
   mPassengerFloors.clear();
+  mBoardLists.clear();
   mCarryFloors.clear();
   mBoardReach.clear();
   mVTurnsMemo.clear();
@@ -679,15 +680,6 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
       f.minLoad = MinCell(load, kNoPathCost);
       const XLogicMap& m = *pGameData->logic_map;
       f.bBoardKnown = load.GetWidth() == m.GetWidth() && load.GetHeight() == m.GetHeight();
-      if (f.bBoardKnown)
-        for (int y = 0; y < m.GetHeight(); ++y)
-          for (int x = (y & 1); x < m.GetWidth(); x += 2) {
-            const int32_t i = x + m.GetWidth() * y;
-            const int l = load.GetData()[i];
-            if (l > kEstimatorLoadLimit) continue;
-            f.boardCells.push_back(i);
-            if (f.mp > 0) f.boardTurns.push_back((l - 1) / f.mp);
-          }
       const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
       f.bWalks = least <= kEstimatorNoWay;
       f.minToTarget = f.bWalks ? least : 0;
@@ -734,6 +726,58 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
       return carry;
     });
   };
+  // The passenger's board cells where the transport can stand, grouped by
+  // what boarding there costs at least (`carry` is carryOf(u, mp)).
+  const auto boardListOf = [&](const XUnit* u, int mp, const int* carry) -> const BoardList& {
+    const std::pair<uint32_t, int> key{u->id, static_cast<int>(kind)};
+    return Remembered(mMemoLock, mBoardLists, key, [&] {
+      const int* load = pPrecalculator->FindTblMPsToLoad(u).GetData();
+      std::vector<BoardCell> found;
+      std::vector<int64_t> cost;
+      for (int y = 0; y < height; ++y)
+        for (int x = (y & 1); x < width; x += 2) {
+          const int32_t i = x + width * y;
+          const int l = load[i];
+          if (l > kEstimatorLoadLimit || carry[i] == kNeverStands) continue;
+          const int boarded = (l - 1) / mp * mpT;
+          found.push_back({i, boarded});
+          cost.push_back(static_cast<int64_t>(boarded) + carry[i]);
+        }
+      BoardList list;
+      if (found.empty()) return list;
+      // Even groups over the costs a carry reaches, one more for the rest.
+      constexpr int64_t kGroups = 256;
+      constexpr int64_t kReached = kEstimatorCostLimit / 2;
+      int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+      for (const int64_t b : cost) {
+        lo = std::min(lo, b);
+        if (b < kReached) hi = std::max(hi, b);
+      }
+      const int64_t step = hi >= lo ? (hi - lo) / kGroups + 1 : 1;
+      const auto groupOf = [&](int64_t b) {
+        return static_cast<size_t>(b < kReached ? (b - lo) / step : kGroups);
+      };
+      std::vector<uint32_t> count(kGroups + 1, 0);
+      std::vector<int64_t> cheapest(kGroups + 1, std::numeric_limits<int64_t>::max());
+      for (const int64_t b : cost) {
+        const size_t g = groupOf(b);
+        ++count[g];
+        cheapest[g] = std::min(cheapest[g], b);
+      }
+      std::vector<uint32_t> next(kGroups + 1, 0);
+      uint32_t at = 0;
+      for (size_t g = 0; g <= kGroups; ++g) {
+        next[g] = at;
+        at += count[g];
+        if (count[g] == 0) continue;
+        list.groupEnd.push_back(at);
+        list.groupLeast.push_back(cheapest[g]);
+      }
+      list.cells.resize(found.size());
+      for (size_t k = 0; k < found.size(); ++k) list.cells[next[groupOf(cost[k])]++] = found[k];
+      return list;
+    });
+  };
   // Per passenger: the least total cost of any plan, from where it can
   // board: reaching that hex (and waiting there for the passenger's turn to
   // board), then carrying it alone on to the target.
@@ -775,15 +819,19 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
     const PassengerFloor& f = floorOf(u);
     int least = startCost + kEstimatorCostLimit;
     if (f.bBoardKnown) {
-      const int32_t* cell = f.boardCells.data();
-      const int32_t* turns = f.boardTurns.data();
-      for (size_t k = 0, n = f.boardCells.size(); k < n; ++k) {
-        const int32_t i = cell[k];
-        const int r = reach[i];
-        if (r >= kEstimatorCostLimit) continue;
-        const int c = carry[i];
-        if (c == kNeverStands) continue;
-        least = std::min(least, std::max(startCost + r, turns[k] * mpT) + c);
+      // A cell costs at least its group's least: once that is no lower
+      // than the best found, no later group can lower it.
+      const BoardList& list = boardListOf(u, mp, carry);
+      const BoardCell* cell = list.cells.data();
+      size_t k = 0;
+      for (size_t g = 0, n = list.groupEnd.size(); g < n; ++g) {
+        if (list.groupLeast[g] >= least) break;
+        for (const size_t end = list.groupEnd[g]; k < end; ++k) {
+          const int32_t i = cell[k].cell;
+          const int r = reach[i];
+          if (r >= kEstimatorCostLimit) continue;
+          least = std::min(least, std::max(startCost + r, cell[k].boarded) + carry[i]);
+        }
       }
     } else {
       least = startCost;  // nothing known
