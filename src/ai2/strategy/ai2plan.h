@@ -258,6 +258,8 @@ class ai2Plan {
   double SupportCurve(double r, double lo, double hi) const;
   // The efficiency of the unit's kind with its own turns.
   double OwnEfficiency(const XUnit* unit) const;
+  // The same, kept in mOwnEfficiencies.
+  double KeptOwnEfficiency(const XUnit* unit) const;
   // GetEfficiencyOf for each of the tables, in one pass over the lists.
   template <size_t N>
   std::array<double, N> EfficienciesOf(AI_UNIT_KIND kind, bool bMy,
@@ -359,6 +361,9 @@ class ai2Plan {
   // least total cost of a plan carrying it alone, from where it can board.
   // Kept like mPassengerFloors.
   mutable std::map<std::tuple<int, uint32_t, uint32_t, int>, int> mBoardReach;
+  // Per unit id, its own efficiency. Kept like mPassengerFloors, and until
+  // the target weight changes.
+  mutable std::map<uint32_t, double> mOwnEfficiencies;
   // The id of the planned transport's candidate hexes in mVPlacesIds.
   uint32_t PlacesId(const ai2MyVirtualUnit* vtransport) const;
   uint32_t PlacesId(const myList<XPOS>& places) const;

@@ -395,6 +395,7 @@ void ai2Plan::ForgetTurnAnswers() {
   mBoardLists.clear();
   mCarryFloors.clear();
   mBoardReach.clear();
+  mOwnEfficiencies.clear();
   mVTurnsMemo.clear();
   mVPlacesIds.clear();
 }
@@ -429,6 +430,10 @@ double ai2Plan::OwnEfficiency(const XUnit* unit) const {
                          pPrecalculator->FindTblTurnsToGet(unit, false));
 }
 
+double ai2Plan::KeptOwnEfficiency(const XUnit* unit) const {
+  return Remembered(mMemoLock, mOwnEfficiencies, unit->id, [&] { return OwnEfficiency(unit); });
+}
+
 void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
   ForgetTurnAnswers();
   mapUnitTransport.clear();
@@ -437,7 +442,7 @@ void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
   const double d = pGameData->game_phase < 3 ? 0.0 : 1.0;
   const double floor = _GetEfficiency(d + 10.0);
   for (XUnit* u : lstMyUnits) {
-    const double e = std::max(OwnEfficiency(u), floor);
+    const double e = std::max(KeptOwnEfficiency(u), floor);
     SetGuaranteedAbsUsability(u, dMyPriority * u->m_info->price * e);
   }
   for (ai2MyVirtualUnit* v : lstMyVUnits) {
@@ -461,7 +466,7 @@ void ai2Plan::GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const {
 
 void ai2Plan::GetSlowCombatUnits(myList<XUnit*>& units, double e0) const {
   GetMyCombatUnits(units);
-  units.remove_if([&](const XUnit* c) { return c->m_info->mp == 0 || OwnEfficiency(c) >= e0; });
+  units.remove_if([&](const XUnit* c) { return c->m_info->mp == 0 || KeptOwnEfficiency(c) >= e0; });
 }
 
 double ai2Plan::SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const {
