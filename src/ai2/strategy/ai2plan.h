@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -264,8 +265,13 @@ class ai2Plan {
   template <size_t N>
   std::array<double, N> EfficienciesOf(AI_UNIT_KIND kind, bool bMy,
                                        const std::array<const ai2TurnTable*, N>& turns) const;
-  // My soft-prohibited hexes plus the countries my units must not invade.
-  void BuildForbidden(myTable<bool>& tbl) const;
+  // My soft-prohibited hexes plus the countries my units must not invade,
+  // for a real transport's queries, and my soft-prohibited hexes alone:
+  // built at the first query and kept like mTurnsMemo, which reads them.
+  const myTable<bool>& KeptForbidden() const;
+  const myTable<bool>& KeptSoftProhibited() const;
+  // KeptSoftProhibited with mMemoLock held.
+  const myTable<bool>& SoftProhibitedLocked() const;
   // Movement tables of the passengers' kinds, real ones first.
   myList<const myTable<int>*> PassengerTables(const myList<XUnit*>& passengers,
                                               const myList<ai2MyVirtualUnit*>& vpassengers) const;
@@ -361,6 +367,8 @@ class ai2Plan {
   // least total cost of a plan carrying it alone, from where it can board.
   // Kept like mPassengerFloors.
   mutable std::map<std::tuple<int, uint32_t, uint32_t, int>, int> mBoardReach;
+  mutable std::unique_ptr<myTable<bool>> pForbidden;       // KeptForbidden's
+  mutable std::unique_ptr<myTable<bool>> pSoftProhibited;  // KeptSoftProhibited's
   // Per unit id, its own efficiency. Kept like mPassengerFloors, and until
   // the target weight changes.
   mutable std::map<uint32_t, double> mOwnEfficiencies;
@@ -387,7 +395,7 @@ class ai2Plan {
   // asked for from several threads at once (the guarantees and tables they
   // read are only written between such runs).
   mutable std::mutex mMemoLock;
-  // The forbidden hexes and start costs of the transport queries of one
+  // The forbidden hexes and start costs of the planned transport queries of one
   // passenger choice (GetBestPassangers), built at its first query for the
   // transport: the choice changes nothing they read. Outside a choice every
   // query builds its own. One set per thread.

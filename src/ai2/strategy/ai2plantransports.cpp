@@ -24,9 +24,41 @@ namespace Windows {
 
 // ---- Turns to the target aboard a transport -------------------------------------------
 
-void ai2Plan::BuildForbidden(myTable<bool>& tbl) const {
-  pGameData->BuildSoftProhibitedTbl(tbl, MyColor());
-  pUtil->FillMyInvasionProhibitedTbl(tbl, pCountry);
+namespace {
+
+// `to` becomes a copy of `from`, its storage kept when the sizes agree.
+void CopyTable(myTable<bool>& to, const myTable<bool>& from) {
+  if (to.GetWidth() != from.GetWidth() || to.GetHeight() != from.GetHeight())
+    to.resize(from.GetWidth(), from.GetHeight());
+  std::copy_n(from.GetData(), static_cast<size_t>(from.GetWidth()) * from.GetHeight(),
+              to.GetData());
+}
+
+}  // namespace
+
+const myTable<bool>& ai2Plan::SoftProhibitedLocked() const {
+  if (!pSoftProhibited) {
+    auto tbl = std::make_unique<myTable<bool>>();
+    pGameData->BuildSoftProhibitedTbl(*tbl, MyColor());
+    pSoftProhibited = std::move(tbl);
+  }
+  return *pSoftProhibited;
+}
+
+const myTable<bool>& ai2Plan::KeptSoftProhibited() const {
+  const std::lock_guard<std::mutex> hold(mMemoLock);
+  return SoftProhibitedLocked();
+}
+
+const myTable<bool>& ai2Plan::KeptForbidden() const {
+  const std::lock_guard<std::mutex> hold(mMemoLock);
+  if (!pForbidden) {
+    auto tbl = std::make_unique<myTable<bool>>();
+    CopyTable(*tbl, SoftProhibitedLocked());
+    pUtil->FillMyInvasionProhibitedTbl(*tbl, pCountry);
+    pForbidden = std::move(tbl);
+  }
+  return *pForbidden;
 }
 
 myList<const myTable<int>*> ai2Plan::PassengerTables(
@@ -324,14 +356,9 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const myList<ai2MyVirtualUnit*>& vpassengers,
                                      int32_t* planCost) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
-  QueryTables& kept = ThreadQueryTables();
-  if (!kept.bKeep || kept.pOwner != this || kept.pTransport != transport) {
-    BuildForbidden(kept.forbidden);
-    kept.pTransport = kept.bKeep ? transport : nullptr;
-  }
   // The estimator does not read the units list.
   myList<double> turns;
-  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, kept.forbidden, {},
+  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, KeptForbidden(), {},
                                       planCost);
   Finish(turns, vpassengers.size());
   return turns;
@@ -346,7 +373,7 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
   QueryTables& kept = ThreadQueryTables();
   if (!kept.bKeep || kept.pOwner != this || kept.pTransport != vtransport) {
     myTable<bool>& forbidden = kept.forbidden;
-    pGameData->BuildSoftProhibitedTbl(forbidden, MyColor());
+    CopyTable(forbidden, KeptSoftProhibited());
     myVector<bool> allowed(255);
     allowed[static_cast<int>(GetID())] = true;
     if (vtransport->pCountry) allowed[vtransport->pCountry->id] = true;
@@ -396,6 +423,8 @@ void ai2Plan::ForgetTurnAnswers() {
   mCarryFloors.clear();
   mBoardReach.clear();
   mOwnEfficiencies.clear();
+  pForbidden.reset();
+  pSoftProhibited.reset();
   mVTurnsMemo.clear();
   mVPlacesIds.clear();
 }
