@@ -265,6 +265,8 @@ void ai2Plan::TargetWillBeDisclosed() {
   dMyPriority = CalculateMyPriority(true);
   dEnPriority = CalculateEnPriority(true);
   dTargetWeight = 0.75;
+  // The efficiencies read the weight.
+  mOwnEfficiencies.clear();
 }
 
 // ---- Estimates and support need ------------------------------------------------------

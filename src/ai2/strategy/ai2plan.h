@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -258,12 +259,19 @@ class ai2Plan {
   double SupportCurve(double r, double lo, double hi) const;
   // The efficiency of the unit's kind with its own turns.
   double OwnEfficiency(const XUnit* unit) const;
+  // The same, kept in mOwnEfficiencies.
+  double KeptOwnEfficiency(const XUnit* unit) const;
   // GetEfficiencyOf for each of the tables, in one pass over the lists.
   template <size_t N>
   std::array<double, N> EfficienciesOf(AI_UNIT_KIND kind, bool bMy,
                                        const std::array<const ai2TurnTable*, N>& turns) const;
-  // My soft-prohibited hexes plus the countries my units must not invade.
-  void BuildForbidden(myTable<bool>& tbl) const;
+  // My soft-prohibited hexes plus the countries my units must not invade,
+  // for a real transport's queries, and my soft-prohibited hexes alone:
+  // built at the first query and kept like mTurnsMemo, which reads them.
+  const myTable<bool>& KeptForbidden() const;
+  const myTable<bool>& KeptSoftProhibited() const;
+  // KeptSoftProhibited with mMemoLock held.
+  const myTable<bool>& SoftProhibitedLocked() const;
   // Movement tables of the passengers' kinds, real ones first.
   myList<const myTable<int>*> PassengerTables(const myList<XUnit*>& passengers,
                                               const myList<ai2MyVirtualUnit*>& vpassengers) const;
@@ -330,15 +338,26 @@ class ai2Plan {
     int minLoad = 0;
     int minToTarget = 0;
     bool bWalks = false;
-    // The loading table is map-sized; then the hexes where the passenger
-    // can board, in memory order.
+    // The loading table is map-sized (its board cells can be listed).
     bool bBoardKnown = false;
-    std::vector<int32_t> boardCells;
-    // Per board cell, the turn from which the passenger can board there
-    // (with movement points).
-    std::vector<int32_t> boardTurns;
   };
   mutable std::map<uint32_t, PassengerFloor> mPassengerFloors;
+  // A hex where a passenger can board and a transport stand: its cell and
+  // the transport's movement points by the passenger's first turn there.
+  struct BoardCell {
+    int32_t cell;
+    int32_t boarded;
+  };
+  // Per passenger id and transport kind: its board cells in groups by the
+  // least a plan boarding there can cost (boarded plus the carry floor),
+  // memory order inside a group, the groups cheapest first. Kept like
+  // mPassengerFloors.
+  struct BoardList {
+    std::vector<BoardCell> cells;
+    std::vector<uint32_t> groupEnd;   // past each group's last cell
+    std::vector<int64_t> groupLeast;  // no cell of the group costs less
+  };
+  mutable std::map<std::pair<uint32_t, int>, BoardList> mBoardLists;
   // Per passenger kind and transport kind: from each hex, the least cost to
   // carry a passenger of that kind alone to the target (the estimator's
   // cost-to-go for it alone, without forbidden hexes), less the transport's
@@ -348,6 +367,11 @@ class ai2Plan {
   // least total cost of a plan carrying it alone, from where it can board.
   // Kept like mPassengerFloors.
   mutable std::map<std::tuple<int, uint32_t, uint32_t, int>, int> mBoardReach;
+  mutable std::unique_ptr<myTable<bool>> pForbidden;       // KeptForbidden's
+  mutable std::unique_ptr<myTable<bool>> pSoftProhibited;  // KeptSoftProhibited's
+  // Per unit id, its own efficiency. Kept like mPassengerFloors, and until
+  // the target weight changes.
+  mutable std::map<uint32_t, double> mOwnEfficiencies;
   // The id of the planned transport's candidate hexes in mVPlacesIds.
   uint32_t PlacesId(const ai2MyVirtualUnit* vtransport) const;
   uint32_t PlacesId(const myList<XPOS>& places) const;
@@ -371,7 +395,7 @@ class ai2Plan {
   // asked for from several threads at once (the guarantees and tables they
   // read are only written between such runs).
   mutable std::mutex mMemoLock;
-  // The forbidden hexes and start costs of the transport queries of one
+  // The forbidden hexes and start costs of the planned transport queries of one
   // passenger choice (GetBestPassangers), built at its first query for the
   // transport: the choice changes nothing they read. Outside a choice every
   // query builds its own. One set per thread.

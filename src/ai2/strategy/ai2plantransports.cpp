@@ -24,9 +24,41 @@ namespace Windows {
 
 // ---- Turns to the target aboard a transport -------------------------------------------
 
-void ai2Plan::BuildForbidden(myTable<bool>& tbl) const {
-  pGameData->BuildSoftProhibitedTbl(tbl, MyColor());
-  pUtil->FillMyInvasionProhibitedTbl(tbl, pCountry);
+namespace {
+
+// `to` becomes a copy of `from`, its storage kept when the sizes agree.
+void CopyTable(myTable<bool>& to, const myTable<bool>& from) {
+  if (to.GetWidth() != from.GetWidth() || to.GetHeight() != from.GetHeight())
+    to.resize(from.GetWidth(), from.GetHeight());
+  std::copy_n(from.GetData(), static_cast<size_t>(from.GetWidth()) * from.GetHeight(),
+              to.GetData());
+}
+
+}  // namespace
+
+const myTable<bool>& ai2Plan::SoftProhibitedLocked() const {
+  if (!pSoftProhibited) {
+    auto tbl = std::make_unique<myTable<bool>>();
+    pGameData->BuildSoftProhibitedTbl(*tbl, MyColor());
+    pSoftProhibited = std::move(tbl);
+  }
+  return *pSoftProhibited;
+}
+
+const myTable<bool>& ai2Plan::KeptSoftProhibited() const {
+  const std::lock_guard<std::mutex> hold(mMemoLock);
+  return SoftProhibitedLocked();
+}
+
+const myTable<bool>& ai2Plan::KeptForbidden() const {
+  const std::lock_guard<std::mutex> hold(mMemoLock);
+  if (!pForbidden) {
+    auto tbl = std::make_unique<myTable<bool>>();
+    CopyTable(*tbl, SoftProhibitedLocked());
+    pUtil->FillMyInvasionProhibitedTbl(*tbl, pCountry);
+    pForbidden = std::move(tbl);
+  }
+  return *pForbidden;
 }
 
 myList<const myTable<int>*> ai2Plan::PassengerTables(
@@ -324,14 +356,9 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
                                      const myList<ai2MyVirtualUnit*>& vpassengers,
                                      int32_t* planCost) const {
   ai2TransportEstimator& estimator = PlanEstimator(pGameData->logic_map, pTyper, pPrecalculator);
-  QueryTables& kept = ThreadQueryTables();
-  if (!kept.bKeep || kept.pOwner != this || kept.pTransport != transport) {
-    BuildForbidden(kept.forbidden);
-    kept.pTransport = kept.bKeep ? transport : nullptr;
-  }
   // The estimator does not read the units list.
   myList<double> turns;
-  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, kept.forbidden, {},
+  estimator.GetTurnsToTargetRealUnits(turns, tables, transport, passengers, KeptForbidden(), {},
                                       planCost);
   Finish(turns, vpassengers.size());
   return turns;
@@ -346,7 +373,7 @@ myList<double> ai2Plan::GetMyTurnsTo(const myList<const myTable<int>*>& tables,
   QueryTables& kept = ThreadQueryTables();
   if (!kept.bKeep || kept.pOwner != this || kept.pTransport != vtransport) {
     myTable<bool>& forbidden = kept.forbidden;
-    pGameData->BuildSoftProhibitedTbl(forbidden, MyColor());
+    CopyTable(forbidden, KeptSoftProhibited());
     myVector<bool> allowed(255);
     allowed[static_cast<int>(GetID())] = true;
     if (vtransport->pCountry) allowed[vtransport->pCountry->id] = true;
@@ -392,8 +419,12 @@ uint32_t ai2Plan::PlacesId(const myList<XPOS>& places) const {
 void ai2Plan::ForgetTurnAnswers() {
   mTurnsMemo.clear();
   mPassengerFloors.clear();
+  mBoardLists.clear();
   mCarryFloors.clear();
   mBoardReach.clear();
+  mOwnEfficiencies.clear();
+  pForbidden.reset();
+  pSoftProhibited.reset();
   mVTurnsMemo.clear();
   mVPlacesIds.clear();
 }
@@ -428,6 +459,10 @@ double ai2Plan::OwnEfficiency(const XUnit* unit) const {
                          pPrecalculator->FindTblTurnsToGet(unit, false));
 }
 
+double ai2Plan::KeptOwnEfficiency(const XUnit* unit) const {
+  return Remembered(mMemoLock, mOwnEfficiencies, unit->id, [&] { return OwnEfficiency(unit); });
+}
+
 void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
   ForgetTurnAnswers();
   mapUnitTransport.clear();
@@ -436,7 +471,7 @@ void ai2Plan::UpdateGuaranteedAbsUsabilityWithoutTransports() {
   const double d = pGameData->game_phase < 3 ? 0.0 : 1.0;
   const double floor = _GetEfficiency(d + 10.0);
   for (XUnit* u : lstMyUnits) {
-    const double e = std::max(OwnEfficiency(u), floor);
+    const double e = std::max(KeptOwnEfficiency(u), floor);
     SetGuaranteedAbsUsability(u, dMyPriority * u->m_info->price * e);
   }
   for (ai2MyVirtualUnit* v : lstMyVUnits) {
@@ -460,7 +495,7 @@ void ai2Plan::GetMyCombatUnits(myList<ai2MyVirtualUnit*>& vunits) const {
 
 void ai2Plan::GetSlowCombatUnits(myList<XUnit*>& units, double e0) const {
   GetMyCombatUnits(units);
-  units.remove_if([&](const XUnit* c) { return c->m_info->mp == 0 || OwnEfficiency(c) >= e0; });
+  units.remove_if([&](const XUnit* c) { return c->m_info->mp == 0 || KeptOwnEfficiency(c) >= e0; });
 }
 
 double ai2Plan::SumAbsUsability(const myList<XUnit*>& units, const myList<double>& turns) const {
@@ -679,15 +714,6 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
       f.minLoad = MinCell(load, kNoPathCost);
       const XLogicMap& m = *pGameData->logic_map;
       f.bBoardKnown = load.GetWidth() == m.GetWidth() && load.GetHeight() == m.GetHeight();
-      if (f.bBoardKnown)
-        for (int y = 0; y < m.GetHeight(); ++y)
-          for (int x = (y & 1); x < m.GetWidth(); x += 2) {
-            const int32_t i = x + m.GetWidth() * y;
-            const int l = load.GetData()[i];
-            if (l > kEstimatorLoadLimit) continue;
-            f.boardCells.push_back(i);
-            if (f.mp > 0) f.boardTurns.push_back((l - 1) / f.mp);
-          }
       const int least = MinCell(GetTblMPsToTarget(u), kEstimatorNoWay + 1);
       f.bWalks = least <= kEstimatorNoWay;
       f.minToTarget = f.bWalks ? least : 0;
@@ -734,6 +760,58 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
       return carry;
     });
   };
+  // The passenger's board cells where the transport can stand, grouped by
+  // what boarding there costs at least (`carry` is carryOf(u, mp)).
+  const auto boardListOf = [&](const XUnit* u, int mp, const int* carry) -> const BoardList& {
+    const std::pair<uint32_t, int> key{u->id, static_cast<int>(kind)};
+    return Remembered(mMemoLock, mBoardLists, key, [&] {
+      const int* load = pPrecalculator->FindTblMPsToLoad(u).GetData();
+      std::vector<BoardCell> found;
+      std::vector<int64_t> cost;
+      for (int y = 0; y < height; ++y)
+        for (int x = (y & 1); x < width; x += 2) {
+          const int32_t i = x + width * y;
+          const int l = load[i];
+          if (l > kEstimatorLoadLimit || carry[i] == kNeverStands) continue;
+          const int boarded = (l - 1) / mp * mpT;
+          found.push_back({i, boarded});
+          cost.push_back(static_cast<int64_t>(boarded) + carry[i]);
+        }
+      BoardList list;
+      if (found.empty()) return list;
+      // Even groups over the costs a carry reaches, one more for the rest.
+      constexpr int64_t kGroups = 256;
+      constexpr int64_t kReached = kEstimatorCostLimit / 2;
+      int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+      for (const int64_t b : cost) {
+        lo = std::min(lo, b);
+        if (b < kReached) hi = std::max(hi, b);
+      }
+      const int64_t step = hi >= lo ? (hi - lo) / kGroups + 1 : 1;
+      const auto groupOf = [&](int64_t b) {
+        return static_cast<size_t>(b < kReached ? (b - lo) / step : kGroups);
+      };
+      std::vector<uint32_t> count(kGroups + 1, 0);
+      std::vector<int64_t> cheapest(kGroups + 1, std::numeric_limits<int64_t>::max());
+      for (const int64_t b : cost) {
+        const size_t g = groupOf(b);
+        ++count[g];
+        cheapest[g] = std::min(cheapest[g], b);
+      }
+      std::vector<uint32_t> next(kGroups + 1, 0);
+      uint32_t at = 0;
+      for (size_t g = 0; g <= kGroups; ++g) {
+        next[g] = at;
+        at += count[g];
+        if (count[g] == 0) continue;
+        list.groupEnd.push_back(at);
+        list.groupLeast.push_back(cheapest[g]);
+      }
+      list.cells.resize(found.size());
+      for (size_t k = 0; k < found.size(); ++k) list.cells[next[groupOf(cost[k])]++] = found[k];
+      return list;
+    });
+  };
   // Per passenger: the least total cost of any plan, from where it can
   // board: reaching that hex (and waiting there for the passenger's turn to
   // board), then carrying it alone on to the target.
@@ -775,15 +853,19 @@ bool ai2Plan::TurnsFloors(myList<double>& least, AI_UNIT_KIND kind, const myList
     const PassengerFloor& f = floorOf(u);
     int least = startCost + kEstimatorCostLimit;
     if (f.bBoardKnown) {
-      const int32_t* cell = f.boardCells.data();
-      const int32_t* turns = f.boardTurns.data();
-      for (size_t k = 0, n = f.boardCells.size(); k < n; ++k) {
-        const int32_t i = cell[k];
-        const int r = reach[i];
-        if (r >= kEstimatorCostLimit) continue;
-        const int c = carry[i];
-        if (c == kNeverStands) continue;
-        least = std::min(least, std::max(startCost + r, turns[k] * mpT) + c);
+      // A cell costs at least its group's least: once that is no lower
+      // than the best found, no later group can lower it.
+      const BoardList& list = boardListOf(u, mp, carry);
+      const BoardCell* cell = list.cells.data();
+      size_t k = 0;
+      for (size_t g = 0, n = list.groupEnd.size(); g < n; ++g) {
+        if (list.groupLeast[g] >= least) break;
+        for (const size_t end = list.groupEnd[g]; k < end; ++k) {
+          const int32_t i = cell[k].cell;
+          const int r = reach[i];
+          if (r >= kEstimatorCostLimit) continue;
+          least = std::min(least, std::max(startCost + r, cell[k].boarded) + carry[i]);
+        }
       }
     } else {
       least = startCost;  // nothing known
