@@ -23,10 +23,13 @@ constexpr int kBasePassCap = kPrecalcCountrySlots + 1;
 
 // One target set of one country and range: the hexes as a list, in the
 // order added, and flags for membership tests in a table of the thread's
-// that holds none once the set is done with.
+// that holds none once the set is done with. The list is written over its
+// own nodes from the front, so that refilling it allocates only when it
+// grows; Finish drops the nodes not written over.
 struct TargetSet {
   myTable<bool>& tbl;
   myList<XPOS>& lst;
+  myList<XPOS>::iterator next = lst.begin();
 
   // Map-sized, empty.
   void Reset(int w, int h) {
@@ -34,27 +37,50 @@ struct TargetSet {
       tbl.resize(w, h);
       std::fill_n(tbl.GetData(), static_cast<size_t>(w) * h, false);
     }
-    lst.clear();
+    next = lst.begin();
+  }
+  void Finish() {
+    lst.erase(next, lst.end());
+    next = lst.end();
   }
   // Clears the flags it set.
   void Done() {
+    Finish();
     for (const XPOS& hex : lst) tbl[hex] = false;
   }
   void Add(const XPOS& hex) {
     if (!tbl.IsValid(hex.x, hex.y) || tbl[hex]) return;
     tbl[hex] = true;
-    lst.push_back(hex);
+    if (next != lst.end()) {
+      *next = hex;
+      ++next;
+    } else {
+      lst.push_back(hex);
+    }
   }
   void Add(const myList<XPOS>& hexes) {
     for (const XPOS& hex : hexes) Add(hex);
   }
   // Both already map-sized.
-  void CopyFrom(const TargetSet& other) {
+  void CopyFrom(TargetSet& other) {
+    other.Finish();
     Done();
     lst = other.lst;
+    next = lst.end();
     for (const XPOS& hex : lst) tbl[hex] = true;
   }
 };
+
+// The thread's flood list and one-hex start list, kept so that their nodes
+// are written over.
+myList<XPOS>& ThreadReach() {
+  static thread_local myList<XPOS> reach;
+  return reach;
+}
+myList<XPOS>& ThreadStart() {
+  static thread_local myList<XPOS> start(1);
+  return start;
+}
 
 // Money the country has or will yield.
 int Money(const XCountry& c) {
@@ -139,16 +165,18 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
     map.GetNearestAreas(reach, UA_FLY, starts, 10, 10 * k, true, tblIsNoProhibited, true, false);
   };
   auto addReach = [&](TargetSet& set, const myList<XPOS>& starts, int k) {
-    myList<XPOS> reach;
+    myList<XPOS>& reach = ThreadReach();
     reachOf(reach, starts, k);
     set.Add(reach);
   };
   // Into `also` as well when given: each reach is flooded once.
   auto addUnitsReach = [&](TargetSet& set, const myList<XUnit*>& units, int k,
                            TargetSet* also = nullptr) {
-    myList<XPOS> reach;
+    myList<XPOS>& reach = ThreadReach();
+    myList<XPOS>& start = ThreadStart();
     for (const XUnit* u : units) {
-      reachOf(reach, myList<XPOS>{u->GetPos()}, k);
+      start.front() = u->GetPos();
+      reachOf(reach, start, k);
       set.Add(reach);
       if (also) also->Add(reach);
     }
@@ -233,6 +261,7 @@ void ai2Precalculator::PrecalculateTargetsForCountries() {
         if (c->colCapitalColor != me) my2.Add(cap);
         my1.Add(c->land_hexes);
       }
+      for (TargetSet* s : {&en1, &en2, &my2, &my1}) s->Finish();
       for (auto [vec, lst] : {std::pair{&my1Vec, &my1Lst}, std::pair{&my2Vec, &my2Lst},
                               std::pair{&en1Vec, &en1Lst}, std::pair{&en2Vec, &en2Lst}})
         (*vec)(k, id).assign((*lst)(k, id).begin(), (*lst)(k, id).end());
