@@ -53,21 +53,25 @@ class ai2CostBox {
     box->Bound(width, cells, count);
     box->narrow.resize(box->Slots());
     uint16_t* out = box->narrow.data();
-    bool fits = true;
+    // Set when a reached cost does not fit in two bytes; the loops stay
+    // free of branches so that they are vectorised.
+    uint32_t wide = 0;
     const int xEnd = box->x0 + box->width;
     for (int y = box->y0; y < box->y0 + box->height; ++y) {
-      const int* const row = table + static_cast<size_t>(width) * y;
-      uint16_t* const end = out + box->stride;
       // The row's hexes: x + y even.
-      for (int x = box->x0 + ((box->x0 + y) & 1); x < xEnd; x += 2) {
-        const int v = row[x];
+      const int first = box->x0 + ((box->x0 + y) & 1);
+      const int* const row = table + static_cast<size_t>(width) * y + first;
+      const int n = first < xEnd ? (xEnd - first + 1) / 2 : 0;
+      for (int k = 0; k < n; ++k) {
+        const int v = row[2 * k];
         const bool far = v == noPath;
-        fits &= far || (v >= 0 && v < kFar);
-        *out++ = far ? kFar : static_cast<uint16_t>(v);
+        wide |= static_cast<uint32_t>(!far & (static_cast<unsigned>(v) >= kFar));
+        out[k] = far ? kFar : static_cast<uint16_t>(v);
       }
-      while (out != end) *out++ = kFar;
+      for (int k = n; k < box->stride; ++k) out[k] = kFar;
+      out += box->stride;
     }
-    if (!fits) box->Widen(width, cells, count, [&](int n) { return table[cells[n]]; });
+    if (wide != 0) box->Widen(width, cells, count, [&](int n) { return table[cells[n]]; });
     return box;
   }
 
