@@ -168,6 +168,24 @@ class ai2TurnTable {
   double operator[](const P& p) const {
     return (*this)(p.x, p.y);
   }
+  // The least of `start` and of the cells of `hexes` that counts(x, y)
+  // takes, as a scan reading them with operator() finds it (the min of a
+  // set of values does not depend on the order). Every hex must be inside
+  // the table. counts is asked only of cells below the least so far.
+  template <class P, class Counts>
+  double Least(const std::vector<P>& hexes, double start, Counts counts) const {
+    if (kind == kDense) [[unlikely]] {
+      for (const P& h : hexes) {
+        const double v = (*this)(h.x, h.y);
+        if (v < start && counts(h.x, h.y)) start = v;
+      }
+      return start;
+    }
+    start = view[0].Least(hexes, start, counts);
+    // A merged cell reads the smaller of the two views.
+    if (kind == kMerged) start = view[1].Least(hexes, start, counts);
+    return start;
+  }
   // Same size and the same value in every cell.
   bool operator==(const ai2TurnTable& o) const {
     if (width != o.width || height != o.height) return false;
@@ -246,6 +264,47 @@ class ai2TurnTable {
         return v == ai2CostBox::kFar ? unreached : Turns(v);
       }
       return Turns(static_cast<int>(wide[k]));
+    }
+
+    // ai2TurnTable::Least over this view alone. Turns grows with the cost,
+    // so a two-byte cost at or above one that did not lower the least never
+    // lowers it: most cells cost a comparison of integers.
+    template <class P, class Counts>
+    double Least(const std::vector<P>& hexes, double best, Counts counts) const {
+      // Above every two-byte cost; a negative allowance turns costs the
+      // other way, so nothing is skipped then.
+      uint32_t skip = allowance >= 0 ? 0x10000u : 0x20000u;
+      for (const P& h : hexes) {
+        double d;
+        if (((h.x + h.y) & 1) != 0) {
+          d = outside;
+        } else {
+          const auto dx = static_cast<unsigned>(h.x - x0);
+          const auto dy = static_cast<unsigned>(h.y - y0);
+          if (narrow && dx < boxWidth && dy < boxHeight) {
+            const uint16_t v = narrow[dy * stride + (dx >> 1)];
+            if (v == ai2CostBox::kFar) {
+              d = unreached;
+            } else {
+              if (v >= skip) continue;
+              d = Turns(v);
+              if (!(d < best)) {
+                if (skip <= 0x10000u) skip = v;
+                continue;
+              }
+              if (counts(h.x, h.y)) {
+                best = d;
+                if (skip <= 0x10000u) skip = v;
+              }
+              continue;
+            }
+          } else {
+            d = Read(h.x, h.y);
+          }
+        }
+        if (d < best && counts(h.x, h.y)) best = d;
+      }
+      return best;
     }
 
     const uint16_t* narrow = nullptr;  // the box's cells, two bytes each

@@ -356,6 +356,17 @@ std::array<double, N> ai2Plan::EfficienciesOf(
   const auto least = [&](const std::vector<XPOS>& hexes) {
     Turns t;
     t.fill(1000.0);
+    // Hexes all on the tables: each table finds its own least.
+    if (sameSize && std::all_of(hexes.begin(), hexes.end(), [&](const XPOS& h) {
+          return h.x >= 0 && h.y >= 0 && h.x < width && h.y < height;
+        })) {
+      const auto counts = [&](int x, int y) {
+        const size_t i = static_cast<size_t>(x) + static_cast<size_t>(width) * y;
+        return lim[i] == 0 || map.GetCountry(x, y) == own;
+      };
+      for (size_t n = 0; n < N; ++n) t[n] = turns[n]->Least(hexes, t[n], counts);
+      return t;
+    }
     for (const XPOS& h : hexes) {
       if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
         // The cheap test first; min keeps the smaller value either way.
