@@ -24,12 +24,12 @@ constexpr int kBasePassCap = kPrecalcCountrySlots + 1;
 // One target set of one country and range: the hexes as a list, in the
 // order added, and flags for membership tests in a table of the thread's
 // that holds none once the set is done with. The list is written over its
-// own nodes from the front, so that refilling it allocates only when it
-// grows; Finish drops the nodes not written over.
+// own nodes, so that refilling it allocates only when it grows; Finish
+// drops the nodes not written over.
 struct TargetSet {
   myTable<bool>& tbl;
   myList<XPOS>& lst;
-  myList<XPOS>::iterator next = lst.begin();
+  ListFill<XPOS> fill{lst};
 
   // Map-sized, empty.
   void Reset(int w, int h) {
@@ -37,12 +37,9 @@ struct TargetSet {
       tbl.resize(w, h);
       std::fill_n(tbl.GetData(), static_cast<size_t>(w) * h, false);
     }
-    next = lst.begin();
+    fill.Restart();
   }
-  void Finish() {
-    lst.erase(next, lst.end());
-    next = lst.end();
-  }
+  void Finish() { fill.Finish(); }
   // Clears the flags it set.
   void Done() {
     Finish();
@@ -51,12 +48,7 @@ struct TargetSet {
   void Add(const XPOS& hex) {
     if (!tbl.IsValid(hex.x, hex.y) || tbl[hex]) return;
     tbl[hex] = true;
-    if (next != lst.end()) {
-      *next = hex;
-      ++next;
-    } else {
-      lst.push_back(hex);
-    }
+    fill.Put(hex);
   }
   void Add(const myList<XPOS>& hexes) {
     for (const XPOS& hex : hexes) Add(hex);
@@ -65,9 +57,8 @@ struct TargetSet {
   void CopyFrom(TargetSet& other) {
     other.Finish();
     Done();
-    lst = other.lst;
-    next = lst.end();
-    for (const XPOS& hex : lst) tbl[hex] = true;
+    fill.Restart();
+    Add(other.lst);
   }
 };
 

@@ -26,28 +26,6 @@ struct FloodStart {
   int32_t cost;
 };
 
-// Writes a list from its front over the nodes it already holds, so that a
-// list filled again call after call allocates only when it grows.
-template <class T>
-class ListFill {
- public:
-  explicit ListFill(myList<T>& list) : mList(list), mNext(list.begin()) {}
-  void Put(const T& v) {
-    if (mNext != mList.end()) {
-      *mNext = v;
-      ++mNext;
-    } else {
-      mList.push_back(v);
-    }
-  }
-  // Drops the nodes of the earlier contents that were not written over.
-  void Finish() { mList.erase(mNext, mList.end()); }
-
- private:
-  myList<T>& mList;
-  typename myList<T>::iterator mNext;
-};
-
 // Where the flood writes: a cost table (its own best costs) or a list.
 struct FloodSink {
   int32_t* table = nullptr;

@@ -23,6 +23,31 @@ class myList : public std::list<T> {
   using std::list<T>::list;
 };
 
+// Writes a list from its front over the nodes it already holds, so that a
+// list filled again call after call allocates only when it grows.
+template <class T>
+class ListFill {
+ public:
+  explicit ListFill(myList<T>& list) : mList(list), mNext(list.begin()) {}
+  // Writes from the front again.
+  void Restart() { mNext = mList.begin(); }
+  void Put(const T& v) {
+    if (mNext != mList.end()) {
+      *mNext = v;
+      ++mNext;
+    } else {
+      mList.push_back(v);
+    }
+  }
+  // Drops the nodes of the earlier contents that were not written over;
+  // what is put next is appended.
+  void Finish() { mNext = mList.erase(mNext, mList.end()); }
+
+ private:
+  myList<T>& mList;
+  typename myList<T>::iterator mNext;
+};
+
 namespace Windows {
 
 namespace detail {
