@@ -285,12 +285,13 @@ ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
   return *slot;
 }
 
-const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(const std::vector<int>& start,
-                                                                     uint64_t startKey) {
+const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
+    const std::vector<int>& start) {
   const XLogicMap& map = *pMap;
   const int width = map.GetWidth();
   const int height = map.GetHeight();
   const size_t cells = static_cast<size_t>(width) * height;
+  const uint64_t startKey = StartKey(start);
   ++floodClock;
   for (FloodMemo& m : floodMemo)
     if (m.startKey == startKey && m.moveId == moveId && m.arrival.size() == cells &&
@@ -529,7 +530,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // 4. Cost-to-go: carry everybody from a hex to the best unloading hex.
   // The flood depends only on the unloading hexes' costs and the move costs,
   // so a flood of the same two tables is taken from the memo.
-  const FloodMemo& flood = Flood(arrival, StartKey(arrival));
+  const FloodMemo& flood = Flood(arrival);
   const int* const arrivalAt = flood.arrival.data();
   const XPOS* const unloadAt = flood.unloading.empty() ? nullptr : flood.unloading.data();
   const auto cell = [width](XPOS p) {

@@ -174,10 +174,9 @@ class ai2TransportEstimator {
     uint64_t lastUse = 0;
   };
   // The flood from the unloading hexes' costs `start` (the map's hexes in
-  // row order; `startKey` their StartKey) over the transport's move costs in
-  // tblMove, from the memo when it holds one for the same start costs and
-  // move table id.
-  const FloodMemo& Flood(const std::vector<int>& start, uint64_t startKey);
+  // row order) over the transport's move costs in tblMove, from the memo
+  // when it holds one for the same start costs and move table id.
+  const FloodMemo& Flood(const std::vector<int>& start);
   // Gives tblMove, just built, its id: the id of an earlier table of the
   // same costs when one is kept, a new one otherwise; returns the table kept.
   struct MoveTable;
