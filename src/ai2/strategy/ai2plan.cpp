@@ -367,21 +367,8 @@ std::array<double, N> ai2Plan::EfficienciesOf(
       for (size_t n = 0; n < N; ++n) t[n] = turns[n]->Least(hexes, t[n], counts);
       return t;
     }
+    // Otherwise (rare) hex by hex, with range tests.
     for (const XPOS& h : hexes) {
-      if (sameSize && h.x >= 0 && h.y >= 0 && h.x < width && h.y < height) {
-        // The cheap test first; min keeps the smaller value either way.
-        Turns v;
-        bool lowers = false;
-        for (size_t n = 0; n < N; ++n) {
-          v[n] = (*turns[n])(h.x, h.y);
-          lowers = lowers || v[n] < t[n];
-        }
-        const size_t i = static_cast<size_t>(h.x) + static_cast<size_t>(width) * h.y;
-        if (!lowers || (lim[i] != 0 && map.GetCountry(h.x, h.y) != own)) continue;
-        for (size_t n = 0; n < N; ++n)
-          if (v[n] < t[n]) t[n] = v[n];
-        continue;
-      }
       const bool counts = limited[h] == 0 || map.GetCountry(h.x, h.y) == own;
       for (size_t n = 0; n < N; ++n)
         if (counts && turns[n]->IsValid(h.x, h.y)) t[n] = std::min(t[n], (*turns[n])[h]);
