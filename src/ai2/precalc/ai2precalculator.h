@@ -309,9 +309,6 @@ class ai2Precalculator {
   const uint8_t* MemoOwners(const XLogicMap& map) const;
   // Whether `kept` holds for the limited contents numbered `now`.
   bool MemoHolds(const SearchMemo::Costs& kept, int now);
-  // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
-  // tells whether it asked the map for a terrain outside its step columns.
-  // `read` receives the map countries of the limited cells it read.
   // A second result of a search: its costs, read countries and asking of
   // the map at a lower limit, taken when the flood has expanded every hex
   // up to that limit (not taken when the ring search gave up before).
@@ -322,6 +319,10 @@ class ai2Precalculator {
     std::bitset<256> read;
     std::shared_ptr<const ai2CostBox> costs;
   };
+  // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
+  // tells whether it asked the map for a terrain outside its step columns.
+  // `read` receives the map countries of the limited cells it read, and
+  // `cut`, when given, the result at its lower limit.
   bool Search(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability, int limit,
               const myTable<unsigned int>& limited, int seaStep, std::bitset<256>& read,
               SearchCut* cut);
