@@ -9,8 +9,8 @@
 // floods for abilities 0 to 4 from a hex near the map's centre, best of
 // several runs); then per size
 //   ratio-search-target WxH R
-// the path search to one target over the reference stopped at that target
-// (target 0.6 at most), and
+// the path search over the reference stopped at the same target, timed over
+// a round of searches to 16 targets per ability (target 0.6 at most), and
 //   ratio-flood-bfs WxH R
 // the full flood on a map of one terrain over a plain breadth-first flood
 // (target 2.0 at most).
@@ -332,55 +332,69 @@ void RunReferenceTo(Reference& ref, int source, int target) {
   }
 }
 
-// The hex of the start's region whose full-flood cost is nearest half the
-// greatest: a target the search reaches with about half the map behind it.
-XPOS MidTarget(World& w, int ua) {
+// kTargets hexes of the start's region whose full-flood cost lies within a
+// quarter of half the greatest, drawn by a fixed sequence: targets the
+// search reaches with about half the map behind it.
+constexpr int kTargets = 16;
+
+std::vector<XPOS> MidTargets(World& w, int ua) {
   myTable<int> out;
   RunOurs(w, ua, out);
+  const int width = w.map->GetWidth(), height = w.map->GetHeight();
   int most = 0;
-  for (int y = 0; y < w.map->GetHeight(); ++y)
-    for (int x = y & 1; x < w.map->GetWidth(); x += 2)
+  for (int y = 0; y < height; ++y)
+    for (int x = y & 1; x < width; x += 2)
       if (out(x, y) != COST_IMPASSABLE) most = std::max(most, out(x, y));
-  XPOS best = w.start[ua];
-  int gap = std::numeric_limits<int>::max();
-  for (int y = 0; y < w.map->GetHeight(); ++y)
-    for (int x = y & 1; x < w.map->GetWidth(); x += 2)
-      if (out(x, y) != COST_IMPASSABLE && std::abs(out(x, y) - most / 2) < gap) {
-        gap = std::abs(out(x, y) - most / 2);
-        best = XPOS(x, y);
-      }
-  return best;
+  std::vector<XPOS> mid;
+  for (int y = 0; y < height; ++y)
+    for (int x = y & 1; x < width; x += 2)
+      if (out(x, y) != COST_IMPASSABLE && std::abs(out(x, y) - most / 2) <= most / 4)
+        mid.emplace_back(x, y);
+  std::vector<XPOS> targets;
+  uint32_t draw = 20261u + static_cast<uint32_t>(width * 8 + ua);
+  for (int i = 0; i < kTargets && !mid.empty(); ++i) {
+    draw = draw * 1103515245u + 12345u;
+    targets.push_back(mid[(draw >> 8) % mid.size()]);
+  }
+  return targets;
 }
 
 // "ratio-search-target": the path search to one target over the reference
-// stopped at the same target (abilities 0 to 4, summed), at every size.
-// Both find the same cost.
+// stopped at the same target, at every size. Each ability (0 to 4) times a
+// round of searches to its kTargets targets, one after the other, so that
+// no search runs twice in a row; the best round counts. Both find the same
+// costs.
 int PrintSearchTargetRatios(bool quick) {
   int rc = 0;
   for (int size : kSizes) {
     World& w = GetWorld(size);
     double ours = 0, theirs = 0;
     for (int ua = 0; ua <= 4; ++ua) {
-      const XPOS target = MidTarget(w, ua);
+      const std::vector<XPOS> targets = MidTargets(w, ua);
       Reference& ref = GetReference(size, ua);
       const int from = StartVertex(w, ua);
-      const int to = (target.x + size * target.y) >> 1;
       myList<PandR> path;
-      const int cost =
-          w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua), w.start[ua], target,
-                                       kAllowance, kFullBudget, w.none, 0);
-      RunReferenceTo(ref, from, to);
-      if (cost != ref.dist[to]) {
-        std::fprintf(stderr, "search and reference differ to %d,%d (ability %d): %d != %d\n",
-                     target.x, target.y, ua, cost, ref.dist[to]);
-        rc = 1;
+      auto search = [&](const XPOS& target) {
+        return w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua), w.start[ua],
+                                            target, kAllowance, kFullBudget, w.none, 0);
+      };
+      auto vertex = [size](const XPOS& target) { return (target.x + size * target.y) >> 1; };
+      for (const XPOS& target : targets) {
+        const int cost = search(target);
+        RunReferenceTo(ref, from, vertex(target));
+        if (cost != ref.dist[vertex(target)]) {
+          std::fprintf(stderr, "search and reference differ to %d,%d (ability %d): %d != %d\n",
+                       target.x, target.y, ua, cost, ref.dist[vertex(target)]);
+          rc = 1;
+        }
       }
-      const int runs = quick ? 1 : size >= 256 ? 9 : 25;
+      const int runs = quick ? 3 : size >= 256 ? 9 : 25;
       ours += benchutil::BestSeconds(runs, [&] {
-        w.map->GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua), w.start[ua], target,
-                                     kAllowance, kFullBudget, w.none, 0);
+        for (const XPOS& target : targets) search(target);
       });
-      theirs += benchutil::BestSeconds(runs, [&] { RunReferenceTo(ref, from, to); });
+      theirs += benchutil::BestSeconds(runs, [&] {
+        for (const XPOS& target : targets) RunReferenceTo(ref, from, vertex(target));
+      });
     }
     std::printf("ratio-search-target %dx%d %.3f\n", size, size, ours / theirs);
   }

@@ -605,6 +605,32 @@ TEST(PathSearchProperties, MatchesModel) {
   }
 }
 
+// Hundreds of searches in a row on one map, so that the working tables are
+// reused across the point where their marks run out and are cleared; each
+// search still agrees with the model.
+TEST(PathSearchProperties, LongRunOnOneMapMatchesModel) {
+  RandomMap m = MakeGeneratedMap(32, 12);
+  const XLogicMap& map = *m.map;
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> pct(0, 99);
+  for (int iter = 0; iter < 400; ++iter) {
+    const int ua = pct(rng) % 5;
+    const int budget = 30 * (1 + pct(rng) % 6);
+    const std::vector<XPOS> starts{RandomHex(map, rng)};
+    const myList<XPOS> startList(starts.begin(), starts.end());
+    const XPOS target = RandomHex(map, rng);
+    const int radius = pct(rng) < 80 ? 0 : 1;
+    SCOPED_TRACE(::testing::Message() << "iteration " << iter << " ua " << ua);
+    const ModelPath want = ModelSearch(map, ua, starts, target, radius, nullptr, false, 30, budget,
+                                       m.prohibited, kMark);
+    myList<PandR> path;
+    ASSERT_EQ(map.GetOptimalPathAndCost(path, static_cast<UNIT_ABILITY>(ua), startList, target, 30,
+                                        budget, m.prohibited, radius),
+              want.result);
+    ASSERT_EQ(Steps(path), want.path);
+  }
+}
+
 // In step mode the cost that a search finds to a hex is the forward flood's
 // cost of it; a path chains neighbours, pays each hex's entering cost and
 // ends on the result.

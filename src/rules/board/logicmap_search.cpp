@@ -151,7 +151,8 @@ inline int32_t HexY(uint32_t hex) {
   return static_cast<int32_t>(hex >> 16);
 }
 
-// One queued hex with the cost it was reached at.
+// One queued hex with the cost it was reached at: its cell index in step
+// mode, x | y << 16 in jump mode.
 struct Pending {
   int32_t cost;
   uint32_t hex;
@@ -176,17 +177,27 @@ struct JumpRings {
   }
 };
 
+// A key holds a cost in its low kCostBits bits (no cost reaches kMark) and
+// a search's stamp, inverted, in the bits above.
+constexpr uint32_t kCostBits = 25;
+constexpr uint32_t kStampMask = (1u << (32 - kCostBits)) - 1;
+static_assert(kMark < (1u << kCostBits));
+
 // What a thread keeps between searches: the queue's storage, the best costs,
-// the predecessors, the starts of the running search and the jump rings.
+// the predecessors, the sides of each cell, the starts of the running search
+// and the jump rings.
 //
-// A best cost is kept as a key with the search's stamp inverted above the
-// cost, so a key left by an earlier search is greater than every key of the
-// running one and reads as not reached: nothing is cleared between searches.
-// A predecessor is read only where the running search set it.
+// A best cost is kept as a key, so a key left by an earlier search is
+// greater than every key of the running one and reads as not reached: the
+// best costs are cleared only when the stamps run out. A predecessor is read
+// only where the running search set it.
 struct SearchStore {
   std::vector<Pending> queue;
-  std::vector<uint64_t> best;
+  std::vector<uint32_t> best;
   std::vector<int32_t> pred;
+  // Per cell, bit s set when side s leads to a cell of the grid; 0 off the
+  // hex lattice, where a start has no neighbours.
+  std::vector<uint8_t> sides;
   std::vector<XPOS> starts;
   uint32_t stamp = 0;
   int width = 0;
@@ -195,28 +206,34 @@ struct SearchStore {
   JumpRings firstJumps;
 
   // Sizes the tables for the grid and takes a new stamp; returns its key.
-  uint64_t Prepare(int w, int h) {
+  uint32_t Prepare(int w, int h) {
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (w != width || h != height || best.size() != n) {
       width = w;
       height = h;
-      best.assign(n, UINT64_MAX);
+      best.assign(n, UINT32_MAX);
       pred.assign(n, -1);
+      sides.assign(n, 0);
+      for (int y = 0; y < h; ++y)
+        for (int x = y & 1; x < w; x += 2)
+          walk::ForEachSideInside(x, y, w, h, [&](int side) {
+            sides[x + static_cast<size_t>(w) * y] |= static_cast<uint8_t>(1u << side);
+          });
       stamp = 0;
     }
-    if (++stamp == 0) {
-      std::fill(best.begin(), best.end(), UINT64_MAX);
+    if (++stamp > kStampMask) {
+      std::fill(best.begin(), best.end(), UINT32_MAX);
       stamp = 1;
     }
     if (queue.size() < 64) queue.resize(64);
-    return static_cast<uint64_t>(~stamp) << 32;
+    return (~stamp & kStampMask) << kCostBits;
   }
 };
 
 thread_local SearchStore sStore;
 
-inline int32_t CostOfKey(uint64_t key) {
-  return static_cast<int32_t>(static_cast<uint32_t>(key));
+inline int32_t CostOfKey(uint32_t key) {
+  return static_cast<int32_t>(key & ((1u << kCostBits) - 1));
 }
 
 // The search's queue: a 1-based binary min-heap with the rule of the map's
@@ -319,9 +336,10 @@ struct SearchGrid {
   const bool* forbidden = nullptr;
   const uint8_t* terrain = nullptr;
   const HEX* cells = nullptr;
-  uint64_t* best = nullptr;
+  uint32_t* best = nullptr;
   int32_t* pred = nullptr;
-  uint64_t stampKey = 0;
+  const uint8_t* sides = nullptr;
+  uint32_t stampKey = 0;
   int32_t budget = 0;
   // The dearest cost a hex may be given: the budget, below kMark.
   int64_t limit = 0;
@@ -337,9 +355,9 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
   const int32_t h = grid.h;
   const bool* const forbidden = grid.forbidden;
   const uint8_t* const terrain = grid.terrain;
-  uint64_t* const best = grid.best;
+  uint32_t* const best = grid.best;
   int32_t* const pred = grid.pred;
-  const uint64_t stampKey = grid.stampKey;
+  const uint32_t stampKey = grid.stampKey;
   const int64_t limit = grid.limit;
   const int32_t budget = grid.budget;
   const int32_t step[6] = {
@@ -348,6 +366,11 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
       walk::kSideDx[4] + w * walk::kSideDy[4], walk::kSideDx[5] + w * walk::kSideDy[5],
   };
   const bool hasSeaPrice = seaPrice != kMark;
+  // The step prices by terrain code: codes are below T_COUNT or
+  // kTerrainCodeUnknown, whose low four bits give an entry above T_COUNT.
+  static_assert(T_COUNT < 16 && (kTerrainCodeUnknown & 15) >= T_COUNT);
+  int32_t price[16];
+  for (int t = 0; t < 16; ++t) price[t] = stepCost(static_cast<uint32_t>(t));
   const walk::CostColumn terrainCost(ua, kMark);
   const std::vector<walk::JumpOffset>* fullJumps = nullptr;
   const std::vector<walk::JumpOffset>* firstJumps = nullptr;
@@ -362,39 +385,51 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
     const int32_t idx = s.x + w * s.y;
     best[idx] = stampKey;
     pred[idx] = -1;
-    heap.Put(Pending{0, Pack(s.x, s.y)});
+    heap.Put(Pending{0, kJump ? Pack(s.x, s.y) : static_cast<uint32_t>(idx)});
   }
-  // Gives the hex ni (at nx, ny) the cost t from idx when that is better.
+  // Gives the cell ni the cost t from idx when that is better; jump mode
+  // queues it as (nx, ny).
   auto reach = [&](int32_t ni, int32_t nx, int32_t ny, int64_t t, int32_t idx)
       __attribute__((always_inline)) {
     if (t > limit) return;
-    const uint64_t key = stampKey | static_cast<uint32_t>(t);
+    const uint32_t key = stampKey | static_cast<uint32_t>(t);
     if (key >= best[ni]) return;
     best[ni] = key;
     pred[ni] = idx;
-    heap.Put(Pending{static_cast<int32_t>(t), Pack(nx, ny)});
+    heap.Put(Pending{static_cast<int32_t>(t), kJump ? Pack(nx, ny) : static_cast<uint32_t>(ni)});
   };
 
   while (!heap.IsEmpty()) {
     const Pending e = heap.Get();
-    const int32_t x = HexX(e.hex);
-    const int32_t y = HexY(e.hex);
     const int32_t c = e.cost;
-    const int32_t idx = x + w * y;
-    if ((stampKey | static_cast<uint32_t>(c)) > best[idx]) continue;  // outdated
-    if (c > budget) break;                                            // nothing cheaper is left
-    if (isGoal(e.hex, idx, c)) return idx;
+    const int32_t idx = kJump ? HexX(e.hex) + w * HexY(e.hex) : static_cast<int32_t>(e.hex);
+    // In step mode the first cost a hex is given is final, so no entry is
+    // ever outdated.
+    if (kJump && (stampKey | static_cast<uint32_t>(c)) > best[idx]) continue;
+    if (c > budget) break;  // nothing cheaper is left
+    if (isGoal(idx, c)) return idx;
 
     if constexpr (!kJump) {
-      if (((x ^ y) & 1) != 0) continue;  // a start off the hex lattice has no neighbours
-      walk::ForEachSideInside(
-          x, y, w, h, [&](int side) __attribute__((always_inline)) {
-            const int32_t ni = idx + step[side];
-            if (forbidden[ni]) return;
-            reach(ni, x + walk::kSideDx[side], y + walk::kSideDy[side],
-                  int64_t{c} + stepCost(terrain[ni]), idx);
-          });
+      auto side = [&](int s) __attribute__((always_inline)) {
+        const int32_t ni = idx + step[s];
+        if (forbidden[ni]) return;
+        reach(ni, 0, 0, int64_t{c} + price[terrain[ni] & 15], idx);
+      };
+      const uint32_t open = grid.sides[idx];
+      if (open == 0x3f) {
+        side(0);
+        side(1);
+        side(2);
+        side(3);
+        side(4);
+        side(5);
+      } else {
+        for (int s = 0; s < 6; ++s)
+          if ((open >> s) & 1) side(s);
+      }
     } else {
+      const int32_t x = HexX(e.hex);
+      const int32_t y = HexY(e.hex);
       const int64_t raised = c == 0 ? 0 : walk::RaiseToTurn(c, allowance);
       for (const walk::JumpOffset& j : c == 0 ? *firstJumps : *fullJumps) {
         const HEX* landing =
@@ -421,7 +456,7 @@ int32_t WalkTo(const SearchGrid& grid, SearchStore& store, int ua, int allowance
 
 // The path from the hex found back to a start, written into the path
 // (whose nodes are reused).
-void BuildPath(myList<PandR>& path, int32_t found, const int32_t* pred, const uint64_t* best, int w,
+void BuildPath(myList<PandR>& path, int32_t found, const int32_t* pred, const uint32_t* best, int w,
                size_t cellCount) {
   size_t length = 0;
   for (int32_t cur = found; pred[cur] >= 0 && length < cellCount; cur = pred[cur]) ++length;
@@ -478,6 +513,7 @@ int Search(const XLogicMap& map, myList<PandR>& path, int ua, const StartHexes& 
   grid.stampKey = store.Prepare(w, h);
   grid.best = store.best.data();
   grid.pred = store.pred.data();
+  grid.sides = store.sides.data();
   grid.budget = budget;
   grid.limit = budget < kMark - 1 ? budget : kMark - 1;
   grid.heapCapacity = map.GetHeap().GetCapacity();
@@ -492,23 +528,28 @@ int Search(const XLogicMap& map, myList<PandR>& path, int ua, const StartHexes& 
   if (goal.isTable) {
     const bool* flags = targetView->data();
     const bool skipStarts = goal.skipStarts;
-    found = WalkTo(grid, store, ua, allowance, seaPrice,
-                   [flags, skipStarts](uint32_t, int32_t idx, int32_t c) {
-                     return !(skipStarts && c == 0) && flags[idx];
-                   });
+    found =
+        WalkTo(grid, store, ua, allowance, seaPrice, [flags, skipStarts](int32_t idx, int32_t c) {
+          return !(skipStarts && c == 0) && flags[idx];
+        });
   } else if (goal.radius == 0) {
     // The target hex itself.
-    const uint32_t target = map.IsInside(goal.target.x, goal.target.y)
-                                ? Pack(goal.target.x, goal.target.y)
-                                : UINT32_MAX;
+    const int32_t target =
+        map.IsInside(goal.target.x, goal.target.y) ? goal.target.x + w * goal.target.y : -1;
     found = WalkTo(grid, store, ua, allowance, seaPrice,
-                   [target](uint32_t hex, int32_t, int32_t) { return hex == target; });
+                   [target](int32_t idx, int32_t) { return idx == target; });
   } else {
     const XPOS target = goal.target;
     const int radius = goal.radius;
+    // A hex within the radius lies at most 2 * radius + 1 rows away: only
+    // the cells of those rows need their distance worked out.
+    const int64_t rows = 2 * int64_t{radius} + 1;
+    const int64_t first = (target.y - rows) * w;
+    const int64_t end = (target.y + rows + 1) * w;
     found = WalkTo(grid, store, ua, allowance, seaPrice,
-                   [target, radius](uint32_t hex, int32_t, int32_t) {
-                     return walk::Distance(HexX(hex), HexY(hex), target.x, target.y) <= radius;
+                   [target, radius, w, first, end](int32_t idx, int32_t) {
+                     if (idx < first || idx >= end) return false;
+                     return walk::Distance(idx % w, idx / w, target.x, target.y) <= radius;
                    });
   }
 
