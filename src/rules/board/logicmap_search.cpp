@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/logging.h"
@@ -369,8 +370,18 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
   // The step prices by terrain code: codes are below T_COUNT or
   // kTerrainCodeUnknown, whose low four bits give an entry above T_COUNT.
   static_assert(T_COUNT < 16 && (kTerrainCodeUnknown & 15) >= T_COUNT);
-  int32_t price[16];
-  for (int t = 0; t < 16; ++t) price[t] = stepCost(static_cast<uint32_t>(t));
+  // A closed terrain's price is far above every key, so that no step enters
+  // it; steps from a cost up to easyLimit stay within the limit whatever
+  // they enter, and need no test of it.
+  constexpr int64_t kClosed = int64_t{1} << 40;
+  int64_t price[16];
+  int64_t dearest = 0;
+  for (int t = 0; t < 16; ++t) {
+    const int32_t p = stepCost(static_cast<uint32_t>(t));
+    price[t] = p >= kMark ? kClosed : p;
+    if (p < kMark && p > dearest) dearest = p;
+  }
+  const int64_t easyLimit = limit - dearest;
   const walk::CostColumn terrainCost(ua, kMark);
   const std::vector<walk::JumpOffset>* fullJumps = nullptr;
   const std::vector<walk::JumpOffset>* firstJumps = nullptr;
@@ -387,18 +398,6 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
     pred[idx] = -1;
     heap.Put(Pending{0, kJump ? Pack(s.x, s.y) : static_cast<uint32_t>(idx)});
   }
-  // Gives the cell ni the cost t from idx when that is better; jump mode
-  // queues it as (nx, ny).
-  auto reach = [&](int32_t ni, int32_t nx, int32_t ny, int64_t t, int32_t idx)
-      __attribute__((always_inline)) {
-    if (t > limit) return;
-    const uint32_t key = stampKey | static_cast<uint32_t>(t);
-    if (key >= best[ni]) return;
-    best[ni] = key;
-    pred[ni] = idx;
-    heap.Put(Pending{static_cast<int32_t>(t), kJump ? Pack(nx, ny) : static_cast<uint32_t>(ni)});
-  };
-
   while (!heap.IsEmpty()) {
     const Pending e = heap.Get();
     const int32_t c = e.cost;
@@ -410,22 +409,29 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
     if (isGoal(idx, c)) return idx;
 
     if constexpr (!kJump) {
-      auto side = [&](int s) __attribute__((always_inline)) {
+      auto side = [&](int s, auto checkLimit) __attribute__((always_inline)) {
         const int32_t ni = idx + step[s];
         if (forbidden[ni]) return;
-        reach(ni, 0, 0, int64_t{c} + price[terrain[ni] & 15], idx);
+        const int64_t t = int64_t{c} + price[terrain[ni] & 15];
+        if (decltype(checkLimit)::value && t > limit) return;
+        const uint64_t key = uint64_t{stampKey} + static_cast<uint64_t>(t);
+        if (key >= best[ni]) return;
+        best[ni] = static_cast<uint32_t>(key);
+        pred[ni] = idx;
+        heap.Put(Pending{static_cast<int32_t>(t), static_cast<uint32_t>(ni)});
       };
       const uint32_t open = grid.sides[idx];
-      if (open == 0x3f) {
-        side(0);
-        side(1);
-        side(2);
-        side(3);
-        side(4);
-        side(5);
+      if (open == 0x3f && c <= easyLimit) {
+        const std::false_type inLimit;
+        side(0, inLimit);
+        side(1, inLimit);
+        side(2, inLimit);
+        side(3, inLimit);
+        side(4, inLimit);
+        side(5, inLimit);
       } else {
         for (int s = 0; s < 6; ++s)
-          if ((open >> s) & 1) side(s);
+          if ((open >> s) & 1) side(s, std::true_type());
       }
     } else {
       const int32_t x = HexX(e.hex);
@@ -435,9 +441,16 @@ int32_t Walk(const SearchGrid& grid, SearchStore& store, int ua, int allowance,
         const HEX* landing =
             walk::JumpLanding(j, x, y, idx, w, h, forbidden, grid.cells, terrainCost, ua);
         if (!landing) continue;
-        const int64_t price =
-            hasSeaPrice && landing->terrain == T_SEA ? int64_t{seaPrice} : int64_t{10} * j.dist;
-        reach(idx + j.didx, x + j.dx, y + j.dy, raised + price, idx);
+        const int64_t t =
+            raised +
+            (hasSeaPrice && landing->terrain == T_SEA ? int64_t{seaPrice} : int64_t{10} * j.dist);
+        if (t > limit) continue;
+        const int32_t ni = idx + j.didx;
+        const uint32_t key = stampKey | static_cast<uint32_t>(t);
+        if (key >= best[ni]) continue;
+        best[ni] = key;
+        pred[ni] = idx;
+        heap.Put(Pending{static_cast<int32_t>(t), Pack(x + j.dx, y + j.dy)});
       }
     }
   }
