@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace benchutil {
 
@@ -26,6 +27,19 @@ double BestSeconds(int runs, F&& f) {
     f();
     const auto t1 = std::chrono::steady_clock::now();
     best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+  }
+  return best;
+}
+
+// The shortest of runs timings of each of f and g, timed in turns so that
+// both meet the same spells of a busy machine: {best of f, best of g}.
+template <class F, class G>
+std::pair<double, double> BestSecondsInTurns(int runs, F&& f, G&& g) {
+  std::pair<double, double> best{std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::max()};
+  for (int i = 0; i < runs; ++i) {
+    best.first = std::min(best.first, BestSeconds(1, f));
+    best.second = std::min(best.second, BestSeconds(1, g));
   }
   return best;
 }

@@ -360,10 +360,10 @@ std::vector<XPOS> MidTargets(World& w, int ua) {
 }
 
 // "ratio-search-target": the path search to one target over the reference
-// stopped at the same target, at every size. Each ability (0 to 4) times a
-// round of searches to its kTargets targets, one after the other, so that
-// no search runs twice in a row; the best round counts. Both find the same
-// costs.
+// stopped at the same target, at every size. Each ability (0 to 4) times
+// rounds of searches to its kTargets targets, one after the other, so that
+// no search runs twice in a row; the two sides take their rounds in turns
+// and the best round of each counts. Both find the same costs.
 int PrintSearchTargetRatios(bool quick) {
   int rc = 0;
   for (int size : kSizes) {
@@ -388,13 +388,17 @@ int PrintSearchTargetRatios(bool quick) {
           rc = 1;
         }
       }
-      const int runs = quick ? 3 : size >= 256 ? 9 : 25;
-      ours += benchutil::BestSeconds(runs, [&] {
-        for (const XPOS& target : targets) search(target);
-      });
-      theirs += benchutil::BestSeconds(runs, [&] {
-        for (const XPOS& target : targets) RunReferenceTo(ref, from, vertex(target));
-      });
+      const int runs = size >= 256 ? (quick ? 3 : 9) : (quick ? 9 : 25);
+      const auto [mine, reference] = benchutil::BestSecondsInTurns(
+          runs,
+          [&] {
+            for (const XPOS& target : targets) search(target);
+          },
+          [&] {
+            for (const XPOS& target : targets) RunReferenceTo(ref, from, vertex(target));
+          });
+      ours += mine;
+      theirs += reference;
     }
     std::printf("ratio-search-target %dx%d %.3f\n", size, size, ours / theirs);
   }
@@ -457,7 +461,8 @@ void Bfs(const XLogicMap& map, XPOS start, int step, std::vector<int>& dist,
 }
 
 // "ratio-flood-bfs": the full flood over a plain breadth-first flood on a
-// map of one terrain, at every size. Both give the same costs.
+// map of one terrain, at every size, the two timed in turns. Both give the
+// same costs.
 int PrintFloodBfsRatios(bool quick) {
   int rc = 0;
   const auto ua = static_cast<UNIT_ABILITY>(0);
@@ -483,9 +488,8 @@ int PrintFloodBfsRatios(bool quick) {
           break;
         }
     const int runs = quick ? 3 : size >= 256 ? 9 : 25;
-    const double mine = benchutil::BestSeconds(runs, ours);
-    const double bfs =
-        benchutil::BestSeconds(runs, [&] { Bfs(*w.map, w.start, step, dist, queue); });
+    const auto [mine, bfs] =
+        benchutil::BestSecondsInTurns(runs, ours, [&] { Bfs(*w.map, w.start, step, dist, queue); });
     std::printf("ratio-flood-bfs %dx%d %.3f\n", size, size, mine / bfs);
   }
   std::fflush(stdout);
