@@ -225,6 +225,10 @@ int PrintRatio(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The software renderer draws in the calling thread, unless told
+  // otherwise, so that a frame's processor time does not depend on which
+  // cores the renderer's threads happen to run on.
+  setenv("LP_NUM_THREADS", "0", 0);
   return benchutil::RunThenCompare(argc, argv, [](bool quick) {
     const int maths = PrintRatio(quick);
     const int draws = PrintDrawRatios(quick);

@@ -20,8 +20,9 @@
 //   ratio-dx8-draw <case> R
 // R being the device's frame time divided by direct OpenGL's, each the best
 // of runs taken in turns. A frame's time is the CPU time the process spends
-// on it, the software renderer's threads included: on a busy machine that
-// varies far less than the time on the clock.
+// on it: on a busy machine that varies far less than the time on the clock.
+// The software renderer draws in the calling thread (main sets
+// LP_NUM_THREADS to 0 unless it is set).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -473,7 +474,7 @@ int PrintDrawRatios(bool quick) {
     std::fprintf(stderr, "BM_Draw: no OpenGL display, no ratios\n");
     return 0;
   }
-  const int runs = quick ? 3 : 20;
+  const int runs = quick ? 10 : 20;
   int rc = 0;
   for (int kase = 0; kase < 3; ++kase) {
     s->deviceFrame(kase, 0);  // records the lists
