@@ -2,10 +2,12 @@
 // from a set of start hexes to a target hex (or a radius around it) or to
 // any hex of a target table.
 //
-// Dijkstra over the hex grid with a queue of the map heap's rule and lazily
-// dropped outdated entries. Equal costs are decided by the heap's order, the side
-// order of pShifts and the order of the jump offsets; an update needs a
-// strictly smaller cost, so the first way found among equal ones stays.
+// Dijkstra over the hex grid with a queue of the map heap's rule. A jump can
+// lower a cost already given, and the outdated entry is dropped when it
+// leaves the queue; a step cannot, so in step mode no entry is outdated.
+// Equal costs are decided by the heap's order, the side order of pShifts and
+// the order of the jump offsets; an update needs a strictly smaller cost, so
+// the first way found among equal ones stays.
 
 #include <algorithm>
 #include <climits>
