@@ -14,6 +14,7 @@
 #include "platform/app/appdelegate.h"
 #include "platform/app/xerrorfilter.h"
 #include "platform/base/files.h"
+#include "platform/base/hugepages.h"
 #include "platform/system/sysmedia.h"
 #include "startup.h"
 
@@ -74,6 +75,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  Quarn::restartWithHugePageHeap(argv);
   Windows::setStartupClock(std::chrono::steady_clock::now());
   if (!haveResources() || !haveDisplay()) return 1;
   Windows::installGameHooks();

@@ -22,6 +22,7 @@
 #include "ai_tactics.h"
 #include "bench_util.h"
 #include "lib/gamebuilder.h"
+#include "platform/base/hugepages.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/game/gamedata.h"
@@ -181,5 +182,7 @@ int PrintRatio(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap the game runs the opponent in.
+  Quarn::restartWithHugePageHeap(argv);
   return benchutil::RunThenCompare(argc, argv, PrintRatio);
 }

@@ -38,6 +38,7 @@
 #include "bench_util.h"
 #include "lib/selfplay.h"
 #include "lib/xaiplay.h"
+#include "platform/base/hugepages.h"
 #include "rules/board/country.h"
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
@@ -309,6 +310,8 @@ int PrintRatio(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap the game runs the opponent in.
+  Quarn::restartWithHugePageHeap(argv);
   // The game first, while this process holds no other game.
   gGameLines = MeasureGame();
   return benchutil::RunThenCompare(argc, argv, PrintRatio);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/toolcommand.h"
+#include "platform/base/hugepages.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int Help(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Quarn::restartWithHugePageHeap(argv);
   if (argc < 2) {
     PrintHelp(stderr);
     return 2;
