@@ -295,6 +295,9 @@ double ai2Manager::PreliminaryDistributeResources(
   std::vector<char> unitTaken(units.size()), resTaken(res.size()), vTaken(vunits.size());
   std::vector<char> ownParity(P), enParity(P);
   std::vector<double> guerrilla(P);
+  // Who holds each plan's target: the game stays as it is through the
+  // distribution.
+  std::vector<ai2Plan::TargetHold> hold(P);
   std::vector<double> UN(ships.size() * N), RN(res.size() * N), RA(res.size() * A);
   std::vector<char> shipTaken(ships.size());
 
@@ -461,6 +464,7 @@ double ai2Manager::PreliminaryDistributeResources(
     const double r2 = (sOwn + 0.001) / (sEn + 0.001);
 
     const bool myTotal = pGameData->IsMyTotalControl(t) != 0;
+    hold[j] = {.bMyTotal = myTotal, .bMixed = pGameData->IsMixedControl(t) != 0};
     const bool enTotal = pGameData->IsEnemyTotalControl(t) != 0;
     double kc = 2.0;
     if ((enTotal || myTotal) && !t->WasAttacked()) kc = 3.0;
@@ -585,8 +589,8 @@ double ai2Manager::PreliminaryDistributeResources(
       if (!landStale[j]) continue;
       landStale[j] = 0;
       const ai2Plan& plan = *plans[j];
-      needMy[j] = plan.GetMySupportNeed();
-      needEn[j] = plan.GetEnSupportNeed();
+      needMy[j] = plan.GetMySupportNeed(hold[j]);
+      needEn[j] = plan.GetEnSupportNeed(hold[j]);
       const double my = plan.GetEstMyForces();
       const double en = plan.GetEstEnForces();
       enZero[j] = enParity[j] && en + guerrilla[j] >= my;

@@ -280,13 +280,32 @@ double ai2Plan::GetEstMyForces(AI_UNIT_KIND kind) const {
   return sum;
 }
 
-double ai2Plan::SupportCurve(double r, double lo, double hi) const {
-  if (r < lo) return pGameData->IsMixedControl(pCountry) ? 2.0 - r / lo : 1.0;
+double ai2Plan::SupportCurve(double r, double lo, double hi, const TargetHold* hold) const {
+  if (r < lo) {
+    const bool mixed = hold ? hold->bMixed : pGameData->IsMixedControl(pCountry) != 0;
+    return mixed ? 2.0 - r / lo : 1.0;
+  }
   if (r < hi) return 1.0 - 0.7 * (r - lo) / (hi - lo);
   return 0.3 * hi / r;
 }
 
 double ai2Plan::GetMySupportNeed() const {
+  return MySupportNeed(nullptr);
+}
+
+double ai2Plan::GetMySupportNeed(const TargetHold& hold) const {
+  return MySupportNeed(&hold);
+}
+
+double ai2Plan::GetEnSupportNeed() const {
+  return EnSupportNeed(nullptr);
+}
+
+double ai2Plan::GetEnSupportNeed(const TargetHold& hold) const {
+  return EnSupportNeed(&hold);
+}
+
+double ai2Plan::MySupportNeed(const TargetHold* hold) const {
   double e = std::max(GetEstEnForces(), GetEstEnHolders());
   double m = GetEstMyForces();
   const double g = Guerrilla();
@@ -303,14 +322,14 @@ double ai2Plan::GetMySupportNeed() const {
   const double a = 1.0 / (0.03 * e + 0.5);
   double lo = a + 1.0;
   double hi = a + 1.5;
-  if (pGameData->IsMyTotalControl(pCountry)) {
+  if (hold ? hold->bMyTotal : pGameData->IsMyTotalControl(pCountry) != 0) {
     lo = 1.0;
     hi = 1.01;
   }
-  return SupportCurve(m / e, lo, hi);
+  return SupportCurve(m / e, lo, hi, hold);
 }
 
-double ai2Plan::GetEnSupportNeed() const {
+double ai2Plan::EnSupportNeed(const TargetHold* hold) const {
   double d = std::max(GetEstMyForces(), GetEstMyHolders());
   double a = GetEstEnForces();
   const double g = Guerrilla();
@@ -321,7 +340,7 @@ double ai2Plan::GetEnSupportNeed() const {
   }
   if (d < 1.0) return 0.0;
   const double k = 1.0 / (0.03 * d + 0.5);
-  return SupportCurve(a / d, k + 1.0, k + 1.5);
+  return SupportCurve(a / d, k + 1.0, k + 1.5, hold);
 }
 
 double ai2Plan::GetSupportNeed(COLOR color) const {

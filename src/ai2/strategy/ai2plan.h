@@ -136,6 +136,16 @@ class ai2Plan {
   // weak, falling to 0.3 at comfortable superiority and decaying beyond.
   double GetMySupportNeed() const;
   double GetEnSupportNeed() const;
+  // Who holds the target, as XGameData's IsMyTotalControl and
+  // IsMixedControl tell it: all the support needs read of the game's state.
+  struct TargetHold {
+    bool bMyTotal = false;
+    bool bMixed = false;
+  };
+  // The support needs with the hold given, for callers that ask many times
+  // while the game stays as it is.
+  double GetMySupportNeed(const TargetHold& hold) const;
+  double GetEnSupportNeed(const TargetHold& hold) const;
   double GetSupportNeed(COLOR color) const;
 
   // ---- Efficiency and usability.
@@ -256,7 +266,10 @@ class ai2Plan {
   int HolderHP(const myList<XUnit*>& holders, COLOR color) const;
   // Minimum 15 for a country named in either side's victory list.
   double VictoryFloor(double p) const;
-  double SupportCurve(double r, double lo, double hi) const;
+  // `hold` null: the game is asked whether the control is mixed.
+  double SupportCurve(double r, double lo, double hi, const TargetHold* hold) const;
+  double MySupportNeed(const TargetHold* hold) const;
+  double EnSupportNeed(const TargetHold* hold) const;
   // The efficiency of the unit's kind with its own turns.
   double OwnEfficiency(const XUnit* unit) const;
   // The same, kept in mOwnEfficiencies.
