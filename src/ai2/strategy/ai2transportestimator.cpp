@@ -3,6 +3,8 @@
 #include "ai2/strategy/ai2transportestimator.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "ai2/core/ai2costflood.h"
@@ -56,6 +58,27 @@ void FoldArrivals(int* out, const int* to, int width, int height, bool first, in
       else
         scaled = static_cast<int>(scale * (static_cast<double>(t) / div));
       *out = std::max(prev, scaled);
+    }
+  }
+}
+
+// Calls f(cell, x, y) for every hex of a map-sized table `own` below
+// 16843009, in memory order. Few cells are: blocks of cells without any are
+// passed over whole.
+template <class F>
+void ForEachReached(const int* own, size_t cells, int width, F&& f) {
+  constexpr size_t kBlock = 16;
+  for (size_t b = 0; b < cells; b += kBlock) {
+    const size_t e = std::min(b + kBlock, cells);
+    if (e - b == kBlock) {
+      int any = 0;
+      for (size_t i = 0; i < kBlock; ++i) any += own[b + i] < kNoPathCost;
+      if (any == 0) continue;
+    }
+    for (size_t i = b; i < e; ++i) {
+      const int x = static_cast<int>(i % static_cast<size_t>(width));
+      const int y = static_cast<int>(i / static_cast<size_t>(width));
+      if (((x + y) & 1) == 0 && own[i] < kNoPathCost) f(i, x, y);
     }
   }
 }
@@ -583,10 +606,16 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   bool anyInside = false;
   for (int i = 0; i < n; ++i) anyInside = anyInside || S.bInside[i];
   XPOS q = NO_XPOS;
-  if (anyInside)
+  if (anyInside && own.GetWidth() == width && own.GetHeight() == height) {
+    // The last such hex in scan order (x ascending, then y).
+    ForEachReached(own.GetData(), cells, width, [&](size_t, int x, int y) {
+      if ((x > q.x || (x == q.x && y > q.y)) && free(x, y)) q = XPOS(x, y);
+    });
+  } else if (anyInside) {
     for (int x = 0; x < width; ++x)
       for (int y = (x & 1); y < height; y += 2)
         if (free(x, y) && own(x, y) < kNoPathCost) q = XPOS(x, y);
+  }
   int m0 = 0;
   for (int i = 0; i < n; ++i)
     if (S.bInside[i]) {
@@ -603,23 +632,9 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   std::vector<XPOS>& starts = startHexes;
   starts.clear();
   if (own.GetWidth() == width && own.GetHeight() == height) {
-    const int* const ownAt = own.GetData();
-    // Few cells start: blocks of cells without any are passed over whole.
-    constexpr size_t kBlock = 16;
-    for (size_t b = 0; b < cells; b += kBlock) {
-      const size_t e = std::min(b + kBlock, cells);
-      if (e - b == kBlock) {
-        int any = 0;
-        for (size_t i = 0; i < kBlock; ++i) any += ownAt[b + i] < kNoPathCost;
-        if (any == 0) continue;
-      }
-      for (size_t i = b; i < e; ++i) {
-        const int x = static_cast<int>(i % static_cast<size_t>(width));
-        const int y = static_cast<int>(i / static_cast<size_t>(width));
-        if (((x + y) & 1) == 0 && ownAt[i] < kNoPathCost && moveAt[i] < kNoPathCost && free(x, y))
-          starts.push_back(XPOS(x, y));
-      }
-    }
+    ForEachReached(own.GetData(), cells, width, [&](size_t i, int x, int y) {
+      if (moveAt[i] < kNoPathCost && free(x, y)) starts.push_back(XPOS(x, y));
+    });
     std::sort(starts.begin(), starts.end(),
               [](const XPOS& a, const XPOS& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   } else {
@@ -645,6 +660,36 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
 
   // 9. The search.
   const int full = masks - 1;
+  // (t - 1) / mp[i] for 1 <= t <= kEstimatorLoadLimit as ((t - 1) * mul) >> 40:
+  // the multiplier exceeds 2^40 / mp[i] by less than 1, which moves a
+  // quotient below 2^20 by less than 1 / mp[i].
+  static_assert(kEstimatorLoadLimit < (1 << 20));
+  uint64_t turnMul[kEstimatorPassengers] = {};
+  for (int i = 0; i < n; ++i)
+    if (mp[i] > 0 && mp[i] < (1 << 20))
+      turnMul[i] = (uint64_t{1} << 40) / static_cast<uint64_t>(mp[i]) + 1;
+  const auto turnOf = [&](int L, int i) {
+    return L >= 1 && turnMul[i] != 0
+               ? static_cast<int>((static_cast<uint64_t>(L - 1) * turnMul[i]) >> 40)
+               : (L - 1) / mp[i];
+  };
+  // The sides' steps; a hex at least nearX and nearY from the edges has all
+  // its neighbours on the map (and on the lattice).
+  XPOS shift[6];
+  ptrdiff_t step[6];
+  int nearX = 0, nearY = 0;
+  for (int s = 0; s < 6; ++s) {
+    shift[s] = XLogicMap::Neighbor(XPOS(0, 0), s);
+    step[s] = shift[s].x + static_cast<ptrdiff_t>(width) * shift[s].y;
+    nearX = std::max(nearX, std::abs(shift[s].x));
+    nearY = std::max(nearY, std::abs(shift[s].y));
+    if (((shift[s].x + shift[s].y) & 1) != 0) nearX = width;  // off the lattice: test each
+  }
+  // The turn of the last cost taken and the first cost of the next one;
+  // equal costs are taken one after the other.
+  int turnCost = 0;
+  int turnLast = (turnCost - 1) / mpT;
+  int turnNext = (turnCost / mpT + 1) * mpT;
   // The passengers' loading tables, read directly when map-sized.
   const int* loadAt[kEstimatorPassengers] = {};
   for (int i = 0; i < n; ++i)
@@ -729,13 +774,18 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       continue;
     }
     // Pickups.
-    const int tc = (c - 1) / mpT;
+    if (c != turnCost) {
+      turnCost = c;
+      turnLast = (c - 1) / mpT;
+      turnNext = c >= 0 ? (c / mpT + 1) * mpT : 0;
+    }
+    const int tc = turnLast;
     for (int i = 0; i < n; ++i) {
       if (m & (1 << i)) continue;
       const int L = loadAt[i] ? loadAt[i][hi] : (*S.pTblMPsToLoad[i])[h];
       if (L > kEstimatorLoadLimit) continue;
       const int nm = m | (1 << i);
-      const int ti = (L - 1) / mp[i];
+      const int ti = turnOf(L, i);
       const int cost = ti > tc ? ti * mpT : c;
       StateCost& old = fresh(nm, hs);
       StateHead& oldHead = heads[nm][hs];
@@ -758,11 +808,12 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
     // Moves. A move that ends in a later turn than it started pays for the
     // rest of the turn: from a cost of no less than 0, one ends in the same
     // turn exactly when it stays below the next turn's first cost.
-    const int nextTurn = c >= 0 ? (c / mpT + 1) * mpT : 0;
+    const int nextTurn = turnNext;
+    const bool inner = h.x >= nearX && h.x < width - nearX && h.y >= nearY && h.y < height - nearY;
     for (int s = 0; s < 6; ++s) {
-      const XPOS g = XLogicMap::Neighbor(h, s);
-      if (!OnMap(map, g.x, g.y)) continue;
-      const size_t gi = cell(g);
+      const XPOS g(h.x + shift[s].x, h.y + shift[s].y);
+      if (!inner && !OnMap(map, g.x, g.y)) continue;
+      const size_t gi = hi + static_cast<size_t>(step[s]);
       const int d = moveAt[gi];
       if (d >= kNoPathCost) continue;
       const size_t gs = Slot(gi);
