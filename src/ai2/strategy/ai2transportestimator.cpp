@@ -736,6 +736,15 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (below == 0) break;
     }
     const Item item = TakeTop();
+    if (_numelements > 1) {
+      // The next item's loading costs, read while this one is expanded.
+      const Item after = pHeap[1];
+      const XPOS p = PosOf(after);
+      const size_t pi = cell(p);
+      const int pm = MaskOf(after);
+      for (int i = 0; i < n; ++i)
+        if (loadAt[i] && !(pm & (1 << i))) __builtin_prefetch(loadAt[i] + pi);
+    }
     const int m = MaskOf(item);
     const int c = CostOf(item);
     const XPOS h = PosOf(item);
