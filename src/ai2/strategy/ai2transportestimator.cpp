@@ -289,6 +289,7 @@ ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
     if (t.cost.size() == cells && std::equal(t.cost.begin(), t.cost.end(), cost)) {
       t.lastUse = floodClock;
       moveId = t.id;
+      moveLeast = t.least;
       return t;
     }
   MoveTable* slot = nullptr;
@@ -300,6 +301,10 @@ ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
       if (t.lastUse < slot->lastUse) slot = &t;
   }
   slot->cost.assign(cost, cost + cells);
+  int least = kNoPathCost;
+  for (size_t i = 0; i < cells; ++i) least = std::min(least, cost[i]);
+  slot->least = least < kNoPathCost ? std::max(least, 0) : 0;
+  moveLeast = slot->least;
   slot->forbidden.clear();
   slot->ability = static_cast<UNIT_ABILITY>(UA_COUNT);
   slot->id = ++moveIdLast;
@@ -528,6 +533,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       if (move.GetWidth() != width || move.GetHeight() != height) move.resize(width, height);
       std::copy(kept->cost.begin(), kept->cost.end(), move.GetData());
       moveId = kept->id;
+      moveLeast = kept->least;
     } else {
       SizeAndFill(move, map, kNoPathCost);
       for (int x = 0; x < width; ++x)
@@ -698,15 +704,16 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
   // Stopping early. Along any plan the transport pays at least the move cost
   // of every hex it enters, and the cost-to-go grows by at most a hex's move
   // cost from one hex to its neighbour; so every plan that goes on from a
-  // state (m, h) of cost c ends at no less than c + arrival(h) - move(h)
-  // (c + arrival(h) for a complete one).
+  // state (m, h) of cost c, and ends where it is or on a hex it enters,
+  // ends at no less than c + arrival(h) - move(h) + the least move cost
+  // (c + arrival(h) for a complete one, which moves no more).
   // Every later state comes from one in the heap (a pickup costs no less,
   // a move no less than its hex's move cost more): once none of those can
   // end below the best plan, no later item changes the answer, and the
   // search stops.
   const auto bound = [&](int mask, int cost, size_t ei) {
     // A complete plan moves no more: it ends at its cost plus the cost-to-go.
-    const int slack = mask == full ? 0 : moveAt[ei];
+    const int slack = mask == full ? 0 : moveAt[ei] - moveLeast;
     return static_cast<int64_t>(cost) + arrivalAt[ei] - slack;
   };
   // The heap items whose bound is below the best plan; counted again from
