@@ -290,6 +290,7 @@ ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
       t.lastUse = floodClock;
       moveId = t.id;
       moveLeast = t.least;
+      moveDearest = t.dearest;
       return t;
     }
   MoveTable* slot = nullptr;
@@ -301,10 +302,15 @@ ai2TransportEstimator::MoveTable& ai2TransportEstimator::NameMoveTable() {
       if (t.lastUse < slot->lastUse) slot = &t;
   }
   slot->cost.assign(cost, cost + cells);
-  int least = kNoPathCost;
-  for (size_t i = 0; i < cells; ++i) least = std::min(least, cost[i]);
+  int least = kNoPathCost, dearest = 0;
+  for (size_t i = 0; i < cells; ++i) {
+    least = std::min(least, cost[i]);
+    if (cost[i] < kNoPathCost) dearest = std::max(dearest, cost[i]);
+  }
   slot->least = least < kNoPathCost ? std::max(least, 0) : 0;
+  slot->dearest = dearest;
   moveLeast = slot->least;
+  moveDearest = dearest;
   slot->forbidden.clear();
   slot->ability = static_cast<UNIT_ABILITY>(UA_COUNT);
   slot->id = ++moveIdLast;
@@ -352,11 +358,8 @@ const ai2TransportEstimator::FloodMemo& ai2TransportEstimator::Flood(
   if (!bKeepUnloading) {
     // The costs alone: the order among equal costs, which decides the
     // unloading hexes, does not matter.
-    int dearest = 0;
-    for (size_t i = 0; i < cells; ++i)
-      if (cost[i] < kNoPathCost) dearest = std::max(dearest, cost[i]);
     slot->unloading.clear();
-    ai2FloodCosts(width, height, cost, dearest, kNoPathCost, slot->arrival.data());
+    ai2FloodCosts(width, height, cost, moveDearest, kNoPathCost, slot->arrival.data());
     return *slot;
   }
   slot->unloading.assign(cells, NO_XPOS);
@@ -534,6 +537,7 @@ void ai2TransportEstimator::GetTurnsToTarget(ai2TransportUnitStruc& S, AI_UNIT_K
       std::copy(kept->cost.begin(), kept->cost.end(), move.GetData());
       moveId = kept->id;
       moveLeast = kept->least;
+      moveDearest = kept->dearest;
     } else {
       SizeAndFill(move, map, kNoPathCost);
       for (int x = 0; x < width; ++x)

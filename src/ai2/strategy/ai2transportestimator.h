@@ -253,12 +253,14 @@ class ai2TransportEstimator {
     uint64_t lastUse = 0;
     std::vector<unsigned char> forbidden;
     UNIT_ABILITY ability = static_cast<UNIT_ABILITY>(UA_COUNT);
-    int least = 0;  // the least cost of entering a hex (no less than 0)
+    int least = 0;    // the least cost of entering a hex (no less than 0)
+    int dearest = 0;  // the most, 0 when the transport enters none
   };
   static constexpr size_t kMoveTables = 4;
   std::vector<MoveTable> moveTables;
   uint64_t moveId = 0;      // tblMove's
   int moveLeast = 0;        // tblMove's least cost of entering a hex (no less than 0)
+  int moveDearest = 0;      // and its most, 0 when none
   uint64_t moveIdLast = 0;  // the last id given
   std::vector<XPOS> startHexes;
   // The integer forms of the unloading costs' scaling found so far, by the
