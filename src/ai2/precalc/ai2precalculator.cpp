@@ -659,9 +659,9 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
   if (w > 0xffff || map.GetHeight() > 0xffff) return false;
   int* const cost = tblShortest.Prepare(w, map.GetHeight());
   if (!ai2InsideParallelJob()) SizeQueue();
-  std::vector<std::vector<uint32_t>>& ring = tblShortest.ring;
+  std::vector<SearchScratch::Bucket>& ring = tblShortest.ring;
   if (static_cast<int>(ring.size()) < ringSize) ring.resize(ringSize);
-  for (auto& bucket : ring) bucket.clear();
+  for (auto& bucket : ring) bucket.size = 0;
   // The buckets hold hexes as x + 65536 * y: a step adds its shift, and no
   // cell number is divided back into x and y.
   int32_t shift[6];
@@ -670,7 +670,7 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
   for (const XPOS& s : starts) {
     if (!map.IsValid(s)) continue;
     tblShortest.Set(s.x + w * s.y, 0);
-    ring[0].push_back(static_cast<uint32_t>(s.x) + 65536u * static_cast<uint32_t>(s.y));
+    ring[0].Push(static_cast<uint32_t>(s.x) + 65536u * static_cast<uint32_t>(s.y));
     ++pending;
   }
   FloodStep flood(map, ability, seaStep, limited, MemoOwners(map), cost, tblShortest.touched.data(),
@@ -688,26 +688,28 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
   };
   for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
     const int slot = c % ringSize;
-    std::vector<uint32_t>& bucket = ring[slot];
+    SearchScratch::Bucket& bucket = ring[slot];
     // A step of nothing adds to this bucket while it is read.
-    for (size_t k = 0; k < bucket.size() && fits; ++k) {
+    for (size_t k = 0; k < bucket.size && fits; ++k) {
       --pending;
-      const uint32_t hex = bucket[k];
+      const uint32_t hex = bucket.store[k];
       const int x = static_cast<int>(hex & 0xffffu);
       const int y = static_cast<int>(hex >> 16);
       const int32_t i = x + w * y;
       // Improved since it was queued: expanded with its better cost already.
       if (c > cost[i]) continue;
-      fits = flood.Expand(c, i, x, y, ringSize, count, [&](int32_t, int d, int side) {
-        // Every step pushed is below the ring's size: the bucket of d is
-        // this one's, moved on by the step.
-        int to = slot + (d - c);
-        if (to >= ringSize) to -= ringSize;
-        ring[to].push_back(hex + static_cast<uint32_t>(shift[side]));
-        ++pending;
-      });
+      fits = flood.Expand(
+          c, i, x, y, ringSize,
+          count, [&](int32_t, int d, int side) __attribute__((always_inline)) {
+            // Every step pushed is below the ring's size: the bucket of d is
+            // this one's, moved on by the step.
+            int to = slot + (d - c);
+            if (to >= ringSize) to -= ringSize;
+            ring[to].Push(hex + static_cast<uint32_t>(shift[side]));
+            ++pending;
+          });
     }
-    bucket.clear();
+    bucket.size = 0;
     if (cut && c == cut->limit && fits) take();
   }
   // Done before the cut's horizon: the cut is the whole search.

@@ -232,7 +232,19 @@ class ai2Precalculator {
     myTable<int> cost;
     std::vector<int32_t> touched;  // the first `count` are the cells set, once each
     int count = 0;
-    std::vector<std::vector<uint32_t>> ring;  // cost buckets of the turn-table search
+    // A cost bucket of the turn-table search: the first `size` cells of
+    // `store` are queued; the store only grows.
+    struct Bucket {
+      std::vector<uint32_t> store;
+      size_t size = 0;
+      void Push(uint32_t hex) {
+        if (size == store.size()) [[unlikely]]
+          Grow();
+        store[size++] = hex;
+      }
+      [[gnu::noinline]] void Grow() { store.resize(std::max<size_t>(64, 2 * store.size())); }
+    };
+    std::vector<Bucket> ring;
 
     // Sized to the map with every cell unreached; returns the cells.
     int* Prepare(int w, int h);
