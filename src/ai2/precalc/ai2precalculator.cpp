@@ -406,7 +406,8 @@ void ai2Precalculator::GetTblTurns(ai2TurnTable& out, const myList<XPOS>& starts
 
 void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& starts,
                                 UNIT_ABILITY ability, const myTable<unsigned int>& limited,
-                                double offset, int seaStep) {
+                                double offset, int seaStep, SearchFound* found,
+                                const SearchFound* self) {
   // One scratch table per thread for every precalculator; it follows the
   // map's size.
   static thread_local SearchScratch tblShortest;
@@ -429,11 +430,13 @@ void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& st
   // hold for this batch (no one writes them again before it closes). A
   // search made here is read from the scratch.
   const int side = MemoSide(limited);
-  const auto found = [&] {
+  const auto scratchCosts = [&] {
     return ai2CostBox::OfTable(w, tblShortest.touched.data(), tblShortest.count,
                                tblShortest.cost.GetData(), kNoPathCost);
   };
   std::shared_ptr<const ai2CostBox> costs[2];
+  std::bitset<256> read[2];
+  bool askedMap[2] = {false, false};
   SearchMemo::Costs* kept[2] = {nullptr, nullptr};
   int now = -1;
   if (side >= 0) {
@@ -451,13 +454,19 @@ void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& st
         // The same cells were read: the costs hold for the current contents.
         kept[k]->limited = now;
         costs[k] = kept[k]->costs;
+        read[k] = kept[k]->read;
       }
     }
   }
   // Searches the costs missing from k on; a second horizon of the same
   // search is cut from the first one's flood as it passes that horizon.
-  std::bitset<256> read[2];
-  bool askedMap[2] = {false, false};
+  // A search over water goes on from the unit's own search when that one
+  // stands for the same starts, limit and limited table.
+  const SearchFound* from = n == 1 && self && self->costs && !self->askedMap &&
+                                    self->allowance == asked[0].allowance && seaStep >= 1 &&
+                                    seaStep < kNoPathCost
+                                ? self
+                                : nullptr;
   for (int k = 0; k < n; ++k) {
     if (costs[k]) continue;
     SearchCut cut;
@@ -466,8 +475,8 @@ void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& st
     cut.limit = static_cast<int>(asked[k].allowance * dMaxTurns);
     askedMap[last] =
         Search(tblShortest, starts, ability, static_cast<int>(asked[last].allowance * dMaxTurns),
-               limited, seaStep, read[last], both ? &cut : nullptr);
-    costs[last] = found();
+               limited, seaStep, read[last], both ? &cut : nullptr, from);
+    costs[last] = scratchCosts();
     if (both && cut.taken) {
       costs[k] = std::move(cut.costs);
       read[k] = cut.read;
@@ -475,7 +484,7 @@ void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& st
     } else if (both) {
       askedMap[k] =
           Search(tblShortest, starts, ability, cut.limit, limited, seaStep, read[k], nullptr);
-      costs[k] = found();
+      costs[k] = scratchCosts();
     }
     if (side >= 0) {
       const std::lock_guard<std::mutex> lock(memoLock);
@@ -491,8 +500,10 @@ void ai2Precalculator::TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& st
     }
     k = last;
   }
-  for (int k = 0; k < n; ++k)
+  for (int k = 0; k < n; ++k) {
+    if (found) found[k] = {costs[k], read[k], askedMap[k], asked[k].allowance};
     asked[k].out->SetCosts(w, h, std::move(costs[k]), kNoPathCost, asked[k].allowance, offset);
+  }
 }
 
 namespace {
@@ -595,13 +606,34 @@ struct FloodStep {
     }
     return fits;
   }
+
+  // The steps from water cell i (cost c) onto water, which the same search
+  // without water steps did not take; they read no cell that search did not.
+  template <class Push>
+  __attribute__((always_inline)) void ExpandOverWater(int c, int32_t i, int x, int y, int& count,
+                                                      Push push) {
+    const unsigned int here = lim && c > 0 ? lim[i] : 0;
+    const int step = columns.cost[1][T_SEA];
+    for (int side = 0; side < 6; ++side) {
+      if (!map.IsValid(XPOS(x, y) + XLogicMap::pShifts[side])) continue;
+      const int32_t ni = i + di[side];
+      if (terrains[ni] != T_SEA || (here != 0 && here != lim[ni])) continue;
+      const int d = c + step;
+      if (d < cost[ni]) {
+        if (cost[ni] == kNoPathCost) touched[count++] = ni;
+        cost[ni] = d;
+        push(ni, d, side);
+      }
+    }
+  }
 };
 
 }  // namespace
 
 bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& starts,
                               UNIT_ABILITY ability, int limit, const myTable<unsigned int>& limited,
-                              int seaStep, std::bitset<256>& read, SearchCut* cut) {
+                              int seaStep, std::bitset<256>& read, SearchCut* cut,
+                              const SearchFound* self) {
   const StepColumns columns(ability, seaStep);
   // Steps below this many cost units go through a ring of cost buckets;
   // with a dearer finite step the search takes the heap.
@@ -612,7 +644,7 @@ bool ai2Precalculator::Search(SearchScratch& tblShortest, const myList<XPOS>& st
   if (ringSize > 0 && ringSize <= kMaxRing) {
     bool askedMap = false;
     if (SearchRing(tblShortest, starts, ability, limit, limited, seaStep, read, ringSize, askedMap,
-                   cut))
+                   cut, self))
       return askedMap;
     read.reset();
   }
@@ -652,7 +684,7 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
                                   UNIT_ABILITY ability, int limit,
                                   const myTable<unsigned int>& limited, int seaStep,
                                   std::bitset<256>& read, int ringSize, bool& askedMap,
-                                  SearchCut* cut) {
+                                  SearchCut* cut, const SearchFound* self) {
   const XLogicMap& map = *pGameData->logic_map;
   const int w = map.GetWidth();
   // Hexes are packed into 16 bits a coordinate.
@@ -667,11 +699,41 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
   int32_t shift[6];
   for (int s = 0; s < 6; ++s) shift[s] = XLogicMap::pShifts[s].x + 65536 * XLogicMap::pShifts[s].y;
   size_t pending = 0;
-  for (const XPOS& s : starts) {
-    if (!map.IsValid(s)) continue;
-    tblShortest.Set(s.x + w * s.y, 0);
-    ring[0].Push(static_cast<uint32_t>(s.x) + 65536u * static_cast<uint32_t>(s.y));
-    ++pending;
+  std::vector<uint64_t>& seeds = tblShortest.seeds;
+  seeds.clear();
+  if (self) {
+    // The costs of the search without water steps, and the water cells it
+    // expanded, by cost.
+    read |= self->read;
+    const ai2CostBox& box = *self->costs;
+    const uint8_t* const terrains = map.GetTerrainCodes();
+    for (int dy = 0; dy < box.height; ++dy) {
+      const int y = box.y0 + dy;
+      const int32_t first = box.x0 + ((box.x0 + y) & 1) + w * y;
+      const size_t row = static_cast<size_t>(dy) * static_cast<size_t>(box.stride);
+      for (int k = 0; k < box.stride; ++k) {
+        int v;
+        if (!box.narrow.empty()) {
+          if (box.narrow[row + k] == ai2CostBox::kFar) continue;
+          v = box.narrow[row + k];
+        } else {
+          v = static_cast<int>(box.wide[row + k]);
+          if (v == box.noPath) continue;
+        }
+        const int32_t i = first + 2 * k;
+        tblShortest.Set(i, v);
+        if (terrains[i] == T_SEA && v <= limit)
+          seeds.push_back(static_cast<uint64_t>(v) << 32 | static_cast<uint32_t>(i));
+      }
+    }
+    std::sort(seeds.begin(), seeds.end());
+  } else {
+    for (const XPOS& s : starts) {
+      if (!map.IsValid(s)) continue;
+      tblShortest.Set(s.x + w * s.y, 0);
+      ring[0].Push(static_cast<uint32_t>(s.x) + 65536u * static_cast<uint32_t>(s.y));
+      ++pending;
+    }
   }
   FloodStep flood(map, ability, seaStep, limited, MemoOwners(map), cost, tblShortest.touched.data(),
                   read);
@@ -686,28 +748,42 @@ bool ai2Precalculator::SearchRing(SearchScratch& tblShortest, const myList<XPOS>
     cut->askedMap = flood.askedMap;
     cut->taken = true;
   };
-  for (int c = 0; pending > 0 && c <= limit && fits; ++c) {
-    const int slot = c % ringSize;
+  // The hex expanded, its cost and that cost's bucket.
+  uint32_t hex = 0;
+  int c = 0;
+  int slot = 0;
+  const auto push = [&](int32_t, int d, int side) __attribute__((always_inline)) {
+    // Every step pushed is below the ring's size: the bucket of d is this
+    // one's, moved on by the step.
+    int to = slot + (d - c);
+    if (to >= ringSize) to -= ringSize;
+    ring[to].Push(hex + static_cast<uint32_t>(shift[side]));
+    ++pending;
+  };
+  size_t seed = 0;
+  for (c = 0; (pending > 0 || seed < seeds.size()) && c <= limit && fits; ++c) {
+    slot = c % ringSize;
+    // Water cells of this cost that no water step improved take their water
+    // steps now; an improved one is expanded whole from its bucket.
+    for (; seed < seeds.size() && static_cast<int>(seeds[seed] >> 32) == c; ++seed) {
+      const auto i = static_cast<int32_t>(seeds[seed] & 0xffffffffu);
+      if (cost[i] < c) continue;
+      const int y = i / w;
+      const int x = i - w * y;
+      hex = static_cast<uint32_t>(x) + 65536u * static_cast<uint32_t>(y);
+      flood.ExpandOverWater(c, i, x, y, count, push);
+    }
     SearchScratch::Bucket& bucket = ring[slot];
     // A step of nothing adds to this bucket while it is read.
     for (size_t k = 0; k < bucket.size && fits; ++k) {
       --pending;
-      const uint32_t hex = bucket.store[k];
+      hex = bucket.store[k];
       const int x = static_cast<int>(hex & 0xffffu);
       const int y = static_cast<int>(hex >> 16);
       const int32_t i = x + w * y;
       // Improved since it was queued: expanded with its better cost already.
       if (c > cost[i]) continue;
-      fits = flood.Expand(
-          c, i, x, y, ringSize,
-          count, [&](int32_t, int d, int side) __attribute__((always_inline)) {
-            // Every step pushed is below the ring's size: the bucket of d is
-            // this one's, moved on by the step.
-            int to = slot + (d - c);
-            if (to >= ringSize) to -= ringSize;
-            ring[to].Push(hex + static_cast<uint32_t>(shift[side]));
-            ++pending;
-          });
+      fits = flood.Expand(c, i, x, y, ringSize, count, push);
     }
     bucket.size = 0;
     if (cut && c == cut->limit && fits) take();
@@ -740,12 +816,14 @@ void ai2Precalculator::GetTransTblTurns(ai2TurnTable& out, const myList<XPOS>& s
 
 void ai2Precalculator::MinWithSeaTurns(ai2TurnTable& out, const myList<XPOS>& starts,
                                        UNIT_ABILITY ability, int allowance,
-                                       const myTable<unsigned int>& limited, double offset) {
+                                       const myTable<unsigned int>& limited, double offset,
+                                       const SearchFound* self) {
   // The table by sea is kept between calls, one per thread.
   const int naval = pTyper->GetMP(UK_NTRANSP);
   const int seaStep = naval > 0 ? allowance * 10 / naval + 1 : kNoPathCost;
   static thread_local ai2TurnTable bySea;
-  GetTblTurns(bySea, starts, ability, allowance, limited, offset, seaStep);
+  TurnsAsked asked{&bySea, allowance};
+  TblTurns(&asked, 1, starts, ability, limited, offset, seaStep, nullptr, self);
   out.MinWith(bySea);
 }
 
@@ -762,15 +840,24 @@ void ai2Precalculator::TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const m
     // The unit moves like the land transport: its own search and the
     // transport's differ only in their limit, and are one flood.
     TurnsAsked asked[2] = {{&self, allowance}, {&trans, landMP}};
-    TblTurns(asked, 2, starts, ability, limited, offset, kNoPathCost);
-    MinWithSeaTurns(trans, starts, ability, allowance, limited, offset);
+    SearchFound found[2];
+    TblTurns(asked, 2, starts, ability, limited, offset, kNoPathCost, found);
+    MinWithSeaTurns(trans, starts, ability, allowance, limited, offset,
+                    &found[asked[0].out == &self ? 0 : 1]);
     return;
   }
-  GetSelfTblTurns(self, starts, ability, allowance, limited, offset);
-  if (bUseTransports)
-    GetTransTblTurns(trans, starts, ability, allowance, limited, offset);
-  else
+  // The unit's own search, which the search over water goes on from.
+  SearchFound own;
+  TurnsAsked asked{&self, allowance};
+  TblTurns(&asked, 1, starts, ability, limited, offset, kNoPathCost, &own);
+  if (!bUseTransports) {
     trans = self;
+  } else if (allowance == 0) {
+    GetTransTblTurns(trans, starts, ability, allowance, limited, offset);
+  } else {
+    GetTblTurns(trans, starts, landAbility, landMP, limited, offset, kNoPathCost);
+    MinWithSeaTurns(trans, starts, ability, allowance, limited, offset, &own);
+  }
 }
 
 void ai2Precalculator::PrecalculateTurnsForCountries() {

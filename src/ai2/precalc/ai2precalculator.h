@@ -245,6 +245,8 @@ class ai2Precalculator {
       [[gnu::noinline]] void Grow() { store.resize(std::max<size_t>(64, 2 * store.size())); }
     };
     std::vector<Bucket> ring;
+    // Water cells a search over water starts from: cost << 32 | cell.
+    std::vector<uint64_t> seeds;
 
     // Sized to the map with every cell unreached; returns the cells.
     int* Prepare(int w, int h);
@@ -262,10 +264,20 @@ class ai2Precalculator {
   // Prepares the scratch for the map and queues the start hexes on the map
   // at cost 0 in `queue`; returns the cost cells.
   int* StartSearch(SearchScratch& scratch, const myList<XPOS>& starts, myHeap<PandR>& queue);
+  // A search's result as TblTurns found it: its costs, the map countries of
+  // the limited cells it read, and whether it asked the map for a terrain.
+  struct SearchFound {
+    std::shared_ptr<const ai2CostBox> costs;
+    std::bitset<256> read;
+    bool askedMap = false;
+    int allowance = 0;
+  };
   // Takes in `out`, cell by cell, the turns of the unit carried over water
-  // by a naval transport where they are fewer.
+  // by a naval transport where they are fewer. `self`, when given, is the
+  // unit's own search from the same starts over the same limited table.
   void MinWithSeaTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
-                       int allowance, const myTable<unsigned int>& limited, double offset);
+                       int allowance, const myTable<unsigned int>& limited, double offset,
+                       const SearchFound* self = nullptr);
   void TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
@@ -334,22 +346,30 @@ class ai2Precalculator {
   // The cheapest-path flood of GetTblTurns into the scratch, up to `limit`;
   // tells whether it asked the map for a terrain outside its step columns.
   // `read` receives the map countries of the limited cells it read, and
-  // `cut`, when given, the result at its lower limit.
+  // `cut`, when given, the result at its lower limit. `self`, when given,
+  // is the same search without steps from water to water (from the same
+  // starts, to the same limit, over the same limited table, and asking the
+  // map nothing): the flood then starts from its costs and goes on from the
+  // water cells it expanded.
   bool Search(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability, int limit,
               const myTable<unsigned int>& limited, int seaStep, std::bitset<256>& read,
-              SearchCut* cut);
+              SearchCut* cut, const SearchFound* self = nullptr);
   bool SearchRing(SearchScratch& scratch, const myList<XPOS>& starts, UNIT_ABILITY ability,
                   int limit, const myTable<unsigned int>& limited, int seaStep,
-                  std::bitset<256>& read, int ringSize, bool& askedMap, SearchCut* cut);
+                  std::bitset<256>& read, int ringSize, bool& askedMap, SearchCut* cut,
+                  const SearchFound* self);
   // A table asked of TblTurns, and its allowance.
   struct TurnsAsked {
     ai2TurnTable* out;
     int allowance;
   };
   // GetTblTurns for one or two allowances of the same search (two searched
-  // as one flood, cut at the lower limit).
+  // as one flood, cut at the lower limit). `found`, when given, receives
+  // each table's search (n entries, in the order of `asked` on return);
+  // `self` is passed on to Search for a single table over water.
   void TblTurns(TurnsAsked* asked, int n, const myList<XPOS>& starts, UNIT_ABILITY ability,
-                const myTable<unsigned int>& limited, double offset, int seaStep);
+                const myTable<unsigned int>& limited, double offset, int seaStep,
+                SearchFound* found = nullptr, const SearchFound* self = nullptr);
 
   XGameData* pGameData = nullptr;
   ai2Typer* pTyper = nullptr;
