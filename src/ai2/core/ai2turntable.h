@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -109,12 +110,16 @@ class ai2CostBox {
     y = q;
   }
   // Places and sizes the box over the hexes cells[0..count), count > 0.
+  // The cells are hexes of the map (never negative): x and y come from a
+  // quotient that is exact without a correction, so that the loop is free of
+  // branches. The half moves a multiple of w well off the integer below it,
+  // and the rounding of the product stays far below 0.5 / w.
   void Bound(int w, const int32_t* cells, int count) {
-    int x, y;
-    Split(w, cells[0], x, y);
-    int xMin = x, xMax = x, yMin = y, yMax = y;
-    for (int n = 1; n < count; ++n) {
-      Split(w, cells[n], x, y);
+    const double perCell = 1.0 / w;
+    int xMin = w, xMax = -1, yMin = std::numeric_limits<int>::max(), yMax = -1;
+    for (int n = 0; n < count; ++n) {
+      const int y = static_cast<int>((cells[n] + 0.5) * perCell);
+      const int x = cells[n] - y * w;
       xMin = std::min(xMin, x);
       xMax = std::max(xMax, x);
       yMin = std::min(yMin, y);
