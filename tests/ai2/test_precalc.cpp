@@ -399,19 +399,23 @@ TEST_F(Ai2PrecalcTest, LongLivedTablesEqualFreshOnes) {
   EXPECT_EQ(Asserts(), 0);
 }
 
-// A unit that moves like the land transport has its own table and the
-// transport's cut from one flood: both equal the searches made one by one,
-// whether the flood passes the unit's horizon (the long strip), ends before
-// it (the island) or only one of the two is kept from an earlier phase.
-TEST_F(Ai2PrecalcTest, TablesOfOneFloodEqualSeparateSearches) {
-  // A strip of country 1 with a neutral 2 on its north side, sea to the east with an
-  // island of country 3 off the coast.
+// A strip of country 1 with a neutral 2 on its north side, sea to the east
+// with an island of country 3 off the coast.
+Tools::MapDesc StripAndIslandMap() {
   std::vector<std::string> t(4, std::string(64, '.')), o(4, std::string(64, '1'));
   for (int y = 0; y < 2; ++y) std::fill(o[y].begin() + 20, o[y].begin() + 26, '2');
   for (std::string& row : t) std::fill(row.begin() + 48, row.end(), '~');
   for (std::string& row : o) std::fill(row.begin() + 48, row.end(), '.');
   for (int y = 0; y < 4; ++y) t[y][58] = t[y][59] = '.', o[y][58] = o[y][59] = '3';
-  PrecalcGame g(GridMap(t, o));
+  return GridMap(t, o);
+}
+
+// A unit that moves like the land transport has its own table and the
+// transport's cut from one flood: both equal the searches made one by one,
+// whether the flood passes the unit's horizon (the long strip), ends before
+// it (the island) or only one of the two is kept from an earlier phase.
+TEST_F(Ai2PrecalcTest, TablesOfOneFloodEqualSeparateSearches) {
+  PrecalcGame g(StripAndIslandMap());
   g.game->game_phase = GPH_GUERILLA;
   bUseTransports = 1;
   XUnit* strip = Tools::PlaceUnit(*g.game, U_TANK_A, {2, 0});
@@ -453,6 +457,41 @@ TEST_F(Ai2PrecalcTest, TablesOfOneFloodEqualSeparateSearches) {
   EXPECT_DOUBLE_EQ(g.pre->GetTblTurnsToGet(strip, false)(43, 1), 20.5);
   EXPECT_DOUBLE_EQ(g.pre->GetTblTurnsToGet(strip, false)(44, 0), kFar / 20);
   EXPECT_LT(g.pre->GetTblTurnsToGet(strip, true)(47, 1), 20.0);
+  EXPECT_EQ(Asserts(), 0);
+}
+
+// A search over water goes on from the unit's own search: from inland, the
+// coast, the water and the island, for a unit that moves like the land
+// transport and for two that do not, it equals the search made alone.
+TEST_F(Ai2PrecalcTest, SearchOverWaterFromOwnSearchEqualsOneMadeAlone) {
+  PrecalcGame g(StripAndIslandMap());
+  g.game->game_phase = GPH_GUERILLA;
+  bUseTransports = 1;
+  ai2Factory factory(g.typer.get());
+  std::vector<std::unique_ptr<ai2MyVirtualUnit>> units;
+  myList<ai2MyVirtualUnit*> planned;
+  for (const AI_UNIT_KIND kind : {UK_TANK, UK_LBOT, UK_HBOT})
+    for (const XPOS pos : {XPOS{22, 2}, XPOS{46, 2}, XPOS{52, 2}, XPOS{58, 0}}) {
+      units.emplace_back(factory.CreateMyVirtualUnit(kind, g.Country(1), AMP_DEPLOYMENT, 1));
+      ASSERT_TRUE(units.back());
+      units.back()->pos = pos;
+      planned.push_back(units.back().get());
+    }
+  g.pre->BuildTblsLimitedCountries({});
+  g.pre->PrecalculateTurnsForVUnits(planned);
+  for (const ai2MyVirtualUnit* v : planned) {
+    const myList<XPOS> at{v->pos};
+    const UNIT_ABILITY ability = g.typer->GetAbility(v->kind);
+    const int mp = g.typer->GetMP(v->kind);
+    const double offset = v->nTurnReady;
+    ai2TurnTable self, trans;
+    g.pre->GetSelfTblTurns(self, at, ability, mp, g.pre->myLimitedCountries, offset);
+    g.pre->GetTransTblTurns(trans, at, ability, mp, g.pre->myLimitedCountries, offset);
+    EXPECT_TRUE(SameTable(g.pre->GetTblTurnsToGet(v, false), self))
+        << v->kind << " at " << v->pos.x << "," << v->pos.y;
+    EXPECT_TRUE(SameTable(g.pre->GetTblTurnsToGet(v, true), trans))
+        << v->kind << " at " << v->pos.x << "," << v->pos.y;
+  }
   EXPECT_EQ(Asserts(), 0);
 }
 
