@@ -804,6 +804,13 @@ void ai2Precalculator::GetSelfTblTurns(ai2TurnTable& out, const myList<XPOS>& st
 void ai2Precalculator::GetTransTblTurns(ai2TurnTable& out, const myList<XPOS>& starts,
                                         UNIT_ABILITY ability, int allowance,
                                         const myTable<unsigned int>& limited, double offset) {
+  TransTblTurns(out, starts, ability, allowance, limited, offset, nullptr);
+}
+
+void ai2Precalculator::TransTblTurns(ai2TurnTable& out, const myList<XPOS>& starts,
+                                     UNIT_ABILITY ability, int allowance,
+                                     const myTable<unsigned int>& limited, double offset,
+                                     const SearchFound* self) {
   if (allowance == 0) {
     GetSelfTblTurns(out, starts, ability, allowance, limited, offset);
     return;
@@ -811,7 +818,7 @@ void ai2Precalculator::GetTransTblTurns(ai2TurnTable& out, const myList<XPOS>& s
   // By land into `out`, then by sea.
   GetTblTurns(out, starts, pTyper->GetAbility(UK_LTRANSP), pTyper->GetMP(UK_LTRANSP), limited,
               offset, kNoPathCost);
-  MinWithSeaTurns(out, starts, ability, allowance, limited, offset);
+  MinWithSeaTurns(out, starts, ability, allowance, limited, offset, self);
 }
 
 void ai2Precalculator::MinWithSeaTurns(ai2TurnTable& out, const myList<XPOS>& starts,
@@ -850,14 +857,10 @@ void ai2Precalculator::TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const m
   SearchFound own;
   TurnsAsked asked{&self, allowance};
   TblTurns(&asked, 1, starts, ability, limited, offset, kNoPathCost, &own);
-  if (!bUseTransports) {
+  if (bUseTransports)
+    TransTblTurns(trans, starts, ability, allowance, limited, offset, &own);
+  else
     trans = self;
-  } else if (allowance == 0) {
-    GetTransTblTurns(trans, starts, ability, allowance, limited, offset);
-  } else {
-    GetTblTurns(trans, starts, landAbility, landMP, limited, offset, kNoPathCost);
-    MinWithSeaTurns(trans, starts, ability, allowance, limited, offset, &own);
-  }
 }
 
 void ai2Precalculator::PrecalculateTurnsForCountries() {

@@ -278,6 +278,10 @@ class ai2Precalculator {
   void MinWithSeaTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
                        int allowance, const myTable<unsigned int>& limited, double offset,
                        const SearchFound* self = nullptr);
+  // GetTransTblTurns, with the unit's own search for the search over water.
+  void TransTblTurns(ai2TurnTable& out, const myList<XPOS>& starts, UNIT_ABILITY ability,
+                     int allowance, const myTable<unsigned int>& limited, double offset,
+                     const SearchFound* self);
   void TurnsFor(ai2TurnTable& self, ai2TurnTable& trans, const myList<XPOS>& starts,
                 UNIT_ABILITY ability, int allowance, const myTable<unsigned int>& limited,
                 double offset);
