@@ -10,6 +10,7 @@
 
 #include "gltoolkit_env.h"
 #include "online/base/hooks.h"
+#include "online/base/onlinetime.h"
 #include "online/base/session.h"
 #include "online/dialogs/challengedialog.h"
 #include "online/store/clientstorage.h"

@@ -3,6 +3,7 @@
 // keeps until they have played out.
 #pragma once
 
+#include <cstddef>
 #include <list>
 
 #include "engine/sound/soundeffects.h"

@@ -5,6 +5,7 @@
 #include "frontend/panels/layout.h"
 #include "frontend/panels/unitctrl.h"
 #include "gamescreen/gamemain.h"
+#include "rules/game/gamedata.h"
 #include "ui/controls/button.h"
 #include "ui/core/scrdata.h"
 

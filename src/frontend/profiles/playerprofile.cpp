@@ -8,6 +8,7 @@
 #include "platform/base/files.h"
 #include "platform/settings/credentials.h"
 #include "platform/win32/strings.h"
+#include "rules/data/stream.h"
 #include "rules/data/text.h"
 
 namespace Windows {

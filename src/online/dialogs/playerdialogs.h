@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/core/functor.h"
 #include "ui/core/xwin.h"
 
 namespace Windows {

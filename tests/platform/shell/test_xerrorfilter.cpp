@@ -1,10 +1,11 @@
 // The X error filter: an event sent to a window that is gone is dropped, every
 // other error reaches the handler below, before, while and after SDL's video
 // runs.
+#include <gtest/gtest.h>
+
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <gtest/gtest.h>
 
 #include "platform/app/xerrorfilter.h"
 
