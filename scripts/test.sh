@@ -8,7 +8,9 @@
 # Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
 # the fuzzing time of all targets together.
 # The builds are the fast form: unity batches and precompiled test headers;
-# the clang build also treats warnings as errors. The ASan+UBSan build runs
+# the clang build also treats warnings as errors. The Release build's
+# configuration (scripts/configure-release.sh) is also scripts/run.sh's: the
+# game that run.sh builds is the one built here. The ASan+UBSan build runs
 # each test executable whole, in one process (TESSARCH_WHOLE_RUNS): every
 # test still runs, no test may lean on another's leftovers, and the
 # sanitizers' process start is paid once per executable, not per test. The table at the end also counts the files each build
@@ -156,9 +158,7 @@ if [ "${#fuzzers[@]}" -gt 0 ]; then
 fi
 
 step "build g++ Release (game, tool, benchmarks, soak tests)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DTESSARCH_TESTS=ON -DTESSARCH_TESTS_ON_DEMAND=ON \
-  -DTESSARCH_BENCH=ON "${fast[@]}"
+bash scripts/configure-release.sh
 build build/release all tessarch_soak_tests
 
 step "tests labelled soak (Release)"
