@@ -69,15 +69,16 @@ void installGameHooks() {
   provideGameScreenHooks(ai2);
   installAi2Hooks(std::move(ai2));
 
-  // Nothing in the game answers these yet: their fields wait (the check's
-  // table says for what), and ai.gameEnded belongs to the tool's series.
+  // The game answers none of these: ai.gameEnded belongs to the tool's
+  // series.
   installAiHooks({});
 
-  // The game screen's seams: the front end answers what it has built so far
-  // (installed over the screen's record); online play still waits.
+  // The game screen's seams: the front end answers the front-end seam and
+  // online play the online seam, each installed over the screen's record.
   installGameScreenHooks({});
   installFrontEnd();
-  // Online play: the text tables and the local store of online games.
+  // Online play: the text tables, the local store of online games and the
+  // way back into the lobby.
   Online::installOnline();
 }
 

@@ -1,6 +1,5 @@
-// The front end's answers to the game screen's front-end seam: the panels,
-// dialogs and menus built so far (the right panel with its country card and
-// unit box, the unit purchase panel).
+// The front end's answers to the game screen's front-end seam: the game
+// screen's panels, its modal dialogs and the menus a game returns to.
 #pragma once
 
 #include "gamescreen/seams/frontend.h"

@@ -160,7 +160,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void HideAllHexes();
   void SaveCameraPosition();
 
-  // ---- Phases and turn passing (stubs.cpp until built).
+  // ---- Phases and turn passing (phases.cpp).
   // The only place that changes the phase; with record, an end-of-phase
   // order goes into this turn's history (none for phase 7).
   void UpdatePhase(GAME_PHASE phase, bool record);
@@ -181,7 +181,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();
 
-  // ---- Mouse and keys (stubs.cpp until built).
+  // ---- Mouse and keys (input.cpp).
   void onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) override;
   void onHexSelectedRight(XPOS hex, unsigned int unit_id) override;
   void OnMouseMove(int x, int y) override;

@@ -117,8 +117,6 @@ class XFrontEndSeam {
   virtual int RunInGameMenu();
   // The help book.
   virtual int RunHelp();
-  // The chat line of an online game.
-  virtual int RunSendMessage();
   // The main menu after a game was left.
   virtual void OpenMainMenu();
   // The single-player and hot-seat menus after a game was left.

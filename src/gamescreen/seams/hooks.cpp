@@ -192,10 +192,6 @@ int XFrontEndSeam::RunHelp() {
   frontEnd("RunHelp");
   return 0;
 }
-int XFrontEndSeam::RunSendMessage() {
-  frontEnd("RunSendMessage");
-  return 0;
-}
 void XFrontEndSeam::OpenMainMenu() {
   frontEnd("OpenMainMenu");
 }
