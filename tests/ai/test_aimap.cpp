@@ -22,7 +22,7 @@ using namespace Windows;
 
 // A sea of w x h; `land(x, y)` gives the country of a land hex (0: sea).
 template <class F>
-Tools::MapDesc Sea(int w, int h, F land, std::vector<Tools::MapCountryDesc> countries) {
+Tools::MapDesc SeaDesc(int w, int h, F land, std::vector<Tools::MapCountryDesc> countries) {
   Tools::MapDesc d;
   d.width = w;
   d.height = h;
@@ -38,7 +38,7 @@ Tools::MapDesc Sea(int w, int h, F land, std::vector<Tools::MapCountryDesc> coun
   return d;
 }
 
-Tools::MapCountryDesc Country(uint32_t id, XPOS capital) {
+Tools::MapCountryDesc SeaCountry(uint32_t id, XPOS capital) {
   return {.id = id, .name = "C" + std::to_string(id), .econ = 1, .capital = {capital}};
 }
 
@@ -46,7 +46,7 @@ class AiSeaMap : public testenv::SettingsTest {};
 
 // Steps from `from` to the farthest hex of `hexes`, walking inside them;
 // -1 when one cannot be reached.
-int Eccentricity(const std::vector<XPOS>& hexes, XPOS from) {
+int JunctionEccentricity(const std::vector<XPOS>& hexes, XPOS from) {
   std::vector<int> steps(hexes.size(), -1);
   auto at = [&](XPOS p) {
     return static_cast<int>(std::find(hexes.begin(), hexes.end(), p) - hexes.begin());
@@ -71,8 +71,8 @@ int Eccentricity(const std::vector<XPOS>& hexes, XPOS from) {
 TEST_F(AiSeaMap, IslandZonesNodesAndPorts) {
   // An island country in the middle of a 20 x 16 sea.
   auto game = ai2test::BuildGame(
-      Sea(20, 16, [](int x, int y) { return x >= 8 && x <= 11 && y >= 6 && y <= 9 ? 1u : 0u; },
-          {Country(1, {8, 6})}));
+      SeaDesc(20, 16, [](int x, int y) { return x >= 8 && x <= 11 && y >= 6 && y <= 9 ? 1u : 0u; },
+              {SeaCountry(1, {8, 6})}));
   ASSERT_TRUE(game);
   AIMap map(game->logic_map, game->country_list);
   ASSERT_EQ(map.GetCountries().size(), 1u);
@@ -115,13 +115,13 @@ TEST_F(AiSeaMap, IslandZonesNodesAndPorts) {
       EXPECT_GE(others.size(), 2u) << p.x << "," << p.y;
     }
     // The centre is the first junction hex from which the walk is shortest.
-    const int best = Eccentricity(node.junction, c);
+    const int best = JunctionEccentricity(node.junction, c);
     ASSERT_GE(best, 0);
     for (const XPOS& p : node.junction) {
       if (p == c) break;
-      EXPECT_GT(Eccentricity(node.junction, p), best) << "an earlier hex is as central";
+      EXPECT_GT(JunctionEccentricity(node.junction, p), best) << "an earlier hex is as central";
     }
-    for (const XPOS& p : node.junction) EXPECT_GE(Eccentricity(node.junction, p), best);
+    for (const XPOS& p : node.junction) EXPECT_GE(JunctionEccentricity(node.junction, p), best);
   }
   EXPECT_EQ(map.GetNodeOf({-1, -1}), -1) << "off the map";
   EXPECT_FALSE(map.IsFrontier({100, 100}));
@@ -151,13 +151,13 @@ TEST_F(AiSeaMap, IslandZonesNodesAndPorts) {
 TEST_F(AiSeaMap, BordersOfTwoStretches) {
   // Country 1 west of country 2; a lake at x 6-7, rows 4-5, cuts their
   // border in two.
-  auto game = ai2test::BuildGame(Sea(16, 10,
-                                     [](int x, int y) -> uint32_t {
-                                       if (x < 2 || x > 13 || y < 1 || y > 8) return 0;
-                                       if ((x == 6 || x == 7) && (y == 4 || y == 5)) return 0;
-                                       return x < 7 ? 1 : 2;
-                                     },
-                                     {Country(1, {2, 2}), Country(2, {12, 2})}));
+  auto game = ai2test::BuildGame(SeaDesc(16, 10,
+                                         [](int x, int y) -> uint32_t {
+                                           if (x < 2 || x > 13 || y < 1 || y > 8) return 0;
+                                           if ((x == 6 || x == 7) && (y == 4 || y == 5)) return 0;
+                                           return x < 7 ? 1 : 2;
+                                         },
+                                         {SeaCountry(1, {2, 2}), SeaCountry(2, {12, 2})}));
   ASSERT_TRUE(game);
   AIMap map(game->logic_map, game->country_list);
   ASSERT_EQ(map.GetCountries().size(), 2u);
@@ -182,7 +182,7 @@ TEST_F(AiSeaMap, BordersOfTwoStretches) {
 
 TEST_F(AiSeaMap, NoJunctionsNoNodes) {
   auto game = ai2test::BuildGame(
-      Sea(2, 2, [](int x, int y) { return x == 0 ? 1u : 0u; }, {Country(1, {0, 0})}));
+      SeaDesc(2, 2, [](int x, int y) { return x == 0 ? 1u : 0u; }, {SeaCountry(1, {0, 0})}));
   ASSERT_TRUE(game);
   AIMap map(game->logic_map, game->country_list);
   EXPECT_TRUE(map.GetNodes().empty());

@@ -14,7 +14,7 @@ using Quarn::NativeBitmapFormat;
 using Quarn::NativeBitmapRender;
 
 // Records what a bitmap tells it and answers each unlock with `answer`.
-class RecordingNotification : public Quarn::SurfaceLockNotification {
+class RecordingLockNotification : public Quarn::SurfaceLockNotification {
  public:
   void SurfaceWillLock() override { told.push_back("lock"); }
   int SurfaceUnlocked(const Windows::RECT& area) override {
@@ -68,7 +68,7 @@ TEST(NativeBitmap, RefusesWhatItCannotMakeAndKeepsWhatItHad) {
 }
 
 TEST(NativeBitmap, NestedLocksTellTheOutermostAndRedirectDrawing) {
-  RecordingNotification heard;
+  RecordingLockNotification heard;
   NativeBitmapRender outer, inner;
   outer.Init(8, 6, {}, 0, nullptr);
   inner.Init(2, 2, {}, 0, nullptr);

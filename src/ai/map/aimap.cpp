@@ -14,16 +14,16 @@ namespace Windows {
 
 namespace {
 
-int64_t Key(const XPOS& p) {
+int64_t SeaHexKey(const XPOS& p) {
   return (static_cast<int64_t>(p.y) << 32) ^ static_cast<uint32_t>(p.x);
 }
 
 // Splits the hexes into connected parts: the first unlabelled hex in set
 // order starts a part, which a breadth-first walk grows over adjacent hexes
 // of the set. Each part keeps the set's order.
-std::vector<std::vector<XPOS>> ConnectedParts(const std::vector<XPOS>& set) {
+std::vector<std::vector<XPOS>> SeaConnectedParts(const std::vector<XPOS>& set) {
   std::unordered_map<int64_t, size_t> index;
-  for (size_t i = 0; i < set.size(); ++i) index.emplace(Key(set[i]), i);
+  for (size_t i = 0; i < set.size(); ++i) index.emplace(SeaHexKey(set[i]), i);
   std::vector<int> label(set.size(), 0);
   int next = 0;
   for (size_t start = 0; start < set.size(); ++start) {
@@ -34,7 +34,7 @@ std::vector<std::vector<XPOS>> ConnectedParts(const std::vector<XPOS>& set) {
       const XPOS p = set[queue.front()];
       queue.pop_front();
       for (int s = 0; s < 6; ++s) {
-        auto it = index.find(Key(XLogicMap::Neighbor(p, s)));
+        auto it = index.find(SeaHexKey(XLogicMap::Neighbor(p, s)));
         if (it == index.end() || label[it->second]) continue;
         label[it->second] = next;
         queue.push_back(it->second);
@@ -47,13 +47,13 @@ std::vector<std::vector<XPOS>> ConnectedParts(const std::vector<XPOS>& set) {
   return parts;
 }
 
-void SizeToMap(myTable<int>& t, const XLogicMap* map, int value) {
+void SeaSizeToMap(myTable<int>& t, const XLogicMap* map, int value) {
   t.resize(map->GetWidth(), map->GetHeight());
   t.fill(value);
 }
 
 // The cell at p; off the table the checked access reports it and -1 is read.
-int ReadAt(const myTable<int>& t, XPOS p) {
+int SeaReadAt(const myTable<int>& t, XPOS p) {
   const int value = t(p.x, p.y);
   return t.IsValid(p.x, p.y) ? value : -1;
 }
@@ -96,7 +96,7 @@ void AICountry::InitBorders(const std::vector<std::unique_ptr<AICountry>>& all,
     for (const auto& p : pairs)
       if (p.second == neighbor) set.push_back(p.first);
     std::erase_if(pairs, [&](const auto& p) { return p.second == neighbor; });
-    for (auto& part : ConnectedParts(set)) {
+    for (auto& part : SeaConnectedParts(set)) {
       auto border = std::make_unique<AIBorder>();
       border->hexes.assign(part.begin(), part.end());
       border->neighbor = neighbor;
@@ -119,7 +119,7 @@ void AICountry::InitPorts(const XLogicMap* map) {
   for (int x = 0; x < map->GetWidth(); ++x)
     for (int y = 0; y < map->GetHeight(); ++y)
       if (marked(x, y)) set.emplace_back(x, y);
-  for (auto& part : ConnectedParts(set)) {
+  for (auto& part : SeaConnectedParts(set)) {
     auto port = std::make_unique<AIPort>();
     port->hexes.assign(part.begin(), part.end());
     mPorts.insert(mPorts.begin(), std::move(port));
@@ -160,10 +160,10 @@ void AIMap::CalcSeaMap() {
   if (!pMap) return;
   const XLogicMap& map = *pMap;
   const int w = map.GetWidth(), h = map.GetHeight();
-  SizeToMap(mZone, pMap, -1);
-  SizeToMap(mZoneDistance, pMap, -1);
-  SizeToMap(mFrontier, pMap, -1);
-  SizeToMap(mNodeOfHex, pMap, -1);
+  SeaSizeToMap(mZone, pMap, -1);
+  SeaSizeToMap(mZoneDistance, pMap, -1);
+  SeaSizeToMap(mFrontier, pMap, -1);
+  SeaSizeToMap(mNodeOfHex, pMap, -1);
 
   // 1. One zone per connected piece of land with a capital.
   int zone = LAND_ZONE;
@@ -237,7 +237,7 @@ void AIMap::CalcSeaMap() {
       }
       if (two) junctions.emplace_back(x, y);
     }
-  for (auto& part : ConnectedParts(junctions)) {
+  for (auto& part : SeaConnectedParts(junctions)) {
     auto node = std::make_unique<AIWaterNode>();
     node->junction = std::move(part);
     mNodes.push_back(std::move(node));
@@ -249,17 +249,17 @@ void AIMap::CalcSeaMap() {
     int best = -1;
     for (const XPOS& start : node->junction) {
       steps.clear();
-      for (const XPOS& p : node->junction) steps[Key(p)] = -1;
-      steps[Key(start)] = 0;
+      for (const XPOS& p : node->junction) steps[SeaHexKey(p)] = -1;
+      steps[SeaHexKey(start)] = 0;
       std::deque<XPOS> queue{start};
       int far = 0;
       while (!queue.empty()) {
         const XPOS p = queue.front();
         queue.pop_front();
-        const int d = steps[Key(p)];
+        const int d = steps[SeaHexKey(p)];
         far = std::max(far, d);
         for (int s = 0; s < 6; ++s) {
-          auto it = steps.find(Key(XLogicMap::Neighbor(p, s)));
+          auto it = steps.find(SeaHexKey(XLogicMap::Neighbor(p, s)));
           if (it == steps.end() || it->second != -1) continue;
           it->second = d + 1;
           queue.push_back(XLogicMap::Neighbor(p, s));
@@ -277,7 +277,7 @@ void AIMap::CalcSeaMap() {
   mWays.resize(static_cast<size_t>(count) * static_cast<size_t>(count));
   for (auto& way : mWays) way = std::make_unique<AIWaterWay>();
   myTable<int> owner;
-  SizeToMap(owner, pMap, -1);
+  SeaSizeToMap(owner, pMap, -1);
   std::vector<XPOS> wave;
   for (int i = 0; i < count; ++i) {
     const XPOS c = mNodes[static_cast<size_t>(i)]->center;
@@ -308,7 +308,7 @@ void AIMap::CalcSeaMap() {
   // 7. Node areas: each node reaches as far as its junction lies from its
   // zone's seed.
   myTable<int> value;
-  SizeToMap(value, pMap, 0);
+  SeaSizeToMap(value, pMap, 0);
   std::deque<XPOS> queue;
   for (int i = 0; i < count; ++i)
     for (const XPOS& p : mNodes[static_cast<size_t>(i)]->junction) {
@@ -360,16 +360,16 @@ const AIWaterWay* AIMap::GetWay(int from, int to) const {
 }
 
 int AIMap::GetZone(XPOS p) const {
-  return ReadAt(mZone, p);
+  return SeaReadAt(mZone, p);
 }
 int AIMap::GetZoneDistance(XPOS p) const {
-  return ReadAt(mZoneDistance, p);
+  return SeaReadAt(mZoneDistance, p);
 }
 bool AIMap::IsFrontier(XPOS p) const {
-  return ReadAt(mFrontier, p) == 1;
+  return SeaReadAt(mFrontier, p) == 1;
 }
 int AIMap::GetNodeOf(XPOS p) const {
-  return ReadAt(mNodeOfHex, p);
+  return SeaReadAt(mNodeOfHex, p);
 }
 
 }  // namespace Windows
