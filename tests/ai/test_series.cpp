@@ -249,6 +249,27 @@ TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
   }
 }
 
+// In a working folder without "savegame/" and "replays/" the series makes
+// them and writes every save and the replay.
+TEST_F(AiSeries, MakesTheFoldersItWritesInto) {
+  fs::remove_all("savegame");
+  fs::remove_all("replays");
+  ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AiSimulationTotalGames", 1));
+  ASSERT_TRUE(enVelkorProfile::WriteInt("misc", "AIvsAI_MaxTurns", 1));
+  testenv::takeLines();
+  XGameData::ai_simulation = 1;
+  XGameData* first = nullptr;
+  XGameData* second = nullptr;
+  XGameMaker::CreateGame(first, second, GT_SCENARIO, "scenarios/twinisles.scn", HUMANS, true,
+                         nullptr);
+  XGameData::ai_simulation = 0;
+  for (const std::string& l : testenv::takeLines())
+    EXPECT_EQ(l.find("cannot be written"), std::string::npos) << l;
+  EXPECT_TRUE(fs::is_regular_file("savegame/AIvsAI_0/0g.svg"));
+  EXPECT_TRUE(fs::is_regular_file("savegame/AIvsAI_0/0r.svg"));
+  EXPECT_EQ(ReadPacket(XGameMaker::ReplayName(0)).size(), 6u);
+}
+
 // The command prints a line per game, keeps the user's settings and exits 0.
 TEST_F(AiSeries, CommandPrintsALinePerGame) {
   ScratchDir::WriteAll("replays/ai00000.rep", {'x'});

@@ -202,6 +202,21 @@ TEST_F(Ai2PlansManager, FirstDistribution) {
   delete_all_from_stlc(plans);
 }
 
+// k + (1 - k) / r^2: 1 for equal sides, rising towards the ceiling k.
+TEST(Ai2RealizationRatio, FromOneTowardsTheCeiling) {
+  struct Case {
+    double r = 1.0;
+    double k = 2.0;
+    double ratio = 1.0;
+  };
+  for (const Case& c :
+       {Case{}, Case{.k = 3.0}, Case{.r = 2.0, .ratio = 1.75},
+        Case{.r = 2.0, .k = 2.5, .ratio = 2.125}, Case{.r = 4.0, .k = 3.0, .ratio = 2.875},
+        Case{.r = 1e6, .k = 2.5, .ratio = 2.5}}) {
+    EXPECT_NEAR(ai2Manager::GetRealizationRatio(c.r, c.k), c.ratio, 1e-9) << c.r << " " << c.k;
+  }
+}
+
 TEST_F(Ai2PlansManager, TransportsNobodyWantsGoToTheFirstPlan) {
   ManagerGame g;
   XUnit* truck = Tools::PlaceUnit(*g.game, U_LTRANSP_A, Hex(0));

@@ -1,10 +1,14 @@
-// The AIFF dump of the sound emulation's debugging aids.
+// The sound emulation's debugging aids: the AIFF dump, file references and
+// files made in a folder, and a direction's angles.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "dx8/sound/debugsound.h"
@@ -103,6 +107,39 @@ TEST_F(DSoundDebugDump, IdZeroCountsAndBadArgumentsWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists("sounds/00009.aiff"));
   std::filesystem::remove_all("sounds");
   EXPECT_FALSE(Quarn::debugWriteBuffer(9, s, 1, 16, 2, 22050));
+}
+
+// File references are absolute paths of what exists; a file made in a folder
+// keeps the contents of one that is there, and bad names make nothing.
+TEST_F(DSoundDebugDump, FileReferencesAndFilesInAFolder) {
+  namespace fs = std::filesystem;
+  const std::string here = fs::canonical(".").string();
+  Quarn::FSRef ref;
+  ASSERT_EQ(Quarn::NativePathNameToFSRef("sounds/../sounds", &ref), 0);
+  EXPECT_EQ(ref.path, here + "/sounds");
+  EXPECT_EQ(Quarn::NativePathNameToFSRef("missing", &ref), ENOENT);
+  EXPECT_EQ(ref.path, here + "/sounds") << "kept on failure";
+
+  Quarn::FSRef made;
+  ASSERT_EQ(Quarn::CreateFileFromPathAndName("sounds", "a.aiff", &made), 0);
+  EXPECT_EQ(made.path, here + "/sounds/a.aiff");
+  EXPECT_TRUE(fs::is_regular_file("sounds/a.aiff"));
+  { std::ofstream("sounds/a.aiff") << "kept"; }
+  ASSERT_EQ(Quarn::CreateFileFromPathAndName("sounds", "a.aiff", &made), 0);
+  EXPECT_EQ(fs::file_size("sounds/a.aiff"), 4u);
+
+  struct Case {
+    const char* folder = "sounds";
+    const char* name = "b.aiff";
+    int error = 0;
+  };
+  for (const Case& c : {Case{.name = ""}, Case{.name = ".."}, Case{.name = "x/b.aiff"},
+                        Case{.folder = "missing", .error = ENOENT}}) {
+    const int error = Quarn::CreateFileFromPathAndName(c.folder, c.name, &made);
+    EXPECT_EQ(error, c.error ? c.error : EINVAL) << c.folder << " " << c.name;
+  }
+  EXPECT_FALSE(fs::exists("sounds/b.aiff"));
+  EXPECT_FALSE(fs::exists("x"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Textures on the recording device: format choice, types from descriptors,
 // the size divisor, atlas frames, frame lists, skins, the placeholder, and
-// device loss of default-pool textures and surfaces.
+// device loss of default-pool textures and surfaces, and textures, surfaces
+// and shader set-ups made outside the cache.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/device/shadinggroup.h"
 #include "engine/device/texture.h"
+#include "engine/device/vertexshader.h"
 #include "engine/resource/datarchive.h"
 #include "engine/resource/resourcemanager.h"
 #include "engine_env.h"
@@ -280,6 +282,49 @@ TEST_F(Textures, SurfacesByType) {
   EXPECT_EQ(depth.grRestoreDeviceObjects(), S_OK);
   EXPECT_EQ(depth.mDesc.Width, 64u);
   EXPECT_EQ(depth.grCreateDeviceObjects(0), E_FAIL);
+}
+
+// Textures, surfaces and shader set-ups made outside the cache: one
+// reference for the caller, the type's row, and null with the device's code
+// when the device refuses.
+TEST_F(Textures, MadeOutsideTheCache) {
+  HRESULT hr = E_FAIL;
+  enTexture* target = CreateResourceTexture(3, 128, 64, &hr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(target->mRefCount, 1u);
+  EXPECT_EQ(target->mId, -1);
+  EXPECT_EQ(target->mKind, EN_RESOURCE_TEXTURE);
+  EXPECT_EQ(target->mType, 3u);
+  EXPECT_EQ(target->mDesc.Usage, D3DUSAGE_RENDERTARGET);
+  EXPECT_EQ(target->mDesc.Width, 128u);
+  target->Release();
+
+  mRecorder.createTextureResults = {E_OUTOFMEMORY, E_OUTOFMEMORY};
+  EXPECT_EQ(CreateResourceTexture(8, 16, 16, &hr), nullptr);
+  EXPECT_EQ(hr, E_OUTOFMEMORY);
+
+  enSurface::InitializeUsageSpecifiers();
+  enSurface* depth = CreateResourceSurface(1, 64, 32, &hr);
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(depth->mRefCount, 1u);
+  EXPECT_EQ(depth->mType, 1u);
+  EXPECT_NE(depth->mSurface, nullptr);
+  EXPECT_EQ(mRecorder.count("CreateDepthStencilSurface"), 1);
+  depth->Release();
+
+  for (EN_VERTEXSHADER_TYPE type : {EN_VERTEXSHADER_TYPE{0}, EN_VERTEXSHADER_TYPE{5}}) {
+    enVertexShader* shader = CreateResourceVertexShader(&mDevice, type, &hr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(shader->mRefCount, 1u);
+    EXPECT_EQ(shader->mType, type);
+    enVertexShader byHand;
+    byHand.Initialize(&mDevice, type);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(shader->mConstants[i].reg, byHand.mConstants[i].reg);
+    shader->Release();
+  }
 }
 
 }  // namespace

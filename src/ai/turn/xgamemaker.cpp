@@ -191,6 +191,9 @@ bool XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
   std::unique_ptr<XAITemplate> green = MakePlayer(b.get(), "UseNewAi2");
 
   char path[256];
+  // The saves' folder is made with its parent, which a fresh working folder
+  // lacks; a folder that exists already is kept.
+  _mkdir("./savegame");
   std::snprintf(path, sizeof path, "./savegame/AIvsAI_%d", game);
   _mkdir(path);
   const int maxTurns = enVelkorProfile::GetInt("misc", "AIvsAI_MaxTurns", 100);
@@ -225,8 +228,13 @@ bool XGameMaker::PlayAIGame(XGameData*& first, XGameData*& second, GAME_TYPE typ
   PushHistory(packet, history);
   std::string name = replayName;
   if (name.find(".rep") == std::string::npos) name += ".rep";
+  if (const size_t slash = name.find_last_of('/'); slash != std::string::npos && slash > 0)
+    _mkdir(name.substr(0, slash).c_str());
   XFileStream file;
-  if (file.Open(name.c_str(), XFileStream::OPEN_CREATE)) packet.PackToStream(&file);
+  if (file.Open(name.c_str(), XFileStream::OPEN_CREATE))
+    packet.PackToStream(&file);
+  else
+    XSmartLog::WriteError("AI game: %s cannot be written", name.c_str());
   file.Close();
 
   const std::string line = ResultLine(name.c_str(), a->scenario_title, winner, t);

@@ -61,6 +61,10 @@ class ai2Manager {
   // turn and in the next three (the caller owns them); the countries to
   // disclose bring their money to my side.
   void GetAllResources(myList<ai2Resource*>& out, const myList<XCountry*>& toDisclose) const;
+  // The stronger side's realization ratio for a strength ratio r of at
+  // least 1 under the ceiling k: k + (1 - k) / r^2, from 1 at r = 1 up
+  // towards k.
+  static double GetRealizationRatio(double r, double k) { return k + (1.0 - k) / (r * r); }
   // Hands units, money and planned units, one plan each, to the plans that
   // gain most over the next best; sets the plans' realization ratios.
   // Returns the total value of my assignments. Records and planned units

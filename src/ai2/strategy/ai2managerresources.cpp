@@ -471,10 +471,12 @@ double ai2Manager::PreliminaryDistributeResources(
     if (!enTotal && !myTotal && virgin) kc = 2.5;
     double a, b;
     if (r2 < 1.0) {
+      // GetRealizationRatio(1 / r2, kc), written with r2 itself: the
+      // reciprocal's rounding would change the ratio's last bits.
       a = kc + (1.0 - kc) * r2 * r2;
       b = 1.0 / a;
     } else {
-      b = kc + (1.0 - kc) / (r2 * r2);
+      b = GetRealizationRatio(r2, kc);
       a = 1.0 / b;
     }
     plan.SetRealizationRatios(b, a);

@@ -335,6 +335,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   void CleanTemporary2D();
   static void PushGLRenderMats();
   static void PopGLRenderMats();
+  // Does nothing: textures keep the mipmaps they were made with.
+  void CheckTextureMipmaps() {}
 
   const OurContext& drawingContext() const { return mDrawingContext; }
   const OurContext& textureContext() const { return mTextureContext; }

@@ -1,11 +1,19 @@
-// The sound emulation's debugging aids: the AIFF dump of a sample buffer and a direction's angles.
+// The sound emulation's debugging aids: the AIFF dump of a sample buffer, file
+// references and files for dumps, and a direction's angles.
 #include "dx8/sound/debugsound.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include "platform/base/files.h"
 
 namespace Windows {
 
@@ -133,6 +141,26 @@ bool debugWriteBuffer(int id, const void* data, int channels, int bitsPerSample,
   if (f == nullptr) return false;
   const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return std::fclose(f) == 0 && written;
+}
+
+int NativePathNameToFSRef(const char* path, FSRef* ref) {
+  if (!path || !*path || !ref) return EINVAL;
+  char* resolved = ::realpath(path, nullptr);
+  if (!resolved) return errno;
+  ref->path = resolved;
+  std::free(resolved);
+  return 0;
+}
+
+int CreateFileFromPathAndName(const char* folder, const char* name, FSRef* ref) {
+  if (!name || !isSafeDataName(name) || !ref) return EINVAL;
+  FSRef parent;
+  if (const int err = NativePathNameToFSRef(folder, &parent)) return err;
+  const std::string path = parent.path + "/" + name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return NativePathNameToFSRef(path.c_str(), ref);
 }
 
 }  // namespace Quarn

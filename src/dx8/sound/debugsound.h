@@ -1,9 +1,11 @@
 // Debugging aids of the sound emulation: dumps a sample buffer as an AIFF
-// file, and turns a direction into angles. Nothing in the game calls them.
+// file, makes file references and files for such dumps, and turns a
+// direction into angles. Nothing in the game calls them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "dx8/core/d3dx8math.h"
 
@@ -30,5 +32,21 @@ void _af_convert_to_ieee_extended(double value, unsigned char* out);
 // sound (no channels, bits other than 8 or 16).
 bool debugWriteBuffer(int id, const void* data, int channels, int bitsPerSample, size_t bytes,
                       int sampleRate);
+
+// A reference to a file or folder that exists: its absolute path, with
+// symbolic links and "." and ".." resolved.
+struct FSRef {
+  std::string path;
+};
+
+// Fills ref for the file or folder at path. 0, or the errno of the failed
+// look-up (ENOENT for a path that does not exist); ref is left as it was on
+// failure.
+int NativePathNameToFSRef(const char* path, FSRef* ref);
+// Creates the file name (mode 0644) in the folder at folder, or takes the
+// file of that name when it exists (its contents kept), and fills ref with
+// it. 0, or an errno: EINVAL for a name that is not a plain file name (see
+// Quarn::isSafeDataName), or the failed look-up or creation's.
+int CreateFileFromPathAndName(const char* folder, const char* name, FSRef* ref);
 
 }  // namespace Quarn

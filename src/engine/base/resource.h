@@ -91,4 +91,19 @@ class enResourceFileContainer : public enResource {
   uint32_t mSize = 0;
 };
 
+// A resource made outside the cache and set up by make(resource): the
+// resource with one reference for the caller, or null (destroyed) when make
+// fails. result, when given, gets make's code.
+template <class Resource, class Make>
+Resource* makeUncachedResource(HRESULT* result, Make make) {
+  auto* resource = new Resource;
+  const HRESULT hr = make(resource);
+  if (result) *result = hr;
+  if (hr < 0) {
+    resource->Release();
+    return nullptr;
+  }
+  return resource;
+}
+
 }  // namespace Windows

@@ -361,40 +361,25 @@ HRESULT enVertexBuffer::CreateCopy(enResource** copy) {
   return S_OK;
 }
 
-namespace {
-
-// A new buffer set up by make(buffer), or null (destroyed) when that fails.
-template <class Buffer, class Make>
-Buffer* createResource(HRESULT* result, Make make) {
-  auto* buffer = new Buffer;
-  const HRESULT hr = make(buffer);
-  if (result) *result = hr;
-  if (hr < 0) {
-    buffer->Release();
-    return nullptr;
-  }
-  return buffer;
-}
-
-}  // namespace
-
 enVertexBuffer* CreateResourceVB(EN_VB_TYPE type, uint32_t count, HRESULT* result) {
-  return createResource<enVertexBuffer>(result, [&](auto* b) { return b->Create(type, count); });
+  return makeUncachedResource<enVertexBuffer>(result,
+                                              [&](auto* b) { return b->Create(type, count); });
 }
 
 enIndexBuffer* CreateResourceIB(EN_IB_TYPE type, uint32_t count, HRESULT* result) {
-  return createResource<enIndexBuffer>(result, [&](auto* b) { return b->Create(type, count); });
+  return makeUncachedResource<enIndexBuffer>(result,
+                                             [&](auto* b) { return b->Create(type, count); });
 }
 
 enVertexBuffer* CreateResourceVBFromMemory(unsigned char** cursor, unsigned long size,
                                            HRESULT* result) {
-  return createResource<enVertexBuffer>(
+  return makeUncachedResource<enVertexBuffer>(
       result, [&](auto* b) { return b->CreateFromMemory(cursor, size, 1); });
 }
 
 enIndexBuffer* CreateResourceIBFromMemory(unsigned char** cursor, unsigned long size,
                                           HRESULT* result) {
-  return createResource<enIndexBuffer>(
+  return makeUncachedResource<enIndexBuffer>(
       result, [&](auto* b) { return b->CreateFromMemory(cursor, size, 0); });
 }
 

@@ -173,8 +173,7 @@ void enDevice::SetDeviceDefaultState() {
   XSmartLog::WriteInfo("\tMaterials are initialized");
   for (EN_VERTEXSHADER_TYPE t = 0; t < EN_VERTEXSHADER_COUNT; ++t) {
     if (mShaders[t]) continue;
-    mShaders[t] = new enVertexShader;
-    mShaders[t]->Initialize(this, t);
+    mShaders[t] = CreateResourceVertexShader(this, t);
   }
   XSmartLog::WriteInfo("\tVertex Shaders are initialized");
   mTextureDepth = 1;

@@ -136,6 +136,12 @@ const DWORD* vertexDeclaration(EN_VERTEXSHADER_TYPE type) {
   return type < EN_VERTEXSHADER_COUNT ? setupFor(type).declaration : nullptr;
 }
 
+enVertexShader* CreateResourceVertexShader(enDevice* device, EN_VERTEXSHADER_TYPE type,
+                                           HRESULT* result) {
+  return makeUncachedResource<enVertexShader>(
+      result, [&](enVertexShader* shader) { return shader->Initialize(device, type); });
+}
+
 HRESULT enVertexShader::Initialize(enDevice* device, EN_VERTEXSHADER_TYPE type) {
   initShaderPrograms();
   mDevice = device;

@@ -555,18 +555,23 @@ void registerTextureLoaders() {
   setResourceKindLoader(EN_FILE_SKIN, &kSkin);
 }
 
+enTexture* CreateResourceTexture(EN_TEXTURE_TYPE type, UINT width, UINT height, HRESULT* result) {
+  return makeUncachedResource<enTexture>(
+      result, [&](enTexture* t) { return t->Create(type, width, height); });
+}
+
+enSurface* CreateResourceSurface(EN_SURFACE_TYPE type, UINT width, UINT height, HRESULT* result) {
+  return makeUncachedResource<enSurface>(
+      result, [&](enSurface* s) { return s->Create(type, width, height); });
+}
+
 enTexture* CreateResourceTextureFromMemory(EN_TEXTURE_TYPE type, unsigned char** cursor,
                                            unsigned long size, HRESULT* result) {
-  auto* texture = new enTexture;
-  texture->mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
-  unsigned char* at = cursor ? *cursor : nullptr;
-  const HRESULT hr = texture->CreateFromMemory(&at, size, type);
-  if (result) *result = hr;
-  if (hr < 0) {
-    texture->Release();
-    return nullptr;
-  }
-  return texture;
+  return makeUncachedResource<enTexture>(result, [&](enTexture* t) {
+    t->mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
+    unsigned char* at = cursor ? *cursor : nullptr;
+    return t->CreateFromMemory(&at, size, type);
+  });
 }
 
 }  // namespace Windows

@@ -238,6 +238,14 @@ class enTextureSkin2 : public enResource {
 // Installs the cache's makers of textures, frame lists and skins.
 void registerTextureLoaders();
 
+// Textures and surfaces outside the cache, each holding one reference for
+// the caller: an empty texture or a surface of the type's row, or null
+// (destroyed) when its Create fails; result, when given, gets Create's code.
+enTexture* CreateResourceTexture(EN_TEXTURE_TYPE type, UINT width, UINT height,
+                                 HRESULT* result = nullptr);
+enSurface* CreateResourceSurface(EN_SURFACE_TYPE type, UINT width, UINT height,
+                                 HRESULT* result = nullptr);
+
 // A texture outside the cache with its type set, read from an image file of
 // size bytes at the cursor (which does not move); null on failure.
 enTexture* CreateResourceTextureFromMemory(EN_TEXTURE_TYPE type, unsigned char** cursor,

@@ -56,4 +56,9 @@ class enVertexShader : public enResource {
   enDevice* mDevice = nullptr;
 };
 
+// A shader set-up outside the cache, initialised for the type on the device,
+// with one reference for the caller; null (destroyed) when Initialize fails.
+enVertexShader* CreateResourceVertexShader(enDevice* device, EN_VERTEXSHADER_TYPE type,
+                                           HRESULT* result = nullptr);
+
 }  // namespace Windows

@@ -62,12 +62,7 @@ bool lookUp(const D3DCOLOR (&table)[4], int value, D3DCOLOR* out) {
 int enRenderer::Initialize() {
   std::memcpy(mSmallMapColours, kTableColours, sizeof mSmallMapColours);
   for (enTexture*& t : mSmallMap) {
-    if (t) continue;
-    t = new enTexture;
-    if (t->Create(kSmallMapTextureType, kSmallMapSide, kSmallMapSide) < 0) {
-      t->Release();
-      t = nullptr;
-    }
+    if (!t) t = CreateResourceTexture(kSmallMapTextureType, kSmallMapSide, kSmallMapSide);
   }
   return 0;
 }

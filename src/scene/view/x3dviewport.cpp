@@ -582,12 +582,7 @@ void X3DViewport::updateClipPlanes() {
 }
 
 enTexture* X3DViewport::createRenderTarget(unsigned side) {
-  auto* t = new enTexture;
-  if (t->Create(kRenderTargetTexture, side, side) < 0) {
-    t->Release();
-    return nullptr;
-  }
-  return t;
+  return CreateResourceTexture(kRenderTargetTexture, side, side);
 }
 
 IDirect3DSurface8* X3DViewport::createDepthSurface(unsigned side) {

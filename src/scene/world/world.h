@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "dx8/core/d3dx8math.h"
 #include "rules/data/helpers.h"
@@ -233,6 +234,18 @@ class enWorld {
   enWorldView* mView = nullptr;
   enWorldPatch* mRoot = nullptr;
   std::list<enTransform*> mOuterObjects;
+};
+
+// A quadtree of the world tree's family that stays empty: its patch record
+// is never filled, and goes with the tree.
+class enQuadTree {
+ public:
+  enQuadTree() = default;
+  virtual ~enQuadTree() = default;
+  enQuadTree(const enQuadTree&) = delete;
+  enQuadTree& operator=(const enQuadTree&) = delete;
+
+  std::vector<enWorldPatch*> mPatches;  // not owned; empty
 };
 
 }  // namespace Windows
