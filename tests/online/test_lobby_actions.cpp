@@ -299,7 +299,7 @@ TEST_F(LobbyActions, AGameOpensWithTheTurnThatWaitsForIt) {
 // Bob's turn in packet.in fires one ship twice. Opened through the lobby,
 // the game screen (with its info lines) plays the turn frame by frame: the
 // second shot is refused, "warning_080" is shown and the game is left for
-// the lobby, the frames going on without the screen's freed controls.
+// the lobby; the frame ends there, without the controls the exit freed.
 TEST_F(LobbyActions, ARefusedCommandOfTheShownTurnLeavesTheGameForTheLobby) {
   MakeStore(kGames);
   dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
@@ -368,9 +368,12 @@ TEST_F(LobbyActions, ARefusedCommandOfTheShownTurnLeavesTheGameForTheLobby) {
   ASSERT_EQ(screen->pGameData->turn_received, 1) << "Bob's turn is shown";
   ASSERT_TRUE(fronts.empty());
 
+  // The screen's frames, the screen held as a pass over the windows holds it
+  // (not its controls, which the exit frees), then the queued calls.
   LogCapture log;
   for (int frame = 0; frame < 20 && !XGameMain::isExitingFromGame; ++frame) {
-    XWin::RunGUI();
+    const XPtr<XWin> held(screen);
+    screen->Run();
     XWin::RunGUIOnce();
   }
   EXPECT_EQ(XGameMain::isExitingFromGame, 1) << "the game is left";
