@@ -354,6 +354,9 @@ int XGameMain::ShowMissionObjectives() {
 // ---- The frame ----------------------------------------------------------------
 
 int XGameMain::Run() {
+  // Leaving the game removes the screen: it lives until this frame's work
+  // has ended.
+  const XPtr<XWin> self(this);
   if (pGameData) {
     XFrontEndSeam& fe = FrontEnd();
     XHistory* turn = pGameData->turn_history;
@@ -372,6 +375,9 @@ int XGameMain::Run() {
       }
     }
     onNoAnimation();
+    // The playback or the victory check may have left the game: its controls
+    // are gone and the frame's work ends.
+    if (isExitingFromGame || !mValid) return 0;
     UpdateForcesStats();
   }
   return XWin::Run();

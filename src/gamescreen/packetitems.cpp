@@ -62,6 +62,19 @@ void StreamOf(const std::vector<BYTE>& bytes, XMemoryStream& s) {
   s.Seek(0, XSEEK_BEGIN);
 }
 
+bool ReadWholePacket(XStream* stream, XPacket& packet, const char* kind, std::string* error) {
+  if (!stream || !packet.UnpackFromStream(stream)) {
+    if (error) *error = std::string("not ") + kind + " (damaged or truncated)";
+    return false;
+  }
+  BYTE more = 0;
+  if (stream->Read(&more, 1)) {
+    if (error) *error = std::string("not ") + kind + " (damaged: bytes after its end)";
+    return false;
+  }
+  return true;
+}
+
 bool WritePacketFile(const char* file, XPacket& packet, std::string* error) {
   XMemoryStream bytes;
   if (!packet.PackToStream(&bytes)) {

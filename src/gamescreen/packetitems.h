@@ -27,6 +27,10 @@ uint32_t WordAt(const BYTE* b);
 // The whole content of a memory stream, and a stream over bytes (rewound).
 std::vector<BYTE> BytesOf(XMemoryStream& s);
 void StreamOf(const std::vector<BYTE>& bytes, XMemoryStream& s);
+// The packet's stream form read from the stream, which must end with it: a
+// file of one packet holds nothing after it. False, with the reason naming
+// the file as `kind` ("a saved game", "a replay").
+bool ReadWholePacket(XStream* stream, XPacket& packet, const char* kind, std::string* error);
 // The packet's stream form written through a temporary file and a rename.
 bool WritePacketFile(const char* file, XPacket& packet, std::string* error);
 

@@ -48,10 +48,7 @@ bool UnpackReplay(XPacket& p, REPLAY_FILE& out, std::string* error) {
 
 bool ReadReplay(XStream* stream, REPLAY_FILE& out, std::string* error) {
   XPacket packet;
-  if (!stream || !packet.UnpackFromStream(stream)) {
-    if (error) *error = "not a replay (damaged or truncated)";
-    return false;
-  }
+  if (!ReadWholePacket(stream, packet, "a replay", error)) return false;
   return UnpackReplay(packet, out, error);
 }
 

@@ -41,6 +41,23 @@ bool CollectReplay(const XGameData& gd, const char* name1, const char* name2, RE
   return true;
 }
 
+namespace {
+
+// Whether the recorded commands apply whole to a game state of their own
+// from the start: a damaged history would otherwise play as another game.
+bool replaysWhole(const REPLAY_FILE& r) {
+  XCountryList countries;
+  XMemoryStream s;
+  StreamOf(r.countries, s);
+  if (!countries.Restore(&s)) return false;
+  XMemoryStream history;
+  StreamOf(r.history, history);
+  XGameData check(r.map.c_str(), &countries, &history, static_cast<RACE>(r.race));
+  return check.initialized && check.turn_history->RedoAll(false);
+}
+
+}  // namespace
+
 int XGameMain::ShowReplay(char* path) {
   DropGame();
   if (path && path != mReplayFile) std::snprintf(mReplayFile, sizeof mReplayFile, "%s", path);
@@ -70,6 +87,10 @@ int XGameMain::ShowReplay(char* path) {
       StreamOf(r.countries, s);
       ok = countries.Restore(&s) != 0;
       if (!ok) error = "the country list is damaged";
+    }
+    if (ok && !replaysWhole(r)) {
+      ok = false;
+      error = "the commands do not replay whole (damaged)";
     }
     if (ok) {
       StreamOf(r.history, history);

@@ -163,10 +163,7 @@ bool UnpackSavedGame(XPacket& p, SAVED_GAME& out, std::string* error,
 bool ReadSavedGame(XStream* stream, SAVED_GAME& out, std::string* error,
                    const FirstTurnsRule& firstTurns) {
   XPacket packet;
-  if (!stream || !packet.UnpackFromStream(stream)) {
-    if (error) *error = "not a saved game (damaged or truncated)";
-    return false;
-  }
+  if (!ReadWholePacket(stream, packet, "a saved game", error)) return false;
   return UnpackSavedGame(packet, out, error, firstTurns);
 }
 

@@ -60,7 +60,8 @@ void applyCamera(const SAVED_GAME& g) {
 }
 
 // Past turns into the state: restored, replayed silently, moved to its
-// past-turn history.
+// past-turn history. A history that does not replay whole is damaged: the
+// game it leaves is another one.
 bool replayPastTurns(XGameData& gd, const std::vector<BYTE>& history) {
   XMemoryStream s;
   StreamOf(history, s);
@@ -68,9 +69,9 @@ bool replayPastTurns(XGameData& gd, const std::vector<BYTE>& history) {
   turn.Clear();
   if (!turn.Restore(&s)) return false;
   turn.SetNextToBegin();
-  turn.RedoAll(false);
+  const bool whole = turn.RedoAll(false);
   gd.history->TakeAll(turn);
-  return true;
+  return whole;
 }
 
 // The script's side (0 or 1) that plays the race; in a script without
@@ -145,7 +146,10 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
     return false;
   }
   first->turn_history->SetNextToBegin();
-  first->turn_history->RedoAll(false);
+  if (!first->turn_history->RedoAll(false)) {
+    *error = "this turn's history is damaged";
+    return false;
+  }
   // The second hot-seat side's own past turns, where the file has them, take
   // the place of the player's: both replayed would apply the set-up twice.
   if (!g.IsHotSeat() || !g.hasFirstTurns) {
@@ -166,9 +170,10 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
   second->first_turns_stream.Clear();
   t.Store(&second->first_turns_stream);
   t.SetNextToBegin();
-  t.RedoAll(false);
+  const bool whole = t.RedoAll(false);
   second->history->TakeAll(t);
-  return true;
+  if (!whole) *error = "the first turns of the second side are damaged";
+  return whole;
 }
 
 }  // namespace

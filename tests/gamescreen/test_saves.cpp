@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,8 @@
 #include "ai/turn/xgamemaker.h"
 #include "ai2/core/hooks.h"
 #include "ai2/xai2.h"
+#include "gamescreen/packetitems.h"
+#include "gamescreen/replayfile.h"
 #include "gamescreen/savegame.h"
 #include "gamescreen/seams/hooks.h"
 #include "gamescreen_fixture.h"
@@ -298,6 +301,115 @@ TEST_F(GameScreenSaves, ABadFileLeavesTheRunningGameUntouched) {
   }
   EXPECT_EQ(load(*s, "savegame/none.svg"), 0);
   EXPECT_EQ(answered, static_cast<int>(cases.size()));  // each failure was shown
+}
+
+// The bytes of every file in the folder, by name.
+std::map<std::string, Bytes> folderBytes(const std::string& folder) {
+  std::map<std::string, Bytes> out;
+  for (const auto& f : fs::directory_iterator(folder))
+    out[f.path().filename().string()] = readFile(f.path().string());
+  return out;
+}
+
+// The history with one byte flipped: the top byte of the unit id that opens
+// the payload of its first move or fire record, so that command names no
+// unit. Records are a type, a header word, a payload size and the payload.
+std::vector<BYTE> withFlippedUnit(std::vector<BYTE> history) {
+  size_t at = 0;
+  while (at + 12 <= history.size()) {
+    const uint32_t type = WordAt(&history[at]);
+    const uint32_t size = WordAt(&history[at + 8]);
+    if ((type == CMD_MOVE || type == CMD_FIRE) && size >= 4) {
+      history[at + 12 + 3] ^= 0x40;
+      return history;
+    }
+    at += 12 + size;
+  }
+  ADD_FAILURE() << "no move or fire in the history";
+  return history;
+}
+
+// A history that does not replay whole, or bytes after the file's packet:
+// the save or the replay is refused, the running game stays, no file
+// changes. The history comes from a played game, so it holds moves and fire.
+TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
+  aiRandom::Seed(7);
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  for (int step = 0; step < 400 && driver->Turns() < 2; ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  while (s->pGameData->game_phase == GPH_SHOW_MOVEMENT) ASSERT_TRUE(driver->Step());
+  ASSERT_TRUE(save(*s, "savegame/good.svg"));
+  const Bytes good = readFile("savegame/good.svg");
+  const SAVED_GAME goodItems = parsed("savegame/good.svg");
+  REPLAY_FILE replay;
+  ASSERT_TRUE(CollectReplay(*s->pGameData, "Ann", "Bob", replay));
+  const XGameData* running = s->pGameData;
+  const std::string before = Tools::DumpGame(*running);
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {.what = "a flipped byte in the past turns",
+       .make =
+           [&] {
+             SAVED_GAME g = goodItems;
+             g.history = withFlippedUnit(g.history);
+             std::string error;
+             EXPECT_TRUE(WriteSavedGame("savegame/bad.svg", g, &error)) << error;
+           },
+       .reason = "the history of past turns is damaged"},
+      {.what = "bytes after the packet",
+       .make =
+           [&] {
+             Bytes more = good;
+             more.insert(more.end(), 4096, '\x5a');
+             writeFile("savegame/bad.svg", more);
+           },
+       .reason = "not a saved game (damaged: bytes after its end)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const auto files = folderBytes("savegame");
+    const Bytes objectives = readFile("objectives.tmp");
+    LogCapture log;
+    EXPECT_EQ(load(*s, "savegame/bad.svg"), 0);
+    EXPECT_TRUE(log.Has(c.reason));
+    EXPECT_FALSE(log.Has("OLD HISTORY LOADED!"));
+    EXPECT_EQ(s->pGameData, running);
+    EXPECT_EQ(Tools::DumpGame(*s->pGameData), before);
+    EXPECT_EQ(folderBytes("savegame"), files) << "no save changes";
+    EXPECT_EQ(readFile("objectives.tmp"), objectives);
+  }
+
+  // The game's replay shows; with the flipped byte, or bytes after it, it
+  // is refused and the file stays as it was.
+  fs::create_directories("replays");
+  std::string error;
+  ASSERT_TRUE(WriteReplay("replays/good.rep", replay, &error)) << error;
+  REPLAY_FILE flipped = replay;
+  flipped.history = withFlippedUnit(replay.history);
+  ASSERT_TRUE(WriteReplay("replays/flipped.rep", flipped, &error)) << error;
+  Bytes longer = readFile("replays/good.rep");
+  longer.insert(longer.end(), 4096, '\x5a');
+  writeFile("replays/longer.rep", longer);
+  for (const char* name : {"good", "flipped", "longer"}) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string("replays/") + name + ".rep";
+    const Bytes bytes = readFile(file);
+    const XPtr<XGameMain> viewer(new XGameMain);
+    std::string path = file;
+    LogCapture log;
+    viewer->ShowReplay(path.data());
+    EXPECT_EQ(viewer->pGameData != nullptr, std::string(name) == "good");
+    EXPECT_EQ(log.Has("Can't show the replay"), std::string(name) != "good");
+    EXPECT_EQ(readFile(file), bytes);
+    viewer->Invalidate();
+  }
 }
 
 TEST_F(GameScreenSaves, AFileWithoutTheLevelKeepsTheSetting) {

@@ -5,6 +5,7 @@
 // quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,8 +29,13 @@
 #include "online/net/connectiondialog.h"
 #include "online/online.h"
 #include "online/store/clientstorage.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unit.h"
+#include "rules/board/unitlist.h"
+#include "rules/game/firecmds.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
+#include "rules/game/setupcmds.h"
 #include "rules/script/scriptparser.h"
 #include "ui/controls/editctrl.h"
 #include "ui/dialogs/filedialog.h"
@@ -209,51 +215,63 @@ TEST_F(LobbyActions, AGoodGameOpensOnTheGameScreenInPlaceOfTheLobby) {
   }
 }
 
-// The other player's turn waits in packet.in: the game opens showing it.
-TEST_F(LobbyActions, AGameOpensWithTheTurnThatWaitsForIt) {
-  MakeStore(kGames);
-  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
-  // Alice's first turn and Bob's answer, ended through the store as the game
-  // screen ends them; Alice's store keeps her history and Bob's turn.
-  const auto endTurn = [](int side) -> std::string {
-    XCountryList countries;
-    EXPECT_EQ(Store::RestoreCountryList(7, countries), 1);
-    XGameData game(side, "./scenarios/net/archipelago.scn", GT_ONLINE, 7, PT_HUMAN, &countries,
-                   true, true);
-    EXPECT_EQ(game.initialized, 1) << "side " << side;
-    const COLOR c = game.player->color;
-    for (auto [from, to] :
-         {std::pair{GPH_GUERILLA, GPH_COMBAT}, std::pair{GPH_COMBAT, GPH_DEPLOYMENT},
-          std::pair{GPH_DEPLOYMENT, GPH_END_TURN}})
-      game.turn_history->Add(new XEndPhaseCmd(from, to, c), false, true);
-    game.turn_history->Add(new XEndTurnCmd(c), false, true);
-    EXPECT_EQ(game.SendTurn(), 1);
-    XMemoryStream out;
-    EXPECT_EQ(Store::GetOutPack(7, &out), 1);
-    Store::DelOutPack(7);
-    std::string bytes(static_cast<size_t>(out.Size()), '\0');
-    out.Seek(0, XSEEK_BEGIN);
-    out.Read(bytes.data(), static_cast<int>(bytes.size()));
-    return bytes.substr(Store::OUT_PACKET_CHECK_SIZE);
-  };
-  const auto history = [] {
-    XMemoryStream h;
-    Store::RestoreHistory(7, &h);
-    std::string bytes(static_cast<size_t>(h.Size()), '\0');
-    h.Seek(0, XSEEK_BEGIN);
-    h.Read(bytes.data(), static_cast<int>(bytes.size()));
-    return bytes;
-  };
-  endTurn(0);
-  const std::string hers = history();
-  const std::string bobs = endTurn(1);
-  ASSERT_EQ(Store::RewriteHistory(7, hers.data(), static_cast<int>(hers.size())), 1);
+// A first turn of game 7's side (0 Alice, 1 Bob) that only ends its phases,
+// ended through the store as the game screen ends it, after `first` gave
+// the side's game state its own commands. The turn's bytes as sent.
+std::string EndFirstTurn(int side, const std::function<void(XGameData&)>& first = {}) {
+  XCountryList countries;
+  EXPECT_EQ(Store::RestoreCountryList(7, countries), 1);
+  XGameData game(side, "./scenarios/net/archipelago.scn", GT_ONLINE, 7, PT_HUMAN, &countries, true,
+                 true);
+  EXPECT_EQ(game.initialized, 1) << "side " << side;
+  if (first) first(game);
+  const COLOR c = game.player->color;
+  for (auto [from, to] :
+       {std::pair{GPH_GUERILLA, GPH_COMBAT}, std::pair{GPH_COMBAT, GPH_DEPLOYMENT},
+        std::pair{GPH_DEPLOYMENT, GPH_END_TURN}})
+    game.turn_history->Add(new XEndPhaseCmd(from, to, c), false, true);
+  game.turn_history->Add(new XEndTurnCmd(c), false, true);
+  EXPECT_EQ(game.SendTurn(), 1);
+  XMemoryStream out;
+  EXPECT_EQ(Store::GetOutPack(7, &out), 1);
+  Store::DelOutPack(7);
+  std::string bytes(static_cast<size_t>(out.Size()), '\0');
+  out.Seek(0, XSEEK_BEGIN);
+  out.Read(bytes.data(), static_cast<int>(bytes.size()));
+  return bytes.substr(Store::OUT_PACKET_CHECK_SIZE);
+}
+
+// Game 7's history in the store.
+std::string StoredHistory() {
+  XMemoryStream h;
+  Store::RestoreHistory(7, &h);
+  std::string bytes(static_cast<size_t>(h.Size()), '\0');
+  h.Seek(0, XSEEK_BEGIN);
+  h.Read(bytes.data(), static_cast<int>(bytes.size()));
+  return bytes;
+}
+
+// The other player's turn into game 7's packet.in.
+void PutTurnIn(const std::string& turn) {
   XMemoryStream content;
-  content.Write(bobs.data(), static_cast<int>(bobs.size()));
+  content.Write(turn.data(), static_cast<int>(turn.size()));
   content.Seek(0, XSEEK_BEGIN);
   XPacket packet;
   packet.Push(&content);
   ASSERT_EQ(Store::PutInPack(7, &packet), 1);
+}
+
+// The other player's turn waits in packet.in: the game opens showing it.
+TEST_F(LobbyActions, AGameOpensWithTheTurnThatWaitsForIt) {
+  MakeStore(kGames);
+  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
+  // Alice's first turn and Bob's answer; Alice's store keeps her history and
+  // Bob's turn.
+  EndFirstTurn(0);
+  const std::string hers = StoredHistory();
+  const std::string bobs = EndFirstTurn(1);
+  ASSERT_EQ(Store::RewriteHistory(7, hers.data(), static_cast<int>(hers.size())), 1);
+  PutTurnIn(bobs);
 
   Drive();
   XBattlenetMenu* lobby = Open();
@@ -276,6 +294,104 @@ TEST_F(LobbyActions, AGameOpensWithTheTurnThatWaitsForIt) {
   XWin::SetFocus(nullptr);
   screen->Remove();
   screen->Invalidate();
+}
+
+// Bob's turn in packet.in fires one ship twice. Opened through the lobby,
+// the game screen (with its info lines) plays the turn frame by frame: the
+// second shot is refused, "warning_080" is shown and the game is left for
+// the lobby; the frame ends there, without the controls the exit freed.
+TEST_F(LobbyActions, ARefusedCommandOfTheShownTurnLeavesTheGameForTheLobby) {
+  MakeStore(kGames);
+  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
+  const Online::ScopedOnlineHooks keepOnline{Online::installedOnlineHooks()};
+  const ScopedGameScreenHooks keepScreen{installedGameScreenHooks()};
+  Online::installOnline();
+  // Alice's first turn sets a ship of Bob's beside hers (the game's own
+  // history is not checked as a received turn is).
+  uint32_t hers = 0, his = 0;
+  COLOR bob = COLOR_NONE;
+  EndFirstTurn(0, [&](XGameData& game) {
+    bob = game.opponent->color;
+    for (XUnit* u : game.all_units->units)
+      if (u->color == game.player->color && !hers &&
+          (u->GetType() == U_DESTROYER || u->GetType() == U_DESTROYER_A))
+        hers = u->id;
+    ASSERT_NE(hers, 0u);
+    const XPOS at = game.GetUnit(hers)->GetPos();
+    const UNIT_TYPE type = game.opponent->race == ALIENS ? U_DESTROYER_A : U_DESTROYER;
+    const uint32_t id = bob == GREEN ? 4300 : 300;
+    for (XPOS step :
+         {XPOS(1, 1), XPOS(1, -1), XPOS(-1, 1), XPOS(-1, -1), XPOS(2, 0), XPOS(-2, 0)}) {
+      const XPOS hex(at.x + step.x, at.y + step.y);
+      if (!game.logic_map->IsValid(hex) || game.GetUnit(hex) ||
+          game.logic_map->GetTerrain(hex.x, hex.y) != T_SEA)
+        continue;
+      auto* placed = new XDumbSetupCmd(type, 0, hex.x, hex.y, -1);
+      placed->uid = id;
+      game.turn_history->Add(placed, false, true);
+      break;
+    }
+    ASSERT_NE(game.GetUnit(id), nullptr);
+    ASSERT_TRUE(game.CanOneShootAnother(game.GetUnit(id), game.GetUnit(hers), -1, false));
+    his = id;
+  });
+  ASSERT_NE(his, 0u);
+  XMemoryStream turn;
+  XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, bob).Store(&turn);
+  XFireCmd(hers, his).Store(&turn);
+  XFireCmd(hers, his).Store(&turn);
+  XEndPhaseCmd(GPH_COMBAT, GPH_END_TURN, bob).Store(&turn);
+  XEndTurnCmd(bob).Store(&turn);
+  std::string bobs(static_cast<size_t>(turn.Size()), '\0');
+  turn.Seek(0, XSEEK_BEGIN);
+  turn.Read(bobs.data(), static_cast<int>(bobs.size()));
+  PutTurnIn(bobs);
+  const std::string history = StoredHistory();
+
+  // The standard dialog is read as drawn and closed.
+  std::vector<std::string> drawn;
+  steps(std::vector<std::function<void()>>(40, [&] {
+    XWin* w = front();
+    if (!w) return;
+    fronts.push_back(w->GetWindowClassName());
+    uitest::drawLog().clear();
+    w->onDraw();
+    drawn.insert(drawn.end(), uitest::drawLog().begin(), uitest::drawLog().end());
+    press(KEY_ESCAPE);
+  }));
+  XBattlenetMenu* lobby = Open();
+  Select(lobby, ITEM_GAME, 7);
+  lobby->onOpenGame();
+  XGameMain* screen = XGameMain::theGameMain;
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->pGameData, nullptr);
+  ASSERT_EQ(screen->pGameData->turn_received, 1) << "Bob's turn is shown";
+  ASSERT_TRUE(fronts.empty());
+
+  // The screen's frames, the screen held as a pass over the windows holds it
+  // (not its controls, which the exit frees), then the queued calls.
+  LogCapture log;
+  for (int frame = 0; frame < 20 && !XGameMain::isExitingFromGame; ++frame) {
+    const XPtr<XWin> held(screen);
+    screen->Run();
+    XWin::RunGUIOnce();
+  }
+  EXPECT_EQ(XGameMain::isExitingFromGame, 1) << "the game is left";
+  EXPECT_TRUE(log.Has("the unit has fired this turn"));
+  EXPECT_EQ(fronts, std::vector<std::string>{"XStdDialog"});
+  const std::string warning = XWin::GetString("warning_080");
+  EXPECT_NE(
+      std::find_if(drawn.begin(), drawn.end(),
+                   [&](const std::string& l) { return l.find(warning) != std::string::npos; }),
+      drawn.end())
+      << "\"warning_080\" is shown";
+  for (int frame = 0; frame < 3; ++frame) XWin::RunGUI();
+  EXPECT_EQ(XGameMain::theGameMain, nullptr) << "the game screen is gone";
+  int lobbies = 0;
+  for (const auto& child : mMain->mChildren)
+    lobbies += dynamic_cast<XBattlenetMenu*>(child.get()) != nullptr;
+  EXPECT_EQ(lobbies, 1) << "the lobby is back";
+  EXPECT_EQ(StoredHistory(), history) << "the stored history is unchanged";
 }
 
 // After an online game the game screen opens the lobby through the seam

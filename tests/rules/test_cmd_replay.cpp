@@ -336,6 +336,17 @@ TEST(Received, AForgedTurnIsRefusedWhereAClickWouldBe) {
       {.name = "an end of turn in the combat phase",
        .legal = [&](Received&) { return combat({}); },
        .forged = [](Received&) { return new XEndTurnCmd(GREEN); }},
+      {.name = "a second turn after the end of turn",
+       .legal = [&](Received& r) {
+         return combat({new XFireCmd(r.red_tank->id, r.green_tank->id),
+                        new XEndPhaseCmd(GPH_COMBAT, GPH_END_TURN, GREEN), new XEndTurnCmd(GREEN)});
+       },
+       .forged = [](Received&) { return new XEndPhaseCmd(GPH_GUERILLA, GPH_COMBAT, GREEN); }},
+      {.name = "chat after the end of turn",
+       .legal = [&](Received&) {
+         return combat({new XEndPhaseCmd(GPH_COMBAT, GPH_END_TURN, GREEN), new XEndTurnCmd(GREEN)});
+       },
+       .forged = [](Received&) { return new XMessageCmd2; }},
   };
   // clang-format on
   // Sends the legal start (and the forged command) and replays them.

@@ -202,9 +202,11 @@ int PhaseRank(int phase) {
 }
 
 // The sender's turn before `next`: a turn starts in the guerrilla phase,
-// each end-of-phase command moves it on and an end of turn starts the next.
+// each end-of-phase command moves it on, and an end of turn ends what one
+// received turn may hold.
 struct TurnSoFar {
   int phase = GPH_GUERILLA;
+  bool ended = false;
   std::set<uint32_t> fired;  // units that fired in this turn
 };
 
@@ -215,7 +217,7 @@ TurnSoFar ReadTurnSoFar(const TurnCommands& turn, TurnCommands::const_iterator n
     if (const auto* end_phase = dynamic_cast<const XEndPhaseCmd*>(cmd)) {
       so_far.phase = end_phase->new_phase;
     } else if (cmd->GetType() == CMD_END_TURN) {
-      so_far = TurnSoFar{};
+      so_far.ended = true;
     } else if (const auto* fire = dynamic_cast<const XFireCmd*>(cmd)) {
       so_far.fired.insert(fire->attacker);
     }
@@ -224,9 +226,11 @@ TurnSoFar ReadTurnSoFar(const TurnCommands& turn, TurnCommands::const_iterator n
 }
 
 // What a player's click could not do at this point of its turn: act outside
-// the command's phase, fire twice, buy with another phase's money.
+// the command's phase, fire twice, buy with another phase's money, go on
+// after its end of turn (a received turn is one turn of its sender).
 Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XBasicCmd* cmd) {
   const TurnSoFar so_far = ReadTurnSoFar(turn, next);
+  if (so_far.ended) return "after the sender's end of turn";
   const int phase = so_far.phase;
   switch (cmd->GetType()) {
     case CMD_MOVE:

@@ -30,7 +30,8 @@ using TurnCommands = std::list<XBasicCmd*>;
 // `next`: a command outside its phase (moves, fire, loading and bombs
 // in combat; guerrillas in the guerrilla phase; purchases in a phase with
 // money, paid with that phase's money; disclosures in the disclose phase),
-// a second fire of one unit, an end of phase or turn out of order.
+// a second fire of one unit, an end of phase or turn out of order, and any
+// command after the sender's end of turn (a received turn is one turn).
 bool CheckReceivedInTurn(XGameData* game, const TurnCommands& turn,
                          TurnCommands::const_iterator next, XBasicCmd* cmd, COLOR sender);
 
