@@ -211,7 +211,10 @@ enEngineParams XGraphicsSettingsDialog::ChosenParams() const {
   p.FullScreen = SelectBoxValue(mDisplay) != 0;
   size_t index = 0;
   const char* chosen = mModeSelector ? mModeSelector->GetText() : "";
-  if (chosen && *chosen) {
+  // No mode chosen (the current one is none of the device's and the player
+  // picked none): the current mode stays.
+  const bool modeChosen = chosen && *chosen;
+  if (modeChosen) {
     size_t i = 0;
     for (const WHD& m : mModes) {
       if (modeText(m) == chosen) {
@@ -221,7 +224,7 @@ enEngineParams XGraphicsSettingsDialog::ChosenParams() const {
       ++i;
     }
   }
-  if (index < mModes.size()) {
+  if (modeChosen && index < mModes.size()) {
     const WHD& m = *std::next(mModes.begin(), static_cast<long>(index));
     p.Width = static_cast<int>(m.width);
     p.Height = static_cast<int>(m.height);

@@ -357,6 +357,37 @@ TEST_F(Settings, GraphicsDialogPutsItsChoicesIntoTheEngineBlock) {
   EXPECT_EQ(mEngine->mParams.FixedCamera, 0);
 }
 
+TEST_F(Settings, ApplyKeepsAModeThePlayerDidNotChoose) {
+  // The window's 800 x 600 is none of the display's modes: the selector
+  // shows no mode until the player picks one.
+  mEngine->mParams.Width = 800;
+  mEngine->mParams.Height = 600;
+  mEngine->mParams.ColorDepth = 32;
+  mEngine->mParams.RefreshRate = 75;
+  mEngine->mParams.FullScreen = 0;
+  auto* dialog = keep(new XGraphicsSettingsDialog);
+  dialog->mModes = {WHD{1024, 768, 32}, WHD{1280, 1024, 32}};
+  for (const char* text : {"1024x768x32", "1280x1024x32"})
+    dialog->mModeSelector->AddItem(text, true);
+  ASSERT_STREQ(dialog->mModeSelector->GetText(), "");
+
+  dialog->mDisplay->SelectByIndex(0);  // "g_002": full screen
+  dialog->mWater->SelectByIndex(1);    // 0
+  const enEngineParams p = dialog->ChosenParams();
+  EXPECT_EQ(p.FullScreen, 1);
+  EXPECT_EQ(p.WaterShading, 0);
+  EXPECT_EQ(std::tie(p.Width, p.Height, p.ColorDepth), std::make_tuple(800, 600, 32));
+  EXPECT_EQ(dialog->onApply(), 0);
+  using P = enVelkorProfile;
+  EXPECT_EQ(P::GetInt("Graphix", "Width", -1), 800);
+  EXPECT_EQ(P::GetInt("Graphix", "Height", -1), 600);
+  EXPECT_EQ(P::GetInt("Graphix", "RefreshRate", -1), 75);
+
+  dialog->mModeSelector->Select("1280x1024x32");
+  const enEngineParams chosen = dialog->ChosenParams();
+  EXPECT_EQ(std::tie(chosen.Width, chosen.Height), std::make_tuple(1280, 1024));
+}
+
 // ---- The refresh rate.
 
 class RefreshRate : public Settings {

@@ -254,7 +254,9 @@ void IDirect3DDeviceImp::placePicture() {
   mDrawableWidth = w;
   mDrawableHeight = h;
   Quarn::setPictureOrigin(origin);
-  if (mState.renderTarget == mBackBuffer) ApplyViewport(mViewport);
+  // The back buffer's own viewport: the last one applied may be another
+  // target's, or none yet.
+  if (mState.renderTarget == mBackBuffer) ApplyViewport(mBackBuffer->targetViewport());
 }
 
 void IDirect3DDeviceImp::blackenSurround() {

@@ -13,6 +13,7 @@
 
 #include "platform/app/appdelegate.h"
 #include "platform/base/logging.h"
+#include "platform/base/picture.h"
 #include "platform/input/gameview_input.h"
 #include "platform/shell/mainthread.h"
 #include "platform/shell/windowcore.h"
@@ -139,16 +140,19 @@ GameWindowWrapper* createHook(int width, int height, const char* title) {
   return new BasicHWNDImpOBJC(width, height, title);
 }
 
-// The pointer as the game view last saw it, turned to the game window's
-// coordinates (origin bottom left), and the window's height.
+// The pointer as the game view last saw it, taken from the picture's top
+// left corner (a full-screen window may hold the picture centred), turned
+// to the game window's coordinates (origin bottom left), and the window's
+// height.
 bool mouseInGameWindowHook(double* x, double* y, double* frameHeight) {
   BasicHWNDImpOBJC* w = gLastWind;
   if (!w || !w->window || !w->theView) return false;
   int px = 0, py = 0;
   w->theView->pointer(&px, &py);
+  const PictureOrigin origin = pictureOrigin();
   const double height = w->window->frame().height;
-  *x = px;
-  *y = height - py;
+  *x = px - origin.x;
+  *y = height - (py - origin.y);
   *frameHeight = height;
   return true;
 }
