@@ -16,6 +16,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/mission.h"
 #include "frontend/scenarios/scenarioctrl.h"
+#include "frontend/tutorial/mobdialog.h"
 #include "frontend_screen_fixture.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/savegame.h"
@@ -249,6 +250,35 @@ TEST_F(MenuScreens, StartFromTheMenuByKind) {
     EXPECT_EQ(s->pGameData->game_type, c.played);
     EXPECT_EQ(XWin::focused.get(), s);
     EXPECT_NE(s->pAI, nullptr);
+    s->Remove();
+  }
+}
+
+// The objectives window (the tutorial of a training) shows over the started
+// game alone: the single-player menu has left the tree by then.
+TEST_F(MenuScreens, TheMenuIsGoneWhileTheStartedGameShowsItsObjectives) {
+  for (auto [kind, file] : std::vector<std::pair<GAME_TYPE, const char*>>{
+           {GT_TRAINING, "firststeps.scn"}, {GT_SCENARIO, "twinisles.scn"}}) {
+    SCOPED_TRACE(file);
+    XTrainWithAIMenu* m = singleMenu(kind, file);
+    int objectivesShown = 0;
+    int menusUnderObjectives = 0;
+    const auto answer = mEngine->onPass;
+    mEngine->onPass = [&] {
+      if (dynamic_cast<XMOBDialog*>(front())) {
+        ++objectivesShown;
+        menusUnderObjectives += count<XTrainWithAIMenu>();
+      }
+      answer();
+    };
+    m->onStart();
+    mEngine->onPass = answer;
+    EXPECT_GT(objectivesShown, 0);
+    EXPECT_EQ(menusUnderObjectives, 0);
+    EXPECT_EQ(count<XTrainWithAIMenu>(), 0);
+    XGameMain* s = shown<XGameMain>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->pGameData->game_type, kind);
     s->Remove();
   }
 }

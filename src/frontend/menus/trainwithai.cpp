@@ -103,8 +103,10 @@ NewGame createGame(const std::string& script, GAME_TYPE kind, RACE race) {
 }
 
 // A scenario against the computer: true when it started (or a simulation
-// ran in its place); false when its script cannot be set up.
-bool startScenario(const std::string& script, GAME_TYPE kind, RACE race) {
+// ran in its place); false when its script cannot be set up. The menu it
+// was chosen in, if any, leaves the tree once the game stands, before the
+// game starts: nothing of it shows over the objectives or the tutorial.
+bool startScenario(const std::string& script, GAME_TYPE kind, RACE race, XWin* menu = nullptr) {
   XScriptParser parser;
   if (script.empty() || !parser.OpenScript(script.c_str())) {
     sTrainLog.error("cannot start \"%s\": the script cannot be opened", script.c_str());
@@ -123,6 +125,7 @@ bool startScenario(const std::string& script, GAME_TYPE kind, RACE race) {
     sTrainLog.error("cannot start \"%s\": the game cannot be set up", script.c_str());
     return false;
   }
+  if (menu && menu->mParent) menu->Remove();
   runNewGame(screen, game);
   return true;
 }
@@ -208,8 +211,7 @@ int XTrainWithAIMenu::onStart() {
                              : GAME_TYPE(enVelkorProfile::GetInt("misc", "menu", GT_TRAINING));
   const RACE race = mCtrl->mRaceLogo ? mCtrl->mRaceLogo->race : HUMANS;
   // The menu goes once the game stands; a simulation leaves it in place.
-  const bool simulation = enVelkorProfile::GetInt("misc", "AiSimulation", 0) != 0;
-  if (startScenario(script, kind, race) && !simulation) Remove();
+  startScenario(script, kind, race, this);
   return 0;
 }
 
