@@ -189,6 +189,26 @@ TEST_F(ConnectionDialog, AFailureStaysOnScreenUntilThePlayerEndsIt) {
   d->Remove();
 }
 
+TEST_F(ConnectionDialog, WithNoLobbyTheRefusalIsDrawnUntilThePlayerEndsIt) {
+  ASSERT_TRUE(StartLobby());
+  const int port = mServer.Port();
+  mServer.Stop();
+  PointSettingsAt(port);
+  Lines drawn;
+  const auto draw = [&] {
+    drawLog().clear();
+    dialog()->onDraw();
+    for (const std::string& l : drawLog())
+      if (l.rfind("text 'nc_", 0) == 0) drawn.push_back(l.substr(0, l.find(' ', 6)));
+  };
+  steps({waitForWorker, draw, [&] { press(KEY_ESCAPE); }});
+  auto* d = new XConnectionDialog(true);
+  EXPECT_EQ(d->Result(), 0);
+  EXPECT_EQ(drawn, (Lines{"text 'nc_010'", "text 'nc_011'", "text 'nc_012'", "text 'nc_012b'",
+                          "text 'nc_015'", "text 'nc_016'"}));
+  d->Remove();
+}
+
 TEST_F(ConnectionDialog, TheLobbyRefreshRunsThroughItAndShowsTheNewScore) {
   std::filesystem::create_directories("save/alice/net");
   SetCurrentPlayer("alice", "alice");
