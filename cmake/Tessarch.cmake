@@ -221,6 +221,8 @@ function(tessarch_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessarch_platform)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # The checked-in seed corpora: a run by hand only reads them.
+  target_compile_definitions(${name} PRIVATE TESSARCH_FUZZ_SEEDS="${PROJECT_SOURCE_DIR}/fuzz/corpus")
   set_property(GLOBAL APPEND PROPERTY TESSARCH_FUZZ_TARGETS ${name})
 endfunction()
 

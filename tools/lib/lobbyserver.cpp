@@ -20,6 +20,7 @@
 #include "online/net/protocol.h"
 #include "online/net/socket.h"
 #include "platform/base/files.h"
+#include "rules/board/country.h"
 #include "rules/game/gamedata.h"
 #include "rules/script/scriptparser.h"
 
