@@ -185,10 +185,18 @@ inline void PlayTurn(XGameData& game) {
 }
 
 // Replays a received turn (positioned at its beginning) and moves it into
-// history, as the screen does in the show-movement phase.
+// history, as the screen does in the show-movement phase: checked as a turn
+// of the other side, except in hot seat, where both sides play here and the
+// race-1 side's second hand-over carries two of its turns.
 inline bool ShowReceived(XGameData& game) {
-  const bool ok = game.turn_history->RedoReceivedTillEnd(false, game.opponent->color);
-  game.history->TakeAll(*game.turn_history);
+  XHistory& turn = *game.turn_history;
+  bool ok = true;
+  if (game.game_type & GT_HOTSEAT) {
+    while (ok && !turn.IsAtEnd()) ok = turn.RedoNext(false);
+  } else {
+    ok = turn.RedoReceivedTillEnd(false, game.opponent->color);
+  }
+  game.history->TakeAll(turn);
   return ok;
 }
 
