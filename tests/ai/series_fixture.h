@@ -1,5 +1,5 @@
-// The series tests' fixture: a copy of the built resources as the working
-// folder, and the tool run as a program.
+// The series tests' fixture: a copy of the maps and scenarios the build
+// wrote as the working folder, and the tool run as a program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +19,12 @@ class AiSeries : public testenv::SettingsTest {
   void SetUp() override {
     testenv::SettingsTest::SetUp();
     mOld = std::filesystem::current_path();
-    std::filesystem::copy(TESSARCH_RESOURCES_DIR, mDir.path(),
-                          std::filesystem::copy_options::recursive);
+    // Only what the build made: a game or a series run in the resources
+    // folder leaves saves, replays and result lines there.
+    for (const char* folder : {"maps", "scenarios"})
+      std::filesystem::copy(std::filesystem::path(TESSARCH_RESOURCES_DIR) / folder,
+                            std::filesystem::path(mDir.path()) / folder,
+                            std::filesystem::copy_options::recursive);
     std::filesystem::current_path(mDir.path());
     std::filesystem::create_directories("replays");
     std::filesystem::create_directories("savegame");

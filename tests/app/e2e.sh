@@ -1,5 +1,5 @@
 # Sourced by the end-to-end tests: the real game on the X display of the run
-# (xvfb-run), its resources copied to a work folder of its own, settings with
+# (own_display.sh), its resources copied to a work folder of its own, settings with
 # the logo screens skipped, a window of 800 x 600 and a log line per drawn
 # button ("button-rect KEY LEFT TOP RIGHT BOTTOM"); the test presses buttons
 # by key at the rectangles the game logged, types keys, waits for log lines

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the real game on the X display it is given (xvfb-run starts one per
+# Starts the real game on the X display it is given (own_display.sh starts one per
 # run): ends the typed story with a key while it still types, waits for the
 # root window's line and the first frame of the menu's demo battle, checks
 # that the start-up hook check passed, shoots the window until it shows the

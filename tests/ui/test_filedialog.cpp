@@ -18,6 +18,8 @@ namespace dialogtest {
 namespace {
 
 namespace fs = std::filesystem;
+using Windows::KEY_ESCAPE;
+using Windows::KEY_RETURN;
 using Windows::XFileDialog;
 
 class FileDialogTest : public DialogTest {
