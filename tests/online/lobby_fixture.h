@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "lib/lobbyserver.h"
 #include "online/base/hooks.h"
@@ -74,6 +78,38 @@ class SilentPort {
   Windows::XSocket mListener;
   Windows::XSocket mHeld;
 };
+
+// One short connection: log in, send one request of ints, read its reply
+// and close at once (a reset, so that no closed connection lingers and the
+// ports last for any number of them). 1 when the reply came with status 0.
+inline int ShortConnection(int port, const char* alias, const char* password,
+                           std::initializer_list<int32_t> request) {
+  std::unique_ptr<Windows::XSocketStream> s(Windows::XSocketStream::Create("127.0.0.1", port));
+  if (!s) return 0;
+  const linger reset{1, 0};
+  setsockopt(s->Socket()->Descriptor(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+  Windows::XPacket login, loginReply, call, reply;
+  Windows::Online::BuildLogin(login, alias, password, 0);
+  if (!Windows::Online::Exchange(*s, login, loginReply)) return 0;
+  for (int32_t v : request) call.PackInt(v);
+  return Windows::Online::Exchange(*s, call, reply);
+}
+
+// `clients` threads at once, each making `each` short connections as carol
+// (password "secret3"), asking 63 and 55 in turn; how many succeeded.
+inline int ShortConnections(int port, int clients, int each) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c)
+    threads.emplace_back([&] {
+      for (int i = 0; i < each; ++i)
+        good += ShortConnection(
+            port, "carol", "secret3",
+            {i % 2 ? Windows::Online::REQ_PLAYERS : Windows::Online::REQ_ACCOUNT_STATE, 0});
+    });
+  for (auto& t : threads) t.join();
+  return good;
+}
 
 class LobbyServerTest {
  public:
