@@ -25,9 +25,13 @@ TEST_F(LobbySoak, AHundredThousandShortConnectionsLeaveItFlatAndWhole) {
   using namespace Windows::Online;
   Tools::LobbyServer::Options options;
   options.verbose = false;
-  ASSERT_TRUE(StartLobby(
-      options,
-      (std::string(onlinetest::kLobbySeed) + "account carol secret3\nturn bob 7 0102\n").c_str()));
+  options.lifetimeMs = 30 * 60 * 1000;  // the fixture's minute is too short here
+  std::string error;
+  ASSERT_TRUE(mServer.LoadSeed(
+      std::string(onlinetest::kLobbySeed) + "account carol secret3\nturn bob 7 0102\n", &error));
+  ASSERT_TRUE(mServer.Start(options, &error)) << error;
+  // A server that stops answering fails a connection in seconds, not minutes.
+  onlinetest::ScopedByteTimeout wait(10000);
   const int before = Mappings();
   constexpr int kClients = 8, kEach = 12500;
   EXPECT_EQ(onlinetest::ShortConnections(mServer.Port(), kClients, kEach), kClients * kEach);
