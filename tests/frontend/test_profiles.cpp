@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/profiles/playerprofile.h"
 #include "platform/settings/credentials.h"
@@ -145,6 +146,40 @@ TEST_F(ProfileTest, OldCleartextFileIsReadAndRewrittenWithoutIt) {
   XPlayerProfile::CloseProfile();
   ASSERT_EQ(XPlayerProfile::OpenProfile("olduser"), 1);
   EXPECT_STREQ(XPlayerProfile::profile.password, "clearpw");
+}
+
+// A damaged credential store: the profile opens without its password, the
+// log says it must be entered again, and the next profile made keeps the
+// damaged store aside beside any kept before.
+TEST_F(ProfileTest, AnUnreadablePasswordIsLoggedAndFlagged) {
+  P_PROFILE carol = record("carol", "carolpw");
+  ASSERT_EQ(XPlayerProfile::CreateProfile(&carol), 1);
+  EXPECT_FALSE(XPlayerProfile::PasswordLost());
+  const fs::path store = fs::path(Quarn::CredentialStore::folder()) / "credentials.bin";
+  for (int round = 0; round < 2; ++round) {
+    std::string bytes = testenv::readFile(store);
+    bytes.back() ^= 1;
+    testenv::writeFile(store, bytes);
+    testenv::takeLines();
+    ASSERT_EQ(XPlayerProfile::OpenProfile("carol"), 1);
+    EXPECT_STREQ(XPlayerProfile::profile.password, "");
+    EXPECT_TRUE(XPlayerProfile::PasswordLost());
+    const std::vector<std::string> lines = testenv::takeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"carol\": the saved lobby password cannot be read"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("carolpw"), std::string::npos);
+
+    P_PROFILE again = record("carol", "carolpw");
+    ASSERT_EQ(XPlayerProfile::CreateProfile(&again), 1);
+    EXPECT_FALSE(XPlayerProfile::PasswordLost());
+    EXPECT_STREQ(XPlayerProfile::profile.password, "carolpw");
+  }
+  EXPECT_TRUE(fs::exists(store.string() + ".bad"));
+  EXPECT_TRUE(fs::exists(store.string() + ".bad.1"));
+  XPlayerProfile::CloseProfile();
+  EXPECT_FALSE(XPlayerProfile::PasswordLost());
 }
 
 TEST_F(ProfileTest, ShortMissingOrUnsafeFilesLeaveTheOpenProfile) {

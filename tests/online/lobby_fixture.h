@@ -2,12 +2,23 @@
 // system picks, and a client that logs in to it; short per-byte waits.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "lib/lobbyserver.h"
 #include "online/base/hooks.h"
@@ -74,6 +85,101 @@ class SilentPort {
   Windows::XSocket mListener;
   Windows::XSocket mHeld;
 };
+
+// A client stream over a plain socket that sends a packet in one write and
+// reads replies in bulk: the game's socket reads byte by byte, too slowly
+// for many thousands of connections. Each read waits at most ten seconds.
+class BulkStream : public Windows::XStream {
+ public:
+  explicit BulkStream(int fd) : mFd(fd) {
+    const timeval wait{10, 0};
+    setsockopt(mFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+  }
+  int Write(const void* data, int size) override {
+    mOut.append(static_cast<const char*>(data), static_cast<size_t>(size));
+    return 1;
+  }
+  int Read(void* data, int size) override {
+    if (!SendOut()) return 0;
+    char* out = static_cast<char*>(data);
+    while (size > 0) {
+      if (mAt == mIn.size()) {
+        mIn.resize(4096);
+        mAt = 0;
+        const ssize_t n = recv(mFd, mIn.data(), mIn.size(), 0);
+        mIn.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+      }
+      const size_t take = std::min(static_cast<size_t>(size), mIn.size() - mAt);
+      std::memcpy(out, mIn.data() + mAt, take);
+      mAt += take;
+      out += take;
+      size -= static_cast<int>(take);
+    }
+    return 1;
+  }
+  int Seek(long, Windows::SEEK_MODE) override { return 0; }
+  int Flush() override { return SendOut() ? 1 : 0; }
+
+ private:
+  bool SendOut() {
+    size_t sent = 0;
+    while (sent < mOut.size()) {
+      const ssize_t n = send(mFd, mOut.data() + sent, mOut.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    mOut.clear();
+    return true;
+  }
+  int mFd;
+  std::string mOut, mIn;
+  size_t mAt = 0;
+};
+
+// One short connection: log in, send one request of ints, read its reply
+// and close at once (a reset, so that no closed connection lingers and the
+// ports last for any number of them). 1 when the reply came with status 0.
+inline int ShortConnection(int port, const char* alias, const char* password,
+                           std::initializer_list<int32_t> request) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(static_cast<uint16_t>(port));
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int ok = connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof(where)) == 0;
+  if (ok) {
+    BulkStream s(fd);
+    Windows::XPacket login, loginReply, call, reply;
+    Windows::Online::BuildLogin(login, alias, password, 0);
+    for (int32_t v : request) call.PackInt(v);
+    ok = Windows::Online::Exchange(s, login, loginReply) &&
+         Windows::Online::Exchange(s, call, reply);
+  }
+  const linger reset{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+  close(fd);
+  return ok;
+}
+
+// `clients` threads at once, each making `each` short connections as carol
+// (password "secret3"), asking 63 and 55 in turn; how many succeeded.
+inline int ShortConnections(int port, int clients, int each) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c)
+    threads.emplace_back([&] {
+      for (int i = 0; i < each; ++i)
+        good += ShortConnection(
+            port, "carol", "secret3",
+            {i % 2 ? Windows::Online::REQ_PLAYERS : Windows::Online::REQ_ACCOUNT_STATE, 0});
+    });
+  for (auto& t : threads) t.join();
+  return good;
+}
 
 class LobbyServerTest {
  public:

@@ -34,7 +34,18 @@ port=${BASH_REMATCH[1]}
 grep -qx "login ok" "$dir/good" || fail "no 'login ok'"
 grep -qx "players 3" "$dir/good" || fail "no 'players 3'"
 
-if "$tool" lobby-call --port "$port" --alias alice --password hunter7 63 >"$dir/bad" 2>&1; then
+# The password from a file or from standard input, never on the command line.
+printf 'secret2\n' >"$dir/pw"
+"$tool" lobby-call --port "$port" --alias bob --password-file "$dir/pw" 63 >>"$dir/good" 2>&1 ||
+  fail "lobby-call --password-file: $(cat "$dir/good")"
+printf 'secret3\n' | "$tool" lobby-call --port "$port" --alias carol --password-stdin 55 \
+  >>"$dir/good" 2>&1 || fail "lobby-call --password-stdin: $(cat "$dir/good")"
+[ "$(grep -cx "login ok" "$dir/good")" = 3 ] || fail "a password from a file or stdin failed"
+"$tool" lobby-call --port "$port" --alias bob --password-file "$dir/none" 63 >"$dir/bad" 2>&1 &&
+  fail "a missing password file logged in"
+grep -q "$dir/none" "$dir/bad" || fail "the missing password file is not named"
+
+if "$tool" lobby-call --port "$port" --alias alice --password hunter7 63 >>"$dir/bad" 2>&1; then
   fail "a wrong password logged in"
 fi
 grep -q "Invalid password\." "$dir/bad" || fail "the refusal's text is missing: $(cat "$dir/bad")"
@@ -42,7 +53,7 @@ grep -q "Invalid password\." "$dir/bad" || fail "the refusal's text is missing: 
   fail "an unknown user logged in"
 grep -q "User not found\." "$dir/bad" || fail "no 'User not found.'"
 
-for secret in secret1 hunter7 hunter8; do
+for secret in secret1 secret2 secret3 hunter7 hunter8; do
   if grep -q "$secret" "$dir/good" "$dir/bad" "$dir/server.err"; then
     fail "a password was printed"
   fi

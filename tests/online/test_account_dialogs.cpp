@@ -228,6 +228,39 @@ TEST_F(PlayerSelection, ChoosingAProfileOpensItAndTheLobbyAnUnreadableOneNeither
   EXPECT_EQ(mLobbies.size(), 2u);
 }
 
+// A profile whose saved password cannot be read: the player is told and
+// led to the restoration form to enter it again; no lobby opens.
+TEST_F(PlayerSelection, AProfileWhosePasswordCannotBeReadAsksForItAgain) {
+  onlinetest::Texts()["profile_password_lost"] = "enter the password again";
+  P_PROFILE bob = Profile("bob", "secret2");
+  ASSERT_EQ(XPlayerProfile::CreateProfile(&bob), 1);
+  const std::string store = Quarn::CredentialStore::folder() + "credentials.bin";
+  std::string bytes;
+  {
+    std::ifstream in(store, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(bytes.empty());
+  bytes.back() ^= 1;
+  std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+
+  XSelectPlayerDialog* selection = Open();
+  XPtr<XWin> hold(selection);
+  ASSERT_EQ(selection->mProfiles->mItems.size(), 1u);
+  bool told = false;
+  steps({[&] {
+    told = Front<XStdDialog>() != nullptr && FrontShows("enter the password again");
+    press(KEY_RETURN);
+  }});
+  selection->onSelectPlayer(selection->mProfiles->mItems.front().get());
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(mLobbies.empty());
+  EXPECT_FALSE(selection->mParent) << "the selection went";
+  ASSERT_FALSE(mMain->mChildren.empty());
+  EXPECT_STREQ(mMain->mChildren.back()->GetWindowClassName(), "XRestoreProfile");
+  mMain->mChildren.back()->Remove();
+}
+
 TEST_F(PlayerSelection, TheActionsReplaceTheScreenInItsParent) {
   const std::pair<int (XSelectPlayerDialog::*)(), const char*> actions[] = {
       {&XSelectPlayerDialog::onCreateNewPlayer, "XCreateNewPlayeDialog"},

@@ -243,6 +243,14 @@ TEST(LobbyReplies, ReadersCheckTypesSizesAndCounts) {
   textLogin.PackText("x");
   EXPECT_EQ(ReadLoginReply(textLogin, info), 0);
   EXPECT_STREQ(textLogin.GetError(), "Incorrect POP type.");
+  // An empty block holds no account state: no login, nothing read.
+  XPacket emptyLogin;
+  emptyLogin.PackData(PT_DATA, nullptr, 0);
+  PLAYER_LOGIN_INFO2 untouched;
+  untouched.score = 77;
+  EXPECT_EQ(ReadLoginReply(emptyLogin, untouched), 0);
+  EXPECT_STREQ(emptyLogin.GetError(), "Trying POP on empty packet.");
+  EXPECT_EQ(untouched.score, 77);
 }
 
 // Every hostile reply ends its exchange with a failure, never a crash or a

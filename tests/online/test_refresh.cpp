@@ -95,6 +95,23 @@ TEST_F(LobbyRefresh, ARefreshThatFailedIsReportedOnceByTheNext) {
   EXPECT_EQ(reports(), 0);
 }
 
+// A lobby that answers every acknowledgement of request 43 with another
+// turn: the refresh stops after MAX_FETCH_REPLIES replies and fails.
+TEST_F(LobbyRefresh, AConversationThatNeverEndsFailsTheRefresh) {
+  Tools::LobbyServer::Options options;
+  options.hostile = Tools::LobbyHostility::Endless;
+  options.verbose = false;
+  ASSERT_TRUE(Serve(options));
+  testenv::takeLines();
+  EXPECT_EQ(RefreshNow(), 0);
+  EXPECT_EQ(enVelkorProfile::GetInt("network", "was_error", -1), 1);
+  EXPECT_EQ(mServer.Acknowledgements().size(), size_t{MAX_FETCH_REPLIES} - 1);
+  int said = 0;
+  for (const std::string& l : testenv::takeLines())
+    said += l.find("more than 1000 turns and games") != std::string::npos;
+  EXPECT_EQ(said, 1);
+}
+
 TEST_F(LobbyRefresh, AScoreChangeAloneShowsTheScoreLine) {
   ASSERT_TRUE(Serve());
   Tools::LobbyServer::Account a;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/settings/credentials.h"
 #include "settings_env.h"
@@ -14,7 +16,7 @@ namespace {
 using Quarn::CredentialStore;
 
 class CredentialTest : public testenv::SettingsTest {
- protected:
+ public:
   std::filesystem::path storeFile() const { return mRoot / "config/tessarch/credentials.bin"; }
   std::filesystem::path keyFile() const { return mRoot / "config/tessarch/credentials.key"; }
 };
@@ -55,17 +57,95 @@ TEST_F(CredentialTest, FilesAre0600AndHoldNoSecretInTheClear) {
   EXPECT_EQ(testenv::takeLines().size(), 0u);  // nothing logged, least of all the secret
 }
 
-TEST_F(CredentialTest, LostKeyOrDamagedFileIsAnErrorAndANewStoreBegins) {
-  ASSERT_TRUE(CredentialStore::store("tessarch:dave", "pw1"));
-  std::filesystem::remove(keyFile());
-  std::string secret, error;
-  EXPECT_FALSE(CredentialStore::read("tessarch:dave", &secret, &error));
-  EXPECT_NE(error.find("no key"), std::string::npos) << error;
+// Every kind of damage: reading says why, the next store sets the unreadable
+// files aside under a name of their own (never over one set aside before),
+// says so in the log, and begins anew; no secret is ever in the clear.
+TEST_F(CredentialTest, DamageIsReportedAndEachDamagedStoreIsKeptAside) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(CredentialTest&)> damage;
+    const char* readError;
+    bool keyAside = false;
+  };
+  const Case cases[] = {
+      {.what = "a flipped bit",
+       .damage =
+           [](CredentialTest& t) {
+             std::string bytes = testenv::readFile(t.storeFile());
+             bytes[bytes.size() / 2] ^= 0x10;
+             testenv::writeFile(t.storeFile(), bytes);
+           },
+       .readError = "damaged"},
+      {.what = "a lost key",
+       .damage = [](CredentialTest& t) { fs::remove(t.keyFile()); },
+       .readError = "no key"},
+      {.what = "a key of the wrong size",
+       .damage =
+           [](CredentialTest& t) {
+             testenv::writeFile(t.keyFile(), testenv::readFile(t.keyFile()) + "\n");
+           },
+       .readError = "wrong size",
+       .keyAside = true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(storeFile().parent_path());
+    std::vector<std::string> kept;  // the store files set aside so far
+    for (int round = 0; round < 3; ++round) {
+      const std::string secret = "Secret" + std::to_string(round) + "Word";
+      std::string got, error;
+      ASSERT_TRUE(CredentialStore::store("tessarch:dave", secret, &error)) << c.what << error;
+      kept.push_back(testenv::readFile(storeFile()));
+      c.damage(*this);
+      testenv::takeLines();
+      EXPECT_FALSE(CredentialStore::read("tessarch:dave", &got, &error)) << c.what;
+      EXPECT_NE(error.find(c.readError), std::string::npos) << c.what << ": " << error;
 
-  ASSERT_TRUE(CredentialStore::store("tessarch:dave", "pw2", &error)) << error;
-  EXPECT_TRUE(std::filesystem::exists(storeFile().string() + ".bad"));
-  ASSERT_TRUE(CredentialStore::read("tessarch:dave", &secret));
-  EXPECT_EQ(secret, "pw2");
+      ASSERT_TRUE(CredentialStore::store("tessarch:erin", "pw", &error)) << c.what << error;
+      const std::vector<std::string> lines = testenv::takeLines();
+      ASSERT_EQ(lines.size(), 1u) << c.what;
+      EXPECT_NE(lines[0].find("must be entered again"), std::string::npos) << lines[0];
+      EXPECT_EQ(lines[0].find(secret), std::string::npos);
+      ASSERT_TRUE(CredentialStore::read("tessarch:erin", &got, &error)) << c.what << error;
+      EXPECT_FALSE(CredentialStore::read("tessarch:dave", &got, &error)) << c.what;
+      // Every store set aside so far is still there, unchanged but for the
+      // damage that made it unreadable.
+      for (size_t i = 0; i < kept.size(); ++i) {
+        const std::string aside =
+            storeFile().string() + ".bad" + (i ? "." + std::to_string(i) : "");
+        ASSERT_TRUE(fs::exists(aside)) << c.what << " " << aside;
+        EXPECT_EQ(testenv::readFile(aside).size(), kept[i].size()) << c.what;
+      }
+      EXPECT_EQ(
+          fs::exists(keyFile().string() + ".bad" + (round ? "." + std::to_string(round) : "")),
+          c.keyAside)
+          << c.what;
+      for (const auto& entry : fs::directory_iterator(storeFile().parent_path())) {
+        const std::string bytes = testenv::readFile(entry.path());
+        EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find("dave"), std::string::npos) << entry.path();
+      }
+    }
+  }
+}
+
+// With every set-aside name taken, a damaged store is left as it is and
+// nothing is stored.
+TEST_F(CredentialTest, WhenNoSetAsideNameIsFreeNothingIsOverwritten) {
+  ASSERT_TRUE(CredentialStore::store("tessarch:dave", "pw1"));
+  for (int i = 0; i < CredentialStore::kMaxSetAside; ++i)
+    testenv::writeFile(storeFile().string() + ".bad" + (i ? "." + std::to_string(i) : ""),
+                       "kept " + std::to_string(i));
+  std::string bytes = testenv::readFile(storeFile());
+  bytes.back() ^= 1;
+  testenv::writeFile(storeFile(), bytes);
+  std::string error;
+  EXPECT_FALSE(CredentialStore::store("tessarch:erin", "pw2", &error));
+  EXPECT_NE(error.find("every .bad name is taken"), std::string::npos) << error;
+  EXPECT_EQ(testenv::readFile(storeFile()), bytes);
+  EXPECT_EQ(testenv::readFile(storeFile().string() + ".bad.7"), "kept 7");
+  EXPECT_FALSE(std::filesystem::exists(storeFile().string() + ".bad." +
+                                       std::to_string(CredentialStore::kMaxSetAside)));
 }
 
 TEST(CredentialFileTest, DecodeRefusesBadFiles) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "lib/toolcommand.h"
 #include "online/net/protocol.h"
 #include "online/net/socket.h"
+#include "platform/base/files.h"
 
 namespace {
 
@@ -21,9 +23,22 @@ const Tools::Command kLobby{
     "lobby", "lobby [--port P] [--seed FILE] [--hostile MODE] [--minutes M]",
     "serve the lobby protocol on 127.0.0.1 (port 0: any free one) for M minutes (5)", RunLobby};
 const Tools::Command kLobbyCall{
-    "lobby-call", "lobby-call [--host H] --port P --alias A --password W CODE [ARGS]",
-    "log in to a lobby, send one request (numbers as ints, other ARGS as strings), print the reply",
+    "lobby-call",
+    "lobby-call [--host H] --port P --alias A (--password-file F | --password-stdin | --password "
+    "W) "
+    "CODE [ARGS]",
+    "log in to a lobby, send one request (numbers as ints, other ARGS as strings), print the "
+    "reply; the password's first line comes from F or standard input (--password shows it to "
+    "every user of the machine)",
     RunLobbyCall};
+
+// The first line of a password file or of standard input, without its line
+// end; false when nothing can be read.
+bool ReadPasswordLine(std::istream& in, std::string* password) {
+  if (!std::getline(in, *password) && password->empty()) return false;
+  if (!password->empty() && password->back() == '\r') password->pop_back();
+  return true;
+}
 
 int RunLobby(int argc, char** argv) {
   Tools::LobbyServer::Options options;
@@ -76,9 +91,22 @@ int RunLobbyCall(int argc, char** argv) {
   std::string host = "127.0.0.1", alias, password;
   long port = 0, code = 0;
   int i = 1;
-  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+  for (; i < argc && argv[i][0] == '-'; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--host")
+    if (arg == "--password-stdin") {
+      if (!ReadPasswordLine(std::cin, &password))
+        return Tools::ToolError("lobby-call", "no password on standard input");
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) return Tools::ToolUsage(kLobbyCall);
+    if (arg == "--password-file") {
+      std::string why;
+      if (!Quarn::checkReadableFile(argv[i + 1], &why)) return Tools::ToolError("lobby-call", why);
+      std::ifstream in(argv[i + 1]);
+      if (!in || !ReadPasswordLine(in, &password))
+        return Tools::ToolError("lobby-call", std::string("cannot read ") + argv[i + 1]);
+    } else if (arg == "--host")
       host = argv[i + 1];
     else if (arg == "--port" && Tools::ParseNumber(argv[i + 1], 1, 65535, &port)) {
     } else if (arg == "--alias")

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <system_error>
 
 #include "online/base/onlinetime.h"
 #include "online/base/session.h"
@@ -54,6 +56,10 @@ class LobbyFdStream : public Windows::XStream {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return 0;
       done += static_cast<int>(n);
+      // A peer that writes a packet field by field waits for each
+      // acknowledgement (Nagle): acknowledge at once.
+      const int on = 1;
+      setsockopt(mFd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
     }
     return 1;
   }
@@ -97,6 +103,11 @@ void PutWord(std::vector<BYTE>& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * i)));
 }
 
+// A text field of a record, which may lack its terminator.
+std::string Field(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+
 void Copy(char* field, size_t size, const std::string& text) {
   std::snprintf(field, size, "%s", text.c_str());
 }
@@ -129,6 +140,8 @@ Windows::XTIME DaysAgo(int32_t days) {
 }
 
 constexpr int32_t kMaxSeededPlayers = 100000;
+// Requests and acknowledgements recorded for tests, at most.
+constexpr size_t kMaxRecorded = 1 << 16;
 
 // Player i of a "players N" seed: "player00001" and on, password "pw", with
 // wins, rank, status, country and last login spread in a fixed pattern.
@@ -175,17 +188,12 @@ std::vector<BYTE> ScenarioCountries(const char* scenario) {
 
 bool ParseHostility(const std::string& name, LobbyHostility* mode) {
   static const std::pair<const char*, LobbyHostility> kModes[] = {
-      {"oversized", LobbyHostility::Oversized},
-      {"negative", LobbyHostility::Negative},
-      {"truncated", LobbyHostility::Truncated},
-      {"wrong", LobbyHostility::Wrong},
-      {"missing", LobbyHostility::Missing},
-      {"error-text", LobbyHostility::ErrorText},
-      {"error-bare", LobbyHostility::ErrorBare},
-      {"trickle", LobbyHostility::Trickle},
-      {"close", LobbyHostility::Close},
-      {"silence", LobbyHostility::Silence},
-      {"none", LobbyHostility::None}};
+      {"oversized", LobbyHostility::Oversized},  {"negative", LobbyHostility::Negative},
+      {"truncated", LobbyHostility::Truncated},  {"wrong", LobbyHostility::Wrong},
+      {"missing", LobbyHostility::Missing},      {"error-text", LobbyHostility::ErrorText},
+      {"error-bare", LobbyHostility::ErrorBare}, {"trickle", LobbyHostility::Trickle},
+      {"close", LobbyHostility::Close},          {"silence", LobbyHostility::Silence},
+      {"endless", LobbyHostility::Endless},      {"none", LobbyHostility::None}};
   for (const auto& [n, m] : kModes)
     if (name == n) {
       *mode = m;
@@ -198,6 +206,7 @@ struct LobbyServer::Connection {
   Connection(int fd, int stopFd) : stream(fd, stopFd) {}
   LobbyFdStream stream;
   std::string alias;
+  uint64_t serial = 0;  // the account's, at the login
   bool service = false;
   bool closeAfter = false;
 };
@@ -267,7 +276,7 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
         return true;
       });
       if (!ok) return bad("bad account field");
-      mAccounts[w[1]] = a;
+      AddAccount(w[1], a);
     } else if ((what == "game" || what == "challenge") && w.size() >= 2) {
       int32_t id = 0;
       if (!ParseInt(w[1], &id)) return bad("bad id");
@@ -296,23 +305,26 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
         return true;
       });
       if (!ok) return bad("bad game or challenge field");
-      if (what == "game")
+      if (what == "game") {
         mGames[id] = g;
-      else
+      } else {
+        // New challenges are numbered past the seeded ones.
+        mNextChallenge = std::max(mNextChallenge, c.challenge_id + 1);
         mChallenges.push_back(c);
+      }
     } else if ((what == "turn" || what == "newgame") && w.size() >= 3) {
       News n;
       n.kind = what == "turn" ? Online::KIND_TURN : Online::KIND_NEW_GAME;
       if (!ParseInt(w[2], &n.gameId)) return bad("bad game id");
       if (w.size() > 3 && !ParseHex(w[3], &n.turn)) return bad("bad turn bytes");
-      mNews[w[1]].push_back(n);
+      AddNews(w[1], n);
     } else if (what == "players" && w.size() == 2) {
       int32_t count = 0;
       if (!ParseInt(w[1], &count) || count < 0 || count > kMaxSeededPlayers)
         return bad("bad number of players");
       for (int32_t i = 0; i < count; ++i) {
         auto [alias, a] = SeededPlayer(i);
-        mAccounts[alias] = a;
+        AddAccount(alias, a);
       }
     } else if (what == "message" && w.size() >= 4) {
       Windows::MESSAGE2_RECORD m;
@@ -330,8 +342,9 @@ bool LobbyServer::LoadSeed(const std::string& text, std::string* error) {
 
 bool LobbyServer::Start(const Options& options, std::string* error) {
   mOptions = options;
-  if (pipe2(mStopPipe, O_CLOEXEC) != 0) {
+  if (pipe2(mStopPipe, O_CLOEXEC) != 0 || pipe2(mReapPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = "cannot make the stop pipe";
+    Stop();
     return false;
   }
   mListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -343,7 +356,7 @@ bool LobbyServer::Start(const Options& options, std::string* error) {
   if (mListen >= 0) setsockopt(mListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
   socklen_t length = sizeof(where);
   if (mListen < 0 || bind(mListen, reinterpret_cast<sockaddr*>(&where), sizeof(where)) != 0 ||
-      listen(mListen, 32) != 0 ||
+      listen(mListen, 128) != 0 ||
       getsockname(mListen, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
     *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
     Stop();
@@ -361,7 +374,7 @@ void LobbyServer::Stop() {
     [[maybe_unused]] const ssize_t n = write(mStopPipe[1], &byte, 1);
   }
   Wait();
-  for (int* fd : {&mListen, &mStopPipe[0], &mStopPipe[1]}) {
+  for (int* fd : {&mListen, &mStopPipe[0], &mStopPipe[1], &mReapPipe[0], &mReapPipe[1]}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
@@ -371,32 +384,90 @@ void LobbyServer::Wait() {
   if (mThread.joinable()) mThread.join();
 }
 
+void LobbyServer::ReapHandlers(std::map<uint64_t, std::thread>& handlers) {
+  std::vector<uint64_t> ended;
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    ended.swap(mEnded);
+  }
+  for (uint64_t id : ended) {
+    auto h = handlers.find(id);
+    if (h == handlers.end()) continue;
+    h->second.join();
+    handlers.erase(h);
+  }
+  std::lock_guard<std::mutex> lock(mLock);
+  mThreads = static_cast<int>(handlers.size());
+  mChanged.notify_all();
+}
+
 void LobbyServer::Serve() {
-  std::vector<std::thread> handlers;
+  std::map<uint64_t, std::thread> handlers;
+  uint64_t nextHandler = 0;
+  const int cap = std::max(1, mOptions.maxConnections);
   const auto end =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(mOptions.lifetimeMs);
   while (!mStopping) {
+    ReapHandlers(handlers);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           end - std::chrono::steady_clock::now())
                           .count();
     if (left <= 0) break;
-    pollfd p[2] = {{mListen, POLLIN, 0}, {mStopPipe[0], POLLIN, 0}};
-    if (poll(p, 2, static_cast<int>(left)) <= 0 || (p[1].revents & POLLIN)) continue;
+    // At the cap, new connections wait in the listen queue until one ends.
+    const bool full = static_cast<int>(handlers.size()) >= cap;
+    pollfd p[3] = {
+        {full ? -1 : mListen, POLLIN, 0}, {mStopPipe[0], POLLIN, 0}, {mReapPipe[0], POLLIN, 0}};
+    if (poll(p, 3, static_cast<int>(left)) <= 0 || (p[1].revents & POLLIN)) continue;
+    if (p[2].revents & POLLIN) {
+      char drain[256];
+      while (read(mReapPipe[0], drain, sizeof(drain)) > 0) {
+      }
+    }
+    if (!(p[0].revents & POLLIN)) continue;
     const int fd = accept4(mListen, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    handlers.emplace_back([this, fd] {
-      Handle(fd);
+    const uint64_t id = nextHandler++;
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mPeak = std::max(mPeak, ++mLive);
+    }
+    try {
+      handlers.emplace(id, std::thread([this, fd, id] {
+                         Handle(fd);
+                         close(fd);
+                         {
+                           std::lock_guard<std::mutex> lock(mLock);
+                           ++mClosed;
+                           --mLive;
+                           mEnded.push_back(id);
+                           mChanged.notify_all();
+                         }
+                         const char byte = 1;
+                         [[maybe_unused]] const ssize_t n = write(mReapPipe[1], &byte, 1);
+                       }));
+      std::lock_guard<std::mutex> lock(mLock);
+      mThreads = static_cast<int>(handlers.size());
+    } catch (const std::system_error& e) {
+      // No thread for it: the connection is refused, the server goes on.
+      std::fprintf(stderr, "lobby: connection refused (%s)\n", e.what());
       close(fd);
       std::lock_guard<std::mutex> lock(mLock);
+      --mLive;
       ++mClosed;
       mChanged.notify_all();
-    });
+    }
   }
   // Ends every connection still open.
   mStopping = true;
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = write(mStopPipe[1], &byte, 1);
-  for (std::thread& t : handlers) t.join();
+  for (auto& [id, t] : handlers) t.join();
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mEnded.clear();
+    mThreads = 0;
+    mChanged.notify_all();
+  }
   std::fprintf(stderr, "lobby: stopped\n");
 }
 
@@ -404,8 +475,10 @@ void LobbyServer::Handle(int fd) {
   Connection c(fd, mStopPipe[0]);
   bool loggedIn = false;
   while (!mStopping) {
-    // A connection may stay idle as long as the server lives.
-    if (!c.stream.Wait(-1)) return;
+    if (!c.stream.Wait(mOptions.idleMs)) {
+      if (!mStopping && mOptions.verbose) std::fprintf(stderr, "lobby: idle connection closed\n");
+      return;
+    }
     char peek = 0;
     if (recv(c.stream.Descriptor(), &peek, 1, MSG_PEEK) <= 0) return;  // the peer has closed
     XPacket request;
@@ -416,7 +489,8 @@ void LobbyServer::Handle(int fd) {
         reply.SetStatus(-1);
         reply.PackToStream(&c.stream);
       }
-      std::fprintf(stderr, "lobby: connection ends (%s)\n", request.GetError());
+      if (mOptions.verbose)
+        std::fprintf(stderr, "lobby: connection ends (%s)\n", request.GetError());
       return;
     }
     int32_t code = 0;
@@ -426,8 +500,12 @@ void LobbyServer::Handle(int fd) {
       code = -1;
     }
     {
-      if (loggedIn) std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
+      if (loggedIn && mOptions.verbose)
+        std::fprintf(stderr, "lobby: request %d from %s\n", code, c.alias.c_str());
       std::lock_guard<std::mutex> lock(mLock);
+      // The record of requests keeps the latest ones only.
+      if (mRequests.size() >= kMaxRecorded)
+        mRequests.erase(mRequests.begin(), mRequests.begin() + kMaxRecorded / 2);
       if (loggedIn)
         mRequests.push_back(code);
       else
@@ -449,6 +527,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
   };
   // Request 62 reads one acknowledgement after its reply.
   bool conversation = false;
+  size_t sentMessages = 0;
   std::vector<News> news;
   {
     std::unique_lock<std::mutex> lock(mLock);
@@ -470,17 +549,23 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
           c.closeAfter = true;
         } else {
           c.alias = name;
+          c.serial = a->second.serial;
           c.service = a->second.service;
           a->second.lastLogin = ServerNow();
           Windows::PLAYER_LOGIN_INFO2 info = a->second.info;
           info.server_time = ServerNow();
           Online::PackRecord(reply, info);
-          std::fprintf(stderr, "lobby: login %s\n", name);
+          if (mOptions.verbose) std::fprintf(stderr, "lobby: login %s\n", name);
         }
       }
       std::memset(password, 0, sizeof(password));
+    } else if (auto mine = mAccounts.find(c.alias);
+               mine == mAccounts.end() || mine->second.serial != c.serial) {
+      // The account was deleted since this connection logged in.
+      refuse(Online::USER_NOT_FOUND);
+      c.closeAfter = true;
     } else {
-      Account& me = mAccounts[c.alias];
+      Account& me = mine->second;
       switch (code) {
         case Online::REQ_CREATE_ACCOUNT: {
           char f[6][256] = {};
@@ -502,7 +587,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
             Copy(a.account.name, sizeof(a.account.name), f[0]);
             Copy(a.account.email, sizeof(a.account.email), f[1]);
             Copy(a.account.country, sizeof(a.account.country), f[2]);
-            mAccounts[f[3]] = a;
+            AddAccount(f[3], a);
             reply.PackInt(0);
           }
           break;
@@ -530,39 +615,31 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
           Windows::GAME_RECORD& r = g->second;
           (first ? r.turns1 : r.turns2) += 1;
           (first ? r.last_turn1 : r.last_turn2) = ServerNow();
-          r.result1 = r1;
-          r.result2 = r2;
-          mNews[first ? r.player2 : r.player1].push_back(News{Online::KIND_TURN, id, turn, {}});
+          // Each player reports its own result only.
+          (first ? r.result1 : r.result2) = first ? r1 : r2;
+          AddNews(first ? r.player2 : r.player1, News{0, Online::KIND_TURN, id, turn, {}});
           reply.PackInt(1);
           reply.PackText("Turn accepted.");
           Online::PackRecord(reply, r);
           break;
         }
-        case Online::REQ_FETCH_TURNS:
-          news = std::move(mNews[c.alias]);
-          mNews.erase(c.alias);
+        case Online::REQ_FETCH_TURNS: {
+          // Sent now, removed at its acknowledgement.
+          auto held = mNews.find(c.alias);
+          if (held != mNews.end()) news = held->second;
           conversation = true;
           break;
+        }
         case Online::REQ_CHALLENGES: {
           std::vector<Windows::CHALLENGE3_RECORD> sent;
           if (!Online::ReadRecordList(request, sent)) {
             refuse("Bad request.");
             break;
           }
-          for (Windows::CHALLENGE3_RECORD& s : sent) {
-            bool found = false;
-            for (auto& held : mChallenges)
-              // A numbered challenge is an answer (pending 2 accepts); number
-              // 0 is a new one.
-              if (s.challenge_id != 0 && held.challenge_id == s.challenge_id) {
-                held = s;
-                found = true;
-              }
-            if (!found) {
-              s.challenge_id = mNextChallenge++;
-              mChallenges.push_back(s);
-            }
-          }
+          for (const Windows::CHALLENGE3_RECORD& s : sent)
+            if (!TakeChallenge(c.alias, s))
+              std::fprintf(stderr, "lobby: challenge %u from %s refused\n",
+                           static_cast<unsigned>(s.challenge_id), c.alias.c_str());
           StartAgreedGames();
           std::vector<Windows::CHALLENGE3_RECORD> mine;
           for (auto& held : mChallenges) {
@@ -651,6 +728,7 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
         }
         case Online::REQ_MESSAGES: {
           const auto& list = mMessages[c.alias];
+          sentMessages = list.size();
           reply.PackInt(static_cast<int32_t>(list.size()));
           for (const auto& m : list) Online::PackRecord(reply, m);
           conversation = true;
@@ -671,7 +749,8 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
   // Sends one reply, spoiled when it is the one to spoil; false when the
   // connection is to end.
   auto send = [&](XPacket& packet) {
-    const LobbyHostility mode = mOptions.hostileCode == -1 || mOptions.hostileCode == code
+    const LobbyHostility mode = (mOptions.hostileCode == -1 || mOptions.hostileCode == code) &&
+                                        mOptions.hostile != LobbyHostility::Endless
                                     ? mOptions.hostile
                                     : LobbyHostility::None;
     ByteSink sink;
@@ -728,9 +807,18 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
     }
     return mode == LobbyHostility::None || mode == LobbyHostility::Trickle;
   };
-  if (code == Online::REQ_FETCH_TURNS) {
+  if (code == Online::REQ_FETCH_TURNS && reply.GetStatus() == 0) {
     // One reply per piece of news, each acknowledged; then a reply of kind 0.
-    for (size_t i = 0; i <= news.size(); ++i) {
+    const bool endless = mOptions.hostile == LobbyHostility::Endless &&
+                         (mOptions.hostileCode == -1 || mOptions.hostileCode == code);
+    if (endless) {
+      std::lock_guard<std::mutex> lock(mLock);
+      News n{0, Online::KIND_TURN, 1, {}, {}};
+      for (const auto& [id, g] : mGames)
+        if (c.alias == g.player1 || c.alias == g.player2) n.gameId = id;
+      news.assign(1, n);
+    }
+    for (size_t i = 0; i <= news.size(); i += endless ? 0 : 1) {
       XPacket r;
       if (i == news.size()) {
         r.PackInt(0);
@@ -755,25 +843,40 @@ bool LobbyServer::Answer(Connection& c, int code, XPacket& request) {
       if (!send(r)) return false;
       if (i == news.size()) break;
       XPacket ack;
-      if (!c.stream.Wait(-1) || !ack.UnpackFromStream(&c.stream)) return false;
+      if (!c.stream.Wait(mOptions.idleMs) || !ack.UnpackFromStream(&c.stream)) return false;
       int32_t value = -1;
       Online::TakeInt(ack, value);
-      std::fprintf(stderr, "lobby: acknowledgement %d\n", value);
+      if (mOptions.verbose) std::fprintf(stderr, "lobby: acknowledgement %d\n", value);
       std::lock_guard<std::mutex> lock(mLock);
+      if (mAcks.size() >= kMaxRecorded)
+        mAcks.erase(mAcks.begin(), mAcks.begin() + kMaxRecorded / 2);
       mAcks.push_back(value);
+      if (endless) continue;
+      // Acknowledged: the news has arrived and leaves the held list.
+      auto held = mNews.find(c.alias);
+      if (held == mNews.end()) continue;
+      std::erase_if(held->second, [&](const News& h) { return h.serial == news[i].serial; });
+      if (held->second.empty()) mNews.erase(held);
     }
     return true;
   }
   if (!send(reply)) return false;
   if (conversation) {
     XPacket ack;
-    if (!c.stream.Wait(-1) || !ack.UnpackFromStream(&c.stream)) return false;
+    if (!c.stream.Wait(mOptions.idleMs) || !ack.UnpackFromStream(&c.stream)) return false;
     {
       int32_t value = -1;
       Online::TakeInt(ack, value);
       std::lock_guard<std::mutex> lock(mLock);
       mAcks.push_back(value);
-      mMessages.erase(c.alias);
+      // Only the messages sent leave; any that came since stay held.
+      auto held = mMessages.find(c.alias);
+      if (held != mMessages.end()) {
+        held->second.erase(held->second.begin(),
+                           held->second.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(sentMessages, held->second.size())));
+        if (held->second.empty()) mMessages.erase(held);
+      }
     }
     XPacket done;
     return send(done);
@@ -804,13 +907,67 @@ void LobbyServer::StartAgreedGames() {
     g.result1 = g.result2 = Windows::RESULT_PLAYING;
     const int32_t id = static_cast<int32_t>(g.game_id);
     mGames[id] = g;
-    News news{Online::KIND_NEW_GAME, id, {}, ScenarioCountries(g.scenario)};
-    mNews[g.player1].push_back(news);
-    if (std::strcmp(g.player1, g.player2) != 0) mNews[g.player2].push_back(news);
+    News news{0, Online::KIND_NEW_GAME, id, {}, ScenarioCountries(g.scenario)};
+    AddNews(g.player1, news);
+    if (std::strcmp(g.player1, g.player2) != 0) AddNews(g.player2, news);
     std::fprintf(stderr, "lobby: challenge %u becomes game %d\n",
                  static_cast<unsigned>(held->challenge_id), id);
     held = mChallenges.erase(held);
   }
+}
+
+bool LobbyServer::TakeChallenge(const std::string& alias, Windows::CHALLENGE3_RECORD sent) {
+  using C = Windows::CHALLENGE3_RECORD;
+  auto seatBit = [&](const C& c) {
+    const bool first = alias == Field(c.player1, sizeof(c.player1));
+    const bool second = alias == Field(c.player2, sizeof(c.player2));
+    // A player in both seats or in neither has no seat of its own.
+    return first == second ? 0 : first ? C::FLAG_FIRST_AGREED : C::FLAG_SECOND_AGREED;
+  };
+  if (sent.challenge_id == 0) {
+    // A new challenge: the sender holds one seat and has agreed at most.
+    const int32_t own = seatBit(sent);
+    if (!own) return false;
+    sent.challenge_id = mNextChallenge++;
+    sent.flags &= own;
+    sent.pending = 0;
+    sent.issue_date = ServerNow();
+    mChallenges.push_back(sent);
+    return true;
+  }
+  auto held = std::find_if(mChallenges.begin(), mChallenges.end(),
+                           [&](const C& c) { return c.challenge_id == sent.challenge_id; });
+  if (held == mChallenges.end()) return false;
+  const int32_t own = seatBit(*held);
+  if (!own) return false;
+  // The answer changes the sender's agreement, the rejection and its note;
+  // a withdrawal stays.
+  const int32_t mine = own | C::FLAG_REJECTED;
+  held->flags = (held->flags & ~mine) | (sent.flags & mine) | (sent.flags & C::FLAG_WITHDRAWN);
+  std::memcpy(held->note, sent.note, sizeof(held->note));
+  held->note[sizeof(held->note) - 1] = 0;
+  return true;
+}
+
+int LobbyServer::LiveConnections() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mLive;
+}
+
+int LobbyServer::PeakConnections() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mPeak;
+}
+
+int LobbyServer::HandlerThreads() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mThreads;
+}
+
+bool LobbyServer::WaitForHandlerThreads(int atMost, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mLock);
+  return mChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return mThreads <= atMost; });
 }
 
 std::vector<int> LobbyServer::Requests() {
@@ -854,7 +1011,17 @@ bool LobbyServer::WaitForRequest(int code, int timeoutMs) {
 
 void LobbyServer::SetAccount(const std::string& alias, const Account& account) {
   std::lock_guard<std::mutex> lock(mLock);
-  mAccounts[alias] = account;
+  AddAccount(alias, account);
+}
+
+void LobbyServer::AddAccount(const std::string& alias, Account account) {
+  if (account.serial == 0) account.serial = mNextSerial++;
+  mAccounts[alias] = std::move(account);
+}
+
+void LobbyServer::AddNews(const std::string& alias, News news) {
+  news.serial = mNextSerial++;
+  mNews[alias].push_back(std::move(news));
 }
 
 bool LobbyServer::GetAccount(const std::string& alias, Account* account) {

@@ -1,7 +1,9 @@
 // A loopback lobby server for tests and `tessarch-tool lobby`: speaks the
 // lobby protocol on 127.0.0.1, keeps accounts, games, challenges and
 // messages in memory from a plain-text seed, serves each connection on a
-// thread of its own, and can answer with hostile replies. Passwords are never logged.
+// thread of its own (at most Options::maxConnections at once, each closed
+// after Options::idleMs without a request), and can answer with hostile
+// replies. Passwords are never logged.
 //
 // Seed, one statement a line ("#" starts a comment):
 //   account ALIAS PASSWORD key=value...   score rank wins losses position
@@ -21,7 +23,14 @@
 // news (kind 2) carries the country list of the scenario's map
 // ("./scenarios/net/<scenario>.scn" in the working folder), no history and
 // the record with counters 0 and results 1. A turn handed in (42) reaches
-// the opponent as news of kind 1.
+// the opponent as news of kind 1; news stays held until its acknowledgement
+// in the 43 conversation arrives.
+//
+// Who may change what: a request of an account deleted since its login is
+// refused ("User not found."); a challenge (45) is changed only by a player
+// in one of its seats, each only in its own seat's agreement, and a new one
+// starts with no agreement but its sender's; a turn (42) sets only the
+// sender's own result code.
 //   message TO FROM TEXT...               a message waiting for TO
 #pragma once
 
@@ -51,9 +60,10 @@ enum class LobbyHostility {
   Trickle,    // the whole reply, one byte per interval
   Close,      // half the reply, then the connection closes
   Silence,    // no reply; waits until the peer closes
+  Endless,    // the 43 conversation answers every acknowledgement with a turn
 };
 // The names taken by --hostile: oversized negative truncated wrong missing
-// error-text error-bare trickle close silence.
+// error-text error-bare trickle close silence endless.
 bool ParseHostility(const std::string& name, LobbyHostility* mode);
 
 class LobbyServer {
@@ -66,6 +76,12 @@ class LobbyServer {
     int trickleMs = 20;
     // The server ends by itself after this long.
     int lifetimeMs = 5 * 60 * 1000;
+    // Connections served at once; further ones wait in the listen queue.
+    int maxConnections = 64;
+    // A connection that sends nothing for this long is closed.
+    int idleMs = 2 * 60 * 1000;
+    // Logs each connection's requests to standard error.
+    bool verbose = true;
   };
 
   LobbyServer();
@@ -96,10 +112,21 @@ class LobbyServer {
   bool WaitForLogins(int count, int timeoutMs);
   // Waits (up to timeoutMs) until a request with the code has arrived.
   bool WaitForRequest(int code, int timeoutMs);
+  // Connections being served now, the most ever served at once, and the
+  // handler threads the server holds (running, or ended and not yet joined).
+  int LiveConnections();
+  int PeakConnections();
+  int HandlerThreads();
+  // Waits (up to timeoutMs) until the server holds at most atMost handler
+  // threads.
+  bool WaitForHandlerThreads(int atMost, int timeoutMs);
 
   // State, for tests (copies under the lock).
   struct Account {
     std::string password;
+    // Set when the account is made; a login remembers it, so that a
+    // connection of a deleted account never acts for a new one.
+    uint64_t serial = 0;
     bool service = false;
     // The system description sent with the account's creation (12).
     std::string system;
@@ -110,6 +137,8 @@ class LobbyServer {
     std::string text;  // the player's own text (request 60)
   };
   struct News {
+    // The server's number of the piece of news, for its acknowledgement.
+    uint64_t serial = 0;
     int32_t kind = 1;
     int32_t gameId = 0;
     std::vector<Windows::BYTE> turn;
@@ -131,10 +160,20 @@ class LobbyServer {
   // counters 0, results 1) with news of kind 2 for both players, and leaves
   // the challenge list. Under mLock.
   void StartAgreedGames();
+  // Account and news numbering. Under mLock.
+  void AddAccount(const std::string& alias, Account account);
+  void AddNews(const std::string& alias, News news);
+  // One challenge of request 45 from alias; false when alias may not make
+  // or change it. Under mLock.
+  bool TakeChallenge(const std::string& alias, Windows::CHALLENGE3_RECORD sent);
+  // The handlers: each connection's thread, joined once it has ended.
+  void ReapHandlers(std::map<uint64_t, std::thread>& handlers);
 
   Options mOptions;
   int mListen = -1;
   int mStopPipe[2] = {-1, -1};
+  // A handler that ends writes a byte here, waking the serving loop.
+  int mReapPipe[2] = {-1, -1};
   int mPort = 0;
   std::thread mThread;
   std::atomic<bool> mStopping{false};
@@ -151,6 +190,11 @@ class LobbyServer {
   std::vector<int> mAcks;
   int mClosed = 0;
   int mLogins = 0;
+  int mLive = 0;
+  int mPeak = 0;
+  int mThreads = 0;
+  std::vector<uint64_t> mEnded;  // handlers to join
+  uint64_t mNextSerial = 1;
   uint32_t mNextChallenge = 1000;
   uint32_t mNextGame = 5000;
 };

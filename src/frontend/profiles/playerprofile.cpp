@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/files.h"
+#include "platform/base/logging.h"
 #include "platform/settings/credentials.h"
 #include "platform/win32/strings.h"
 #include "rules/data/stream.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr char kSaveFolder[] = "./save/";
 constexpr char kProfileFile[] = "profile.bin";
+
+// Set by OpenProfile when the credential store could not be read.
+bool gPasswordLost = false;
 
 // Copies a text of at most width - 1 bytes into a field and zeroes the rest
 // (the text may be the field itself).
@@ -110,15 +114,23 @@ int XPlayerProfile::OpenProfile(const char* alias) {
   read.password[sizeof read.password - 1] = 0;
   read.country[sizeof read.country - 1] = 0;
   read.email[sizeof read.email - 1] = 0;
-  std::string stored;
-  if (read.alias[0] && Quarn::CredentialStore::read(credentialEntry(read.alias).c_str(), &stored)) {
+  std::string stored, why;
+  bool lost = false;
+  if (read.alias[0] &&
+      Quarn::CredentialStore::read(credentialEntry(read.alias).c_str(), &stored, &why)) {
     setField(read.password, stored.c_str());
   } else if (read.alias[0] && read.password[0]) {
     // A file of the old form: its password moves into the store.
     if (Quarn::CredentialStore::store(credentialEntry(read.alias).c_str(), read.password))
       writeRecord(path, read);
+  } else if (read.alias[0] && !why.empty()) {
+    lost = true;
+    XSmartLog::WriteError(
+        "profile \"%s\": the saved lobby password cannot be read (%s); it must be entered again",
+        read.alias, why.c_str());
   }
   profile = read;
+  gPasswordLost = lost;
   return 1;
 }
 
@@ -135,7 +147,12 @@ void XPlayerProfile::RemoveProfile() {
   CloseProfile();
 }
 
+bool XPlayerProfile::PasswordLost() {
+  return gPasswordLost;
+}
+
 void XPlayerProfile::CloseProfile() {
+  gPasswordLost = false;
   profile = P_PROFILE{};
   std::memset(logged_player_name, 0, sizeof logged_player_name);
 }

@@ -52,6 +52,10 @@ class XPlayerProfile {
   // missing, short or unreadable file returns 0 and leaves profile as it was.
   // logged_player_name does not change.
   static int OpenProfile(const char* alias);
+  // True when the last OpenProfile that opened a profile found its saved
+  // password unreadable (a damaged credential store, logged): the profile
+  // is open with an empty password, which the player must enter again.
+  static bool PasswordLost();
   // Deletes the open profile's credential entry and its "profile.bin" (the
   // folder and its online store stay) and closes it.
   static void RemoveProfile();

@@ -154,6 +154,13 @@ int XSelectPlayerDialog::onSelectPlayer(XCtrlItem* item) {
     if (mValid) SetFocus(mProfiles);
     return 0;
   }
+  if (XPlayerProfile::PasswordLost()) {
+    // Without its password the profile cannot log in: the player enters it
+    // again in the restoration form.
+    ShowWarning("profile_password_lost");
+    if (mValid) ReplaceScreen(this, new XRestoreProfile);
+    return 0;
+  }
   XPlayerProfile::SetLoggedPlayerName(folder.c_str());
   if (OpenLobby(mParent.get(), 2)) Remove();
   return 0;

@@ -142,7 +142,12 @@ bool Refresh::Conversation() {
   XPacket request, reply;
   Ints(request, {REQ_FETCH_TURNS});
   std::string text = LookupText("ni_lan_msg03");
-  for (;;) {
+  for (int replies = 0;; ++replies) {
+    if (replies == MAX_FETCH_REPLIES) {
+      XSmartLog::WriteError("online: the lobby sent more than %d turns and games in one refresh",
+                            MAX_FETCH_REPLIES);
+      return false;
+    }
     TurnReply t;
     if (!Send(&request, reply, text) || !ReadTurnReply(reply, t)) return false;
     int32_t ack = 1;

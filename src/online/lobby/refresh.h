@@ -11,6 +11,11 @@
 
 namespace Windows::Online {
 
+// The most replies one refresh takes in the conversation of request 43:
+// far more turns and new games than a player's games bring at once. A
+// server that sends more fails the refresh.
+constexpr int MAX_FETCH_REPLIES = 1000;
+
 // Opens the connection of a refresh (a profile login); the login has run
 // when it returns.
 using LobbyLinkFactory = std::function<std::unique_ptr<XLobbyLink>()>;

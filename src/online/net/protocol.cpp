@@ -48,6 +48,11 @@ int ReadLoginReply(XPacket& reply, PLAYER_LOGIN_INFO2& info) {
   BYTE b[PLAYER_LOGIN_INFO2::SIZE] = {};
   int size = 0;
   if (!reply.UnpackData(PT_DATA, b, PLAYER_LOGIN_INFO2::SIZE, &size)) return 0;
+  if (size == 0) {
+    // An empty block carries no account state: no login.
+    reply.SetStatus(-4);
+    return 0;
+  }
   Decode(b, info);
   return 1;
 }

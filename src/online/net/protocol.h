@@ -79,7 +79,8 @@ int TakeRecord(XPacket& packet, R& record) {
   return 1;
 }
 
-// The login reply: a data block of at most 72 bytes (missing words 0).
+// The login reply: a data block of 1 to 72 bytes (missing words 0); an
+// empty one fails ("Trying POP on empty packet.").
 int ReadLoginReply(XPacket& reply, PLAYER_LOGIN_INFO2& info);
 
 // A count, then that many records (replies to 45, 55 and 62). A count below

@@ -4,6 +4,7 @@
 
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "platform/base/files.h"
+#include "platform/base/logging.h"
 #include "platform/settings/prefs.h"
 #include "platform/settings/prefs_io.h"
 
@@ -19,6 +21,8 @@
 #endif
 
 namespace Quarn {
+
+QN_FILE_LOGGER(credentialsLog);
 
 namespace {
 
@@ -96,8 +100,30 @@ bool validName(const char* name, std::string* error) {
   return false;
 }
 
-// The user's key; created when missing and create is set. An empty key with
-// no error: none exists yet.
+// Moves a file that cannot be used to the first free name of "<path>.bad",
+// "<path>.bad.1" ... "<path>.bad.<kMaxSetAside - 1>", never over an earlier
+// one; *aside receives the name. False (and nothing moved) when every name
+// is taken or the move fails.
+bool setAside(const std::string& path, std::string* aside, std::string* error) {
+  for (int i = 0; i < CredentialStore::kMaxSetAside; ++i) {
+    *aside = path + ".bad" + (i ? "." + std::to_string(i) : "");
+    // link refuses an existing name, so no earlier file is ever replaced.
+    if (::link(path.c_str(), aside->c_str()) == 0) {
+      ::unlink(path.c_str());
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  if (error)
+    *error = "cannot set the unreadable " + path + " aside (" +
+             (errno == EEXIST ? std::string("every .bad name is taken") : std::strerror(errno)) +
+             ")";
+  return false;
+}
+
+// The user's key; created when missing and create is set (a key of the
+// wrong size is then set aside first). An empty key with no error: none
+// exists yet.
 bool loadKey(bool create, std::string* key, std::string* error) {
   std::string dir = CredentialStore::folder();
   if (dir.empty()) {
@@ -108,12 +134,25 @@ bool loadKey(bool create, std::string* key, std::string* error) {
   std::string why;
   FileReadResult r = readWholeFile(path, 4096, key, &why);
   if (r == FileReadResult::Ok && key->size() == CredentialStore::kKeyBytes) return true;
-  if (r == FileReadResult::Failed || r == FileReadResult::Ok) {
+  if (r == FileReadResult::Failed || (r == FileReadResult::Ok && !create)) {
     if (error)
       *error = r == FileReadResult::Ok ? "credential key " + path + " has the wrong size" : why;
     return false;
   }
+  key->assign(key->size(), '\0');
   key->clear();
+  if (r == FileReadResult::Ok) {
+    // A new key cannot read the old store either: both go aside.
+    std::string aside, storeAside;
+    if (!setAside(path, &aside, error)) return false;
+    const std::string store = dir + CredentialStore::kStoreFile;
+    const bool hadStore = ::access(store.c_str(), F_OK) == 0;
+    if (hadStore && !setAside(store, &storeAside, error)) return false;
+    credentialsLog.error(
+        "credential key %s has the wrong size: set aside as %s%s%s; the saved passwords "
+        "must be entered again",
+        path.c_str(), aside.c_str(), hadStore ? ", its store as " : "", storeAside.c_str());
+  }
   if (!create) return true;
   if (!makeFolders(dir, 0700, error)) return false;
   if (!randomBytes(CredentialStore::kKeyBytes, key, error)) return false;
@@ -282,13 +321,14 @@ bool CredentialStore::store(const char* name, const std::string& secret, std::st
   std::string key;
   Entries entries;
   if (!loadKey(true, &key, error)) return false;
-  if (!loadEntries(key, &entries, nullptr)) {
-    // A damaged store is kept aside, as the settings do, and a new one begun.
-    std::string path = folder() + kStoreFile;
-    if (std::rename(path.c_str(), (path + ".bad").c_str()) != 0) {
-      if (error) *error = "cannot move the damaged credential store " + path + " aside";
-      return false;
-    }
+  std::string why;
+  if (!loadEntries(key, &entries, &why)) {
+    // A damaged store is kept aside, next to any kept before, and a new one
+    // begun.
+    std::string aside;
+    if (!setAside(folder() + kStoreFile, &aside, error)) return false;
+    credentialsLog.error("%s: set aside as %s; the saved passwords must be entered again",
+                         why.c_str(), aside.c_str());
     entries.clear();
   }
   entries[name] = secret;

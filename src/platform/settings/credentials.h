@@ -24,6 +24,8 @@ class CredentialStore {
   static constexpr const char* kStoreFile = "credentials.bin";
   static constexpr const char* kKeyFile = "credentials.key";
   static constexpr size_t kKeyBytes = 32;
+  // Unreadable files set aside ("<file>.bad", "<file>.bad.1" ...), at most.
+  static constexpr int kMaxSetAside = 100;
   static constexpr size_t kNonceBytes = 16;
   // The store file: "TCRD", version (u32 LE), nonce, then the scrambled
   // body; the body is a CRC-32 of the plain entries (u32 LE), the count (u32
@@ -33,8 +35,11 @@ class CredentialStore {
 
   // Stores the secret under the name, replacing an earlier one. False, with
   // the reason in *error when given, when it was not stored; then nothing
-  // changed. A store file that cannot be decoded is moved aside to
-  // "<file>.bad" and a new one begun. The secret is never logged.
+  // changed. A store file that cannot be decoded, and a key file of the
+  // wrong size with its store, are moved aside to the first free name of
+  // "<file>.bad", "<file>.bad.1" ... (never over an earlier one; when all
+  // kMaxSetAside are taken nothing is stored), with an error line in the
+  // log, and a new store begun. The secret is never logged.
   static bool store(const char* name, const std::string& secret, std::string* error = nullptr);
   // The secret under the name: true and *secret filled when there is one;
   // false when there is none or the store cannot be read (the reason in
