@@ -13,9 +13,6 @@ namespace {
 
 Quarn::Logging sGameLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
-// The progress bar's value once the game screen exists.
-constexpr int kReplayScreenBuilt = 10;
-
 }  // namespace
 
 XGame* XGame::theGame = nullptr;
@@ -47,12 +44,10 @@ void XGame::OpenMainMenu(int godMode) {
 }
 
 bool XGame::OpenReplay(char* replay) {
-  XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
+  // The screen shows the progress bar while it reads the replay.
   auto* screen = new XGameMain;
   Add(screen, false);
-  XWin::UpdateProgressBar(kReplayScreenBuilt);
   screen->ShowReplay(replay);
-  XWin::HideProgressBar();
   if (!screen->pGameData) {
     // The screen has logged why; the menu and its demo battle take its place.
     sGameLog.warn("XGame: the replay \"%s\" cannot be shown; the main menu opens instead", replay);

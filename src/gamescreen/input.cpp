@@ -279,7 +279,7 @@ void XGameMain::ShowPotentialAttackers(XPOS const& hex) {
     COMMAND_DATA off;
     off.code = kHighlightOff;
     off.id = id;
-    off.id2 = 1;
+    off.kind = 1;  // the potential-attacker mark
     SendToView(off);
   }
   Attackers().clear();
@@ -291,7 +291,7 @@ void XGameMain::ShowPotentialAttackers(XPOS const& hex) {
     COMMAND_DATA on;
     on.code = kHighlightOn;
     on.id = id;
-    on.id2 = 1;
+    on.kind = 1;  // the potential-attacker mark
     SendToView(on);
   }
 }

@@ -158,12 +158,15 @@ int XGameMain::AskAboutActors(const std::vector<unsigned int>& ids, bool capital
         if (!c) continue;
         MoveCameraTo(c->capital.capital_position[0].x, c->capital.capital_position[0].y);
         const unsigned int city = XCountryList::GetCityID(id);
-        for (int n = 0; n < CAPITAL::STRIPS; ++n) {
-          const unsigned int idx = static_cast<unsigned int>(n);
-          if (c->capital.bStrip[idx] && !c->capital.nPlanesAction[idx]) {
-            SelectAviation(city, n);
+        // Planes are numbered by occupied strips only.
+        int plane = 0;
+        for (int strip = 0; strip < CAPITAL::STRIPS; ++strip) {
+          if (!c->capital.bStrip[strip]) continue;
+          if (!c->capital.nPlanesAction[strip]) {
+            SelectAviation(city, plane);
             break;
           }
+          ++plane;
         }
         type = ids.size() == 1 ? 8 : 9;
       } else {

@@ -23,6 +23,13 @@
 
 namespace Windows {
 
+namespace {
+
+// The progress bar's value once the replay file is open.
+constexpr int kReplayBarOpened = 10;
+
+}  // namespace
+
 bool CollectReplay(const XGameData& gd, const char* name1, const char* name2, REPLAY_FILE& out) {
   if (!gd.player || !gd.start_country_list || !gd.history || !gd.turn_history) return false;
   out.scriptType = gd.script_type;
@@ -75,6 +82,8 @@ int XGameMain::ShowReplay(char* path) {
 
   XFileStream file;
   if (path && file.Open(mReplayFile, XFileStream::OPEN_READ)) {
+    XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
+    XWin::UpdateProgressBar(kReplayBarOpened);
     REPLAY_FILE r;
     std::string error;
     bool ok = ReadReplay(&file, r, &error);
@@ -100,6 +109,7 @@ int XGameMain::ShowReplay(char* path) {
       if (!ok) error = "the map or the commands could not be read";
     }
     if (!ok) {
+      XWin::HideProgressBar();
       XSmartLog::WriteError("Can't show the replay \"%s\": %s", mReplayFile, error.c_str());
     } else {
       std::snprintf(mReplayName1, sizeof mReplayName1, "%s", r.name1.c_str());
@@ -108,6 +118,7 @@ int XGameMain::ShowReplay(char* path) {
       std::snprintf(gd->scenario_title, sizeof gd->scenario_title, "%s", r.title.c_str());
       XGameData* game = gd.release();
       SetupGame(game, nullptr);
+      XWin::HideProgressBar();
       const COLOR first = game->turn_history->WhoseTurnFirst();
       if (mCombatSpeed) fe.SetSideAndTurn(mCombatSpeed, first != RED ? 2 : 1, 1);
     }

@@ -1,6 +1,7 @@
 // The sorted scenario lists and "complete.bin": order, completion by title,
 // the upgrade of the old form, the score of a won game by level, better and
-// worse results, training and campaigns, and a failed write.
+// worse results, training and campaigns, a failed write, and the records
+// file's repeated titles, cut record and size cap.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -197,6 +198,27 @@ TEST_F(ScenarioListTest, CampaignScenariosAndTheCampaignSum) {
   EXPECT_EQ(XScenarioList::MarkAsCompleted("./scenarios/campaign/m.msn", 0.5f, 99, nullptr, false),
             241);  // 100 + 141 (100 × √2)
   EXPECT_EQ(completeRecords()[2].score, 241);
+}
+
+// The first record of a title counts; a cut last record is dropped; a file
+// over the cap is refused and gives no records.
+TEST_F(ScenarioListTest, RecordsFirstOfATitleCutAndOversized) {
+  writeScript("scenarios/a.scn", titled("Shared", 1, 1));
+  writeRecords({{"Shared", 40}, {"Other", 5}, {"Shared", 90}});
+  testenv::writeFile(kCompleteFile, testenv::readFile(kCompleteFile) + "cut");
+  std::list<SORTED_SCENARIO> list = sorted(kScenarioFolder);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.front().score, 40);
+  EXPECT_EQ(XScenarioList::nSumScore, 135);
+  std::vector<COMPLETE_SCENARIO> records;
+  std::string error;
+  EXPECT_TRUE(ReadCompleteRecords(&records, nullptr, &error)) << error;
+  EXPECT_EQ(records.size(), 3u);
+
+  testenv::writeFile(kCompleteFile, std::string(size_t(kCompleteMaxBytes) + 1, 'x'));
+  EXPECT_FALSE(ReadCompleteRecords(&records, nullptr, &error));
+  EXPECT_EQ(error, "complete.bin is larger than 16 MiB");
+  EXPECT_TRUE(records.empty());
 }
 
 TEST_F(ScenarioListTest, UnreadableScriptAndFailedWrite) {

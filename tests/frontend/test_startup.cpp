@@ -14,6 +14,7 @@
 #include "frontend/xgame.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen_fixture.h"
+#include "logcapture.h"
 
 namespace {
 
@@ -98,7 +99,11 @@ TEST_F(StartUp, RootWindowOpensTheMenuOverTheDemoView) {
 TEST_F(StartUp, RootWindowShowsAReplayOnAFocusedGameScreen) {
   writeReplay("replays/last.mr");
   char file[] = "replays/last.mr";
+  LogCapture log;
   auto* game = new XGame(1, file);
+  // The screen showed the progress bar, once, and hid it.
+  EXPECT_FALSE(log.Has("progress_bar == NULL"));
+  EXPECT_EQ(XWin::progress_bar, nullptr);
   EXPECT_STREQ(XGame::ShowReplay, "replays/last.mr");
   XGameMain* shown = gameScreenOf(game);
   ASSERT_NE(shown, nullptr);

@@ -128,15 +128,19 @@ TEST_F(Story, KeysAndButtonsEndTheWindows) {
     bool typer;
     Act act;
     bool ends;
+    const char* text = "Some text";
   };
   for (const Case& c :
        {Case{"scroll key", false, KEY, true}, Case{"scroll press", false, PRESS, true},
+        Case{"scroll key, empty text", false, KEY, true, ""},
+        Case{"scroll press, empty text", false, PRESS, true, ""},
+        Case{"scroll press, no text", false, PRESS, true, nullptr},
         Case{"typer key", true, KEY, true}, Case{"typer press", true, PRESS, false},
         Case{"typer release", true, RELEASE, true}}) {
     SCOPED_TRACE(c.name);
     mouse(400, 300, false);
-    XDialog* d = c.typer ? static_cast<XDialog*>(new XScrollTyper("Some text", nullptr))
-                         : new XScroll("Some text", nullptr);
+    XDialog* d = c.typer ? static_cast<XDialog*>(new XScrollTyper(c.text, nullptr))
+                         : new XScroll(c.text, nullptr);
     bool ended = true;
     steps({[&] {
              if (c.act == KEY) press(KEY_SPACE);

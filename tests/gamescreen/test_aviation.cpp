@@ -1,6 +1,6 @@
 // Planes and fire orders: the plane selection by occupied strips, the
 // unselect order first, the fire order by weapon, the selected plane's
-// record.
+// record, the plane selected when the end of combat asks about a capital.
 #include "gamescreen_fixture.h"
 #include "rules/game/firecmds.h"
 
@@ -52,6 +52,45 @@ TEST_F(GameScreenAviation, SelectingAPlaneCountsOccupiedStripsAndUnselectsTheOld
   EXPECT_EQ(props.mp, 120);
   screen->UnselectAviation(false);
   EXPECT_EQ(screen->GetSelectedPlaneProps(&props), 0);
+}
+
+// The end of combat asks about a capital with a plane still to act and has
+// that plane selected while it asks: the first fresh plane, numbered by
+// occupied strips.
+TEST_F(GameScreenAviation, TheEndOfCombatAsksWithTheFirstFreshPlaneOfACapitalSelected) {
+  struct Case {
+    const char* name;
+    std::vector<int> acted;  // the action count of strips 0..2, -1 empty
+    int strip;               // the strip whose plane is selected
+  };
+  dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing"});
+  for (const Case& c : {Case{"the first strip fresh", {0, 0, 0}, 0},
+                        Case{"an empty strip, then an acted one", {-1, 2, 0}, 2},
+                        Case{"an empty strip, then two fresh ones", {-1, 0, 0}, 1}}) {
+    SCOPED_TRACE(c.name);
+    auto game = twoLands();
+    XCountry* a = game->GetCountry(1u);
+    a->colCapitalColor = RED;
+    for (int strip = 0; strip < 3; ++strip)
+      if (c.acted[size_t(strip)] >= 0)
+        Tools::PlacePlane(*game, kArcadiaCity, strip, c.acted[size_t(strip)]);
+    ASSERT_NE(Tools::PlaceUnit(*game, U_TANK, {3, 3}), nullptr);  // in bombing reach
+    newScreen();
+    screen->pGameData = game.release();
+    std::vector<int> selected;  // the strip selected at each question
+    mEngine->onPass = [&] {
+      if (!dynamic_cast<XStdDialog*>(front())) return;
+      selected.push_back(screen->mSelectedBase == kArcadiaCity
+                             ? screen->pGameData->GetStripNo(kArcadiaCity, screen->mSelectedPlane)
+                             : -1);
+      press(KEY_RETURN);  // "mt_dontfire"
+    };
+    screen->onEndCombat();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected[0], c.strip);
+    screen->Invalidate();
+    screen = nullptr;
+  }
 }
 
 }  // namespace

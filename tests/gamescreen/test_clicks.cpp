@@ -272,10 +272,14 @@ TEST_F(GameScreenClicks, ShiftHighlightsTheEnemiesThatCanAttackTheHex) {
   k.mKeys[42] = 0;
   ASSERT_EQ(view->codes(), std::vector<uint32_t>{128});
   EXPECT_EQ(view->orders[0].id, enemy->id);
+  EXPECT_EQ(view->orders[0].kind, 1);  // the potential-attacker mark, not the selection's
+  EXPECT_EQ(view->orders[0].id2, 0u);
   view->orders.clear();
   s->ShowPotentialAttackers(XPOS{-10, -10});  // the end of turn clears it
   ASSERT_EQ(view->codes(), std::vector<uint32_t>{129});
   EXPECT_EQ(view->orders[0].id, enemy->id);
+  EXPECT_EQ(view->orders[0].kind, 1);
+  EXPECT_EQ(view->orders[0].id2, 0u);
 }
 
 TEST_F(GameScreenClicks, DebugKeysOnlyUnderTheDebugSwitch) {

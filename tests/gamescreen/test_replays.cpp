@@ -1,13 +1,16 @@
 // Replays: the file written from a game plays back on the screen with its
 // names; older files without names, names that do not fit, a deathmatch
-// title, the extension rule and a damaged file.
+// title, the extension rule and a damaged file; the progress bar while a
+// replay is read.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ai/turn/xgamemaker.h"
 #include "gamescreen/replayfile.h"
 #include "gamescreen_fixture.h"
+#include "logcapture.h"
 #include "packet_cut.h"
 #include "rules/data/packet.h"
 
@@ -108,6 +111,58 @@ TEST_F(GameScreenReplays, TitlesExtensionsAndDamage) {
   screen = nullptr;
   s = show("replays/none.rep");
   EXPECT_EQ(s->pGameData, nullptr);
+}
+
+// A front end that notes whether the progress bar is up, and at what value,
+// when the screen asks for its mini map and for its purchase control.
+class BarWatch : public XFrontEndSeam {
+ public:
+  XWin* CreateSmallMap() override {
+    note("map");
+    return XFrontEndSeam::CreateSmallMap();
+  }
+  XWin* CreatePurchaseCtrl(XGameData* game) override {
+    note("purchase");
+    return XFrontEndSeam::CreatePurchaseCtrl(game);
+  }
+  void note(const char* at) {
+    seen.push_back(std::string(at) + (XWin::progress_bar
+                                          ? " bar " + std::to_string(XWin::nProgressBarCurVal)
+                                          : " no bar"));
+  }
+  std::vector<std::string> seen;
+};
+
+// The screen shows the progress bar itself once the file is open, and hides
+// it when the game is set up or the file turns out damaged.
+TEST_F(GameScreenReplays, TheScreenShowsTheProgressBarWhileItReadsTheReplay) {
+  std::string error;
+  ASSERT_TRUE(WriteReplay("replays/a.rep", demoReplay(), &error)) << error;
+  writeCut(demoReplay(), 4, "replays/cut.rep");
+  struct Case {
+    const char* file;
+    std::vector<std::string> seen;
+    int value;  // the bar's last value
+  };
+  BarWatch fe;
+  useFrontEnd(&fe);
+  for (const Case& c :
+       {Case{"replays/a.rep", {"map no bar", "purchase bar 10"}, 10},
+        Case{"replays/cut.rep", {"map no bar"}, 10}, Case{"replays/none.rep", {"map no bar"}, 0}}) {
+    SCOPED_TRACE(c.file);
+    XGameMain* s = newScreen();  // its own mini map comes first
+    fe.seen.clear();
+    XWin::nProgressBarCurVal = 0;
+    LogCapture log;
+    std::string path = c.file;
+    s->ShowReplay(path.data());
+    EXPECT_EQ(fe.seen, c.seen);
+    EXPECT_EQ(XWin::nProgressBarCurVal, c.value);
+    EXPECT_EQ(XWin::progress_bar, nullptr);
+    EXPECT_FALSE(log.Has("progress_bar == NULL"));
+    s->Invalidate();
+    screen = nullptr;
+  }
 }
 
 }  // namespace

@@ -53,18 +53,23 @@ TEST_F(Turns, ScriptGameStatesOfBothSides) {
   EXPECT_EQ(person->start_country_list->GetCountryCount(), 2);
 }
 
-TEST_F(Turns, DisclosuresCountOnlyTheSidesOwnInItsTurn) {
+TEST_F(Turns, DisclosuresCountInTheTurnButNotInTheSetUp) {
   // The script discloses one ally of each colour while it sets the game up.
   auto red = FromScript(script.c_str(), 0, GT_SCENARIO, PT_HUMAN, countries->get());
   auto green = FromScript(script.c_str(), 1, GT_SCENARIO, PT_AI, countries->get());
   for (XGameData* side : {red.get(), green.get()}) {
     SCOPED_TRACE(side->player->color);
     EXPECT_EQ(side->disclosed_this_turn, 0) << "the set-up is nobody's turn";
-    // The other side's disclosure leaves the side's quota; its own uses it.
+    // Every disclosure applied counts, whichever side made it; the end of
+    // that side's turn sets the count back.
     const COLOR other = side->player->color == RED ? GREEN : RED;
     XDiscloseCountryCmd theirs(1, other);
     theirs.game = side;
     theirs.ApplyCommand(false);
+    EXPECT_EQ(side->disclosed_this_turn, 1);
+    XEndTurnCmd end(other);
+    end.game = side;
+    end.ApplyCommand(false);
     EXPECT_EQ(side->disclosed_this_turn, 0);
     XDiscloseCountryCmd mine(2, side->player->color);
     mine.game = side;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
@@ -78,29 +80,41 @@ bool ReadCompleteRecords(std::vector<COMPLETE_SCENARIO>* records,
   records->clear();
   std::error_code ec;
   if (!std::filesystem::exists(kCompleteFile, ec)) return true;
-  std::ifstream in(kCompleteFile, std::ios::binary);
+  std::ifstream in(kCompleteFile, std::ios::binary | std::ios::ate);
   if (!in) {
     if (error) *error = "cannot open complete.bin";
     return false;
   }
-  std::string bytes;
-  bytes.resize(size_t(kCompleteMaxBytes) + 1);
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  bytes.resize(size_t(in.gcount()));
-  if (long(bytes.size()) > kCompleteMaxBytes) {
+  // The file's own size, checked against the cap before anything is read.
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) {
+    if (error) *error = "cannot read complete.bin";
+    return false;
+  }
+  if (size > kCompleteMaxBytes) {
     if (error) *error = "complete.bin is larger than 16 MiB";
     return false;
   }
-  if (bytes.empty()) return true;
+  char header[kCompleteHeaderBytes] = {};
+  in.read(header, sizeof header);
+  const size_t got = size_t(in.gcount());
+  if (got == 0) return true;
   int32_t version = 0;
-  if (bytes.size() >= kCompleteHeaderBytes) std::memcpy(&version, bytes.data() + 8, 4);
-  if (bytes.size() >= kCompleteHeaderBytes && std::memcmp(bytes.data(), kCompleteTag1, 4) == 0 &&
-      std::memcmp(bytes.data() + 4, kCompleteTag2, 4) == 0 && version == kCompleteVersion) {
-    for (size_t at = kCompleteHeaderBytes; bytes.size() - at >= kCompleteRecordBytes;
-         at += kCompleteRecordBytes)
-      records->push_back(getRecord(bytes.data() + at));
+  std::memcpy(&version, header + 8, 4);
+  if (got == sizeof header && std::memcmp(header, kCompleteTag1, 4) == 0 &&
+      std::memcmp(header + 4, kCompleteTag2, 4) == 0 && version == kCompleteVersion) {
+    // Record by record, straight from the file, no more than its size holds.
+    const size_t count = size_t(size - kCompleteHeaderBytes) / kCompleteRecordBytes;
+    records->reserve(count);
+    char record[kCompleteRecordBytes];
+    while (records->size() < count && in.read(record, sizeof record))
+      records->push_back(getRecord(record));
     return true;
   }
+  std::string bytes(std::max(size_t(size), got), '\0');
+  std::memcpy(bytes.data(), header, got);
+  in.read(bytes.data() + got, std::streamsize(bytes.size() - got));
+  bytes.resize(got + size_t(in.gcount()));
   // The old form: names only. It is upgraded on disk.
   for (size_t at = 0; bytes.size() - at >= kCompleteOldNameBytes; at += kCompleteOldNameBytes) {
     COMPLETE_SCENARIO r;
@@ -180,16 +194,14 @@ void XScenarioList::GetSortedList(const char* folder, std::list<SORTED_SCENARIO>
     if (a.duration != b.duration) return a.duration < b.duration;
     return compareFolded(a.title, b.title) < 0;
   });
+  // The first record of each title, in file order.
+  std::unordered_map<std::string_view, int32_t> scores;
+  scores.reserve(records.size());
+  for (const COMPLETE_SCENARIO& r : records) scores.emplace(r.name, r.score);
   for (SORTED_SCENARIO& s : found) {
-    s.completed = 0;
-    s.score = 0;
-    for (const COMPLETE_SCENARIO& r : records) {
-      if (std::strcmp(r.name, s.title) == 0) {
-        s.completed = 1;
-        s.score = r.score;
-        break;
-      }
-    }
+    const auto it = scores.find(s.title);
+    s.completed = it != scores.end() ? 1 : 0;
+    s.score = it != scores.end() ? it->second : 0;
   }
   out->splice(out->end(), found);
 }

@@ -46,13 +46,14 @@ int RunScrollText(const char* text, const char* music) {
 XScroll::XScroll(const char* text, const char* music) {
   SetLimits();
   MakeTileList();
-  if (!text || !*text) return;
-  ParseText(text);
-  MakeLines();
+  // The whole screen, so that a mouse button ends the window, with or without a text.
   mLeft = 0;
   mTop = 0;
   mRight = screenWidth();
   mBottom = screenHeight();
+  if (!text || !*text) return;
+  ParseText(text);
+  MakeLines();
   StartScroll(true);
   ReplaceMusic(music && *music ? music : "epic.ogg", kStoryMusicRepeat);
 }

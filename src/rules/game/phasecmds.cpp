@@ -150,8 +150,7 @@ int XDiscloseCountryCmd::ApplyCommand(bool bDisplay) {
   }
   country->bDisclosedThisTurn = 1;
   country->bDisclosed = 1;
-  // The quota is the side's own: the other side's disclosures do not use it.
-  if (color == game->player->color) ++game->disclosed_this_turn;
+  ++game->disclosed_this_turn;
   if (country->colCapitalColor == COLOR_NONE) country->colCapitalColor = country->colSecretAlly;
   XSmartLog::WriteDebug("Disclose %s", country->GetName());
 
