@@ -2,6 +2,7 @@
 // file, and the playback of a replay file on a game state built for it.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/settings/profile.h"
 #include "rules/board/country.h"
 #include "rules/data/stream.h"
+#include "rules/game/command.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "ui/controls/editctrl.h"
@@ -39,6 +41,16 @@ bool CollectReplay(const XGameData& gd, const char* name1, const char* name2, RE
   out.name1 = name1 ? name1 : "";
   out.name2 = name2 ? name2 : "";
   return true;
+}
+
+int XGameMain::ReplayFirstSide() const {
+  const XHistory* turn = pGameData ? pGameData->turn_history : nullptr;
+  if (!turn) return 1;
+  const bool ended = std::any_of(turn->hlist.begin(), turn->hlist.end(),
+                                 [](XBasicCmd* c) { return c->GetType() == CMD_END_TURN; });
+  const COLOR mine = pGameData->player ? pGameData->player->color : RED;
+  const COLOR first = ended ? turn->WhoseTurnFirst() : mine;
+  return first != RED ? 2 : 1;
 }
 
 int XGameMain::ShowReplay(char* path) {
@@ -87,8 +99,7 @@ int XGameMain::ShowReplay(char* path) {
       std::snprintf(gd->scenario_title, sizeof gd->scenario_title, "%s", r.title.c_str());
       XGameData* game = gd.release();
       SetupGame(game, nullptr);
-      const COLOR first = game->turn_history->WhoseTurnFirst();
-      if (mCombatSpeed) fe.SetSideAndTurn(mCombatSpeed, first != RED ? 2 : 1, 1);
+      if (mCombatSpeed) fe.SetSideAndTurn(mCombatSpeed, ReplayFirstSide(), 1);
     }
   }
   isExitingFromGame = 0;
