@@ -418,8 +418,7 @@ int XGameMain::onNoAnimation() {
       if (!gGodMode) Add(mCombatSpeed, true);
       fe.SetStoredPlayingSpeed(mCombatSpeed);
       SetFocus(mCombatSpeed);
-      if (IsReplay(pGameData))
-        fe.SetSideAndTurn(mCombatSpeed, 2 - (turn->WhoseTurnFirst() == RED), 1);
+      if (IsReplay(pGameData)) fe.SetSideAndTurn(mCombatSpeed, ReplayFirstSide(), 1);
     }
     if (turn->IsAtEnd()) {
       if (IsReplay(pGameData)) {

@@ -195,6 +195,10 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // ---- Replays.
   int onCreateReplay();
   int ShowReplay(char* path);
+  // The side the replay shown plays first, 1 or 2 for the combat speed
+  // control: by the colour of its first end of turn; a replay written before
+  // any turn ended shows the turn of the side that wrote it.
+  int ReplayFirstSide() const;
 
   // ---- Click rules.
   int HandlePhase_Guerilla(int x, int y, unsigned int modelId);

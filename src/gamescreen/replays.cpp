@@ -2,6 +2,7 @@
 // file, and the playback of a replay file on a game state built for it.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/settings/profile.h"
 #include "rules/board/country.h"
 #include "rules/data/stream.h"
+#include "rules/game/command.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "ui/controls/editctrl.h"
@@ -64,6 +66,16 @@ bool replaysWhole(const REPLAY_FILE& r) {
 }
 
 }  // namespace
+
+int XGameMain::ReplayFirstSide() const {
+  const XHistory* turn = pGameData ? pGameData->turn_history : nullptr;
+  if (!turn) return 1;
+  const bool ended = std::any_of(turn->hlist.begin(), turn->hlist.end(),
+                                 [](XBasicCmd* c) { return c->GetType() == CMD_END_TURN; });
+  const COLOR mine = pGameData->player ? pGameData->player->color : RED;
+  const COLOR first = ended ? turn->WhoseTurnFirst() : mine;
+  return first != RED ? 2 : 1;
+}
 
 int XGameMain::ShowReplay(char* path) {
   DropGame();
@@ -119,8 +131,7 @@ int XGameMain::ShowReplay(char* path) {
       XGameData* game = gd.release();
       SetupGame(game, nullptr);
       XWin::HideProgressBar();
-      const COLOR first = game->turn_history->WhoseTurnFirst();
-      if (mCombatSpeed) fe.SetSideAndTurn(mCombatSpeed, first != RED ? 2 : 1, 1);
+      if (mCombatSpeed) fe.SetSideAndTurn(mCombatSpeed, ReplayFirstSide(), 1);
     }
   }
   isExitingFromGame = 0;

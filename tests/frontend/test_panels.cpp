@@ -399,6 +399,16 @@ TEST_F(Panels, TheUnitCardPagesByArrowsAndShowsTheTypesMiniCard) {
   EXPECT_EQ(card->mType, 25);
   // The description of ud_25 is laid out into the box.
   EXPECT_GT(card->mDescription->Count(), 0);
+  // Every type the card pages through has its description in the demo texts.
+  LogCapture log;
+  for (int type = 0; type < XUnitCardCtrl::PAGED_TYPES; ++type) {
+    card->onNext();
+    ASSERT_EQ(card->mType, type);
+    const std::string key = "ud_" + std::string(type < 10 ? "0" : "") + std::to_string(type);
+    const char* text = XWin::TestString(key.c_str());
+    EXPECT_TRUE(text && *text && key != text) << key;
+  }
+  EXPECT_FALSE(log.Has("key not found"));
   card->Invalidate();
 }
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "ai/turn/xgamemaker.h"
+#include "gamescreen/packetitems.h"
 #include "gamescreen/replayfile.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "packet_cut.h"
 #include "rules/data/packet.h"
+#include "rules/game/phasecmds.h"
 
 namespace {
 
@@ -56,6 +58,47 @@ TEST_F(GameScreenReplays, AWrittenReplayPlaysBackWithItsNames) {
   EXPECT_STREQ(s->mReplayName2, "Bob");
   EXPECT_STREQ(s->mReplayFile, "replays/a.rep");
   EXPECT_EQ(XGameMain::isExitingFromGame, 0);
+}
+
+// The side played first: that of the first end of turn; a replay written
+// before any turn ended plays its writer's turn. Neither asks the history
+// for an end of turn it does not hold.
+TEST_F(GameScreenReplays, TheFirstSideOfAReplayWithAndWithoutAnEndOfTurn) {
+  struct Case {
+    const char* name;
+    RACE writer;
+    COLOR firstEnd;  // COLOR_NONE: no end of turn recorded
+    int side;
+  };
+  const Case cases[] = {
+      {.name = "aliens, none ended", .writer = ALIENS, .firstEnd = COLOR_NONE, .side = 1},
+      {.name = "humans, none ended", .writer = HUMANS, .firstEnd = COLOR_NONE, .side = 2},
+      {.name = "aliens, green ended", .writer = ALIENS, .firstEnd = GREEN, .side = 2},
+      {.name = "humans, red ended", .writer = HUMANS, .firstEnd = RED, .side = 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    REPLAY_FILE r = demoReplay();
+    r.race = c.writer;
+    if (c.firstEnd != COLOR_NONE) {
+      XMemoryStream s;
+      StreamOf(r.history, s);
+      s.Seek(0, XSEEK_END);
+      XEndTurnCmd(c.firstEnd).Store(&s);
+      XEndTurnCmd(c.firstEnd == RED ? GREEN : RED).Store(&s);
+      r.history = BytesOf(s);
+    }
+    std::string error;
+    ASSERT_TRUE(WriteReplay("replays/a.rep", r, &error)) << error;
+    LogCapture log;
+    XGameMain* s = show("replays/a.rep");
+    ASSERT_NE(s->pGameData, nullptr);
+    EXPECT_EQ(s->ReplayFirstSide(), c.side);
+    for (int frame = 0; frame < 3; ++frame) s->Run();
+    EXPECT_FALSE(log.Has("hlist.size() == 0"));
+    s->Invalidate();
+    screen = nullptr;
+  }
 }
 
 TEST_F(GameScreenReplays, OlderFilesAndNamesThatDoNotFit) {

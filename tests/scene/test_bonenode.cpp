@@ -130,6 +130,18 @@ TEST_F(BoneNode, AModelWithoutASpotEffectAddsNothingButTheNumberedOneAsksForType
   EXPECT_EQ(factory.calls[0].owner, spot(1));
 }
 
+// A turret thrown off its destroyed model (debris) finishes its fire script
+// on its own: re-arming its spots asks for no weapon effect, and so for no
+// effect type the table lacks.
+TEST_F(BoneNode, AThrownOffBoneReArmsNothing) {
+  EXPECT_EQ(hub->apiAddEffect(EN_EFFECT_TYPE{16}, nullptr), 0);
+  ASSERT_EQ(hub->getTransformOwner(), nullptr);
+  factory.calls.clear();
+  op(169, 1);
+  op(171, 0);
+  EXPECT_TRUE(factory.calls.empty());
+}
+
 TEST_F(BoneNode, Operation62FiresOnlyTheShotAtTheNumberedSpot) {
   enEffect* third = shotAt(spot(2));
   op(62, 1);

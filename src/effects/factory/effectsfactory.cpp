@@ -138,6 +138,8 @@ enEffect* enTableEffectsFactory::CreateEffect(EN_EFFECT_TYPE type, enTransform* 
   if (!*builder) {
     if (!knownClass(d.effectClass)) {
       QN_assert_failed("0 && \"Unknown effect type!!! time to crash...\"", __FILE__, __LINE__);
+      sEffectsFactoryLog.error("Effect type %d has no builder and no known class (%d)", t,
+                               static_cast<int>(d.effectClass));
       return nullptr;
     }
     builder = &mClassBuilders[static_cast<size_t>(d.effectClass)];

@@ -104,6 +104,9 @@ enAddResult enBoneTransform::apiAddEffect(EN_EFFECT_TYPE type, enEffectParameter
       break;
     case 169:
     case 171:
+      // A bone thrown off its model, or left by it, still runs the rest of
+      // its fire script: without a model it has no weapon effect to give.
+      if (!getTransformOwner()) break;
       if (enBoneTransform* c = FindChildren(spots, index)) c->apiAddEffect(effect, p);
       break;
     case 20:
