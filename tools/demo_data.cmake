@@ -48,8 +48,20 @@ list(FILTER demo_music_names INCLUDE REGEX "[.]ogg$|^new_turn[.]wav$")
 set(demo_packed_sounds_names ${demo_sounds_names})
 list(FILTER demo_packed_sounds_names EXCLUDE REGEX "[.]ogg$|^new_turn[.]wav$")
 demo_generated(textures mktex)
-# The system fonts: `tessarch-tool mkfont SIZE OUT.fnt` writes the font and,
-# beside it, the glyph atlas its id names (systemfont<SIZE>.tga).
+# The faces the demo's words are drawn from: DejaVu Sans for the fonts and
+# its bold cut for the button labels (Debian's fonts-dejavu-core, installed by
+# scripts/install-deps.sh).
+find_file(TESSARCH_DEMO_FACE DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu
+          PATH_SUFFIXES truetype/dejavu)
+find_file(TESSARCH_DEMO_LABEL_FACE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
+          PATH_SUFFIXES truetype/dejavu)
+if(NOT TESSARCH_DEMO_FACE OR NOT TESSARCH_DEMO_LABEL_FACE)
+  message(FATAL_ERROR "the demo data needs DejaVuSans.ttf and DejaVuSans-Bold.ttf: "
+                      "install fonts-dejavu-core (scripts/install-deps.sh)")
+endif()
+# The system fonts: `tessarch-tool mkfont SIZE OUT.fnt FACE` writes the font
+# rasterised from the face and, beside it, the glyph atlas its id names
+# (systemfont<SIZE>.tga).
 set(demo_fonts_dir ${CMAKE_BINARY_DIR}/demo_fonts)
 set(demo_fonts)
 set(demo_fonts_names)
@@ -59,8 +71,8 @@ foreach(size 10 13 16 18 22 24)
   add_custom_command(
     OUTPUT ${demo_fonts_dir}/${fnt} ${demo_fonts_dir}/${tga}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_fonts_dir}
-    COMMAND tessarch-tool mkfont ${size} ${demo_fonts_dir}/${fnt}
-    DEPENDS tessarch-tool
+    COMMAND tessarch-tool mkfont ${size} ${demo_fonts_dir}/${fnt} ${TESSARCH_DEMO_FACE}
+    DEPENDS tessarch-tool ${TESSARCH_DEMO_FACE}
     VERBATIM)
   list(APPEND demo_fonts ${demo_fonts_dir}/${fnt} ${demo_fonts_dir}/${tga})
   list(APPEND demo_fonts_names ${fnt} ${tga})
@@ -99,6 +111,64 @@ foreach(line ${demo_interface_lines})
   demo_picture(${desc} ${demo_interface_dir} ${name})
   list(APPEND demo_interface ${demo_interface_dir}/${name})
   list(APPEND demo_interface_names ${name})
+endforeach()
+# Labelled buttons: a line of demo/local/buttons.txt whose pictures are named
+# <key>_normal.tga, <key>_hover.tga, <key>_pressed.tga, <key>_disabled.tga
+# and <key>_focused.tga gets them made at its size with the key's text of
+# demo/local/misc.txt drawn on them, one colour scheme per state.
+set(demo_buttons_list ${PROJECT_SOURCE_DIR}/demo/local/buttons.txt)
+set(demo_texts_list ${PROJECT_SOURCE_DIR}/demo/local/misc.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_buttons_list}
+                                                               ${demo_texts_list})
+file(STRINGS ${demo_buttons_list} demo_button_lines REGEX "^[A-Za-z0-9_]+ .*_normal[.]tga")
+# State, face colour, rim colour, label colour (AARRGGBB).
+set(demo_button_states
+    "normal FF2C3E5E FF8AA4CC FFFFFFFF" "hover FF3F5A88 FFC8D8F0 FFFFFFFF"
+    "pressed FF1A263A FF5A7098 FFE0E0E0" "disabled FF3C3C3C FF6A6A6A FF9A9A9A"
+    "focused FF2C3E5E FFFFD040 FFFFF0A0")
+foreach(line ${demo_button_lines})
+  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+  list(GET fields 0 key)
+  list(GET fields 5 normal)
+  if(NOT normal STREQUAL "${key}_normal.tga")
+    continue()
+  endif()
+  list(GET fields 3 width)
+  list(GET fields 4 height)
+  file(STRINGS ${demo_texts_list} text_line REGEX "^${key} \"")
+  if(NOT text_line MATCHES "^${key} \"([^\"]+)\"")
+    message(FATAL_ERROR "demo/local/misc.txt: no text for the labelled button '${key}'")
+  endif()
+  set(label "${CMAKE_MATCH_1}")
+  math(EXPR pixels "${height} / 2 - 1")
+  if(pixels GREATER 15)
+    set(pixels 15)
+  endif()
+  math(EXPR inner_width "${width} - 2")
+  math(EXPR inner_height "${height} - 2")
+  foreach(state_line ${demo_button_states})
+    string(REPLACE " " ";" state_fields "${state_line}")
+    list(GET state_fields 0 state)
+    list(GET state_fields 1 face)
+    list(GET state_fields 2 rim)
+    list(GET state_fields 3 ink)
+    set(name ${key}_${state}.tga)
+    set(desc ${demo_interface_src}/${name}.txt)
+    file(CONFIGURE OUTPUT ${desc} CONTENT "font ${TESSARCH_DEMO_LABEL_FACE}
+size ${width} ${height}
+fill ${rim}
+rect 1 1 ${inner_width} ${inner_height} ${face}
+label ${pixels} ${ink} ${label}
+" @ONLY)
+    add_custom_command(
+      OUTPUT ${demo_interface_dir}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_interface_dir}
+      COMMAND tessarch-tool mktex ${desc} ${demo_interface_dir}/${name}
+      DEPENDS ${desc} tessarch-tool ${TESSARCH_DEMO_LABEL_FACE}
+      VERBATIM)
+    list(APPEND demo_interface ${demo_interface_dir}/${name})
+    list(APPEND demo_interface_names ${name})
+  endforeach()
 endforeach()
 # Models: each demo/models/<model>.txt names on its "names" lines the mesh
 # files it stands for; `tessarch-tool mkmesh` writes them with their ".ini"

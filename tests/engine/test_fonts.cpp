@@ -3,6 +3,7 @@
 // repeated text and the hand-over to the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +125,51 @@ TEST(FontFile, TextureNamesByIdFollowTheTable) {
   std::string error;
   EXPECT_FALSE(Tools::BuildBitmapFont(12, &f, &error));
   EXPECT_NE(error.find("12"), std::string::npos);
+}
+
+TEST(FontFile, TrueTypeFontsReadAtEverySize) {
+  Tools::TrueTypeFace face;
+  std::string error;
+  ASSERT_TRUE(face.Load(TESSARCH_DEMO_FACE, &error)) << error;
+  for (uint32_t i = 0; i < kFontIdCount; ++i) {
+    const int size = Tools::kFontSizes[i];
+    Tools::BitmapFont f;
+    ASSERT_TRUE(Tools::BuildTrueTypeFont(size, face, &f, &error)) << error;
+    EXPECT_EQ(f.id, kFontIdFirst + i);
+    EXPECT_EQ(f.textureName, fontTextureName(f.id));
+    const Tools::Bytes file = Tools::FontFileBytes(f.id, f.glyphs);
+    enFontTable table;
+    const char* why = nullptr;
+    ASSERT_EQ(
+        enFont::ReadGlyphTable(file.data(), static_cast<unsigned long>(file.size()), &table, &why),
+        S_OK)
+        << why;
+    EXPECT_EQ(table.letterSpacing, 0) << size;
+    // A line at least 13 pixels high, 12-pixel letters even for the
+    // smallest size, and narrow letters narrower than wide ones.
+    const float* m = table.glyphs[code('M')];
+    EXPECT_GE(m[GLYPH_HEIGHT], std::max(13.0f, static_cast<float>(size))) << size;
+    EXPECT_LT(table.glyphs[code('i')][GLYPH_ADVANCE], m[GLYPH_ADVANCE]) << size;
+    // The letter's cell holds bright ink, and the space's none.
+    auto inked = [&](char c) {
+      const float* g = table.glyphs[code(c)];
+      const auto x0 = static_cast<uint32_t>(g[GLYPH_TOPLEFT_U] * f.atlas.width + 0.5f);
+      const auto x1 = static_cast<uint32_t>(g[GLYPH_TOPRIGHT_U] * f.atlas.width + 0.5f);
+      const auto y0 = static_cast<uint32_t>(g[GLYPH_TOPLEFT_V] * f.atlas.height + 0.5f);
+      const auto y1 = static_cast<uint32_t>(g[GLYPH_BOTTOMLEFT_V] * f.atlas.height + 0.5f);
+      int count = 0;
+      for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+          count += f.atlas.pixels[size_t{y} * f.atlas.width + x] >= 0xC0C0C0C0u;
+      return count;
+    };
+    EXPECT_GT(inked('M'), size) << size;
+    EXPECT_EQ(inked(' '), 0) << size;
+  }
+  Tools::BitmapFont f;
+  EXPECT_FALSE(Tools::BuildTrueTypeFont(12, face, &f, &error));
+  Tools::TrueTypeFace missing;
+  EXPECT_FALSE(missing.Load(TESSARCH_DEMO_DIR "/no-such-face.ttf", &error));
 }
 
 // --- Fonts through the cache, on the recording device.

@@ -530,6 +530,24 @@ TEST(MeshWriter, DescriptorHasSkinAndAnimations) {
             "[[Neutral]]\r\nNotDamaged = c.tga\r\n[animations]\r\naddAnimation = 2 1 2\r\n");
 }
 
+TEST(MeshWriter, AlienNamesTakeTheAlienSkin) {
+  Tools::MeshDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseMeshDescription(
+      "names tank.rmd tank_alien.rmd\nskin a.tga b.tga c.tga\nalienskin b.tga a.tga c.tga\n"
+      "bone r - 0 0 0 0\nbox r 0 0 0 1 1 1\n",
+      &d, &error))
+      << error;
+  EXPECT_FALSE(Tools::IsAlienMeshName("tank.rmd"));
+  EXPECT_TRUE(Tools::IsAlienMeshName("tank_alien.rmd"));
+  const std::string human = Tools::MeshDescriptor(d, false), alien = Tools::MeshDescriptor(d, true);
+  EXPECT_NE(human.find("[[Nation0]]\r\nNotDamaged = a.tga"), std::string::npos) << human;
+  EXPECT_NE(alien.find("[[Nation0]]\r\nNotDamaged = b.tga"), std::string::npos) << alien;
+  // Without an alien skin both races share the skin.
+  d.alienSkin[0].clear();
+  EXPECT_EQ(Tools::MeshDescriptor(d, true), human);
+}
+
 }  // namespace
 
 namespace {

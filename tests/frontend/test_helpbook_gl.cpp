@@ -56,13 +56,17 @@ class GlBook : public GlHelpBook {
     writeFonts();
     writeLooseImage("Help_background_left.tga", "size 512 512\nrect 0 0 512 512 FFDFBC56\n");
     writeLooseImage("Help_background_right.tga", "size 256 512\nrect 0 0 256 512 FFD9B65A\n");
-    for (const char* b : {"button_200x30", "button_120x32"})
+    // The menu entries' face and the labelled OK button's.
+    struct Face {
+      const char* name;
+      int w, h;
+    };
+    for (const Face& b : {Face{"button_200x30", 200, 30}, Face{"mt_OK", 120, 32}})
       for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"}) {
         const std::string colour = std::string(state) == "focused" ? "FF96213D" : "FF3A2E22";
-        const int w = std::atoi(b + 7), h = std::atoi(b + 11);
-        writeLooseImage(std::string(b) + "_" + state + ".tga",
-                        "size " + std::to_string(w) + " " + std::to_string(h) + "\nrect 1 1 " +
-                            std::to_string(w - 1) + " " + std::to_string(h - 1) + " " + colour +
+        writeLooseImage(std::string(b.name) + "_" + state + ".tga",
+                        "size " + std::to_string(b.w) + " " + std::to_string(b.h) + "\nrect 1 1 " +
+                            std::to_string(b.w - 1) + " " + std::to_string(b.h - 1) + " " + colour +
                             "\n");
       }
     startToolkit(UI_DEMO_LOCAL);

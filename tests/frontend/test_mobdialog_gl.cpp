@@ -38,8 +38,9 @@ class GlMob : public GlMobFrame {
     image("8061.tga", 360, 84, "FFC0B090");  // bottom, right style
     image("8F27.tga", 64, 64, "FF2050C0");   // the tank's portrait
     image("Mob_corner_bacground.tga", 128, 128, "FF306030");
-    for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
-      image(std::string("button_120x32_") + state + ".tga", 120, 32, "FF802020");
+    for (const char* key : {"mb_mob_next", "mb_mob_skip", "mb_mob_play", "mb_mob_repeat"})
+      for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
+        image(std::string(key) + "_" + state + ".tga", 96, 32, "FF802020");
     openData();
     XLocalButton::button_hash_table.Restore((std::string(UI_DEMO_LOCAL) + "buttons.txt").c_str());
   }

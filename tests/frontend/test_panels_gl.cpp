@@ -45,12 +45,18 @@ TEST_F(GlRightPanel, PanelCardAndUnitBoxInTheLowerRightCorner) {
     writeLooseImage(name, logo % 2 ? "size 40 40\nrect 0 0 40 40 FF20C020\n"
                                    : "size 40 40\nrect 0 0 40 40 FFC02020\n");
   }
-  for (const char* b : {"button_200x40", "button_64x40", "button_32x40"})
+  // The panel's labelled buttons, by key and width.
+  struct Face {
+    const char* key;
+    int w;
+  };
+  for (const Face& b :
+       {Face{"end_phase_button", 200}, Face{"stats_button", 64}, Face{"menu_button", 64},
+        Face{"rewind_button", 32}, Face{"undo_button", 32}})
     for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"}) {
-      const int w = std::atoi(b + 7);
       const std::string colour = std::string(state) == "disabled" ? "FF404040" : "FFA0A0A0";
-      writeLooseImage(std::string(b) + "_" + state + ".tga",
-                      "size " + std::to_string(w) + " 40\nrect 1 1 " + std::to_string(w - 1) +
+      writeLooseImage(std::string(b.key) + "_" + state + ".tga",
+                      "size " + std::to_string(b.w) + " 40\nrect 1 1 " + std::to_string(b.w - 1) +
                           " 39 " + colour + "\n");
     }
   openData();
@@ -146,9 +152,10 @@ TEST_F(GlRightPanel, UnitCardWithItsMiniCardDescriptionAndButtons) {
   writeLooseImage("8015.tga", "size 400 400\nrect 0 0 400 400 FF304060\n");
   for (const char* icon : {"8400.tga", "8401.tga", "8402.tga", "8403.tga", "8404.tga"})
     writeLooseImage(icon, "size 16 16\nrect 0 0 16 16 FF20A0E0\n");
-  for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
-    writeLooseImage(std::string("button_120x32_") + state + ".tga",
-                    "size 120 32\nrect 1 1 119 31 FFA0A0A0\n");
+  for (const char* key : {"mb_ok", "en_prev", "en_next"})
+    for (const char* state : {"normal", "hover", "pressed", "disabled", "focused"})
+      writeLooseImage(std::string(key) + "_" + state + ".tga",
+                      "size 92 32\nrect 1 1 91 31 FFA0A0A0\n");
   openData();
   for (const char* line :
        {"ud_07 \"A fast tank with a long gun.\"", "tt_01 \"Hit points\"", "tt_02 \"Movement\"",

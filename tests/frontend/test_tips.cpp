@@ -43,39 +43,46 @@ TEST_F(Tips, ShortTextPerTipNumber) {
     std::string text;
   };
   for (const Case& c :
-       {Case{0, ""}, Case{1, "Tip 001"}, Case{3, "Tip 003: Arcadia"}, Case{4, "Tip 004: Arcadia 7"},
-        Case{10, "Tip 010"}, Case{11, "Tip 018"}, Case{12, "Tip 013: Arcadia"},  // nobody's ally
-        Case{13, "Tip 015: Arcadia 7"}, Case{14, "Tip 017: Arcadia 7"}, Case{15, ""},
-        Case{16, "Tip 014: Arcadia"}, Case{17, "Warning 001: Arcadia"},
-        Case{18, "Warning 056: Arcadia Arcadia"}, Case{19, ""}}) {
+       {Case{0, ""}, Case{1, "Disclose phase: you may reveal secret allies now."},
+        Case{3, "Country: Arcadia"}, Case{4, "Arcadia is taken. Its capital brings you 7."},
+        Case{10, "Recruitment phase: buy units and place them."}, Case{11, "Buy a plane?"},
+        Case{12, "Arcadia is neutral."},  // nobody's ally
+        Case{13, "Arcadia has fallen. The enemy loses 7."},
+        Case{14, "Arcadia is lost. You lose 7."}, Case{15, ""}, Case{16, "Arcadia is yours."},
+        Case{17, "Arcadia cannot be entered."},
+        Case{18, "Arcadia is not a secret ally: Arcadia cannot be revealed."}, Case{19, ""}}) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(gen.GetShortText(c.n, arcadia, game.get()), c.text);
   }
   // A secret ally of the player: disclosed or not.
   arcadia->colSecretAlly = game->player->color;
   arcadia->colAttackedBy = game->opponent->color;
-  EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()), "Tip 012: Arcadia");
+  EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()),
+               "Arcadia, your secret ally, is under attack.");
   arcadia->bDisclosed = 1;
-  EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()), "Tip 011: Arcadia");
+  EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()), "Arcadia is your ally.");
   arcadia->am.amContribution = 0;
-  EXPECT_STREQ(gen.GetShortText(13, arcadia, game.get()), "Tip 016: Arcadia");
+  EXPECT_STREQ(gen.GetShortText(13, arcadia, game.get()), "Arcadia has fallen.");
 }
 
 TEST_F(Tips, TipTexts) {
   EXPECT_STREQ(gen.GetTips(0, arcadia, game.get()), "");
   EXPECT_STREQ(gen.GetTips(12, arcadia, game.get()), "");
   // No hidden ally: only the closing text.
-  EXPECT_STREQ(gen.GetTips(2, arcadia, game.get()), "Tip 021");
+  EXPECT_STREQ(gen.GetTips(2, arcadia, game.get()),
+               " Revealing an ally brings its money to your side.");
   arcadia->colSecretAlly = game->player->color;
-  EXPECT_STREQ(gen.GetTips(2, arcadia, game.get()), "Tip 020Tip 021");
+  EXPECT_STREQ(gen.GetTips(2, arcadia, game.get()),
+               "You have one secret ally. Revealing an ally brings its money to your side.");
   arcadia->am.amTotalRevenue = 30;
   arcadia->am.amRevenueDoze = 10;
-  EXPECT_STREQ(gen.GetTips(5, arcadia, game.get()), "Tip 026: 10");
+  EXPECT_STREQ(gen.GetTips(5, arcadia, game.get()), "Money left to spend: 10.");
   arcadia->am.amTotalRevenue = 0;
   EXPECT_STREQ(gen.GetTips(5, arcadia, game.get()), "");
-  EXPECT_STREQ(gen.GetTips(3, arcadia, game.get()), "Tip 023: 10Tip 024: Arcadia 7[/chapter]");
-  EXPECT_STREQ(gen.GetTips(4, arcadia, game.get()), "Tip 025: 10");
-  EXPECT_STREQ(gen.GetTips(11, arcadia, game.get()), "Tip 035");
+  EXPECT_STREQ(gen.GetTips(3, arcadia, game.get()),
+               "Revenue per turn: 10. Arcadia gives you 7 when revealed.[/chapter]");
+  EXPECT_STREQ(gen.GetTips(4, arcadia, game.get()), "Income each turn: 10.");
+  EXPECT_STREQ(gen.GetTips(11, arcadia, game.get()), "A plane costs a lot. Buy it anyway?");
   // A table text whose placeholders do not match is shown as written.
   XWin::text_hash_table.Parse("tip_025 \"Revenue %s of %n\"");
   EXPECT_STREQ(gen.GetTips(4, arcadia, game.get()), "Revenue %s of %n");

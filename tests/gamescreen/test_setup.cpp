@@ -177,8 +177,8 @@ TEST_F(GameScreenSetup, OnlineInfoLineNamesTheOpponentWithItsRank) {
     ASSERT_NE(screen->mInfoLine2, nullptr);
     // "Major" has no text in the tables: the key itself stands.
     EXPECT_STREQ(screen->mInfoLine2->GetText(), std::string(name) == "bob"
-                                                    ? "Ni 057: Game 42, turn 0, Major bob"
-                                                    : "Ni 057: Game 42, turn 0, eve");
+                                                    ? "Game 42, turn 0, Major bob"
+                                                    : "Game 42, turn 0, eve");
     EXPECT_EQ(screen->pAI, nullptr);
     screen->Invalidate();
     screen = nullptr;

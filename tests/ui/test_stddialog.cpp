@@ -163,7 +163,7 @@ TEST_F(StdDialogTest, NamedRows) {
   // clang-format off
   const Case cases[] = {
       {.name = "fire question in the corner", .type = 4, .key = Windows::KEY_RETURN, .answer = 3,
-       .keys = {"mt_fire", "mt_dontfire"}, .at = {0, 335}, .shown = "Warning 005", .openFrom = 634, .openTo = 642},
+       .keys = {"mt_fire", "mt_dontfire"}, .at = {0, 335}, .shown = "Some units have not fired. End the combat?", .openFrom = 634, .openTo = 642},
       {.name = "move after fire, Return", .type = 13, .answer = 5, .keys = {"mb_move", "mb_notmove"}, .at = {0, 335},
        .openFrom = 694, .openTo = 701, .closeFrom = 643, .closeTo = 650},
       {.name = "move after fire, Escape", .type = 13, .key = Windows::KEY_ESCAPE, .answer = 6, .at = {0, 335},
@@ -277,9 +277,9 @@ TEST_F(StdDialogTest, MoreButtonOpensTheLongForm) {
         EXPECT_EQ(logged(drawLog(), "text 'Given '"), 1);
         EXPECT_EQ(logged(drawLog(), "text 'words '"), 1);
       } else {
-        EXPECT_EQ(logged(drawLog(), "text 'Tip 018'"), 1);  // the dialog's text
-        EXPECT_EQ(logged(drawLog(), "text 'Tip '"), 1);
-        EXPECT_EQ(logged(drawLog(), "text '035 '"), 1);
+        EXPECT_EQ(logged(drawLog(), "text 'Buy a plane?'"), 1);  // the dialog's text
+        EXPECT_EQ(logged(drawLog(), "text 'costs '"), 1);
+        EXPECT_EQ(logged(drawLog(), "text 'lot. '"), 1);
       }
       press(Windows::KEY_ESCAPE);
     }});

@@ -2,8 +2,13 @@
 // later lines and files, cut keys and texts, and the look-ups.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -240,6 +245,99 @@ TEST_F(TableTest, DemoTablesDecode) {
   ASSERT_EQ(std::sscanf(XWin::GetString("right_panel_size"), "%d %d", &width, &height), 2);
   EXPECT_EQ(archivedSize(archive, XWin::GetString("panel_background")),
             (std::pair<int, int>{width, height}));
+}
+
+// Letters and digits of a text, in lower case.
+std::string folded(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text)
+    if (std::isalnum(c)) out += static_cast<char>(std::tolower(c));
+  return out;
+}
+
+// The first part of the game's text keys ("mm_single", "tip_042" ...).
+const std::set<std::string> kKeyPrefixes = {
+    "au", "bhelp", "chb", "dd", "diff", "dur", "en", "g",  "hm",  "igm", "lan", "mb",
+    "mi", "mm",    "mt",  "nc", "ne",   "ni",  "o",  "ps", "tip", "tt",  "vs",  "warning"};
+
+// A text that only spells its key out ("Mm single", "Tip 042: %s").
+bool spellsKey(const std::string& key, const std::string& text) {
+  const std::string prefix = key.substr(0, key.find('_'));
+  const bool keyLike =
+      kKeyPrefixes.count(prefix) != 0 || key.find_first_of("0123456789") != std::string::npos;
+  return keyLike && folded(text).rfind(folded(key), 0) == 0;
+}
+
+// The key literals of the game's sources: every quoted word of a key prefix.
+std::set<std::string> sourceKeys() {
+  std::set<std::string> keys;
+  const std::regex literal("\"([a-z]+)_([A-Za-z0-9_]+)\"");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(UI_GAME_SOURCES)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    std::ifstream in(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+      if (kKeyPrefixes.count((*it)[1].str()) != 0)
+        keys.insert((*it)[0].str().substr(1, (*it)[0].length() - 2));
+  }
+  return keys;
+}
+
+TEST_F(TableTest, DemoShownKeysHoldWords) {
+  XWin::LoadTextTables(UI_DEMO_LOCAL);
+  // Button faces that carry no word of their own: list rows, the menus'
+  // empty entry and the slider.
+  const std::set<std::string> wordless = {"mb_std_item", "lan_std_item", "chb_listbutton",
+                                          "igm_empty"};
+  const std::set<std::string> keys = sourceKeys();
+  ASSERT_GT(keys.size(), 200u) << "the key literals were not found in " << UI_GAME_SOURCES;
+  for (const std::string& key : keys) {
+    if (wordless.count(key) != 0) continue;
+    const char* text = XWin::TestString(key.c_str());
+    if (text == nullptr) {
+      // A table the code names by prefix ("ni_lan_msg0%d" ...) or a button
+      // key is checked below.
+      ADD_FAILURE() << key << " has no text";
+      continue;
+    }
+    EXPECT_FALSE(spellsKey(key, text)) << key << " reads \"" << text << "\"";
+  }
+  // Every text of the table, shown or not, and every labelled button's.
+  std::ifstream misc(std::filesystem::path(UI_GAME_SOURCES) / ".." / "demo" / "local" / "misc.txt");
+  std::string line;
+  int lines = 0;
+  while (std::getline(misc, line)) {
+    const size_t blank = line.find(' ');
+    if (line.empty() || line[0] == ';' || blank == std::string::npos) continue;
+    const std::string key = line.substr(0, blank);
+    const char* text = XWin::TestString(key.c_str());
+    ASSERT_NE(text, nullptr) << key;
+    EXPECT_FALSE(spellsKey(key, text)) << key << " reads \"" << text << "\"";
+    ++lines;
+  }
+  EXPECT_GT(lines, 300);
+  std::ifstream buttons(std::filesystem::path(UI_GAME_SOURCES) / ".." / "demo" / "local" /
+                        "buttons.txt");
+  int labelled = 0;
+  while (std::getline(buttons, line)) {
+    const std::string key = line.substr(0, line.find(' '));
+    if (line.find(" " + key + "_normal.tga ") == std::string::npos) continue;
+    const char* text = XWin::TestString(key.c_str());
+    ASSERT_NE(text, nullptr) << "the labelled button " << key << " has no text";
+    EXPECT_FALSE(spellsKey(key, text)) << key;
+    ++labelled;
+  }
+  EXPECT_GT(labelled, 50);
+}
+
+TEST(ShownKeys, SpelledOutKeysAreCaught) {
+  EXPECT_TRUE(spellsKey("mm_single", "Mm single"));
+  EXPECT_TRUE(spellsKey("tip_042", "Tip 042: %s"));
+  EXPECT_TRUE(spellsKey("Conscript_01", "Conscript 01"));
+  EXPECT_FALSE(spellsKey("mm_single", "Single player"));
+  EXPECT_FALSE(spellsKey("Enemy_turn", "Enemy turn"));
+  EXPECT_FALSE(spellsKey("last_login", "Last login"));
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ int RunMkmesh(int argc, char** argv) {
   if (d.names.empty()) return Tools::ToolError("mkmesh", std::string(argv[1]) + ": no names");
   std::string chunk;
   if (!Tools::MeshChunk(d, &chunk, &error)) return Tools::ToolError("mkmesh", error);
-  const std::string descriptor = Tools::MeshDescriptor(d);
   const std::string dir = argv[2];
   std::vector<std::pair<std::string, Tools::Bytes>> files;
   for (const std::string& name : d.names) {
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
       return Tools::ToolError("mkmesh", "bad file name " + name);
     files.emplace_back(dir + "/" + name, Tools::Bytes(chunk.begin(), chunk.end()));
+    const std::string descriptor = Tools::MeshDescriptor(d, Tools::IsAlienMeshName(name));
     files.emplace_back(dir + "/" + name + ".ini",
                        Tools::Bytes(descriptor.begin(), descriptor.end()));
   }

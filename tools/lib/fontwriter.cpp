@@ -1,6 +1,8 @@
 // The built-in 5 x 7 bitmap font, its atlas and the ".fnt" writer.
 #include "lib/fontwriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Tools {
@@ -82,6 +84,27 @@ uint32_t nextPowerOfTwo(uint32_t v) {
   return p;
 }
 
+// The index of the size in kFontSizes; kFontIdCount with a message for
+// another size.
+uint32_t fontIndex(int size, std::string* error) {
+  for (uint32_t i = 0; i < Windows::kFontIdCount; ++i)
+    if (kFontSizes[i] == size) return i;
+  *error = "no font of size " + std::to_string(size) + " (10, 13, 16, 18, 22 or 24)";
+  return Windows::kFontIdCount;
+}
+
+void setCorners(FontGlyph* g, float left, float upper, float right, float lower) {
+  using namespace Windows;
+  g->values[GLYPH_TOPLEFT_U] = left;
+  g->values[GLYPH_TOPLEFT_V] = upper;
+  g->values[GLYPH_TOPRIGHT_U] = right;
+  g->values[GLYPH_TOPRIGHT_V] = upper;
+  g->values[GLYPH_BOTTOMLEFT_U] = left;
+  g->values[GLYPH_BOTTOMLEFT_V] = lower;
+  g->values[GLYPH_BOTTOMRIGHT_U] = right;
+  g->values[GLYPH_BOTTOMRIGHT_V] = lower;
+}
+
 }  // namespace
 
 Bytes FontFileBytes(uint32_t id, const std::vector<FontGlyph>& glyphs) {
@@ -100,13 +123,8 @@ Bytes FontFileBytes(uint32_t id, const std::vector<FontGlyph>& glyphs) {
 }
 
 bool BuildBitmapFont(int size, BitmapFont* out, std::string* error) {
-  uint32_t index = Windows::kFontIdCount;
-  for (uint32_t i = 0; i < Windows::kFontIdCount; ++i)
-    if (kFontSizes[i] == size) index = i;
-  if (index == Windows::kFontIdCount) {
-    *error = "no font of size " + std::to_string(size) + " (10, 13, 16, 18, 22 or 24)";
-    return false;
-  }
+  const uint32_t index = fontIndex(size, error);
+  if (index == Windows::kFontIdCount) return false;
   using namespace Windows;
   const int scale = size >= 24 ? 3 : (size >= 16 ? 2 : 1);
   const int cellWidth = kGlyphColumns * scale + 1;
@@ -146,16 +164,103 @@ bool BuildBitmapFont(int size, BitmapFont* out, std::string* error) {
     const float left = static_cast<float>(x0) / w,
                 right = static_cast<float>(x0 + kGlyphColumns * scale) / w;
     const float upper = static_cast<float>(y0) / h, lower = static_cast<float>(y0 + cellHeight) / h;
-    g.values[GLYPH_TOPLEFT_U] = left;
-    g.values[GLYPH_TOPLEFT_V] = upper;
-    g.values[GLYPH_TOPRIGHT_U] = right;
-    g.values[GLYPH_TOPRIGHT_V] = upper;
-    g.values[GLYPH_BOTTOMLEFT_U] = left;
-    g.values[GLYPH_BOTTOMLEFT_V] = lower;
-    g.values[GLYPH_BOTTOMRIGHT_U] = right;
-    g.values[GLYPH_BOTTOMRIGHT_V] = lower;
+    setCorners(&g, left, upper, right, lower);
     g.values[GLYPH_ADVANCE] = static_cast<float>(kGlyphColumns * scale);
     g.values[GLYPH_HEIGHT] = static_cast<float>(cellHeight);
+    f.glyphs.push_back(g);
+  }
+  *out = std::move(f);
+  return true;
+}
+
+float TrueTypeFontPixels(int size) {
+  return static_cast<float>(size <= 10 ? 12 : (size <= 13 ? 14 : size));
+}
+
+bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std::string* error) {
+  const uint32_t index = fontIndex(size, error);
+  if (index == Windows::kFontIdCount) return false;
+  using namespace Windows;
+  const float pixels = TrueTypeFontPixels(size);
+  const int ascent = face.Ascent(pixels);
+  const int cellHeight = ascent + face.Descent(pixels) + 1;
+  // Cells left to right in rows of at most kRowWidth pixels, a pixel apart.
+  constexpr int kRowWidth = 512;
+  struct Cell {
+    int code, x, y, width;
+  };
+  std::vector<Cell> cells;
+  int x = 0, y = 0;
+  for (int c = kFirstChar; c <= kLastChar; ++c) {
+    if (c == static_cast<int>(kSpacingGlyph)) continue;
+    const int width = c == kLastChar ? std::max(2, static_cast<int>(pixels) / 2)
+                                     : static_cast<int>(std::ceil(face.Advance(pixels, c)));
+    if (x + width > kRowWidth) {
+      x = 0;
+      y += cellHeight + 1;
+    }
+    cells.push_back({c, x, y, width});
+    x += width + 1;
+  }
+  BitmapFont f;
+  f.id = kFontIdFirst + index;
+  f.textureName = fontUIDtoName_tbl[index];
+  f.atlas.width = kRowWidth;
+  f.atlas.height = nextPowerOfTwo(static_cast<uint32_t>(y + cellHeight));
+  f.atlas.pixels.assign(size_t{f.atlas.width} * f.atlas.height, 0x00000000u);
+  const float w = static_cast<float>(f.atlas.width), h = static_cast<float>(f.atlas.height);
+  // Coverage of a cell, then white ink over a dark rim one pixel wide.
+  std::vector<int> ink;
+  for (const Cell& cell : cells) {
+    ink.assign(static_cast<size_t>(cell.width) * static_cast<size_t>(cellHeight), 0);
+    auto at = [&](int cx, int cy) -> int& {
+      return ink[static_cast<size_t>(cy) * cell.width + cx];
+    };
+    if (cell.code == kLastChar) {
+      for (int cy = 1; cy + 1 < cellHeight; ++cy)
+        for (int cx = 0; cx < cell.width; ++cx) at(cx, cy) = 255;
+    } else {
+      const GlyphBitmap g = face.Glyph(pixels, cell.code);
+      // Glyphs that reach left of the pen are moved into the cell.
+      const int left = std::max(0, g.left);
+      for (int row = 0; row < g.height; ++row)
+        for (int col = 0; col < g.width; ++col) {
+          const int cx = left + col, cy = ascent + g.top + row;
+          if (cx < 0 || cy < 0 || cx >= cell.width || cy >= cellHeight) continue;
+          at(cx, cy) =
+              std::max(at(cx, cy), static_cast<int>(g.coverage[size_t(row) * g.width + col]));
+        }
+    }
+    for (int cy = 0; cy < cellHeight; ++cy)
+      for (int cx = 0; cx < cell.width; ++cx) {
+        int rim = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx >= 0 && ny >= 0 && nx < cell.width && ny < cellHeight)
+              rim = std::max(rim, at(nx, ny));
+          }
+        const int cover = at(cx, cy);
+        const int alpha = cover + (255 - cover) * (rim * 3 / 4) / 255;
+        if (alpha == 0) continue;
+        // Thin strokes that fall between two pixels stay white.
+        const uint32_t grey = static_cast<uint32_t>(std::min(255, 2 * cover * 255 / alpha));
+        f.atlas.pixels[size_t(cell.y + cy) * f.atlas.width + size_t(cell.x + cx)] =
+            static_cast<uint32_t>(alpha) << 24 | grey << 16 | grey << 8 | grey;
+      }
+  }
+  size_t next = 0;
+  for (int c = kFirstChar; c <= kLastChar; ++c) {
+    FontGlyph g;
+    g.code = static_cast<uint32_t>(c);
+    if (c != static_cast<int>(kSpacingGlyph)) {
+      const Cell& cell = cells[next++];
+      setCorners(&g, static_cast<float>(cell.x) / w, static_cast<float>(cell.y) / h,
+                 static_cast<float>(cell.x + cell.width) / w,
+                 static_cast<float>(cell.y + cellHeight) / h);
+      g.values[GLYPH_ADVANCE] = static_cast<float>(cell.width);
+      g.values[GLYPH_HEIGHT] = static_cast<float>(cellHeight);
+    }
     f.glyphs.push_back(g);
   }
   *out = std::move(f);

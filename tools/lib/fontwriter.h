@@ -1,5 +1,6 @@
 // Bitmap fonts for the ".fnt" reader: the file of glyph records and its glyph
-// atlas, drawn from a small built-in 5 x 7 pixel font scaled to the size.
+// atlas, drawn from a small built-in 5 x 7 pixel font scaled to the size or
+// rasterised from a TrueType face.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "engine/text/font.h"
 #include "lib/ddswriter.h"
+#include "lib/truetype.h"
 #include "lib/writers.h"
 
 namespace Tools {
@@ -34,5 +36,14 @@ extern const int kFontSizes[Windows::kFontIdCount];
 // whose advance is the letter spacing. False with a message for another
 // size.
 bool BuildBitmapFont(int size, BitmapFont* out, std::string* error);
+
+// The face rasterised for one of kFontSizes, characters 32 to 127 as above
+// (127 a solid block): each glyph white with a dark rim, so that it reads on
+// any background, in a cell as wide as its advance and as high as the line;
+// the smallest sizes are drawn a little larger (TrueTypeFontPixels). The
+// letter spacing is 0: the advances hold it.
+bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std::string* error);
+// The pixel height the face is drawn at for a font size.
+float TrueTypeFontPixels(int size);
 
 }  // namespace Tools

@@ -265,6 +265,9 @@ bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::st
       while (in >> n) d.names.push_back(n);
     } else if (word == "skin") {
       if (!(in >> d.skin[0] >> d.skin[1] >> d.skin[2])) return bad("skin needs three textures");
+    } else if (word == "alienskin") {
+      if (!(in >> d.alienSkin[0] >> d.alienSkin[1] >> d.alienSkin[2]))
+        return bad("alienskin needs three textures");
     } else if (word == "limit") {
       if (!(in >> d.limit) || d.limit < 0) return bad("bad limit");
     } else if (word == "bone") {
@@ -353,15 +356,20 @@ bool MeshChunk(const MeshDescription& d, std::string* out, std::string* error) {
   return fail(error, "unknown kind");
 }
 
-std::string MeshDescriptor(const MeshDescription& d) {
+bool IsAlienMeshName(const std::string& name) {
+  return name.find("_alien") != std::string::npos;
+}
+
+std::string MeshDescriptor(const MeshDescription& d, bool alien) {
   std::string s;
   auto line = [&](const std::string& l) { s += l + "\r\n"; };
   line("[skin]");
   static const char* const kNations[3] = {"Nation0", "Nation1", "Neutral"};
+  const std::string* skin = alien && !d.alienSkin[0].empty() ? d.alienSkin : d.skin;
   for (int i = 0; i < 3; ++i) {
-    if (d.skin[i].empty()) continue;
+    if (skin[i].empty()) continue;
     line(std::string("[[") + kNations[i] + "]]");
-    line("NotDamaged = " + d.skin[i]);
+    line("NotDamaged = " + skin[i]);
   }
   if (d.kind == MeshKind::kSkinned && d.descriptorAnimations) {
     line("[animations]");

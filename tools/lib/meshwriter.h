@@ -5,6 +5,8 @@
 //   kind skinned|static|frames     what to write (default skinned)
 //   names A.rmd B.rmd ...          the file names the model stands for
 //   skin NATION0 NATION1 NEUTRAL   the skin's undamaged textures
+//   alienskin NATION0 NATION1 NEUTRAL   the same for the alien race's
+//                                  names (those holding "_alien")
 //   limit N                        skinned: the matrix limit (default: bones)
 //   bone NAME PARENT ROLE X Y Z    a bone at model position X Y Z; PARENT is
 //                                  a bone named before, or "-" for the root
@@ -70,7 +72,8 @@ enum class MeshKind { kSkinned, kStatic, kFrames };
 struct MeshDescription {
   MeshKind kind = MeshKind::kSkinned;
   std::vector<std::string> names;
-  std::string skin[3];  // Nation0, Nation1, Neutral
+  std::string skin[3];       // Nation0, Nation1, Neutral
+  std::string alienSkin[3];  // the same for alien names; empty: skin
   int limit = -1;
   std::vector<MeshBoneLine> bones;
   std::vector<MeshShape> shapes;
@@ -87,6 +90,8 @@ bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::st
 bool MeshChunk(const MeshDescription& d, std::string* out, std::string* error);
 // The descriptor (CRLF lines): "skin" with the three nations, and for a
 // skinned mesh with descriptoranimations the "animations" section.
-std::string MeshDescriptor(const MeshDescription& d);
+std::string MeshDescriptor(const MeshDescription& d, bool alien = false);
+// Whether a model file name is one of the alien race's ("_alien" in it).
+bool IsAlienMeshName(const std::string& name);
 
 }  // namespace Tools

@@ -2,6 +2,7 @@
 #include "lib/texturewriter.h"
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -12,6 +13,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "lib/truetype.h"
 #include "platform/win32/textcase.h"
 
 namespace Tools {
@@ -58,6 +60,19 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t step, uint32_t steps) {
   return out;
 }
 
+// The text centred on the image, made smaller (down to 8 pixels) until it
+// fits between margins of 3 pixels.
+void drawLabel(const TrueTypeFace& face, float pixels, uint32_t colour, const std::string& text,
+               ArgbImage* image) {
+  const int room = static_cast<int>(image->width) - 6;
+  while (pixels > 8.0f && face.TextWidth(pixels, text) > room) pixels -= 1.0f;
+  const int width = face.TextWidth(pixels, text);
+  const int ascent = face.Ascent(pixels), descent = face.Descent(pixels);
+  const int x = (static_cast<int>(image->width) - width) / 2;
+  const int baseline = (static_cast<int>(image->height) - ascent - descent) / 2 + ascent;
+  face.DrawText(image, pixels, x, baseline, colour, text);
+}
+
 }  // namespace
 
 bool TextureFormatForName(const std::string& name, TextureFileFormat* format) {
@@ -87,6 +102,7 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
+  std::unique_ptr<TrueTypeFace> face;
   while (std::getline(lines, line)) {
     ++number;
     const size_t hash = line.find('#');
@@ -126,6 +142,13 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
     }
     if (op == "mips") {
       out->mips = true;
+      continue;
+    }
+    if (op == "font") {
+      std::string path, why;
+      if (!(words >> path)) return fail("font needs a TrueType file");
+      face = std::make_unique<TrueTypeFace>();
+      if (!face->Load(path, &why)) return fail(why);
       continue;
     }
     if (image.pixels.empty()) return fail("'" + op + "' before size");
@@ -179,6 +202,14 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
             p = blend(p, (p & 0xFF000000u) | 0x00FF8000u, frame + 1, total + 1);
           }
         }
+    } else if (op == "label") {
+      long pixels = 0;
+      std::string text;
+      if (!(words >> pixels >> a) || pixels < 6 || pixels > 200 || !colour(a, &c0) ||
+          !std::getline(words >> std::ws, text) || text.empty())
+        return fail("label needs a pixel height 6..200, a colour and a text");
+      if (!face) return fail("label before font");
+      drawLabel(*face, static_cast<float>(pixels), c0, text, &image);
     } else {
       return fail("unknown instruction '" + op + "'");
     }

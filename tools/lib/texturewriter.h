@@ -13,6 +13,9 @@
 //                                number and framed by a one-pixel line
 //   format tga|bmp|argb|dxt1|jpg the file format (default: by the extension)
 //   mips                         a DDS file with its mip chain
+//   font PATH                    the TrueType face of the labels after it
+//   label PIXELS COLOUR TEXT     the rest of the line centred on the image,
+//                                smaller where it would not fit
 #pragma once
 
 #include <string>

@@ -20,6 +20,8 @@ namespace Windows {
 
 namespace {
 
+Quarn::Logging sCreditsLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+
 const XScrData* creditsScreen() {
   return XScrData::GetScreenData();
 }
@@ -70,6 +72,7 @@ XCredits::XCredits() {
   mRight = s->screenWidth;
   mBottom = s->screenHeight;
   onResize();
+  sCreditsLog.info("credits shown: %d lines", static_cast<int>(mLines.size()));
 }
 
 XCredits::~XCredits() {
