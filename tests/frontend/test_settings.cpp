@@ -23,6 +23,7 @@
 #include "rules/game/phasecmds.h"
 #include "ui/controls/checkbox.h"
 #include "ui/controls/listctrl.h"
+#include "ui/controls/selectctrl.h"
 #include "ui/controls/textctrl.h"
 #include "ui/core/scrdata.h"
 #include "ui/dialogs/dialogbox.h"
