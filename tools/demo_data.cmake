@@ -88,13 +88,17 @@ function(demo_picture description dir name)
 endfunction()
 # Interface images: each line of demo/interface.txt (name, width, height,
 # colour AARRGGBB) becomes a solid-colour picture made by `tessarch-tool mktex`
-# from a description written at configure time, packed with the rest.
+# from a description written at configure time, packed with the rest. All of
+# them, with the labelled buttons below, are made by one run of the tool over a
+# list: a run per picture costs far more in starting the tool than in drawing.
 set(demo_interface_list ${PROJECT_SOURCE_DIR}/demo/interface.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_interface_list})
 set(demo_interface_dir ${CMAKE_BINARY_DIR}/demo_interface)
 set(demo_interface_src ${CMAKE_BINARY_DIR}/demo_interface_src)
 set(demo_interface)
 set(demo_interface_names)
+set(demo_interface_descs)
+set(demo_interface_jobs "")
 file(STRINGS ${demo_interface_list} demo_interface_lines REGEX "^[^#]")
 foreach(line ${demo_interface_lines})
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
@@ -108,7 +112,8 @@ foreach(line ${demo_interface_lines})
   list(GET fields 3 colour)
   set(desc ${demo_interface_src}/${name}.txt)
   file(CONFIGURE OUTPUT ${desc} CONTENT "size ${width} ${height}\nfill ${colour}\n" @ONLY)
-  demo_picture(${desc} ${demo_interface_dir} ${name})
+  string(APPEND demo_interface_jobs "${desc}\t${demo_interface_dir}/${name}\n")
+  list(APPEND demo_interface_descs ${desc})
   list(APPEND demo_interface ${demo_interface_dir}/${name})
   list(APPEND demo_interface_names ${name})
 endforeach()
@@ -160,16 +165,22 @@ fill ${rim}
 rect 1 1 ${inner_width} ${inner_height} ${face}
 label ${pixels} ${ink} ${label}
 " @ONLY)
-    add_custom_command(
-      OUTPUT ${demo_interface_dir}/${name}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_interface_dir}
-      COMMAND tessarch-tool mktex ${desc} ${demo_interface_dir}/${name}
-      DEPENDS ${desc} tessarch-tool ${TESSARCH_DEMO_LABEL_FACE}
-      VERBATIM)
+    string(APPEND demo_interface_jobs "${desc}\t${demo_interface_dir}/${name}\n")
+    list(APPEND demo_interface_descs ${desc})
     list(APPEND demo_interface ${demo_interface_dir}/${name})
     list(APPEND demo_interface_names ${name})
   endforeach()
 endforeach()
+set(demo_interface_jobs_file ${demo_interface_src}/pictures.list)
+file(CONFIGURE OUTPUT ${demo_interface_jobs_file} CONTENT "${demo_interface_jobs}" @ONLY)
+add_custom_command(
+  OUTPUT ${demo_interface}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_interface_dir}
+  COMMAND tessarch-tool mktex --list ${demo_interface_jobs_file}
+  DEPENDS ${demo_interface_jobs_file} ${demo_interface_descs} tessarch-tool
+          ${TESSARCH_DEMO_LABEL_FACE}
+  COMMENT "Demo interface pictures (demo/interface.txt and the labelled buttons)"
+  VERBATIM)
 # Models: each demo/models/<model>.txt names on its "names" lines the mesh
 # files it stands for; `tessarch-tool mkmesh` writes them with their ".ini"
 # descriptors into <build>/demo_models, packed with the rest.
