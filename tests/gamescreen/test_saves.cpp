@@ -162,6 +162,46 @@ TEST_F(GameScreenSaves, SaveLoadSaveGivesTheSameBytesThroughoutAPlayedGame) {
   EXPECT_GT(withOrders, 10);      // saves in the middle of a turn, too
 }
 
+// A loaded game sets each unit's model up at the unit's health, so the
+// damaged ones show their damaged skins as before the save.
+TEST_F(GameScreenSaves, ALoadedGameSetsUpEachUnitAtItsHealth) {
+  aiRandom::Seed(7);
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  auto hurt = [&] {
+    int n = 0;
+    for (XUnit* u : s->pGameData->all_units->units)
+      n += u->m_info && u->hp < u->m_info->hp && !s->pGameData->IsCapital(u->id);
+    return n;
+  };
+  for (int step = 0; step < 400 && hurt() < 2 && !driver->Over(); ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  ASSERT_GE(hurt(), 2);
+  ASSERT_TRUE(save(*s, "savegame/hurt.svg"));
+
+  newScreen();
+  const size_t from = view->orders.size();
+  ASSERT_EQ(load(*screen, "savegame/hurt.svg"), 1);
+  std::map<uint32_t, const COMMAND_DATA*> setUp;
+  for (size_t i = from; i < view->orders.size(); ++i)
+    if (view->orders[i].code == DC_SETUP) setUp[view->orders[i].id] = &view->orders[i];
+  int checked = 0;
+  int damaged = 0;
+  for (XUnit* u : screen->pGameData->all_units->units) {
+    if (u->IsInside() || !u->m_info || screen->pGameData->IsCapital(u->id)) continue;
+    SCOPED_TRACE("unit " + std::to_string(u->id));
+    ASSERT_TRUE(setUp.count(u->id));
+    const COMMAND_DATA& o = *setUp[u->id];
+    EXPECT_FLOAT_EQ(o.amount, static_cast<float>(u->hp) / static_cast<float>(u->m_info->hp))
+        << gamescreentest::describe(o);
+    EXPECT_EQ(o.damage, u->m_info->hp);
+    ++checked;
+    damaged += o.amount < 1.0f;
+  }
+  EXPECT_GE(damaged, 2);
+  EXPECT_GT(checked, damaged);
+}
+
 // Hot seat: the second side's first turns (item 8h) travel only in a save
 // of the race-0 side before its first end of turn; the names always do.
 TEST_F(GameScreenSaves, HotSeatSavesCarryTheFirstTurnsOnlyWhereTheReaderExpectsThem) {
