@@ -165,6 +165,24 @@ TEST(FontFile, TrueTypeFontsReadAtEverySize) {
     };
     EXPECT_GT(inked('M'), size) << size;
     EXPECT_EQ(inked(' '), 0) << size;
+    // Text drawn off the pixel grid samples a texel or two past a cell:
+    // the cells, so widened, stay clear of each other.
+    struct Cell {
+      float x0, y0, x1, y1;
+    };
+    std::vector<Cell> cells;
+    for (int c = 33; c < 127; ++c) {
+      const float* g = table.glyphs[code(static_cast<char>(c))];
+      cells.push_back(
+          {g[GLYPH_TOPLEFT_U] * f.atlas.width - 2, g[GLYPH_TOPLEFT_V] * f.atlas.height - 2,
+           g[GLYPH_TOPRIGHT_U] * f.atlas.width + 2, g[GLYPH_BOTTOMLEFT_V] * f.atlas.height + 2});
+    }
+    for (size_t a = 0; a < cells.size(); ++a)
+      for (size_t b = a + 1; b < cells.size(); ++b)
+        EXPECT_FALSE(cells[a].x0 < cells[b].x1 && cells[b].x0 < cells[a].x1 &&
+                     cells[a].y0 < cells[b].y1 && cells[b].y0 < cells[a].y1)
+            << size << ": '" << static_cast<char>(33 + a) << "' beside '"
+            << static_cast<char>(33 + b) << "'";
   }
   Tools::BitmapFont f;
   EXPECT_FALSE(Tools::BuildTrueTypeFont(12, face, &f, &error));

@@ -184,8 +184,11 @@ bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std:
   const float pixels = TrueTypeFontPixels(size);
   const int ascent = face.Ascent(pixels);
   const int cellHeight = ascent + face.Descent(pixels) + 1;
-  // Cells left to right in rows of at most kRowWidth pixels, a pixel apart.
+  // Cells left to right in rows of at most kRowWidth pixels, kGap pixels
+  // apart: text drawn off the pixel grid samples past a cell's edge, and a
+  // neighbour's ink must not show beside a glyph.
   constexpr int kRowWidth = 512;
+  constexpr int kGap = 4;
   struct Cell {
     int code, x, y, width;
   };
@@ -197,10 +200,10 @@ bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std:
                                      : static_cast<int>(std::ceil(face.Advance(pixels, c)));
     if (x + width > kRowWidth) {
       x = 0;
-      y += cellHeight + 1;
+      y += cellHeight + kGap;
     }
     cells.push_back({c, x, y, width});
-    x += width + 1;
+    x += width + kGap;
   }
   BitmapFont f;
   f.id = kFontIdFirst + index;
