@@ -1,20 +1,66 @@
 #!/usr/bin/env bash
 # The main menu of the real game driven as a player would: the single-player
-# menu opened and left again, then the game quit through the main menu's exit
-# with exit 0. Each stage is shot, checked and compared with the one before;
-# the stages' times are printed.
+# menu opened and left again; the settings with their graphics (left by
+# "mb_back"), audio (left by "mb_ok") and gameplay (left by "mt_cancel")
+# dialogs, then "mm_back"; the credits, left by Escape; the game quit through
+# the main menu's exit with exit 0 and a log without faults. Each stage is
+# shot, checked and compared with the one before; the parts that stand still
+# (the main menu's buttons, the settings' dialogs) are compared with the
+# golden pictures in golden/. The stages' times are printed.
 # Usage: run_e2e_menus.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 source "$(dirname "$0")/e2e.sh"
 e2e_start "$1" "$2" "$3"
 
-e2e_open_single_player_menu
+# The main menu's column of buttons stands still over the battle (compared
+# once: later the pointer rests on one of them).
+menu_keys="mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit"
+e2e_buttons_rect 0 $menu_keys
+e2e_open_single_player_menu "e2e_golden main-menu-buttons $e2e_rect"
 single=$e2e_single_mark
 
 again=$(e2e_mark)
 e2e_press "$single" mb_back
 e2e_wait_line "$again" "button-rect mm_exit " "the main menu again"
 e2e_stage main-menu-again
+
+# Opens a dialog of the settings by the button KEY (its rectangle after the
+# mark FROM), waits for it to draw its button SHOWN, shoots the stage and
+# compares the dialog's rectangle (or, where the battle shows through it,
+# the rectangle around the buttons of the keys given last) with the golden
+# picture of the stage's name; leaves it by the button LEAVE (none: stays)
+# and waits for it to close.
+visit() {
+  local from=$1 key=$2 class=$3 shown=$4 stage=$5 leave=$6 mark
+  shift 6
+  mark=$(e2e_mark)
+  e2e_press_taken "$from" "$key" "modal-opened $class "
+  e2e_wait_line "$mark" "button-rect $shown " "the button \"$shown\" of $class"
+  e2e_stage "$stage"
+  e2e_modal_rect "$mark" "$class"
+  [ $# -eq 0 ] || e2e_buttons_rect "$mark" "$@"
+  e2e_golden "$stage" "$e2e_rect"
+  [ -n "$leave" ] || return 0
+  e2e_press_taken "$mark" "$leave" "modal-closed $class\$"
+}
+
+settings=$(e2e_mark)
+# The settings' frame leaves the battle showing below its menu.
+visit "$again" mm_options XSettingsDialog mm_back settings "" mm_graphix mm_audio mm_gameplay mm_back
+visit "$settings" mm_graphix XGraphicsSettingsDialog mb_back graphics-settings mb_back
+visit "$settings" mm_audio XAudioSettingsDialog mb_ok audio-settings mb_ok
+visit "$settings" mm_gameplay XPreferencesDialog mt_cancel gameplay-settings mt_cancel
+e2e_press_taken "$settings" mm_back "modal-closed XSettingsDialog\$"
+e2e_stage main-menu-after-settings
+
+# The credits scroll over a background of their own chosen at random: shot,
+# not compared. Any key leaves them.
+mark=$(e2e_mark)
+e2e_press_taken "$again" mm_credits "modal-opened XCredits "
+e2e_stage credits
+e2e_keys Escape
+e2e_wait_closed "$mark" XCredits
+e2e_stage main-menu-after-credits
 
 e2e_press "$again" mm_exit
 e2e_expect_exit
