@@ -242,16 +242,18 @@ e2e_golden() {
 }
 
 # The main menu over the demo battle (no stand-in), then the single-player
-# menu opened from it, each shot as a stage; a command given is run at the
-# main menu's stage (a golden comparison). e2e_single_mark is the mark before
-# the single-player menu.
+# menu opened from it, each shot as a stage; the main menu's column of
+# buttons stands still over the battle and is compared with its golden
+# picture (here only: later the pointer rests on one of them).
+# e2e_single_mark is the mark before the single-player menu.
 e2e_single_mark=0
 e2e_open_single_player_menu() {
   grep -q "XGame: main menu over the menu demo battle" "$e2e_log" ||
     e2e_fail "the root window did not open the main menu"
   e2e_wait_line 0 "button-rect mm_single " "the main menu's buttons"
   e2e_stage main-menu
-  [ $# -eq 0 ] || $1
+  e2e_buttons_rect 0 mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit
+  e2e_golden main-menu-buttons "$e2e_rect"
   e2e_single_mark=$(e2e_mark)
   e2e_press 0 mm_single
   e2e_wait_line "$e2e_single_mark" "button-rect mb_start " "the single-player menu"

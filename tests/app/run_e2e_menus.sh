@@ -12,11 +12,7 @@ set -uo pipefail
 source "$(dirname "$0")/e2e.sh"
 e2e_start "$1" "$2" "$3"
 
-# The main menu's column of buttons stands still over the battle (compared
-# once: later the pointer rests on one of them).
-menu_keys="mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit"
-e2e_buttons_rect 0 $menu_keys
-e2e_open_single_player_menu "e2e_golden main-menu-buttons $e2e_rect"
+e2e_open_single_player_menu
 single=$e2e_single_mark
 
 again=$(e2e_mark)
