@@ -19,6 +19,7 @@ class XUiSprite;
 // Runs until the sound effect is neither playing nor queued.
 class XInvisiblePlayingDialog : public XDialog {
  public:
+  const char* GetWindowClassName() override { return "XInvisiblePlayingDialog"; }
   explicit XInvisiblePlayingDialog(EN_EFFECT_TYPE effect) : mEffect(effect) {}
   int Run() override;
 

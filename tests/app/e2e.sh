@@ -161,15 +161,99 @@ e2e_stage() {
   e2e_stage_start=$now
 }
 
+# Sets e2e_rect to the rectangle "LEFT TOP RIGHT BOTTOM" of the last
+# "modal-opened CLASS …" line after the mark (waited for): the screen the
+# dialog covers.
+e2e_rect=
+e2e_modal_rect() {
+  local mark=$1 class=$2 line left top right bottom
+  e2e_wait_line "$mark" "modal-opened $class " "the dialog $class"
+  line=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "modal-opened $class " | tail -n 1)
+  read -r _ left top right bottom <<<"${line##*modal-opened }"
+  [ "$right" -gt "$left" ] && [ "$bottom" -gt "$top" ] ||
+    e2e_fail "the dialog $class covers nothing: $line"
+  e2e_rect="$left $top $right $bottom"
+}
+
+# Waits for the dialog CLASS to close after the mark.
+e2e_wait_closed() {
+  e2e_wait_line "$1" "modal-closed $2\$" "the dialog $2 to close"
+}
+
+# Sets e2e_rect to the rectangle around the last rectangles logged for the
+# buttons of the keys after the mark (each waited for).
+e2e_buttons_rect() {
+  local mark=$1 key line l t r b left=99999 top=99999 right=0 bottom=0
+  shift
+  for key in "$@"; do
+    e2e_wait_line "$mark" "button-rect $key " "the button \"$key\""
+    line=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "button-rect $key " | tail -n 1)
+    read -r _ l t r b <<<"${line##*button-rect }"
+    ((l < left)) && left=$l
+    ((t < top)) && top=$t
+    ((r > right)) && right=$r
+    ((b > bottom)) && bottom=$b
+  done
+  e2e_rect="$left $top $right $bottom"
+}
+
+# ---- Golden pictures: tests/app/golden/NAME.png holds a region of the
+# window that stays still while the game runs (a dialog, a column of
+# buttons; not the battle behind the main menu), compared within the
+# tolerance of "xprobe same". TESSARCH_REGENERATE_GOLDEN=1 writes them anew
+# from the run instead.
+e2e_golden_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/golden
+
+# Shoots the window until its region "LEFT TOP RIGHT BOTTOM" matches the
+# golden picture NAME: a frame still being drawn gets further shots, within a
+# generous bound. On a mismatch the region and its differences are kept in
+# the work folder (NAME.region.png, NAME.diff.png, red where they differ).
+# When regenerating, shoots until two shots in a row agree and writes that.
+e2e_golden() {
+  local name=$1 left top right bottom
+  read -r left top right bottom <<<"${*:2}"
+  local golden=$e2e_golden_dir/$name.png shot=$e2e_work/$name.golden-shot.png
+  local region=$e2e_work/$name.region.png before=$e2e_work/$name.region-before.png
+  local diff=$e2e_work/$name.diff.png regenerate=${TESSARCH_REGENERATE_GOLDEN:-0}
+  rm -f "$before" "$diff"
+  [ "$regenerate" = 1 ] || [ -f "$golden" ] ||
+    e2e_fail "no golden picture $golden (TESSARCH_REGENERATE_GOLDEN=1 writes it)"
+  for _ in $(seq 1 60); do
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended at the golden picture $name"
+    if "$e2e_probe" shot "$shot" >/dev/null 2>&1 &&
+      "$e2e_probe" region "$shot" "$left" "$top" "$right" "$bottom" "$region" >/dev/null; then
+      if [ "$regenerate" = 1 ]; then
+        if [ -f "$before" ] && "$e2e_probe" same "$before" "$region" >/dev/null 2>&1; then
+          mkdir -p "$e2e_golden_dir"
+          cp "$region" "$golden" || e2e_fail "$golden could not be written"
+          echo "golden $name written ($left $top $right $bottom)"
+          return 0
+        fi
+        cp "$region" "$before"
+      elif "$e2e_probe" same "$golden" "$region" "$diff" >/dev/null 2>&1; then
+        echo "golden $name matches ($left $top $right $bottom)"
+        return 0
+      fi
+    fi
+    sleep 0.5
+  done
+  [ "$regenerate" = 1 ] && e2e_fail "the region of $name never stood still"
+  e2e_fail "$(basename "$region") differs from the golden $name.png: $("$e2e_probe" same "$golden" "$region" 2>/dev/null) (differences in $diff; TESSARCH_REGENERATE_GOLDEN=1 writes it anew)"
+}
+
 # The main menu over the demo battle (no stand-in), then the single-player
-# menu opened from it, each shot as a stage; e2e_single_mark is the mark
-# before the single-player menu.
+# menu opened from it, each shot as a stage; the main menu's column of
+# buttons stands still over the battle and is compared with its golden
+# picture (here only: later the pointer rests on one of them).
+# e2e_single_mark is the mark before the single-player menu.
 e2e_single_mark=0
 e2e_open_single_player_menu() {
   grep -q "XGame: main menu over the menu demo battle" "$e2e_log" ||
     e2e_fail "the root window did not open the main menu"
   e2e_wait_line 0 "button-rect mm_single " "the main menu's buttons"
   e2e_stage main-menu
+  e2e_buttons_rect 0 mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit
+  e2e_golden main-menu-buttons "$e2e_rect"
   e2e_single_mark=$(e2e_mark)
   e2e_press 0 mm_single
   e2e_wait_line "$e2e_single_mark" "button-rect mb_start " "the single-player menu"
@@ -225,7 +309,7 @@ e2e_expect_exit() {
   if leaks_our_memory "$e2e_log"; then
     e2e_fail "the game leaked memory"
   fi
-  if grep -E "Resource not found|^ERROR \[|\[assert\]" "$e2e_log"; then
+  if log_faults "$e2e_log"; then
     e2e_fail "the log holds error lines"
   fi
 }

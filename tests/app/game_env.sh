@@ -32,6 +32,13 @@ PLIST
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
 }
 
+# The lines of a game's log that tell of a fault: a missing resource, an
+# error, an assertion, a text key with no record (an error for the tables,
+# a warning for the formatted texts). Prints them; false when there is none.
+log_faults() {
+  grep -E "Resource not found|^ERROR \[|\[assert\]|Record for '.*' key not found" "$@"
+}
+
 # True when the leak report names a frame of our own code.
 leaks_our_memory() {
   grep -q "LeakSanitizer" "$1" &&

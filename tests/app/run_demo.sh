@@ -76,7 +76,7 @@ close_game() {
     fail "the game leaked memory"
   fi
   # A clean log: no missing resource, no error and no assertion.
-  if grep -E "Resource not found|^ERROR \[|\[assert\]" "$log"; then
+  if log_faults "$log"; then
     fail "the log holds error lines"
   fi
 }

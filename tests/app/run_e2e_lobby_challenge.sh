@@ -225,7 +225,7 @@ for secret in alice-pw1 bob-pw2 "$e2e_lobby_service_password"; do
     e2e_fail "a password shows in a log"
   fi
 done
-if grep -E "Resource not found|^ERROR \[|\[assert\]" "$work/a/game.log" "$work/b/game.log"; then
+if log_faults "$work/a/game.log" "$work/b/game.log"; then
   e2e_fail "a game's log holds error lines"
 fi
 echo "end-to-end: passed"

@@ -5,7 +5,8 @@
 # a typed name, left for the menus, loaded again through the main menu's file
 # dialog at the phase it was saved in, and the game quit through the in-game
 # menu with exit 0. Each stage is shot, checked and compared with the one
-# before; the stages' times are printed.
+# before; the main menu's buttons, the save dialog and the quit question are
+# compared with the golden pictures in golden/. The stages' times are printed.
 # Usage: run_e2e_training.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 source "$(dirname "$0")/e2e.sh"
@@ -59,9 +60,13 @@ open_with_keys() {
   e2e_fail "dialogs kept $what from opening"
 }
 
-# F2: the save dialog; the name chosen is replaced by a typed one.
+# F2: the save dialog (compared with its golden picture: the game's only
+# save so far is the autosave); the name chosen is replaced by a typed one.
+mark=$(e2e_mark)
 open_with_keys mb_ok "the save dialog" F2
 e2e_stage save-dialog
+e2e_modal_rect "$mark" XFileDialog
+e2e_golden save-dialog "$e2e_rect"
 mark=$(e2e_mark)
 e2e_keys $(printf 'Delete %.0s' $(seq 1 24))
 e2e_type "e2e-save"
@@ -102,8 +107,16 @@ e2e_stage game-loaded
 mark=$(e2e_mark)
 e2e_dialogs_from "$mark"
 open_with_keys igm_exitwindows "the in-game menu" Escape
+asked=$(e2e_mark)
 e2e_press "$mark" igm_exitwindows
 e2e_stage quit-asked
+# The question's golden picture: from the top of its box down to its buttons,
+# between them (its frame is smaller than the box: the game shows beside it).
+e2e_modal_rect "$asked" XMessageBox
+read -r _ top _ _ <<<"$e2e_rect"
+e2e_buttons_rect "$asked" mt_OK mt_cancel
+read -r left _ right bottom <<<"$e2e_rect"
+e2e_golden quit-question "$left $top $right $bottom"
 e2e_keys Return
 e2e_expect_exit
 echo "end-to-end: passed"

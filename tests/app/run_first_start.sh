@@ -124,4 +124,7 @@ wait "$pid"
 rc=$?
 pid=0
 [ "$rc" -eq 0 ] || fail "exit code $rc"
+if log_faults "$log"; then
+  fail "the log holds error lines"
+fi
 echo "first start: passed"

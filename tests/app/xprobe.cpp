@@ -6,6 +6,11 @@
 //                                  from the colour of the border
 //   tessarch-xprobe differ A.png B.png  0 when the two shots differ in
 //                                  more than one pixel in 200
+//   tessarch-xprobe region IN.png LEFT TOP RIGHT BOTTOM OUT.png
+//                                  the rectangle (right and bottom outside it)
+//   tessarch-xprobe same A.png B.png [DIFF.png]  0 when the pictures match
+//                                  within the golden tolerance; else the
+//                                  mismatching pixels are marked red in DIFF
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -14,6 +19,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,14 +184,113 @@ int differ(const char* a, const char* b) {
   return rc;
 }
 
+// A picture loaded as RGB, freed when it goes.
+struct Picture {
+  explicit Picture(const char* path) : px(stbi_load(path, &width, &height, &channels, 3)) {
+    if (!px) std::fprintf(stderr, "xprobe: %s is no picture\n", path);
+  }
+  ~Picture() {
+    if (px) stbi_image_free(px);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  const unsigned char* at(int x, int y) const {
+    return px + (static_cast<size_t>(y) * width + x) * 3;
+  }
+  int width = 0, height = 0, channels = 0;
+  unsigned char* px;
+};
+
+int region(const char* in, const char* const edges[4], const char* out) {
+  const Picture p(in);
+  if (!p.px) return 1;
+  int e[4];
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    const long v = std::strtol(edges[i], &end, 10);
+    if (end == edges[i] || *end || v < 0 || v > 1 << 16) {
+      std::fprintf(stderr, "xprobe: \"%s\" is no edge of a rectangle\n", edges[i]);
+      return 2;
+    }
+    e[i] = static_cast<int>(v);
+  }
+  const int left = e[0], top = e[1], right = std::min(e[2], p.width),
+            bottom = std::min(e[3], p.height);
+  if (left >= right || top >= bottom) {
+    std::fprintf(stderr, "xprobe: %d %d %d %d lies outside the %dx%d picture\n", e[0], e[1], e[2],
+                 e[3], p.width, p.height);
+    return 1;
+  }
+  const int w = right - left, h = bottom - top;
+  std::vector<unsigned char> rgb;
+  rgb.reserve(static_cast<size_t>(w) * h * 3);
+  for (int y = top; y < bottom; ++y) rgb.insert(rgb.end(), p.at(left, y), p.at(right, y));
+  if (!stbi_write_png(out, w, h, 3, rgb.data(), w * 3)) {
+    std::fprintf(stderr, "xprobe: cannot write %s\n", out);
+    return 1;
+  }
+  std::printf("region %dx%d at %d,%d\n", w, h, left, top);
+  return 0;
+}
+
+// Whether a pixel of one picture has a near colour within a pixel of the same
+// place in the other (rasterisers differ by a pixel at edges).
+bool nearMatch(const Picture& a, const Picture& b, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int bx = x + dx, by = y + dy;
+      if (bx < 0 || by < 0 || bx >= b.width || by >= b.height) continue;
+      const unsigned char* q = b.at(bx, by);
+      const int other[3] = {q[0], q[1], q[2]};
+      if (distance(a.at(x, y), other) <= kDifferent) return true;
+    }
+  return false;
+}
+
+// The golden comparison: a pixel matches when either picture has a near
+// colour within a pixel of it in the other; the two pictures are the same
+// when no more than one pixel in 1000 does not.
+int same(const char* a, const char* b, const char* diff) {
+  const Picture pa(a), pb(b);
+  if (!pa.px || !pb.px) return 1;
+  if (pa.width != pb.width || pa.height != pb.height) {
+    std::printf("sizes differ: %dx%d and %dx%d\n", pa.width, pa.height, pb.width, pb.height);
+    return 1;
+  }
+  const long pixels = static_cast<long>(pa.width) * pa.height;
+  long mismatching = 0;
+  std::vector<unsigned char> marked(static_cast<size_t>(pixels) * 3);
+  for (int y = 0; y < pa.height; ++y)
+    for (int x = 0; x < pa.width; ++x) {
+      unsigned char* o = &marked[(static_cast<size_t>(y) * pa.width + x) * 3];
+      if (nearMatch(pa, pb, x, y) && nearMatch(pb, pa, x, y)) {
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<unsigned char>(pa.at(x, y)[c] / 3);
+        continue;
+      }
+      ++mismatching;
+      o[0] = 255, o[1] = 0, o[2] = 0;
+    }
+  std::printf("mismatching %ld of %ld\n", mismatching, pixels);
+  if (mismatching * 1000 <= pixels) return 0;
+  std::fprintf(stderr, "xprobe: %s and %s differ\n", a, b);
+  if (diff && !stbi_write_png(diff, pa.width, pa.height, 3, marked.data(), pa.width * 3))
+    std::fprintf(stderr, "xprobe: cannot write %s\n", diff);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "differ") == 0) return differ(argv[2], argv[3]);
+  if (argc >= 8 && std::strcmp(argv[1], "region") == 0) return region(argv[2], argv + 3, argv[7]);
+  if (argc >= 4 && std::strcmp(argv[1], "same") == 0)
+    return same(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
   const bool shoot = argc >= 3 && std::strcmp(argv[1], "shot") == 0;
   if (!shoot && !(argc >= 2 && std::strcmp(argv[1], "close") == 0)) {
-    std::fprintf(stderr, "usage: %s shot OUT.png | close | check IN.png | differ A.png B.png\n",
+    std::fprintf(stderr,
+                 "usage: %s shot OUT.png | close | check IN.png | differ A.png B.png"
+                 " | region IN.png LEFT TOP RIGHT BOTTOM OUT.png | same A.png B.png [DIFF.png]\n",
                  argv[0]);
     return 2;
   }

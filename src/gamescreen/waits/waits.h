@@ -19,6 +19,7 @@ inline constexpr DWORD kWaitLimitMs = 120000;
 // kWaitLimitMs).
 class XInvisibleAnimationDialog : public XDialog {
  public:
+  const char* GetWindowClassName() override { return "XInvisibleAnimationDialog"; }
   XInvisibleAnimationDialog();
   int Run() override;
 
@@ -30,6 +31,7 @@ class XInvisibleAnimationDialog : public XDialog {
 // reach nothing meanwhile.
 class XInvisibleCameraDialog : public XDialog {
  public:
+  const char* GetWindowClassName() override { return "XInvisibleCameraDialog"; }
   XInvisibleCameraDialog();
   int onAnyKeyDown() override { return 0; }
   int Run() override;
@@ -42,6 +44,7 @@ class XInvisibleCameraDialog : public XDialog {
 // meanwhile.
 class XInvisibleDelayDialog : public XDialog {
  public:
+  const char* GetWindowClassName() override { return "XInvisibleDelayDialog"; }
   explicit XInvisibleDelayDialog(int ms);
   int onAnyKeyDown() override { return 0; }
   int Run() override;

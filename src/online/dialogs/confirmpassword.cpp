@@ -55,6 +55,7 @@ int XConfirmPasswordDlg::onResize() {
 
 int XConfirmPasswordDlg::DoModal(bool destroy) {
   XPtr<XWin> self(this);
+  const XModalLog log(this);
   XPtr<XWin> previous = focused;
   AddExclusive(this, true);
   SetFocus(mInput);

@@ -1,12 +1,50 @@
 // The modal window base and the frame, button row and centring the dialogs share.
 #include "ui/dialogs/dialog.h"
 
+#include <algorithm>
+
+#include "platform/base/logging.h"
+#include "platform/settings/profile.h"
 #include "ui/core/scrdata.h"
 
 namespace Windows {
 
+namespace {
+Quarn::Logging sModalLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+
+// Widens the rectangle (left, top, right, bottom; empty while right <= left)
+// by the window's and its windows' own: some dialogs are a frame of no size
+// whose windows are placed on the screen.
+void cover(const XWin& w, int32_t r[4]) {
+  if (w.mRight > w.mLeft && w.mBottom > w.mTop) {
+    if (r[2] <= r[0]) {
+      r[0] = w.mLeft, r[1] = w.mTop, r[2] = w.mRight, r[3] = w.mBottom;
+    } else {
+      r[0] = std::min(r[0], w.mLeft), r[1] = std::min(r[1], w.mTop);
+      r[2] = std::max(r[2], w.mRight), r[3] = std::max(r[3], w.mBottom);
+    }
+  }
+  for (const auto& child : w.mChildren)
+    if (child) cover(*child, r);
+}
+}  // namespace
+
+XModalLog::XModalLog(XWin* dialog)
+    : mClass(dialog->GetWindowClassName()),
+      mOn(enVelkorProfile::GetInt("Debug", "LogButtonRects", 0) == 1) {
+  if (!mOn) return;
+  int32_t r[4] = {0, 0, 0, 0};
+  cover(*dialog, r);
+  sModalLog.info("modal-opened %s %d %d %d %d", mClass.c_str(), r[0], r[1], r[2], r[3]);
+}
+
+XModalLog::~XModalLog() {
+  if (mOn) sModalLog.info("modal-closed %s", mClass.c_str());
+}
+
 int XDialog::DoModal(bool dispose) {
   XPtr<XWin> self(this);  // Invalidate gives up the window's own reference
+  const XModalLog log(this);
   XPtr<XWin> previous = focused;
   AddExclusive(this, true);
   SetFocus(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/core/xwin.h"
@@ -24,6 +25,22 @@ class XDialog : public XWin {
   virtual int DoModal(bool dispose);
 
   int32_t mResult = 0;
+};
+
+// With "Debug" "LogButtonRects" 1, a modal loop is logged for the tests to
+// wait on: "modal-opened CLASS LEFT TOP RIGHT BOTTOM" (the screen rectangle
+// the dialog and its windows cover; 0 0 0 0 for one that draws nothing) when made, "modal-closed
+// CLASS" when it goes, after the loop.
+class XModalLog {
+ public:
+  explicit XModalLog(XWin* dialog);
+  ~XModalLog();
+  XModalLog(const XModalLog&) = delete;
+  XModalLog& operator=(const XModalLog&) = delete;
+
+ private:
+  std::string mClass;
+  bool mOn = false;
 };
 
 // A background of a top image, middle images and a bottom image, each below
