@@ -91,7 +91,7 @@ endfunction()
 # some of "l", "r", "t" and "b", all four if not given) becomes a picture made
 # by `tessarch-tool mktex` from a description written at configure time, packed
 # with the rest: the rim colour filled, the colour inset by the rim's width
-# (2 pixels, 1 on pictures under 48 pixels a side) on the sides given, so that
+# (2 pixels, 1 on pictures under 48 pixels both ways) on the sides given, so that
 # frame pieces stacked top to bottom join without a line between them. All of
 # them, with the labelled buttons below, are made by one run of the tool over a
 # list: a run per picture costs far more in starting the tool than in drawing.
@@ -126,11 +126,12 @@ set(demo_texts_list ${PROJECT_SOURCE_DIR}/demo/local/misc.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_buttons_list}
                                                                ${demo_texts_list})
 file(STRINGS ${demo_buttons_list} demo_button_lines REGEX "^[A-Za-z0-9_]+ .*_normal[.]tga")
-# State, face colour, rim colour, label colour (AARRGGBB).
+# State, face colour, rim colour, label colour (AARRGGBB): the faces of the
+# unlabelled buttons of demo/interface.txt.
 set(demo_button_states
-    "normal FF2C3E5E FF8AA4CC FFFFFFFF" "hover FF3F5A88 FFC8D8F0 FFFFFFFF"
-    "pressed FF1A263A FF5A7098 FFE0E0E0" "disabled FF3C3C3C FF6A6A6A FF9A9A9A"
-    "focused FF2C3E5E FFFFD040 FFFFF0A0")
+    "normal FF34507A FF8AA4CC FFFFFFFF" "hover FF46689C FFC8D8F0 FFFFFFFF"
+    "pressed FF22344E FF5A7098 FFE0E0E0" "disabled FF3C3C3C FF6A6A6A FF9A9A9A"
+    "focused FF34507A FFFFD040 FFFFF0A0")
 foreach(line ${demo_button_lines})
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
   list(GET fields 0 key)

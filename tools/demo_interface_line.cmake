@@ -3,7 +3,8 @@
 # stands for; NAME_VAR empty and CONTENT_VAR the reason when the line is wrong.
 # A line is: name, width, height, colour AARRGGBB, then optionally a rim colour
 # and the sides the rim runs along (some of l, r, t, b; all four if not given).
-# The rim is 2 pixels wide, 1 on a picture under 48 pixels a side.
+# The rim is 2 pixels wide, 1 on a picture under 48 pixels both ways (an icon):
+# frame pieces of one dialog, thin or not, get the same rim.
 function(demo_interface_description line name_var content_var)
   string(STRIP "${line}" line)
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
@@ -46,7 +47,7 @@ function(demo_interface_description line name_var content_var)
     endif()
   endif()
   set(edge 2)
-  if(width LESS 48 OR height LESS 48)
+  if(width LESS 48 AND height LESS 48)
     set(edge 1)
   endif()
   # The inset: the rim's width off each side named.

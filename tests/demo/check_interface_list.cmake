@@ -18,6 +18,7 @@ set(cases
     "d.tga 440 50 FF263246 FF6F84A3 lr|size 440 50\nfill FF6F84A3\nrect 2 0 436 50 FF263246\n"
     "e.tga 256 64 FF263246 FF6F84A3 lrt|size 256 64\nfill FF6F84A3\nrect 2 2 252 62 FF263246\n"
     "f.tga 256 80 FF263246 FF6F84A3 lrb|size 256 80\nfill FF6F84A3\nrect 2 0 252 78 FF263246\n"
+    "n.tga 256 16 FF1E2632 FF6F84A3 lr|size 256 16\nfill FF6F84A3\nrect 2 0 252 16 FF1E2632\n"
     "g.tga 40 30|ERROR" "h.tga 40 30 red|ERROR" "i.tga 40 x FF102030|ERROR"
     "j.tga 40 30 FF102030 FF|ERROR" "k.tga 40 30 FF102030 FF203040 lz|ERROR"
     "l.tga 2 2 FF102030 FF203040|ERROR" "m.tga 40 30 FF102030 FF203040 lr extra|ERROR")
