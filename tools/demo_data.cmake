@@ -87,8 +87,12 @@ function(demo_picture description dir name)
     VERBATIM)
 endfunction()
 # Interface images: each line of demo/interface.txt (name, width, height,
-# colour AARRGGBB) becomes a solid-colour picture made by `tessarch-tool mktex`
-# from a description written at configure time, packed with the rest. All of
+# colour AARRGGBB, then optionally a rim colour and the sides it runs along,
+# some of "l", "r", "t" and "b", all four if not given) becomes a picture made
+# by `tessarch-tool mktex` from a description written at configure time, packed
+# with the rest: the rim colour filled, the colour inset by the rim's width
+# (2 pixels, 1 on pictures under 48 pixels both ways) on the sides given, so that
+# frame pieces stacked top to bottom join without a line between them. All of
 # them, with the labelled buttons below, are made by one run of the tool over a
 # list: a run per picture costs far more in starting the tool than in drawing.
 set(demo_interface_list ${PROJECT_SOURCE_DIR}/demo/interface.txt)
@@ -99,19 +103,15 @@ set(demo_interface)
 set(demo_interface_names)
 set(demo_interface_descs)
 set(demo_interface_jobs "")
+include(${CMAKE_CURRENT_LIST_DIR}/demo_interface_line.cmake)
 file(STRINGS ${demo_interface_list} demo_interface_lines REGEX "^[^#]")
 foreach(line ${demo_interface_lines})
-  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
-  list(LENGTH fields count)
-  if(NOT count EQUAL 4)
-    message(FATAL_ERROR "demo/interface.txt: '${line}' is not name, width, height, colour")
+  demo_interface_description("${line}" name content)
+  if(NOT name)
+    message(FATAL_ERROR "demo/interface.txt: ${content}")
   endif()
-  list(GET fields 0 name)
-  list(GET fields 1 width)
-  list(GET fields 2 height)
-  list(GET fields 3 colour)
   set(desc ${demo_interface_src}/${name}.txt)
-  file(CONFIGURE OUTPUT ${desc} CONTENT "size ${width} ${height}\nfill ${colour}\n" @ONLY)
+  file(CONFIGURE OUTPUT ${desc} CONTENT "${content}" @ONLY)
   string(APPEND demo_interface_jobs "${desc}\t${demo_interface_dir}/${name}\n")
   list(APPEND demo_interface_descs ${desc})
   list(APPEND demo_interface ${demo_interface_dir}/${name})
@@ -126,11 +126,12 @@ set(demo_texts_list ${PROJECT_SOURCE_DIR}/demo/local/misc.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_buttons_list}
                                                                ${demo_texts_list})
 file(STRINGS ${demo_buttons_list} demo_button_lines REGEX "^[A-Za-z0-9_]+ .*_normal[.]tga")
-# State, face colour, rim colour, label colour (AARRGGBB).
+# State, face colour, rim colour, label colour (AARRGGBB): the faces of the
+# unlabelled buttons of demo/interface.txt.
 set(demo_button_states
-    "normal FF2C3E5E FF8AA4CC FFFFFFFF" "hover FF3F5A88 FFC8D8F0 FFFFFFFF"
-    "pressed FF1A263A FF5A7098 FFE0E0E0" "disabled FF3C3C3C FF6A6A6A FF9A9A9A"
-    "focused FF2C3E5E FFFFD040 FFFFF0A0")
+    "normal FF34507A FF8AA4CC FFFFFFFF" "hover FF46689C FFC8D8F0 FFFFFFFF"
+    "pressed FF22344E FF5A7098 FFE0E0E0" "disabled FF3C3C3C FF6A6A6A FF9A9A9A"
+    "focused FF34507A FFFFD040 FFFFF0A0")
 foreach(line ${demo_button_lines})
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
   list(GET fields 0 key)

@@ -218,7 +218,7 @@ TEST_F(TableTest, DemoTablesDecode) {
   Windows::XLocalButton::button_hash_table.Restore(UI_DEMO_LOCAL "buttons.txt");
   Windows::BUTTON_LOCAL_INFO info;
   ASSERT_EQ(Windows::XLocalButton::GetInfoForKey("mb_change", &info), 1);
-  EXPECT_STREQ(info.image[4], "8304.tga");
+  EXPECT_STREQ(info.image[4], "mb_change_focused.tga");
 
   // Buttons of both halves, and their pictures in the demo archive at the
   // size of the record.

@@ -19,7 +19,9 @@ namespace Tools {
 
 namespace {
 
-constexpr uint32_t kPreviewMaxSide = 256;
+// The scenario menu shows the preview left of the race badge, 135 pixels
+// across: a longer side would run under the badge and the map shields.
+constexpr uint32_t kPreviewMaxSide = 136;
 // Pixels per world unit of a small map's preview.
 constexpr float kPreviewPerUnit = 0.25f;
 constexpr uint32_t kSideTextureSize = 64;
