@@ -110,6 +110,17 @@ foreach(line ${demo_interface_lines})
   if(NOT name)
     message(FATAL_ERROR "demo/interface.txt: ${content}")
   endif()
+  # The message boxes with a "do not show again" box carry its caption
+  # beside the box (their y: the box's row in the small and the big one).
+  if(name MATCHES "^Message_with_don'tshow_(small|big)[.]tga$")
+    if(CMAKE_MATCH_1 STREQUAL "small")
+      set(row 220)
+    else()
+      set(row 447)
+    endif()
+    string(APPEND content "font ${TESSARCH_DEMO_FACE}\ntext 216 ${row} 13 FF1A2230 "
+                          "Do not show this again\n")
+  endif()
   set(desc ${demo_interface_src}/${name}.txt)
   file(CONFIGURE OUTPUT ${desc} CONTENT "${content}" @ONLY)
   string(APPEND demo_interface_jobs "${desc}\t${demo_interface_dir}/${name}\n")
@@ -179,7 +190,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_interface_dir}
   COMMAND tessarch-tool mktex --list ${demo_interface_jobs_file}
   DEPENDS ${demo_interface_jobs_file} ${demo_interface_descs} tessarch-tool
-          ${TESSARCH_DEMO_LABEL_FACE}
+          ${TESSARCH_DEMO_FACE} ${TESSARCH_DEMO_LABEL_FACE}
   COMMENT "Demo interface pictures (demo/interface.txt and the labelled buttons)"
   VERBATIM)
 # Models: each demo/models/<model>.txt names on its "names" lines the mesh

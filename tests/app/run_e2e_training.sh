@@ -65,8 +65,13 @@ open_with_keys() {
 mark=$(e2e_mark)
 open_with_keys mb_ok "the save dialog" F2
 e2e_stage save-dialog
+# Its frame is narrower than the window: the region ends at the buttons'
+# right edge, so the game beside it stays out.
 e2e_modal_rect "$mark" XFileDialog
-e2e_golden save-dialog "$e2e_rect"
+read -r left top _ _ <<<"$e2e_rect"
+e2e_buttons_rect "$mark" mb_ok mb_cancel
+read -r _ _ right bottom <<<"$e2e_rect"
+e2e_golden save-dialog "$left $top $right $bottom"
 mark=$(e2e_mark)
 e2e_keys $(printf 'Delete %.0s' $(seq 1 24))
 e2e_type "e2e-save"

@@ -4,6 +4,7 @@
 // and shader set-ups made outside the cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -404,11 +405,38 @@ TEST(TextureWriter, FramesTintEachCellAndBadLinesAreNamed) {
       {.text = "size 4 4\nfill red\n", .message = "line 2: fill needs a colour"},
       {.text = "size 4 4\nsparkle\n", .message = "line 2: unknown instruction 'sparkle'"},
       {.text = "# nothing\n", .message = "no size given"},
+      {.text = "size 4 4\ntext 0 2 12 FFFFFFFF A\n", .message = "line 2: text before font"},
+      {.text = "size 4 4\ntext 0 2 12 FFFFFFFF\n", .message = "line 2: text needs x, y"},
   };
   for (const Bad& c : cases) {
     EXPECT_FALSE(Tools::ParseTextureDescription(c.text, &d, &error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave " << error;
   }
+}
+
+// A caption stands with its left edge at x and its letters about the row y.
+TEST(TextureWriter, TextStandsWhereItIsPlaced) {
+  Tools::TextureDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 80 40\nfill FF000000\nfont " TESSARCH_DEMO_FACE
+                                             "\ntext 30 24 12 FFFFFFFF Ab\n",
+                                             &d, &error))
+      << error;
+  int left = 80, right = -1, top = 40, bottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x)
+      if ((d.image.pixels[static_cast<size_t>(y) * 80 + x] & 0xFF) > 0x80) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no ink";
+  EXPECT_GE(left, 30);
+  EXPECT_LE(left, 32);
+  EXPECT_GT(right, left + 8);
+  EXPECT_LE(top, 24);
+  EXPECT_GE(bottom, 24);
+  EXPECT_GE(top, 24 - 10);
+  EXPECT_LE(bottom, 24 + 10);
 }
 
 }  // namespace

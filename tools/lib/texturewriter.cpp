@@ -210,6 +210,18 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
         return fail("label needs a pixel height 6..200, a colour and a text");
       if (!face) return fail("label before font");
       drawLabel(*face, static_cast<float>(pixels), c0, text, &image);
+    } else if (op == "text") {
+      long x = 0, y = 0, pixels = 0;
+      std::string text;
+      if (!(words >> x >> y >> pixels >> a) || pixels < 6 || pixels > 200 || !colour(a, &c0) ||
+          !std::getline(words >> std::ws, text) || text.empty())
+        return fail("text needs x, y, a pixel height 6..200, a colour and a text");
+      if (!face) return fail("text before font");
+      // Its left edge at x, its letters centred on the row y.
+      const float size = static_cast<float>(pixels);
+      const int ascent = face->Ascent(size), descent = face->Descent(size);
+      face->DrawText(&image, size, static_cast<int>(x),
+                     static_cast<int>(y) - (ascent + descent) / 2 + ascent, c0, text);
     } else {
       return fail("unknown instruction '" + op + "'");
     }
