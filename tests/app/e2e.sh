@@ -138,22 +138,23 @@ e2e_type() {
 # flat colour and that it differs from the stage before; prints the stage's
 # time.
 e2e_stage() {
-  local name=$1 out=$e2e_work/$1.png ok=0
+  local name=$1 out=$e2e_work/$1.png ok=0 why="could not be taken"
   # The log line the step waited for is written while the frame is drawn,
   # before it is shown: a moment's grace for the frame, then shot until the
   # picture passes both checks, within a generous bound.
   sleep 0.3
   for _ in $(seq 1 120); do
     kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended at the stage $name"
-    if "$e2e_probe" shot "$out" >/dev/null 2>&1 && "$e2e_probe" check "$out" >/dev/null 2>&1; then
-      if [ -z "$e2e_shot" ] || "$e2e_probe" differ "$e2e_shot" "$out" >/dev/null 2>&1; then
-        ok=1
-        break
-      fi
+    if "$e2e_probe" shot "$out" >/dev/null 2>&1; then
+      why=$("$e2e_probe" check "$out" 2>&1 >/dev/null) && why="shows nothing new" &&
+        if [ -z "$e2e_shot" ] || "$e2e_probe" differ "$e2e_shot" "$out" >/dev/null 2>&1; then
+          ok=1
+          break
+        fi
     fi
     sleep 0.5
   done
-  [ "$ok" -eq 1 ] || e2e_fail "the shot of $name shows nothing new: $out"
+  [ "$ok" -eq 1 ] || e2e_fail "the shot of $name $why: $out"
   e2e_shot=$out
   local now
   now=$(e2e_now)

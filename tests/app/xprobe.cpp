@@ -2,8 +2,8 @@
 // a PNG, asks it to close as a window manager would, and checks a shot.
 //   tessarch-xprobe shot OUT.png   the largest shown top-level window
 //   tessarch-xprobe close          WM_DELETE_WINDOW to that window
-//   tessarch-xprobe check IN.png   not one flat colour; the centre differs
-//                                  from the colour of the border
+//   tessarch-xprobe check IN.png   not one flat colour; a fifth of the centre
+//                                  differs from the colour of the border
 //   tessarch-xprobe differ A.png B.png  0 when the two shots differ in
 //                                  more than one pixel in 200
 //   tessarch-xprobe region IN.png LEFT TOP RIGHT BOTTOM OUT.png
@@ -133,7 +133,7 @@ int check(const char* in) {
         flat = false;
         break;
       }
-  // The centre: the middle third each way; most of it must differ.
+  // The centre: the middle third each way; a good part of it must differ.
   long inCentre = 0, differing = 0;
   for (int y = height / 3; y < 2 * height / 3; ++y)
     for (int x = width / 3; x < 2 * width / 3; ++x) {
@@ -147,8 +147,9 @@ int check(const char* in) {
     std::fprintf(stderr, "xprobe: the window is one flat colour\n");
     return 1;
   }
-  if (differing * 2 < inCentre) {
-    std::fprintf(stderr, "xprobe: the centre is mostly the border's colour\n");
+  // A fifth: a dialog may share its colour with a panel on the border.
+  if (differing * 5 < inCentre) {
+    std::fprintf(stderr, "xprobe: the centre is almost all the border's colour\n");
     return 1;
   }
   return 0;
