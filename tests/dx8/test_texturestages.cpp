@@ -15,10 +15,12 @@ namespace {
 using namespace Windows;
 using Quarn::dxTextureStages;
 
+// The first value of a query; room for four, since some (GL_POLYGON_MODE)
+// write more than one.
 GLint getInt(GLenum what) {
-  GLint value = 0;
-  glGetIntegerv(what, &value);
-  return value;
+  GLint value[4] = {};
+  glGetIntegerv(what, value);
+  return value[0];
 }
 
 GLint envInt(GLenum what) {

@@ -11,70 +11,79 @@
 #include "engine_settings_env.h"
 #include "fake_input.h"
 
-// The test's stand-in for the toolkit's window: a rectangle in a tree.
-namespace Windows {
-class XWin {
- public:
-  std::string name;
-  DWORD flags = 0;
-  DWORD cursor = 0;
-  XWin* parent = nullptr;
-  RECT rect{};
-  std::vector<XWin*> children;
-  int refs = 0;
-};
-}  // namespace Windows
-
 namespace {
 
 using enginetest::EngineTest;
 using Windows::POINT;
 using Windows::XWin;
 
+// The test's stand-in for the toolkit's window: a rectangle in a tree. The
+// engine sees only opaque XWin pointers, so a fake passes as one; it must not
+// be named XWin itself, since the real window class is linked in too.
+struct FakeWin {
+  std::string name;
+  Windows::DWORD flags = 0;
+  Windows::DWORD cursor = 0;
+  FakeWin* parent = nullptr;
+  Windows::RECT rect{};
+  std::vector<FakeWin*> children;
+  int refs = 0;
+};
+
+XWin* opaqueWin(FakeWin* w) {
+  return reinterpret_cast<XWin*>(w);
+}
+FakeWin* fakeOf(XWin* w) {
+  return reinterpret_cast<FakeWin*>(w);
+}
+
 const char* kEventNames[] = {"move", "drag",  "in",  "out",   "ldown", "lup",   "mdown",
                              "mup",  "rdown", "rup", "wheel", "key",   "focus", "unfocus"};
 
 class RecordingToolkit : public Windows::enToolkitHooks {
  public:
-  XWin* mainWindow() override { return mMain; }
-  XWin* firstExclusive() override { return mExclusive; }
+  XWin* mainWindow() override { return opaqueWin(mMain); }
+  XWin* firstExclusive() override { return opaqueWin(mExclusive); }
   XWin* getTopWindow(XWin* root, POINT* p) override {
-    if (!inside(root, *p)) return nullptr;
-    for (XWin* c : root->children)
-      if (XWin* hit = getTopWindow(c, p)) return hit;
-    return root;
+    return opaqueWin(topWindow(fakeOf(root), *p));
   }
-  XWin* parent(XWin* w) override { return w->parent; }
-  Windows::DWORD flags(XWin* w) override { return w->flags; }
-  Windows::DWORD cursorKind(XWin* w) override { return w->cursor; }
-  void addRef(XWin* w) override { ++w->refs; }
-  void release(XWin* w) override { --w->refs; }
-  XWin* focused() override { return mFocused; }
-  void setFocused(XWin* w) override { mFocused = w; }
-  XWin* captured() override { return mCaptured; }
-  void setCaptured(XWin* w) override { mCaptured = w; }
-  XWin* lastTop() override { return mLastTop; }
-  void setLastTop(XWin* w) override { mLastTop = w; }
+  XWin* parent(XWin* w) override { return opaqueWin(fakeOf(w)->parent); }
+  Windows::DWORD flags(XWin* w) override { return fakeOf(w)->flags; }
+  Windows::DWORD cursorKind(XWin* w) override { return fakeOf(w)->cursor; }
+  void addRef(XWin* w) override { ++fakeOf(w)->refs; }
+  void release(XWin* w) override { --fakeOf(w)->refs; }
+  XWin* focused() override { return opaqueWin(mFocused); }
+  void setFocused(XWin* w) override { mFocused = fakeOf(w); }
+  XWin* captured() override { return opaqueWin(mCaptured); }
+  void setCaptured(XWin* w) override { mCaptured = fakeOf(w); }
+  XWin* lastTop() override { return opaqueWin(mLastTop); }
+  void setLastTop(XWin* w) override { mLastTop = fakeOf(w); }
   void screenSize(Windows::LONG* w, Windows::LONG* h) override {
     *w = 800;
     *h = 600;
   }
   void notify(XWin* w, Windows::EN_WINDOW_EVENT e, POINT* p, POINT* d) override {
-    std::string line = w->name + ":" + kEventNames[e];
+    std::string line = fakeOf(w)->name + ":" + kEventNames[e];
     if (p) line += " " + std::to_string(p->x) + "," + std::to_string(p->y);
     if (d) line += " " + std::to_string(d->x) + "," + std::to_string(d->y);
     events.push_back(line);
   }
 
-  static bool inside(XWin* w, POINT p) {
+  static FakeWin* topWindow(FakeWin* root, POINT p) {
+    if (!inside(root, p)) return nullptr;
+    for (FakeWin* c : root->children)
+      if (FakeWin* hit = topWindow(c, p)) return hit;
+    return root;
+  }
+  static bool inside(FakeWin* w, POINT p) {
     return p.x >= w->rect.left && p.x < w->rect.right && p.y >= w->rect.top && p.y < w->rect.bottom;
   }
 
-  XWin* mMain = nullptr;
-  XWin* mExclusive = nullptr;
-  XWin* mFocused = nullptr;
-  XWin* mCaptured = nullptr;
-  XWin* mLastTop = nullptr;
+  FakeWin* mMain = nullptr;
+  FakeWin* mExclusive = nullptr;
+  FakeWin* mFocused = nullptr;
+  FakeWin* mCaptured = nullptr;
+  FakeWin* mLastTop = nullptr;
   std::vector<std::string> events;
 };
 
@@ -105,9 +114,9 @@ class InputTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  XWin* child(XWin& parent, const char* name, Windows::RECT r, Windows::DWORD flags) {
-    mWindows.push_back(std::make_unique<XWin>());
-    XWin* w = mWindows.back().get();
+  FakeWin* child(FakeWin& parent, const char* name, Windows::RECT r, Windows::DWORD flags) {
+    mWindows.push_back(std::make_unique<FakeWin>());
+    FakeWin* w = mWindows.back().get();
     w->name = name;
     w->rect = r;
     w->flags = flags;
@@ -141,11 +150,11 @@ class InputTest : public EngineTest {
 
   enginetest::FakeDirectInput* mDirectInput = new enginetest::FakeDirectInput;
   RecordingToolkit mToolkit;
-  XWin mMain;
-  std::vector<std::unique_ptr<XWin>> mWindows;
-  XWin* mPanel = nullptr;
-  XWin* mButton = nullptr;
-  XWin* mSlider = nullptr;
+  FakeWin mMain;
+  std::vector<std::unique_ptr<FakeWin>> mWindows;
+  FakeWin* mPanel = nullptr;
+  FakeWin* mButton = nullptr;
+  FakeWin* mSlider = nullptr;
 };
 
 using Events = std::vector<std::string>;
@@ -233,7 +242,7 @@ TEST_F(InputTest, HoverInAndOut) {
 }
 
 TEST_F(InputTest, ClickWithoutCaptureAndFocusFromTheParent) {
-  XWin other;
+  FakeWin other;
   other.name = "other";
   mToolkit.mFocused = &other;
   moveTo(20, 20);
@@ -288,7 +297,7 @@ TEST_F(InputTest, OtherButtonsAndWheel) {
 }
 
 TEST_F(InputTest, ExclusiveWindowTakesAllInput) {
-  XWin dialog;
+  FakeWin dialog;
   dialog.name = "dialog";
   dialog.rect = {300, 200, 500, 400};
   mToolkit.mExclusive = &dialog;
