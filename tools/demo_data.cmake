@@ -104,22 +104,32 @@ set(demo_interface_names)
 set(demo_interface_descs)
 set(demo_interface_jobs "")
 include(${CMAKE_CURRENT_LIST_DIR}/demo_interface_line.cmake)
+# Words drawn into those pictures where no screen draws them (the captions of
+# a dialog's rows and columns): each line of demo/captions.txt adds one to its
+# picture.
+set(demo_captions_list ${PROJECT_SOURCE_DIR}/demo/captions.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_captions_list})
+file(STRINGS ${demo_captions_list} demo_caption_lines REGEX "^[^#]")
+set(demo_captioned)
+foreach(line ${demo_caption_lines})
+  demo_interface_caption("${line}" name content)
+  if(NOT name)
+    message(FATAL_ERROR "demo/captions.txt: ${content}")
+  endif()
+  string(MAKE_C_IDENTIFIER "${name}" id)
+  string(APPEND demo_caption_${id} "${content}")
+  list(APPEND demo_captioned ${name})
+endforeach()
 file(STRINGS ${demo_interface_list} demo_interface_lines REGEX "^[^#]")
 foreach(line ${demo_interface_lines})
   demo_interface_description("${line}" name content)
   if(NOT name)
     message(FATAL_ERROR "demo/interface.txt: ${content}")
   endif()
-  # The message boxes with a "do not show again" box carry its caption
-  # beside the box (their y: the box's row in the small and the big one).
-  if(name MATCHES "^Message_with_don'tshow_(small|big)[.]tga$")
-    if(CMAKE_MATCH_1 STREQUAL "small")
-      set(row 220)
-    else()
-      set(row 447)
-    endif()
-    string(APPEND content "font ${TESSARCH_DEMO_FACE}\ntext 216 ${row} 13 FF1A2230 "
-                          "Do not show this again\n")
+  string(MAKE_C_IDENTIFIER "${name}" id)
+  if(DEFINED demo_caption_${id})
+    string(APPEND content "font ${TESSARCH_DEMO_FACE}\n${demo_caption_${id}}")
+    list(REMOVE_ITEM demo_captioned ${name})
   endif()
   set(desc ${demo_interface_src}/${name}.txt)
   file(CONFIGURE OUTPUT ${desc} CONTENT "${content}" @ONLY)
@@ -128,6 +138,10 @@ foreach(line ${demo_interface_lines})
   list(APPEND demo_interface ${demo_interface_dir}/${name})
   list(APPEND demo_interface_names ${name})
 endforeach()
+if(demo_captioned)
+  message(FATAL_ERROR "demo/captions.txt writes on pictures demo/interface.txt does not make: "
+                      "${demo_captioned}")
+endif()
 # Labelled buttons: a line of demo/local/buttons.txt whose pictures are named
 # <key>_normal.tga, <key>_hover.tga, <key>_pressed.tga, <key>_disabled.tga
 # and <key>_focused.tga gets them made at its size with the key's text of

@@ -77,3 +77,28 @@ function(demo_interface_description line name_var content_var)
   set(${content_var} "size ${width} ${height}\nfill ${rim}\nrect ${x} ${y} ${w} ${h} ${colour}\n"
       PARENT_SCOPE)
 endfunction()
+
+# demo_interface_caption(LINE NAME_VAR CONTENT_VAR): the picture a line of
+# demo/captions.txt writes on and the `tessarch-tool mktex` instruction it
+# stands for; NAME_VAR empty and CONTENT_VAR the reason when the line is
+# wrong. A line is: picture name, x of the words' left edge, y of the row
+# their letters are centred on, pixel height, colour AARRGGBB, the words.
+function(demo_interface_caption line name_var content_var)
+  string(STRIP "${line}" line)
+  set(${name_var} "" PARENT_SCOPE)
+  set(hex "[0-9A-Fa-f]")
+  set(gap "[ \t]+")
+  if(NOT line MATCHES
+     "^([^ \t]+)${gap}([0-9]+)${gap}([0-9]+)${gap}([0-9]+)${gap}(${hex}${hex}${hex}${hex}${hex}${hex}${hex}${hex})${gap}(.+)$")
+    set(${content_var} "'${line}' is not name, x, y, pixels, colour AARRGGBB, words" PARENT_SCOPE)
+    return()
+  endif()
+  if(CMAKE_MATCH_4 LESS 6 OR CMAKE_MATCH_4 GREATER 200)
+    set(${content_var} "'${line}': the pixel height is 6 to 200" PARENT_SCOPE)
+    return()
+  endif()
+  set(${name_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(${content_var}
+      "text ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6}\n"
+      PARENT_SCOPE)
+endfunction()

@@ -1,12 +1,31 @@
-# The lines of demo/interface.txt each make a picture description, and the
-# line format's cases make the descriptions they should (cmake -P, given
-# LIST and LINE_SCRIPT).
+# The lines of demo/interface.txt each make a picture description, each line
+# of demo/captions.txt writes on one of those pictures, and the two formats'
+# cases make the instructions they should (cmake -P, given LIST, CAPTIONS and
+# LINE_SCRIPT).
 cmake_minimum_required(VERSION 3.20)
 include(${LINE_SCRIPT})
 set(failures 0)
 macro(fail why)
   message(SEND_ERROR "${why}")
   math(EXPR failures "${failures} + 1")
+endmacro()
+# Runs the parser on each of the list "cases": a line, "|" and what it
+# should make, or "ERROR" for a line it refuses.
+macro(check_cases parser)
+  foreach(case ${cases})
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 line)
+    list(GET parts 1 expected)
+    string(REPLACE "\\n" "\n" expected "${expected}")
+    cmake_language(CALL ${parser} "${line}" name content)
+    if(expected STREQUAL "ERROR")
+      if(name)
+        fail("${parser}: '${line}' was taken: ${content}")
+      endif()
+    elseif(NOT name OR NOT content STREQUAL expected)
+      fail("${parser}: '${line}' made '${content}', not '${expected}'")
+    endif()
+  endforeach()
 endmacro()
 
 # The format's cases: a line and the description it makes, or "ERROR" for a
@@ -22,20 +41,7 @@ set(cases
     "g.tga 40 30|ERROR" "h.tga 40 30 red|ERROR" "i.tga 40 x FF102030|ERROR"
     "j.tga 40 30 FF102030 FF|ERROR" "k.tga 40 30 FF102030 FF203040 lz|ERROR"
     "l.tga 2 2 FF102030 FF203040|ERROR" "m.tga 40 30 FF102030 FF203040 lr extra|ERROR")
-foreach(case ${cases})
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 line)
-  list(GET parts 1 expected)
-  string(REPLACE "\\n" "\n" expected "${expected}")
-  demo_interface_description("${line}" name content)
-  if(expected STREQUAL "ERROR")
-    if(name)
-      fail("'${line}' was taken: ${content}")
-    endif()
-  elseif(NOT name OR NOT content STREQUAL expected)
-    fail("'${line}' made '${content}', not '${expected}'")
-  endif()
-endforeach()
+check_cases(demo_interface_description)
 
 # Every line of the list, each name once; a line with a rim fills the rim
 # colour and insets its own colour.
@@ -66,6 +72,26 @@ endforeach()
 if(rims EQUAL 0)
   fail("demo/interface.txt gives no picture a rim")
 endif()
+
+# The captions' format: a line and the instruction it makes, or "ERROR".
+set(cases
+    "a.tga 12 268 12 FFC8D4E4 Low economy|text 12 268 12 FFC8D4E4 Low economy\n"
+    "it's.tga 4 81 11 ff1a2230  alive |text 4 81 11 ff1a2230 alive\n"
+    "a.tga 12 268 12 FFC8D4E4|ERROR" "a.tga -1 268 12 FFC8D4E4 x|ERROR"
+    "a.tga 12 268 5 FFC8D4E4 x|ERROR" "a.tga 12 268 12 C8D4E4 x|ERROR"
+    "a.tga 12 y 12 FFC8D4E4 x|ERROR")
+check_cases(demo_interface_caption)
+
+# Every caption writes on a picture of the list.
+file(STRINGS ${CAPTIONS} lines REGEX "^[^#]")
+foreach(line ${lines})
+  demo_interface_caption("${line}" name content)
+  if(NOT name)
+    fail("demo/captions.txt: ${content}")
+  elseif(NOT name IN_LIST names)
+    fail("demo/captions.txt writes on ${name}, which demo/interface.txt does not make")
+  endif()
+endforeach()
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} failure(s)")
 endif()

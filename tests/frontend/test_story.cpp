@@ -170,7 +170,7 @@ TEST_F(Story, StartUpStoryJoinsItsTwoTexts) {
   RunStory();
   // The demo story: a picture at its start, at the end of its first text and
   // at the end of the second.
-  EXPECT_EQ(marks, "8100.tga 8101.tga 8102.tga ");
+  EXPECT_EQ(marks, "story_dawn.tga story_fleet.tga story_command.tga ");
   expectSilence();
 }
 
