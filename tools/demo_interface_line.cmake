@@ -77,3 +77,33 @@ function(demo_interface_description line name_var content_var)
   set(${content_var} "size ${width} ${height}\nfill ${rim}\nrect ${x} ${y} ${w} ${h} ${colour}\n"
       PARENT_SCOPE)
 endfunction()
+
+# demo_interface_drawing(LINE NAME_VAR INSTRUCTION_VAR): a line of
+# demo/interface_texts.txt is a picture name of demo/interface.txt and one
+# `tessarch-tool mktex` instruction drawn over that picture: "text X Y PIXELS
+# COLOUR WORDS" (in the demo's face) or "rect X Y W H COLOUR". NAME_VAR empty
+# and INSTRUCTION_VAR the reason when the line is wrong.
+function(demo_interface_drawing line name_var instruction_var)
+  string(STRIP "${line}" line)
+  set(${name_var} "" PARENT_SCOPE)
+  set(number "(-?[0-9]+)")
+  set(argb "[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]")
+  # (if() runs every MATCHES of an OR: one at a time keeps the groups.)
+  set(matched "")
+  if(line MATCHES "^([^ \t]+)[ \t]+(text[ \t]+${number}[ \t]+${number}[ \t]+[0-9]+[ \t]+${argb}[ \t]+[^ \t].*)$")
+    set(matched "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^([^ \t]+)[ \t]+(rect[ \t]+${number}[ \t]+${number}[ \t]+[0-9]+[ \t]+[0-9]+[ \t]+${argb})$")
+    set(matched "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
+  endif()
+  if(matched)
+    list(GET matched 0 name)
+    list(GET matched 1 instruction)
+    set(${name_var} "${name}" PARENT_SCOPE)
+    string(REGEX REPLACE "[ \t]+" " " instruction "${instruction}")
+    set(${instruction_var} "${instruction}" PARENT_SCOPE)
+  else()
+    set(${instruction_var}
+        "'${line}' is not a picture name and \"text X Y PIXELS COLOUR WORDS\" or \"rect X Y W H COLOUR\""
+        PARENT_SCOPE)
+  endif()
+endfunction()

@@ -1,12 +1,31 @@
 # The lines of demo/interface.txt each make a picture description, and the
-# line format's cases make the descriptions they should (cmake -P, given
-# LIST and LINE_SCRIPT).
+# line format's cases make the descriptions they should; the same for the
+# words and fields drawn over them (cmake -P, given LIST, TEXTS and
+# LINE_SCRIPT).
 cmake_minimum_required(VERSION 3.20)
 include(${LINE_SCRIPT})
 set(failures 0)
 macro(fail why)
   message(SEND_ERROR "${why}")
   math(EXPR failures "${failures} + 1")
+endmacro()
+# The cases of ${cases} ("LINE|WHAT IT MAKES", or "LINE|ERROR" for a line the
+# format refuses) through a line parser (LINE NAME_VAR RESULT_VAR).
+macro(check_cases parser)
+  foreach(case ${cases})
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 line)
+    list(GET parts 1 expected)
+    string(REPLACE "\\n" "\n" expected "${expected}")
+    cmake_language(CALL ${parser} "${line}" name made)
+    if(expected STREQUAL "ERROR")
+      if(name)
+        fail("'${line}' was taken: ${made}")
+      endif()
+    elseif(NOT name OR NOT made STREQUAL expected)
+      fail("'${line}' made '${made}', not '${expected}'")
+    endif()
+  endforeach()
 endmacro()
 
 # The format's cases: a line and the description it makes, or "ERROR" for a
@@ -22,20 +41,7 @@ set(cases
     "g.tga 40 30|ERROR" "h.tga 40 30 red|ERROR" "i.tga 40 x FF102030|ERROR"
     "j.tga 40 30 FF102030 FF|ERROR" "k.tga 40 30 FF102030 FF203040 lz|ERROR"
     "l.tga 2 2 FF102030 FF203040|ERROR" "m.tga 40 30 FF102030 FF203040 lr extra|ERROR")
-foreach(case ${cases})
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 line)
-  list(GET parts 1 expected)
-  string(REPLACE "\\n" "\n" expected "${expected}")
-  demo_interface_description("${line}" name content)
-  if(expected STREQUAL "ERROR")
-    if(name)
-      fail("'${line}' was taken: ${content}")
-    endif()
-  elseif(NOT name OR NOT content STREQUAL expected)
-    fail("'${line}' made '${content}', not '${expected}'")
-  endif()
-endforeach()
+check_cases(demo_interface_description)
 
 # Every line of the list, each name once; a line with a rim fills the rim
 # colour and insets its own colour.
@@ -66,6 +72,25 @@ endforeach()
 if(rims EQUAL 0)
   fail("demo/interface.txt gives no picture a rim")
 endif()
+
+# The words and fields drawn over pictures (TEXTS): a line and the
+# instruction it makes, or "ERROR"; every line of the list names a picture of
+# the list above.
+set(cases
+    "a.tga text 40 69 13 FF1A2230 Alias (your login)|text 40 69 13 FF1A2230 Alias (your login)"
+    "a.tga   rect 216 56 164 26 FF6F84A3|rect 216 56 164 26 FF6F84A3"
+    "a.tga text 40 69 13 FF1A2230|ERROR" "a.tga rect 1 2 3 FF000000|ERROR"
+    "a.tga label 13 FF000000 Words|ERROR" "a.tga text 4 5 13 red Words|ERROR")
+check_cases(demo_interface_drawing)
+file(STRINGS ${TEXTS} lines REGEX "^[^#]")
+foreach(line ${lines})
+  demo_interface_drawing("${line}" name instruction)
+  if(NOT name)
+    fail("demo/interface_texts.txt: ${instruction}")
+  elseif(NOT name IN_LIST names)
+    fail("demo/interface_texts.txt draws on ${name}, which demo/interface.txt does not make")
+  endif()
+endforeach()
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} failure(s)")
 endif()
