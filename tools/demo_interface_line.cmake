@@ -78,27 +78,32 @@ function(demo_interface_description line name_var content_var)
       PARENT_SCOPE)
 endfunction()
 
-# demo_interface_caption(LINE NAME_VAR CONTENT_VAR): the picture a line of
-# demo/captions.txt writes on and the `tessarch-tool mktex` instruction it
-# stands for; NAME_VAR empty and CONTENT_VAR the reason when the line is
-# wrong. A line is: picture name, x of the words' left edge, y of the row
-# their letters are centred on, pixel height, colour AARRGGBB, the words.
-function(demo_interface_caption line name_var content_var)
+# demo_interface_drawing(LINE NAME_VAR INSTRUCTION_VAR): a line of
+# demo/interface_texts.txt is a picture name of demo/interface.txt and one
+# `tessarch-tool mktex` instruction drawn over that picture: "text X Y PIXELS
+# COLOUR WORDS" (in the demo's face) or "rect X Y W H COLOUR". NAME_VAR empty
+# and INSTRUCTION_VAR the reason when the line is wrong.
+function(demo_interface_drawing line name_var instruction_var)
   string(STRIP "${line}" line)
   set(${name_var} "" PARENT_SCOPE)
-  set(hex "[0-9A-Fa-f]")
-  set(gap "[ \t]+")
-  if(NOT line MATCHES
-     "^([^ \t]+)${gap}([0-9]+)${gap}([0-9]+)${gap}([0-9]+)${gap}(${hex}${hex}${hex}${hex}${hex}${hex}${hex}${hex})${gap}(.+)$")
-    set(${content_var} "'${line}' is not name, x, y, pixels, colour AARRGGBB, words" PARENT_SCOPE)
-    return()
+  set(number "(-?[0-9]+)")
+  set(argb "[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]")
+  # (if() runs every MATCHES of an OR: one at a time keeps the groups.)
+  set(matched "")
+  if(line MATCHES "^([^ \t]+)[ \t]+(text[ \t]+${number}[ \t]+${number}[ \t]+[0-9]+[ \t]+${argb}[ \t]+[^ \t].*)$")
+    set(matched "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^([^ \t]+)[ \t]+(rect[ \t]+${number}[ \t]+${number}[ \t]+[0-9]+[ \t]+[0-9]+[ \t]+${argb})$")
+    set(matched "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
   endif()
-  if(CMAKE_MATCH_4 LESS 6 OR CMAKE_MATCH_4 GREATER 200)
-    set(${content_var} "'${line}': the pixel height is 6 to 200" PARENT_SCOPE)
-    return()
+  if(matched)
+    list(GET matched 0 name)
+    list(GET matched 1 instruction)
+    set(${name_var} "${name}" PARENT_SCOPE)
+    string(REGEX REPLACE "[ \t]+" " " instruction "${instruction}")
+    set(${instruction_var} "${instruction}" PARENT_SCOPE)
+  else()
+    set(${instruction_var}
+        "'${line}' is not a picture name and \"text X Y PIXELS COLOUR WORDS\" or \"rect X Y W H COLOUR\""
+        PARENT_SCOPE)
   endif()
-  set(${name_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-  set(${content_var}
-      "text ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6}\n"
-      PARENT_SCOPE)
 endfunction()

@@ -1,6 +1,7 @@
 // Saved games on the game screen: the writer fills the file's record from the
 // running game; the loader reads and checks the whole file and builds the
 // new game states aside, and only then replaces the running game.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -274,7 +275,15 @@ int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
   if (ok) ok = buildGame(g, loaded, &error);
   if (!ok) {
     XSmartLog::WriteError("Can't load the game \"%s\": %s", fileName, error.c_str());
-    MessageBoxA(STD_DIALOG_TYPE{0}, GetString("sg_load_failed"), error.c_str());
+    // The loading screen of a load from the menus would cover the message.
+    XWin::HideProgressBar();
+    // The reason, written for the log, as a sentence under the message.
+    std::string reason = error;
+    if (!reason.empty())
+      reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    if (!reason.empty() && reason.back() != '.') reason += '.';
+    const std::string text = std::string(GetString("sg_load_failed")) + "\n" + reason;
+    MessageBoxA(STD_DIALOG_TYPE{0}, text.c_str(), nullptr);
     return 0;
   }
 

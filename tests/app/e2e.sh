@@ -9,6 +9,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/game_env.sh"
 
 e2e_game= e2e_probe= e2e_work= e2e_log= e2e_pid=0 e2e_window= e2e_shot=
 e2e_stage_start=0
+# The fault lines the test provokes itself (an extended pattern, such as the
+# error of a damaged file it offers), left out of the log's check at the end.
+e2e_expected_faults=
 # Settings added to those of every game started after (plist keys and
 # values), such as the lobby's address.
 e2e_settings=
@@ -261,6 +264,56 @@ e2e_open_single_player_menu() {
   e2e_stage single-player-menu
 }
 
+# From the single-player menu (e2e_open_single_player_menu): "mb_start"
+# starts the training (its list holds "First Steps" alone); its tutorial and
+# tips are closed until the game screen's panel shows, shot as the stage
+# given. e2e_game_mark is the mark before the start.
+e2e_start_training() {
+  local mark
+  mark=$(e2e_mark)
+  e2e_press "$e2e_single_mark" mb_start
+  e2e_wait_line "$mark" "Computer opponent: " "the start of the training"
+  e2e_game_mark=$mark
+  e2e_dialogs_from "$mark"
+  e2e_play_until e2e_panel_shown "the game screen's panel"
+  e2e_stage "$1"
+}
+e2e_panel_shown() {
+  tail -n +"$((e2e_game_mark + 1))" "$e2e_log" | grep -q "button-rect end_phase_button "
+}
+
+# Sends the keys to the game screen until the button of the key shows; a
+# dialog the game opened in the meantime is closed first.
+e2e_open_with_keys() {
+  local key=$1 what=$2 keys=$3 mark line
+  for _ in 1 2 3 4 5; do
+    e2e_close_dialog
+    mark=$e2e_dialogs_seen
+    e2e_keys $keys
+    e2e_wait_line "$mark" "button-rect ($key|$e2e_dialog_keys) " "$what"
+    line=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "button-rect ($key|$e2e_dialog_keys) " | head -n 1)
+    [[ $line == *"button-rect $key "* ]] && return 0
+  done
+  e2e_fail "dialogs kept $what from opening"
+}
+
+# From the game screen: the in-game menu (Escape) and its "igm_exittomenu"
+# (the stage in-game-menu), the question answered with Return; waits for the
+# menu after the game (the stage menu-after-game). e2e_after_game_mark is the
+# mark before that menu.
+e2e_after_game_mark=0
+e2e_leave_game() {
+  local mark
+  mark=$(e2e_mark)
+  e2e_open_with_keys igm_exittomenu "the in-game menu" Escape
+  e2e_press "$mark" igm_exittomenu
+  e2e_stage in-game-menu
+  e2e_after_game_mark=$(e2e_mark)
+  e2e_keys Return
+  e2e_wait_line "$e2e_after_game_mark" "button-rect mb_back " "the menu after the game"
+  e2e_stage menu-after-game
+}
+
 # Copies the built resources (next to the game's build folder) to the work
 # folder, writes the settings and starts the game; waits for its first frame
 # and prints startup-ms.
@@ -310,9 +363,11 @@ e2e_expect_exit() {
   if leaks_our_memory "$e2e_log"; then
     e2e_fail "the game leaked memory"
   fi
-  if log_faults "$e2e_log"; then
-    e2e_fail "the log holds error lines"
-  fi
+  local faults
+  faults=$(log_faults "$e2e_log")
+  [ -z "$e2e_expected_faults" ] || faults=$(grep -Ev -- "$e2e_expected_faults" <<<"$faults")
+  [ -z "$faults" ] || e2e_fail "the log holds error lines:
+$faults"
 }
 
 # Presses the button of the key (the last rectangle logged for it after the
@@ -445,12 +500,12 @@ e2e_press_and_type() {
 }
 
 # From the player selection: "igm_createprof", the form filled (the focus
-# moves down from the alias: password, name, e-mail) and shot, "mb_register",
-# the password typed again in the confirmation (shot) and confirmed, the
-# server's "account created" notice closed; waits for the lobby (shot).
-e2e_create_account() {
-  local alias=$1 password=$2 name=$3 email=$4 mark
-  mark=$(e2e_mark)
+# moves down from the alias: password, name, e-mail) and shot as the stage
+# account-form; e2e_form_mark is the mark before the press.
+e2e_form_mark=0
+e2e_fill_account_form() {
+  local alias=$1 password=$2 name=$3 email=$4
+  e2e_form_mark=$(e2e_mark)
   e2e_press_taken 0 igm_createprof "button-rect mb_register "
   e2e_type "$alias"
   e2e_focus_down
@@ -460,7 +515,15 @@ e2e_create_account() {
   e2e_focus_down
   e2e_type "$email"
   e2e_stage account-form
-  e2e_press_and_type "$mark" mb_register mb_ok "$password" password-confirmation
+}
+
+# The form filled, then "mb_register", the password typed again in the
+# confirmation (shot) and confirmed, the server's "account created" notice
+# closed; waits for the lobby (shot).
+e2e_create_account() {
+  local password=$2 mark
+  e2e_fill_account_form "$@"
+  e2e_press_and_type "$e2e_form_mark" mb_register mb_ok "$password" password-confirmation
   mark=$(e2e_mark)
   e2e_press_taken "$e2e_box_mark" mb_ok
   e2e_wait_line "$mark" "button-rect mt_OK " "the notice of the account"

@@ -14,21 +14,9 @@ e2e_start "$1" "$2" "$3"
 saves=$e2e_work/resources/savegame
 
 e2e_open_single_player_menu
-
-# The training list holds "First Steps" alone: it is the one chosen.
-mark=$(e2e_mark)
-e2e_press 0 mb_start
-e2e_wait_line "$mark" "Computer opponent: " "the start of the training"
-game_mark=$mark
-e2e_game_mark=$mark
-e2e_dialogs_from "$mark"
+e2e_start_training training-started
+game_mark=$e2e_game_mark
 since_start() { tail -n +"$((game_mark + 1))" "$e2e_log"; }
-panel_shown() { since_start | grep -q "button-rect end_phase_button "; }
-
-# The training opens with its tutorial and a tip: closed until the game
-# screen's panel shows.
-e2e_play_until panel_shown "the game screen's panel"
-e2e_stage training-started
 
 # Ends phases until the computer has answered twice, the end of the next
 # turn wrote the autosave again, and the player's own phase is back.
@@ -45,25 +33,10 @@ e2e_play_until own_phase_again "two answers of the computer and two autosaves" e
 [ -s "$saves/autosave.svg" ] || e2e_fail "no autosave.svg on disk"
 e2e_stage turns-played
 
-# Sends the keys to the game screen until the button of the key shows; a
-# dialog the game opened in the meantime is closed first.
-open_with_keys() {
-  local key=$1 what=$2 keys=$3 mark line
-  for _ in 1 2 3 4 5; do
-    e2e_close_dialog
-    mark=$e2e_dialogs_seen
-    e2e_keys $keys
-    e2e_wait_line "$mark" "button-rect ($key|$e2e_dialog_keys) " "$what"
-    line=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "button-rect ($key|$e2e_dialog_keys) " | head -n 1)
-    [[ $line == *"button-rect $key "* ]] && return 0
-  done
-  e2e_fail "dialogs kept $what from opening"
-}
-
 # F2: the save dialog (compared with its golden picture: the game's only
 # save so far is the autosave); the name chosen is replaced by a typed one.
 mark=$(e2e_mark)
-open_with_keys mb_ok "the save dialog" F2
+e2e_open_with_keys mb_ok "the save dialog" F2
 e2e_stage save-dialog
 # Its frame is narrower than the window: the region ends at the buttons'
 # right edge, so the game beside it stays out.
@@ -84,16 +57,9 @@ echo "saved at $saved_phase"
 e2e_stage game-saved
 
 # The in-game menu, back to the menus, and back to the main menu.
-mark=$(e2e_mark)
-open_with_keys igm_exittomenu "the in-game menu" Escape
-e2e_press "$mark" igm_exittomenu
-e2e_stage in-game-menu
-mark=$(e2e_mark)
-e2e_keys Return
-e2e_wait_line "$mark" "button-rect mb_back " "the menu after the game"
-e2e_stage menu-after-game
+e2e_leave_game
 back=$(e2e_mark)
-e2e_press "$mark" mb_back
+e2e_press "$e2e_after_game_mark" mb_back
 e2e_wait_line "$back" "button-rect mm_load " "the main menu again"
 e2e_stage main-menu-again
 
@@ -111,7 +77,7 @@ e2e_stage game-loaded
 # Quit through the in-game menu.
 mark=$(e2e_mark)
 e2e_dialogs_from "$mark"
-open_with_keys igm_exitwindows "the in-game menu" Escape
+e2e_open_with_keys igm_exitwindows "the in-game menu" Escape
 asked=$(e2e_mark)
 e2e_press "$mark" igm_exitwindows
 e2e_stage quit-asked

@@ -1,6 +1,6 @@
-# The lines of demo/interface.txt each make a picture description, each line
-# of demo/captions.txt writes on one of those pictures, and the two formats'
-# cases make the instructions they should (cmake -P, given LIST, CAPTIONS and
+# The lines of demo/interface.txt each make a picture description, and the
+# line format's cases make the descriptions they should; the same for the
+# words and fields drawn over them (cmake -P, given LIST, TEXTS and
 # LINE_SCRIPT).
 cmake_minimum_required(VERSION 3.20)
 include(${LINE_SCRIPT})
@@ -9,21 +9,21 @@ macro(fail why)
   message(SEND_ERROR "${why}")
   math(EXPR failures "${failures} + 1")
 endmacro()
-# Runs the parser on each of the list "cases": a line, "|" and what it
-# should make, or "ERROR" for a line it refuses.
+# The cases of ${cases} ("LINE|WHAT IT MAKES", or "LINE|ERROR" for a line the
+# format refuses) through a line parser (LINE NAME_VAR RESULT_VAR).
 macro(check_cases parser)
   foreach(case ${cases})
     string(REPLACE "|" ";" parts "${case}")
     list(GET parts 0 line)
     list(GET parts 1 expected)
     string(REPLACE "\\n" "\n" expected "${expected}")
-    cmake_language(CALL ${parser} "${line}" name content)
+    cmake_language(CALL ${parser} "${line}" name made)
     if(expected STREQUAL "ERROR")
       if(name)
-        fail("${parser}: '${line}' was taken: ${content}")
+        fail("'${line}' was taken: ${made}")
       endif()
-    elseif(NOT name OR NOT content STREQUAL expected)
-      fail("${parser}: '${line}' made '${content}', not '${expected}'")
+    elseif(NOT name OR NOT made STREQUAL expected)
+      fail("'${line}' made '${made}', not '${expected}'")
     endif()
   endforeach()
 endmacro()
@@ -73,23 +73,22 @@ if(rims EQUAL 0)
   fail("demo/interface.txt gives no picture a rim")
 endif()
 
-# The captions' format: a line and the instruction it makes, or "ERROR".
+# The words and fields drawn over pictures (TEXTS): a line and the
+# instruction it makes, or "ERROR"; every line of the list names a picture of
+# the list above.
 set(cases
-    "a.tga 12 268 12 FFC8D4E4 Low economy|text 12 268 12 FFC8D4E4 Low economy\n"
-    "it's.tga 4 81 11 ff1a2230  alive |text 4 81 11 ff1a2230 alive\n"
-    "a.tga 12 268 12 FFC8D4E4|ERROR" "a.tga -1 268 12 FFC8D4E4 x|ERROR"
-    "a.tga 12 268 5 FFC8D4E4 x|ERROR" "a.tga 12 268 12 C8D4E4 x|ERROR"
-    "a.tga 12 y 12 FFC8D4E4 x|ERROR")
-check_cases(demo_interface_caption)
-
-# Every caption writes on a picture of the list.
-file(STRINGS ${CAPTIONS} lines REGEX "^[^#]")
+    "a.tga text 40 69 13 FF1A2230 Alias (your login)|text 40 69 13 FF1A2230 Alias (your login)"
+    "a.tga   rect 216 56 164 26 FF6F84A3|rect 216 56 164 26 FF6F84A3"
+    "a.tga text 40 69 13 FF1A2230|ERROR" "a.tga rect 1 2 3 FF000000|ERROR"
+    "a.tga label 13 FF000000 Words|ERROR" "a.tga text 4 5 13 red Words|ERROR")
+check_cases(demo_interface_drawing)
+file(STRINGS ${TEXTS} lines REGEX "^[^#]")
 foreach(line ${lines})
-  demo_interface_caption("${line}" name content)
+  demo_interface_drawing("${line}" name instruction)
   if(NOT name)
-    fail("demo/captions.txt: ${content}")
+    fail("demo/interface_texts.txt: ${instruction}")
   elseif(NOT name IN_LIST names)
-    fail("demo/captions.txt writes on ${name}, which demo/interface.txt does not make")
+    fail("demo/interface_texts.txt draws on ${name}, which demo/interface.txt does not make")
   endif()
 endforeach()
 if(failures GREATER 0)

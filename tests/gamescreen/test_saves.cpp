@@ -31,6 +31,8 @@
 #include "packet_cut.h"
 #include "rules/data/packet.h"
 #include "screen_driver.h"
+#include "ui/controls/progressbar.h"
+#include "ui/controls/textctrl.h"
 
 namespace {
 
@@ -332,15 +334,40 @@ TEST_F(GameScreenSaves, ABadFileLeavesTheRunningGameUntouched) {
       {"bad countries", [&] { rewritten([](SAVED_GAME& g) { g.countries.resize(7); }); }},
       {"bad history", [&] { rewritten([](SAVED_GAME& g) { g.history.assign(9, 0xEE); }); }},
   };
+  // Each failure is told in words, the message and the reason, and not
+  // under the loading screen of a load from the menus.
+  std::vector<std::string> told;
+  mEngine->onPass = [&] {
+    if (XWin* box = front()) {
+      std::string words;
+      for (const auto& child : box->mChildren)
+        if (auto* block = dynamic_cast<XTextCtrlEx*>(child.get()))
+          for (const TEXT_CTRL_REC& line : block->mLines) {
+            words += line.label->GetText();
+            words += ' ';
+          }
+      told.push_back(XWin::progress_bar ? "under the loading screen" : words);
+      press(KEY_RETURN);
+    }
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
+    XWin::ShowProgressBar(PROGRESSBAR_LOADING, nullptr);
+    told.clear();
     EXPECT_EQ(load(*s, "savegame/bad.svg"), 0);
+    EXPECT_EQ(XWin::progress_bar, nullptr);
+    XWin::HideProgressBar();
     EXPECT_EQ(s->pGameData, running);
     EXPECT_EQ(Tools::DumpGame(*s->pGameData), before);
+    ASSERT_EQ(told.size(), 1u);
+    const std::string message = std::string(XWin::GetString("sg_load_failed")) + ' ';
+    EXPECT_EQ(told[0].substr(0, message.size()), message);
+    EXPECT_GT(told[0].size(), message.size() + 8) << "no reason: " << told[0];
   }
+  told.clear();
   EXPECT_EQ(load(*s, "savegame/none.svg"), 0);
-  EXPECT_EQ(answered, static_cast<int>(cases.size()));  // each failure was shown
+  EXPECT_TRUE(told.empty()) << "a missing file is the caller's to tell";
 }
 
 // The bytes of every file in the folder, by name.

@@ -1,8 +1,11 @@
 // Memory and file streams and the stream helpers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "rules/data/stream.h"
@@ -231,11 +234,33 @@ TEST(FileStream, BackslashNamesAndReadOnlyFallback) {
   EXPECT_EQ(f.Size(), 3);
   f.Close();
 
-  // A folder opens for reading only: the update open falls back to "rb".
-  EXPECT_EQ(f.Open(dir.path().c_str(), XFileStream::OPEN_READ_UPDATE), 1);
+  // A file that cannot be updated is read: the update open falls back to
+  // "rb" (where the file's mode binds this user; root may update it).
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  const bool readOnly = access(name.c_str(), W_OK) != 0;
+  ASSERT_EQ(f.Open(name.c_str(), XFileStream::OPEN_READ_UPDATE), 1);
   unsigned char b = 0;
-  EXPECT_EQ(f.Write(&b, 1), 0);
+  if (readOnly) {
+    EXPECT_EQ(f.Write(&b, 1), 0);
+  }
+  EXPECT_EQ(f.Read(&b, 1), 1);
+  EXPECT_EQ(b, 4);
   f.Close();
+}
+
+// A folder is no file to read either (a file dialog left with no name gives
+// its folder's path; the write modes: the next test).
+TEST(FileStream, AFolderIsNoFileToRead) {
+  ScratchDir dir;
+  const std::string slash = dir.path() + "/";
+  for (const int mode :
+       {XFileStream::OPEN_READ, XFileStream::OPEN_READ_UPDATE, XFileStream::OPEN_TEXT}) {
+    SCOPED_TRACE(mode);
+    XFileStream f;
+    EXPECT_EQ(f.Open(dir.path().c_str(), mode), 0);
+    EXPECT_EQ(f.Open(slash.c_str(), mode), 0);
+    EXPECT_FALSE(f.IsOpen());
+  }
 }
 
 // A write open that fails must not come back as a read-only stream that then

@@ -1,6 +1,8 @@
 // The game's file and memory streams.
 #include "rules/data/stream.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <string>
 
@@ -53,6 +55,13 @@ int XFileStream::Open(const char* name, int flags) {
   // A file that cannot be updated may still be read. A write or append open
   // must not fall back: every later write would be lost.
   if (!mFile && !writing) mFile = fopen(path.c_str(), "rb");
+  // A folder is no file: the C library opens one for reading, then every
+  // read fails.
+  struct stat info {};
+  if (mFile && fstat(fileno(mFile), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(mFile);
+    mFile = nullptr;
+  }
   return mFile ? 1 : 0;
 }
 

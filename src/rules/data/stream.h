@@ -62,7 +62,7 @@ class XFileStream : public XStream {
 
   // 1 when the file was opened. "\" separators are accepted. A read-mode open
   // ("rt", "r+b") that fails falls back to "rb"; a write or append open that
-  // fails is a failure, never a read-only stream.
+  // fails is a failure, never a read-only stream. A folder opens in no mode.
   int Open(const char* name, int flags);
   // 1 when a file was open and closed without error.
   int Close();
