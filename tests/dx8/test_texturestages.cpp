@@ -15,10 +15,11 @@ namespace {
 using namespace Windows;
 using Quarn::dxTextureStages;
 
+// The first value of a query; some (GL_POLYGON_MODE) give more than one.
 GLint getInt(GLenum what) {
-  GLint value = 0;
-  glGetIntegerv(what, &value);
-  return value;
+  GLint values[4] = {};
+  glGetIntegerv(what, values);
+  return values[0];
 }
 
 GLint envInt(GLenum what) {
