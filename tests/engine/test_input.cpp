@@ -11,70 +11,76 @@
 #include "engine_settings_env.h"
 #include "fake_input.h"
 
-// The test's stand-in for the toolkit's window: a rectangle in a tree.
-namespace Windows {
-class XWin {
- public:
-  std::string name;
-  DWORD flags = 0;
-  DWORD cursor = 0;
-  XWin* parent = nullptr;
-  RECT rect{};
-  std::vector<XWin*> children;
-  int refs = 0;
-};
-}  // namespace Windows
-
 namespace {
 
 using enginetest::EngineTest;
 using Windows::POINT;
 using Windows::XWin;
 
+// The test's stand-in for the toolkit's window: a rectangle in a tree. The
+// hooks pass it as the toolkit's window type, which they never look into
+// (the program has a real one, so the stand-in has a name of its own).
+struct TestWindow {
+  std::string name;
+  Windows::DWORD flags = 0;
+  Windows::DWORD cursor = 0;
+  TestWindow* parent = nullptr;
+  Windows::RECT rect{};
+  std::vector<TestWindow*> children;
+  int refs = 0;
+};
+
+XWin* asXWin(TestWindow* w) {
+  return reinterpret_cast<XWin*>(w);
+}
+TestWindow* windowOf(XWin* w) {
+  return reinterpret_cast<TestWindow*>(w);
+}
+
 const char* kEventNames[] = {"move", "drag",  "in",  "out",   "ldown", "lup",   "mdown",
                              "mup",  "rdown", "rup", "wheel", "key",   "focus", "unfocus"};
 
 class RecordingToolkit : public Windows::enToolkitHooks {
  public:
-  XWin* mainWindow() override { return mMain; }
-  XWin* firstExclusive() override { return mExclusive; }
+  XWin* mainWindow() override { return asXWin(mMain); }
+  XWin* firstExclusive() override { return asXWin(mExclusive); }
   XWin* getTopWindow(XWin* root, POINT* p) override {
-    if (!inside(root, *p)) return nullptr;
-    for (XWin* c : root->children)
-      if (XWin* hit = getTopWindow(c, p)) return hit;
+    if (!inside(windowOf(root), *p)) return nullptr;
+    for (TestWindow* c : windowOf(root)->children)
+      if (XWin* hit = getTopWindow(asXWin(c), p)) return hit;
     return root;
   }
-  XWin* parent(XWin* w) override { return w->parent; }
-  Windows::DWORD flags(XWin* w) override { return w->flags; }
-  Windows::DWORD cursorKind(XWin* w) override { return w->cursor; }
-  void addRef(XWin* w) override { ++w->refs; }
-  void release(XWin* w) override { --w->refs; }
-  XWin* focused() override { return mFocused; }
-  void setFocused(XWin* w) override { mFocused = w; }
-  XWin* captured() override { return mCaptured; }
-  void setCaptured(XWin* w) override { mCaptured = w; }
-  XWin* lastTop() override { return mLastTop; }
-  void setLastTop(XWin* w) override { mLastTop = w; }
+  XWin* parent(XWin* w) override { return asXWin(windowOf(w)->parent); }
+  Windows::DWORD flags(XWin* w) override { return windowOf(w)->flags; }
+  Windows::DWORD cursorKind(XWin* w) override { return windowOf(w)->cursor; }
+  void addRef(XWin* w) override { ++windowOf(w)->refs; }
+  void release(XWin* w) override { --windowOf(w)->refs; }
+  XWin* focused() override { return asXWin(mFocused); }
+  void setFocused(XWin* w) override { mFocused = windowOf(w); }
+  XWin* captured() override { return asXWin(mCaptured); }
+  void setCaptured(XWin* w) override { mCaptured = windowOf(w); }
+  XWin* lastTop() override { return asXWin(mLastTop); }
+  void setLastTop(XWin* w) override { mLastTop = windowOf(w); }
   void screenSize(Windows::LONG* w, Windows::LONG* h) override {
     *w = 800;
     *h = 600;
   }
   void notify(XWin* w, Windows::EN_WINDOW_EVENT e, POINT* p, POINT* d) override {
-    std::string line = w->name + ":" + kEventNames[e];
+    std::string line = windowOf(w)->name + ":" + kEventNames[e];
     if (p) line += " " + std::to_string(p->x) + "," + std::to_string(p->y);
     if (d) line += " " + std::to_string(d->x) + "," + std::to_string(d->y);
     events.push_back(line);
   }
 
-  static bool inside(XWin* w, POINT p) {
+  static bool inside(const TestWindow* w, POINT p) {
     return p.x >= w->rect.left && p.x < w->rect.right && p.y >= w->rect.top && p.y < w->rect.bottom;
   }
 
-  XWin* mMain = nullptr;
-  XWin* mExclusive = nullptr;
-  XWin* mFocused = nullptr;
-  XWin* mCaptured = nullptr;
-  XWin* mLastTop = nullptr;
+  TestWindow* mMain = nullptr;
+  TestWindow* mExclusive = nullptr;
+  TestWindow* mFocused = nullptr;
+  TestWindow* mCaptured = nullptr;
+  TestWindow* mLastTop = nullptr;
   std::vector<std::string> events;
 };
 
@@ -105,9 +111,9 @@ class InputTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  XWin* child(XWin& parent, const char* name, Windows::RECT r, Windows::DWORD flags) {
-    mWindows.push_back(std::make_unique<XWin>());
-    XWin* w = mWindows.back().get();
+  TestWindow* child(TestWindow& parent, const char* name, Windows::RECT r, Windows::DWORD flags) {
+    mWindows.push_back(std::make_unique<TestWindow>());
+    TestWindow* w = mWindows.back().get();
     w->name = name;
     w->rect = r;
     w->flags = flags;
@@ -141,11 +147,11 @@ class InputTest : public EngineTest {
 
   enginetest::FakeDirectInput* mDirectInput = new enginetest::FakeDirectInput;
   RecordingToolkit mToolkit;
-  XWin mMain;
-  std::vector<std::unique_ptr<XWin>> mWindows;
-  XWin* mPanel = nullptr;
-  XWin* mButton = nullptr;
-  XWin* mSlider = nullptr;
+  TestWindow mMain;
+  std::vector<std::unique_ptr<TestWindow>> mWindows;
+  TestWindow* mPanel = nullptr;
+  TestWindow* mButton = nullptr;
+  TestWindow* mSlider = nullptr;
 };
 
 using Events = std::vector<std::string>;
@@ -233,7 +239,7 @@ TEST_F(InputTest, HoverInAndOut) {
 }
 
 TEST_F(InputTest, ClickWithoutCaptureAndFocusFromTheParent) {
-  XWin other;
+  TestWindow other;
   other.name = "other";
   mToolkit.mFocused = &other;
   moveTo(20, 20);
@@ -288,7 +294,7 @@ TEST_F(InputTest, OtherButtonsAndWheel) {
 }
 
 TEST_F(InputTest, ExclusiveWindowTakesAllInput) {
-  XWin dialog;
+  TestWindow dialog;
   dialog.name = "dialog";
   dialog.rect = {300, 200, 500, 400};
   mToolkit.mExclusive = &dialog;

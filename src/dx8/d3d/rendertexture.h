@@ -44,6 +44,8 @@ class ID3DXRenderTextureImp : public ID3DXTextureImp {
   // Nothing before the texture exists or without a stage context. Game
   // thread, without the application lock.
   void debugBringForward(bool always);
+  // That window and its context, null before the first call.
+  const HiddenContext* debugWindow() const { return mDebugWindow.get(); }
 
   const OurContext& context() const { return mContext; }
   GLuint framebuffer() const { return mFramebuffer; }
