@@ -5,12 +5,38 @@
 
 #include <GL/gl.h>
 
+#include <cstring>
+#include <span>
+
 #include "dx8/d3d/device.h"
 #include "dx8/d3d/direct3d.h"
 #include "harness.h"
 #include "settings_env.h"
 
 namespace dx8test {
+
+// Locks the buffer from its start and copies size bytes in; false when it
+// cannot be locked.
+template <class Buffer>
+bool fillBuffer(Buffer* buffer, const void* data, Windows::UINT size) {
+  Windows::BYTE* at = nullptr;
+  if (!buffer || buffer->Lock(0, size, &at, 0) != 0 || !at) return false;
+  std::memcpy(at, data, size);
+  buffer->Unlock();
+  return true;
+}
+
+// A 16-bit index buffer of the device holding the indices (the caller
+// releases it), or null.
+inline Windows::IDirect3DIndexBuffer8* makeIndexBuffer(Windows::IDirect3DDevice8* device,
+                                                       std::span<const uint16_t> indices) {
+  Windows::IDirect3DIndexBuffer8* buffer = nullptr;
+  const auto size = static_cast<Windows::UINT>(indices.size_bytes());
+  if (device->CreateIndexBuffer(size, 0, Windows::D3DFMT_INDEX16, Windows::D3DPOOL{}, &buffer) != 0)
+    return nullptr;
+  if (!fillBuffer(buffer, indices.data(), size)) SAFE_RELEASE(buffer);
+  return buffer;
+}
 
 class GlTest : public testenv::SettingsTest {
  protected:

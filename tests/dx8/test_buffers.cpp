@@ -1,5 +1,6 @@
 // Vertex and index buffers: lazy blocks, offsets and bounds, descriptions,
-// the dynamic buffer's two blocks, and when a display list may be recorded.
+// the dynamic buffer's two blocks and its capability probe, and when a
+// display list may be recorded.
 #include <gtest/gtest.h>
 
 #include "dx8/core/dxerror.h"
@@ -134,6 +135,83 @@ TEST_F(Buffers, DynamicBufferDrawsTheLastWrittenBlock) {
   buffer->Unlock();
   EXPECT_EQ(next, a);
   buffer->Release();
+}
+
+// What the capability probe reads instead of OpenGL.
+const char* gProbeExtensions = "";
+int gProbeLimit = 0;
+const char* probeExtensions() {
+  return gProbeExtensions;
+}
+int probeLimit() {
+  return gProbeLimit;
+}
+
+class BufferProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static constexpr Quarn::VertexBuffer::Probe kProbe{probeExtensions, probeLimit};
+    Quarn::VertexBuffer::setProbe(&kProbe);
+    forget();
+  }
+  void TearDown() override {
+    Quarn::VertexBuffer::setProbe(nullptr);
+    forget();
+  }
+  static void forget() {
+    Quarn::VertexBuffer::mMaxDMALen = 0;
+    Quarn::VertexBuffer::mUseAbilities = 0;
+  }
+};
+
+TEST_F(BufferProbe, EnvCheckFindsWhatInitsProbeFinds) {
+  struct Case {
+    const char* extensions;
+    int limit = 0;
+    uint32_t maxDMALen = 0;
+    int useAbilities = 0;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {.extensions = "GL_APPLE_vertex_array_range GL_APPLE_vertex_array_object GL_APPLE_fence",
+       .limit = 65535,
+       .maxDMALen = 65535,
+       .useAbilities = 1},
+      {.extensions = "GL_APPLE_fence GL_ARB_multitexture GL_APPLE_vertex_array_object",
+       .useAbilities = 1},
+      {.extensions = "GL_APPLE_vertex_array_object GL_ARB_multitexture", .limit = 300,
+       .maxDMALen = 300},
+      // Whole names only.
+      {.extensions = "GL_APPLE_vertex_array_objects GL_APPLE_fence_more"},
+      {.extensions = "", .limit = -4},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extensions);
+    gProbeExtensions = c.extensions;
+    gProbeLimit = c.limit;
+    forget();
+    Quarn::VertexBuffer buffer(400, 40);
+    EXPECT_EQ(Quarn::VertexBuffer::mMaxDMALen, c.maxDMALen);
+    EXPECT_EQ(Quarn::VertexBuffer::mUseAbilities, c.useAbilities);
+    forget();
+    Quarn::VertexBuffer::envCheck();
+    EXPECT_EQ(Quarn::VertexBuffer::mMaxDMALen, c.maxDMALen);
+    EXPECT_EQ(Quarn::VertexBuffer::mUseAbilities, c.useAbilities);
+  }
+}
+
+TEST_F(BufferProbe, InitAsksAgainOnlyWhileTheLimitIsZero) {
+  gProbeExtensions = "";
+  gProbeLimit = 0;
+  Quarn::VertexBuffer first(80, 40);
+  EXPECT_EQ(Quarn::VertexBuffer::mMaxDMALen, 0u);
+  gProbeLimit = 300;
+  Quarn::VertexBuffer second(80, 40);
+  EXPECT_EQ(Quarn::VertexBuffer::mMaxDMALen, 300u);
+  gProbeLimit = 900;
+  Quarn::VertexBuffer third(80, 40);
+  EXPECT_EQ(Quarn::VertexBuffer::mMaxDMALen, 300u);
 }
 
 TEST_F(Buffers, SetLengthOnAnOwnedBufferAssertsAndSetsIt) {

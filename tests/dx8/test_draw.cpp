@@ -140,21 +140,14 @@ class GlDraw : public dx8test::GlTest {
     ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, usage, 0x142, D3DPOOL{}, &vertexBuffer), 0);
     fillVertices(quad, sizeof quad);
     const uint16_t indices[] = {0, 1, 2, 0, 2, 3, 3, 2, 1};
-    ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL{}, &indexBuffer),
-              0);
-    BYTE* at = nullptr;
-    ASSERT_EQ(indexBuffer->Lock(0, 0, &at, 0), 0);
-    std::memcpy(at, indices, sizeof indices);
-    indexBuffer->Unlock();
+    indexBuffer = dx8test::makeIndexBuffer(device, indices);
+    ASSERT_NE(indexBuffer, nullptr);
     device->SetVertexShader(0x142);
     device->SetStreamSource(0, vertexBuffer, sizeof(ColourVertex));
     device->SetIndices(indexBuffer, 0);
   }
   void fillVertices(const void* data, UINT size) {
-    BYTE* at = nullptr;
-    ASSERT_EQ(vertexBuffer->Lock(0, size, &at, 0), 0);
-    std::memcpy(at, data, size);
-    vertexBuffer->Unlock();
+    ASSERT_TRUE(dx8test::fillBuffer(vertexBuffer, data, size));
   }
   HRESULT drawQuad(UINT start = 0) {
     return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, start, 2);
@@ -389,8 +382,6 @@ TEST_F(GlDraw, RowWithTwoOrThreeTextureSetsFollowsTheCaps) {
   EXPECT_NE(row->arrays, nullptr);
 }
 
-}  // namespace
-
 TEST_F(GlDraw, PretransformedPointsHonourThePointSize) {
   struct ScreenVertex {
     float x, y, z, rhw;
@@ -412,3 +403,5 @@ TEST_F(GlDraw, PretransformedPointsHonourThePointSize) {
   }
   EXPECT_EQ(readPixel(70, 256 - 1 - 64)[0], 0);  // beyond the dot
 }
+
+}  // namespace

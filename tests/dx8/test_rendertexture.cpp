@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/rendertexture.h"
 #include "dx8/d3dx/d3dxeffect.h"
+#include "dx8/gl/hiddencontext.h"
 #include "dx8_env.h"
+#include "testsupport/xscreen.h"
 
 namespace {
 
@@ -308,6 +311,59 @@ TEST_F(GlRenderTexture, PictureDrawnIntoATextureIsSampledTheWayUpItWasDrawn) {
   device->SetIndices(nullptr, 0);
   vb->Release();
   ib->Release();
+}
+
+TEST_F(GlRenderTexture, DebugWindowShowsTheContentTheWayUp) {
+  ASSERT_NO_FATAL_FAILURE(makeSmallTarget());
+  auto* target = dynamic_cast<Quarn::ID3DXRenderTextureImp*>(texture);
+  ASSERT_NE(target, nullptr);
+  // Blue, with red over the top quarter.
+  ASSERT_EQ(device->SetRenderTarget(surface, nullptr), 0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1, 0);
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetTexture(0, static_cast<IDirect3DBaseTexture8*>(nullptr));
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  const uint32_t kRed = 0xFFFF0000u;
+  const ScreenVertex band[] = {
+      {0, 0, 0.5f, 1, kRed}, {64, 0, 0.5f, 1, kRed},  {64, 16, 0.5f, 1, kRed},
+      {0, 0, 0.5f, 1, kRed}, {64, 16, 0.5f, 1, kRed}, {0, 16, 0.5f, 1, kRed},
+  };
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, band, sizeof(ScreenVertex)), 0);
+  ASSERT_EQ(device->SetRenderTarget(back, nullptr), 0);
+
+  EXPECT_EQ(target->debugWindow(), nullptr);
+  target->debugBringForward(false);
+  const Quarn::HiddenContext* window = target->debugWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(window->window()) & SDL_WINDOW_SHOWN);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window->window(), &width, &height);
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 64);
+  EXPECT_TRUE(Quarn::OurContext::gCur == device->drawingContext());  // put back
+
+  // What the window shows, read from the display: red above, blue below.
+  // In the display's corner no other test's window covers it.
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  SDL_SetWindowPosition(window->window(), display.w - 64, display.h - 64);
+  target->debugBringForward(true);
+  const auto shown = testsupport::shownImage(window->window());
+  ASSERT_TRUE(shown);
+  testsupport::saveShown("render_texture_debug_window", window->window());
+  ASSERT_EQ(shown->width, 64);
+  for (const auto& [y, red, blue] : {std::tuple{4, 255, 0}, std::tuple{59, 0, 255}}) {
+    EXPECT_EQ(shown->at(32, y)[0], red) << y;
+    EXPECT_EQ(shown->at(32, y)[2], blue) << y;
+  }
+
+  // Shown already: a second call keeps the one window.
+  target->debugBringForward(false);
+  EXPECT_EQ(target->debugWindow(), window);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The sound manager on the null driver, and the sound controller's effect
-// queue and music playlist on a recording effect layer and fake tracks that
-// run on a test clock.
+// The sound manager on the null driver and without a device, and the sound
+// controller's effect queue and music playlist on a recording effect layer
+// and fake tracks that run on a test clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/sound/soundmanager.h"
 #include "engine/sound/soundsource.h"
 #include "lib/soundwriter.h"
+#include "platform/base/logging.h"
 
 namespace {
 
@@ -59,6 +61,61 @@ TEST(SoundManager, OwnsTheObjectTheBuffersPlayOn) {
     EXPECT_EQ(buffer.IsSoundPlaying(handle), 1);
   }
   EXPECT_EQ(Windows::soundContext().directSound, nullptr);
+}
+
+std::vector<std::string> gNoDeviceLines;
+void captureNoDeviceLine(const char* line) {
+  gNoDeviceLines.push_back(line);
+}
+
+// Runs in a fresh process (OpenAL reads its drivers once per process): the
+// driver list names none that exists, so no device opens. Exits 0 when the
+// manager said so once, has no object, and the frames' listener updates
+// (as the 3D view makes them) and the music log no error and make no
+// player; else prints why and exits 1.
+[[noreturn]] void playWithoutDevice() {
+  setenv("ALSOFT_DRIVERS", "none", 1);
+  Quarn::setLogSink(captureNoDeviceLine);
+  Windows::soundContext() = Windows::enSoundContext{};
+  bool ok = true;
+  // The reasons go to standard output, which the death test leaves alone.
+  auto fail = [&](const char* why) {
+    std::printf("%s\n", why);
+    ok = false;
+  };
+  {
+    Windows::enSoundManager manager;
+    if (manager.Initialize(nullptr, Windows::DSSCL_PRIORITY, 2, 22050, 16) != Windows::E_FAIL)
+      fail("Initialize did not fail");
+    if (manager.mDirectSound || Windows::soundContext().directSound) fail("a sound object is left");
+    for (int frame = 0; frame < 5; ++frame) {
+      Windows::IDirectSound3DListener* listener = nullptr;
+      if (manager.Get3DListenerInterface(&listener) >= 0 && listener) {
+        listener->SetPosition(100.0f * frame, 0, 0, Windows::DS3D_DEFERRED);
+        listener->SetOrientation(0, 0, 1, 0, 1, 0, Windows::DS3D_DEFERRED);
+        listener->CommitDeferredSettings();
+        listener->Release();
+      }
+    }
+    enSoundController controller;
+    controller.addPlayListEntry("a.ogg 1 0 0");
+    controller.apiUpdate(0.1f);
+    if (controller.mMusic) fail("a music player was made");
+  }
+  Quarn::setLogSink(nullptr);
+  int said = 0;
+  for (const std::string& line : gNoDeviceLines) {
+    said += line.find("No sound device found") != std::string::npos;
+    if (line.rfind("ERROR", 0) == 0) fail(line.c_str());
+  }
+  if (said != 1) fail("not said exactly once that no device was found");
+  std::fflush(stdout);
+  std::exit(ok ? 0 : 1);
+}
+
+TEST(SoundManager, WithoutADeviceSaysSoOnceAndStaysSilent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(playWithoutDevice(), testing::ExitedWithCode(0), "");
 }
 
 // ---- the effect layer -------------------------------------------------------

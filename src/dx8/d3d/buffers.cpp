@@ -2,16 +2,53 @@
 #include "dx8/d3d/buffers.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "dx8/core/dxerror.h"
+#include "dx8/d3d/vertexhandler.h"
+#include "platform/base/logging.h"
 #include "platform/window/ourcontext.h"
 
 namespace Quarn {
 namespace {
+
+QN_FILE_LOGGER(buffersLog);
+
+uint64_t gChangeStamp = 0;
+
+// GL_MAX_VERTEX_ARRAY_RANGE_ELEMENT_APPLE (the NV extension's has the same
+// value).
+constexpr GLenum kMaxVertexArrayRangeElement = 0x8520;
+
+const char* glExtensions() {
+  return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+}
+
+bool offers(const char* extensions, const char* name) {
+  return gluCheckExtension(reinterpret_cast<const GLubyte*>(name),
+                           reinterpret_cast<const GLubyte*>(extensions)) == GL_TRUE;
+}
+
+// The limit is asked only where a range extension makes the query known.
+int glRangeLimit() {
+  const char* extensions = glExtensions();
+  if (!extensions || !(offers(extensions, "GL_APPLE_vertex_array_range") ||
+                       offers(extensions, "GL_NV_vertex_array_range")))
+    return 0;
+  GLint limit = 0;
+  glGetIntegerv(kMaxVertexArrayRangeElement, &limit);
+  return limit;
+}
+
+constexpr VertexBuffer::Probe kGLProbe{glExtensions, glRangeLimit};
+VertexBuffer::Probe gProbe = kGLProbe;
+
+// The bytes TestBind's arrays read of one vertex.
+constexpr uint64_t kTestVertexBytes = 36;
 
 std::time_t systemNow() {
   return std::time(nullptr);
@@ -23,6 +60,10 @@ BufferClock gClock = systemNow;
 constexpr std::time_t kRecordAgainAfter = 2;
 
 }  // namespace
+
+uint64_t nextChangeStamp() {
+  return ++gChangeStamp;
+}
 
 void setBufferClock(BufferClock clock) {
   gClock = clock ? clock : systemNow;
@@ -79,7 +120,7 @@ IDirect3DVertexBufferImp::~IDirect3DVertexBufferImp() {
 
 Windows::HRESULT IDirect3DVertexBufferImp::Lock(Windows::UINT offset, Windows::UINT size,
                                                 Windows::BYTE** out, Windows::DWORD) {
-  mChanged = 1;
+  markChanged();
   mLastLock = bufferNow();
   return mMemory.lock(offset, size, out);
 }
@@ -103,11 +144,51 @@ void VertexBuffer::Init(uint32_t length, uint32_t stride) {
   mLength = length;
   mStride = stride;
   mCount = stride ? length / stride : 0;
+  // A card without a range reports 0, and is asked again next time.
+  if (mMaxDMALen == 0) envCheck();
   for (Slot* slot : {&mA, &mB}) {
     if (slot->data) continue;
     slot->data = new (std::nothrow) uint8_t[length]();
     if (!slot->data) throw std::runtime_error("out of memory for a vertex buffer");
   }
+}
+
+void VertexBuffer::setProbe(const Probe* probe) {
+  gProbe = probe ? *probe : kGLProbe;
+}
+
+void VertexBuffer::envCheck() {
+  const char* extensions = gProbe.extensions ? gProbe.extensions() : nullptr;
+  const int limit = gProbe.rangeLimit ? gProbe.rangeLimit() : 0;
+  mMaxDMALen = limit > 0 ? static_cast<uint32_t>(limit) : 0;
+  buffersLog.info("Max Verts for array range:%d", static_cast<int>(mMaxDMALen));
+  if (extensions && offers(extensions, "GL_APPLE_vertex_array_object") &&
+      offers(extensions, "GL_APPLE_fence")) {
+    buffersLog.info("GL_APPLE_vertex_array_object and GL_APPLE_fence available.");
+    mUseAbilities = 1;
+  }
+}
+
+void VertexBuffer::TestBind() {
+  mTestArrays = mRender->data;
+  if (!mTestArrays) return;
+  forgetClientArrays();
+  const auto stride = static_cast<GLsizei>(mStride);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, stride, mTestArrays);
+  glClientActiveTexture(GL_TEXTURE0);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, stride, mTestArrays + 12);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_FLOAT, stride, mTestArrays + 20);
+}
+
+bool VertexBuffer::TestDraw(uint32_t mode, int count) {
+  // Stride 0 would make OpenGL pack each array by itself.
+  if (!mTestArrays || count <= 0 || mStride == 0) return false;
+  if ((static_cast<uint64_t>(count) - 1) * mStride + kTestVertexBytes > mLength) return false;
+  glDrawArrays(mode, 0, count);
+  return true;
 }
 
 void VertexBuffer::Lock(uint8_t** out) {
@@ -145,7 +226,7 @@ Windows::HRESULT IDirect3DDynamicVertexBufferImp::Lock(Windows::UINT offset, Win
   if (!out) return kDxFail;
   *out = nullptr;
   if (!writeData() || static_cast<uint64_t>(offset) + size > bufferLength()) return kDxFail;
-  mChanged = 1;
+  markChanged();
   mLastLock = bufferNow();
   uint8_t* data = nullptr;
   VertexBuffer::Lock(&data);
@@ -184,7 +265,7 @@ IDirect3DIndexBufferImp::~IDirect3DIndexBufferImp() {
 
 Windows::HRESULT IDirect3DIndexBufferImp::Lock(Windows::UINT offset, Windows::UINT size,
                                                Windows::BYTE** out, Windows::DWORD) {
-  mChanged = 1;
+  markChanged();
   return mMemory.lock(offset, size, out);
 }
 

@@ -22,6 +22,10 @@ using BufferClock = std::time_t (*)();
 void setBufferClock(BufferClock clock);
 std::time_t bufferNow();
 
+// A new value from a process-wide counter: a buffer takes one when it is made
+// and at every change, so two different contents of buffers never share one.
+uint64_t nextChangeStamp();
+
 // The memory block shared by every buffer kind.
 struct ResourceMemory {
   explicit ResourceMemory(Windows::UINT length) : length(length) {}
@@ -103,11 +107,18 @@ class IDirect3DVertexBufferImp : public IDirect3DResourceImp<Windows::IDirect3DV
   virtual Windows::UINT renderLength() const { return mMemory.buffer ? mMemory.length : 0; }
 
   Windows::DWORD fvf() const { return mDesc.FVF; }
+  // The contents changed: the changed flag and a new change stamp.
+  void markChanged() {
+    mChanged = 1;
+    mChangeStamp = nextChangeStamp();
+  }
+  uint64_t changeStamp() const { return mChangeStamp; }
   int mChanged = 1;
   std::time_t mLastLock = 0;
 
  private:
   Windows::D3DVERTEXBUFFER_DESC mDesc{};
+  uint64_t mChangeStamp = nextChangeStamp();
 };
 
 // A static buffer whose memory the device points at caller memory.
@@ -136,8 +147,23 @@ class VertexBuffer {
   VertexBuffer& operator=(const VertexBuffer&) = delete;
 
   // Allocates both blocks of length bytes; throws std::exception when it
-  // cannot.
+  // cannot. The first time (while mMaxDMALen is 0) it runs envCheck first.
   void Init(uint32_t length, uint32_t stride);
+  // The capability probe, in the current context: mMaxDMALen becomes the
+  // card's limit of a vertex array range (0 without one; logged at info
+  // level as "Max Verts for array range:%d"), and mUseAbilities 1 when the
+  // card offers both GL_APPLE_vertex_array_object and GL_APPLE_fence (also
+  // logged). The blocks stay client memory whatever it finds.
+  static void envCheck();
+  // A drawing path of its own: points the vertex, texture (unit 0) and
+  // colour arrays at the render block, a vertex being a position (3 floats
+  // at 0), texture coordinates (2 floats at 12) and a colour (4 floats at
+  // 20) every stride bytes. Nothing without blocks.
+  void TestBind();
+  // Draws the first count vertices of the arrays TestBind set. Draws nothing
+  // and returns false when TestBind set none, or when the block holds fewer
+  // than count such vertices.
+  bool TestDraw(uint32_t mode, int count);
   // *out = the write block; marks it modified and raises the lock count.
   void Lock(uint8_t** out);
   void Unlock() { --mLockCount; }
@@ -155,6 +181,14 @@ class VertexBuffer {
   static inline uint32_t mMaxDMALen = 0;
   static inline int mUseAbilities = 0;
 
+  // What the probe reads of OpenGL: the extension string and the limit of
+  // a vertex array range. Null restores OpenGL's. For tests.
+  struct Probe {
+    const char* (*extensions)() = nullptr;
+    int (*rangeLimit)() = nullptr;
+  };
+  static void setProbe(const Probe* probe);
+
  private:
   Slot mA, mB;
   Slot* mWrite = &mA;
@@ -163,6 +197,8 @@ class VertexBuffer {
   uint32_t mStride = 0;
   uint32_t mCount = 0;
   int mLockCount = 0;
+  // The block the test arrays point at, null before TestBind.
+  const uint8_t* mTestArrays = nullptr;
 };
 
 class IDirect3DDynamicVertexBufferImp : public IDirect3DVertexBufferImp, public VertexBuffer {
@@ -214,6 +250,13 @@ class IDirect3DIndexBufferImp : public IDirect3DResourceImp<Windows::IDirect3DIn
   // whole seconds.
   int AllowRecreateRegistration(IDirect3DVertexBufferImp* vertexBuffer);
 
+  // The contents changed: the changed flag and a new change stamp.
+  void markChanged() {
+    mChanged = 1;
+    mChangeStamp = nextChangeStamp();
+  }
+  uint64_t changeStamp() const { return mChangeStamp; }
+
   const uint16_t* indices() const { return reinterpret_cast<const uint16_t*>(mMemory.buffer); }
   Windows::UINT indexCount() const { return mMemory.buffer ? mMemory.length / 2 : 0; }
   Windows::D3DFORMAT format() const { return mDesc.Format; }
@@ -229,6 +272,7 @@ class IDirect3DIndexBufferImp : public IDirect3DResourceImp<Windows::IDirect3DIn
 
  private:
   Windows::D3DINDEXBUFFER_DESC mDesc{};
+  uint64_t mChangeStamp = nextChangeStamp();
 };
 
 }  // namespace Quarn

@@ -44,8 +44,8 @@ IDirect3DIndexBufferImp* asIndexBuffer(Windows::IDirect3DIndexBuffer8* buffer) {
 // The sequential indices are 16-bit.
 constexpr int64_t kMaxSequentialIndices = 65536;
 
-// Refuses (throws) a draw that would read outside its buffers or its
-// vertex range, or that no renderer of the row can draw.
+}  // namespace
+
 void checkDraw(const dxVertexHandler* row, IDirect3DVertexBufferImp* vertexBuffer,
                IDirect3DIndexBufferImp* indexBuffer, Windows::UINT stride, Windows::UINT minIndex,
                Windows::UINT numVertices, Windows::UINT startIndex, int count,
@@ -78,8 +78,6 @@ void checkDraw(const dxVertexHandler* row, IDirect3DVertexBufferImp* vertexBuffe
       QN_THROW("vertices outside the second stream", static_cast<int>(high));
   }
 }
-
-}  // namespace
 
 IDirect3DDeviceImp* gMainDevice = nullptr;
 int gl_HasFragment = 0;
@@ -575,7 +573,7 @@ Windows::HRESULT IDirect3DDeviceImp::DrawPrimitive(Windows::D3DPRIMITIVETYPE typ
     if (needed > kMaxSequentialIndices) QN_THROW("too many vertices for 16-bit indices", 0);
     Windows::HRESULT result = PrepareUnityBuffer(static_cast<int>(needed));
     if (result != 0) return result;
-    mSequential->mChanged = 1;
+    mSequential->markChanged();
     Windows::IDirect3DIndexBuffer8* saved = mState.indices;
     mState.indices = mSequential;
     result = static_cast<Windows::IDirect3DDevice8*>(this)->DrawIndexedPrimitive(
@@ -680,11 +678,11 @@ Windows::HRESULT IDirect3DDeviceImp::DrawPrimitiveUP(Windows::D3DPRIMITIVETYPE t
     if (length > UINT32_MAX) QN_THROW("too many vertices", count);
     Windows::HRESULT result = PrepareUnityBuffer(count);
     if (result != 0) return result;
-    mSequential->mChanged = 1;
+    mSequential->markChanged();
     mUserBuffer->setBuffer(const_cast<void*>(vertices));
     mUserBuffer->setLength(static_cast<Windows::UINT>(length));
     mUserBuffer->mLastLock = bufferNow();
-    mUserBuffer->mChanged = 1;
+    mUserBuffer->markChanged();
     const Stream savedStream = mState.streams[0];
     Windows::IDirect3DIndexBuffer8* savedIndices = mState.indices;
     mState.streams[0] = Stream{mUserBuffer, stride};

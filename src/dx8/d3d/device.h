@@ -391,6 +391,15 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   uint32_t mLastProgramIndex = 0;
 };
 
+// Refuses (throws osExcept) an indexed draw of count indices from startIndex
+// on that would read outside its buffers (stream 1's too, where the row reads
+// it) or outside the vertex range minIndex .. minIndex + numVertices - 1, or
+// that no renderer of the row can draw. Stride 0 is the row's own.
+void checkDraw(const dxVertexHandler* row, IDirect3DVertexBufferImp* vertexBuffer,
+               IDirect3DIndexBufferImp* indexBuffer, Windows::UINT stride, Windows::UINT minIndex,
+               Windows::UINT numVertices, Windows::UINT startIndex, int count,
+               Windows::IDirect3DVertexBuffer8* stream1);
+
 // Asks the next Present to keep the frame it puts on show, so that
 // GetFrontBuffer reads that frame (the window's own front buffer cannot be
 // read back everywhere). Game thread.

@@ -9,11 +9,16 @@
 #include "dx8/core/dxerror.h"
 #include "dx8/d3d/device.h"
 #include "dx8/gl/glerrors.h"
+#include "dx8/gl/hiddencontext.h"
 #include "platform/app/appdelegate.h"
+#include "platform/base/logging.h"
 #include "platform/base/timestuff.h"
+#include "platform/shell/mainthread.h"
 
 namespace Quarn {
 namespace {
+
+QN_FILE_LOGGER(renderTextureLog);
 
 constexpr long kMinSide = 64;
 
@@ -127,6 +132,7 @@ void ID3DXRenderTextureImp::CreateRenderTexture(SetupData& data) {
 }
 
 void ID3DXRenderTextureImp::CleanupRenderTexture() {
+  mDebugWindow.reset();
   if (!mFramebuffer && !mDepth) return;
   beginOSAccess();
   const OurContext saved = GetCurrentContext();
@@ -180,6 +186,63 @@ void ID3DXRenderTextureImp::PrepareForUse() {
   UseSavedContext(saved);
   mFinished = 1;
   mLastUseContext = GetCurrentContext();
+}
+
+}  // namespace Quarn
+
+namespace Quarn {
+
+void ID3DXRenderTextureImp::debugBringForward(bool always) {
+  const OurContext stage = GetStageContext();
+  if (!mName || stage.isNull()) return;
+  const int width = static_cast<int>(mDesc.Width), height = static_cast<int>(mDesc.Height);
+  if (!mDebugWindow) {
+    mDebugWindow = std::make_unique<HiddenContext>(GLPixelFormat{}, stage, width, height);
+    if (!mDebugWindow->ok()) {
+      renderTextureLog.warn("no window to show a render texture: %s",
+                            mDebugWindow->error().c_str());
+      mDebugWindow.reset();
+      return;
+    }
+  }
+  SDL_Window* shown = mDebugWindow->window();
+  runOnMainThreadOrHere([shown, always] {
+    if (!always && (SDL_GetWindowFlags(shown) & SDL_WINDOW_SHOWN)) return;
+    SDL_ShowWindow(shown);
+    SDL_RaiseWindow(shown);
+  });
+  PrepareForUse();
+
+  // The whole texture over the window, its top row (stored first) at the top.
+  beginOSAccess();
+  const OurContext saved = GetCurrentContext();
+  const OurContext window = mDebugWindow->pair();
+  UseSavedContext(window);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(mTarget);
+  glBindTexture(mTarget, mName);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, h);
+  glVertex2f(-1, -1);
+  glTexCoord2f(w, h);
+  glVertex2f(1, -1);
+  glTexCoord2f(w, 0);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, 1);
+  glEnd();
+  glBindTexture(mTarget, 0);
+  glDisable(mTarget);
+  QN_GL_ERRORS("debugBringForward");
+  flushContext(window);
+  UseSavedContext(saved);
+  endOSAccess();
 }
 
 }  // namespace Quarn

@@ -7,9 +7,13 @@
 
 #include <GL/gl.h>
 
+#include <memory>
+
 #include "dx8/d3d/texture.h"
 
 namespace Quarn {
+
+class HiddenContext;
 
 class ID3DXRenderTextureImp : public ID3DXTextureImp {
  public:
@@ -34,6 +38,15 @@ class ID3DXRenderTextureImp : public ID3DXTextureImp {
 
   void surfaceBecomesRenderTarget() override { PrepareForRenderTo(); }
 
+  // A debugging aid: shows the texture's content (drawing into it finished
+  // first) in a window of its own, made at the first call, and brings that
+  // window to the front when always is set or when it is not on show.
+  // Nothing before the texture exists or without a stage context. Game
+  // thread, without the application lock.
+  void debugBringForward(bool always);
+  // That window and its context, null before the first call.
+  const HiddenContext* debugWindow() const { return mDebugWindow.get(); }
+
   const OurContext& context() const { return mContext; }
   GLuint framebuffer() const { return mFramebuffer; }
   bool rendered() const { return mRendered != 0; }
@@ -47,6 +60,8 @@ class ID3DXRenderTextureImp : public ID3DXTextureImp {
   int mFinished = 0;
   uint32_t mLastRenderTime = 0;
   OurContext mLastUseContext;
+  // The window of debugBringForward, null until its first call.
+  std::unique_ptr<HiddenContext> mDebugWindow;
 };
 
 }  // namespace Quarn

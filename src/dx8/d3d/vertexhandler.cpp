@@ -101,6 +101,7 @@ constexpr Layout L8w{28, true, 2, {CW(16), T(0, 20)}};
 constexpr Layout L9w{24, true, 1, {T(0, 16)}};
 constexpr Layout L25arrays{44, false, 3, {N(12), T(0, 28), T(1, 36)}};
 constexpr Layout L26arrays{48, false, 3, {A(6, 3, 12), T(0, 24), C4(32)}};
+constexpr Layout LX{52, false, 4, {A(6, 3, 12), N(24), T(0, 36), T(1, 44)}};
 
 const float* F(const uint8_t* p) {
   return reinterpret_cast<const float*>(p);
@@ -514,6 +515,21 @@ void dxVertexHandler::setupFromDevice(const Windows::D3DCAPS8& caps) {
     row->arrays = kArrays<L11, false>;
   }
   row->unrecordedArrays = arraysInsteadOf(row->indexed);
+}
+
+void dxVertexHandlerImps::DrawIndexedPrimitiveX(uint32_t mode, int count, const uint16_t* indices,
+                                                const uint8_t* vertices, int stride,
+                                                VertexHandlerDevice* device) {
+  drawIndexed<LX>(mode, count, indices, vertices, stride, device);
+}
+
+void dxVertexHandlerImps::PrepareListsHandlerX(const uint8_t* vertices, int stride,
+                                               VertexHandlerDevice* device) {
+  prepareArrays<L13arrays, false>(vertices, stride, device);
+}
+
+void forgetClientArrays() {
+  gArraysOn = ~0u;
 }
 
 void dxVertexHandler::ProfileListsHandler(const uint8_t*, int, VertexHandlerDevice*) {

@@ -80,6 +80,22 @@ extern dxVertexHandler gWireframe;
 // The six floats the busy-work row shifts.
 extern float gProfileDst[6];
 
+// Renderers of layouts that no row has.
+namespace dxVertexHandlerImps {
+// Position, attribute 6 (3 floats at 12), normal at 24, texture sets 0 and 1
+// at 36 and 44; 52 bytes a vertex by default.
+void DrawIndexedPrimitiveX(uint32_t mode, int count, const uint16_t* indices,
+                           const uint8_t* vertices, int stride, VertexHandlerDevice* device);
+// The client arrays of row 27's layout (colour 4 floats at 12, normal at 28,
+// texture set 0 at 40, attribute 6 at 48, attribute 7 of 3 floats at 52)
+// with the stride given, 64 for 0.
+void PrepareListsHandlerX(const uint8_t* vertices, int stride, VertexHandlerDevice* device);
+}  // namespace dxVertexHandlerImps
+
+// The client arrays were changed outside the array set-ups: the next set-up
+// turns off every array it does not use itself.
+void forgetClientArrays();
+
 // Row numbers the tests and the device name.
 constexpr int kRow25 = 25;
 

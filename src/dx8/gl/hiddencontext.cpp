@@ -1,13 +1,16 @@
 // OpenGL contexts on hidden SDL windows.
 #include "dx8/gl/hiddencontext.h"
 
+#include <GL/gl.h>
+
 #include <cstring>
 
 #include "platform/app/appdelegate.h"
 
 namespace Quarn {
 
-HiddenContext::HiddenContext(const GLPixelFormat& format, const OurContext& share) {
+HiddenContext::HiddenContext(const GLPixelFormat& format, const OurContext& share, int width,
+                             int height) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     mError = "no video";
     return;
@@ -24,7 +27,8 @@ HiddenContext::HiddenContext(const GLPixelFormat& format, const OurContext& shar
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   }
   const int position = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(format.display));
-  mWindow = SDL_CreateWindow("", position, position, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  mWindow = SDL_CreateWindow("", position, position, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (mWindow) mContext = SDL_GL_CreateContext(mWindow);
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   if (!mContext) {
@@ -53,6 +57,18 @@ OurContext HiddenContext::pair() const {
   OurContext pair;
   if (mContext) pair.SetCocoa(mContext);
   return pair;
+}
+
+void flushContext(const OurContext& context) {
+  if (!context.cocoa) return;
+  SDL_Window* window = contextWindow(static_cast<SDL_GLContext>(context.cocoa));
+  const OurContext saved = GetCurrentContext();
+  UseSavedContext(context);
+  if (window)
+    SDL_GL_SwapWindow(window);
+  else
+    glFlush();
+  UseSavedContext(saved);
 }
 
 bool isSoftwareRenderer(const char* renderer) {

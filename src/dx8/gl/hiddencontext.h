@@ -1,6 +1,6 @@
 // OpenGL contexts of the emulation's own, on hidden SDL windows: the
-// information contexts of capability queries (and later the off-screen
-// contexts of render textures).
+// information contexts of capability queries and the windows that show a
+// render texture for debugging; and showing what a context has drawn.
 #pragma once
 
 #include <SDL.h>
@@ -14,10 +14,12 @@ namespace Quarn {
 
 class HiddenContext {
  public:
-  // Makes a hidden window with an OpenGL compatibility context of the
-  // format, sharing objects with share when it is not the null pair. Does not
-  // change the current context. ok() tells whether it worked.
-  explicit HiddenContext(const GLPixelFormat& format, const OurContext& share = OurContext{});
+  // Makes a hidden window (width x height pixels) with an OpenGL
+  // compatibility context of the format, sharing objects with share when it
+  // is not the null pair. Does not change the current context. ok() tells
+  // whether it worked.
+  explicit HiddenContext(const GLPixelFormat& format, const OurContext& share = OurContext{},
+                         int width = 16, int height = 16);
   ~HiddenContext();
   HiddenContext(const HiddenContext&) = delete;
   HiddenContext& operator=(const HiddenContext&) = delete;
@@ -34,6 +36,12 @@ class HiddenContext {
   SDL_GLContext mContext = nullptr;
   std::string mError;
 };
+
+// Shows what was drawn in the context's drawable: swaps the buffers of the
+// window the context draws into (flushes a context without a window).
+// Nothing for a pair without a window-system context. The current context
+// stays as it was. Game thread.
+void flushContext(const OurContext& context);
 
 // Whether a renderer name is a software renderer (Mesa's llvmpipe, softpipe,
 // swrast).

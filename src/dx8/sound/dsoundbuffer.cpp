@@ -25,6 +25,8 @@ namespace {
 
 std::mutex gALMutex;
 bool gALUp = false;  // globalInit brought OpenAL up and globalDone has not yet run
+// ALUT's error of the last globalInit that could not bring OpenAL up.
+ALenum gInitError = ALUT_ERROR_NO_ERROR;
 
 bool alFailed() {
   return alGetError() != AL_NO_ERROR;
@@ -42,7 +44,11 @@ float ConvertD3DVolumeToOpenALGain(LONG volume) {
 bool IDirectSoundBufferImp::globalInit() {
   std::lock_guard<std::mutex> lock(gALMutex);
   if (gALUp) return true;
-  if (!alutInit(nullptr, nullptr)) return false;
+  if (!alutInit(nullptr, nullptr)) {
+    gInitError = alutGetError();
+    return false;
+  }
+  gInitError = ALUT_ERROR_NO_ERROR;
   gALUp = true;
   alDistanceModel(AL_INVERSE_DISTANCE);
   if (alFailed()) return false;
@@ -61,6 +67,17 @@ bool IDirectSoundBufferImp::globalDone() {
   gALUp = false;
   stopOpenALUsers();
   return alutExit() == AL_TRUE;
+}
+
+const char* IDirectSoundBufferImp::initFailure() {
+  std::lock_guard<std::mutex> lock(gALMutex);
+  if (gALUp || gInitError == ALUT_ERROR_NO_ERROR) return nullptr;
+  return alutGetErrorString(gInitError);
+}
+
+bool IDirectSoundBufferImp::noSoundDevice() {
+  std::lock_guard<std::mutex> lock(gALMutex);
+  return !gALUp && gInitError == ALUT_ERROR_OPEN_DEVICE;
 }
 
 // ---- the buffer ----

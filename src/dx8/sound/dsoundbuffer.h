@@ -38,6 +38,11 @@ class IDirectSoundBufferImp : public UnknownImp<Windows::IDirectSoundBuffer8>,
   // shuts ALUT down. Does nothing unless globalInit brought OpenAL up, so
   // one initialisation is shut down once.
   static bool globalDone();
+  // Why OpenAL is down after the last globalInit: ALUT's words for the
+  // failure; null while OpenAL is up and before the first globalInit.
+  static const char* initFailure();
+  // The last globalInit failed for want of a sound device to open.
+  static bool noSoundDevice();
 
   HRESULT QueryInterface(const Windows::GUID& iid, void** object) override;
 

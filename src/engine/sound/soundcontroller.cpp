@@ -14,7 +14,10 @@ namespace Windows {
 
 namespace {
 
+// No player without a sound object: the music of a game without a sound
+// device is silent, and its streaming makes no OpenAL calls.
 macMusic* makeMusic(const char* fileName, unsigned long count) {
+  if (!soundContext().directSound) return nullptr;
   return new macMusic(fileName, static_cast<int>(count));
 }
 

@@ -32,7 +32,7 @@ struct enSoundControllerMusicEntry {
 class enSoundController {
  public:
   // Makes the player of a track; tests install a fake. Null restores the
-  // real one.
+  // real one, which makes none while there is no sound object.
   using MusicMaker = macMusic* (*)(const char* fileName, unsigned long count);
   static void setMusicMaker(MusicMaker maker);
 

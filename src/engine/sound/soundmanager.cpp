@@ -2,12 +2,17 @@
 // listener.
 #include "engine/sound/soundmanager.h"
 
+#include "dx8/sound/dsoundbuffer.h"
 #include "engine/sound/soundbuffer.h"
 #include "engine/sound/soundsource.h"
+#include "platform/base/logging.h"
 
 namespace Windows {
 
 namespace {
+
+// Warnings on by default: a game without sound says so.
+Quarn::Logging sSoundManagerLog("code", Quarn::sourceFileBaseName(__FILE__), 3);
 
 constexpr DWORD kPrimaryFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
 constexpr DWORD kListenerFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
@@ -50,6 +55,16 @@ HRESULT enSoundManager::Initialize(HWND window, unsigned long cooperativeLevel,
   releaseDirectSound();
   if (DirectSoundCreate8(nullptr, &mDirectSound, nullptr) != 0 || !mDirectSound) {
     mDirectSound = nullptr;
+    return E_FAIL;
+  }
+  // Without OpenAL nothing can be heard: say so once and make no sound
+  // calls at all (every buffer and the listener stay off without an object).
+  if (const char* failure = Quarn::IDirectSoundBufferImp::initFailure()) {
+    if (Quarn::IDirectSoundBufferImp::noSoundDevice())
+      sSoundManagerLog.warn("No sound device found: playing without sound.");
+    else
+      sSoundManagerLog.warn("Sound could not be started (%s): playing without sound.", failure);
+    releaseDirectSound();
     return E_FAIL;
   }
   if (mDirectSound->SetCooperativeLevel(window, static_cast<DWORD>(cooperativeLevel)) != 0 ||

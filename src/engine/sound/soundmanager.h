@@ -20,7 +20,9 @@ class enSoundManager {
   // Makes the DirectSound object, sets the co-operative level and the
   // primary format and takes the listener (roll-off 1). E_FAIL when one of
   // the first three steps fails; the manager then has no object and sound
-  // stays off.
+  // stays off. So it does when OpenAL could not be brought up (no sound
+  // device), which is logged once as a warning ("No sound device found:
+  // playing without sound.").
   HRESULT Initialize(HWND window, unsigned long cooperativeLevel, unsigned long channels,
                      unsigned long samplesPerSecond, unsigned long bitsPerSample);
   // PCM in the given layout on the primary buffer. CO_E_NOTINITIALIZED
