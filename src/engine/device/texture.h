@@ -21,10 +21,10 @@ constexpr EN_TEXTURE_TYPE EN_TEXTURE_TYPE_COUNT = 10;
 constexpr EN_TEXTURE_TYPE EN_TEXTURE_NOT_CHOSEN = 10;
 
 // The type of the pictures the screen shows at their own size (the
-// interface's pictures, the fonts' glyph atlases): one level of 32-bit
-// colour that the texture detail never scales down. Data gives it in a
-// texture's descriptor.
-constexpr EN_TEXTURE_TYPE kScreenTextureType = 7;
+// interface's pictures, the fonts' glyph atlases): the file's own pixels
+// with a full chain of mipmaps, which the texture detail never scales down.
+// Data gives it in a texture's descriptor.
+constexpr EN_TEXTURE_TYPE kScreenTextureType = 6;
 // The descriptor key that names a texture's type.
 constexpr const char* kTextureUsageTypeKey = "UsageType";
 
