@@ -11,7 +11,9 @@ file(GLOB demo_loose_files CONFIGURE_DEPENDS ${demo_data_src}/loose/*)
 set(demo_packed)
 foreach(f ${demo_data_files})
   file(RELATIVE_PATH rel ${demo_data_src} ${f})
-  if(NOT rel MATCHES "^loose/")
+  # The shared descriptor is packed as written below, with the screen's
+  # pictures added.
+  if(NOT rel MATCHES "^loose/" AND NOT rel STREQUAL "resources.ini")
     list(APPEND demo_packed ${rel})
   endif()
 endforeach()
@@ -233,6 +235,49 @@ foreach(src ${demo_model_sources})
     VERBATIM)
   list(APPEND demo_models ${outputs})
 endforeach()
+# The pictures the screen shows at their own size: the interface pictures
+# above, the fonts' glyph atlases, the logo screens and these of
+# demo/textures/ (the sliders, the choices, the check boxes, the mini map's
+# frame and the cursors). `tessarch-tool screentex` writes the shared
+# descriptor "resources.ini", demo/data/resources.ini with a section per
+# picture giving it the texture type that keeps its size at every texture
+# detail: the words and labels stay crisp at a low detail, which scales only
+# the 3D scene's textures down.
+set(demo_screen_textures 8200.tga 8201.tga 8310.tga 8311.tga Checker_empty.tga
+    Checker_enabled.tga mini_map_background.tga)
+foreach(name ${demo_textures_names})
+  if(name MATCHES "^cursor_")
+    list(APPEND demo_screen_textures ${name})
+  endif()
+endforeach()
+foreach(name ${demo_screen_textures})
+  if(NOT name IN_LIST demo_textures_names)
+    message(FATAL_ERROR "tools/demo_data.cmake: ${name} is not a picture of demo/textures/")
+  endif()
+endforeach()
+set(demo_screen_pictures ${demo_interface_names} ${demo_screen_textures})
+foreach(name ${demo_fonts_names})
+  if(name MATCHES "[.]tga$")
+    list(APPEND demo_screen_pictures ${name})
+  endif()
+endforeach()
+file(GLOB demo_logo_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/logos/*.txt)
+foreach(src ${demo_logo_sources})
+  get_filename_component(name ${src} NAME)
+  string(REGEX REPLACE "[.]txt$" "" name ${name})
+  list(APPEND demo_screen_pictures ${name})
+endforeach()
+set(demo_descriptors_dir ${CMAKE_BINARY_DIR}/demo_descriptors)
+set(demo_screen_list ${demo_descriptors_dir}/screen-pictures.txt)
+list(JOIN demo_screen_pictures "\n" demo_screen_lines)
+file(CONFIGURE OUTPUT ${demo_screen_list} CONTENT "${demo_screen_lines}\n" @ONLY)
+add_custom_command(
+  OUTPUT ${demo_descriptors_dir}/resources.ini
+  COMMAND tessarch-tool screentex ${demo_data_src}/resources.ini ${demo_screen_list}
+          ${demo_descriptors_dir}/resources.ini
+  DEPENDS ${demo_data_src}/resources.ini ${demo_screen_list} tessarch-tool
+  COMMENT "Demo descriptor resources.ini (the screen's pictures keep their size)"
+  VERBATIM)
 set(demo_dat ${demo_data_dir}/demo.dat)
 add_custom_command(
   OUTPUT ${demo_dat}
@@ -244,8 +289,9 @@ add_custom_command(
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_fonts_dir} ${demo_fonts_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_interface_dir} ${demo_interface_names}
   COMMAND tessarch-tool dat add ${demo_dat} ${demo_models_dir} ${demo_models_names}
+  COMMAND tessarch-tool dat add ${demo_dat} ${demo_descriptors_dir} resources.ini
   DEPENDS ${demo_data_files} ${demo_sounds} ${demo_textures} ${demo_fonts} ${demo_interface}
-          ${demo_models}
+          ${demo_models} ${demo_descriptors_dir}/resources.ini
           tessarch-tool
   COMMENT "Demo archive data/demo.dat"
   VERBATIM)
@@ -282,7 +328,6 @@ foreach(name ${demo_music_names})
     VERBATIM)
   list(APPEND demo_loose_out ${demo_data_dir}/${name})
 endforeach()
-file(GLOB demo_logo_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/logos/*.txt)
 foreach(src ${demo_logo_sources})
   get_filename_component(name ${src} NAME)
   string(REGEX REPLACE "[.]txt$" "" name ${name})

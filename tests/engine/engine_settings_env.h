@@ -43,6 +43,7 @@ inline Windows::enMachineFacts machine(int memoryMegs, float mhz, int processors
   f.processorMHz = mhz;
   f.processors = processors;
   f.videoMegs = videoMegs;
+  std::snprintf(f.videoSource, sizeof f.videoSource, "testcard's query");
   std::snprintf(f.processorName, sizeof f.processorName, "testcpu");
   std::snprintf(f.osVersion, sizeof f.osVersion, "Linux 6.1");
   return f;

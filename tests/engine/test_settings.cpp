@@ -185,6 +185,9 @@ TEST_F(EngineTest, AutomaticDetection) {
         logged(lines, "Physical memory amount: " + std::to_string(c.facts.memoryMegs) + " Mb"))
         << c.name;
     EXPECT_TRUE(logged(lines, "Processor(s): ")) << c.name;
+    EXPECT_TRUE(logged(lines, "Video memory amount: " + std::to_string(c.facts.videoMegs) +
+                                  " Mb (testcard's query)"))
+        << c.name;
     EXPECT_EQ(engine.mParams.WaterShading, c.water) << c.name;
     EXPECT_EQ(engine.mParams.DrawShadows, c.shadows) << c.name;
     EXPECT_EQ(engine.mParams.ShadowsLevel, c.level) << c.name;

@@ -16,6 +16,7 @@
 #include "engine/resource/resourcemanager.h"
 #include "engine_env.h"
 #include "lib/ddswriter.h"
+#include "lib/screendescriptors.h"
 #include "lib/texturewriter.h"
 #include "texture_env.h"
 
@@ -109,6 +110,59 @@ TEST_F(Textures, TypeFromDescriptorOrRequestAndSizeDivisor) {
     if (c.reads == 2) {
       EXPECT_EQ(imageReads[0].levels, 0xFFFFFFFEu) << c.name;
     }
+  }
+}
+
+// The demo's shared descriptor: the pictures the screen shows keep their
+// size at the lowest texture detail, those of the 3D scene are scaled down,
+// and the hand-written sections stay as they were.
+TEST_F(Textures, ScreenPicturesKeepTheirSizeAtEveryDetail) {
+  // Listed as the data names it; found by the lower-cased name.
+  for (const char* name : {"button_normal.dds", "systemfont13.dds", "ground.dds", "fire.dds"})
+    writeData(name, ddsImage(256, 128));
+  std::string descriptor;
+  std::string error;
+  ASSERT_TRUE(Tools::ScreenPictureDescriptors("; hand-written\r\n[fire.dds]\r\nUsageType = 2\r\n",
+                                              {"Button_Normal.dds", "systemfont13.dds"},
+                                              &descriptor, &error))
+      << error;
+  writeData("resources.ini", descriptor);
+  enTexture::setTextureOptions(16, 4);
+  open();
+  struct Case {
+    const char* name;
+    unsigned long asked;  // as the interface and the fonts ask
+    EN_TEXTURE_TYPE type;
+    bool scaled = false;  // to a quarter
+  } cases[] = {
+      {.name = "Button_Normal.dds", .asked = 0, .type = kScreenTextureType},
+      {.name = "systemfont13.dds", .asked = 1, .type = kScreenTextureType},
+      {.name = "ground.dds", .asked = 0, .type = 0, .scaled = true},
+      {.name = "fire.dds", .asked = 0, .type = 2},
+  };
+  for (const Case& c : cases) {
+    auto* t = get<enTexture>(c.name, c.asked);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_EQ(t->mType, c.type) << c.name;
+    EXPECT_EQ(t->mDesc.Width, c.scaled ? 64u : 256u) << c.name;
+    EXPECT_EQ(t->mDesc.Height, c.scaled ? 32u : 128u) << c.name;
+  }
+
+  struct Refused {
+    std::vector<std::string> names;
+    const char* why;
+  } refused[] = {
+      {.names = {"a.tga", "A.TGA"}, .why = "listed twice"},
+      {.names = {"fire.dds"}, .why = "already has a section"},
+      {.names = {"two words.tga"}, .why = "cannot name"},
+      {.names = {"[x].tga"}, .why = "cannot name"},
+      {.names = {""}, .why = "cannot name"},
+  };
+  for (const Refused& r : refused) {
+    std::string out = "unchanged";
+    EXPECT_FALSE(Tools::ScreenPictureDescriptors("[fire.dds]\r\n", r.names, &out, &error)) << r.why;
+    EXPECT_NE(error.find(r.why), std::string::npos) << error;
+    EXPECT_EQ(out, "unchanged");
   }
 }
 

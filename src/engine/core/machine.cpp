@@ -2,11 +2,13 @@
 // queries of the engine's settings.
 #include "engine/core/machine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "platform/base/hardwareinfo.h"
 #include "platform/base/logging.h"
+#include "platform/base/videomemory.h"
 
 namespace Windows {
 
@@ -22,7 +24,9 @@ enMachineFacts readPlatform() {
   Quarn::getProcessorName(f.processorName, sizeof f.processorName);
   f.processorMHz = static_cast<float>(Quarn::getProcessorSpeed());
   f.memoryMegs = Quarn::getPhysicalMemoryMegs();
-  f.videoMegs = Quarn::getVideoMemoryMegs(nullptr);
+  const Quarn::VideoMemory video = Quarn::queryVideoMemory();
+  f.videoMegs = video.megs;
+  std::snprintf(f.videoSource, sizeof f.videoSource, "%s", video.source.c_str());
   Quarn::getOSVersionString(f.osVersion, sizeof f.osVersion);
   return f;
 }

@@ -215,6 +215,7 @@ void enEngine::autoDetectPerformanceSettings() {
   XSmartLog::WriteInfo("Physical memory amount: %d Mb", facts.memoryMegs);
   // Compared in double: a float cannot tell 0x18FFFFF from 25 MB.
   double video = getVideoMemoryAmount();
+  XSmartLog::WriteInfo("Video memory amount: %d Mb (%s)", facts.videoMegs, facts.videoSource);
 
   int profile = PERFORMANCE_LOW;
   if (memory > 0x17BFFFFF && rate >= 730.0f && video > 0x18FFFFF) {

@@ -148,7 +148,7 @@ HRESULT enTexture::InitializeINIParams(enIniFileParser* ini) {
   if (ini->getInt(&across, "horizontalframescount", 0, 0) == S_OK)
     mFramesAcross = across > 0 ? across : 0;
   if (ini->getInt(&down, "verticalframescount", 0, 0) == S_OK) mFramesDown = down > 0 ? down : 0;
-  if (ini->getInt(&type, "usagetype", 0, 0) == S_OK && type >= 0 &&
+  if (ini->getInt(&type, kTextureUsageTypeKey, 0, 0) == S_OK && type >= 0 &&
       type < static_cast<int>(EN_TEXTURE_TYPE_COUNT))
     mType = static_cast<EN_TEXTURE_TYPE>(type);
   if (mFrameCount && (!mFramesAcross || !mFramesDown || !(mFrameTime > 0.0f))) {

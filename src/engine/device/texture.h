@@ -20,6 +20,14 @@ using EN_TEXTURE_TYPE = uint32_t;
 constexpr EN_TEXTURE_TYPE EN_TEXTURE_TYPE_COUNT = 10;
 constexpr EN_TEXTURE_TYPE EN_TEXTURE_NOT_CHOSEN = 10;
 
+// The type of the pictures the screen shows at their own size (the
+// interface's pictures, the fonts' glyph atlases): the file's own pixels
+// with a full chain of mipmaps, which the texture detail never scales down.
+// Data gives it in a texture's descriptor.
+constexpr EN_TEXTURE_TYPE kScreenTextureType = 6;
+// The descriptor key that names a texture's type.
+constexpr const char* kTextureUsageTypeKey = "UsageType";
+
 // D3DFMT_A2B10G10R10, which the emulation does not list.
 constexpr D3DFORMAT kFormatA2B10G10R10 = static_cast<D3DFORMAT>(35);
 // The colour made transparent when an image is read (opaque magenta).

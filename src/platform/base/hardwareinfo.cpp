@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/base/logging.h"
+#include "platform/base/videomemory.h"
 
 namespace Quarn {
 
@@ -142,11 +143,7 @@ int getPhysicalMemoryMegs() {
 }
 
 int getVideoMemoryMegs(void*) {
-  // Reported by some kernel drivers only; no renderer query is made here.
-  std::string bytes = firstLine("/sys/class/drm/card0/device/mem_info_vram_total");
-  if (bytes.empty()) return 0;
-  unsigned long long v = std::strtoull(bytes.c_str(), nullptr, 10);
-  return static_cast<int>(v / 1048576ull);
+  return queryVideoMemory().megs;
 }
 
 void checkAltivec() {

@@ -24,8 +24,8 @@ int getProcessorSpeed();
 // buffer is not null; returns the name's full length.
 int getProcessorName(char* buffer, int size);
 int getPhysicalMemoryMegs();
-// Video memory in MB when the kernel reports it for the first graphics card;
-// otherwise 0. The argument plays no role.
+// Video memory in MB of the display's renderer (queryVideoMemory); 0 when
+// nothing answers. The argument plays no role.
 int getVideoMemoryMegs(void* display);
 void checkAltivec();
 
