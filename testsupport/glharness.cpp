@@ -5,9 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include "testsupport/owndisplay.h"
 
 // The writer's code is the emulation's (its surface saver).
 #include <stb_image_write.h>
@@ -27,6 +31,13 @@ WindowHarness& WindowHarness::get() {
 }
 
 WindowHarness::WindowHarness() {
+  if (ownDisplayWanted()) {
+    std::string error;
+    if (!startOwnDisplay(&error)) {
+      std::fprintf(stderr, "no display of the test's own: %s\n", error.c_str());
+      return;
+    }
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
   Quarn::applyPixelFormat(Quarn::GLPixelFormat{});
   mWindow = SDL_CreateWindow("dx8 tests", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,

@@ -31,7 +31,9 @@ class WindowHarness : public Quarn::WindowOps {
     int fsaa = 0;
   };
 
-  // The one harness of the test process (SDL video stays up for the run).
+  // The one harness of the test process (SDL video stays up for the run),
+  // on DISPLAY, or on an X server of the process's own when
+  // TESSARCH_OWN_DISPLAY is 1 (testsupport/owndisplay.h).
   static WindowHarness& get();
 
   bool ok() const { return mContext != nullptr; }

@@ -36,6 +36,7 @@ char XGameMain::hotseat_name1[256] = {};
 char XGameMain::hotseat_name2[256] = {};
 char XGameMain::mission_name[256] = {};
 int XGameMain::isExitingFromGame = 0;
+bool gIsMapEditor = false;
 
 namespace {
 

@@ -68,6 +68,11 @@ XPOS GetCapitalOrientation(XLogicMap* map, int x, int y);
 // colour of its terrain kind.
 void addHexToHighLight(int x, int y, std::list<enSimpleEffectsContainerData>& list);
 
+// Set while a map editor has the screen: its left and right clicks and its
+// keys then do nothing. Nothing in the game sets it; the front end's root
+// window, XGame, is where it belongs beside GOD_MODE.
+extern bool gIsMapEditor;
+
 class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
  public:
   // The one game screen; null when there is none.

@@ -102,6 +102,7 @@ int XGameMain::onMouseWheel(XPoint* p) {
 }
 
 void XGameMain::onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) {
+  if (gIsMapEditor) return;
   if (!pGameData || !pGameData->IsValidXY(hex.x, hex.y)) return;
   mSavedSinceLastClick = 0;
   ClearHelpLine();
@@ -146,7 +147,7 @@ void XGameMain::onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) {
 }
 
 void XGameMain::onHexSelectedRight(XPOS hex, unsigned int unit_id) {
-  if (!pGameData) return;
+  if (gIsMapEditor || !pGameData) return;
   mSavedSinceLastClick = 0;
   XUnit* unit = pGameData->GetUnit(hex);
   if (!unit && unit_id) unit = pGameData->GetUnit(unit_id);
@@ -297,6 +298,7 @@ void XGameMain::ShowPotentialAttackers(XPOS const& hex) {
 }
 
 int XGameMain::onAnyKeyDown() {
+  if (gIsMapEditor) return 0;
   XWin::onAnyKeyDown();
   XFrontEndSeam& fe = FrontEnd();
   const bool command = Down(kKeyCommand);

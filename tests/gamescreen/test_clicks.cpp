@@ -1,9 +1,12 @@
 // Left and right clicks and keys on the game screen: the click rules of the
 // guerrilla, deployment and disclose phases put the expected orders in the
 // history (or none), the take-back of a just-placed unit, and the key table
-// (End, undo, rollback, N, save and load, the camera file, debug keys).
+// (End, undo, rollback, N, save and load, the camera file, debug keys), none
+// of them while a map editor has the screen.
 #include <boost/intrusive_ptr.hpp>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -258,6 +261,59 @@ TEST_F(GameScreenClicks, KeyTable) {
   key(64);
   EXPECT_EQ(s->pGameData->GOD_MODE, 0);
   gGodMode = 0;
+}
+
+TEST_F(GameScreenClicks, AMapEditorTakesTheClicksAndKeys) {
+  struct Case {
+    const char* name;
+    std::function<void(ClickScreen*)> act;
+    // What the action does while no map editor has the screen.
+    std::function<bool(const ClickScreen*)> acted;
+  };
+  const Case cases[] = {
+      {.name = "a left click in the chosen country sets a guerrilla up",
+       .act =
+           [](ClickScreen* s) {
+             s->onHexSelectedLeft({5, 3}, 0, false);
+           },
+       .acted = [](const ClickScreen* s) { return s->added.size() == 1; }},
+      {.name = "a right click on a hex drops the selection",
+       .act =
+           [](ClickScreen* s) {
+             s->onHexSelectedRight({1, 1}, 0);
+           },
+       .acted = [](const ClickScreen* s) { return s->mSelectedUnit == 0; }},
+      {.name = "Space ends the phase",
+       .act = [this](ClickScreen*) { key(57); },
+       .acted = [this](const ClickScreen*) { return fe.endPressed == 1; }},
+  };
+  for (const Case& c : cases) {
+    for (bool editor : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (editor ? ", in the map editor" : ""));
+      fe = FakeFrontEnd{};
+      fe.country = 2;
+      fe.unit = XUnit::Get(U_LBOT_A);
+      ClickScreen* s = newClickScreen(guerrillaGame());
+      XUnit* tank = Tools::PlaceUnit(*s->pGameData, U_TANK_A, {2, 4});
+      ASSERT_NE(tank, nullptr);
+      s->mSelectedUnit = tank->id;
+      s->mSavedSinceLastClick = 1;
+      gIsMapEditor = editor;
+      c.act(s);
+      gIsMapEditor = false;
+      EXPECT_EQ(c.acted(s), !editor);
+      if (editor) {
+        // Nothing at all: no order, no selection change, no flag cleared.
+        EXPECT_TRUE(s->added.empty());
+        EXPECT_EQ(s->mSelectedUnit, tank->id);
+        EXPECT_EQ(s->mSavedSinceLastClick, 1);
+        EXPECT_EQ(fe.endPressed, 0);
+        EXPECT_TRUE(fe.infos.empty());
+      }
+      clicks->Invalidate();
+      clicks = nullptr;
+    }
+  }
 }
 
 TEST_F(GameScreenClicks, ShiftHighlightsTheEnemiesThatCanAttackTheHex) {

@@ -1,8 +1,11 @@
 // The credential store's file backend: round trips, file modes, no secret in
-// the clear, damaged and foreign files.
+// the clear, damaged and foreign files, set-aside without hard links, and a
+// full store.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,7 +22,31 @@ class CredentialTest : public testenv::SettingsTest {
  public:
   std::filesystem::path storeFile() const { return mRoot / "config/tessarch/credentials.bin"; }
   std::filesystem::path keyFile() const { return mRoot / "config/tessarch/credentials.key"; }
+
+ protected:
+  void TearDown() override {
+    CredentialStore::setSetAsideCalls({});
+    SettingsTest::TearDown();
+  }
+  // The store's entries as its file holds them.
+  CredentialStore::Entries entriesOnDisk() const {
+    CredentialStore::Entries entries;
+    std::string error;
+    EXPECT_TRUE(CredentialStore::decodeFile(testenv::readFile(storeFile()),
+                                            testenv::readFile(keyFile()), &entries, &error))
+        << error;
+    return entries;
+  }
 };
+
+// A call of the set-aside seam that fails with the error.
+std::function<int(const char*, const char*)> failing(int error, int* calls) {
+  return [error, calls](const char*, const char*) {
+    ++*calls;
+    errno = error;
+    return -1;
+  };
+}
 
 int fileMode(const std::filesystem::path& p) {
   struct stat st {};
@@ -146,6 +173,96 @@ TEST_F(CredentialTest, WhenNoSetAsideNameIsFreeNothingIsOverwritten) {
   EXPECT_EQ(testenv::readFile(storeFile().string() + ".bad.7"), "kept 7");
   EXPECT_FALSE(std::filesystem::exists(storeFile().string() + ".bad." +
                                        std::to_string(CredentialStore::kMaxSetAside)));
+}
+
+// Where the file system has no hard links, a damaged store still goes aside
+// under a free name, never over an earlier one: by a rename that refuses a
+// taken name, or, without that either, over an empty file that first takes
+// the name. When every way fails, nothing changes and the error says why.
+TEST_F(CredentialTest, DamagedStoreGoesAsideWithoutHardLinks) {
+  struct Case {
+    const char* what;
+    int renameError = 0;  // how the rename refusing a taken name fails; 0: the system's
+    bool stored = true;
+    const char* error = "";
+  };
+  const Case cases[] = {
+      {.what = "a rename that refuses a taken name"},
+      {.what = "no such rename either", .renameError = EINVAL},
+      {.what = "every way fails",
+       .renameError = EACCES,
+       .stored = false,
+       .error = "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(storeFile().parent_path());
+    CredentialStore::setSetAsideCalls({});
+    ASSERT_TRUE(CredentialStore::store("tessarch:dave", "pw1"));
+    std::string damaged = testenv::readFile(storeFile());
+    damaged.back() ^= 1;
+    testenv::writeFile(storeFile(), damaged);
+    testenv::writeFile(storeFile().string() + ".bad", "set aside before");
+    int links = 0, renames = 0;
+    CredentialStore::setSetAsideCalls(
+        {.link = failing(EPERM, &links),
+         .renameNoReplace = c.renameError ? failing(c.renameError, &renames) : nullptr});
+    testenv::takeLines();
+    std::string error;
+    EXPECT_EQ(CredentialStore::store("tessarch:erin", "pw2", &error), c.stored) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_GE(links, 1);
+    EXPECT_EQ(renames > 0, c.renameError != 0);
+    EXPECT_EQ(testenv::readFile(storeFile().string() + ".bad"), "set aside before");
+    if (c.stored) {
+      EXPECT_EQ(testenv::readFile(storeFile().string() + ".bad.1"), damaged);
+      EXPECT_EQ(entriesOnDisk(), (CredentialStore::Entries{{"tessarch:erin", "pw2"}}));
+      const std::vector<std::string> lines = testenv::takeLines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find(".bad.1"), std::string::npos) << lines[0];
+    } else {
+      EXPECT_EQ(testenv::readFile(storeFile()), damaged);
+      EXPECT_FALSE(std::filesystem::exists(storeFile().string() + ".bad.1"));
+    }
+  }
+}
+
+// A store of kMaxEntries names refuses a new one, says why and stays
+// readable whole; a known name still takes a new secret, and a removal makes
+// room again.
+TEST_F(CredentialTest, AFullStoreRefusesANewNameAndKeepsEveryEntry) {
+  ASSERT_TRUE(CredentialStore::store("tessarch:first", "pw"));
+  CredentialStore::Entries entries;
+  for (size_t i = 0; entries.size() < CredentialStore::kMaxEntries - 1; ++i)
+    entries["tessarch:player" + std::to_string(i)] = "secret" + std::to_string(i);
+  testenv::writeFile(storeFile(),
+                     CredentialStore::encodeFile(entries, testenv::readFile(keyFile()),
+                                                 std::string(CredentialStore::kNonceBytes, 'n')));
+  std::string error;
+  ASSERT_TRUE(CredentialStore::store("tessarch:last", "lastpw", &error)) << error;
+  entries["tessarch:last"] = "lastpw";
+  ASSERT_EQ(entries.size(), CredentialStore::kMaxEntries);
+  const std::string full = testenv::readFile(storeFile());
+
+  EXPECT_FALSE(CredentialStore::store("tessarch:one-more", "pw", &error));
+  EXPECT_NE(error.find("credential store full"), std::string::npos) << error;
+  EXPECT_NE(error.find(std::to_string(CredentialStore::kMaxEntries)), std::string::npos) << error;
+  EXPECT_EQ(testenv::readFile(storeFile()), full);
+  EXPECT_EQ(entriesOnDisk(), entries);
+  std::string secret;
+  ASSERT_TRUE(CredentialStore::read("tessarch:player0", &secret, &error)) << error;
+  EXPECT_EQ(secret, "secret0");
+  EXPECT_FALSE(CredentialStore::read("tessarch:one-more", &secret, &error));
+  EXPECT_EQ(error, "");
+
+  ASSERT_TRUE(CredentialStore::store("tessarch:last", "changed", &error)) << error;
+  ASSERT_TRUE(CredentialStore::remove("tessarch:player7", &error)) << error;
+  ASSERT_TRUE(CredentialStore::store("tessarch:one-more", "pw", &error)) << error;
+  entries.erase("tessarch:player7");
+  entries["tessarch:last"] = "changed";
+  entries["tessarch:one-more"] = "pw";
+  EXPECT_EQ(entriesOnDisk(), entries);
+  EXPECT_FALSE(std::filesystem::exists(storeFile().string() + ".bad"));
 }
 
 TEST(CredentialFileTest, DecodeRefusesBadFiles) {

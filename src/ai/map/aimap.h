@@ -2,7 +2,7 @@
 // toward its neighbours and its coastal waters, the sea divided into zones
 // around the land and the map edges, the junctions where three zones meet
 // (water nodes) and the routes between them (water ways). Built whole by
-// its constructor, then only read. Nothing in the game builds one yet.
+// its constructor, then only read. Nothing in the game builds one.
 #pragma once
 
 #include <memory>
@@ -94,7 +94,7 @@ class AIMap {
   void CalcSeaMap();
   // Appends the hexes of each valid node index, each index once.
   void GetForbiddenWaterList(myList<XPOS>& out, const myVector<int>& nodes) const;
-  // Collects the units of both sides; estimates nothing yet.
+  // Collects the units of both sides; estimates nothing.
   void CalcSeaForces(XGameData* game);
 
   const std::vector<std::unique_ptr<AICountry>>& GetCountries() const { return mCountries; }

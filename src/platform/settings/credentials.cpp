@@ -2,14 +2,17 @@
 // scrambled file pair in the settings folder.
 #include "platform/settings/credentials.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/files.h"
 #include "platform/base/logging.h"
@@ -100,6 +103,45 @@ bool validName(const char* name, std::string* error) {
   return false;
 }
 
+CredentialStore::SetAsideCalls gSetAsideCalls;
+
+// renameat2's flag (RENAME_NOREPLACE), where the C library does not name it.
+constexpr unsigned kRenameNoReplace = 1;
+
+int systemRenameNoReplace(const char* from, const char* to) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace);
+#else
+  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace));
+#endif
+}
+
+// Moves from to the name to, unless a file has that name (errno EEXIST).
+int moveNoReplace(const char* from, const char* to) {
+  const auto& calls = gSetAsideCalls;
+  const int linked = calls.link ? calls.link(from, to) : ::link(from, to);
+  if (linked == 0) {
+    ::unlink(from);
+    return 0;
+  }
+  if (errno == EEXIST) return -1;
+  // No hard links here: a rename that refuses a taken name.
+  const int renamed =
+      calls.renameNoReplace ? calls.renameNoReplace(from, to) : systemRenameNoReplace(from, to);
+  if (renamed == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+  // Nor that: the name is taken with an empty file of our own, which the
+  // rename then replaces.
+  const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  ::close(fd);
+  if (::rename(from, to) == 0) return 0;
+  const int why = errno;
+  ::unlink(to);
+  errno = why;
+  return -1;
+}
+
 // Moves a file that cannot be used to the first free name of "<path>.bad",
 // "<path>.bad.1" ... "<path>.bad.<kMaxSetAside - 1>", never over an earlier
 // one; *aside receives the name. False (and nothing moved) when every name
@@ -107,11 +149,7 @@ bool validName(const char* name, std::string* error) {
 bool setAside(const std::string& path, std::string* aside, std::string* error) {
   for (int i = 0; i < CredentialStore::kMaxSetAside; ++i) {
     *aside = path + ".bad" + (i ? "." + std::to_string(i) : "");
-    // link refuses an existing name, so no earlier file is ever replaced.
-    if (::link(path.c_str(), aside->c_str()) == 0) {
-      ::unlink(path.c_str());
-      return true;
-    }
+    if (moveNoReplace(path.c_str(), aside->c_str()) == 0) return true;
     if (errno != EEXIST) break;
   }
   if (error)
@@ -239,6 +277,10 @@ void secretRemove(const char* name) {
 
 }  // namespace
 
+CredentialStore::SetAsideCalls CredentialStore::setSetAsideCalls(SetAsideCalls calls) {
+  return std::exchange(gSetAsideCalls, std::move(calls));
+}
+
 std::string CredentialStore::folder() {
   std::string store = Prefs::storePath();
   size_t slash = store.rfind('/');
@@ -330,6 +372,12 @@ bool CredentialStore::store(const char* name, const std::string& secret, std::st
     credentialsLog.error("%s: set aside as %s; the saved passwords must be entered again",
                          why.c_str(), aside.c_str());
     entries.clear();
+  }
+  if (entries.size() >= kMaxEntries && !entries.count(name)) {
+    if (error)
+      *error = "credential store full: it keeps at most " + std::to_string(kMaxEntries) +
+               " entries; remove one to store another";
+    return false;
   }
   entries[name] = secret;
   return saveEntries(entries, key, error);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,11 +36,14 @@ class CredentialStore {
 
   // Stores the secret under the name, replacing an earlier one. False, with
   // the reason in *error when given, when it was not stored; then nothing
-  // changed. A store file that cannot be decoded, and a key file of the
-  // wrong size with its store, are moved aside to the first free name of
-  // "<file>.bad", "<file>.bad.1" ... (never over an earlier one; when all
-  // kMaxSetAside are taken nothing is stored), with an error line in the
-  // log, and a new store begun. The secret is never logged.
+  // changed. A new name beyond kMaxEntries names is refused ("credential
+  // store full"), the store kept as it is. A store file that cannot be
+  // decoded, and a key file of the wrong size with its store, are moved
+  // aside to the first free name of "<file>.bad", "<file>.bad.1" ... (never
+  // over an earlier one, not even where the file system has no hard links:
+  // see SetAsideCalls; when all kMaxSetAside are taken nothing is stored),
+  // with an error line in the log, and a new store begun. The secret is
+  // never logged.
   static bool store(const char* name, const std::string& secret, std::string* error = nullptr);
   // The secret under the name: true and *secret filled when there is one;
   // false when there is none or the store cannot be read (the reason in
@@ -50,6 +54,21 @@ class CredentialStore {
 
   // The file backend's folder ("" when no home folder is known).
   static std::string folder();
+
+  // The two ways of moving a file aside without replacing another, for
+  // tests that play a file system without them: each returns 0, or -1 with
+  // errno set, as link(2) and renameat2(2) with RENAME_NOREPLACE do. The
+  // store links the file to its new name and unlinks the old one; where
+  // linking fails for any reason but a taken name, it renames refusing to
+  // replace; where that is unsupported too, it takes the name with a new
+  // empty file of its own and renames over that. An empty field is the
+  // system's call.
+  struct SetAsideCalls {
+    std::function<int(const char* from, const char* to)> link = {};
+    std::function<int(const char* from, const char* to)> renameNoReplace = {};
+  };
+  // Installs the calls; returns those they replace.
+  static SetAsideCalls setSetAsideCalls(SetAsideCalls calls);
 
   // The file backend's encoding, for the fuzz target and tests: decode
   // refuses anything but a well-formed file made with this key.
