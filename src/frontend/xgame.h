@@ -3,6 +3,7 @@
 // the game screen showing a replay or the main menu.
 #pragma once
 
+#include "gamescreen/gamemain.h"
 #include "rules/data/hooks.h"
 #include "ui/core/xwin.h"
 
@@ -18,6 +19,9 @@ class XGame : public XWin {
   // The god-mode value: the one the rules, the game screen and the 3D view
   // consult.
   static inline int& GOD_MODE = gGodMode;
+  // Set while a map editor has the screen (nothing in the game sets it): the
+  // game screen's clicks and keys then do nothing.
+  static inline bool& isMapEditor = gIsMapEditor;
 
   // Adds the 3D view (keep true) and starts its menu demo; then, with a
   // replay file, shows it on a game screen that takes the focus; without one,

@@ -70,7 +70,7 @@ void addHexToHighLight(int x, int y, std::list<enSimpleEffectsContainerData>& li
 
 // Set while a map editor has the screen: its left and right clicks and its
 // keys then do nothing. Nothing in the game sets it; the front end's root
-// window, XGame, is where it belongs beside GOD_MODE.
+// window names it XGame::isMapEditor.
 extern bool gIsMapEditor;
 
 class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {

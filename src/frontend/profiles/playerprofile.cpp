@@ -59,8 +59,13 @@ bool writeRecord(const std::string& path, const P_PROFILE& record) {
 
 // Puts the record's password into the store, then writes the file.
 bool storeRecord(const std::string& path, const P_PROFILE& record) {
-  if (!Quarn::CredentialStore::store(credentialEntry(record.alias).c_str(), record.password))
+  std::string why;
+  if (!Quarn::CredentialStore::store(credentialEntry(record.alias).c_str(), record.password,
+                                     &why)) {
+    XSmartLog::WriteError("profile \"%s\": the lobby password cannot be stored (%s)", record.alias,
+                          why.c_str());
     return false;
+  }
   return writeRecord(path, record);
 }
 
