@@ -399,15 +399,28 @@ std::vector<BYTE> withFailedCheck(const std::vector<BYTE>& history) {
   return withFlipped(history, CMD_MONEY, kRecordHeaderSize + 4);
 }
 
-// The start country list with the top byte of the revenue dose of the
-// country that makes the history's last purchase changed to 0xB1: its bank
-// would run to the lowest 32-bit number before that purchase.
+// The start country list with the top byte of the revenue dose of a country
+// changed to 0xB1: one that a side buys in after its second revenue
+// collection, when that dose has run its bank down to the lowest 32-bit
+// number.
 std::vector<BYTE> withImpossibleDose(const REPLAY_FILE& r) {
+  // The side whose phase runs, and how often each side began its deployment.
+  uint32_t side = 0;
+  std::map<uint32_t, int> collected;
   uint32_t buyer = 0;
-  for (size_t at = 0; at + kRecordHeaderSize <= r.history.size();
-       at += kRecordHeaderSize + WordAt(&r.history[at + 8]))
-    if (WordAt(&r.history[at]) == CMD_SETUP) buyer = WordAt(&r.history[at + kRecordHeaderSize]);
-  EXPECT_NE(buyer, 0u) << "no purchase in the history";
+  for (size_t at = 0; at + kRecordHeaderSize <= r.history.size() && !buyer;
+       at += kRecordHeaderSize + WordAt(&r.history[at + 8])) {
+    const BYTE* payload = &r.history[at + kRecordHeaderSize];
+    const uint32_t type = WordAt(&r.history[at]);
+    if (type == CMD_END_PHASE) {
+      side = WordAt(payload + 8);
+      if (WordAt(payload + 4) == GPH_DEPLOYMENT) ++collected[side];
+    } else if (type == CMD_SETUP && WordAt(payload + 12) == GPH_DEPLOYMENT &&
+               collected[side] >= 2) {
+      buyer = WordAt(payload);
+    }
+  }
+  EXPECT_NE(buyer, 0u) << "no purchase after a second collection in the history";
   // Each slot: a presence word, then the country's record when present; the
   // dose is the third money word, after the name, capital and economy.
   constexpr size_t kDoseTop = 20 + 4 + 56 + 4 + 2 * 4 + 3;
