@@ -1,7 +1,11 @@
 // Replays a generated history of 500 turns (both sides: phase ends, moves,
 // fire, chat, turn ends) into a fresh game state without display, as a saved
-// game or replay is rebuilt; and restores the stream alone.
+// game or replay is rebuilt; restores the stream alone; and checks a received
+// turn of 16,000 chat commands against applying it unchecked: the check walks
+// the turn once, so both cost about the turn's length.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include "rules/data/stream.h"
 #include "rules/game/firecmds.h"
@@ -93,6 +97,48 @@ void BM_HistoryRestore500Turns(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * saved.Size());
 }
 BENCHMARK(BM_HistoryRestore500Turns)->Unit(benchmark::kMillisecond);
+
+constexpr int kChats = 16000;
+
+// A received turn of kChats chat commands (about 80 bytes each), restored
+// into a history of a game of GREEN's opponent.
+struct ChatTurn {
+  ChatTurn() {
+    XMemoryStream stream;
+    for (int i = 0; i < kChats; ++i) {
+      XMessageCmd2 chat;
+      chat.Store(&stream);
+    }
+    bytes = stream.Size();
+    stream.Seek(0, XSEEK_BEGIN);
+    if (!turn.RestoreReceived(&stream)) std::fprintf(stderr, "the chat turn does not restore\n");
+  }
+  cmdtest::Game g;
+  XHistory turn{g.get()};
+  int bytes = 0;
+};
+
+void BM_ReceivedTurnCheck16kChats(benchmark::State& state) {
+  ChatTurn chats;
+  for (auto _ : state) {
+    chats.turn.SetNextToBegin();
+    if (!chats.turn.RedoReceivedTillEnd(false, GREEN)) state.SkipWithError("the turn is refused");
+  }
+  state.counters["commands"] = kChats;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * chats.bytes);
+}
+BENCHMARK(BM_ReceivedTurnCheck16kChats)->Unit(benchmark::kMillisecond);
+
+void BM_ReceivedTurnApply16kChats(benchmark::State& state) {
+  ChatTurn chats;
+  for (auto _ : state) {
+    chats.turn.SetNextToBegin();
+    chats.turn.RedoFromCurrentTillEnd(false);
+  }
+  state.counters["commands"] = kChats;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * chats.bytes);
+}
+BENCHMARK(BM_ReceivedTurnApply16kChats)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

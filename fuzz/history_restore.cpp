@@ -1,7 +1,9 @@
 // Restores a command stream into a history, through the checked path for
-// commands received from the other player and as our own history. A restore
-// that is taken must store and restore again to the same bytes; the commands
-// are replayed without display on a small game.
+// commands received from the other player, as our own history and as the
+// history of a saved game. A restore that is taken must store and restore
+// again to the same bytes; a saved game's takes every record or none; the
+// commands are replayed without display on a small game, as a saved game's
+// load replays them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Windows::XHistory& h = *game->history;
+  const size_t held = h.hlist.size();
   in.Seek(0, Windows::XSEEK_BEGIN);
   if (!h.Restore(&in)) {
-    if (!h.hlist.empty()) std::abort();
+    if (h.hlist.size() != held) std::abort();
     return 0;
   }
   Windows::XMemoryStream first;
@@ -62,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Windows::XMemoryStream second;
   again.Store(&second);
   if (fuzzing::Content(first) != fuzzing::Content(second)) std::abort();
-  h.RedoAll(false);
+  Windows::XHistory saved(nullptr);
+  in.Seek(0, Windows::XSEEK_BEGIN);
+  const bool whole = saved.RestoreSaved(&in);
+  if (saved.hlist.size() != (whole ? h.hlist.size() - held : 0)) std::abort();
+  h.RedoAllSaved(false);
   return 0;
 }

@@ -52,8 +52,9 @@ bool CollectReplay(const XGameData& gd, const char* name1, const char* name2, RE
 
 namespace {
 
-// Whether the recorded commands apply whole to a game state of their own
-// from the start: a damaged history would otherwise play as another game.
+// Whether the recorded commands apply whole, every command's checks passed,
+// to a game state of their own from the start: a damaged history would
+// otherwise play as another game.
 bool replaysWhole(const REPLAY_FILE& r) {
   XCountryList countries;
   XMemoryStream s;
@@ -62,7 +63,7 @@ bool replaysWhole(const REPLAY_FILE& r) {
   XMemoryStream history;
   StreamOf(r.history, history);
   XGameData check(r.map.c_str(), &countries, &history, static_cast<RACE>(r.race));
-  return check.initialized && check.turn_history->RedoAll(false);
+  return check.initialized && check.turn_history->RedoAllSaved(false);
 }
 
 }  // namespace

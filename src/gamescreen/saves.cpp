@@ -61,16 +61,17 @@ void applyCamera(const SAVED_GAME& g) {
 }
 
 // Past turns into the state: restored, replayed silently, moved to its
-// past-turn history. A history that does not replay whole is damaged: the
+// past-turn history. A history with a record of unknown type, or that does
+// not replay whole or with every command's checks passed, is damaged: the
 // game it leaves is another one.
 bool replayPastTurns(XGameData& gd, const std::vector<BYTE>& history) {
   XMemoryStream s;
   StreamOf(history, s);
   XHistory& turn = *gd.turn_history;
   turn.Clear();
-  if (!turn.Restore(&s)) return false;
+  if (!turn.RestoreSaved(&s)) return false;
   turn.SetNextToBegin();
-  const bool whole = turn.RedoAll(false);
+  const bool whole = turn.RedoAllSaved(false);
   gd.history->TakeAll(turn);
   return whole;
 }
@@ -142,12 +143,12 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
   }
   XMemoryStream turn;
   StreamOf(g.turn, turn);
-  if (!first->turn_history->Restore(&turn)) {
+  if (!first->turn_history->RestoreSaved(&turn)) {
     *error = "this turn's history is damaged";
     return false;
   }
   first->turn_history->SetNextToBegin();
-  if (!first->turn_history->RedoAll(false)) {
+  if (!first->turn_history->RedoAllSaved(false)) {
     *error = "this turn's history is damaged";
     return false;
   }
@@ -164,14 +165,14 @@ bool buildGame(const SAVED_GAME& g, LoadedGame& out, std::string* error) {
   StreamOf(g.firstTurns, s);
   XHistory& t = *second->turn_history;
   t.Clear();
-  if (!t.Restore(&s)) {
+  if (!t.RestoreSaved(&s)) {
     *error = "the first turns of the second side are damaged";
     return false;
   }
   second->first_turns_stream.Clear();
   t.Store(&second->first_turns_stream);
   t.SetNextToBegin();
-  const bool whole = t.RedoAll(false);
+  const bool whole = t.RedoAllSaved(false);
   second->history->TakeAll(t);
   if (!whole) *error = "the first turns of the second side are damaged";
   return whole;

@@ -29,7 +29,9 @@
 #include "lib/writers.h"
 #include "logcapture.h"
 #include "packet_cut.h"
+#include "rules/board/country.h"
 #include "rules/data/packet.h"
+#include "rules/game/command.h"
 #include "screen_driver.h"
 #include "ui/controls/progressbar.h"
 #include "ui/controls/textctrl.h"
@@ -396,9 +398,76 @@ std::vector<BYTE> withFlippedUnit(std::vector<BYTE> history) {
   return history;
 }
 
-// A history that does not replay whole, or bytes after the file's packet:
-// the save or the replay is refused, the running game stays, no file
-// changes. The history comes from a played game, so it holds moves and fire.
+// Where the first record of the type starts in a history; npos for none.
+size_t recordOf(const std::vector<BYTE>& history, uint32_t type) {
+  for (size_t at = 0; at + kRecordHeaderSize <= history.size();
+       at += kRecordHeaderSize + WordAt(&history[at + 8]))
+    if (WordAt(&history[at]) == type) return at;
+  ADD_FAILURE() << "no record of type " << type << " in the history";
+  return std::string::npos;
+}
+
+// The history with the byte at `at` of its first record of the type XOR
+// 0xFF (the record's type is at 0, its payload from kRecordHeaderSize on).
+std::vector<BYTE> withFlipped(std::vector<BYTE> history, uint32_t type, size_t at) {
+  const size_t rec = recordOf(history, type);
+  if (rec != std::string::npos) history[rec + at] ^= 0xFF;
+  return history;
+}
+
+// The history with the type of its first money command made unknown, and
+// with that command's kind made one there is not: our own history would
+// skip the first and pass the second after its assertion, and replay on
+// as another game.
+std::vector<BYTE> withUnknownRecord(const std::vector<BYTE>& history) {
+  return withFlipped(history, CMD_MONEY, 0);
+}
+std::vector<BYTE> withFailedCheck(const std::vector<BYTE>& history) {
+  return withFlipped(history, CMD_MONEY, kRecordHeaderSize + 4);
+}
+
+// The start country list with the top byte of the revenue dose of a country
+// changed to 0xB1: one that a side buys in after its second revenue
+// collection, when that dose has run its bank down to the lowest 32-bit
+// number.
+std::vector<BYTE> withImpossibleDose(const REPLAY_FILE& r) {
+  // The side whose phase runs, and how often each side began its deployment.
+  uint32_t side = 0;
+  std::map<uint32_t, int> collected;
+  uint32_t buyer = 0;
+  for (size_t at = 0; at + kRecordHeaderSize <= r.history.size() && !buyer;
+       at += kRecordHeaderSize + WordAt(&r.history[at + 8])) {
+    const BYTE* payload = &r.history[at + kRecordHeaderSize];
+    const uint32_t type = WordAt(&r.history[at]);
+    if (type == CMD_END_PHASE) {
+      side = WordAt(payload + 8);
+      if (WordAt(payload + 4) == GPH_DEPLOYMENT) ++collected[side];
+    } else if (type == CMD_SETUP && WordAt(payload + 12) == GPH_DEPLOYMENT &&
+               collected[side] >= 2) {
+      buyer = WordAt(payload);
+    }
+  }
+  EXPECT_NE(buyer, 0u) << "no purchase after a second collection in the history";
+  // Each slot: a presence word, then the country's record when present; the
+  // dose is the third money word, after the name, capital and economy.
+  constexpr size_t kDoseTop = 20 + 4 + 56 + 4 + 2 * 4 + 3;
+  std::vector<BYTE> countries = r.countries;
+  size_t at = 0;
+  for (uint32_t id = 0; id < XCountryList::SLOTS && at + 4 <= countries.size(); ++id) {
+    const bool present = WordAt(&countries[at]) != 0;
+    at += 4;
+    if (!present) continue;
+    if (id == buyer) countries[at + kDoseTop] = 0xB1;
+    at += XCountry::RECORD_SIZE;
+  }
+  return countries;
+}
+
+// A history that does not replay whole, holds a record of unknown type or a
+// command that fails its own check, or bytes after the file's packet: the
+// save or the replay is refused, the running game stays, no file changes.
+// The history comes from a played game, so it holds moves and fire; the
+// scenario's money commands come first.
 TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
   aiRandom::Seed(7);
   XGameMain* s = played(GT_SCENARIO);
@@ -419,15 +488,25 @@ TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
     std::function<void()> make;
     const char* reason;
   };
+  // Writes the good file with its past turns damaged.
+  using Damage = std::function<std::vector<BYTE>(const std::vector<BYTE>&)>;
+  auto pastTurns = [&goodItems](Damage damage) {
+    return [&goodItems, damage] {
+      SAVED_GAME g = goodItems;
+      g.history = damage(g.history);
+      std::string error;
+      EXPECT_TRUE(WriteSavedGame("savegame/bad.svg", g, &error)) << error;
+    };
+  };
   const std::vector<Case> cases = {
       {.what = "a flipped byte in the past turns",
-       .make =
-           [&] {
-             SAVED_GAME g = goodItems;
-             g.history = withFlippedUnit(g.history);
-             std::string error;
-             EXPECT_TRUE(WriteSavedGame("savegame/bad.svg", g, &error)) << error;
-           },
+       .make = pastTurns(withFlippedUnit),
+       .reason = "the history of past turns is damaged"},
+      {.what = "a record of unknown type in the past turns",
+       .make = pastTurns(withUnknownRecord),
+       .reason = "the history of past turns is damaged"},
+      {.what = "a command failing its check in the past turns",
+       .make = pastTurns(withFailedCheck),
        .reason = "the history of past turns is damaged"},
       {.what = "bytes after the packet",
        .make =
@@ -453,18 +532,26 @@ TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
     EXPECT_EQ(readFile("objectives.tmp"), objectives);
   }
 
-  // The game's replay shows; with the flipped byte, or bytes after it, it
-  // is refused and the file stays as it was.
+  // The game's replay shows; with a damaged history, a country of impossible
+  // money or bytes after it, it is refused and the file stays as it was.
   fs::create_directories("replays");
   std::string error;
   ASSERT_TRUE(WriteReplay("replays/good.rep", replay, &error)) << error;
-  REPLAY_FILE flipped = replay;
-  flipped.history = withFlippedUnit(replay.history);
-  ASSERT_TRUE(WriteReplay("replays/flipped.rep", flipped, &error)) << error;
+  const std::map<std::string, std::function<void(REPLAY_FILE&)>> damaged = {
+      {"flipped", [](REPLAY_FILE& r) { r.history = withFlippedUnit(r.history); }},
+      {"unknown", [](REPLAY_FILE& r) { r.history = withUnknownRecord(r.history); }},
+      {"check", [](REPLAY_FILE& r) { r.history = withFailedCheck(r.history); }},
+      {"money", [](REPLAY_FILE& r) { r.countries = withImpossibleDose(r); }},
+  };
+  for (const auto& [name, damage] : damaged) {
+    REPLAY_FILE r = replay;
+    damage(r);
+    ASSERT_TRUE(WriteReplay(("replays/" + name + ".rep").c_str(), r, &error)) << error;
+  }
   Bytes longer = readFile("replays/good.rep");
   longer.insert(longer.end(), 4096, '\x5a');
   writeFile("replays/longer.rep", longer);
-  for (const char* name : {"good", "flipped", "longer"}) {
+  for (const char* name : {"good", "flipped", "unknown", "check", "money", "longer"}) {
     SCOPED_TRACE(name);
     const std::string file = std::string("replays/") + name + ".rep";
     const Bytes bytes = readFile(file);

@@ -5,6 +5,7 @@
 // fresh game.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -484,6 +485,28 @@ TEST(CommandFamily, SetUp) {
                EXPECT_EQ(s.orders[0].kind, PLANE_PLACE);
              }
            }},
+      {.name = "a tank bought from a bank at its lowest (a damaged file) leaves it there",
+       .setup =
+           [](Game& g, Cast&) {
+             Own(g, 1, RED);
+             g.Country(1)->nBank = INT32_MIN;
+             g->game_phase = GPH_DEPLOYMENT;
+           },
+       .make = [](Game&, Cast&) { return new XSetupCmd(U_TANK_A, 1, 4, 6, GPH_NONE, -1); },
+       .trace = "setup focus e0",
+       .check = [](Game& g, Cast&, XBasicCmd*, const RecordingScreen&,
+                   bool) { EXPECT_EQ(g.Country(1)->nBank, INT32_MIN); }},
+      {.name = "so does a plane",
+       .setup =
+           [](Game& g, Cast&) {
+             Own(g, 1, RED);
+             g.Country(1)->nBank = INT32_MIN + 1;
+             g->game_phase = GPH_DEPLOYMENT;
+           },
+       .make = [](Game&, Cast&) { return new XSetupCmd(U_FIGHTER_A, 1, 2, 2, GPH_NONE, -1); },
+       .trace = "o19",
+       .check = [](Game& g, Cast&, XBasicCmd*, const RecordingScreen&,
+                   bool) { EXPECT_EQ(g.Country(1)->nBank, INT32_MIN); }},
       {.name = "a scenario bot on a transport boards it",
        .setup = [](Game& g, Cast& c) { c.a = g.Place(U_LTRANSP_A, 4, 4, RED); },
        .make = [](Game&, Cast&) { return new XDumbSetupCmd(U_LBOT_A, 1, 4, 4, -1); },
@@ -528,6 +551,16 @@ TEST(CommandFamily, SetUp) {
        .trace = "setup e0",
        .check = [](Game& g, Cast&, XBasicCmd*, const RecordingScreen&,
                    bool) { EXPECT_EQ(g.Country(1)->am.amGuerilla, 3); }},
+      {.name = "and from guerrilla money at its lowest leaves it there",
+       .setup =
+           [](Game& g, Cast&) {
+             Attacked(g, 1, GREEN);
+             g.Country(1)->am.amGuerilla = INT32_MIN;
+           },
+       .make = [](Game&, Cast&) { return new XSetupGuerillaCmd(U_TANK_A, 1, 4, 6, -1); },
+       .trace = "setup e0",
+       .check = [](Game& g, Cast&, XBasicCmd*, const RecordingScreen&,
+                   bool) { EXPECT_EQ(g.Country(1)->am.amGuerilla, INT32_MIN); }},
       {.name = "a scenario sets a capital's side",
        .setup = [](Game&, Cast&) {},
        .make = [](Game&, Cast&) { return new XChangeCapColorCmd(2, GREEN); },

@@ -273,6 +273,47 @@ TEST(History, UnknownTypeIsSkippedWithOneError) {
   EXPECT_EQ(errors, 1);
 }
 
+// The history of a saved game or a replay: a record our own history skips or
+// reads in part is damage there, and the whole stream is refused.
+TEST(History, ASavedStreamTakesOnlyWholeRecordsOfKnownTypes) {
+  struct Case {
+    const char* name;
+    std::function<void(XMemoryStream&)> record;
+    bool taken;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {.name = "chat", .record = [](XMemoryStream& s) { XMessageCmd2().Store(&s); }, .taken = true},
+      {.name = "unknown type 5", .record = [](XMemoryStream& s) { Words(s, {5, 2, 8, 1, 2}); },
+       .taken = false},
+      {.name = "message longer than its room",
+       .record =
+           [](XMemoryStream& s) {
+             Words(s, {CMD_MESSAGE, 2, 24 + 4 + 300, 0, 0, 0, 0, 0, 0, 300});
+             const std::vector<uint8_t> text(300, 'a');
+             s.Write(text.data(), 300);
+           },
+       .taken = false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XMemoryStream in;
+    XMoveCmd(3, XPOS(0, 0), XPOS(2, 0)).Store(&in);
+    c.record(in);
+    XEndTurnCmd(RED).Store(&in);
+    in.Seek(0, XSEEK_BEGIN);
+    XHistory history;
+    history.Add(new XVictoryCmd, false, false);
+    EXPECT_EQ(history.RestoreSaved(&in), c.taken);
+    EXPECT_EQ(history.hlist.size(), c.taken ? 4u : 1u) << "a refused stream appends nothing";
+    // Our own history keeps what it can read.
+    in.Seek(0, XSEEK_BEGIN);
+    XHistory own;
+    EXPECT_TRUE(own.Restore(&in));
+  }
+}
+
 // A victory record padded to the given payload size.
 void PaddedRecord(XMemoryStream& s, uint32_t size) {
   Words(s, {CMD_VICTORY, 2, size});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "rules/game/phasecmds.h"
 #include "rules/game/received.h"
 #include "rules/game/setupcmds.h"
+#include "rules/stream_bytes.h"
 #include "test_cmd_support.h"
 #include "test_unit_support.h"
 
@@ -116,6 +118,129 @@ TEST(Replay, AStoredGameReplaysToTheSameState) {
   XMemoryStream again;
   replayed->history->Store(&again);
   EXPECT_EQ(again.Size(), saved.Size());
+}
+
+// The stored history with the byte at `at` of the first record of `type`
+// (counted from the record's start: type, header word, payload size, then
+// the payload) flipped, or empty when there is no such record.
+std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes, uint32_t type, size_t at) {
+  for (size_t rec = 0; rec + kRecordHeaderSize <= bytes.size();) {
+    const uint32_t size = GetLE<uint32_t>(&bytes[rec + 8]);
+    if (GetLE<uint32_t>(&bytes[rec]) == type) {
+      bytes[rec + at] ^= 0xFF;
+      return bytes;
+    }
+    rec += kRecordHeaderSize + size;
+  }
+  return {};
+}
+
+// A saved history with one byte flipped: our own history still replays it
+// as another game (a record skipped, a failed check logged and gone past),
+// while the history of a saved game or a replay refuses it: the record of
+// unknown type when it is read, the failed check where the replay meets it.
+TEST(Replay, ADamagedSavedHistoryIsRefusedWhereOurOwnReplaysOn) {
+  Game played;
+  Sides(played);
+  played->game_phase = GPH_DEPLOYMENT;
+  PlayScript(played.get());
+  XMemoryStream stored;
+  played->history->Store(&stored);
+  const std::vector<uint8_t> script = testenv::StreamBytes(stored);
+
+  // Country 1 a hidden ally of RED that RED discloses and buys a tank in.
+  auto hidden_ally = [](Game& g) {
+    g.Country(1)->colSecretAlly = RED;
+    g.Country(1)->am.amDisclosure = 10;
+    Own(g, 2, GREEN);
+  };
+  XMemoryStream ally;
+  XDiscloseCountryCmd(1, RED).Store(&ally);
+  XSetupCmd(U_TANK_A, 1, 2, 4, GPH_DISCLOSE, -1).Store(&ally);
+  const std::vector<uint8_t> disclosed = testenv::StreamBytes(ally);
+
+  const size_t kPayload = kRecordHeaderSize;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::function<void(Game&)> sides = Sides;
+    bool read = true;            // RestoreSaved takes it
+    bool skipped_fails = false;  // without the unknown record, a check fails
+    const char* log = "Replay stopped: a command No. 148 failed its check";
+  };
+  // clang-format off
+  const Case cases[] = {
+      {.name = "the chat's type: a record of unknown type",
+       .bytes = Flipped(script, CMD_MESSAGE2, 0),
+       .read = false,
+       .log = "History Recieved unknown command!"},
+      {.name = "a money command's kind",
+       .bytes = Flipped(script, CMD_MONEY, kPayload + 4)},
+      {.name = "the top byte of a money command's amount",
+       .bytes = Flipped(script, CMD_MONEY, kPayload + 11)},
+      {.name = "the disclosure's type: RED's tank attacks its own country",
+       .bytes = Flipped(disclosed, CMD_DISCLOSE_COUNTRY, 0),
+       .sides = hidden_ally,
+       .read = false,
+       .skipped_fails = true,
+       .log = "History Recieved unknown command!"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    XMemoryStream in;
+    {
+      Game own;
+      c.sides(own);
+      testenv::FillStream(in, c.bytes);
+      ASSERT_TRUE(own->history->Restore(&in));
+      EXPECT_TRUE(own->history->RedoAll(false)) << "our own history replays on";
+    }
+    Game saved;
+    c.sides(saved);
+    const std::string before = Dump(saved.get());
+    unittest::LogCapture log;
+    testenv::FillStream(in, c.bytes);
+    EXPECT_EQ(saved->history->RestoreSaved(&in), c.read);
+    if (c.read) {
+      EXPECT_FALSE(saved->history->RedoAllSaved(false));
+    } else {
+      EXPECT_TRUE(saved->history->hlist.empty());
+      EXPECT_EQ(Dump(saved.get()), before);
+    }
+    EXPECT_TRUE(log.Contains(c.log));
+    if (c.skipped_fails) {
+      // Read leniently, the game it leaves fails a check on the way.
+      testenv::FillStream(in, c.bytes);
+      ASSERT_TRUE(saved->history->Restore(&in));
+      EXPECT_FALSE(saved->history->RedoAllSaved(false));
+      EXPECT_TRUE(log.Contains("Attack of own country prohibited"));
+    }
+  }
+
+  // Undamaged, both replay whole; and so does a scenario's placement of a
+  // unit in its side's hidden ally, whose failed check the game goes past.
+  XMemoryStream placement;
+  XDumbSetupCmd(U_TANK_A, 1, 2, 4, -1).Store(&placement);
+  struct Whole {
+    std::vector<uint8_t> bytes;
+    std::function<void(Game&)> sides;
+    int failed_checks = 0;
+  };
+  const Whole wholes[] = {
+      {.bytes = script, .sides = Sides},
+      {.bytes = disclosed, .sides = hidden_ally},
+      {.bytes = testenv::StreamBytes(placement), .sides = hidden_ally, .failed_checks = 1}};
+  for (const Whole& w : wholes) {
+    Game g;
+    w.sides(g);
+    XMemoryStream in;
+    testenv::FillStream(in, w.bytes);
+    ASSERT_TRUE(g->history->RestoreSaved(&in));
+    EXPECT_TRUE(g->history->RedoAllSaved(false));
+    EXPECT_EQ(g->failed_checks, w.failed_checks);
+  }
 }
 
 // ---- Commands from the other player --------------------------------------------
@@ -249,6 +374,30 @@ TEST(Received, ATurnStopsAtTheFirstRefusedCommand) {
   EXPECT_EQ(r.green_tank->hp, 5) << "the forged shot was not";
   ASSERT_NE(h.GetNextCommand(), nullptr);
   EXPECT_EQ(h.GetNextCommand()->GetType(), static_cast<uint32_t>(CMD_FIRE));
+}
+
+// What is read of a received turn is kept between checks in order, and read
+// again from the turn's start after a jump: each check gives the result of a
+// walk from the start.
+TEST(Received, ATurnIsReadOnOrAfterAJumpFromItsStart) {
+  Received r;
+  XEndPhaseCmd combat(GPH_GUERILLA, GPH_COMBAT, GREEN);
+  XFireCmd first(r.red_tank->id, r.green_tank->id);
+  XFireCmd again(r.red_tank->id, r.green_tank->id);
+  const TurnCommands turn = {&combat, &first, &again};
+  struct Step {
+    int at;
+    bool passed;
+  };
+  // Fire first at 2 (it fired at 1), back to 1, the same again, from the start.
+  const Step steps[] = {{2, false}, {1, true}, {1, true},  {2, false}, {2, false},
+                        {0, true},  {1, true}, {2, false}, {0, true},  {2, false}};
+  ReceivedTurnWalk walk;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    EXPECT_EQ(walk.Check(r.g.get(), turn, std::next(turn.begin(), step.at), GREEN), step.passed);
+  }
+  EXPECT_FALSE(walk.Check(r.g.get(), turn, turn.end(), GREEN));
 }
 
 // A move along the cheapest path, recorded with the cost it pays.

@@ -2,6 +2,7 @@
 // territory control and city ids.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,11 +19,7 @@ using namespace Windows;
 
 namespace {
 
-void Fill(XMemoryStream& s, const std::vector<uint8_t>& bytes) {
-  s.Clear();
-  if (!bytes.empty()) s.Write(bytes.data(), static_cast<int>(bytes.size()));
-  s.Seek(0, XSEEK_BEGIN);
-}
+using testenv::FillStream;
 
 int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   return GetLE<int32_t>(b.data() + at);
@@ -129,7 +126,7 @@ TEST(Country, RestoreReadsTheLastStripCopyAndIgnoresTheSevens) {
   SetWord(b, 137, -5);
   const uint8_t strips[16] = {1, 1, 1, 0, 2, 0, 0, 9, 0, 0, 9, 0, 0, 9, 9, 9};
   std::memcpy(b.data() + 145, strips, 16);
-  Fill(s, b);
+  FillStream(s, b);
   XCountry r;
   ASSERT_EQ(r.Restore(&s), 1);
   EXPECT_FALSE(r.capital.bStrip[0]);
@@ -161,6 +158,12 @@ TEST(Country, RestoreRefusesBadRecordsAndChangesNothing) {
       {"last border -1", 141, -1, true},
       {"last border -2", 141, -2, false},
       {"last border 3", 141, 3, false},
+      {"revenue doze 4 with its top byte 0xB1", 92, static_cast<int32_t>(0xB1000004u), false},
+      {"total revenue a million", 88, XCountry::MAX_MONEY, true},
+      {"contribution beyond a million", 96, XCountry::MAX_MONEY + 1, false},
+      {"bank a million below nothing", 128, -XCountry::MAX_MONEY, true},
+      {"bank beyond", 128, -XCountry::MAX_MONEY - 1, false},
+      {"guerrilla money at the lowest", 100, INT32_MIN, false},
   };
   XMemoryStream s;
   ASSERT_EQ(XCountry().Store(&s), 1);
@@ -168,7 +171,7 @@ TEST(Country, RestoreRefusesBadRecordsAndChangesNothing) {
   for (const Case& c : cases) {
     std::vector<uint8_t> b = base;
     SetWord(b, c.at, c.value);
-    Fill(s, b);
+    FillStream(s, b);
     XCountry r = Sample();
     unittest::LogCapture log;
     EXPECT_EQ(r.Restore(&s), c.ok ? 1 : 0) << c.what;
@@ -181,7 +184,7 @@ TEST(Country, RestoreRefusesBadRecordsAndChangesNothing) {
   // A short record.
   std::vector<uint8_t> b = base;
   b.resize(164);
-  Fill(s, b);
+  FillStream(s, b);
   XCountry r = Sample();
   EXPECT_EQ(r.Restore(&s), 0);
   EXPECT_EQ(r.nBank, -77);
@@ -470,7 +473,7 @@ TEST(CountryList, RestoreEdgeCases) {
     if (present) data.insert(data.end(), record.begin(), record.end());
   }
   XMemoryStream s;
-  Fill(s, data);
+  FillStream(s, data);
   XCountryList list;
   ASSERT_EQ(list.Restore(&s), 1);
   EXPECT_EQ(list.GetCountryCount(), 2);
@@ -482,7 +485,7 @@ TEST(CountryList, RestoreEdgeCases) {
   // Every prefix of the data fails and leaves the list as it was.
   for (size_t cut : {size_t{0}, size_t{3}, size_t{4}, size_t{100}, data.size() - 1}) {
     std::vector<uint8_t> part(data.begin(), data.begin() + static_cast<long>(cut));
-    Fill(s, part);
+    FillStream(s, part);
     unittest::LogCapture log;
     EXPECT_EQ(list.Restore(&s), 0) << cut;
     EXPECT_EQ(list.GetCountryCount(), 2) << cut;
@@ -492,7 +495,7 @@ TEST(CountryList, RestoreEdgeCases) {
   // A bad record inside fails the same way.
   std::vector<uint8_t> bad = data;
   SetWord(bad, 4 + 20, 99);  // slot 0's capital size
-  Fill(s, bad);
+  FillStream(s, bad);
   EXPECT_EQ(list.Restore(&s), 0);
   EXPECT_EQ(list.GetCountryCount(), 2);
 }

@@ -97,7 +97,8 @@ DemoGame SetUpGame(const std::string& rel, int level) {
   EXPECT_EQ(parser.Parse(), 1) << rel << " at level " << level;
   for (XBasicCmd* c : g.turn_history->hlist) out.setupCommands += c->GetType() == CMD_DUMB_SETUP;
   g.turn_history->SetNextToBegin();
-  EXPECT_TRUE(g.turn_history->RedoAll(false));
+  // As a saved game's load replays them: every command passes its checks.
+  EXPECT_TRUE(g.turn_history->RedoAllSaved(false)) << rel << " at level " << level;
   g.history->TakeAll(*g.turn_history);
   return out;
 }

@@ -3,10 +3,13 @@
 // of a finished game.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game_fixture.h"
+#include "rules/data/stream.h"
 #include "rules/game/scenario.h"
 #include "turn_fixture.h"
 
@@ -171,14 +174,18 @@ TEST_F(Turns, AComputerGamePlaysToVictory) {
 }
 
 TEST_F(Turns, ReplayOfADamagedStreamIsNotInitialized) {
-  XMemoryStream bad;
-  const uint32_t record[3] = {CMD_MOVE, 2, 5000};  // payload above the limit
-  bad.Write(record, sizeof record);
-  bad.Seek(0, XSEEK_BEGIN);
-  XGameData replay("duel.map", countries->get(), &bad, HUMANS);
-  EXPECT_EQ(replay.initialized, 0);
-  EXPECT_TRUE(replay.turn_history->hlist.empty());
-  EXPECT_EQ(replay.player->color, GREEN);
+  // A payload above the limit; a record of unknown type after a good one.
+  const std::vector<std::vector<uint32_t>> streams = {{CMD_MOVE, 2, 5000},
+                                                      {CMD_END_TURN, 2, 4, RED, 0xDF, 2, 0}};
+  for (const std::vector<uint32_t>& words : streams) {
+    XMemoryStream bad;
+    for (const uint32_t w : words) WriteLE<uint32_t>(&bad, w);
+    bad.Seek(0, XSEEK_BEGIN);
+    XGameData replay("duel.map", countries->get(), &bad, HUMANS);
+    EXPECT_EQ(replay.initialized, 0);
+    EXPECT_TRUE(replay.turn_history->hlist.empty());
+    EXPECT_EQ(replay.player->color, GREEN);
+  }
 }
 
 TEST_F(Turns, TheComputerSideReadsTheBufferWhateverTheFlag) {

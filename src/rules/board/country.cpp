@@ -28,14 +28,6 @@ bool IsSide(int32_t v) {
   return v >= 0 && v <= 2;
 }
 
-// a + b held within the 32-bit range (money figures come from files).
-int32_t SatAdd(int32_t a, int64_t b) {
-  const int64_t v = a + b;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // Copies text into a field of n bytes, cut so that it ends with a zero and
 // never in the middle of a UTF-8 sequence.
 void CopyFitted(char* field, size_t n, const char* text) {
@@ -49,6 +41,13 @@ void CopyFitted(char* field, size_t n, const char* text) {
 }
 
 }  // namespace
+
+int32_t AddMoney(int32_t money, int64_t amount) {
+  const int64_t v = money + amount;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 
 const MONEY XCountry::Money[3] = {
     {15, 20, 2, 8, 4, 8},
@@ -114,15 +113,15 @@ void XCountry::CollectRevenue() {
   if (am.amTotalRevenue == 0) return;
   if (am.amTotalRevenue < am.amRevenueDoze) am.amRevenueDoze = am.amTotalRevenue;
   const int32_t pay = am.amRevenueDoze;
-  am.amTotalRevenue = SatAdd(am.amTotalRevenue, -int64_t{pay});
-  nBank = SatAdd(nBank, pay);
+  am.amTotalRevenue = AddMoney(am.amTotalRevenue, -int64_t{pay});
+  nBank = AddMoney(nBank, pay);
   XSmartLog::WriteDebug("$$$ Revenue %d for %.20s (%d now in bank, %d rest)", pay, chName, nBank,
                         am.amTotalRevenue);
 }
 
 void XCountry::CollectContribution() {
   const int32_t pay = am.amContribution;
-  nBank = SatAdd(nBank, pay);
+  nBank = AddMoney(nBank, pay);
   XSmartLog::WriteDebug("$$$ Contribution %d for %.20s (%d now in bank)", pay, chName, nBank);
   am.amContribution = 0;
 }
@@ -230,6 +229,20 @@ int XCountry::Restore(XStream* s) {
   if (econValue < 0 || econValue > 2) {
     sCountryLog.error("Country record: economy class %d out of range (0 to 2)", econValue);
     return 0;
+  }
+  const int32_t figures[] = {money.amResources,
+                             money.amTotalRevenue,
+                             money.amRevenueDoze,
+                             money.amContribution,
+                             money.amGuerilla,
+                             money.amDisclosure,
+                             bank};
+  for (const int32_t v : figures) {
+    if (!IsPossibleMoney(v)) {
+      sCountryLog.error("Country record: money %d out of range (%d to %d)", v, -MAX_MONEY,
+                        MAX_MONEY);
+      return 0;
+    }
   }
   if (!IsSide(secretAlly) || !IsSide(attackedBy) || !IsSide(contributionBy) ||
       !IsSide(capitalColor) || lastBorder < -1 || lastBorder > 2) {

@@ -18,6 +18,16 @@ COLOR ColorOfUnitId(uint32_t uid) {
   return uid > 4095 ? GREEN : RED;
 }
 
+void CommandCheckFailed(XGameData* game, const char* expression, const char* file,
+                        unsigned int line) {
+  QN_assert_failed(expression, file, line);
+  if (game) ++game->failed_checks;
+}
+
+void XBasicCmd::CheckFailed(const char* expression, const char* file, unsigned int line) const {
+  CommandCheckFailed(game, expression, file, line);
+}
+
 bool XBasicCmd::Store(XStream* dst, XStream* payload) {
   if (!dst || !payload) return false;
   if (!WriteLE<uint32_t>(dst, type)) return false;
@@ -45,12 +55,12 @@ bool XBasicCmd::Restore(XStream* src) {
 }
 
 int XBasicCmd::ApplyCommand(bool) {
-  QN_assert_failed("0", __FILE__, __LINE__);
+  CheckFailed("0", __FILE__, __LINE__);
   return false;
 }
 
 int XBasicCmd::CanBeMade() {
-  QN_assert_failed("0", __FILE__, __LINE__);
+  CheckFailed("0", __FILE__, __LINE__);
   return 0;
 }
 
@@ -97,7 +107,7 @@ void XBasicCmd::UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay) 
 
   if (country->colAttackedBy == COLOR_NONE && !country->isDisclosedAlly(c)) {
     if (country->colSecretAlly == c) {
-      if (!game->GOD_MODE) QN_assert_failed("0", __FILE__, __LINE__);
+      if (!game->GOD_MODE) CheckFailed("0", __FILE__, __LINE__);
       XSmartLog::WriteError("Attack of own country prohibited");
     }
     country->colAttackedBy = c;
@@ -111,7 +121,7 @@ void XBasicCmd::UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay) 
     const uint32_t city = XCountryList::GetCityID(country);
     if (game->GetPlanesTotalForBase(city) > 0) {
       if (game->GetPlanesActedForBase(city)) {
-        QN_assert_failed("0", __FILE__, __LINE__);
+        CheckFailed("0", __FILE__, __LINE__);
         XSmartLog::WriteError("Enemy planes cannot move or fire this (your) turn !!!");
       }
       for (int strip = 0; strip < MAX_CITY_PLANES; ++strip) {

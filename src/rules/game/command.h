@@ -107,6 +107,9 @@ class XBasicCmd {
   uint32_t type = 0;
 
  protected:
+  // A failed check of this command: the failed assertion, counted in the
+  // game's failed_checks (CommandCheckFailed).
+  void CheckFailed(const char* expression, const char* file, unsigned int line) const;
   // Keeps the country of pos current after a unit entered it (unit) or left
   // it (null): attack, capital capture, plane loss, border colour.
   void UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay);
@@ -118,6 +121,12 @@ class XBasicCmd {
   // Hex distance: dx when dx > dy, else (dx + dy) / 2.
   static int HexDistance(const XPOS& a, const XPOS& b);
 };
+
+// Reports a failed check of a command as a failed assertion and counts it
+// in the game's failed_checks (none without a game). The game goes on as
+// after any assertion; a replay of a saved history stops at the command.
+void CommandCheckFailed(XGameData* game, const char* expression, const char* file,
+                        unsigned int line);
 
 // Colour of a side by unit id before the unit exists: ids above 4095 are
 // GREEN, others RED.

@@ -25,7 +25,7 @@ void KillPassengers(XGameData* game, XUnit* transport, unsigned int line) {
   for (int i = 0; i < count; ++i) {
     XUnit* passenger = game->GetUnit(transport->GetLoaded(i));
     if (!passenger) {
-      QN_assert_failed("pDesant", __FILE__, line);
+      CommandCheckFailed(game, "pDesant", __FILE__, line);
       XSmartLog::WriteError("Cannot find a passanger to kill");
       continue;
     }
@@ -81,7 +81,7 @@ void XFireCmd::ShowArrow() const {
 
 int XFireCmd::ApplyCommand(bool bDisplay) {
   if (!CanBeMade()) {
-    QN_assert_failed("nResult", __FILE__, __LINE__);
+    CheckFailed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Fire command cannot be executed.");
     game->WriteLogInfoAbout(attacker);
     game->WriteLogInfoAbout(victim);
@@ -143,9 +143,9 @@ bool XBombCmd::Restore(XStream* src) {
 }
 
 int XBombCmd::CanBeMade() {
-  if (!game->GetUnit(victim)) QN_assert_failed("victim", __FILE__, __LINE__);
+  if (!game->GetUnit(victim)) CheckFailed("victim", __FILE__, __LINE__);
   if (!(game->GetPlanesActedForBase(base) < game->GetPlanesTotalForBase(base)))
-    QN_assert_failed("nPlanesActed < nPlanesTotal", __FILE__, __LINE__);
+    CheckFailed("nPlanesActed < nPlanesTotal", __FILE__, __LINE__);
   return 1;
 }
 
@@ -156,7 +156,7 @@ int XBombCmd::ApplyCommand(bool bDisplay) {
   const int strips = game->IsCapital(base) ? MAX_CITY_PLANES : MAX_CARRIER_PLANES;
   XUnit* v = game->GetUnit(victim);
   if (!v || !game->IsBase(base) || nPlane < 0 || nPlane >= strips) {
-    QN_assert_failed("nResult", __FILE__, __LINE__);
+    CheckFailed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Bomb command cannot be executed.");
     game->WriteLogInfoAbout(base);
     game->WriteLogInfoAbout(victim);
@@ -176,7 +176,7 @@ int XBombCmd::ApplyCommand(bool bDisplay) {
   if (!game->country_list->GetCountryByCityID(base)) {
     XUnit* carrier = game->GetUnit(base);
     if (!(carrier && carrier->IsCarrier())) {
-      QN_assert_failed("carrier && carrier->IsCarrier()", __FILE__, __LINE__);
+      CheckFailed("carrier && carrier->IsCarrier()", __FILE__, __LINE__);
     } else {
       const int64_t left = static_cast<int64_t>(carrier->mp) - carrier->GetMP(0);
       carrier->mp = static_cast<int>(std::clamp<int64_t>(left, 0, carrier->m_info->mp));
@@ -208,8 +208,7 @@ int XBombCmd::ApplyCommand(bool bDisplay) {
   if (country) {
     const COLOR border = country->GetBorderColor(map);
     if (border != country->colLastBorder) {
-      if (border == v->color)
-        QN_assert_failed("colCryCtrl != victim->GetColor()", __FILE__, __LINE__);
+      if (border == v->color) CheckFailed("colCryCtrl != victim->GetColor()", __FILE__, __LINE__);
       country->colLastBorder = border;
       if (bDisplay) QueueCountryEvent(CE_BORDER_WON, static_cast<uint32_t>(country->id));
     }
@@ -237,7 +236,7 @@ int XReloadCmd::CanBeMade() {
 
 int XReloadCmd::ApplyCommand(bool) {
   if (!CanBeMade()) {
-    QN_assert_failed("nResult", __FILE__, __LINE__);
+    CheckFailed("nResult", __FILE__, __LINE__);
     return false;
   }
   XUnit* unit = game->GetUnit(uid);

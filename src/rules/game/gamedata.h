@@ -72,7 +72,8 @@ class XGameData {
   // A replay: the map with the starting country list, and the game's commands
   // restored into turn_history (not yet applied, the position at the
   // beginning) for a person playing `race`. `initialized` is 1 when the map
-  // and the commands were read.
+  // and the commands were read (XHistory::RestoreSaved: a record of unknown
+  // type is damage).
   XGameData(const char* mapName, XCountryList* countries, XMemoryStream* commands, RACE race);
   // Deletes everything the game state owns. The shared turn buffer goes with
   // the last game state.
@@ -338,6 +339,9 @@ class XGameData {
   int GOD_MODE = 0;
   int disclosed_this_turn = 0;
   int initialized = 0;
+  // How many checks the commands failed while applied to this game
+  // (CommandCheckFailed); a replay of a saved history stops at one.
+  int failed_checks = 0;
 
  private:
   // Construction steps of a script game; false ends construction.

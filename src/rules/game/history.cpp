@@ -95,6 +95,7 @@ void XHistory::Clear() {
     delete cmd;
   }
   next = hlist.end();
+  mReceived.Reset();
 }
 
 // ---- Changes -------------------------------------------------------------------
@@ -118,6 +119,7 @@ void XHistory::Add(XBasicCmd* cmd, bool bDisplay, bool bClearUndone) {
 }
 
 void XHistory::ClearTillTheEnd() {
+  if (next != hlist.end()) mReceived.Reset();
   while (next != hlist.end()) {
     XBasicCmd* cmd = *next;
     next = hlist.erase(next);
@@ -160,6 +162,7 @@ void XHistory::RemoveFound(Iterator it) {
   XBasicCmd* cmd = *it;
   hlist.erase(it);
   delete cmd;
+  mReceived.Reset();
 }
 
 bool XHistory::RemoveCommand(XBasicCmd* cmd) {
@@ -169,6 +172,7 @@ bool XHistory::RemoveCommand(XBasicCmd* cmd) {
   if (it == next) return false;
   hlist.erase(it);
   delete cmd;
+  mReceived.Reset();
   return true;
 }
 
@@ -176,6 +180,7 @@ void XHistory::TakeAll(XHistory& from) {
   for (XBasicCmd* cmd : from.hlist) cmd->game = game;
   hlist.splice(hlist.end(), from.hlist);
   from.next = from.hlist.end();
+  from.mReceived.Reset();
   next = hlist.end();
 }
 
@@ -196,19 +201,38 @@ void XHistory::RedoFromCurrentTillEnd(bool bDisplay) {
 }
 
 bool XHistory::RedoTillNext(bool bDisplay) {
-  dropped_capitals.clear();
-  for (Iterator it = hlist.begin(); it != next; ++it) {
-    if (!(*it)->ApplyCommand(bDisplay)) {
-      XSmartLog::WriteError("Could not apply command!");
-      return false;
-    }
-  }
-  return true;
+  return Replay(bDisplay, false);
 }
 
 bool XHistory::RedoAll(bool bDisplay) {
   next = hlist.end();
-  return RedoTillNext(bDisplay);
+  return Replay(bDisplay, false);
+}
+
+bool XHistory::RedoAllSaved(bool bDisplay) {
+  next = hlist.end();
+  return Replay(bDisplay, true);
+}
+
+bool XHistory::Replay(bool bDisplay, bool checked) {
+  dropped_capitals.clear();
+  for (Iterator it = hlist.begin(); it != next; ++it) {
+    XBasicCmd* cmd = *it;
+    const int failed = cmd->game ? cmd->game->failed_checks : 0;
+    if (!cmd->ApplyCommand(bDisplay)) {
+      XSmartLog::WriteError("Could not apply command!");
+      return false;
+    }
+    // A scenario's free placement never fails as a whole: the game keeps
+    // what it could place, and so does its saved history.
+    if (checked && cmd->GetType() != CMD_DUMB_SETUP && cmd->game &&
+        cmd->game->failed_checks != failed) {
+      XSmartLog::WriteError("Replay stopped: a command No. %u failed its check",
+                            static_cast<unsigned>(cmd->GetType()));
+      return false;
+    }
+  }
+  return true;
 }
 
 void XHistory::RedoFromBeginTillEndPhase(bool bDisplay, int phase) {
@@ -227,12 +251,12 @@ void XHistory::RedoFromBeginTillEndPhase(bool bDisplay, int phase) {
 bool XHistory::RestoreReceived(XStream* stream) {
   result = 0;
   if (!stream) return false;
-  return Append(stream, true);
+  return Append(stream, Records::PlayerMade);
 }
 
 bool XHistory::RedoNextReceived(bool bDisplay, COLOR sender) {
   if (next == hlist.end()) return false;
-  if (!CheckReceivedInTurn(game, hlist, next, *next, sender)) return false;
+  if (!mReceived.Check(game, hlist, next, sender)) return false;
   return RedoNext(bDisplay);
 }
 
@@ -273,12 +297,14 @@ bool XHistory::RedoTillNextIfPossible(bool) {
         if (collecting) note_capital((*later)->GetPassiveUnit());
         Discard(*later);
         later = hlist.erase(later);
+        mReceived.Reset();
       }
     }
     // The dropped commands never took effect here: they go without touching
     // the game (a set-up command would otherwise take a unit with it).
     Discard(cmd);
     it = hlist.erase(it);
+    mReceived.Reset();
   }
   if (dropped_capitals.size() >= 2) {
     dropped_capitals.sort();
@@ -295,12 +321,13 @@ bool XHistory::Store(XStream* stream) {
   return true;
 }
 
-bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
+bool XHistory::ReadRecords(XStream* stream, List& out, Records rule) {
   auto fail = [&out]() {
     for (XBasicCmd* cmd : out) Discard(cmd);
     out.clear();
     return false;
   };
+  const bool whole = rule != Records::SkipUnknown;
   std::vector<BYTE> buffer(kMaxPayload);
   for (;;) {
     XBasicCmd header;
@@ -310,8 +337,8 @@ bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
     std::unique_ptr<XBasicCmd> cmd(CreateCommand(type));
     if (!cmd) {
       XSmartLog::WriteError("History Recieved unknown command!");
-      if (received) return fail();
-    } else if (received && !IsPlayerCommandType(type)) {
+      if (whole) return fail();
+    } else if (rule == Records::PlayerMade && !IsPlayerCommandType(type)) {
       XSmartLog::WriteError(
           "Refused a command No. %u from the other player: a command a player "
           "cannot make",
@@ -337,7 +364,7 @@ bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
     if (size) payload.Write(buffer.data(), static_cast<int>(size));
     payload.Seek(0, XSEEK_BEGIN);
     const bool parsed = cmd->Restore(&payload);
-    if (received && !parsed) {
+    if (whole && !parsed) {
       XSmartLog::WriteError("COMMAND READ FAILED: bad payload of a command No. %u", type);
       return fail();
     }
@@ -347,18 +374,26 @@ bool XHistory::ReadRecords(XStream* stream, List& out, bool received) {
 }
 
 bool XHistory::Restore(XStream* stream) {
+  return RestoreFrom(stream, Records::SkipUnknown);
+}
+
+bool XHistory::RestoreSaved(XStream* stream) {
+  return RestoreFrom(stream, Records::KnownOnly);
+}
+
+bool XHistory::RestoreFrom(XStream* stream, Records rule) {
   result = 0;
   if (!stream) {
     QN_assert_failed("stream", __FILE__, __LINE__);
     XSmartLog::WriteError("Restoring history failed. No history");
     return false;
   }
-  return Append(stream, false);
+  return Append(stream, rule);
 }
 
-bool XHistory::Append(XStream* stream, bool received) {
+bool XHistory::Append(XStream* stream, Records rule) {
   List restored;
-  if (!ReadRecords(stream, restored, received)) return false;
+  if (!ReadRecords(stream, restored, rule)) return false;
   const bool at_end = next == hlist.end();
   hlist.splice(hlist.end(), restored);
   if (at_end) next = hlist.end();

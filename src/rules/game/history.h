@@ -10,6 +10,7 @@
 
 #include "rules/board/unittype.h"
 #include "rules/game/command.h"
+#include "rules/game/received.h"
 
 namespace Windows {
 
@@ -80,14 +81,27 @@ class XHistory {
   // appends nothing.
   bool Restore(XStream* stream);
 
+  // ---- The history of a saved game or a replay, read to load it
+  // As Restore, but a record of unknown type, or a payload its command
+  // cannot read whole (a damaged file), also fails the restore, and nothing
+  // is appended.
+  bool RestoreSaved(XStream* stream);
+  // As RedoAll, but a command that fails one of its own checks while it is
+  // applied (XGameData::failed_checks grows) also stops the replay with
+  // false: the game it would go on with is another one. A scenario's free
+  // placement (XDumbSetupCmd) is the exception: it never fails as a whole,
+  // in a game or in its saved history.
+  bool RedoAllSaved(bool bDisplay);
+
   // ---- Commands received from the other player
   // As Restore, but only the types a player can make are taken; any other
   // record, or a payload its command cannot read, refuses the whole stream.
   bool RestoreReceived(XStream* stream);
   // Checks the command at `next` as a command of the side `sender` (its
   // type, colour and units, CanBeMade, and its place in the sender's turn
-  // before `next`: CheckReceivedInTurn) and applies it. A refused command
-  // is neither applied nor passed; the result is false.
+  // before `next`: ReceivedTurnWalk) and applies it. A refused command is
+  // neither applied nor passed; the result is false. Checked one after the
+  // other, the commands of a turn cost its length.
   bool RedoNextReceived(bool bDisplay, COLOR sender);
   // RedoNextReceived up to the end; false at the first refused command.
   bool RedoReceivedTillEnd(bool bDisplay, COLOR sender);
@@ -136,14 +150,28 @@ class XHistory {
   int result = 1;
 
  private:
+  // Which records a restore takes: every known type, an unknown one
+  // skipped; every known type, with a payload its command reads whole (any
+  // other record fails the restore); or as that, only the types a player
+  // can make.
+  enum class Records { SkipUnknown, KnownOnly, PlayerMade };
+
+  // Restore and RestoreSaved: the stream's records by the rule.
+  bool RestoreFrom(XStream* stream, Records rule);
   // Restores the records and appends them; nothing on a failed restore.
-  bool Append(XStream* stream, bool received);
+  bool Append(XStream* stream, Records rule);
+  // Reads records into `out`; false (and `out` emptied) on a failed restore.
+  bool ReadRecords(XStream* stream, List& out, Records rule);
+  // Applies the commands from the beginning up to `next`; false at the
+  // first that fails, or with `checked` at the first that fails a check.
+  bool Replay(bool bDisplay, bool checked);
   // Destroys the command found by FindLastCommandFor.
   void RemoveFound(Iterator it);
-  // Reads records into `out`; false (and `out` emptied) on a failed restore.
-  bool ReadRecords(XStream* stream, List& out, bool received);
   // Destroys one command without touching the game.
   static void Discard(XBasicCmd* cmd);
+
+  // The received turn read so far by RedoNextReceived.
+  ReceivedTurnWalk mReceived;
 };
 
 }  // namespace Windows

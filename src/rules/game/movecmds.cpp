@@ -52,7 +52,7 @@ int XMoveCmd::CanBeMade() {
 int XMoveCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = game->GetUnit(uid);
   if (!unit) {
-    QN_assert_failed("unit", __FILE__, __LINE__);
+    CheckFailed("unit", __FILE__, __LINE__);
     XSmartLog::WriteError("Cannot execute MOVE command.");
     game->WriteLogInfoAbout(uid);
     return false;
@@ -62,7 +62,7 @@ int XMoveCmd::ApplyCommand(bool bDisplay) {
                           unit->GetUnitName(), static_cast<int>(uid), from.x, from.y, to.x, to.y);
     return false;
   }
-  if (unit->color == COLOR_NONE) QN_assert_failed("unit->GetColor() != NONE", __FILE__, __LINE__);
+  if (unit->color == COLOR_NONE) CheckFailed("unit->GetColor() != NONE", __FILE__, __LINE__);
 
   myList<PandR> walk;
   if (nHexListSize == 0) {
@@ -76,7 +76,7 @@ int XMoveCmd::ApplyCommand(bool bDisplay) {
   } else {
     walk = path;
   }
-  if (nHexListSize == 0) QN_assert_failed("nHexListSize", __FILE__, __LINE__);
+  if (nHexListSize == 0) CheckFailed("nHexListSize", __FILE__, __LINE__);
   if (walk.empty()) return false;
 
   if (bDisplay) {
@@ -131,7 +131,7 @@ int XLoadCmd::CanBeMade() {
 
 int XLoadCmd::ApplyCommand(bool bDisplay) {
   if (!CanBeMade()) {
-    QN_assert_failed("nResult", __FILE__, __LINE__);
+    CheckFailed("nResult", __FILE__, __LINE__);
     return false;
   }
   XUnit* passenger = game->GetUnit(uid);
@@ -170,7 +170,7 @@ int XUnloadCmd::CanBeMade() {
 
 int XUnloadCmd::ApplyCommand(bool bDisplay) {
   if (!CanBeMade()) {
-    QN_assert_failed("nResult", __FILE__, __LINE__);
+    CheckFailed("nResult", __FILE__, __LINE__);
     return false;
   }
   XUnit* passenger = game->GetUnit(uid);
@@ -209,7 +209,7 @@ int XTransferCmd::ApplyCommand(bool bDisplay) {
   const bool in_range = game->IsBase(source) && game->IsBase(destination) && nPlane >= 0 &&
                         nPlane < MAX_CARRIER_PLANES && nDestinPlane >= 0 && nDestinPlane < strips;
   if (!in_range || !CanBeMade()) {
-    QN_assert_failed("nResult", __FILE__, __LINE__);
+    CheckFailed("nResult", __FILE__, __LINE__);
     XSmartLog::WriteError("Cannot execute Transfer command.");
     game->WriteLogInfoAbout(source);
     game->WriteLogInfoAbout(destination);

@@ -144,7 +144,7 @@ int XDiscloseCountryCmd::ApplyCommand(bool bDisplay) {
   if (cid == 0) return false;
   XCountry* country = game->country_list->Get(cid);
   if (!country) {
-    QN_assert_failed("country", __FILE__, __LINE__);
+    CheckFailed("country", __FILE__, __LINE__);
     XSmartLog::WriteError("Can't disclose country 0");
     return false;
   }
@@ -189,13 +189,17 @@ bool XMoneyCmd::Restore(XStream* src) {
 int XMoneyCmd::ApplyCommand(bool) {
   XCountry* country = game->country_list->Get(cid);
   if (!country) {
-    QN_assert_failed("country", __FILE__, __LINE__);
+    CheckFailed("country", __FILE__, __LINE__);
     return true;
   }
   if (!(nWhatKind >= MT_RESOURCES && nWhatKind <= MT_DEFEAT)) {
-    QN_assert_failed("nWhatKind >= MT_RESOURCES && nWhatKind <= MT_DEFEAT", __FILE__, __LINE__);
+    CheckFailed("nWhatKind >= MT_RESOURCES && nWhatKind <= MT_DEFEAT", __FILE__, __LINE__);
     return true;
   }
+  // A figure no game reaches comes from a damaged script or file; it is set
+  // all the same.
+  if (nWhatKind != MT_DEFEAT && !XCountry::IsPossibleMoney(amount))
+    CheckFailed("amount >= -MAX_MONEY && amount <= MAX_MONEY", __FILE__, __LINE__);
   switch (nWhatKind) {
     case MT_RESOURCES:
       country->am.amResources = amount;

@@ -1,6 +1,7 @@
 // The checks on a command received from the other player before it is applied.
 #include "rules/game/received.h"
 
+#include <iterator>
 #include <set>
 
 #include "platform/base/logging.h"
@@ -201,37 +202,12 @@ int PhaseRank(int phase) {
   }
 }
 
-// The sender's turn before `next`: a turn starts in the guerrilla phase,
-// each end-of-phase command moves it on, and an end of turn ends what one
-// received turn may hold.
-struct TurnSoFar {
-  int phase = GPH_GUERILLA;
-  bool ended = false;
-  std::set<uint32_t> fired;  // units that fired in this turn
-};
-
-TurnSoFar ReadTurnSoFar(const TurnCommands& turn, TurnCommands::const_iterator next) {
-  TurnSoFar so_far;
-  for (auto it = turn.begin(); it != next; ++it) {
-    const XBasicCmd* cmd = *it;
-    if (const auto* end_phase = dynamic_cast<const XEndPhaseCmd*>(cmd)) {
-      so_far.phase = end_phase->new_phase;
-    } else if (cmd->GetType() == CMD_END_TURN) {
-      so_far.ended = true;
-    } else if (const auto* fire = dynamic_cast<const XFireCmd*>(cmd)) {
-      so_far.fired.insert(fire->attacker);
-    }
-  }
-  return so_far;
-}
-
-// What a player's click could not do at this point of its turn: act outside
-// the command's phase, fire twice, buy with another phase's money, go on
-// after its end of turn (a received turn is one turn of its sender).
-Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XBasicCmd* cmd) {
-  const TurnSoFar so_far = ReadTurnSoFar(turn, next);
-  if (so_far.ended) return "after the sender's end of turn";
-  const int phase = so_far.phase;
+// What a player's click could not do at this point of its turn (its phase,
+// whether it has ended, the units that fired): act outside the command's
+// phase, fire twice, buy with another phase's money, go on after its end of
+// turn (a received turn is one turn of its sender).
+Reason CheckTurn(int phase, bool ended, const std::set<uint32_t>& fired, XBasicCmd* cmd) {
+  if (ended) return "after the sender's end of turn";
   switch (cmd->GetType()) {
     case CMD_MOVE:
     case CMD_LOAD:
@@ -241,9 +217,8 @@ Reason CheckTurn(const TurnCommands& turn, TurnCommands::const_iterator next, XB
       return phase == GPH_COMBAT ? nullptr : "not in the combat phase";
     case CMD_FIRE:
       if (phase != GPH_COMBAT) return "not in the combat phase";
-      return so_far.fired.count(static_cast<XFireCmd*>(cmd)->attacker)
-                 ? "the unit has fired this turn"
-                 : nullptr;
+      return fired.count(static_cast<XFireCmd*>(cmd)->attacker) ? "the unit has fired this turn"
+                                                                : nullptr;
     case CMD_TRANSFER:
       return phase == GPH_COMBAT || phase == GPH_DEPLOYMENT ? nullptr : "not a phase for planes";
     case CMD_SETUP_GUERILLA:
@@ -275,11 +250,51 @@ void Refuse(const XBasicCmd* cmd, Reason reason) {
 
 }  // namespace
 
-bool CheckReceivedInTurn(XGameData* game, const TurnCommands& turn,
-                         TurnCommands::const_iterator next, XBasicCmd* cmd, COLOR sender) {
-  if (!game || !cmd) return false;
+void ReceivedTurnWalk::Reset() {
+  mPhase = GPH_GUERILLA;
+  mEnded = false;
+  mFired.clear();
+  mLastRead = nullptr;
+  mChecked = nullptr;
+}
+
+// Commands are told apart by their type codes: a restored command of a code
+// is always of its class.
+void ReceivedTurnWalk::Read(const XBasicCmd* cmd) {
+  switch (cmd->GetType()) {
+    case CMD_END_PHASE:
+      mPhase = static_cast<const XEndPhaseCmd*>(cmd)->new_phase;
+      break;
+    case CMD_END_TURN:
+      mEnded = true;
+      break;
+    case CMD_FIRE:
+      mFired.insert(static_cast<const XFireCmd*>(cmd)->attacker);
+      break;
+    default:
+      break;
+  }
+  mLastRead = cmd;
+}
+
+bool ReceivedTurnWalk::Check(XGameData* game, const TurnCommands& turn,
+                             TurnCommands::const_iterator next, COLOR sender) {
+  if (!game || next == turn.end()) return false;
+  XBasicCmd* cmd = *next;
+  if (next == turn.begin()) {
+    Reset();
+  } else {
+    const XBasicCmd* before = *std::prev(next);
+    if (mChecked && before == mChecked) {
+      Read(mChecked);
+    } else if (!mLastRead || before != mLastRead) {
+      Reset();
+      for (auto it = turn.begin(); it != next; ++it) Read(*it);
+    }
+  }
+  mChecked = cmd;
   if (IsPlayerCommandType(cmd->GetType())) {
-    if (Reason reason = CheckTurn(turn, next, cmd)) {
+    if (Reason reason = CheckTurn(mPhase, mEnded, mFired, cmd)) {
       Refuse(cmd, reason);
       return false;
     }
@@ -299,7 +314,8 @@ bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender) {
 
   if (!reason) {
     cmd->game = game;
-    auto* guerilla = dynamic_cast<XSetupGuerillaCmd*>(cmd);
+    auto* guerilla =
+        cmd->GetType() == CMD_SETUP_GUERILLA ? static_cast<XSetupGuerillaCmd*>(cmd) : nullptr;
     if (guerilla && XUnit::Get(guerilla->unit_type)->ability == UA_FLY) {
       if (!GuerillaPlaneAllowed(game, guerilla, sender)) reason = "the rules do not allow it now";
     } else if (!cmd->CanBeMade()) {

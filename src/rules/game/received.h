@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <list>
+#include <set>
 
+#include "rules/board/player.h"
 #include "rules/data/basetypes.h"
 
 namespace Windows {
@@ -25,14 +27,38 @@ bool CheckReceivedCommand(XGameData* game, XBasicCmd* cmd, COLOR sender);
 // The commands of a turn as a history holds them.
 using TurnCommands = std::list<XBasicCmd*>;
 
-// As CheckReceivedCommand, and also what a player's click could not do at
-// this point of the sender's turn, read from the commands of `turn` before
-// `next`: a command outside its phase (moves, fire, loading and bombs
-// in combat; guerrillas in the guerrilla phase; purchases in a phase with
-// money, paid with that phase's money; disclosures in the disclose phase),
-// a second fire of one unit, an end of phase or turn out of order, and any
-// command after the sender's end of turn (a received turn is one turn).
-bool CheckReceivedInTurn(XGameData* game, const TurnCommands& turn,
-                         TurnCommands::const_iterator next, XBasicCmd* cmd, COLOR sender);
+// The checks of a received turn, command after command. Besides
+// CheckReceivedCommand, a command is refused for what a player's click could
+// not do at its point of the sender's turn, read from the commands of the
+// turn before it: a command outside its phase (moves, fire, loading and
+// bombs in combat; guerrillas in the guerrilla phase; purchases in a phase
+// with money, paid with that phase's money; disclosures in the disclose
+// phase), a second fire of one unit, an end of phase or turn out of order,
+// and any command after the sender's end of turn (a received turn is one
+// turn). What was read of the turn is kept from one check to the next, so
+// checking a whole turn reads each command once.
+class ReceivedTurnWalk {
+ public:
+  // Checks the command at `next` (not the end) as made by `sender`. When
+  // `next` follows the command checked last, or is where the last check
+  // was, the turn is read on from there; otherwise from its beginning.
+  bool Check(XGameData* game, const TurnCommands& turn, TurnCommands::const_iterator next,
+             COLOR sender);
+  // Forgets what was read. The owner of the turn calls it whenever commands
+  // leave the turn: a new command may later take a freed one's address.
+  void Reset();
+
+ private:
+  // Adds one command of the turn to what was read.
+  void Read(const XBasicCmd* cmd);
+
+  int mPhase = GPH_GUERILLA;
+  bool mEnded = false;
+  std::set<uint32_t> mFired;  // units that fired in this turn
+  // The last command read (null: none), and the command checked last: what
+  // was read ends right before it.
+  const XBasicCmd* mLastRead = nullptr;
+  const XBasicCmd* mChecked = nullptr;
+};
 
 }  // namespace Windows

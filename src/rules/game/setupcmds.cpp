@@ -42,15 +42,21 @@ void ShowPlane(uint32_t base, bool human, int strip) {
 int CapitalStrip(XGameData* game, XCountry* country, int strip, bool choose, unsigned int line) {
   const int planes = game->GetPlanesNumber(static_cast<uint32_t>(country->id));
   if (!(planes < MAX_CITY_PLANES && planes >= 0)) {
-    QN_assert_failed("nPlanes < MAX_CITY_PLANES && nPlanes >= 0", __FILE__, line);
+    CommandCheckFailed(game, "nPlanes < MAX_CITY_PLANES && nPlanes >= 0", __FILE__, line);
     return -1;
   }
   if (strip == -1 && choose) strip = game->GetFreeStrip(XCountryList::GetCityID(country));
   if (strip < 0 || strip >= MAX_CITY_PLANES || country->capital.bStrip[strip]) {
-    QN_assert_failed("nStrip >= 0", __FILE__, line);
+    CommandCheckFailed(game, "nStrip >= 0", __FILE__, line);
     return -1;
   }
   return strip;
+}
+
+// Takes a price from a country's money; money already at its lowest stays
+// there.
+void Pay(int32_t& money, int price) {
+  money = AddMoney(money, -int64_t{price});
 }
 
 // A new unit of the row: a fresh id for uid 0, else the recorded one.
@@ -65,8 +71,8 @@ std::unique_ptr<XUnit> NewUnit(const UNIT* row, uint32_t uid, XGameData* game, b
 XUnit* PlaceNewUnit(XGameData* game, const UNIT* row, uint32_t uid, bool guerilla, int x, int y) {
   std::unique_ptr<XUnit> created = NewUnit(row, uid, game, guerilla);
   if (!created->IsTerrainSuitable(x, y)) {
-    QN_assert_failed("unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
-    QN_assert_failed("0", __FILE__, __LINE__);
+    CommandCheckFailed(game, "unit->IsTerrainSuitable(x, y)", __FILE__, __LINE__);
+    CommandCheckFailed(game, "0", __FILE__, __LINE__);
     return nullptr;
   }
   XUnit* unit = created.release();
@@ -100,7 +106,7 @@ bool XSetupCmd::Restore(XStream* src) {
 int XSetupCmd::CanBeMade() {
   UNIT* row = XUnit::Get(unit_type);
   if (!row) {
-    QN_assert_failed("unit", __FILE__, __LINE__);
+    CheckFailed("unit", __FILE__, __LINE__);
     return 0;
   }
   const COLOR colour = uid ? ColorOfUnitId(uid) : game->player->color;
@@ -112,18 +118,18 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
   UNIT* row = XUnit::Get(unit_type);
   XCountry* country = game->country_list->Get(cid);
   if (game->GetTerritoryID(x, y) != cid)
-    QN_assert_failed("pGameData->GetTerritoryID(x, y) == cid", __FILE__, __LINE__);
-  if (!country) QN_assert_failed("country", __FILE__, __LINE__);
+    CheckFailed("pGameData->GetTerritoryID(x, y) == cid", __FILE__, __LINE__);
+  if (!country) CheckFailed("country", __FILE__, __LINE__);
   if (!row || !country) return false;
   const int p = phase ? phase : static_cast<int>(game->game_phase);
 
   if (IsPlaneRow(row)) {
     if (country->colCapitalColor != RED && country->colCapitalColor != GREEN)
-      QN_assert_failed("country->colCapitalColor == RED || country->colCapitalColor == GREEN",
-                       __FILE__, __LINE__);
+      CheckFailed("country->colCapitalColor == RED || country->colCapitalColor == GREEN", __FILE__,
+                  __LINE__);
     const int strip = CapitalStrip(game, country, nStrip, true, __LINE__);
     if (strip < 0) return false;
-    game->PhaseMoney(country, static_cast<GAME_PHASE>(p)) -= row->price;
+    Pay(game->PhaseMoney(country, static_cast<GAME_PHASE>(p)), row->price);
     nStrip = strip;
     country->capital.bStrip[strip] = true;
     if (bDisplay)
@@ -136,7 +142,7 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = PlaceNewUnit(game, row, uid, false, x, y);
   if (!unit) return false;
   uid = unit->id;
-  game->PhaseMoney(country, static_cast<GAME_PHASE>(p)) -= row->price;
+  Pay(game->PhaseMoney(country, static_cast<GAME_PHASE>(p)), row->price);
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) {
     CommandScreen().SetupUnit(unit, false);
@@ -173,18 +179,18 @@ int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
     if (!capital) {
       XUnit* carrier = game->GetUnit(XPOS(x, y));
       if (!(carrier && carrier->IsCarrier())) {
-        QN_assert_failed("unit && unit->IsCarrier()", __FILE__, __LINE__);
+        CheckFailed("unit && unit->IsCarrier()", __FILE__, __LINE__);
         return true;
       }
       const int planes = carrier->GetPlanesNumber();
       if (!(planes < MAX_CARRIER_PLANES && planes >= 0))
-        QN_assert_failed("nPlanes < MAX_CARRIER_PLANES && nPlanes >= 0", __FILE__, __LINE__);
+        CheckFailed("nPlanes < MAX_CARRIER_PLANES && nPlanes >= 0", __FILE__, __LINE__);
       if (nStrip < 0 || nStrip >= MAX_CARRIER_PLANES) {
-        QN_assert_failed("nStrip >= 0", __FILE__, __LINE__);
+        CheckFailed("nStrip >= 0", __FILE__, __LINE__);
         return true;
       }
       if (carrier->bStrip[nStrip]) {
-        QN_assert_failed("!unit->bStrip[nStrip]", __FILE__, __LINE__);
+        CheckFailed("!unit->bStrip[nStrip]", __FILE__, __LINE__);
         return true;
       }
       carrier->bStrip[nStrip] = 1;
@@ -193,10 +199,10 @@ int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
                             static_cast<int>(uid), static_cast<int>(carrier->id), x, y);
       return true;
     }
-    if (capital != cid) QN_assert_failed("cid_cid == cid", __FILE__, __LINE__);
+    if (capital != cid) CheckFailed("cid_cid == cid", __FILE__, __LINE__);
     XCountry* country = game->country_list->Get(capital);
     if (!country) {
-      QN_assert_failed("country", __FILE__, __LINE__);
+      CheckFailed("country", __FILE__, __LINE__);
       return true;
     }
     const int strip = CapitalStrip(game, country, nStrip, false, __LINE__);
@@ -211,7 +217,7 @@ int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
   if (uid && game->GetUnit(uid)) {
     XSmartLog::WriteError("Scenario ERROR: several units with the same ID (%d)",
                           static_cast<int>(uid));
-    QN_assert_failed("0", __FILE__, __LINE__);
+    CheckFailed("0", __FILE__, __LINE__);
     return true;
   }
   std::unique_ptr<XUnit> created = NewUnit(row, uid, game, false);
@@ -222,7 +228,7 @@ int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
     int slot = 0;
     while (slot < XUnit::MAX_TRANSPORT && occupant->passengers[slot]) ++slot;
     if (slot == XUnit::MAX_TRANSPORT) {
-      QN_assert_failed("0 && \"Have no free space in transport\"", __FILE__, __LINE__);
+      CheckFailed("0 && \"Have no free space in transport\"", __FILE__, __LINE__);
       XSmartLog::WriteError("Scenario ERROR: transport is full. Can't load %d to %d",
                             static_cast<int>(new_id), static_cast<int>(occupant->id));
       return true;
@@ -239,7 +245,7 @@ int XDumbSetupCmd::ApplyCommand(bool bDisplay) {
   if (occupant) {
     XSmartLog::WriteError("Scenario ERROR: several units (%d, %d) in the same hex (%d, %d)",
                           static_cast<int>(new_id), static_cast<int>(occupant->id), x, y);
-    QN_assert_failed("0", __FILE__, __LINE__);
+    CheckFailed("0", __FILE__, __LINE__);
     return true;
   }
   if (!created->IsTerrainSuitable(x, y)) {
@@ -277,7 +283,7 @@ bool XSetupGuerillaCmd::Restore(XStream* src) {
 int XSetupGuerillaCmd::CanBeMade() {
   UNIT* row = XUnit::Get(unit_type);
   if (!row) {
-    QN_assert_failed("unit", __FILE__, __LINE__);
+    CheckFailed("unit", __FILE__, __LINE__);
     return 0;
   }
   return game->CanSetupGuerillaHere(x, y, row);
@@ -286,13 +292,13 @@ int XSetupGuerillaCmd::CanBeMade() {
 int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
   UNIT* row = XUnit::Get(unit_type);
   XCountry* country = game->country_list->Get(cid);
-  if (!country) QN_assert_failed("country", __FILE__, __LINE__);
+  if (!country) CheckFailed("country", __FILE__, __LINE__);
   if (!row || !country) return false;
 
   if (IsPlaneRow(row)) {
     const int strip = CapitalStrip(game, country, nStrip, false, __LINE__);
     if (strip < 0) return false;
-    country->am.amGuerilla -= row->price;
+    Pay(country->am.amGuerilla, row->price);
     country->capital.bStrip[strip] = true;
     if (bDisplay) ShowPlane(XCountryList::GetCityID(country), country->colAttackedBy == RED, strip);
     XSmartLog::WriteDebug("SETUP %s (%d) at (%d, %d) %s", row->name.c_str(), static_cast<int>(uid),
@@ -303,7 +309,7 @@ int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = PlaceNewUnit(game, row, uid, true, x, y);
   if (!unit) return false;
   uid = unit->id;
-  country->am.amGuerilla -= row->price;
+  Pay(country->am.amGuerilla, row->price);
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) CommandScreen().SetupUnit(unit, false);
   UpdateUnitPosition(XPOS(x, y), unit, bDisplay);
@@ -327,7 +333,7 @@ bool XChangeCapColorCmd::Restore(XStream* src) {
 int XChangeCapColorCmd::ApplyCommand(bool bDisplay) {
   XCountry* country = game->country_list->Get(cid);
   if (!country) {
-    QN_assert_failed("country", __FILE__, __LINE__);
+    CheckFailed("country", __FILE__, __LINE__);
     return false;
   }
   country->colCapitalColor = color;

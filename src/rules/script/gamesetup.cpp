@@ -161,7 +161,7 @@ XGameData::XGameData(const char* mapName, XCountryList* countries, XMemoryStream
   opponent->Reset();
   opponent->SetRace(race == HUMANS ? ALIENS : HUMANS);
   opponent->player_type = PT_HUMAN;
-  const bool restored = commands && turn_history->Restore(commands);
+  const bool restored = commands && turn_history->RestoreSaved(commands);
   if (!restored) XSmartLog::WriteError("Replay: the commands cannot be read");
   turn_history->SetNextToBegin();
   game_type = GT_REPLAY;
