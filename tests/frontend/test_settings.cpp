@@ -481,6 +481,79 @@ TEST_F(Settings, AudioSlidersShowTheStoredVolumesAndHandThemBack) {
   EXPECT_EQ(P::GetInt("Sound", "Field", -1), 2);
 }
 
+// "Audio" opens its dialog as the button goes down. The pointer going on over
+// the sliders before the button comes up moves none of them: the dialog
+// stores the player's volumes. A press on a slider moves it, and it follows
+// the pointer until the button comes up.
+TEST_F(Settings, OnlyAPressOnASliderMovesIt) {
+  mEngine->mParams.MusicVolume = 0.25f;
+  mEngine->mParams.FXVolume = 1.0f;
+  mEngine->mParams.GUIVolume = 0.7f;
+  enTimer::m_lastFrameDelta = 0.2f;  // the dialog stores every second pass
+  XPtr<XSettingsDialog> menu(new XSettingsDialog);
+  XWin* entry = nullptr;
+  for (auto& c : menu->mMenu->mChildren)
+    if (auto* item = dynamic_cast<XLocalTextCtrlItem*>(c.get());
+        item && item->GetText() == std::string(XWin::GetString("mm_audio")))
+      entry = item;
+  ASSERT_NE(entry, nullptr);
+
+  using P = enVelkorProfile;
+  struct Stored {
+    float music, effects, gui;
+  };
+  std::vector<Stored> stored;  // after the press on "Audio", after the drag
+  auto store = [&] {
+    stored.push_back({P::GetFloat("Sound", "MusicVolume", -1.0f),
+                      P::GetFloat("Sound", "FXVolume", -1.0f),
+                      P::GetFloat("Sound", "GUIVolume", -1.0f)});
+  };
+  XAudioSettingsDialog* audio = nullptr;
+  // The pointer dx pixels right of a slider's left edge, the left button as
+  // given.
+  auto at = [&](XSimpleSlider* XAudioSettingsDialog::*slider, int dx, bool held) {
+    if (!audio) return;
+    XSimpleSlider* s = audio->*slider;
+    mouse(s->mLeft + dx, (s->mTop + s->mBottom) / 2, held);
+  };
+  using D = XAudioSettingsDialog;
+  // The press on "Audio" runs the dialog's loop, which runs the steps after
+  // it; the button is still held there.
+  const int x = (entry->mLeft + entry->mRight) / 2, y = (entry->mTop + entry->mBottom) / 2;
+  steps({[&] { mouse(x, y, true); },
+         [&] {
+           audio = dynamic_cast<XAudioSettingsDialog*>(front());
+           ASSERT_NE(audio, nullptr);
+           at(&D::mMusic, 170, true);
+         },
+         [&] { at(&D::mEffects, 20, true); }, [&] { at(&D::mInterface, 170, true); },
+         [&] { at(&D::mInterface, 170, false); }, [] {}, [] {},
+         [&] {
+           store();
+           at(&D::mMusic, 78, true);  // a press on the music slider: 18
+         },
+         [&] { at(&D::mMusic, 110, true); },   // dragged: 50
+         [&] { at(&D::mMusic, 300, false); },  // up, right of the slider
+         [&] { at(&D::mMusic, 20, false); },   // back over it, the button up
+         [] {}, [] {},
+         [&] {
+           store();
+           if (audio) audio->onBack();
+         },
+         [&] { menu->onBack(); }});
+  menu->DoModal(false);
+  menu->Invalidate();
+  ASSERT_NE(audio, nullptr);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_FLOAT_EQ(stored[0].music, 0.25f);
+  EXPECT_FLOAT_EQ(stored[0].effects, 1.0f);
+  EXPECT_FLOAT_EQ(stored[0].gui, 0.7f);
+  EXPECT_FLOAT_EQ(stored[1].music, 0.5f);
+  EXPECT_FLOAT_EQ(stored[1].effects, 1.0f);
+  EXPECT_FLOAT_EQ(stored[1].gui, 0.7f);
+  EXPECT_FLOAT_EQ(mEngine->mParams.MusicVolume, 0.5f);
+}
+
 class Preferences : public Settings {
  protected:
   // Runs the dialog; the step unticks every box and presses the button.

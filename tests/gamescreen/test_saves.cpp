@@ -166,9 +166,45 @@ TEST_F(GameScreenSaves, SaveLoadSaveGivesTheSameBytesThroughoutAPlayedGame) {
   EXPECT_GT(withOrders, 10);      // saves in the middle of a turn, too
 }
 
-// A loaded game sets each unit's model up at the unit's health, so the
-// damaged ones show their damaged skins as before the save.
-TEST_F(GameScreenSaves, ALoadedGameSetsUpEachUnitAtItsHealth) {
+// The models the 3D view holds after the orders [from, to): the model each
+// id's first set-up made (a set-up of a model that exists moves it and keeps
+// its look), the hex of its last set-up or move and the facing of its last
+// set-up; a removal drops the model.
+struct ShownModel {
+  int32_t model = 0;
+  XPOS hex;
+  XPOS face;
+  float health = 0.0f;
+  int32_t hitPoints = 0;
+};
+std::map<uint32_t, ShownModel> shownModels(const std::vector<COMMAND_DATA>& orders, size_t from,
+                                           size_t to) {
+  std::map<uint32_t, ShownModel> shown;
+  for (size_t i = from; i < to; ++i) {
+    const COMMAND_DATA& o = orders[i];
+    auto it = shown.find(o.id);
+    if (o.code == DC_SETUP) {
+      if (it == shown.end()) {
+        it = shown.emplace(o.id, ShownModel()).first;
+        it->second.model = o.kind;
+      }
+      it->second.hex = XPOS(static_cast<int32_t>(o.x), static_cast<int32_t>(o.y));
+      it->second.face = XPOS(o.x2, o.y2);
+      it->second.health = o.amount;
+      it->second.hitPoints = o.damage;
+    } else if (o.code == DC_REMOVE) {
+      if (it != shown.end()) shown.erase(it);
+    } else if (o.code == DC_MOVE && it != shown.end() && !o.path.empty()) {
+      it->second.hex = o.path.back();
+    }
+  }
+  return shown;
+}
+
+// A loaded game shows what the game showed before it was saved: every unit
+// and every capital with the same model, on the same hex, facing the same
+// way, at the unit's health (the damaged ones with their damaged skins).
+TEST_F(GameScreenSaves, ALoadedGameShowsEachUnitAndCapitalAsBeforeSaving) {
   aiRandom::Seed(7);
   XGameMain* s = played(GT_SCENARIO);
   ASSERT_NE(s, nullptr);
@@ -181,29 +217,53 @@ TEST_F(GameScreenSaves, ALoadedGameSetsUpEachUnitAtItsHealth) {
   for (int step = 0; step < 400 && hurt() < 2 && !driver->Over(); ++step)
     ASSERT_TRUE(driver->Step()) << driver->stuck;
   ASSERT_GE(hurt(), 2);
+
+  // Before saving: the live view's models of the units on the map, facing
+  // as the game keeps them, and of the capitals.
+  const auto live = shownModels(view->orders, 0, view->orders.size());
+  std::map<uint32_t, ShownModel> before;
+  const XGameData& gd = *s->pGameData;
+  for (XUnit* u : gd.all_units->units) {
+    if (u->IsInside() || !u->m_info || gd.IsCapital(u->id)) continue;
+    SCOPED_TRACE("unit " + std::to_string(u->id));
+    ASSERT_TRUE(live.count(u->id)) << "the live view shows the unit";
+    ShownModel m = live.at(u->id);
+    EXPECT_EQ(m.model, static_cast<int32_t>(u->m_info->model_id));
+    EXPECT_EQ(m.hex, u->pos);
+    m.face = u->face;
+    m.health = static_cast<float>(u->hp) / static_cast<float>(u->m_info->hp);
+    m.hitPoints = u->m_info->hp;
+    before[u->id] = m;
+  }
+  int capitals = 0;
+  for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
+    if (!gd.country_list->Get(id)) continue;
+    const unsigned int city = XCountryList::GetCityID(id);
+    ASSERT_TRUE(live.count(city)) << "capital " << city;
+    before[city] = live.at(city);
+    ++capitals;
+  }
+  ASSERT_GT(capitals, 0);
   ASSERT_TRUE(save(*s, "savegame/hurt.svg"));
 
   newScreen();
   const size_t from = view->orders.size();
   ASSERT_EQ(load(*screen, "savegame/hurt.svg"), 1);
-  std::map<uint32_t, const COMMAND_DATA*> setUp;
-  for (size_t i = from; i < view->orders.size(); ++i)
-    if (view->orders[i].code == DC_SETUP) setUp[view->orders[i].id] = &view->orders[i];
-  int checked = 0;
+  const auto after = shownModels(view->orders, from, view->orders.size());
   int damaged = 0;
-  for (XUnit* u : screen->pGameData->all_units->units) {
-    if (u->IsInside() || !u->m_info || screen->pGameData->IsCapital(u->id)) continue;
-    SCOPED_TRACE("unit " + std::to_string(u->id));
-    ASSERT_TRUE(setUp.count(u->id));
-    const COMMAND_DATA& o = *setUp[u->id];
-    EXPECT_FLOAT_EQ(o.amount, static_cast<float>(u->hp) / static_cast<float>(u->m_info->hp))
-        << gamescreentest::describe(o);
-    EXPECT_EQ(o.damage, u->m_info->hp);
-    ++checked;
-    damaged += o.amount < 1.0f;
+  for (const auto& [id, b] : before) {
+    SCOPED_TRACE("model " + std::to_string(id));
+    ASSERT_TRUE(after.count(id)) << "set up after loading";
+    const ShownModel& a = after.at(id);
+    EXPECT_EQ(a.model, b.model);
+    EXPECT_EQ(a.hex, b.hex);
+    EXPECT_EQ(a.face, b.face);
+    EXPECT_FLOAT_EQ(a.health, b.health);
+    EXPECT_EQ(a.hitPoints, b.hitPoints);
+    damaged += a.health < 1.0f;
   }
   EXPECT_GE(damaged, 2);
-  EXPECT_GT(checked, damaged);
+  for (const auto& [id, a] : after) EXPECT_TRUE(before.count(id)) << "an extra model " << id;
 }
 
 // Hot seat: the second side's first turns (item 8h) travel only in a save

@@ -62,12 +62,14 @@ void XSimpleSlider::setFromX(int x) {
 }
 
 int XSimpleSlider::onLeftButtonDown(XPoint* p) {
+  mDragging = true;
   if (p) setFromX(p->x);
   return 0;
 }
 
 int XSimpleSlider::onMouseMove(XPoint* pos, XPoint*) {
-  if (pos && uiLeftHeld()) setFromX(pos->x);
+  if (!uiLeftHeld()) mDragging = false;
+  if (pos && mDragging) setFromX(pos->x);
   return 0;
 }
 
@@ -94,6 +96,7 @@ int XSimpleSlider::onLostFocus() {
 }
 
 int XSimpleSlider::Run() {
+  if (!uiLeftHeld()) mDragging = false;
   if (isFocused()) arrowStep();
   return 0;
 }

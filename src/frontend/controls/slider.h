@@ -36,8 +36,10 @@ class XSimpleSlider : public XWin {
   // The label, then the bar at (left + 40, top), the knob 115 pixels along
   // for 100, the children.
   int onDraw() override;
-  // value := x - left - 60, clamped; a move only while the left button is
-  // held. Return 0.
+  // value := x - left - 60, clamped. A press on the slider starts a drag,
+  // and a move sets the value only during that drag, while the left button
+  // is held: a press that began elsewhere (the one that opened the dialog)
+  // never moves it. Return 0.
   int onLeftButtonDown(XPoint* p) override;
   int onMouseMove(XPoint* pos, XPoint* delta) override;
   // The arrow step once, then Tab and the parent. Returns 0.
@@ -45,7 +47,8 @@ class XSimpleSlider : public XWin {
   // The label yellow while focused, grey otherwise. Return 0.
   int onGetFocus() override;
   int onLostFocus() override;
-  // While focused: Left held takes 1 a frame, Right adds 1. Returns 0.
+  // While focused: Left held takes 1 a frame, Right adds 1. A drag ends
+  // once the left button is up. Returns 0.
   int Run() override;
 
   // The label's text for the value: the "g_040" format below 1.
@@ -58,6 +61,9 @@ class XSimpleSlider : public XWin {
   char mCaption[CAPTION_SIZE] = {};
 
  protected:
+  // A press on the slider is still held.
+  bool mDragging = false;
+
   void setFromX(int x);
   // Left and Right as held now, then the clamp.
   void arrowStep();
