@@ -104,12 +104,12 @@ class Player : public XWin {
       }
     }
     enEngine* engine = enEngine::theEngine;
-    if (mLevel && engine->mLoops == mLevel && (!until || until() || passes > mLast))
+    if (mLevel && engine->mLoops == mLevel && ((until && until()) || passes >= mLast))
       engine->BreakLoop();
     return XWin::Run();
   }
   // Runs the engine's loop until the condition holds (at most `cap`
-  // passes); whether it held.
+  // passes; without a condition, `cap` passes); whether it held.
   bool runUntil(std::function<bool()> condition, int cap) {
     until = std::move(condition);
     mLast = passes + cap;
