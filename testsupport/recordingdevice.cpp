@@ -7,7 +7,9 @@ namespace testsupport {
 
 using namespace Windows;
 
-namespace {
+// The fakes' shared bases; named, not anonymous, since the fakes of the
+// header derive from them.
+namespace fakebase {
 
 template <class Interface>
 class Counted : public Interface {
@@ -47,7 +49,11 @@ void storeConstants(std::array<std::array<float, 4>, N>& registers, DWORD reg, c
     std::memcpy(registers[reg + i].data(), f + 4 * i, 16);
 }
 
-}  // namespace
+}  // namespace fakebase
+
+using fakebase::Counted;
+using fakebase::Resource;
+using fakebase::storeConstants;
 
 class FakeSurface : public Counted<IDirect3DSurface8> {
  public:

@@ -36,7 +36,9 @@ class AiSeries : public testenv::SettingsTest {
   }
   // The tool's output for the arguments; a run that fails adds a failure.
   static std::string RunTool(const std::string& args) {
-    const std::string command = std::string(TESSARCH_TOOL_PATH) + " " + args;
+    std::string command = TESSARCH_TOOL_PATH;
+    command += ' ';
+    command += args;
     std::string text;
     FILE* out = popen(command.c_str(), "r");
     if (!out) {

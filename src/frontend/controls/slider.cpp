@@ -38,9 +38,7 @@ XSimpleSlider::XSimpleSlider(const char* caption, int value) {
 
 std::string XSimpleSlider::LabelText() const {
   if (mValue < 1) return FormatText("g_040", "sd", mCaption, static_cast<int>(mValue));
-  char text[CAPTION_SIZE];
-  std::snprintf(text, sizeof text, "%s (%d%%)", mCaption, static_cast<int>(mValue));
-  return text;
+  return std::string(mCaption) + " (" + std::to_string(static_cast<int>(mValue)) + "%)";
 }
 
 void XSimpleSlider::drawParts() {
@@ -105,9 +103,9 @@ XGammaSlider::XGammaSlider(const char* caption, float gamma)
     : XSimpleSlider(caption, static_cast<int>((1.5 - gamma) * 100.0)) {}
 
 std::string XGammaSlider::LabelText() const {
-  char text[CAPTION_SIZE];
-  std::snprintf(text, sizeof text, "%s %.2f", mCaption, 1.0 / (1.5 - mValue / 100.0));
-  return text;
+  char gamma[32];
+  std::snprintf(gamma, sizeof gamma, " %.2f", 1.0 / (1.5 - mValue / 100.0));
+  return mCaption + std::string(gamma);
 }
 
 int XGammaSlider::onDraw() {

@@ -339,7 +339,8 @@ class GlFirstTurn : public testenv::SettingsTest {
       testsupport::checkGolden(FRONTEND_GOLDEN_DIR, "firstturn", kWidth, kHeight, false);
       return;
     }
-    const std::string path = std::string(FRONTEND_GOLDEN_DIR) + "/firstturn.png";
+    std::string path = FRONTEND_GOLDEN_DIR;
+    path += "/firstturn.png";
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> golden(
         stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
