@@ -116,7 +116,7 @@ std::string Snapshot(const XAI& ai) {
     for (auto* u : members) v.push_back(u->pUnit ? u->pUnit->id : 0);
     std::sort(v.begin(), v.end());
     std::string s;
-    for (uint32_t id : v) s += " " + std::to_string(id);
+    for (uint32_t id : v) s.append(" ").append(std::to_string(id));
     return s;
   };
   for (const aiMyGroup* g : ai.GetMyForces()->GetGroups())

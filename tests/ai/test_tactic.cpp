@@ -272,7 +272,9 @@ TEST_F(AiTacticSearch, PassengersOfOneTransportStayTogether) {
     ASSERT_TRUE(plan->pMove->pParent) << "a stored move, not the root alone";
     int i = 0;
     for (const aiMyUnit* u : g->GetMembers()) {
-      if (u->pUnit != tank) EXPECT_EQ(plan->pMove->vPos[i], XPOS(6, 4)) << i;
+      if (u->pUnit != tank) {
+        EXPECT_EQ(plan->pMove->vPos[i], XPOS(6, 4)) << i;
+      }
       ++i;
     }
   }

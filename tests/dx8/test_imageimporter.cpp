@@ -20,7 +20,8 @@ std::vector<uint8_t> tga(bool runLength) {
   b[14] = 2;
   b[16] = 24;
   if (runLength) {
-    b.insert(b.end(), {0x87, 0x10, 0x20, 0x30});
+    b.push_back(0x87);  // a run of 8 pixels of the colour that follows
+    b.insert(b.end(), {0x10, 0x20, 0x30});
   } else {
     for (int i = 0; i < 8; ++i) b.insert(b.end(), {0x10, 0x20, static_cast<uint8_t>(i)});
   }

@@ -351,7 +351,9 @@ TEST_F(MenuScreens, CampaignStartsContinuesCancelsAndRestarts) {
     std::string name = "coast.msn";
     XTrainWithAIMenu::onStartCampaign(name.data(), c.ask);
     EXPECT_EQ(questions, c.answer < 0 ? 0 : 1);
-    if (c.answer >= 0) EXPECT_EQ(asked, "Campaign: 1 steps won, next is step 2.");
+    if (c.answer >= 0) {
+      EXPECT_EQ(asked, "Campaign: 1 steps won, next is step 2.");
+    }
     XGameMain* s = shown<XGameMain>();
     if (!c.script) {
       EXPECT_EQ(s, nullptr);

@@ -29,7 +29,7 @@ Parsed parse(const std::string& line) {
 
 std::string numbers(int n, float first = 1) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += " " + std::to_string(static_cast<int>(first) + i);
+  for (int i = 0; i < n; ++i) s.append(" ").append(std::to_string(static_cast<int>(first) + i));
   return s;
 }
 

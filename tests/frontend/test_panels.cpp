@@ -230,7 +230,9 @@ TEST_F(Panels, MoneyFiguresPulseBetweenTheirEndsAtTheGameSpeed) {
     while (figure.mRising == rising && steps < 100) {
       figure.ChangeColor(step);
       ++steps;
-      if (figure.mRising == rising) EXPECT_EQ(figure.mColour & 0xFFFFu, 0u);
+      if (figure.mRising == rising) {
+        EXPECT_EQ(figure.mColour & 0xFFFFu, 0u);
+      }
     }
     return steps;
   };

@@ -316,9 +316,10 @@ TEST_F(ControlTest, DemoScenariosShowTheirMaps) {
       ctrl->mList->SelectScenarioByName(file.c_str());
       EXPECT_TRUE(ctrl->HasPreview()) << file;
       EXPECT_EQ(ctrl->selected_file, file);
-      if (file == "coast.msn")  // its first step's map, the campaign's description
+      if (file == "coast.msn") {  // its first step's map, the campaign's description
         EXPECT_NE(std::string(ctrl->DescriptionText()).find("landed on the western isle"),
                   std::string::npos);
+      }
       ++seen;
     }
     ctrl->Remove();

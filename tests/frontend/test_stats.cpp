@@ -232,10 +232,11 @@ TEST_F(Stats, NamesByKindOfGame) {
     const int markers =
         logged(uitest::drawLog(), "sprite 800E.tga") + logged(uitest::drawLog(), "sprite 800F.tga");
     EXPECT_EQ(markers, c.local.empty() ? 8 : 10);
-    if (!c.local.empty())
+    if (!c.local.empty()) {
       EXPECT_EQ(logged(uitest::drawLog(),
                        "sprite 800E.tga " + std::to_string(dialog->mLocalMarkerX) + ",219"),
                 1);
+    }
     dialog->Invalidate();
   }
 }

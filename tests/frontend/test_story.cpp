@@ -228,7 +228,7 @@ TEST_F(Story, TyperBreaksLinesAndShiftsAtTheBottom) {
   t->Invalidate();
   // At the bottom limit (570) the lines move up instead.
   std::string many;
-  for (int i = 0; i < 20; ++i) many += "L" + std::to_string(i) + "~";
+  for (int i = 0; i < 20; ++i) many.append("L").append(std::to_string(i)).append("~");
   auto* u = new XScrollTyper(many.c_str(), nullptr);
   for (int i = 0; i < 200 && !u->mFinished; ++i) u->Type_a_Char();
   ASSERT_EQ(u->mLines.size(), 20u);
@@ -311,7 +311,9 @@ TEST_F(Story, TyperBadMarksAndLongWordsStayInTheirBuffers) {
     SCOPED_TRACE(c.text);
     LogCapture log;
     auto* t = new XScrollTyper(c.text.c_str(), nullptr);
-    if (c.logged) EXPECT_TRUE(log.Has(c.logged));
+    if (c.logged) {
+      EXPECT_TRUE(log.Has(c.logged));
+    }
     const WORDS* mark = nullptr;
     for (const auto& w : t->mWords)
       if (w->mark) mark = w.get();

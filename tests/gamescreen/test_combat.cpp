@@ -103,7 +103,9 @@ TEST_F(GameScreenCombat, HoverCursorKinds) {
     ScreenDriver(screen).Hover(c.hex);
     // An attack shows the fire check's result, 1 above 5.
     const int r = screen->pGameData->CanOneShootAnother(tank, enemy, -1, true);
-    if (c.kind < 0) ASSERT_GE(r, 1);
+    if (c.kind < 0) {
+      ASSERT_GE(r, 1);
+    }
     const int expected = c.kind >= 0 ? c.kind : r <= 5 ? r : 1;
     EXPECT_EQ(static_cast<int>(screen->mCursor), expected);
   }

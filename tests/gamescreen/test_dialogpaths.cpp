@@ -42,7 +42,7 @@ struct Path {
   // Sets the game up and clicks; the screen is made.
   std::function<void(UndoScreen&, ScreenDriver&, DriverFrontEnd&)> click;
   // Expected orders (types) with the default answer and with Escape.
-  std::vector<uint32_t> ordered, cancelled;
+  std::vector<uint32_t> ordered = {}, cancelled = {};
   bool undoesFire = false;  // the default answer first takes the fire back
   // The take-back the default answer calls ("" none); a fire's is UndoFire.
   const char* takeBack = "";
@@ -198,7 +198,9 @@ TEST_F(GameScreenDialogPaths, DefaultEscapeAndSwitchedOff) {
       EXPECT_EQ(types, a == Answer::Escape ? p.cancelled : p.ordered);
       const bool undone = p.undoesFire && a != Answer::Escape;
       EXPECT_EQ(s->undone.size(), undone ? 1u : 0u);
-      if (undone) EXPECT_EQ(s->undone[0].second, -1);
+      if (undone) {
+        EXPECT_EQ(s->undone[0].second, -1);
+      }
       const bool takenBack = *p.takeBack && a != Answer::Escape;
       EXPECT_EQ(s->takenBack,
                 takenBack ? std::vector<std::string>{p.takeBack} : std::vector<std::string>{});

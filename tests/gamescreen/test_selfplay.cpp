@@ -37,8 +37,7 @@ std::vector<float> Place(float x, float z) {
   return {f, f + 16};
 }
 void LookFrom(enCamera& camera, const std::vector<float>& place) {
-  D3DXMATRIX m;
-  std::memcpy(&m, place.data(), sizeof m);
+  D3DXMATRIX m(place.data());
   camera.setLocalTransform(&m);
 }
 std::vector<float> CameraNow(enCamera& camera) {

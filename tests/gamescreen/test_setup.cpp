@@ -18,7 +18,7 @@ namespace {
 using GameScreenSetup = GameScreenTest;
 
 std::string goldenPath(const char* name) {
-  return std::string(GAMESCREEN_GOLDEN_DIR) + "/" + name + ".txt";
+  return std::string(GAMESCREEN_GOLDEN_DIR).append("/").append(name).append(".txt");
 }
 
 // The orders as text against the golden file; TESSARCH_REGENERATE_GOLDEN=1

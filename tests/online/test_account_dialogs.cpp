@@ -4,6 +4,7 @@
 // confirmation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ TEST_F(NetMessageBox, TheButtonsFollowTheLinkAndOnlyGoOpensAWebAddress) {
     const char* link;
     int key;  // the key that ends the box; -1: the last button
     int result;
-    std::vector<std::string> opened;
+    std::vector<std::string> opened = {};
     size_t buttons;
   };
   const Case cases[] = {
@@ -122,8 +123,8 @@ void Touch(const fs::path& file, const std::string& bytes = "") {
 
 P_PROFILE Profile(const char* alias, const char* password) {
   P_PROFILE p;
-  std::strncpy(p.alias, alias, sizeof(p.alias) - 1);
-  std::strncpy(p.password, password, sizeof(p.password) - 1);
+  std::snprintf(p.alias, sizeof(p.alias), "%s", alias);
+  std::snprintf(p.password, sizeof(p.password), "%s", password);
   return p;
 }
 
@@ -320,7 +321,7 @@ class AccountForms : public onlinetest::AccountTest {
     };
   }
   static bool StoredPassword(const char* alias, std::string* secret) {
-    return Quarn::CredentialStore::read((std::string(kProfileCredentialPrefix) + alias).c_str(),
+    return Quarn::CredentialStore::read(std::string(kProfileCredentialPrefix).append(alias).c_str(),
                                         secret);
   }
   std::vector<int> Requests() { return mServer.Requests(); }
@@ -399,8 +400,9 @@ TEST_F(AccountForms, NothingIsSentWithoutAnAliasPasswordOrMatchingConfirmation) 
     EXPECT_FALSE(fs::exists("save/erin"));
     EXPECT_TRUE(mLobbies.empty());
     EXPECT_EQ(form->mParent.get(), mMain);
-    if (std::string(c.name).rfind("no ", 0) == 0)
+    if (std::string(c.name).rfind("no ", 0) == 0) {
       EXPECT_EQ(XWin::focused.get(), c.focusOnAlias ? form->mAlias : form->mPassword);
+    }
     form->Remove();
   }
 }

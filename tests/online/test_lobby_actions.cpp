@@ -148,7 +148,7 @@ class LobbyActions : public gamescreentest::GameScreenTest, public onlinetest::L
       if (!w) return;
       const std::string kind = w->GetWindowClassName();
       fronts.push_back(kind);
-      if (auto* box = dynamic_cast<XInputBox*>(w)) {
+      if (dynamic_cast<XInputBox*>(w)) {
         type(typed);
         okText ? press(KEY_RETURN, KEY_RCONTROL) : press(KEY_ESCAPE);
       } else if (auto* d = dynamic_cast<XConnectionDialog*>(w)) {

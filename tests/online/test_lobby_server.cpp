@@ -23,7 +23,7 @@ constexpr const char* kTrustSeed =
 class LobbyServerTrust : public ::testing::Test, public onlinetest::LobbyServerTest {
  protected:
   bool Start(Tools::LobbyServer::Options options = {}) {
-    return StartLobby(options, (std::string(onlinetest::kLobbySeed) + kTrustSeed).c_str());
+    return StartLobby(options, std::string(onlinetest::kLobbySeed).append(kTrustSeed).c_str());
   }
   // Request 45 with the records; the server's list for the sender.
   static std::vector<CHALLENGE3_RECORD> Exchange45(XSocketStream& s,

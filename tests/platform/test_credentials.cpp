@@ -160,9 +160,11 @@ TEST_F(CredentialTest, DamageIsReportedAndEachDamagedStoreIsKeptAside) {
 // nothing is stored.
 TEST_F(CredentialTest, WhenNoSetAsideNameIsFreeNothingIsOverwritten) {
   ASSERT_TRUE(CredentialStore::store("tessarch:dave", "pw1"));
-  for (int i = 0; i < CredentialStore::kMaxSetAside; ++i)
-    testenv::writeFile(storeFile().string() + ".bad" + (i ? "." + std::to_string(i) : ""),
-                       "kept " + std::to_string(i));
+  for (int i = 0; i < CredentialStore::kMaxSetAside; ++i) {
+    std::string name = storeFile().string() + ".bad";
+    if (i) name.append(".").append(std::to_string(i));
+    testenv::writeFile(name, "kept " + std::to_string(i));
+  }
   std::string bytes = testenv::readFile(storeFile());
   bytes.back() ^= 1;
   testenv::writeFile(storeFile(), bytes);

@@ -552,7 +552,9 @@ TEST(FloodProperties, TablesMatchModel) {
                         m.prohibited, seaPrice);
     for (int y = 0; y < map.GetHeight(); ++y)
       for (int x = 0; x < map.GetWidth(); ++x)
-        if (map.IsValid(XPOS(x, y))) ASSERT_EQ(got(x, y), want(x, y)) << "at " << x << "," << y;
+        if (map.IsValid(XPOS(x, y))) {
+          ASSERT_EQ(got(x, y), want(x, y)) << "at " << x << "," << y;
+        }
   }
 }
 
@@ -575,7 +577,9 @@ TEST(FloodProperties, ReverseStartOnImpassableTerrain) {
     EXPECT_EQ(got(2, 4), 50);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x)
-        if (map->IsValid(XPOS(x, y))) ASSERT_EQ(got(x, y), want(x, y)) << "at " << x << "," << y;
+        if (map->IsValid(XPOS(x, y))) {
+          ASSERT_EQ(got(x, y), want(x, y)) << "at " << x << "," << y;
+        }
   }
 }
 

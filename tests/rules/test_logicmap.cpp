@@ -334,7 +334,9 @@ TEST(LogicMap, SearchesReadTheTerrainOfTheLastLoad) {
       myList<PandR> path;
       const int found =
           map.GetOptimalPathAndCost(path, c.ua, myList<XPOS>{XPOS(0, 0)}, h, 10, 100, none, 0);
-      if (k > 0) EXPECT_EQ(found, c.cost[k]) << c.ua << " to " << h.x << "," << h.y;
+      if (k > 0) {
+        EXPECT_EQ(found, c.cost[k]) << c.ua << " to " << h.x << "," << h.y;
+      }
     }
   }
 }

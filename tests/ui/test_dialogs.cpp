@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,14 +278,15 @@ TEST_F(DialogTest, TallFrameDrawsItsImagesDownward) {
   drawLog().clear();
   box->onDraw();
   const int x = (800 - 490) / 2, y = (600 - 480) / 2;
-  std::vector<std::string> expected{"sprite 8320.tga " + std::to_string(x) + "," +
-                                    std::to_string(y)};
-  for (int i = 0; i < 7; ++i)
-    expected.push_back("sprite 8321.tga " + std::to_string(x) + "," +
-                       std::to_string(y + 64 + 32 * i));
-  expected.push_back("sprite 8322.tga " + std::to_string(x) + "," +
-                     std::to_string(y + 64 + 32 * 7));
-  expected.push_back("sprite mt_OK.tga " + std::to_string(x + 195) + "," + std::to_string(y + 370));
+  auto sprite = [](const char* image, int left, int top) {
+    std::ostringstream line;
+    line << "sprite " << image << " " << left << "," << top;
+    return line.str();
+  };
+  std::vector<std::string> expected{sprite("8320.tga", x, y)};
+  for (int i = 0; i < 7; ++i) expected.push_back(sprite("8321.tga", x, y + 64 + 32 * i));
+  expected.push_back(sprite("8322.tga", x, y + 64 + 32 * 7));
+  expected.push_back(sprite("mt_OK.tga", x + 195, y + 370));
   EXPECT_EQ(drawLog(), expected);
   box->Invalidate();
 }
