@@ -210,7 +210,8 @@ add_custom_command(
   VERBATIM)
 # Models: each demo/models/<model>.txt names on its "names" lines the mesh
 # files it stands for; `tessarch-tool mkmesh` writes them with their ".ini"
-# descriptors into <build>/demo_models, packed with the rest.
+# descriptors into <build>/demo_models, packed with the rest. A description
+# may read another ("base"), so each depends on them all.
 set(demo_models_dir ${CMAKE_BINARY_DIR}/demo_models)
 set(demo_models)
 set(demo_models_names)
@@ -231,7 +232,7 @@ foreach(src ${demo_model_sources})
     OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${demo_models_dir}
     COMMAND tessarch-tool mkmesh ${src} ${demo_models_dir}
-    DEPENDS ${src} tessarch-tool
+    DEPENDS ${demo_model_sources} tessarch-tool
     VERBATIM)
   list(APPEND demo_models ${outputs})
 endforeach()

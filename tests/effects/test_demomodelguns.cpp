@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -64,12 +62,10 @@ std::map<std::string, Tools::MeshDescription> demoModelsByName() {
   const std::filesystem::path dir = std::filesystem::path(TESSARCH_DEMO_DIR) / "models";
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".txt") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Tools::MeshDescription d;
     std::string error;
-    if (!Tools::ParseMeshDescription(text, &d, &error)) {
-      ADD_FAILURE() << entry.path() << ": " << error;
+    if (!Tools::ReadMeshDescription(entry.path().string(), &d, &error)) {
+      ADD_FAILURE() << error;
       continue;
     }
     for (const std::string& n : d.names) byName[n] = d;

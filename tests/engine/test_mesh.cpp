@@ -1,12 +1,12 @@
 // Meshes made by the mesh writer: the chunk layouts, the frame player, the
 // key player and skeleton, bone searches, picks and the refusal of bad files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -509,6 +509,8 @@ TEST(MeshWriter, RefusesBadDescriptions) {
       {"animation id", "bone r - 0 0 0 0\nbox r 0 0 0 1 1 1\nanim 32 0 0\n"},
       {"prism sides", "bone r - 0 0 0 0\nprism r 0 0 0 1 1 2\n"},
       {"unknown word", "bone r - 0 0 0 0\nbox r 0 0 0 1 1 1\nsphere r\n"},
+      {"role of no bone", "bone r - 0 0 0 0\nbox r 0 0 0 1 1 1\nrole a 5\n"},
+      {"base outside a file", "base other.txt\nbone r - 0 0 0 0\nbox r 0 0 0 1 1 1\n"},
   };
   for (const Case& c : cases) {
     Tools::MeshDescription d;
@@ -516,6 +518,41 @@ TEST(MeshWriter, RefusesBadDescriptions) {
     EXPECT_FALSE(Tools::ParseMeshDescription(c.text, &d, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }
+}
+
+// A description file reads the file its "base" line names, but for its names;
+// a missing base and a base that reads itself are errors naming the file.
+TEST(MeshWriter, ReadsTheBaseItNames) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tessarch_meshbase_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const char* name, const char* text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  };
+  write("base.txt",
+        "names base.rmd\nbone root - 0 0 0 0\nbone gun root 8 0 0 0\nbone spot gun 5 0 0 1\n"
+        "box root 0 0 0 1 1 1\n");
+  const std::string derived = write("derived.txt",
+                                    "base base.txt  # the gun\nnames derived.rmd\nrole spot 0\n"
+                                    "bone tube gun 6 0 0 1\n");
+  const std::string loop = write("loop.txt", "base loop.txt\nnames loop.rmd\n");
+  const std::string missing = write("missing.txt", "base none.txt\nnames missing.rmd\n");
+
+  Tools::MeshDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ReadMeshDescription(derived, &d, &error)) << error;
+  EXPECT_EQ(d.names, std::vector<std::string>{"derived.rmd"});
+  ASSERT_EQ(d.bones.size(), 4u);
+  EXPECT_EQ(d.bones[2].role, 0u);
+  EXPECT_EQ(d.bones[3].role, 6u);
+  EXPECT_EQ(d.bones[3].parent, 1);
+  EXPECT_EQ(d.shapes.size(), 1u);
+  for (const std::string& bad : {loop, missing}) {
+    EXPECT_FALSE(Tools::ReadMeshDescription(bad, &d, &error)) << bad;
+    EXPECT_NE(error.find(".txt"), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(MeshWriter, DescriptorHasSkinAndAnimations) {
@@ -552,23 +589,18 @@ TEST(MeshWriter, AlienNamesTakeTheAlienSkin) {
 
 namespace {
 
-std::string readText(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every demo model loads with the reader of its kind, and each shadow has the
-// skeleton of the model it belongs to.
+// skeleton of the model it belongs to: the description files' and every
+// "X.rmd" with its "X_shadow.rmd".
 TEST(DemoModels, LoadAndShadowsMatchTheirModels) {
   const std::filesystem::path dir = std::filesystem::path(TESSARCH_DEMO_DIR) / "models";
-  std::map<std::string, uint32_t> activeBones;
+  std::map<std::string, uint32_t> activeBones, activeBonesByName;
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".txt") continue;
     Tools::MeshDescription d;
     std::string error, chunk;
-    ASSERT_TRUE(Tools::ParseMeshDescription(readText(entry.path()), &d, &error))
-        << entry.path() << ": " << error;
+    ASSERT_TRUE(Tools::ReadMeshDescription(entry.path().string(), &d, &error)) << error;
     ASSERT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << entry.path() << ": " << error;
     ASSERT_FALSE(d.names.empty()) << entry.path();
     for (const std::string& n : d.names) EXPECT_TRUE(names.insert(n).second) << n << " twice";
@@ -580,6 +612,7 @@ TEST(DemoModels, LoadAndShadowsMatchTheirModels) {
       float first = 0, last = 0;
       EXPECT_EQ(mesh.getAnimationInfo(0, &first, &last), 1) << stem;
       activeBones[stem] = mesh.getActiveBonesCount();
+      for (const std::string& n : d.names) activeBonesByName[n] = mesh.getActiveBonesCount();
       // A bone that takes a fire order (bone type 3 or 4) aims a gun bone
       // (bone type 8, else 9) below it.
       for (size_t b = 0; b < d.bones.size(); ++b) {
@@ -601,6 +634,15 @@ TEST(DemoModels, LoadAndShadowsMatchTheirModels) {
     ASSERT_TRUE(activeBones.count(model)) << model;
     EXPECT_EQ(activeBones[model], activeBones[std::string(model) + "_shadow"]) << model;
   }
+  int shadowed = 0;
+  for (const auto& [name, count] : activeBonesByName) {
+    const std::string stem = name.substr(0, name.size() - 4);
+    const auto shadow = activeBonesByName.find(stem + "_shadow.rmd");
+    if (shadow == activeBonesByName.end()) continue;
+    ++shadowed;
+    EXPECT_EQ(count, shadow->second) << name;
+  }
+  EXPECT_GT(shadowed, 0);
   EXPECT_TRUE(names.count("light_tank.rmd") && names.count("light_tank_shadow.rmd"));
 }
 

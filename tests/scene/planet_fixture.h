@@ -194,8 +194,8 @@ class GlPlanet : public enginetest::GlDeviceTest {
     const std::filesystem::path data = mRoot / "work" / "data";
     Tools::MeshDescription d;
     std::string error, chunk;
-    ASSERT_TRUE(Tools::ParseMeshDescription(
-        testenv::readFile(demo / "models" / (std::string(model) + ".txt")), &d, &error))
+    ASSERT_TRUE(Tools::ReadMeshDescription(
+        (demo / "models" / (std::string(model) + ".txt")).string(), &d, &error))
         << error;
     ASSERT_TRUE(Tools::MeshChunk(d, &chunk, &error)) << error;
     testenv::writeFile(data / d.names[0], chunk);

@@ -20,12 +20,9 @@ const Tools::Command kMkmesh{"mkmesh", "mkmesh DESCRIPTION.txt OUTDIR",
 
 int RunMkmesh(int argc, char** argv) {
   if (argc != 3) return Tools::ToolUsage(kMkmesh);
-  Tools::Bytes text;
   std::string error;
-  if (!Tools::ReadFileBytes(argv[1], &text, &error)) return Tools::ToolError("mkmesh", error);
   Tools::MeshDescription d;
-  if (!Tools::ParseMeshDescription(std::string(text.begin(), text.end()), &d, &error))
-    return Tools::ToolError("mkmesh", std::string(argv[1]) + ": " + error);
+  if (!Tools::ReadMeshDescription(argv[1], &d, &error)) return Tools::ToolError("mkmesh", error);
   if (d.names.empty()) return Tools::ToolError("mkmesh", std::string(argv[1]) + ": no names");
   std::string chunk;
   if (!Tools::MeshChunk(d, &chunk, &error)) return Tools::ToolError("mkmesh", error);

@@ -11,6 +11,7 @@
 #include "engine/device/buffers.h"
 #include "engine/mesh/mesh.h"
 #include "lib/bufferchunks.h"
+#include "lib/writers.h"
 
 namespace Tools {
 
@@ -279,6 +280,15 @@ bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::st
       if (!boneIndex(parent, &b.parent)) return bad("unknown parent " + parent);
       if ((b.parent < 0) != d.bones.empty()) return bad("the first bone, and only it, is the root");
       d.bones.push_back(b);
+    } else if (word == "role") {
+      std::string bone;
+      uint32_t role = 0;
+      int index = -1;
+      if (!(in >> bone >> role)) return bad("role BONE ROLE");
+      if (!boneIndex(bone, &index) || index < 0) return bad("unknown bone " + bone);
+      d.bones[static_cast<size_t>(index)].role = role;
+    } else if (word == "base") {
+      return bad("base is read from a description file only");
     } else if (word == "box" || word == "prism") {
       MeshShape s;
       s.prism = word == "prism";
@@ -327,6 +337,45 @@ bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::st
   if (d.shapes.empty()) return fail(error, "no shapes");
   *out = std::move(d);
   return true;
+}
+
+namespace {
+
+// The text of a description file with each "base" line replaced by the lines
+// of the file it names, but for their names; a base of a base is read too.
+bool expandedDescription(const std::string& path, int depth, std::string* out, std::string* error) {
+  Bytes bytes;
+  if (!ReadFileBytes(path, &bytes, error)) return false;
+  const std::string dir = path.substr(0, path.find_last_of('/') + 1);
+  std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  int at = 0;
+  while (std::getline(lines, line)) {
+    ++at;
+    std::istringstream in(line.substr(0, line.find('#')));
+    std::string word, base;
+    in >> word;
+    if (word == "names" && depth > 0) continue;
+    if (word != "base") {
+      *out += line + "\n";
+      continue;
+    }
+    if (!(in >> base) || base.find('/') != std::string::npos)
+      return fail(error, path + ": line " + std::to_string(at) + ": base FILE, beside this one");
+    if (depth >= 4) return fail(error, path + ": bases nested too deep");
+    if (!expandedDescription(dir + base, depth + 1, out, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadMeshDescription(const std::string& path, MeshDescription* out, std::string* error) {
+  std::string text;
+  if (!expandedDescription(path, 0, &text, error)) return false;
+  if (ParseMeshDescription(text, out, error)) return true;
+  *error = path + ": " + *error;
+  return false;
 }
 
 bool MeshChunk(const MeshDescription& d, std::string* out, std::string* error) {

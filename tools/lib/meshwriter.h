@@ -8,8 +8,12 @@
 //   alienskin NATION0 NATION1 NEUTRAL   the same for the alien race's
 //                                  names (those holding "_alien")
 //   limit N                        skinned: the matrix limit (default: bones)
+//   base FILE                      read from a description file only: the
+//                                  lines of FILE (beside this one) but its
+//                                  names, as if written here
 //   bone NAME PARENT ROLE X Y Z    a bone at model position X Y Z; PARENT is
 //                                  a bone named before, or "-" for the root
+//   role BONE ROLE                 a bone named before takes another role
 //   box BONE X Y Z SX SY SZ [U0 V0 U1 V1]       a box of size SX SY SZ
 //                                  centred on X Y Z, following BONE
 //   prism BONE X Y Z R H SIDES [U0 V0 U1 V1]    an upright prism of radius R
@@ -86,6 +90,9 @@ struct MeshDescription {
 
 // False with the line and reason in error for a bad description.
 bool ParseMeshDescription(const std::string& text, MeshDescription* out, std::string* error);
+// The description of a file, its "base" lines read from the files they name
+// (beside it); an error names the file.
+bool ReadMeshDescription(const std::string& path, MeshDescription* out, std::string* error);
 // The mesh chunk of the description's kind.
 bool MeshChunk(const MeshDescription& d, std::string* out, std::string* error);
 // The descriptor (CRLF lines): "skin" with the three nations, and for a

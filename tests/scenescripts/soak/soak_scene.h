@@ -215,10 +215,12 @@ class SoakTest : public testenv::SettingsTest {
     return d;
   }
 
-  // A unit model of the effect type over the generated mesh, in the world.
-  enMeshInstance* model(int type, float x, float z) {
+  // A unit model of the effect type over the generated mesh (or the one
+  // given), in the world.
+  enMeshInstance* model(int type, float x, float z, enRigidSkinnedMesh* over = nullptr) {
     D3DXVECTOR3 at(x, world.fallLevel(x, z), z);
-    auto* m = new enMeshInstance(mesh, &at, 1000 + static_cast<unsigned long>(world.nodes.size()),
+    auto* m = new enMeshInstance(over ? over : mesh, &at,
+                                 1000 + static_cast<unsigned long>(world.nodes.size()),
                                  static_cast<unsigned long>(type));
     world.feedTree(m);
     m->Release();
