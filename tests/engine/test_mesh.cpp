@@ -521,7 +521,8 @@ TEST(MeshWriter, RefusesBadDescriptions) {
 }
 
 // A description file reads the file its "base" line names, but for its names;
-// a missing base and a base that reads itself are errors naming the file.
+// a missing base, a base that reads itself and a bad line are errors naming
+// the file.
 TEST(MeshWriter, ReadsTheBaseItNames) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tessarch_meshbase_" + std::to_string(::getpid()));
@@ -538,6 +539,7 @@ TEST(MeshWriter, ReadsTheBaseItNames) {
                                     "bone tube gun 6 0 0 1\n");
   const std::string loop = write("loop.txt", "base loop.txt\nnames loop.rmd\n");
   const std::string missing = write("missing.txt", "base none.txt\nnames missing.rmd\n");
+  const std::string badRole = write("badrole.txt", "base base.txt\nnames bad.rmd\nrole none 5\n");
 
   Tools::MeshDescription d;
   std::string error;
@@ -552,6 +554,9 @@ TEST(MeshWriter, ReadsTheBaseItNames) {
     EXPECT_FALSE(Tools::ReadMeshDescription(bad, &d, &error)) << bad;
     EXPECT_NE(error.find(".txt"), std::string::npos) << error;
   }
+  // An error in the reading file names its own line.
+  EXPECT_FALSE(Tools::ReadMeshDescription(badRole, &d, &error));
+  EXPECT_NE(error.find("badrole.txt: line 3: unknown bone none"), std::string::npos) << error;
   std::filesystem::remove_all(dir);
 }
 

@@ -3,9 +3,11 @@
 #include "lib/meshwriter.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "dx8/core/d3dx8math.h"
 #include "engine/device/buffers.h"
@@ -343,7 +345,9 @@ namespace {
 
 // The text of a description file with each "base" line replaced by the lines
 // of the file it names, but for their names; a base of a base is read too.
-bool expandedDescription(const std::string& path, int depth, std::string* out, std::string* error) {
+// origins holds each line's file and line number.
+bool expandedDescription(const std::string& path, int depth, std::string* out,
+                         std::vector<std::string>* origins, std::string* error) {
   Bytes bytes;
   if (!ReadFileBytes(path, &bytes, error)) return false;
   const std::string dir = path.substr(0, path.find_last_of('/') + 1);
@@ -352,18 +356,20 @@ bool expandedDescription(const std::string& path, int depth, std::string* out, s
   int at = 0;
   while (std::getline(lines, line)) {
     ++at;
+    const std::string origin = path + ": line " + std::to_string(at);
     std::istringstream in(line.substr(0, line.find('#')));
     std::string word, base;
     in >> word;
     if (word == "names" && depth > 0) continue;
     if (word != "base") {
       *out += line + "\n";
+      origins->push_back(origin);
       continue;
     }
     if (!(in >> base) || base.find('/') != std::string::npos)
-      return fail(error, path + ": line " + std::to_string(at) + ": base FILE, beside this one");
-    if (depth >= 4) return fail(error, path + ": bases nested too deep");
-    if (!expandedDescription(dir + base, depth + 1, out, error)) return false;
+      return fail(error, origin + ": base FILE, beside this one");
+    if (depth >= 4) return fail(error, origin + ": bases nested too deep");
+    if (!expandedDescription(dir + base, depth + 1, out, origins, error)) return false;
   }
   return true;
 }
@@ -372,9 +378,17 @@ bool expandedDescription(const std::string& path, int depth, std::string* out, s
 
 bool ReadMeshDescription(const std::string& path, MeshDescription* out, std::string* error) {
   std::string text;
-  if (!expandedDescription(path, 0, &text, error)) return false;
+  std::vector<std::string> origins;
+  if (!expandedDescription(path, 0, &text, &origins, error)) return false;
   if (ParseMeshDescription(text, out, error)) return true;
-  *error = path + ": " + *error;
+  // "line N: why" of the read text becomes the file and line it came from.
+  size_t n = 0, end = 0;
+  if (error->rfind("line ", 0) == 0 && (end = error->find(':')) != std::string::npos)
+    n = std::strtoul(error->c_str() + 5, nullptr, 10);
+  if (n >= 1 && n <= origins.size())
+    *error = origins[n - 1] + error->substr(end);
+  else
+    *error = path + ": " + *error;
   return false;
 }
 
