@@ -2,7 +2,8 @@
 // the rules table, over the demo model its type names, fires each of its
 // fire orders at a tank, and the tank's life drops by the order's value once
 // the scene is idle, however the scripts split it over the shots and
-// however many fire spots the model carries.
+// however many fire spots the model carries; a city's and a carrier's
+// bombing likewise, through the plane parked at the strip it names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -125,9 +126,10 @@ class ShownHits : public SoakTest {
   }
 
   // The target's life lost to one fire order of the type; both models set up
-  // unhurt first, as the view sets up every unit. -1 when the scene stays
-  // busy.
-  float lifeLost(int type, int command) {
+  // unhurt first, as the view sets up every unit. With a plane, a base's
+  // bombing: the plane is parked at the strip first and the fire order names
+  // the strip, as the view passes a bombing on. -1 when the scene stays busy.
+  float lifeLost(int type, int command, int plane = 0, int strip = 0) {
     world.clear();
     world.feedTree(camera.get());
     enMeshInstance* shooter = model(type, 60, -60, demoMesh(type));
@@ -135,30 +137,15 @@ class ShownHits : public SoakTest {
     order(shooter, kSetUp, nullptr, 1, kHitPoints);
     order(target, kSetUp, nullptr, 1, kHitPoints);
     if (!settle()) return -1;
+    if (plane != 0) {
+      shooter->CurrentCommand.HexX = strip;
+      enEffectParameters parked{};
+      parked.spotEffectType = plane;
+      shooter->apiAddEffect(EN_EFFECT_TYPE{kBuyPlane}, &parked);
+      if (!settle()) return -1;
+    }
     const float before = target->LifeAmount;
-    order(shooter, command, target, kHit);
-    if (!settle()) return -1;
-    return before - target->LifeAmount;
-  }
-
-  // The target's life lost to a bomb from the plane bought at the base's
-  // strip: the base set up, the plane parked at the strip, then the base's
-  // fire order naming the strip, as the view passes a bombing on.
-  float lifeLostToBomb(int base, int plane, int strip) {
-    world.clear();
-    world.feedTree(camera.get());
-    enMeshInstance* shooter = model(base, 60, -60, demoMesh(base));
-    enMeshInstance* target = model(kTank, 100, -90, demoMesh(kTank));
-    order(shooter, kSetUp, nullptr, 1, kHitPoints);
-    order(target, kSetUp, nullptr, 1, kHitPoints);
-    if (!settle()) return -1;
-    shooter->CurrentCommand.HexX = strip;
-    enEffectParameters parked{};
-    parked.spotEffectType = plane;
-    shooter->apiAddEffect(EN_EFFECT_TYPE{kBuyPlane}, &parked);
-    if (!settle()) return -1;
-    const float before = target->LifeAmount;
-    order(shooter, 2, target, kHit, 0, strip);
+    order(shooter, command, target, kHit, 0, strip);
     if (!settle()) return -1;
     return before - target->LifeAmount;
   }
@@ -199,10 +186,6 @@ TEST_F(ShownHits, EveryUnitFireShowsTheHitOfItsOrder) {
   EXPECT_GT(fired, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A city's or a carrier's bombing: its fire order goes to the base's model,
 // whose plane at the named strip flies the attack.
 TEST_F(ShownHits, EveryBaseBombingShowsTheHitOfItsOrder) {
@@ -224,7 +207,7 @@ TEST_F(ShownHits, EveryBaseBombingShowsTheHitOfItsOrder) {
     for (int strip = 0; strip < c.strips; ++strip) {
       SCOPED_TRACE("base " + std::to_string(c.base) + " (" + description(c.base).resourceName +
                    "), plane " + std::to_string(c.plane) + ", strip " + std::to_string(strip));
-      EXPECT_NEAR(lifeLostToBomb(c.base, c.plane, strip), kHit, 1e-3);
+      EXPECT_NEAR(lifeLost(c.base, 2, c.plane, strip), kHit, 1e-3);
     }
   }
 }
