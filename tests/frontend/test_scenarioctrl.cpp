@@ -231,6 +231,9 @@ TEST_F(ControlTest, RaceButtonFromTheScriptsSides) {
   EXPECT_EQ(ctrl->mRaceLogo->race, HUMANS);
   ctrl->onChangeRacePressed();
   EXPECT_EQ(ctrl->mRaceLogo->race, ALIENS);
+  // The list left with no scenario selected: no file.
+  EXPECT_EQ(ctrl->SelectScenario(nullptr), 0);
+  EXPECT_STREQ(ctrl->selected_file, "");
   ctrl->Remove();
 }
 

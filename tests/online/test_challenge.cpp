@@ -243,10 +243,12 @@ TEST_F(ChallengeDialog, TheSendButtonNeedsAMapAndAnotherPlayerWhoMayBeDisturbed)
     d->mList->Clear();
     d->FillPlayersList();
     if (c.player) d->mList->SelectPlayer(c.player);
-    if (c.map)
-      SelectMap(d, "archipelago.scn");
-    else
-      d->mMapName[0] = '\0';
+    SelectMap(d, "archipelago.scn");
+    if (!c.map) {
+      // The list left with no map selected.
+      EXPECT_EQ(d->onSelectMap(nullptr), 1);
+      EXPECT_STREQ(d->mMapName, "");
+    }
     d->Run();
     EXPECT_EQ(d->mSendButton->mState == XLocalButton::STATE_NORMAL, c.send);
     EXPECT_EQ(d->mInfoButton->mState == XLocalButton::STATE_NORMAL, c.info);

@@ -60,6 +60,8 @@ void drawInitialContent(int width, int height) {
 
 }  // namespace
 
+ID3DXRenderTextureImp::ID3DXRenderTextureImp() = default;
+
 ID3DXRenderTextureImp::~ID3DXRenderTextureImp() {
   CleanupRenderTexture();
 }

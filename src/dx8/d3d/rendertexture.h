@@ -17,6 +17,8 @@ class HiddenContext;
 
 class ID3DXRenderTextureImp : public ID3DXTextureImp {
  public:
+  // Both out of line: they need the whole HiddenContext.
+  ID3DXRenderTextureImp();
   ~ID3DXRenderTextureImp() override;
 
   // Setup, then CreateRenderTexture. Throws osExcept when the drawable

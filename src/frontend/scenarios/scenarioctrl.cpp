@@ -263,10 +263,7 @@ int XScenarioCtrl::SelectScenario(XCtrlItem* item) {
   }
   mPicture.reset();
   auto* entry = dynamic_cast<XScenarioItem*>(item);
-  std::memset(selected_file, 0, sizeof selected_file);
-  // A name too long for the field is none: cut, it would name another file.
-  const size_t length = entry ? strnlen(entry->file_name, sizeof entry->file_name) : 0;
-  if (length < sizeof selected_file) std::memcpy(selected_file, entry->file_name, length);
+  XScenarioItem::CopyFileName(entry, selected_file, sizeof selected_file);
   if (mChangeRace && mChangeRace->mParent) mChangeRace->Remove();
   std::string description;
   enVelkorProfile::WriteString("misc", "scenario", selected_file);

@@ -362,6 +362,15 @@ XScenarioItem::XScenarioItem(const char* fileName, const char* title, int score,
   }
 }
 
+bool XScenarioItem::CopyFileName(const XScenarioItem* item, char* field, size_t size) {
+  std::memset(field, 0, size);
+  if (!item) return false;
+  const size_t length = strnlen(item->file_name, sizeof item->file_name);
+  if (length >= size) return false;
+  std::memcpy(field, item->file_name, length);
+  return true;
+}
+
 int XScenarioItem::GetStarNo(int score) {
   if (score < 25) return 0;
   if (score < 50) return 1;

@@ -4,6 +4,7 @@
 // whose entries carry a score badge.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -115,6 +116,10 @@ class XScenarioItem : public XLocalCtrlItem {
   static int GetStarNo(int score);
   // The badge image of a number of stars.
   static const char* BadgeImage(int stars);
+  // Clears the field of `size` bytes and copies the item's file name into it
+  // with its zero. No item, or a name too long for the field (cut, it would
+  // name another file), leaves the field empty. True when a name was copied.
+  static bool CopyFileName(const XScenarioItem* item, char* field, size_t size);
 
   std::unique_ptr<XUiString> mTitle;
   std::string mTitleText;  // as shown, possibly shortened with "~"

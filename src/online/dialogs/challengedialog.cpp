@@ -265,10 +265,7 @@ int XChallengeDialog::onFilterChanged() {
 int XChallengeDialog::onSelectMap(XCtrlItem* item) {
   ReleasePreview();
   auto* entry = dynamic_cast<XScenarioItem*>(item);
-  // A name too long for the field is none: cut, it would name another map.
-  const size_t length = entry ? strnlen(entry->file_name, sizeof entry->file_name) : 0;
-  std::memset(mMapName, 0, sizeof mMapName);
-  if (length < sizeof mMapName) std::memcpy(mMapName, entry->file_name, length);
+  XScenarioItem::CopyFileName(entry, mMapName, sizeof mMapName);
   XScriptParser script;
   if (!mMapName[0] || !Quarn::isSafeDataName(mMapName) ||
       !script.OpenScript((std::string(kNetFolder) + mMapName).c_str()))

@@ -473,7 +473,7 @@ int XBattlenetMenu::onRejectChallenge() {
     if (CHALLENGE3_RECORD* c = FindChallenge(list, id)) {
       c->pending = CHALLENGE3_RECORD::PENDING_CHANGED;
       std::memset(c->note, 0, sizeof(c->note));
-      std::strncpy(c->note, reason.c_str(), sizeof(c->note) - 1);
+      reason.copy(c->note, sizeof(c->note) - 1);
       if (IsFirstSeat(*c)) c->flags &= ~CHALLENGE3_RECORD::FLAG_FIRST_AGREED;
       if (IsSecondSeat(*c)) c->flags &= ~CHALLENGE3_RECORD::FLAG_SECOND_AGREED;
       c->flags |= CHALLENGE3_RECORD::FLAG_REJECTED;
