@@ -32,6 +32,7 @@
 #include "rules/board/country.h"
 #include "rules/data/packet.h"
 #include "rules/game/command.h"
+#include "rules/game/phasecmds.h"
 #include "screen_driver.h"
 #include "ui/controls/progressbar.h"
 #include "ui/controls/textctrl.h"
@@ -84,11 +85,11 @@ class GameScreenSaves : public GameScreenTest {
   }
   // The demo scenario of the kind (HUMANS first), running on a real screen
   // with the driver's front end; the driver plays the screen's side.
-  XGameMain* played(GAME_TYPE kind) {
+  XGameMain* played(GAME_TYPE kind, const char* script = "./scenarios/twinisles.scn") {
     useFrontEnd(&fe);
     XGameData* first = nullptr;
     XGameData* second = nullptr;
-    XGameMaker::CreateGame(first, second, kind, "./scenarios/twinisles.scn", HUMANS, true, nullptr);
+    XGameMaker::CreateGame(first, second, kind, script, HUMANS, true, nullptr);
     EXPECT_TRUE(first && second);
     if (!first || !second) return nullptr;
     mPlay = new XGameMain;
@@ -475,15 +476,25 @@ std::vector<BYTE> withFlipped(std::vector<BYTE> history, uint32_t type, size_t a
   return history;
 }
 
-// The history with the type of its first money command made unknown, and
-// with that command's kind made one there is not: our own history would
-// skip the first and pass the second after its assertion, and replay on
-// as another game.
+// The history with the type of its first money command made unknown: our
+// own history would skip it and replay on as another game.
 std::vector<BYTE> withUnknownRecord(const std::vector<BYTE>& history) {
   return withFlipped(history, CMD_MONEY, 0);
 }
-std::vector<BYTE> withFailedCheck(const std::vector<BYTE>& history) {
-  return withFlipped(history, CMD_MONEY, kRecordHeaderSize + 4);
+
+// The history with the money of the country of its first purchase emptied
+// just before it (the bank, the guerrilla and the disclosure money, which
+// a purchase pays from by its phase): a purchase its money cannot pay.
+std::vector<BYTE> withUnpaidPurchase(const std::vector<BYTE>& history) {
+  const size_t at = recordOf(history, CMD_SETUP);
+  if (at == std::string::npos) return history;
+  const uint32_t cid = WordAt(&history[at + kRecordHeaderSize]);
+  XMemoryStream s;
+  for (const int kind : {MT_BANK, MT_GUERILLA, MT_DISCLOSURE}) XMoneyCmd(cid, kind, 0).Store(&s);
+  const std::vector<BYTE> emptied = BytesOf(s);
+  std::vector<BYTE> out = history;
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), emptied.begin(), emptied.end());
+  return out;
 }
 
 // The start country list with the top byte of the revenue dose of a country
@@ -565,8 +576,8 @@ TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
       {.what = "a record of unknown type in the past turns",
        .make = pastTurns(withUnknownRecord),
        .reason = "the history of past turns is damaged"},
-      {.what = "a command failing its check in the past turns",
-       .make = pastTurns(withFailedCheck),
+      {.what = "a purchase its money cannot pay in the past turns",
+       .make = pastTurns(withUnpaidPurchase),
        .reason = "the history of past turns is damaged"},
       {.what = "bytes after the packet",
        .make =
@@ -600,7 +611,7 @@ TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
   const std::map<std::string, std::function<void(REPLAY_FILE&)>> damaged = {
       {"flipped", [](REPLAY_FILE& r) { r.history = withFlippedUnit(r.history); }},
       {"unknown", [](REPLAY_FILE& r) { r.history = withUnknownRecord(r.history); }},
-      {"check", [](REPLAY_FILE& r) { r.history = withFailedCheck(r.history); }},
+      {"check", [](REPLAY_FILE& r) { r.history = withUnpaidPurchase(r.history); }},
       {"money", [](REPLAY_FILE& r) { r.countries = withImpossibleDose(r); }},
   };
   for (const auto& [name, damage] : damaged) {
@@ -624,6 +635,83 @@ TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
     EXPECT_EQ(readFile(file), bytes);
     viewer->Invalidate();
   }
+}
+
+// A scenario may give a country any amount of money: with a bank of two
+// million for the player's country the game plays, is saved and loaded,
+// takes back a move (from the begin-of-turn state the load made), and its
+// replay shows whole.
+TEST_F(GameScreenSaves, ABankOfTwoMillionPlaysAndItsSaveAndReplayLoad) {
+  Tools::Bytes container, text;
+  std::string error;
+  ASSERT_TRUE(Tools::ReadFileBytes("scenarios/twinisles.scn", &container, &error)) << error;
+  ASSERT_TRUE(Tools::SecureDecode(container, &text, &error)) << error;
+  const std::string rich = "\nMONEY, 1, BANK, 2000000\n";
+  text.insert(text.end(), rich.begin(), rich.end());
+  ASSERT_TRUE(Tools::WriteFileBytes("scenarios/rich.scn", Tools::SecureEncode(text), &error))
+      << error;
+
+  aiRandom::Seed(7);
+  LogCapture log;
+  XGameMain* s = played(GT_SCENARIO, "./scenarios/rich.scn");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->pGameData->GetCountry(1)->nBank, 2000000);
+  for (int step = 0; step < 400 && driver->Turns() < 2; ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  for (int step = 0; step < 400 && s->pGameData->game_phase != GPH_COMBAT; ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  ASSERT_EQ(s->pGameData->game_phase, GPH_COMBAT);
+
+  // A move of the player's first unit that can go anywhere.
+  XGameData* gd = s->pGameData;
+  uint32_t mover = 0;
+  XPOS from, to;
+  myList<XUnit*> mine;
+  gd->GetMyUnits(mine);
+  for (XUnit* u : mine) {
+    if (mover || !u || u->IsInside() || u->IsDead()) continue;
+    for (int y = 0; y < gd->logic_map->GetHeight() && !mover; ++y)
+      for (int x = y & 1; x < gd->logic_map->GetWidth() && !mover; x += 2)
+        if (!(XPOS{x, y} == u->pos) && gd->CanThisUnitMoveTo(x, y, u)) {
+          mover = u->id;
+          from = u->pos;
+          to = XPOS{x, y};
+        }
+  }
+  ASSERT_NE(mover, 0u) << "no unit of the player can move";
+  driver->Click(from);
+  driver->Click(to);
+  ASSERT_EQ(gd->turn_history->hlist.back()->GetType(), static_cast<uint32_t>(CMD_MOVE));
+  ASSERT_TRUE(gd->GetUnit(mover)->pos == to);
+  const int32_t bank = gd->GetCountry(1)->nBank;
+  EXPECT_GT(bank, 1000000);
+
+  ASSERT_TRUE(save(*s, "savegame/rich.svg"));
+  const std::string before = Tools::DumpGame(*s->pGameData);
+  ASSERT_EQ(load(*s, "savegame/rich.svg"), 1);
+  gd = s->pGameData;
+  EXPECT_EQ(Tools::DumpGame(*gd), before);
+  // The pause after an undone move passes with the frames.
+  mEngine->onPass = [answer = mEngine->onPass] {
+    answer();
+    uitest::clockNow() += 50;
+  };
+  s->Undo();
+  ASSERT_NE(gd->GetUnit(mover), nullptr);
+  EXPECT_TRUE(gd->GetUnit(mover)->pos == from) << "the move is taken back";
+  EXPECT_EQ(gd->GetCountry(1)->nBank, bank);
+
+  REPLAY_FILE replay;
+  ASSERT_TRUE(CollectReplay(*gd, "Ann", "Bob", replay));
+  fs::create_directories("replays");
+  ASSERT_TRUE(WriteReplay("replays/rich.rep", replay, &error)) << error;
+  const XPtr<XGameMain> viewer(new XGameMain);
+  std::string path = "replays/rich.rep";
+  viewer->ShowReplay(path.data());
+  EXPECT_NE(viewer->pGameData, nullptr);
+  EXPECT_FALSE(log.Has("Can't show the replay"));
+  EXPECT_FALSE(log.Has("failed its check"));
+  viewer->Invalidate();
 }
 
 TEST_F(GameScreenSaves, AFileWithoutTheLevelKeepsTheSetting) {

@@ -166,7 +166,7 @@ TEST(Replay, ADamagedSavedHistoryIsRefusedWhereOurOwnReplaysOn) {
     std::function<void(Game&)> sides = Sides;
     bool read = true;            // RestoreSaved takes it
     bool skipped_fails = false;  // without the unknown record, a check fails
-    const char* log = "Replay stopped: a command No. 148 failed its check";
+    const char* log = "Replay stopped: a command No. 3 failed its check";
   };
   // clang-format off
   const Case cases[] = {
@@ -174,9 +174,7 @@ TEST(Replay, ADamagedSavedHistoryIsRefusedWhereOurOwnReplaysOn) {
        .bytes = Flipped(script, CMD_MESSAGE2, 0),
        .read = false,
        .log = "History Recieved unknown command!"},
-      {.name = "a money command's kind",
-       .bytes = Flipped(script, CMD_MONEY, kPayload + 4)},
-      {.name = "the top byte of a money command's amount",
+      {.name = "the top byte of RED's bank: its purchase cannot be paid",
        .bytes = Flipped(script, CMD_MONEY, kPayload + 11)},
       {.name = "the disclosure's type: RED's tank attacks its own country",
        .bytes = Flipped(disclosed, CMD_DISCLOSE_COUNTRY, 0),
@@ -219,20 +217,47 @@ TEST(Replay, ADamagedSavedHistoryIsRefusedWhereOurOwnReplaysOn) {
     }
   }
 
-  // Undamaged, both replay whole; and so does a scenario's placement of a
-  // unit in its side's hidden ally, whose failed check the game goes past.
-  XMemoryStream placement;
-  XDumbSetupCmd(U_TANK_A, 1, 2, 4, -1).Store(&placement);
+  // Undamaged, both replay whole; and so does the scenario's set-up that
+  // the game takes past a failed check when it begins: a placement of a
+  // unit in its side's hidden ally, money of a kind there is not, the
+  // capital of no country. Money may be any amount.
+  auto records = [](std::initializer_list<XBasicCmd*> cmds) {
+    XMemoryStream out;
+    for (XBasicCmd* cmd : cmds) {
+      cmd->Store(&out);
+      delete cmd;
+    }
+    return testenv::StreamBytes(out);
+  };
   struct Whole {
+    const char* name;
     std::vector<uint8_t> bytes;
     std::function<void(Game&)> sides;
     int failed_checks = 0;
   };
   const Whole wholes[] = {
-      {.bytes = script, .sides = Sides},
-      {.bytes = disclosed, .sides = hidden_ally},
-      {.bytes = testenv::StreamBytes(placement), .sides = hidden_ally, .failed_checks = 1}};
+      {.name = "the played game", .bytes = script, .sides = Sides},
+      {.name = "a disclosure and a purchase", .bytes = disclosed, .sides = hidden_ally},
+      {.name = "a placement in a hidden ally",
+       .bytes = records({new XDumbSetupCmd(U_TANK_A, 1, 2, 4, -1)}),
+       .sides = hidden_ally,
+       .failed_checks = 1},
+      {.name = "money of kind 9 and the capital of country 77",
+       .bytes = records({new XMoneyCmd(1, 9, 20), new XChangeCapColorCmd(77, RED)}),
+       .sides = Sides,
+       .failed_checks = 2},
+      {.name = "a bank of two million, then a purchase",
+       .bytes = records({new XMoneyCmd(1, MT_BANK, 2000000),
+                         new XSetupCmd(U_LBOT_A, 1, 2, 8, GPH_DEPLOYMENT, -1)}),
+       .sides = Sides},
+      {.name = "a purchase beyond the money in GOD_MODE",
+       .bytes = records({new XSetupCmd(U_LBOT_A, 1, 2, 8, GPH_DEPLOYMENT, -1)}),
+       .sides = [](Game& g) {
+         Sides(g);
+         g->GOD_MODE = 1;
+       }}};
   for (const Whole& w : wholes) {
+    SCOPED_TRACE(w.name);
     Game g;
     w.sides(g);
     XMemoryStream in;

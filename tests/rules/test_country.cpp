@@ -158,12 +158,11 @@ TEST(Country, RestoreRefusesBadRecordsAndChangesNothing) {
       {"last border -1", 141, -1, true},
       {"last border -2", 141, -2, false},
       {"last border 3", 141, 3, false},
-      {"revenue doze 4 with its top byte 0xB1", 92, static_cast<int32_t>(0xB1000004u), false},
-      {"total revenue a million", 88, XCountry::MAX_MONEY, true},
-      {"contribution beyond a million", 96, XCountry::MAX_MONEY + 1, false},
-      {"bank a million below nothing", 128, -XCountry::MAX_MONEY, true},
-      {"bank beyond", 128, -XCountry::MAX_MONEY - 1, false},
-      {"guerrilla money at the lowest", 100, INT32_MIN, false},
+      // Money may be any 32-bit amount: a scenario sets what it likes.
+      {"revenue doze 4 with its top byte 0xB1", 92, static_cast<int32_t>(0xB1000004u), true},
+      {"a bank of two million", 128, 2000000, true},
+      {"contribution at the highest", 96, INT32_MAX, true},
+      {"guerrilla money at the lowest", 100, INT32_MIN, true},
   };
   XMemoryStream s;
   ASSERT_EQ(XCountry().Store(&s), 1);
@@ -175,7 +174,11 @@ TEST(Country, RestoreRefusesBadRecordsAndChangesNothing) {
     XCountry r = Sample();
     unittest::LogCapture log;
     EXPECT_EQ(r.Restore(&s), c.ok ? 1 : 0) << c.what;
-    if (!c.ok) {
+    if (c.ok) {
+      XMemoryStream again;
+      ASSERT_EQ(r.Store(&again), 1);
+      EXPECT_EQ(testenv::StreamBytes(again), b) << c.what << ": read as it was stored";
+    } else {
       EXPECT_EQ(r.nBank, -77) << c.what;  // untouched
       EXPECT_EQ(r.capital.capital_size, 3) << c.what;
       EXPECT_FALSE(log.Lines().empty()) << c.what;

@@ -230,20 +230,6 @@ int XCountry::Restore(XStream* s) {
     sCountryLog.error("Country record: economy class %d out of range (0 to 2)", econValue);
     return 0;
   }
-  const int32_t figures[] = {money.amResources,
-                             money.amTotalRevenue,
-                             money.amRevenueDoze,
-                             money.amContribution,
-                             money.amGuerilla,
-                             money.amDisclosure,
-                             bank};
-  for (const int32_t v : figures) {
-    if (!IsPossibleMoney(v)) {
-      sCountryLog.error("Country record: money %d out of range (%d to %d)", v, -MAX_MONEY,
-                        MAX_MONEY);
-      return 0;
-    }
-  }
   if (!IsSide(secretAlly) || !IsSide(attackedBy) || !IsSide(contributionBy) ||
       !IsSide(capitalColor) || lastBorder < -1 || lastBorder > 2) {
     sCountryLog.error("Country record: a side out of range (%d, %d, %d, %d, %d)", secretAlly,

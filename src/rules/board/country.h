@@ -41,8 +41,9 @@ struct MONEY {
   int32_t amDisclosure = 0;
 };
 
-// money + amount, held within the 32-bit range: money figures can come from
-// damaged files, and no sum of them may overflow.
+// money + amount, held within the 32-bit range: a money figure may be any
+// 32-bit amount (a scenario or a file sets it), and no sum of them may
+// overflow.
 int32_t AddMoney(int32_t money, int64_t amount);
 
 class XCountry {
@@ -50,11 +51,6 @@ class XCountry {
   static constexpr int NAME_SIZE = 20;
   // Size of the stored country record.
   static constexpr int RECORD_SIZE = 165;
-  // No money figure of a country comes near this in a game, either way (the
-  // money table's figures are below 50; a bank gathers a country's revenue
-  // and contribution, less what it buys): a figure beyond it is damaged.
-  static constexpr int32_t MAX_MONEY = 1000000;
-  static bool IsPossibleMoney(int64_t v) { return v >= -MAX_MONEY && v <= MAX_MONEY; }
 
   // The money table, one record per economy class.
   static const MONEY Money[3];
@@ -106,9 +102,9 @@ class XCountry {
   // The 165-byte record; 1 on success, 0 at the first failed write.
   int Store(XStream* s) const;
   // Reads a 165-byte record; 1 on success. A short stream or a value out of
-  // range (capital size, economy class, a side, a money figure beyond
-  // MAX_MONEY) gives 0 and leaves the country as it was. Sets the display
-  // name from the text tables.
+  // range (capital size, economy class, a side) gives 0 and leaves the
+  // country as it was; a money figure may be any 32-bit amount, as a
+  // scenario may set it. Sets the display name from the text tables.
   int Restore(XStream* s);
 
   // Sets chName (cut to 19 characters) and the display name from it.

@@ -223,9 +223,10 @@ bool XHistory::Replay(bool bDisplay, bool checked) {
       XSmartLog::WriteError("Could not apply command!");
       return false;
     }
-    // A scenario's free placement never fails as a whole: the game keeps
-    // what it could place, and so does its saved history.
-    if (checked && cmd->GetType() != CMD_DUMB_SETUP && cmd->game &&
+    // A record no player makes is the scenario's set-up (free placements,
+    // money, capital sides) or a marker: the game applied it past any failed
+    // check when it began, and its saved history takes it the same way.
+    if (checked && IsPlayerCommandType(cmd->GetType()) && cmd->game &&
         cmd->game->failed_checks != failed) {
       XSmartLog::WriteError("Replay stopped: a command No. %u failed its check",
                             static_cast<unsigned>(cmd->GetType()));

@@ -86,11 +86,13 @@ class XHistory {
   // cannot read whole (a damaged file), also fails the restore, and nothing
   // is appended.
   bool RestoreSaved(XStream* stream);
-  // As RedoAll, but a command that fails one of its own checks while it is
-  // applied (XGameData::failed_checks grows) also stops the replay with
-  // false: the game it would go on with is another one. A scenario's free
-  // placement (XDumbSetupCmd) is the exception: it never fails as a whole,
-  // in a game or in its saved history.
+  // As RedoAll, but a command of a type a player makes (IsPlayerCommandType)
+  // that fails one of its own checks while it is applied
+  // (XGameData::failed_checks grows) also stops the replay with false: the
+  // game it would go on with is another one. The other records are the
+  // scenario's set-up (free placements, money, capital sides) and markers,
+  // which the game applies past a failed check when it begins: the replay
+  // takes them the same way.
   bool RedoAllSaved(bool bDisplay);
 
   // ---- Commands received from the other player

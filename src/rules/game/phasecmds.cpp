@@ -196,10 +196,6 @@ int XMoneyCmd::ApplyCommand(bool) {
     CheckFailed("nWhatKind >= MT_RESOURCES && nWhatKind <= MT_DEFEAT", __FILE__, __LINE__);
     return true;
   }
-  // A figure no game reaches comes from a damaged script or file; it is set
-  // all the same.
-  if (nWhatKind != MT_DEFEAT && !XCountry::IsPossibleMoney(amount))
-    CheckFailed("amount >= -MAX_MONEY && amount <= MAX_MONEY", __FILE__, __LINE__);
   switch (nWhatKind) {
     case MT_RESOURCES:
       country->am.amResources = amount;

@@ -54,8 +54,10 @@ int CapitalStrip(XGameData* game, XCountry* country, int strip, bool choose, uns
 }
 
 // Takes a price from a country's money; money already at its lowest stays
-// there.
-void Pay(int32_t& money, int price) {
+// there. A price the money does not cover is a failed check: the rules buy
+// nothing the money cannot pay for, but in GOD_MODE.
+void Pay(XGameData* game, int32_t& money, int price, unsigned int line) {
+  if (price > money && !game->GOD_MODE) CommandCheckFailed(game, "price <= money", __FILE__, line);
   money = AddMoney(money, -int64_t{price});
 }
 
@@ -129,7 +131,7 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
                   __LINE__);
     const int strip = CapitalStrip(game, country, nStrip, true, __LINE__);
     if (strip < 0) return false;
-    Pay(game->PhaseMoney(country, static_cast<GAME_PHASE>(p)), row->price);
+    Pay(game, game->PhaseMoney(country, static_cast<GAME_PHASE>(p)), row->price, __LINE__);
     nStrip = strip;
     country->capital.bStrip[strip] = true;
     if (bDisplay)
@@ -142,7 +144,7 @@ int XSetupCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = PlaceNewUnit(game, row, uid, false, x, y);
   if (!unit) return false;
   uid = unit->id;
-  Pay(game->PhaseMoney(country, static_cast<GAME_PHASE>(p)), row->price);
+  Pay(game, game->PhaseMoney(country, static_cast<GAME_PHASE>(p)), row->price, __LINE__);
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) {
     CommandScreen().SetupUnit(unit, false);
@@ -298,7 +300,7 @@ int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
   if (IsPlaneRow(row)) {
     const int strip = CapitalStrip(game, country, nStrip, false, __LINE__);
     if (strip < 0) return false;
-    Pay(country->am.amGuerilla, row->price);
+    Pay(game, country->am.amGuerilla, row->price, __LINE__);
     country->capital.bStrip[strip] = true;
     if (bDisplay) ShowPlane(XCountryList::GetCityID(country), country->colAttackedBy == RED, strip);
     XSmartLog::WriteDebug("SETUP %s (%d) at (%d, %d) %s", row->name.c_str(), static_cast<int>(uid),
@@ -309,7 +311,7 @@ int XSetupGuerillaCmd::ApplyCommand(bool bDisplay) {
   XUnit* unit = PlaceNewUnit(game, row, uid, true, x, y);
   if (!unit) return false;
   uid = unit->id;
-  Pay(country->am.amGuerilla, row->price);
+  Pay(game, country->am.amGuerilla, row->price, __LINE__);
   unit->face = unit->FindNearestBorderOrUnit();
   if (bDisplay) CommandScreen().SetupUnit(unit, false);
   UpdateUnitPosition(XPOS(x, y), unit, bDisplay);
@@ -332,9 +334,10 @@ bool XChangeCapColorCmd::Restore(XStream* src) {
 
 int XChangeCapColorCmd::ApplyCommand(bool bDisplay) {
   XCountry* country = game->country_list->Get(cid);
+  // A scenario's capital of no country sets nothing; the set-up goes on.
   if (!country) {
     CheckFailed("country", __FILE__, __LINE__);
-    return false;
+    return true;
   }
   country->colCapitalColor = color;
   if (bDisplay) QueueCountryEvent(CE_CAPITAL_COLOR, cid, country->GetBorderColor(game->logic_map));
