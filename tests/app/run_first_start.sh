@@ -2,13 +2,14 @@
 # The first start of the game, as a new player makes it: no settings at all
 # (an empty configuration folder), on an X display of 1024 x 768 of the
 # test's own that cannot switch to the game's mode, so the full-screen game
-# is drawn centred on a black surround. Checked: the log names the video
-# memory the detection found, a logo screen is drawn (not black), the main
-# menu's buttons match their golden picture and a click on the drawn place of
-# "mm_single" opens the single-player menu. A second start at the lowest
-# texture detail ("TexturesResolution" 4, as the LOW profile sets it) draws
-# the same buttons, compared with the same golden picture, and opens the same
-# menu. The frames are kept as PNGs in each start's work folder.
+# is drawn centred on a black surround. Checked: the detection finds no video
+# memory on the display's software renderer and picks the LOW profile, a logo
+# screen is drawn (not black), the main menu's buttons match their golden
+# picture and a click on the drawn place of "mm_single" opens the
+# single-player menu. A second start at the lowest texture detail
+# ("TexturesResolution" 4, as the LOW profile sets it) draws the same
+# buttons, compared with the same golden picture, and opens the same menu.
+# The frames are kept as PNGs in each start's work folder.
 # Usage: run_first_start.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 game=$1 probe=$2 top=$3
@@ -164,9 +165,11 @@ quit_game() {
 
 start_game detected
 check_logo
-grep -Eq "Video memory amount: [1-9][0-9]* Mb \(.+\)" "$e2e_log" ||
-  e2e_fail "the detection named no video memory: $(grep -E "Video memory amount" "$e2e_log")"
 grep -E "Video memory amount|performance profile selected" "$e2e_log"
+grep -Eq "Video memory amount: 0 Mb \(.+ (is not hardware-accelerated|is a software renderer)\)" "$e2e_log" ||
+  e2e_fail "the detection took video memory of the software renderer: $(grep -E "Video memory amount" "$e2e_log")"
+grep -q "LOW performance profile selected" "$e2e_log" ||
+  e2e_fail "the detection picked no LOW profile: $(grep -E "performance profile selected" "$e2e_log")"
 check_main_menu "${TESSARCH_REGENERATE_GOLDEN:-0}"
 open_single_player_menu
 quit_game

@@ -1,12 +1,10 @@
 // The system's version and the machine's facts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/base/hardwareinfo.h"
@@ -51,37 +49,92 @@ TEST(SysInfo, MachineFacts) {
   EXPECT_EQ(std::strlen(small), std::min<size_t>(2, static_cast<size_t>(len)));
 }
 
-// The kernel's file holds the total in bytes; anything but a positive
-// figure of at least a megabyte gives none.
-TEST(SysInfo, KernelVideoMemoryFile) {
-  char folder[] = "/tmp/tessarch-vram-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/mem_info_vram_total";
+// A renderer's answers, as a table row gives them.
+struct Answers {
+  std::string renderer = {};
+  std::optional<bool> accelerated = {};  // empty: GLX_MESA_query_renderer missing
+  bool direct = true;
+  long long mesaMegs = 0, nvxKilobytes = 0, atiKilobytes = 0;
+};
+
+// Answers a row and records whether a video memory query was asked.
+class FakeRenderer final : public Quarn::RendererAnswers {
+ public:
+  explicit FakeRenderer(const Answers& answers) : mAnswers(answers) {}
+  std::string name() override { return mAnswers.renderer; }
+  std::optional<bool> mesaAccelerated() override { return mAnswers.accelerated; }
+  bool direct() override { return mAnswers.direct; }
+  long long mesaVideoMemoryMegs() override { return asked(mAnswers.mesaMegs); }
+  long long nvxDedicatedKilobytes() override { return asked(mAnswers.nvxKilobytes); }
+  long long atiFreeTextureKilobytes() override { return asked(mAnswers.atiKilobytes); }
+  bool memoryAsked() const { return mMemoryAsked; }
+
+ private:
+  long long asked(long long answer) {
+    mMemoryAsked = true;
+    return answer;
+  }
+  Answers mAnswers;
+  bool mMemoryAsked = false;
+};
+
+// Only an accelerated renderer's memory counts: the renderer's own flag where
+// it answers, else a direct context of no software renderer. A renderer that
+// draws on the processor reports the machine's memory and is not asked.
+TEST(SysInfo, AcceleratedRendererVideoMemory) {
+  const std::string mesa = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  const std::string card = "Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)";
   struct Case {
-    const char* contents = nullptr;  // null: no file
+    Answers renderer = {};
+    bool accelerated = false;  // asked its video memory
     int megs = 0;
+    std::string source = {};
   } cases[] = {
-      {.contents = "268435456\n", .megs = 256},
-      {.contents = "8589934592", .megs = 8192},
-      {.contents = "99999999999999999999999\n", .megs = INT_MAX},  // past 64 bits
-      {.contents = "1048575\n"},
-      {.contents = "0\n"},
-      {.contents = "-268435456\n"},
-      {.contents = "junk\n"},
-      {.contents = ""},
-      {},
+      {.renderer = {.renderer = mesa, .accelerated = false, .mesaMegs = 24103},
+       .source = mesa + " is not hardware-accelerated"},
+      {.renderer = {.renderer = mesa, .mesaMegs = 24103},
+       .source = mesa + " is a software renderer"},
+      {.renderer = {.renderer = "Gallium 0.4 on softpipe"},
+       .source = "Gallium 0.4 on softpipe is a software renderer"},
+      {.renderer = {.renderer = "Software Rasterizer"},
+       .source = "Software Rasterizer is a software renderer"},
+      {.renderer = {.renderer = "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits))",
+                    .accelerated = false},
+       .source = "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits)) is not hardware-accelerated"},
+      {.renderer = {.renderer = card, .direct = false, .nvxKilobytes = 8 << 20},
+       .source = card + " renders indirectly, taken as not hardware-accelerated"},
+      {.renderer = {.renderer = card, .accelerated = true, .mesaMegs = 8192},
+       .accelerated = true,
+       .megs = 8192,
+       .source = "GLX_MESA_query_renderer of " + card},
+      // The renderer's own flag outweighs its name.
+      {.renderer = {.renderer = "virgl (llvmpipe host)", .accelerated = true, .mesaMegs = 512},
+       .accelerated = true,
+       .megs = 512,
+       .source = "GLX_MESA_query_renderer of virgl (llvmpipe host)"},
+      {.renderer = {.renderer = "NVIDIA GeForce GTX 1060/PCIe/SSE2", .nvxKilobytes = 6 << 20},
+       .accelerated = true,
+       .megs = 6144,
+       .source = "GL_NVX_gpu_memory_info of NVIDIA GeForce GTX 1060/PCIe/SSE2"},
+      {.renderer = {.renderer = card, .accelerated = true, .atiKilobytes = 2047},
+       .accelerated = true,
+       .megs = 1,
+       .source = "GL_ATI_meminfo (free texture memory) of " + card},
+      {.renderer = {.renderer = card, .accelerated = true, .mesaMegs = 1LL << 40},
+       .accelerated = true,
+       .megs = INT_MAX,
+       .source = "GLX_MESA_query_renderer of " + card},
+      {.renderer = {.accelerated = true},
+       .accelerated = true,
+       .source = "an unnamed renderer answers no video memory query"},
   };
   for (const Case& c : cases) {
-    std::remove(path.c_str());
-    if (c.contents) std::ofstream(path) << c.contents;
-    const Quarn::VideoMemory found = Quarn::kernelVideoMemory(path.c_str());
-    const std::string what = c.contents ? c.contents : "(no file)";
-    EXPECT_EQ(found.megs, c.megs) << what;
-    EXPECT_NE(found.source.find(path), std::string::npos) << what;
-    EXPECT_EQ(found.source.find("no figure") == std::string::npos, c.megs > 0) << what;
+    FakeRenderer renderer(c.renderer);
+    const Quarn::VideoMemory found = Quarn::acceleratedVideoMemory(renderer);
+    EXPECT_EQ(found.megs, c.megs) << c.source;
+    EXPECT_EQ(found.source, c.source);
+    EXPECT_EQ(renderer.memoryAsked(), c.accelerated) << c.source;
   }
-  std::remove(path.c_str());
-  rmdir(folder);
 }
 
 }  // namespace

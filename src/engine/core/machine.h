@@ -11,8 +11,8 @@ struct enMachineFacts {
   float processorMHz = 0.0f;  // clock of one processor
   int memoryMegs = 0;
   int videoMegs = 0;
-  // Where videoMegs came from (the renderer's query, the kernel's file), or
-  // why it is 0.
+  // Where videoMegs came from (the renderer's query), or why it is 0 (a
+  // renderer that is not hardware-accelerated, no query answering).
   char videoSource[192] = {};
   // The running kernel (6.x) is never an "old system": the rules for systems
   // below 10.3 do not apply to it. Tests clear this to see those rules.

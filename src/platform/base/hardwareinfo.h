@@ -24,8 +24,9 @@ int getProcessorSpeed();
 // buffer is not null; returns the name's full length.
 int getProcessorName(char* buffer, int size);
 int getPhysicalMemoryMegs();
-// Video memory in MB of the display's renderer (queryVideoMemory); 0 when
-// nothing answers. The argument plays no role.
+// Video memory in MB of the display's renderer when it is
+// hardware-accelerated (queryVideoMemory); 0 when it is not or nothing
+// answers. The argument plays no role.
 int getVideoMemoryMegs(void* display);
 void checkAltivec();
 

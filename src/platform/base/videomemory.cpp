@@ -1,6 +1,5 @@
-// The renderer's video memory through GLX and OpenGL, and the kernel's
-// figure. Compiled outside the unity batches: the X11 headers define None,
-// Bool, True …
+// The accelerated renderer's video memory through GLX and OpenGL. Compiled
+// outside the unity batches: the X11 headers define None, Bool, True …
 #include "platform/base/videomemory.h"
 
 #include <GL/gl.h>
@@ -9,11 +8,12 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace Quarn {
 
@@ -38,38 +38,72 @@ bool hasExtension(const char* list, const char* name) {
   return false;
 }
 
-// The queries on the context current on this thread, of the display and
-// screen given.
-VideoMemory askCurrentRenderer(Display* display, int screen) {
-  const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string renderer = rendererName ? rendererName : "an unnamed renderer";
-  if (hasExtension(glXQueryExtensionsString(display, screen), "GLX_MESA_query_renderer")) {
-    const auto query =
-        reinterpret_cast<PFNGLXQUERYCURRENTRENDERERINTEGERMESAPROC>(glXGetProcAddressARB(
-            reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")));
-    unsigned int megs = 0;
-    if (query && query(GLX_RENDERER_VIDEO_MEMORY_MESA, &megs) && megs > 0)
-      return {clampedMegs(megs), "GLX_MESA_query_renderer of " + renderer};
+// The names in GL_RENDERER of renderers that draw on the processor.
+constexpr const char* kSoftwareRenderers[] = {"llvmpipe", "softpipe", "lavapipe", "swrast",
+                                              "software rasterizer"};
+
+bool namesSoftwareRenderer(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* software : kSoftwareRenderers) {
+    if (name.find(software) != std::string::npos) return true;
   }
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (hasExtension(extensions, "GL_NVX_gpu_memory_info")) {
+  return false;
+}
+
+// The answers of the context current on this thread, of the display and
+// screen given.
+class CurrentRenderer final : public RendererAnswers {
+ public:
+  CurrentRenderer(Display* display, int screen)
+      : mDisplay(display),
+        mMesaQuery(
+            hasExtension(glXQueryExtensionsString(display, screen), "GLX_MESA_query_renderer")) {}
+
+  std::string name() override {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+  }
+  std::optional<bool> mesaAccelerated() override {
+    unsigned int accelerated = 0;
+    if (!mesaInteger(GLX_RENDERER_ACCELERATED_MESA, &accelerated)) return std::nullopt;
+    return accelerated != 0;
+  }
+  bool direct() override { return glXIsDirect(mDisplay, glXGetCurrentContext()); }
+  long long mesaVideoMemoryMegs() override {
+    unsigned int megs = 0;
+    return mesaInteger(GLX_RENDERER_VIDEO_MEMORY_MESA, &megs) ? megs : 0;
+  }
+  long long nvxDedicatedKilobytes() override {
+    if (!glExtension("GL_NVX_gpu_memory_info")) return 0;
     GLint kilobytes = 0;
     glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &kilobytes);
-    if (kilobytes > 0)
-      return {clampedMegs(kilobytes / kKilobytesPerMegabyte),
-              "GL_NVX_gpu_memory_info of " + renderer};
+    return kilobytes;
   }
-  if (hasExtension(extensions, "GL_ATI_meminfo")) {
+  long long atiFreeTextureKilobytes() override {
+    if (!glExtension("GL_ATI_meminfo")) return 0;
     // Free memory of the texture pool: total, largest block, auxiliary total
     // and largest auxiliary block.
     GLint kilobytes[4] = {};
     glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
-    if (kilobytes[0] > 0)
-      return {clampedMegs(kilobytes[0] / kKilobytesPerMegabyte),
-              "GL_ATI_meminfo (free texture memory) of " + renderer};
+    return kilobytes[0];
   }
-  return {0, renderer + " answers no video memory query"};
-}
+
+ private:
+  // One value of glXQueryCurrentRendererIntegerMESA; false when there is none.
+  bool mesaInteger(int attribute, unsigned int* value) const {
+    if (!mMesaQuery) return false;
+    const auto query =
+        reinterpret_cast<PFNGLXQUERYCURRENTRENDERERINTEGERMESAPROC>(glXGetProcAddressARB(
+            reinterpret_cast<const GLubyte*>("glXQueryCurrentRendererIntegerMESA")));
+    return query && query(attribute, value);
+  }
+  static bool glExtension(const char* name) {
+    return hasExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+  }
+
+  Display* mDisplay = nullptr;
+  bool mMesaQuery = false;
+};
 
 // Counts the X errors of one connection while it lives and passes those of
 // every other connection to the handler it found. One at a time.
@@ -132,7 +166,8 @@ VideoMemory askTemporaryContext(Display* display) {
   XSync(display, False);
   if (context && buffer && trap.errors() == 0 &&
       glXMakeContextCurrent(display, buffer, buffer, context)) {
-    result = askCurrentRenderer(display, screen);
+    CurrentRenderer renderer(display, screen);
+    result = acceleratedVideoMemory(renderer);
     glXMakeContextCurrent(display, None, None, nullptr);
   }
   if (buffer) glXDestroyPbuffer(display, buffer);
@@ -144,14 +179,36 @@ VideoMemory askTemporaryContext(Display* display) {
 
 }  // namespace
 
+VideoMemory acceleratedVideoMemory(RendererAnswers& renderer) {
+  const std::string name = renderer.name();
+  const std::string shown = name.empty() ? "an unnamed renderer" : name;
+  if (const std::optional<bool> accelerated = renderer.mesaAccelerated()) {
+    if (!*accelerated) return {0, shown + " is not hardware-accelerated"};
+  } else if (!renderer.direct()) {
+    return {0, shown + " renders indirectly, taken as not hardware-accelerated"};
+  } else if (namesSoftwareRenderer(name)) {
+    return {0, shown + " is a software renderer"};
+  }
+  if (const long long megs = renderer.mesaVideoMemoryMegs(); megs > 0)
+    return {clampedMegs(megs), "GLX_MESA_query_renderer of " + shown};
+  if (const long long kilobytes = renderer.nvxDedicatedKilobytes(); kilobytes > 0)
+    return {clampedMegs(kilobytes / kKilobytesPerMegabyte), "GL_NVX_gpu_memory_info of " + shown};
+  if (const long long kilobytes = renderer.atiFreeTextureKilobytes(); kilobytes > 0)
+    return {clampedMegs(kilobytes / kKilobytesPerMegabyte),
+            "GL_ATI_meminfo (free texture memory) of " + shown};
+  return {0, shown + " answers no video memory query"};
+}
+
 VideoMemory rendererVideoMemory(const char* displayName) {
   // The game's own context, when this thread has one: the renderer it draws
-  // with.
+  // with. Another context made current here would take its place.
   if (GLXContext current = glXGetCurrentContext()) {
     Display* display = glXGetCurrentDisplay();
     int screen = 0;
-    if (display && glXQueryContext(display, current, GLX_SCREEN, &screen) == Success)
-      return askCurrentRenderer(display, screen);
+    if (!display || glXQueryContext(display, current, GLX_SCREEN, &screen) != Success)
+      return {0, "the screen of the current OpenGL context cannot be queried"};
+    CurrentRenderer renderer(display, screen);
+    return acceleratedVideoMemory(renderer);
   }
   Display* display = XOpenDisplay(displayName);
   if (!display) return {0, "no X display"};
@@ -160,24 +217,8 @@ VideoMemory rendererVideoMemory(const char* displayName) {
   return result;
 }
 
-VideoMemory kernelVideoMemory(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  char* end = nullptr;
-  const unsigned long long bytes = std::strtoull(line.c_str(), &end, 10);
-  const int megs = clampedMegs(static_cast<long long>(bytes / 1048576ull));
-  if (line.empty() || end == line.c_str() || line[0] == '-' || megs <= 0)
-    return {0, std::string(path) + " gives no figure"};
-  return {megs, path};
-}
-
 VideoMemory queryVideoMemory() {
-  VideoMemory renderer = rendererVideoMemory(nullptr);
-  if (renderer.megs > 0) return renderer;
-  VideoMemory kernel = kernelVideoMemory(kKernelVideoMemoryFile);
-  if (kernel.megs > 0) return kernel;
-  return {0, renderer.source + "; " + kernel.source};
+  return rendererVideoMemory(nullptr);
 }
 
 }  // namespace Quarn

@@ -1,7 +1,7 @@
-// The renderer's video memory on the test's X display (Mesa's software
-// renderer under Xvfb): asked through a context of its own, through the
-// context current on the calling thread, and from a thread other than the
-// one SDL's video runs on.
+// The renderer's video memory on the test's X display, whose renderer (Mesa's
+// llvmpipe under Xvfb) draws on the processor and so has none: asked through
+// a context of its own, through the context current on the calling thread,
+// and from a thread other than the one SDL's video runs on.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -18,27 +18,27 @@ namespace {
 // A display no server listens on.
 constexpr const char* kNoDisplay = ":65000";
 
-// Whether the source begins with one of the queries' names.
-bool namesAQuery(const std::string& source) {
-  for (const char* query : {"GLX_MESA_query_renderer of ", "GL_NVX_gpu_memory_info of ",
-                            "GL_ATI_meminfo (free texture memory) of "}) {
-    if (source.rfind(query, 0) == 0) return true;
-  }
-  return false;
+// Whether the source says the renderer is not hardware-accelerated, by its
+// own report or by its name.
+bool saysUnaccelerated(const std::string& source) {
+  return source.ends_with(" is not hardware-accelerated") ||
+         source.ends_with(" is a software renderer");
 }
 
 TEST(RendererVideoMemory, AContextOfItsOwnOnTheDisplay) {
   ASSERT_EQ(glXGetCurrentContext(), nullptr);
   const Quarn::VideoMemory found = Quarn::rendererVideoMemory(nullptr);
-  EXPECT_GT(found.megs, 0) << found.source;
-  EXPECT_TRUE(namesAQuery(found.source)) << found.source;
+  EXPECT_EQ(found.megs, 0) << found.source;
+  EXPECT_TRUE(saysUnaccelerated(found.source)) << found.source;
   EXPECT_EQ(glXGetCurrentContext(), nullptr) << "the temporary context was left current";
 
   const Quarn::VideoMemory none = Quarn::rendererVideoMemory(kNoDisplay);
   EXPECT_EQ(none.megs, 0);
   EXPECT_EQ(none.source, "no X display");
-  // The kernel's file is the fallback; the whole query names a source.
-  EXPECT_FALSE(Quarn::queryVideoMemory().source.empty());
+  // The game's query goes by the renderer alone.
+  const Quarn::VideoMemory game = Quarn::queryVideoMemory();
+  EXPECT_EQ(game.megs, 0);
+  EXPECT_EQ(game.source, found.source);
 }
 
 TEST(RendererVideoMemory, TheCallingThreadsContextAndAnotherThread) {
@@ -54,9 +54,9 @@ TEST(RendererVideoMemory, TheCallingThreadsContextAndAnotherThread) {
   // The current context is asked, whatever display is named, and stays
   // current.
   const Quarn::VideoMemory own = Quarn::rendererVideoMemory(kNoDisplay);
-  EXPECT_GT(own.megs, 0) << own.source;
-  EXPECT_TRUE(namesAQuery(own.source)) << own.source;
-  EXPECT_NE(own.source.find(renderer), std::string::npos) << own.source;
+  EXPECT_EQ(own.megs, 0) << own.source;
+  EXPECT_TRUE(saysUnaccelerated(own.source)) << own.source;
+  EXPECT_EQ(own.source.rfind(renderer, 0), 0u) << own.source;
   EXPECT_EQ(glXGetCurrentContext(), current);
 
   // The game asks from its own thread while SDL's video runs on the main
