@@ -1,8 +1,8 @@
 // The connection dialog as the player meets it: the login and each request
 // run modally and end by themselves, Escape, Return, Space and Cancel abort
-// the connect, the login and a request, a failure stays on screen until the
-// player ends it, the log is drawn seven lines deep, and the lobby refresh
-// runs through it.
+// the connect, the login and a request (keys typed before it opened do not),
+// a failure stays on screen until the player ends it, the log is drawn seven
+// lines deep, and the lobby refresh runs through it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_input.h"
 #include "lobby_fixture.h"
 #include "modal_env.h"
 #include "online/base/hooks.h"
@@ -173,6 +174,53 @@ TEST_F(ConnectionDialog, EscapeReturnSpaceAndCancelAbortTheConnectTheLoginAndARe
       EXPECT_TRUE(XWin::exclusive.empty());
     }
   }
+}
+
+// The keyboard yields one buffered key change a pass: on slow frames the
+// changes of a note typed just before are still waiting when the dialog
+// opens. They abort nothing; a Space pressed while it shows still does.
+TEST_F(ConnectionDialog, KeysTypedBeforeItOpenedAbortNothing) {
+  onlinetest::ScopedByteTimeout longWait(10 * 60 * 1000);
+  Tools::LobbyServer::Options options;
+  options.hostile = Tools::LobbyHostility::Silence;
+  options.hostileCode = REQ_ACCOUNT_STATE;
+  ASSERT_TRUE(Serve(options));
+  enginetest::FakeDirectInput input;
+  enKeyboard& keyboard = mEngine->mInput->mKeyboard;
+  keyboard.mDevice = input.keyboard;
+  input.keyboard->AddRef();
+  auto typeKey = [&](DWORD code) {
+    input.keyboard->push(code, 0x80);
+    input.keyboard->push(code, 0);
+  };
+  // The engine's keyboard pass.
+  auto poll = [&] {
+    keyboard.checkIt();
+    mEngine->HandleKeyboard();
+  };
+  // The end of "A friendly game": a space, then g, a, m and e.
+  typeKey(KEY_SPACE);
+  for (DWORD code : {0x22u, 0x1Eu, 0x32u, 0x12u}) typeKey(code);
+
+  steps({[&] {
+    waitForWorker();
+    poll();
+  }});
+  auto* d = new XConnectionDialog("alice", "secret1");
+  EXPECT_EQ(d->Result(), 1);
+  EXPECT_EQ(mPass, 1u);
+
+  XPacket state, reply;
+  state.PackInt(REQ_ACCOUNT_STATE);
+  steps({[&] {
+    ASSERT_TRUE(mServer.WaitForRequest(REQ_ACCOUNT_STATE, 20000));
+    typeKey(KEY_SPACE);
+    poll();
+  }});
+  EXPECT_EQ(d->SentPacket(&state, &reply, "state"), 0);
+  EXPECT_EQ(mPass, 1u);  // the Space ended the loop
+  d->Remove();
+  EXPECT_TRUE(mServer.WaitClosedConnections(1, 20000));
 }
 
 TEST_F(ConnectionDialog, AFailureStaysOnScreenUntilThePlayerEndsIt) {

@@ -1,6 +1,8 @@
 // The connection dialog.
 #include "online/net/connectiondialog.h"
 
+#include "ui/core/uiengine.h"
+
 namespace Windows {
 
 namespace {
@@ -26,6 +28,10 @@ XConnectionDialog::~XConnectionDialog() {
 
 void XConnectionDialog::Open() {
   AddExclusive(this, false);
+  // Escape, Return and Space abort: the key changes of a text typed just
+  // before (a note), still waiting in the keyboard's buffer on a slow frame,
+  // are not the player's answer to this dialog.
+  uiForgetKeys();
   RunLoop();
 }
 

@@ -15,7 +15,8 @@ class XConnectionDialog : public XOriginalDialogBox {
  public:
   // Runs the login modally (profile or service login); returns when it has
   // ended well or badly and the user has dismissed a failure, or the user
-  // aborted. Result() then tells whether the login succeeded.
+  // aborted. Result() then tells whether the login succeeded. Keys pressed
+  // before the dialog opened, still buffered, abort nothing.
   explicit XConnectionDialog(bool serviceLogin);
   // The same with the given name and password.
   XConnectionDialog(const char* name, const char* password);

@@ -40,6 +40,11 @@ bool uiKeyDown(int key) {
   return e->mInput->mKeyboard.down(key);
 }
 
+void uiForgetKeys() {
+  enEngine* e = enEngine::theEngine;
+  if (e && e->mInput) e->mInput->mKeyboard.flushInput();
+}
+
 bool uiLeftReleased() {
   const enEngine* e = enEngine::theEngine;
   if (!e || !e->mInput) return false;

@@ -20,6 +20,10 @@ float uiAppTime();
 float uiFrameTime();
 // The DirectInput key is held in this pass.
 bool uiKeyDown(int key);
+// Forgets the keys held and the key changes still waiting in the keyboard's
+// buffer (it yields one change a pass): keys typed for one window reach no
+// window that opens later.
+void uiForgetKeys();
 // The left mouse button was down in the previous pass and is up now.
 bool uiLeftReleased();
 // The left mouse button is held in this pass.
