@@ -7,14 +7,19 @@
 # under the sanitizers. Ends with the wall time of each step.
 # Needs scripts/install-deps.sh. TESSARCH_FUZZ_SECONDS_TOTAL (default 240) is
 # the fuzzing time of all targets together.
-# The builds are the fast form: unity batches and precompiled test headers;
-# the clang build also treats warnings as errors. The Release build's
-# configuration (scripts/configure-release.sh) is also scripts/run.sh's: the
-# game that run.sh builds is the one built here. The ASan+UBSan build runs
-# each test executable whole, in one process (TESSARCH_WHOLE_RUNS): every
-# test still runs, no test may lean on another's leftovers, and the
-# sanitizers' process start is paid once per executable, not per test. The table at the end also counts the files each build
-# compiles, the input of the cold-cache estimate (CONTRIBUTING.md: budget).
+# The sanitizer builds are the fast form: unity batches and precompiled test
+# headers; the clang build also treats warnings as errors. The Release build
+# compiles one file at a time, as a plain cmake build does, so a file that
+# compiles only beside the others of its batch fails there; the sources it
+# does not compile (the tests and the fuzz targets) are parsed one by one
+# (scripts/check-standalone.sh). The Release build's configuration
+# (scripts/configure-release.sh) is also scripts/run.sh's: the game that
+# run.sh builds is the one built here. The ASan+UBSan build runs each test
+# executable whole, in one process (TESSARCH_WHOLE_RUNS): every test still
+# runs, no test may lean on another's leftovers, and the sanitizers' process
+# start is paid once per executable, not per test. The table at the end also
+# counts the files each build compiles, the input of the cold-cache estimate
+# (CONTRIBUTING.md: budget).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -33,8 +38,10 @@ export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
 # another video driver.
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
 # The sanitizer builds keep only the line tables: enough for the reports'
-# stack traces, and a third cheaper to compile than full debug info.
-lines_only="-O2 -DNDEBUG -gline-tables-only"
+# stack traces, and a third cheaper to compile than full debug info. The
+# clang build optimises at -O1, as AddressSanitizer advises: a sixth cheaper
+# to compile than -O2, and its tests run hardly slower.
+lines_only="-O1 -DNDEBUG -gline-tables-only"
 lines_only_gcc="-O2 -DNDEBUG -g1"
 fast=(-DTESSARCH_UNITY=ON -DTESSARCH_PCH=ON)
 
@@ -157,7 +164,19 @@ if [ "${#fuzzers[@]}" -gt 0 ]; then
   printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_each"
 fi
 
-step "build g++ Release (game, tool, benchmarks, soak tests)"
+# The sources the Release build does not compile, each parsed on its own:
+# the tests and fuzz targets (GoogleTest and GoogleMock precompiled where a
+# file reads them first). Configured only, with clang and no launcher.
+step "parse alone (tests, fuzz)"
+standalone_files='^(tests|fuzz|testsupport)/'
+cmake -S . -B build/standalone -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTESSARCH_CCACHE=OFF -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF > /dev/null
+bash scripts/check-standalone.sh --sources build/standalone "$jobs" "$standalone_files"
+parsed=$(ninja -C build/standalone -t commands | grep -oE ' -c [^ ]+\.(cpp|cc|cxx)$' |
+  sed "s# -c $PWD/##" | sort -u | grep -cE "$standalone_files" || true)
+compiled+=("$(printf '%-50s %6d' "build/standalone (parsed alone)" "$parsed")")
+
+step "build g++ Release, one file at a time (game, tool, benchmarks, soak tests)"
 bash scripts/configure-release.sh
 build build/release all tessarch_soak_tests
 

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/gldrivers.h"
+
 namespace Quarn {
 
 namespace {
@@ -213,6 +215,7 @@ VideoMemory rendererVideoMemory(const char* displayName) {
   Display* display = XOpenDisplay(displayName);
   if (!display) return {0, "no X display"};
   VideoMemory result = askTemporaryContext(display);
+  keepOpenGLDriversLoaded();
   XCloseDisplay(display);
   return result;
 }

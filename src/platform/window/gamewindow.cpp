@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/gldrivers.h"
 #include "platform/input/gameview_input.h"
 #include "platform/shell/entry.h"
 #include "platform/shell/mainqueue.h"
@@ -116,6 +117,8 @@ GameSubWindow::GameSubWindow(const NSRect& contentRect, uint32_t sdlFlags, bool 
         "", static_cast<int>(contentRect.x), topY, static_cast<int>(contentRect.width),
         static_cast<int>(contentRect.height), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | sdlFlags);
     if (mWindow) {
+      // The window's OpenGL visual has loaded the driver.
+      keepOpenGLDriversLoaded();
       mWindowID = SDL_GetWindowID(mWindow);
       std::lock_guard<std::mutex> guard(gWindowsLock);
       windowsById()[mWindowID] = this;
