@@ -148,7 +148,8 @@ int moveNoReplace(const char* from, const char* to) {
 // is taken or the move fails.
 bool setAside(const std::string& path, std::string* aside, std::string* error) {
   for (int i = 0; i < CredentialStore::kMaxSetAside; ++i) {
-    *aside = path + ".bad" + (i ? "." + std::to_string(i) : "");
+    *aside = path + ".bad";
+    if (i) aside->append(".").append(std::to_string(i));
     if (moveNoReplace(path.c_str(), aside->c_str()) == 0) return true;
     if (errno != EEXIST) break;
   }
