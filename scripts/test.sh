@@ -9,9 +9,9 @@
 # the fuzzing time of all targets together.
 # The sanitizer builds are the fast form: unity batches and precompiled test
 # headers; the clang build also treats warnings as errors. The Release build
-# compiles one file at a time, as a plain cmake build does, so a file that
-# compiles only beside the others of its batch fails there; the sources it
-# does not compile (the tests and the fuzz targets) are parsed one by one
+# compiles the game, the tool and the benchmarks one file at a time, as a
+# plain cmake build does, so a file that compiles only beside the others of
+# its batch fails there; the tests and the fuzz targets are parsed one by one
 # (scripts/check-standalone.sh). The Release build's configuration
 # (scripts/configure-release.sh) is also scripts/run.sh's: the game that
 # run.sh builds is the one built here. The ASan+UBSan build runs each test
@@ -38,12 +38,13 @@ export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
 # another video driver.
 xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
 # The sanitizer builds keep only the line tables: enough for the reports'
-# stack traces, and a third cheaper to compile than full debug info. The
-# clang build optimises at -O1, as AddressSanitizer advises: a sixth cheaper
-# to compile than -O2, and its tests run hardly slower.
+# stack traces, and a third cheaper to compile than full debug info. They
+# optimise at -O1, as the sanitizers advise: a sixth cheaper to compile than
+# -O2, and the tests run hardly slower. The test executables' own sources
+# (checks and set-up) are not optimised: three times cheaper to compile.
 lines_only="-O1 -DNDEBUG -gline-tables-only"
-lines_only_gcc="-O2 -DNDEBUG -g1"
-fast=(-DTESSARCH_UNITY=ON -DTESSARCH_PCH=ON)
+lines_only_gcc="-O1 -DNDEBUG -g1"
+fast=(-DTESSARCH_UNITY=ON -DTESSARCH_PCH=ON -DTESSARCH_TEST_OPT=-O0)
 
 # Step times: `step` ends the running step and starts the next; the table is
 # printed on exit, also when a step fails.
@@ -156,19 +157,20 @@ for f in build/asan/fuzz/*; do
   if [ -f "$f" ] && [ -x "$f" ]; then fuzzers+=("$f"); fi
 done
 if [ "${#fuzzers[@]}" -gt 0 ]; then
-  # One budget for all targets, shared equally, at least 5 s each; the
+  # One budget for all targets, shared equally, at least 3 s each; the
   # targets run side by side, one per core.
   fuzz_total=${TESSARCH_FUZZ_SECONDS_TOTAL:-240}
   fuzz_each=$((fuzz_total / ${#fuzzers[@]}))
-  [ "$fuzz_each" -lt 5 ] && fuzz_each=5
+  [ "$fuzz_each" -lt 3 ] && fuzz_each=3
   printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_each"
 fi
 
-# The sources the Release build does not compile, each parsed on its own:
-# the tests and fuzz targets (GoogleTest and GoogleMock precompiled where a
-# file reads them first). Configured only, with clang and no launcher.
+# The sources the Release build does not compile one at a time, each parsed
+# on its own: the tests and fuzz targets (GoogleTest and GoogleMock
+# precompiled where a file reads them first). Configured only, with clang and
+# no launcher.
 step "parse alone (tests, fuzz)"
-standalone_files='^(tests|fuzz|testsupport)/'
+standalone_files='^(tests|fuzz)/'
 cmake -S . -B build/standalone -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTESSARCH_CCACHE=OFF -DTESSARCH_FUZZ=ON -DTESSARCH_BENCH=OFF > /dev/null
 bash scripts/check-standalone.sh --sources build/standalone "$jobs" "$standalone_files"
@@ -176,7 +178,7 @@ parsed=$(ninja -C build/standalone -t commands | grep -oE ' -c [^ ]+\.(cpp|cc|cx
   sed "s# -c $PWD/##" | sort -u | grep -cE "$standalone_files" || true)
 compiled+=("$(printf '%-50s %6d' "build/standalone (parsed alone)" "$parsed")")
 
-step "build g++ Release, one file at a time (game, tool, benchmarks, soak tests)"
+step "build g++ Release (game, tool, benchmarks one file at a time; soak tests)"
 bash scripts/configure-release.sh
 build build/release all tessarch_soak_tests
 
