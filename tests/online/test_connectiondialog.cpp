@@ -181,10 +181,7 @@ TEST_F(ConnectionDialog, EscapeReturnSpaceAndCancelAbortTheConnectTheLoginAndARe
 // opens. They abort nothing; a Space pressed while it shows still does.
 TEST_F(ConnectionDialog, KeysTypedBeforeItOpenedAbortNothing) {
   onlinetest::ScopedByteTimeout longWait(10 * 60 * 1000);
-  Tools::LobbyServer::Options options;
-  options.hostile = Tools::LobbyHostility::Silence;
-  options.hostileCode = REQ_ACCOUNT_STATE;
-  ASSERT_TRUE(Serve(options));
+  ASSERT_TRUE(Serve({.hostile = Tools::LobbyHostility::Silence, .hostileCode = REQ_ACCOUNT_STATE}));
   enginetest::FakeDirectInput input;
   enKeyboard& keyboard = mEngine->mInput->mKeyboard;
   keyboard.mDevice = input.keyboard;

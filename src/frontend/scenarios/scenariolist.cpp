@@ -362,13 +362,11 @@ XScenarioItem::XScenarioItem(const char* fileName, const char* title, int score,
   }
 }
 
-bool XScenarioItem::CopyFileName(const XScenarioItem* item, char* field, size_t size) {
+void XScenarioItem::CopyFileName(const XScenarioItem* item, char* field, size_t size) {
   std::memset(field, 0, size);
-  if (!item) return false;
+  if (!item) return;
   const size_t length = strnlen(item->file_name, sizeof item->file_name);
-  if (length >= size) return false;
-  std::memcpy(field, item->file_name, length);
-  return true;
+  if (length < size) std::memcpy(field, item->file_name, length);
 }
 
 int XScenarioItem::GetStarNo(int score) {

@@ -118,8 +118,8 @@ class XScenarioItem : public XLocalCtrlItem {
   static const char* BadgeImage(int stars);
   // Clears the field of `size` bytes and copies the item's file name into it
   // with its zero. No item, or a name too long for the field (cut, it would
-  // name another file), leaves the field empty. True when a name was copied.
-  static bool CopyFileName(const XScenarioItem* item, char* field, size_t size);
+  // name another file), leaves the field empty.
+  static void CopyFileName(const XScenarioItem* item, char* field, size_t size);
 
   std::unique_ptr<XUiString> mTitle;
   std::string mTitleText;  // as shown, possibly shortened with "~"
