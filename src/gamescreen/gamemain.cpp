@@ -136,7 +136,7 @@ XGameMain::~XGameMain() {
     if (*panel) (*panel)->Invalidate();
     *panel = nullptr;
   }
-  if (!isExitingFromGame && X3DViewport::World) X3DViewport::World->Unload();
+  if (!mLeft && X3DViewport::World) X3DViewport::World->Unload();
   if (theGameMain == this) theGameMain = nullptr;
   if (XViewGameScreen::theScreen == this) XViewGameScreen::theScreen = nullptr;
   delete pAI;
@@ -308,6 +308,8 @@ void XGameMain::RunGame() {
       UpdatePhase(pGameData->game_phase, false);
       break;
   }
+  // The victory check of the phase's beginning may have left the game.
+  if (mLeft) return;
   UpdateHelpMessage();
   isExitingFromGame = 0;
   XFrontEndSeam& fe = FrontEnd();
@@ -378,7 +380,7 @@ int XGameMain::Run() {
     onNoAnimation();
     // The playback or the victory check may have left the game: its controls
     // are gone and the frame's work ends.
-    if (isExitingFromGame || !mValid) return 0;
+    if (isExitingFromGame || mLeft || !mValid) return 0;
     UpdateForcesStats();
   }
   return XWin::Run();

@@ -339,6 +339,11 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   XGameData* mHotSeatOther = nullptr;
   XAITemplate* pAI = nullptr;
   XSpeechPhrases mSpeech;  // the variant each phrase played last
+  // Set when this screen was left. The static flag above is cleared by the
+  // next game, which a victory dialog's "Play next" starts while the left
+  // screen's code is still running: that screen then acts no more, and the
+  // 3D view it leaves behind is the next game's.
+  int mLeft = 0;
   // Info lines 1 and 2, when missing.
   void CreateInfoLines();
 

@@ -217,10 +217,11 @@ int XGameMain::CheckForVictory() {
 }
 
 int XGameMain::onExitThisGame(bool goOn, bool revenge, bool finished) {
-  if (isExitingFromGame) return 0;
+  if (isExitingFromGame || mLeft) return 0;
   XPtr<XWin> self(this);
   if (X3DViewport::World) X3DViewport::World->setCenteringMode(0);
   isExitingFromGame = 1;
+  mLeft = 1;
   RemoveUnits();
   RemoveCapitals();
   if (!pGameData) {
@@ -276,7 +277,8 @@ int XGameMain::onExitThisGame(bool goOn, bool revenge, bool finished) {
 
 int XGameMain::ExitFromGame() {
   const int result = onExitThisGame(false, false, true);
-  if (X3DViewport::World) X3DViewport::World->beginMenuDemoMode();
+  // Once the next game has started, the 3D view is that game's.
+  if (X3DViewport::World && theGameMain == this) X3DViewport::World->beginMenuDemoMode();
   return result;
 }
 

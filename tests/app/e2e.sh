@@ -390,6 +390,18 @@ e2e_press_taken() {
   e2e_fail "the game did not take the press of \"$key\""
 }
 
+# Waits for the replay file to be written (not empty), within a generous
+# bound; fails when the game ends first.
+e2e_wait_replay() {
+  local replay=$1
+  for _ in $(seq 1 100); do
+    [ -s "$replay" ] && return 0
+    kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before the replay was written"
+    sleep 0.2
+  done
+  e2e_fail "no replay $replay"
+}
+
 # Cursor down: the form's focus moves to its next field; waits until the
 # game logs the move ("focus-moved …"). Keys reach the form one per frame
 # while typed characters reach the focused field at once: text typed before

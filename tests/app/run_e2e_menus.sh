@@ -190,12 +190,7 @@ if tail -n +"$((names + 1))" "$e2e_log" | grep -q "modal-closed XHotSeatNameInpu
 fi
 e2e_press_taken "$names" mb_start "modal-closed XHotSeatNameInput\$"
 replay=$e2e_work/resources/replays/e2e-replay.rep
-for _ in $(seq 1 100); do
-  [ -s "$replay" ] && break
-  kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before the replay was written"
-  sleep 0.2
-done
-[ -s "$replay" ] || e2e_fail "no replay $replay"
+e2e_wait_replay "$replay"
 grep -aq Tester "$replay" || e2e_fail "the replay lacks the player's name"
 e2e_stage replay-saved
 

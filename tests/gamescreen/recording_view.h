@@ -20,6 +20,15 @@ class RecordingView : public Windows::X3DViewport {
     if (cmd->code == 4) models.erase(cmd->id);
     return 0;
   }
+  // Counted, then done as the view does.
+  void Unload() override {
+    ++unloads;
+    X3DViewport::Unload();
+  }
+  void Load(const char* name) override {
+    loads.push_back(name ? name : "");
+    X3DViewport::Load(name);
+  }
   int isAnyAnimationActive() override { return animating; }
   int isCameraStopped() override { return cameraStopped; }
 
@@ -35,6 +44,8 @@ class RecordingView : public Windows::X3DViewport {
   std::set<uint32_t> models;
   int animating = 0;
   int cameraStopped = 1;
+  int unloads = 0;
+  std::vector<std::string> loads;
 };
 
 // One order as a line of text: the fields the game screen fills.

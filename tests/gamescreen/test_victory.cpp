@@ -4,6 +4,7 @@
 // never asks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,22 @@ class VictoryFrontEnd : public XFrontEndSeam {
     campaigns.push_back(std::string(mission) + (restart ? " restart" : ""));
     return 1;
   }
-  void StartScenario(const char* file, GAME_TYPE, RACE) override { started = file; }
+  void StartScenario(const char* file, GAME_TYPE, RACE) override {
+    started = file;
+    if (onStart) onStart();
+  }
+  int RunObjectives(const char* script) override {
+    objectives.push_back(script);
+    return 1;
+  }
   void OpenMainMenu() override { menus.push_back("main"); }
   void OpenSinglePlayerMenu() override { menus.push_back("single"); }
   void OpenHotSeatMenu() override { menus.push_back("hotseat"); }
   int answer = 4;
   std::string next;
   std::string started;
+  std::function<void()> onStart;
+  std::vector<std::string> objectives;
   std::vector<int> masks, scores;
   std::vector<bool> wins, marked;
   std::vector<std::string> menus, scrolls, campaigns;
@@ -215,6 +225,43 @@ TEST_F(GameScreenVictory, PlayNextStartsTheFirstOpenScenarioOrSaysAllAreDone) {
   EXPECT_EQ(answered, 1);  // "warning_023"
   EXPECT_TRUE(fe.started.empty());
   EXPECT_EQ(fe.menus, std::vector<std::string>{"single"});
+}
+
+// "Play next" starts the next game while the left screen's code still runs;
+// the next game's set-up clears the static exit flag. The left screen, gone
+// afterwards, neither unloads the next game's view nor switches it to the
+// menu's background.
+TEST_F(GameScreenVictory, TheScreenLeftForTheNextGameLeavesItsViewAlone) {
+  RecordingScreen* left = decided(GT_TRAINING, 1);
+  fe.answer = 16;
+  fe.next = "next.scn";
+  RecordingScreen* next = nullptr;
+  fe.onStart = [&] {
+    next = newScreen();
+    XGameMain::isExitingFromGame = 0;
+    view->unloads = 0;
+    view->loads.clear();
+  };
+  EXPECT_EQ(left->CheckForVictory(), 1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(left->ExitFromGame(), 0);
+  left->Invalidate();
+  EXPECT_EQ(view->unloads, 0);
+  EXPECT_TRUE(view->loads.empty());
+  EXPECT_EQ(XGameMain::theGameMain, next);
+  EXPECT_EQ(XGameMain::isExitingFromGame, 0);
+}
+
+// A game decided as its first phase begins: the screen is left, and the
+// rest of its start (the objectives, the cleared exit flag) does not follow.
+TEST_F(GameScreenVictory, AGameDecidedAsItStartsShowsNoObjectives) {
+  RecordingScreen* s = decided(GT_TRAINING, 2, GPH_GUERILLA);
+  fe.answer = 4;
+  s->RunGame();
+  EXPECT_EQ(fe.masks, std::vector<int>{0x27});
+  EXPECT_EQ(fe.menus, std::vector<std::string>{"single"});
+  EXPECT_TRUE(fe.objectives.empty());
+  EXPECT_EQ(XGameMain::isExitingFromGame, 1);
 }
 
 TEST_F(GameScreenVictory, AReplayAndAnUndecidedGameAskNothing) {

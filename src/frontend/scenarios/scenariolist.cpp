@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -339,6 +340,8 @@ XScenarioItem::XScenarioItem(const char* fileName, const char* title, int score,
                              int duration_)
     : XLocalCtrlItem("mb_std_item"), duration(duration_), difficulty(difficulty_) {
   copyText(file_name, fileName);
+  // The drawn entry is logged under its table key and its file name.
+  mRectLog = XButtonRectLog((std::string("mb_std_item:") + file_name).c_str());
   mTitleText = title ? title : "";
   mTitle = CreateString(mTitleText.c_str(), font10);
   const int limit = score != 0 ? TITLE_WIDTH_WITH_BADGE : TITLE_WIDTH;
