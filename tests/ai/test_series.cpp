@@ -239,9 +239,11 @@ TEST_F(AiSeries, ASeriesThatCannotSetUpEndsAtOnce) {
     XGameData::ai_simulation = 0;
     EXPECT_EQ(played, 0);
     EXPECT_FALSE(fs::exists(XGameMaker::ReplayName(0)));
-    // Told for the first game, not for each of the thousand.
+    // Told for the first game, not for each of the thousand: the missing
+    // map, and an assertion and an error line for each of the script's four
+    // COUNTRY lines, whose countries the map does not give.
     const std::vector<std::string> told = testenv::takeLines();
-    EXPECT_LE(told.size(), 12u) << ::testing::PrintToString(told);
+    EXPECT_LE(told.size(), 16u) << ::testing::PrintToString(told);
 
     const std::string command =
         std::string(TESSARCH_TOOL_PATH) + " aiseries " + scenario + " 2>/dev/null";

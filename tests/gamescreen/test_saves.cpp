@@ -116,6 +116,40 @@ class GameScreenSaves : public GameScreenTest {
     std::string path = name;
     return s.LoadGame(path.data());
   }
+  // The demo scenario with `lines` put in after its line `after` (at its
+  // end when `after` is empty), written as "scenarios/<name>.scn"; its path.
+  static std::string demoVariant(const std::string& name, const std::string& after,
+                                 const std::string& lines) {
+    Tools::Bytes container, text;
+    std::string error;
+    EXPECT_TRUE(Tools::ReadFileBytes("scenarios/twinisles.scn", &container, &error)) << error;
+    EXPECT_TRUE(Tools::SecureDecode(container, &text, &error)) << error;
+    auto at = text.end();
+    if (!after.empty()) {
+      at = std::search(text.begin(), text.end(), after.begin(), after.end());
+      EXPECT_NE(at, text.end()) << "no line \"" << after << "\" in the demo scenario";
+      if (at != text.end()) at += static_cast<std::ptrdiff_t>(after.size());
+    }
+    text.insert(at, lines.begin(), lines.end());
+    const std::string path = "scenarios/" + name + ".scn";
+    EXPECT_TRUE(Tools::WriteFileBytes(path, Tools::SecureEncode(text), &error)) << error;
+    return "./" + path;
+  }
+  // Writes the game's replay as "replays/<name>.rep" and shows it on a new
+  // screen; whether it showed.
+  static bool replayShows(XGameData& game, const std::string& name) {
+    REPLAY_FILE replay;
+    std::string error;
+    EXPECT_TRUE(CollectReplay(game, "Ann", "Bob", replay));
+    fs::create_directories("replays");
+    std::string path = "replays/" + name + ".rep";
+    EXPECT_TRUE(WriteReplay(path.c_str(), replay, &error)) << error;
+    const XPtr<XGameMain> viewer(new XGameMain);
+    viewer->ShowReplay(path.data());
+    const bool shown = viewer->pGameData != nullptr;
+    viewer->Invalidate();
+    return shown;
+  }
   int answered = 0;
   XGameMain* mPlay = nullptr;  // a screen that plays for real
   gamescreentest::DriverFrontEnd fe;
@@ -642,18 +676,11 @@ TEST_F(GameScreenSaves, ADamagedHistoryOrBytesAfterTheEndAreRefused) {
 // takes back a move (from the begin-of-turn state the load made), and its
 // replay shows whole.
 TEST_F(GameScreenSaves, ABankOfTwoMillionPlaysAndItsSaveAndReplayLoad) {
-  Tools::Bytes container, text;
-  std::string error;
-  ASSERT_TRUE(Tools::ReadFileBytes("scenarios/twinisles.scn", &container, &error)) << error;
-  ASSERT_TRUE(Tools::SecureDecode(container, &text, &error)) << error;
-  const std::string rich = "\nMONEY, 1, BANK, 2000000\n";
-  text.insert(text.end(), rich.begin(), rich.end());
-  ASSERT_TRUE(Tools::WriteFileBytes("scenarios/rich.scn", Tools::SecureEncode(text), &error))
-      << error;
+  const std::string script = demoVariant("rich", "", "\nMONEY, 1, BANK, 2000000\n");
 
   aiRandom::Seed(7);
   LogCapture log;
-  XGameMain* s = played(GT_SCENARIO, "./scenarios/rich.scn");
+  XGameMain* s = played(GT_SCENARIO, script.c_str());
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->pGameData->GetCountry(1)->nBank, 2000000);
   for (int step = 0; step < 400 && driver->Turns() < 2; ++step)
@@ -701,17 +728,47 @@ TEST_F(GameScreenSaves, ABankOfTwoMillionPlaysAndItsSaveAndReplayLoad) {
   EXPECT_TRUE(gd->GetUnit(mover)->pos == from) << "the move is taken back";
   EXPECT_EQ(gd->GetCountry(1)->nBank, bank);
 
-  REPLAY_FILE replay;
-  ASSERT_TRUE(CollectReplay(*gd, "Ann", "Bob", replay));
-  fs::create_directories("replays");
-  ASSERT_TRUE(WriteReplay("replays/rich.rep", replay, &error)) << error;
-  const XPtr<XGameMain> viewer(new XGameMain);
-  std::string path = "replays/rich.rep";
-  viewer->ShowReplay(path.data());
-  EXPECT_NE(viewer->pGameData, nullptr);
+  EXPECT_TRUE(replayShows(*gd, "rich"));
   EXPECT_FALSE(log.Has("Can't show the replay"));
   EXPECT_FALSE(log.Has("failed its check"));
-  viewer->Invalidate();
+}
+
+// A COUNTRY line for a country the map lacks, among the set-up: it is told
+// and sets nothing, so the rest of the set-up is as without it, the game
+// plays on past its first turns and its save and replay load.
+TEST_F(GameScreenSaves, ACountryTheMapLacksLeavesTheSetUpAndItsSavesWhole) {
+  const std::string script =
+      demoVariant("lacking", "COUNTRY, 4, SECRET ALLY OF REDS\n",
+                  "COUNTRY, 7, ALLY OF REDS\nCOUNTRY, 8, DEFEATED ALLY OF GREENS\n");
+  auto setUp = [](const char* path) {
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, GT_SCENARIO, path, HUMANS, true, nullptr);
+    const std::unique_ptr<XGameData> a(first), b(second);
+    return a && b ? Tools::DumpGame(*a) + "--\n" + Tools::DumpGame(*b) : std::string();
+  };
+  LogCapture log;
+  const std::string plain = setUp("./scenarios/twinisles.scn");
+  ASSERT_NE(plain.find("unit 4097 "), std::string::npos);
+  EXPECT_EQ(setUp(script.c_str()), plain);
+  EXPECT_TRUE(log.Has("SCRIPT: No country 7 on the map"));
+  EXPECT_TRUE(log.Has("SCRIPT: No country 8 on the map"));
+
+  aiRandom::Seed(7);
+  XGameMain* s = played(GT_SCENARIO, script.c_str());
+  ASSERT_NE(s, nullptr);
+  for (int step = 0; step < 400 && driver->Turns() < 3 && !driver->Over(); ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  EXPECT_EQ(driver->Turns(), 3);
+  EXPECT_FALSE(driver->Over()) << "the game goes on";
+
+  ASSERT_TRUE(save(*s, "savegame/lacking.svg"));
+  const std::string before = Tools::DumpGame(*s->pGameData);
+  ASSERT_EQ(load(*s, "savegame/lacking.svg"), 1);
+  EXPECT_EQ(Tools::DumpGame(*s->pGameData), before);
+  EXPECT_TRUE(replayShows(*s->pGameData, "lacking"));
+  EXPECT_FALSE(log.Has("Could not apply command!"));
+  EXPECT_FALSE(log.Has("failed its check"));
 }
 
 TEST_F(GameScreenSaves, AFileWithoutTheLevelKeepsTheSetting) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "lib/gamedump.h"
 #include "platform/settings/profile.h"
 #include "platform/settings_env.h"
 #include "rules/data/securefile.h"
@@ -489,6 +490,51 @@ TEST(ScriptCountries, StatusesOfAScenario) {
       EXPECT_EQ(list->Get(other)->bDisabled, 1) << "not named: out of the game";
       EXPECT_EQ(list->Get(other)->colSecretAlly, COLOR_NONE);
     }
+  }
+}
+
+// A COUNTRY line for a country the map lacks (7 on the Strait), of any
+// status with commands, is told and sets nothing: the menus' countries, the
+// game's parse and the game it sets up are those of the script without the
+// line, and the set-up replays as a saved game's load replays it.
+TEST_F(ScriptLog, ACountryTheMapLacksIsToldAndSetsNothing) {
+  const std::string head = "TYPE, SCENARIO\nCOUNTRY, 1, ALLY OF REDS\n";
+  const std::string rest =
+      "COUNTRY, 2, DEFEATED ALLY OF GREENS\nCOUNTRY, 3, SECRET ALLY OF GREENS\n"
+      "MONEY, 1, BANK, 40\nUNIT, 1, TANKA, ALIENS, 2, 6\nUNIT, 4097, TANK, HUMANS, 14, 8\n";
+  struct SetUp {
+    std::string commands, game;
+  };
+  auto setUp = [](const std::string& text) {
+    auto game = Strait(ALIENS);
+    Open(text)->SetupScenarioCountries(game->country_list);  // as the menus do
+    auto p = Open(text);
+    p->SetGameData(game.get());
+    EXPECT_EQ(p->Parse(), 1);
+    game->turn_history->SetNextToBegin();
+    EXPECT_TRUE(game->turn_history->RedoAllSaved(false));
+    return SetUp{.commands = Dump(&p->ReadyHistory()), .game = Tools::DumpGame(*game)};
+  };
+  const SetUp without = setUp(head + rest);
+  ASSERT_EQ(without.commands,
+            "32:1,1 148:1,5,0 9:2,1 148:2,7,0 148:1,6,40 147:1,1,15,2,6,-1,0 "
+            "147:3,4097,2,14,8,-1,0");
+  ASSERT_NE(without.game.find("unit 4097 "), std::string::npos);
+  for (const char* status :
+       {"ALLY OF GREENS", "ALLY OF REDS", "DEFEATED ALLY OF GREENS", "DEFEATED ALLY OF REDS"}) {
+    SCOPED_TRACE(status);
+    testenv::takeLines();
+    const SetUp with = setUp(head + "COUNTRY, 7, " + status + "\n" + rest);
+    EXPECT_EQ(with.commands, without.commands);
+    EXPECT_EQ(with.game, without.game);
+    const auto lines = testenv::takeLines();
+    auto count = [&](const std::string& text) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("SCRIPT: No country 7 on the map: its COUNTRY line sets nothing"), 2)
+        << "the menus' set-up and the game's parse";
+    EXPECT_EQ(count("country (scriptparser.cpp"), 2);
   }
 }
 

@@ -507,8 +507,7 @@ bool XScriptParser::TreatArgument(KEYWORD kw, int index, const Arg& arg) {
       if (index == 0) {
         mCountry = static_cast<unsigned>(v);
       } else if (index == 1) {
-        const XCountryList* list =
-            pCountryList ? pCountryList : (pGameData ? pGameData->country_list : nullptr);
+        const XCountryList* list = Countries();
         if (list && !list->Get(mCountry)) QN_assert_failed("selected_country", __FILE__, __LINE__);
         mMoneyField = v;
       } else {
@@ -664,17 +663,27 @@ void XScriptParser::ResetCountry(XCountry* k, int disabled) {
   k->nBank = 0;
 }
 
+const XCountryList* XScriptParser::Countries() const {
+  return pCountryList ? pCountryList : (pGameData ? pGameData->country_list : nullptr);
+}
+
 void XScriptParser::SetCountryStatus(int status) {
   static constexpr COLOR kAlly[7] = {COLOR_NONE, GREEN, RED, GREEN, RED, GREEN, RED};
   const COLOR ally = kAlly[status];
+  // A country the map lacks gets no commands: its disclosure would fail and
+  // stop the rest of the set-up, in the game and in its saves.
+  if (const XCountryList* list = Countries(); list && !list->Get(mCountry)) {
+    QN_assert_failed("country", __FILE__, __LINE__);
+    XSmartLog::WriteError("SCRIPT: No country %u on the map: its COUNTRY line sets nothing",
+                          mCountry);
+    return;
+  }
   if (XCountry* k = pCountryList ? pCountryList->Get(mCountry) : nullptr) {
     k->bDisabled = 0;
     k->bDisclosed = 0;
     k->colCapitalColor = COLOR_NONE;
     k->colSecretAlly = ally;
     if (status >= 5) k->colAttackedBy = GetOpponentColor(ally);
-  } else if (pCountryList) {
-    QN_assert_failed("country", __FILE__, __LINE__);
   }
   if (status == 1 || status == 2) {
     XDiscloseCountryCmd disclose(mCountry, ally);

@@ -218,6 +218,12 @@ class XScriptParser {
   // -1 after logging `what` (and an assertion) at a failing line.
   int ParseKeyword(KEYWORD kw, const char* what);
   static void ResetCountry(class XCountry* k, int disabled);
+  // The list COUNTRY and MONEY lines are checked against: the one given to
+  // SetupScenarioCountries, else the attached game's; null without either.
+  const XCountryList* Countries() const;
+  // Sets up the current country and appends its status's commands; a
+  // country the list lacks is an assertion and an error line, and sets and
+  // appends nothing.
   void SetCountryStatus(int status);
   XPlayer* NewPlayer(int n);
   // Makes script player n (1 or 2) the line's player, a fresh record when
