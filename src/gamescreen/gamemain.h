@@ -182,7 +182,13 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int onBeginEndTurn();
   int onEndEndTurn();
   int onSkipMovement();
+  // 1 when the disclose phase may end; 0 while an ally disclosed this turn
+  // still has money of the phase (that ally is then selected) or the side
+  // must still disclose.
   int CanFinishDisclosePhase();
+  // The first ally disclosed this turn that still has money of the phase
+  // (by id, 1 to 254); 0 when none. Changes nothing.
+  unsigned int UnspentDisclosedAlly() const;
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();
 

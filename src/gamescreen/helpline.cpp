@@ -2,6 +2,7 @@
 // selection), the help book and the chat box of online games.
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -84,7 +85,12 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
       break;
     }
     case GPH_DISCLOSE: {
-      if (!country) {
+      // An ally disclosed this turn with money left holds the phase: it is
+      // selected, as the end of the phase selects it, and the line tells
+      // how to spend its money.
+      const unsigned int unspent = country ? 0 : UnspentDisclosedAlly();
+      if (unspent) SelectCountry(unspent);
+      if (!country && !unspent) {
         const int left = g->CanDiscloseMore();
         if (left == 0 && CanFinishDisclosePhase()) {
           keys.push_back("bhelp_019");
@@ -124,9 +130,11 @@ void XGameMain::UpdateHelpMessage() {
   if (!mHelpLine) return;
   mHelpLine->Clear();
   if (!pGameData || pGameData->GOD_MODE || !settings[3]) return;
+  // The keys first: they may select a country and show the purchase control.
+  const std::vector<const char*> keys = HelpLineKeys();
   const bool purchase = mPurchase && mPurchase->mParent && mPurchase->mParent->mId == mId;
   mHelpLine->SetWidth(width() - (purchase ? kWidthMarginWithPurchase : kWidthMargin));
-  for (const char* key : HelpLineKeys()) mHelpLine->AddMsg(GetString(key));
+  for (const char* key : keys) mHelpLine->AddMsg(GetString(key));
   mHelpLine->MoveTo(mLeft + (purchase ? kLeftWithPurchase : kLeft),
                     mBottom - mHelpLine->height() - kBottomMargin);
 }

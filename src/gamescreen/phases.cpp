@@ -342,18 +342,25 @@ int XGameMain::onBeginDisclose() {
       WaitFor(WaitKind::Camera);
     }
   }
+  // The country chosen in deployment is gone: the line is for this phase.
+  UpdateHelpMessage();
+  return 0;
+}
+
+unsigned int XGameMain::UnspentDisclosedAlly() const {
+  for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
+    XCountry* c = pGameData->GetCountry(id);
+    if (!c || !c->bDisclosedThisTurn || !pGameData->IsDisclosedAlly(c)) continue;
+    if (pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0) return id;
+  }
   return 0;
 }
 
 int XGameMain::CanFinishDisclosePhase() {
   if (pGameData->GOD_MODE) return 1;
-  for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
-    XCountry* c = pGameData->GetCountry(id);
-    if (!c || !c->bDisclosedThisTurn || !pGameData->IsDisclosedAlly(c)) continue;
-    if (pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0) {
-      SelectCountry(id);
-      return 0;
-    }
+  if (const unsigned int ally = UnspentDisclosedAlly()) {
+    SelectCountry(ally);
+    return 0;
   }
   return pGameData->MustDiscloseMore() == 0;
 }
@@ -366,8 +373,15 @@ int XGameMain::onEndDisclose() {
     return 1;
   }
   const int missing = pGameData->MustDiscloseMore();
-  if (missing <= 0) return 0;
-  const int demand = pGameData->scenario ? pGameData->scenario->nDiscloseFirst : missing;
+  if (missing <= 0) {
+    // An ally disclosed this turn has money left and is now selected: the
+    // help line tells the player to spend it.
+    UpdateHelpMessage();
+    return 0;
+  }
+  // The allies this turn asks for: those disclosed and those missing (the
+  // scenario's count, unless the side has fewer hidden allies left).
+  const int demand = pGameData->disclosed_this_turn + missing;
   if (missing == 1 && demand == 1) {
     MessageBoxA(STD_DIALOG_TYPE{10}, nullptr, nullptr);
   } else {

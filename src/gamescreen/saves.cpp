@@ -362,6 +362,9 @@ int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
   ShowPanel(mMiniMap, true);
   ShowPanel(mRightPanel, true);
   applyCamera(g);
+  // The phase was set before the count of this turn's disclosures and the
+  // purchase control: the help line is written again for the loaded game.
+  UpdateHelpMessage();
   if (std::strncmp(fileName, "objectives.tmp", 15) != 0) {
     char objectives[] = "objectives.tmp";
     SaveGame(objectives);

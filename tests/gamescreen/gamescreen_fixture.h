@@ -29,6 +29,8 @@
 #include "rules/game/command.h"
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
+#include "ui/controls/textctrl.h"
+#include "ui/dialogs/helpmessage.h"
 
 namespace gamescreentest {
 
@@ -64,6 +66,26 @@ inline const char* kTwoLands =
     "country B 2 \"Borduria\" econ 1 capital 6 2\n"
     "terrain\n22222222\n22222222\n22222222\n22222222\n22222222\n22222222\n22222222\n22222222\n"
     "owners\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\n";
+
+// What the screen's help line shows: one text per message, its wrapped
+// lines joined again.
+inline std::vector<std::string> shownHelp(const XGameMain& s) {
+  std::vector<std::string> out;
+  if (!s.mHelpLine) return out;
+  for (const XTextCtrlEx* m : s.mHelpLine->mMessages) {
+    std::string text;
+    for (const TEXT_CTRL_REC& line : m->mLines)
+      text += (text.empty() ? "" : " ") + std::string(line.label->GetText());
+    out.push_back(text);
+  }
+  return out;
+}
+// The texts of the help line's keys.
+inline std::vector<std::string> helpTexts(const std::vector<std::string>& keys) {
+  std::vector<std::string> out;
+  for (const std::string& k : keys) out.emplace_back(XWin::GetString(k.c_str()));
+  return out;
+}
 
 class GameScreenTest : public dialogtest::DialogTest {
  protected:

@@ -36,6 +36,7 @@
 #include "screen_driver.h"
 #include "ui/controls/progressbar.h"
 #include "ui/controls/textctrl.h"
+#include "ui/dialogs/stddialog.h"
 
 namespace {
 
@@ -199,6 +200,48 @@ TEST_F(GameScreenSaves, SaveLoadSaveGivesTheSameBytesThroughoutAPlayedGame) {
   EXPECT_GE(roundTrips, 20);
   EXPECT_GT(opponentBlock, 40u);  // the opponent's groups and plans went through it
   EXPECT_GT(withOrders, 10);      // saves in the middle of a turn, too
+}
+
+// Twin Isles in its first disclose phase, loaded again as the in-game
+// menu's objectives do: the help line is the loaded game's, first with the
+// secret ally still to reveal, then with the revealed ally's money left, and
+// the end of the phase then does what the line says.
+TEST_F(GameScreenSaves, ALoadedDisclosePhaseShowsTheHelpLineOfTheLoadedGame) {
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->pGameData->game_phase, GPH_DISCLOSE);
+  std::vector<int> dialogs;
+  mEngine->onPass = [&] {
+    if (auto* d = dynamic_cast<XStdDialog*>(front())) dialogs.push_back(d->mInfo->type);
+    if (front()) press(KEY_RETURN);
+  };
+  struct Step {
+    const char* name;
+    bool reveal = false;
+    std::vector<std::string> keys = {};
+    std::vector<int> dialogs = {};  // shown by the refused end
+  };
+  const Step steps[] = {
+      {.name = "the ally to reveal", .keys = {"bhelp_016"}, .dialogs = {10}},
+      {.name = "the ally revealed, its money left",
+       .reveal = true,
+       .keys = {"bhelp_012", "bhelp_014", "bhelp_015"}},
+  };
+  const unsigned borduria = 2;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.reveal) {
+      driver->Click(s->pGameData->GetCountry(borduria)->capital.capital_position[0]);
+      ASSERT_TRUE(s->pGameData->IsDisclosedAlly(s->pGameData->GetCountry(borduria)));
+    }
+    s->ShowMissionObjectives();
+    EXPECT_EQ(gamescreentest::shownHelp(*s), gamescreentest::helpTexts(step.keys));
+    dialogs.clear();
+    EXPECT_EQ(gamescreentest::DriverFrontEnd::EndPhase(*s), 0);
+    EXPECT_EQ(s->pGameData->game_phase, GPH_DISCLOSE);
+    EXPECT_EQ(dialogs, step.dialogs);
+  }
+  EXPECT_EQ(fe.country, borduria) << "the end holds the phase for the revealed ally";
 }
 
 // The models the 3D view holds after the orders [from, to): the model each

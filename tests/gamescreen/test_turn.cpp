@@ -1,13 +1,19 @@
 // The phase machine and the hand-over of the turn: a whole turn against a
 // recording computer player, the end handlers' refusals, the disclose
-// phase's re-entry, and the online hand-over the store refuses.
+// phase's help line against what its end does, and the online hand-over the
+// store refuses.
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
+#include "rules/board/country.h"
 #include "rules/game/phasecmds.h"
+#include "rules/game/scenario.h"
 #include "screen_driver.h"
+#include "ui/dialogs/stddialog.h"
 
 namespace gamescreentest {
 namespace {
@@ -215,6 +221,162 @@ TEST_F(GameScreenTurn, TheSidesOwnCountryEventsAreShownBeforeTheOtherSidesTurn) 
 
 namespace gamescreentest {
 namespace {
+
+// The disclose phase on kTwoLands for RED, with a purchase control whose
+// chosen country the driver's front end keeps, and the standard dialogs
+// shown recorded by type (each answered with its default button).
+class GameScreenDisclose : public GameScreenTurn {
+ protected:
+  void SetUp() override {
+    GameScreenTurn::SetUp();
+    useFrontEnd(&fe);
+    mEngine->onPass = [this] {
+      if (auto* d = dynamic_cast<XStdDialog*>(front())) dialogs.push_back(d->mInfo->type);
+      if (front()) press(KEY_RETURN);
+    };
+  }
+  TurnScreen* discloseScreen(std::unique_ptr<XGameData> game) {
+    TurnScreen* s = newTurnScreen(std::move(game));
+    s->mPurchase = new XWin;
+    return s;
+  }
+
+  DriverFrontEnd fe;
+  std::vector<int> dialogs;
+};
+
+TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
+  struct Case {
+    const char* name;
+    int hidden = 0;          // hidden allies of the side: Borduria, then Arcadia
+    int revealed = -1;       // Arcadia revealed this turn, with this money left
+    int quota = 1;           // allies the turn allows to reveal
+    bool obligatory = true;  // the first turn asks for them
+    bool later = false;      // a turn after the side's first
+    unsigned chosen = 0;     // the country chosen in the purchase control
+    std::vector<std::string> keys = {};
+    bool ends = false;
+    int dialog = -1;      // the standard dialog the end shows (-1: none)
+    unsigned holder = 0;  // the country chosen after a refused end
+  };
+  const Case cases[] = {
+      {.name = "first turn, the ally still to reveal",
+       .hidden = 1,
+       .keys = {"bhelp_016"},
+       .dialog = 10},
+      {.name = "first turn, two allies still to reveal",
+       .hidden = 2,
+       .quota = 2,
+       .keys = {"bhelp_017"},
+       .dialog = 11},
+      // The turn asks for two, but the side has one secret ally left: the
+      // end asks for the one.
+      {.name = "first turn, fewer allies than the quota",
+       .hidden = 1,
+       .quota = 2,
+       .keys = {"bhelp_016"},
+       .dialog = 10},
+      {.name = "first turn, revealing is not asked for",
+       .hidden = 1,
+       .obligatory = false,
+       .keys = {"bhelp_016"},
+       .ends = true},
+      {.name = "first turn, the ally revealed and its money spent",
+       .revealed = 0,
+       .keys = {"bhelp_019"},
+       .ends = true},
+      // The end selects the ally with money left: so does the line, and it
+      // tells to spend the money.
+      {.name = "first turn, the revealed ally still has money",
+       .revealed = 5,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .holder = 1},
+      {.name = "later turn, the revealed ally still has money",
+       .revealed = 5,
+       .later = true,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .holder = 1},
+      {.name = "the revealed ally chosen",
+       .revealed = 5,
+       .chosen = 1,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .holder = 1},
+      {.name = "later turn, a secret ally left",
+       .hidden = 1,
+       .later = true,
+       .keys = {"bhelp_018"},
+       .ends = true},
+      {.name = "nothing to reveal", .keys = {"bhelp_019"}, .ends = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto game = twoLands(GPH_DISCLOSE);
+    const COLOR mine = game->player->color;
+    if (c.later) {
+      game->turn_history->Add(new XEndTurnCmd(mine), false, true);
+      game->history->TakeAll(*game->turn_history);
+    }
+    ASSERT_EQ(game->GetTurnNumber(), c.later ? 1 : 0);
+    for (int i = 0; i < c.hidden; ++i) {
+      XCountry* ally = game->GetCountry(2u - static_cast<unsigned>(i));
+      ally->colSecretAlly = mine;
+      ally->bDisclosed = 0;
+    }
+    if (c.revealed >= 0) {
+      XCountry* a = game->GetCountry(1u);
+      a->colSecretAlly = mine;
+      a->bDisclosed = a->bDisclosedThisTurn = 1;
+      a->am.amDisclosure = c.revealed;
+      game->disclosed_this_turn = 1;
+    }
+    game->scenario->nDiscloseFirst = game->scenario->nDiscloseFurther = c.quota;
+    game->scenario->bDiscloseObligatory = c.obligatory;
+    auto other = twoLands(GPH_END_TURN, HUMANS);
+    RecordingAI ai(other.get());
+    TurnScreen* s = discloseScreen(std::move(game));
+    s->pAI = &ai;
+    XGameData* gd = s->pGameData;
+    fe.country = c.chosen;
+    dialogs.clear();
+
+    s->UpdateHelpMessage();
+    EXPECT_EQ(shownHelp(*s), helpTexts(c.keys));
+    EXPECT_EQ(endPhase(*s), c.ends ? 1 : 0);
+    EXPECT_EQ(gd->game_phase != GPH_DISCLOSE, c.ends);
+    EXPECT_EQ(dialogs, c.dialog < 0 ? std::vector<int>{} : std::vector<int>{c.dialog});
+    if (!c.ends) {
+      EXPECT_EQ(fe.country, c.holder);
+      // The line after the refusal still tells what the phase waits for.
+      EXPECT_EQ(shownHelp(*s), helpTexts(c.keys));
+    }
+    // A line that offers Space to end the phase is kept by the end.
+    const auto offersEnd = [&c] {
+      for (const std::string& k : c.keys)
+        if (k == "bhelp_018" || k == "bhelp_019") return true;
+      return false;
+    };
+    if (offersEnd()) {
+      EXPECT_TRUE(c.ends);
+    }
+    s->pAI = nullptr;
+    s->Invalidate();
+    turnScreen = nullptr;
+  }
+}
+
+TEST_F(GameScreenDisclose, ThePhaseEnteredFromDeploymentShowsItsOwnLine) {
+  // The purchases of the deployment were in Arcadia; Borduria is RED's
+  // secret ally, and the phase's dialogs are off.
+  auto game = twoLands(GPH_DEPLOYMENT);
+  game->GetCountry(2u)->colSecretAlly = game->player->color;
+  game->GetCountry(2u)->bDisclosed = 0;
+  TurnScreen* s = discloseScreen(std::move(game));
+  fe.country = 1;
+  ASSERT_EQ(s->onEndDeployment(), 1);
+  ASSERT_EQ(s->pGameData->game_phase, GPH_DISCLOSE);
+  EXPECT_EQ(fe.country, 0u);
+  EXPECT_EQ(shownHelp(*s), helpTexts({"bhelp_016"}));
+}
 
 TEST_F(GameScreenTurn, ARefusedOnlineHandOverKeepsThePhaseAndRecordsNothingTwice) {
   // No local store of online games: SendTurn fails.

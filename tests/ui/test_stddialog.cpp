@@ -163,7 +163,7 @@ TEST_F(StdDialogTest, NamedRows) {
   // clang-format off
   const Case cases[] = {
       {.name = "fire question in the corner", .type = 4, .key = Windows::KEY_RETURN, .answer = 3,
-       .keys = {"mt_fire", "mt_dontfire"}, .at = {0, 335}, .shown = "Some units have not fired. End the combat?", .openFrom = 634, .openTo = 642},
+       .keys = {"mt_fire", "mt_dontfire"}, .at = {0, 335}, .shown = XWin::GetString("warning_005"), .openFrom = 634, .openTo = 642},
       {.name = "move after fire, Return", .type = 13, .answer = 5, .keys = {"mb_move", "mb_notmove"}, .at = {0, 335},
        .openFrom = 694, .openTo = 701, .closeFrom = 643, .closeTo = 650},
       {.name = "move after fire, Escape", .type = 13, .key = Windows::KEY_ESCAPE, .answer = 6, .at = {0, 335},
