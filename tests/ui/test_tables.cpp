@@ -342,6 +342,24 @@ TEST_F(TableTest, DemoShownKeysHoldWords) {
   EXPECT_GT(labelled, 50);
 }
 
+// Every music track the sources name streams from the demo's data folder.
+TEST_F(TableTest, DemoHasTheMusicTheSourcesName) {
+  std::set<std::string> tracks;
+  const std::regex literal("\"([A-Za-z0-9_]+[.]ogg)\"");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(UI_GAME_SOURCES)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+      tracks.insert((*it)[1].str());
+  }
+  EXPECT_GT(tracks.count("victory.ogg"), 0u);
+  EXPECT_GT(tracks.count("defeat.ogg"), 0u);
+  const std::filesystem::path data = std::filesystem::path(UI_DEMO_LOCAL) / ".." / "data";
+  for (const std::string& track : tracks)
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / track)) << track << " is not in " << data;
+}
+
 TEST(ShownKeys, SpelledOutKeysAreCaught) {
   EXPECT_TRUE(spellsKey("mm_single", "Mm single"));
   EXPECT_TRUE(spellsKey("tip_042", "Tip 042: %s"));
