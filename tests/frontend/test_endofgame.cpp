@@ -90,6 +90,8 @@ TEST_F(EndOfGame, AtTheEndOfAReplayNothingResumes) {
 }
 
 TEST_F(EndOfGame, VictoryButtonsByMaskLaidOutInTheirOrder) {
+  // The demo's buttons, at their sizes.
+  XLocalButton::button_hash_table.Restore(UI_DEMO_LOCAL "buttons.txt");
   struct Case {
     int mask;
     std::vector<std::string> keys;
@@ -99,6 +101,9 @@ TEST_F(EndOfGame, VictoryButtonsByMaskLaidOutInTheirOrder) {
       {0x61, {"vs_save_replay", "vs_statistics", "mb_ok"}},
       {0xA5, {"vs_save_replay", "vs_statistics", "igm_revenge", "vs_exit"}},
       {0x04, {"vs_exit"}},
+      {0x27, {"vs_save_replay", "vs_statistics", "vs_play_again", "vs_exit"}},
+      {0x2D, {"vs_save_replay", "vs_statistics", "vs_finish_them", "vs_exit"}},
+      {0x35, {"vs_save_replay", "vs_statistics", "vs_playnext", "vs_exit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
@@ -110,11 +115,16 @@ TEST_F(EndOfGame, VictoryButtonsByMaskLaidOutInTheirOrder) {
     int total = 20 * static_cast<int>(buttons.size() - 1);
     for (XLocalButton* b : buttons) total += b->width();
     int x = d->mLeft + (XVictoryDialog::WIDTH - total) / 2;
-    for (XLocalButton* b : buttons) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      XLocalButton* b = buttons[i];
+      EXPECT_EQ(b->mRectLog.Key(), c.keys[i]);
       EXPECT_EQ(b->mLeft, x);
       EXPECT_EQ(b->mTop, d->mTop + 390);
       x += b->width() + 20;
     }
+    // The row stays inside the dialog.
+    EXPECT_GE(buttons.front()->mLeft, d->mLeft);
+    EXPECT_LE(buttons.back()->mRight, d->mRight);
     d->Invalidate();
   }
 }

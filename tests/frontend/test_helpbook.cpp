@@ -301,6 +301,33 @@ TEST_F(Menus, EntriesByTextCallTheCommonCallbackAndEntriesByKeyTheirAction) {
   EXPECT_EQ(owner->chosen.size(), 4u);
 }
 
+// An entry by a key whose pictures carry its word shows them alone; one whose
+// pictures several keys share gets the word written on them.
+TEST_F(Menus, AnEntryShowsItsKeysWordOnce) {
+  XLocalButton::button_hash_table.Parse(
+      "own_key 0 0 200 30 own_key_normal.tga own_key_hover.tga own_key_pressed.tga");
+  XLocalButton::button_hash_table.Parse(
+      "shared_key 0 0 200 30 button_200x30_normal.tga button_200x30_hover.tga b.tga");
+  XWin::text_hash_table.Parse("own_key \"Own\"");
+  XWin::text_hash_table.Parse("shared_key \"Shared\"");
+  auto* m = new XUniversalMenu(MENU_TYPE_1);
+  owner->Add(m, false);
+  m->AddButton(makeFunctor(*owner, &Owner::first), "own_key");
+  m->AddButton(makeFunctor(*owner, &Owner::second), "shared_key");
+  XCtrlItem* own = m->GetFirst();
+  XCtrlItem* shared = m->GetNext(own);
+  EXPECT_EQ(dynamic_cast<XLocalTextCtrlItem*>(own), nullptr);
+  EXPECT_TRUE(own->mChildren.empty()) << "no label over the key's own pictures";
+  EXPECT_EQ(own->height(), 30);
+  auto* written = dynamic_cast<XLocalTextCtrlItem*>(shared);
+  ASSERT_NE(written, nullptr);
+  EXPECT_STREQ(written->GetText(), "Shared");
+  // Both keep their actions and their places.
+  EXPECT_EQ(m->onItemSelected(own), 11);
+  EXPECT_EQ(m->onItemSelected(shared), 22);
+  EXPECT_EQ(shared->mTop - own->mTop, 30);
+}
+
 // ---- The help book.
 
 class HelpBook : public Menus {

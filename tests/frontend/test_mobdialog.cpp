@@ -6,16 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <boost/intrusive_ptr.hpp>
+#include <filesystem>
 #include <list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ai/turn/xgamemaker.h"
 #include "frontend/tutorial/mobdialog.h"
+#include "frontend/tutorial/mobscript.h"
 #include "frontend_screen_fixture.h"
 #include "lib/gamebuilder.h"
 #include "lib/writers.h"
 #include "platform/settings/prefs.h"
+#include "rules/board/logicmap.h"
+#include "rules/board/unitlist.h"
+#include "rules/game/gamedata.h"
 #include "scene/camera/camera.h"
 #include "ui/controls/button.h"
 #include "ui/controls/textctrl.h"
@@ -308,6 +315,72 @@ TEST_F(MobDialogTest, TheDemoScriptsPlayThroughTheFrontEnd) {
     EXPECT_EQ(gMobOn, 0);
     EXPECT_LE(mPass, 3u);
   }
+}
+
+// Every demo scenario whose game opens with its objectives has a script, and
+// each script names only what its own scenario's game holds: its units,
+// countries and hexes on the map; and it shows its balloons.
+TEST_F(MobDialogTest, EachDemoScenarioHasObjectivesThatNameItsOwnGame) {
+  namespace fs = std::filesystem;
+  int scripts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator("scenarios")) {
+    if (entry.path().extension() != ".scn") continue;
+    const std::string scenario = entry.path().generic_string();
+    // Deathmatch maps open without objectives.
+    if (scenario.rfind("scenarios/net/", 0) == 0) continue;
+    SCOPED_TRACE(scenario);
+    const std::string script = scenario.substr(0, scenario.size() - 4) + ".msc";
+    ASSERT_TRUE(fs::is_regular_file(script)) << "no objectives: " << script;
+    ++scripts;
+    testenv::takeLines();
+    std::list<MOB_CMD> commands;
+    ASSERT_EQ(ReadMOBScript(script.c_str(), commands), 1);
+    for (const std::string& l : testenv::takeLines())
+      EXPECT_EQ(l.find("parsing MOBScript"), std::string::npos) << l;
+    XGameData* first = nullptr;
+    XGameData* second = nullptr;
+    XGameMaker::CreateGame(first, second, GT_SCENARIO, ("./" + scenario).c_str(), HUMANS, true,
+                           nullptr);
+    std::unique_ptr<XGameData> game(first), other(second);
+    ASSERT_TRUE(game && game->logic_map);
+    const XLogicMap& map = *game->logic_map;
+    int balloons = 0;
+    for (const MOB_CMD& c : commands) {
+      switch (c.command) {
+        case MOB_SELECT_UNIT:
+        case MOB_UNSELECT_UNIT:
+        case MOB_SELECT_UNIT2:
+        case MOB_UNSELECT_UNIT2:
+          EXPECT_NE(game->all_units->Find(static_cast<unsigned>(c.param)), nullptr)
+              << "unit " << c.param;
+          break;
+        case MOB_SELECT_COUNTRY:
+        case MOB_UNSELECT_COUNTRY:
+          EXPECT_NE(game->GetCountry(static_cast<unsigned>(c.param)), nullptr)
+              << "country " << c.param;
+          break;
+        case MOB_MOVE_CAMERA:
+          EXPECT_TRUE(map.IsInside(c.values[0], c.values[1]))
+              << "camera " << c.values[0] << " " << c.values[1];
+          break;
+        case MOB_SHOW_BALLON:
+          ++balloons;
+          EXPECT_NE(c.text[0], 0);
+          EXPECT_TRUE(map.IsInside(c.x, c.y)) << "balloon " << c.x << " " << c.y;
+          break;
+        case MOB_SHOW_OBJECT:
+          EXPECT_TRUE(map.IsInside(c.values[3], c.values[4]) &&
+                      map.IsInside(c.values[5], c.values[6]))
+              << "arrow " << c.param;
+          break;
+        default:
+          break;
+      }
+    }
+    EXPECT_GT(balloons, 1);
+  }
+  // The training, Twin Isles and the campaign's two steps.
+  EXPECT_GE(scripts, 4);
 }
 
 }  // namespace

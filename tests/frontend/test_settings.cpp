@@ -21,6 +21,7 @@
 #include "rules/game/gamedata.h"
 #include "rules/game/history.h"
 #include "rules/game/phasecmds.h"
+#include "ui/controls/button.h"
 #include "ui/controls/checkbox.h"
 #include "ui/controls/listctrl.h"
 #include "ui/controls/selectctrl.h"
@@ -56,10 +57,21 @@ class Settings : public frontendtest::FrontEndScreenTest {
       gd->history->Add(new XEndTurnCmd(gd->player->color), false, true);
     ASSERT_EQ(gd->GetTurnNumber(), turnsEnded);
   }
+  // The keys of the menu's entries; each entry shows the key's word once,
+  // written on its pictures or carried by them.
   static std::vector<std::string> entries(XQuickMenu* menu) {
     std::vector<std::string> out;
-    for (auto& c : menu->mMenu->mChildren)
-      if (auto* item = dynamic_cast<XLocalTextCtrlItem*>(c.get())) out.push_back(item->GetText());
+    for (auto& c : menu->mMenu->mChildren) {
+      auto* item = dynamic_cast<XLocalCtrlItem*>(c.get());
+      if (!item) continue;
+      const std::string key = item->mRectLog.Key();
+      auto* text = dynamic_cast<XLocalTextCtrlItem*>(item);
+      EXPECT_EQ(text == nullptr, XLocalButton::PicturesCarryWord(key.c_str())) << key;
+      if (text) {
+        EXPECT_EQ(text->GetText(), std::string(XWin::GetString(key.c_str()))) << key;
+      }
+      out.push_back(key);
+    }
     return out;
   }
   // The text of the question in front.
@@ -143,9 +155,7 @@ TEST_F(Settings, InGameMenuEntriesFollowTheKindOfGameAndThePhase) {
     SCOPED_TRACE(c.name);
     gameOf(c.kind, c.phase, c.turns);
     auto* menu = keep(new XQuickMenu);
-    std::vector<std::string> want;
-    for (const char* k : c.keys) want.push_back(XWin::GetString(k));
-    EXPECT_EQ(entries(menu), want);
+    EXPECT_EQ(entries(menu), std::vector<std::string>(c.keys.begin(), c.keys.end()));
     EXPECT_EQ(menu->width(), XQuickMenu::WIDTH);
     EXPECT_EQ(menu->height(), menu->mMenu->height());
     EXPECT_EQ(menu->mLeft, (800 - menu->width()) / 2);

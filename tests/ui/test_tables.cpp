@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "demo_archive.h"
 #include "engine/resource/datarchive.h"
 #include "rules/data/securefile.h"
 #include "ui/controls/button.h"
@@ -19,6 +20,7 @@
 
 namespace {
 
+using uitest::archivedSize;
 using uitest::UiTest;
 using Windows::XWin;
 
@@ -161,6 +163,26 @@ TEST_F(TableTest, ButtonLines) {
   EXPECT_EQ(logged(lines, "0 (button.cpp"), 1);
 }
 
+TEST_F(TableTest, PicturesNamedAfterTheKeyCarryItsWord) {
+  auto& t = Windows::XLocalButton::button_hash_table;
+  for (const char* line : {"Own 0 0 90 30 Own_normal.tga Own_hover.tga Own_pressed.tga",
+                           "shared 0 0 90 30 button_90x30_normal.tga button_90x30_hover.tga b.tga",
+                           "other 0 0 90 30 own_normal.tga own_hover.tga own_pressed.tga",
+                           "late 0 0 90 30 a.tga late_normal.tga late_pressed.tga"})
+    ASSERT_EQ(t.Parse(line), 1) << line;
+  testenv::takeLines();
+  struct Case {
+    const char* key;
+    bool carries;
+  };
+  // The key is looked up ignoring case; its pictures are named as its line
+  // spells it. Only the first picture's name counts.
+  for (const Case& c : {Case{"Own", true}, Case{"own", true}, Case{"shared", false},
+                        Case{"other", false}, Case{"late", false}, Case{"absent", false}})
+    EXPECT_EQ(Windows::XLocalButton::PicturesCarryWord(c.key), c.carries) << c.key;
+  EXPECT_TRUE(testenv::takeLines().empty()) << "a missing key is not logged";
+}
+
 // The conversions of a format text in order ("%d%%" gives "d").
 std::string conversions(const char* text) {
   std::string out;
@@ -171,17 +193,6 @@ std::string conversions(const char* text) {
     if (*p != '%') out += *p;
   }
   return out;
-}
-
-// The TGA header's width and height of a picture in the demo archive.
-std::pair<int, int> archivedSize(Windows::enFileSystemManager& archive, const char* name) {
-  unsigned char* bytes = nullptr;
-  unsigned long size = 0;
-  if (archive.FindResourceA(name, &bytes, &size) != 0 || bytes == nullptr) return {-1, -1};
-  std::pair<int, int> wh{-1, -1};
-  if (size >= 18) wh = {bytes[12] | bytes[13] << 8, bytes[14] | bytes[15] << 8};
-  delete[] bytes;
-  return wh;
 }
 
 TEST_F(TableTest, DemoTablesDecode) {
@@ -329,6 +340,24 @@ TEST_F(TableTest, DemoShownKeysHoldWords) {
     ++labelled;
   }
   EXPECT_GT(labelled, 50);
+}
+
+// Every music track the sources name streams from the demo's data folder.
+TEST_F(TableTest, DemoHasTheMusicTheSourcesName) {
+  std::set<std::string> tracks;
+  const std::regex literal("\"([A-Za-z0-9_]+[.]ogg)\"");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(UI_GAME_SOURCES)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+      tracks.insert((*it)[1].str());
+  }
+  EXPECT_GT(tracks.count("victory.ogg"), 0u);
+  EXPECT_GT(tracks.count("defeat.ogg"), 0u);
+  const std::filesystem::path data = std::filesystem::path(UI_DEMO_LOCAL) / ".." / "data";
+  for (const std::string& track : tracks)
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / track)) << track << " is not in " << data;
 }
 
 TEST(ShownKeys, SpelledOutKeysAreCaught) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/base/logging.h"
+#include "ui/controls/button.h"
 #include "ui/core/uiengine.h"
 
 namespace Windows {
@@ -34,7 +35,9 @@ XUniversalMenu::XUniversalMenu(MENU_TYPE type) : mType(type) {
 }
 
 void XUniversalMenu::AddButton(Functor0<int> action, const char* key) {
-  auto* item = new XLocalTextCtrlItem(GetString(key), key, TEXT_COLOUR);
+  XCtrlItem* item = XLocalButton::PicturesCarryWord(key)
+                        ? new XLocalCtrlItem(key)
+                        : new XLocalTextCtrlItem(GetString(key), key, TEXT_COLOUR);
   mActions.push_back(MENU_REC{item->mId, action});
   AddMenuItem(item);
 }

@@ -80,6 +80,13 @@ int XLocalButton::GetInfoForKey(const char* key, BUTTON_LOCAL_INFO* info) {
   return 1;
 }
 
+bool XLocalButton::PicturesCarryWord(const char* key) {
+  XQuickHash<BUTTON_LOCAL_INFO>::iterator it;
+  if (!key || !button_hash_table.FindHR(key, it)) return false;
+  // The table's own spelling of the key, as its line names the pictures.
+  return std::string(it->value.image[0]) == std::string(it->key) + "_normal.tga";
+}
+
 XLocalButton::XLocalButton(Functor0<int> callback, const char* key)
     : mCallback(callback), mRectLog(key) {
   BUTTON_LOCAL_INFO info;

@@ -39,6 +39,7 @@ class XButtonRectLog {
   explicit XButtonRectLog(const char* key);
   void Drawn(const XWin& button);
   void Pressed() const;
+  const std::string& Key() const { return mKey; }
 
  private:
   std::string mKey;
@@ -55,6 +56,11 @@ class XLocalButton : public XWin {
   // The record of the key into info; a missing key logs, reports and leaves
   // info unchanged. 1 when found.
   static int GetInfoForKey(const char* key, BUTTON_LOCAL_INFO* info);
+  // Whether the key's pictures carry its word: they are its own, named after
+  // it ("<key>_normal.tga" first), and the data draws the key's text on
+  // those; pictures several keys share carry none, so a control drawn with
+  // them writes the word itself. False for a missing key, which is not logged.
+  static bool PicturesCarryWord(const char* key);
   // A button from the record of the key at (0, 0), not yet placed.
   XLocalButton(Functor0<int> callback, const char* key);
   // Built, added to parent and placed at the record's offset in it.
