@@ -189,6 +189,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // The first ally disclosed this turn that still has money of the phase
   // (by id, 1 to 254); 0 when none. Changes nothing.
   unsigned int UnspentDisclosedAlly() const;
+  // The further text of the first disclose phase's question: "tip_022" with
+  // the number of allies that turn may disclose.
+  std::string FirstDisclosuresText() const;
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();
 

@@ -2,6 +2,7 @@
 // phase enters it, an end handler warns about what is left undone and goes
 // on to the next phase; the end of the turn saves, records and passes the
 // turn to the computer, the other hot-seat player or the online store.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -324,16 +325,28 @@ int XGameMain::onEndDeployment() {
   return 1;
 }
 
+// The dialog's further text takes the number of allies the first turn may
+// disclose, as the advisor's tip does; shown as it stands it would read
+// "%d".
+std::string XGameMain::FirstDisclosuresText() const {
+  const int first = pGameData->scenario ? pGameData->scenario->nDiscloseFirst : 0;
+  const int hidden = pGameData->country_list
+                         ? pGameData->country_list->GetHiddenAllyCount(pGameData->player->color)
+                         : 0;
+  return FormatText("tip_022", "d", std::min(first, hidden));
+}
+
 int XGameMain::onBeginDisclose() {
   ClearHelpLine();
   UpdatePhase(GPH_DISCLOSE, true);
   ShowAllCityMoney();
   SelectCountry(0);
   MakeSound(kBeginDiscloseSound);
+  const std::string first = FirstDisclosuresText();
   if (pGameData->GetTurnNumber() != 0) {
     MessageBoxA(STD_DIALOG_TYPE{26}, nullptr, nullptr);
   } else if (XStdDialog::isEnabled(STD_DIALOG_TYPE{25}) &&
-             MessageBoxA(STD_DIALOG_TYPE{25}, nullptr, nullptr) == kShowAllies) {
+             MessageBoxA(STD_DIALOG_TYPE{25}, nullptr, first.c_str()) == kShowAllies) {
     const COLOR me = pGameData->player->color;
     for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
       XCountry* c = pGameData->GetCountry(id);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gamescreen/textformat.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "rules/board/country.h"
@@ -231,7 +232,10 @@ class GameScreenDisclose : public GameScreenTurn {
     GameScreenTurn::SetUp();
     useFrontEnd(&fe);
     mEngine->onPass = [this] {
-      if (auto* d = dynamic_cast<XStdDialog*>(front())) dialogs.push_back(d->mInfo->type);
+      if (auto* d = dynamic_cast<XStdDialog*>(front())) {
+        dialogs.push_back(d->mInfo->type);
+        mores.push_back(d->mMore ? d->mMore : "");
+      }
       if (front()) press(KEY_RETURN);
     };
   }
@@ -243,6 +247,7 @@ class GameScreenDisclose : public GameScreenTurn {
 
   DriverFrontEnd fe;
   std::vector<int> dialogs;
+  std::vector<std::string> mores;
 };
 
 TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
@@ -376,6 +381,24 @@ TEST_F(GameScreenDisclose, ThePhaseEnteredFromDeploymentShowsItsOwnLine) {
   ASSERT_EQ(s->pGameData->game_phase, GPH_DISCLOSE);
   EXPECT_EQ(fe.country, 0u);
   EXPECT_EQ(shownHelp(*s), helpTexts({"bhelp_016"}));
+}
+
+// The first disclose phase's question tells how many allies the turn may
+// disclose: the scenario's count, at most the hidden allies left.
+TEST_F(GameScreenDisclose, TheFirstQuestionCountsTheAlliesTheTurnMayDisclose) {
+  auto game = twoLands(GPH_DEPLOYMENT);
+  game->GetCountry(2u)->colSecretAlly = game->player->color;
+  game->GetCountry(2u)->bDisclosed = 0;
+  ASSERT_NE(game->scenario, nullptr);
+  game->scenario->nDiscloseFirst = 3;
+  ASSERT_EQ(game->GetTurnNumber(), 0);
+  TurnScreen* s = discloseScreen(std::move(game));
+  enVelkorProfile::WriteInt("dialogs", "ShowPhase", 1);
+  s->onBeginDisclose();
+  ASSERT_EQ(dialogs, std::vector<int>{25});
+  const std::string expected = FormatText("tip_022", "d", 1);
+  EXPECT_NE(expected.find('1'), std::string::npos);
+  EXPECT_EQ(mores, std::vector<std::string>{expected});
 }
 
 TEST_F(GameScreenTurn, ARefusedOnlineHandOverKeepsThePhaseAndRecordsNothingTwice) {
