@@ -43,14 +43,15 @@ TEST_F(Tips, ShortTextPerTipNumber) {
     std::string text;
   };
   for (const Case& c :
-       {Case{0, ""}, Case{1, "Disclose phase: you may reveal secret allies now."},
+       {Case{0, ""}, Case{1, "Disclose phase: reveal your secret allies now."},
         Case{3, "Country: Arcadia"}, Case{4, "Arcadia is taken. Its capital brings you 7."},
         Case{10, "Recruitment phase: buy units and place them."}, Case{11, "Buy a plane?"},
         Case{12, "Arcadia is neutral."},  // nobody's ally
         Case{13, "Arcadia has fallen. The enemy loses 7."},
         Case{14, "Arcadia is lost. You lose 7."}, Case{15, ""}, Case{16, "Arcadia is yours."},
         Case{17, "Arcadia cannot be entered."},
-        Case{18, "Arcadia is not a secret ally: Arcadia cannot be revealed."}, Case{19, ""}}) {
+        Case{18, "You are buying units for Arcadia: click a lit hex inside Arcadia to place them."},
+        Case{19, ""}}) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(gen.GetShortText(c.n, arcadia, game.get()), c.text);
   }
