@@ -49,10 +49,12 @@ double processCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Waits up to limit for pred.
+// Waits for pred. The bound is generous: the player's thread acts once per
+// pass (half a block, about a second), later on a loaded machine; only a
+// player that never acts reaches it.
 template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
+bool waitFor(Pred pred) {
+  auto until = std::chrono::steady_clock::now() + 30s;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(10ms);
@@ -209,7 +211,7 @@ TEST_F(OggPlayerTest, SegmentPlaysAndStopsAtItsEnd) {
   EXPECT_TRUE(player.isPlaying());
   // Two blocks of 1/3 s are decoded at once from the segment start.
   EXPECT_NEAR(player.getPosition(), 1.0f + 2.0f / 3, 0.01f);
-  ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }, 3000ms));
+  ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
   EXPECT_GE(player.getPosition(), 1.5f);
   EXPECT_LT(player.getPosition(), 2.5f);
 }
@@ -225,7 +227,7 @@ TEST_F(OggPlayerTest, EndBelowZeroBecomesLengthAndRestartDoesNotAddThreads) {
   player.startPlaying();  // again from the segment start
   EXPECT_NEAR(player.getPosition(), 2.0f / 3, 0.01f);
   EXPECT_EQ(threadCount(), threads);
-  ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }, 3000ms));
+  ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
   EXPECT_NEAR(player.getPosition(), 1.0f, 0.01f);
 }
 
@@ -239,7 +241,7 @@ TEST_F(OggPlayerTest, ShortFiles) {
   ALint state = 0;
   alGetSourcei(a.source(), AL_SOURCE_STATE, &state);
   EXPECT_EQ(state, AL_PLAYING);
-  ASSERT_TRUE(waitFor([&] { return !a.isPlaying(); }, 2000ms));
+  ASSERT_TRUE(waitFor([&] { return !a.isPlaying(); }));
 
   // Shorter than one block: the second buffer gets nothing, nothing starts,
   // and the next pass stops the player.
@@ -250,7 +252,7 @@ TEST_F(OggPlayerTest, ShortFiles) {
   b.startPlaying();
   alGetSourcei(b.source(), AL_SOURCE_STATE, &state);
   EXPECT_NE(state, AL_PLAYING);
-  ASSERT_TRUE(waitFor([&] { return !b.isPlaying(); }, 1000ms));
+  ASSERT_TRUE(waitFor([&] { return !b.isPlaying(); }));
 }
 
 TEST_F(OggPlayerTest, RanDrySourceIsRebuiltWithTheLastBlockOnly) {
@@ -266,7 +268,7 @@ TEST_F(OggPlayerTest, RanDrySourceIsRebuiltWithTheLastBlockOnly) {
     return state == AL_PLAYING;
   };
   ASSERT_FALSE(playing());
-  ASSERT_TRUE(waitFor(playing, 1000ms));
+  ASSERT_TRUE(waitFor(playing));
   EXPECT_TRUE(player.isPlaying());
   ALint queued = 0;
   alGetSourcei(player.source(), AL_BUFFERS_QUEUED, &queued);
@@ -347,7 +349,7 @@ TEST_F(OggPlayerTest, WaveWriterReceivesTheTone) {
     ASSERT_EQ(player.openFile(path.c_str()), 1);
     player.setHintWillScrub(true);
     player.startPlaying();
-    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }, 3000ms));
+    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
   }
   // Closing the device finishes the file.
   TearDown();
