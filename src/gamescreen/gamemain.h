@@ -189,9 +189,11 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // The first ally disclosed this turn that still has money of the phase
   // (by id, 1 to 254); 0 when none. Changes nothing.
   unsigned int UnspentDisclosedAlly() const;
-  // The further text of the first disclose phase's question: "tip_022" with
-  // the number of allies that turn may disclose.
-  std::string FirstDisclosuresText() const;
+  // "tip_022" with the number of allies the first turn of the game may
+  // disclose: the scenario's count, at most the player's hidden allies (0
+  // without a game). The first disclose phase's question and the advisor's
+  // tip show it.
+  static std::string FirstDisclosuresText(const XGameData* game);
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();
 

@@ -325,13 +325,10 @@ int XGameMain::onEndDeployment() {
   return 1;
 }
 
-// The dialog's further text takes the number of allies the first turn may
-// disclose, as the advisor's tip does; shown as it stands it would read
-// "%d".
-std::string XGameMain::FirstDisclosuresText() const {
-  const int first = pGameData->scenario ? pGameData->scenario->nDiscloseFirst : 0;
-  const int hidden = pGameData->country_list
-                         ? pGameData->country_list->GetHiddenAllyCount(pGameData->player->color)
+std::string XGameMain::FirstDisclosuresText(const XGameData* game) {
+  const int first = game && game->scenario ? game->scenario->nDiscloseFirst : 0;
+  const int hidden = game && game->country_list && game->player
+                         ? game->country_list->GetHiddenAllyCount(game->player->color)
                          : 0;
   return FormatText("tip_022", "d", std::min(first, hidden));
 }
@@ -342,11 +339,12 @@ int XGameMain::onBeginDisclose() {
   ShowAllCityMoney();
   SelectCountry(0);
   MakeSound(kBeginDiscloseSound);
-  const std::string first = FirstDisclosuresText();
+  // Dialog 25's further text is shown formatted: as it stands it reads "%d".
   if (pGameData->GetTurnNumber() != 0) {
     MessageBoxA(STD_DIALOG_TYPE{26}, nullptr, nullptr);
   } else if (XStdDialog::isEnabled(STD_DIALOG_TYPE{25}) &&
-             MessageBoxA(STD_DIALOG_TYPE{25}, nullptr, first.c_str()) == kShowAllies) {
+             MessageBoxA(STD_DIALOG_TYPE{25}, nullptr, FirstDisclosuresText(pGameData).c_str()) ==
+                 kShowAllies) {
     const COLOR me = pGameData->player->color;
     for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
       XCountry* c = pGameData->GetCountry(id);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gamescreen/gamemain.h"
 #include "gamescreen/textformat.h"
 #include "platform/base/logging.h"
 #include "rules/board/country.h"
@@ -132,8 +133,7 @@ const char* XMessageGenerator::GetTips(TIP_DIALOGS_NUMBER n, void* countryArg, X
   switch (n) {
     case 1: {
       QN_ASSERT(hidden > 0);
-      const int first = game && game->scenario ? game->scenario->nDiscloseFirst : 0;
-      mTip = FormatText("tip_022", "d", std::min(first, hidden));
+      mTip = XGameMain::FirstDisclosuresText(game);
       break;
     }
     case 2:
