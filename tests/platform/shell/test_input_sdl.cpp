@@ -254,6 +254,10 @@ TEST_F(SdlInputTest, XdotoolClickAndShiftKeyEndToEnd) {
   ASSERT_TRUE(SDL_GetWindowWMInfo(mWindow, &info)) << SDL_GetError();
   ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
   const std::string xid = std::to_string(static_cast<unsigned long>(info.info.x11.window));
+  // SDL drops a click it reads within 10 ms of the window's focus arriving,
+  // and on a fast machine the set-up's focus is only a few ms old when the
+  // click comes: the click is the test's, not the one that focuses.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // xdotool runs beside the pump: the main thread must keep handling events.
   const std::string command = "timeout 20 xdotool windowfocus --sync " + xid +
                               " mousemove --window " + xid + " 100 120 click 1 key shift+a";
