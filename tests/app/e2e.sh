@@ -402,6 +402,18 @@ e2e_wait_replay() {
   e2e_fail "no replay $replay"
 }
 
+# Names the replay in its file dialog, opened after the mark $1: clears the
+# name field, types $2 and confirms, then waits for the names dialog. Sets
+# e2e_names_mark to the log's mark before that dialog opened.
+e2e_name_replay() {
+  e2e_wait_line "$1" "button-rect mb_ok " "the replay's file dialog"
+  e2e_keys $(printf 'Delete %.0s' $(seq 1 24))
+  e2e_type "$2"
+  e2e_names_mark=$(e2e_mark)
+  e2e_keys Return
+  e2e_wait_line "$e2e_names_mark" "modal-opened XHotSeatNameInput " "the names dialog"
+}
+
 # Cursor down: the form's focus moves to its next field; waits until the
 # game logs the move ("focus-moved …"). Keys reach the form one per frame
 # while typed characters reach the focused field at once: text typed before

@@ -103,12 +103,8 @@ battlefield won again
 # names dialog (the player's name beside the computer's) write it.
 mark=$(e2e_mark)
 e2e_press_taken "$won" vs_save_replay "modal-opened XFileDialog "
-e2e_wait_line "$mark" "button-rect mb_ok " "the replay's file dialog"
-e2e_keys $(printf 'Delete %.0s' $(seq 1 24))
-e2e_type e2e-won
-names=$(e2e_mark)
-e2e_keys Return
-e2e_wait_line "$names" "modal-opened XHotSeatNameInput " "the names dialog"
+e2e_name_replay "$mark" e2e-won
+names=$e2e_names_mark
 e2e_press_taken "$names" mb_start
 e2e_type Tester
 e2e_press_taken "$names" mb_start "modal-closed XHotSeatNameInput\$"

@@ -170,14 +170,10 @@ e2e_start_training training-started
 mark=$(e2e_mark)
 e2e_open_with_keys igm_creatreplay "the in-game menu" Escape
 e2e_press_taken "$mark" igm_creatreplay "modal-opened XFileDialog "
-e2e_wait_line "$mark" "button-rect mb_ok " "the replay's file dialog"
-e2e_keys $(printf 'Delete %.0s' $(seq 1 24))
-# (Not shot: the dialog fills the centre with the slate of the game's panel
-# at the border.)
-e2e_type e2e-replay
-names=$(e2e_mark)
-e2e_keys Return
-e2e_wait_line "$names" "modal-opened XHotSeatNameInput " "the names dialog"
+# (The file dialog is not shot: it fills the centre with the slate of the
+# game's panel at the border.)
+e2e_name_replay "$mark" e2e-replay
+names=$e2e_names_mark
 e2e_wait_line "$names" "button-rect mb_start " "the names dialog's buttons"
 e2e_stage replay-names
 e2e_modal_rect "$names" XHotSeatNameInput
