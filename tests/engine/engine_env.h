@@ -58,6 +58,12 @@ class DataFolderTest : public testenv::SettingsTest {
   void writeArchive(const std::string& name, const std::vector<DatFile>& files) {
     writeData(name, archiveImage(files));
   }
+  // Copies every archive (".dat") of the folder into the work's data folder.
+  void copyArchives(const std::filesystem::path& from) {
+    for (const auto& f : std::filesystem::directory_iterator(from))
+      if (f.path().extension() == ".dat")
+        std::filesystem::copy_file(f.path(), mWork / "data" / f.path().filename());
+  }
   // The whole file as the manager serves it, or "<missing>".
   static std::string fetch(Windows::enFileSystemManager& m, const char* name) {
     unsigned char* data = nullptr;

@@ -24,9 +24,7 @@ class GlVictoryDialog : public frontendtest::GlFrontEndTest<600> {
   void SetUp() override {
     GlFrontEndTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const auto& f : fs::directory_iterator(fs::path(TESSARCH_RESOURCES_DIR) / "data"))
-      if (f.path().extension() == ".dat")
-        fs::copy_file(f.path(), mWork / "data" / f.path().filename());
+    copyArchives(fs::path(TESSARCH_RESOURCES_DIR) / "data");
     startToolkit(UI_DEMO_LOCAL);
     XRect r{0, 0, kSize, kSize};
     mMain = new XWin(&r);

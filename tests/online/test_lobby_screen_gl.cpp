@@ -57,9 +57,7 @@ class GlLobbyScreen : public gltoolkit::GlToolkitTest<800>, public onlinetest::L
     Online::SetClock(&onlinetest::FakeClock);
     if (mDemoData) {
       // The demo archives: the lobby's images, the buttons' and the fonts.
-      for (const auto& f : fs::directory_iterator(fs::path(TESSARCH_RESOURCES_DIR) / "data"))
-        if (f.path().extension() == ".dat")
-          fs::copy_file(f.path(), mWork / "data" / f.path().filename());
+      copyArchives(fs::path(TESSARCH_RESOURCES_DIR) / "data");
       fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / "maps", mWork / "maps",
                fs::copy_options::recursive);
     } else {

@@ -53,9 +53,7 @@ class GlProfileDialogs : public gltoolkit::GlToolkitTest<800>, public onlinetest
   void SetUp() override {
     GlToolkitTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const auto& f : fs::directory_iterator(fs::path(TESSARCH_RESOURCES_DIR) / "data"))
-      if (f.path().extension() == ".dat")
-        fs::copy_file(f.path(), mWork / "data" / f.path().filename());
+    copyArchives(fs::path(TESSARCH_RESOURCES_DIR) / "data");
     // The country table of the profile's country box.
     fs::copy(fs::path(TESSARCH_RESOURCES_DIR) / "local", mWork / "local",
              fs::copy_options::recursive);
