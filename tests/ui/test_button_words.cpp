@@ -10,7 +10,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "demo_archive.h"
+#include "game_sources.h"
 #include "ui/controls/button.h"
 #include "ui_env.h"
 
@@ -25,11 +25,6 @@ namespace {
 
 using Windows::BUTTON_LOCAL_INFO;
 using Windows::XLocalButton;
-
-struct KeySource {
-  std::string name;
-  std::string text;
-};
 
 // How the sources use one key: where a picture-only button is built with it
 // (empty: nowhere) and whether an item uses it.
@@ -193,11 +188,11 @@ KeyFileScan scanKeyFile(const std::string& text, const std::set<std::string>& ke
 // key of a menu entry, AddButton(action, key); a record's key in a file that
 // adds menu entries from records and builds no picture-only button. Any
 // other use is a picture-only button's.
-std::map<std::string, ButtonKeyUse> scanButtonKeys(const std::vector<KeySource>& files,
+std::map<std::string, ButtonKeyUse> scanButtonKeys(const std::vector<uitest::GameSource>& files,
                                                    const std::set<std::string>& keys) {
   std::vector<KeyFileScan> scans;
   std::set<std::string> itemNames;
-  for (const KeySource& f : files) {
+  for (const uitest::GameSource& f : files) {
     scans.push_back(scanKeyFile(f.text, keys));
     itemNames.insert(scans.back().itemNames.begin(), scans.back().itemNames.end());
   }
@@ -278,7 +273,7 @@ TEST(ButtonKeyScan, UsesOfAKeyAreTold) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<KeySource> files;
+    std::vector<uitest::GameSource> files;
     for (const std::string& text : c.files) files.push_back({.name = c.name, .text = text});
     const std::map<std::string, ButtonKeyUse> uses = scanButtonKeys(files, {"k"});
     const ButtonKeyUse use = uses.count("k") ? uses.at("k") : ButtonKeyUse{};
@@ -311,15 +306,8 @@ TEST_F(ButtonWords, EveryPictureOnlyButtonOfTheDemoCarriesItsWord) {
       if (!line.empty() && line[0] != ';') keys.insert(line.substr(0, line.find(' ')));
   }
   ASSERT_GT(keys.size(), 50u) << "no button table in " << demo;
-  std::vector<KeySource> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".cpp" && ext != ".h") continue;
-    std::ifstream in(entry.path());
-    files.push_back({.name = entry.path().lexically_relative(sources).string(),
-                     .text = {std::istreambuf_iterator<char>(in), {}}});
-  }
-  const std::map<std::string, ButtonKeyUse> uses = scanButtonKeys(files, keys);
+  const std::map<std::string, ButtonKeyUse> uses =
+      scanButtonKeys(uitest::gameSources(sources), keys);
 
   std::filesystem::current_path(UI_DEMO_LOCAL "..");
   XLocalButton::button_hash_table.Restore(UI_DEMO_LOCAL "buttons.txt");

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "demo_archive.h"
 #include "engine/resource/datarchive.h"
+#include "game_sources.h"
 #include "rules/data/securefile.h"
 #include "ui/controls/button.h"
 #include "ui_env.h"
@@ -283,11 +283,8 @@ bool spellsKey(const std::string& key, const std::string& text) {
 std::set<std::string> sourceKeys() {
   std::set<std::string> keys;
   const std::regex literal("\"([a-z]+)_([A-Za-z0-9_]+)\"");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(UI_GAME_SOURCES)) {
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".cpp" && ext != ".h") continue;
-    std::ifstream in(entry.path());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const uitest::GameSource& file : uitest::gameSources(UI_GAME_SOURCES)) {
+    const std::string& text = file.text;
     for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
       if (kKeyPrefixes.count((*it)[1].str()) != 0)
         keys.insert((*it)[0].str().substr(1, (*it)[0].length() - 2));
@@ -346,10 +343,8 @@ TEST_F(TableTest, DemoShownKeysHoldWords) {
 TEST_F(TableTest, DemoHasTheMusicTheSourcesName) {
   std::set<std::string> tracks;
   const std::regex literal("\"([A-Za-z0-9_]+[.]ogg)\"");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(UI_GAME_SOURCES)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const uitest::GameSource& file : uitest::gameSources(UI_GAME_SOURCES)) {
+    const std::string& text = file.text;
     for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
       tracks.insert((*it)[1].str());
   }
