@@ -136,7 +136,7 @@ XGameMain::~XGameMain() {
     if (*panel) (*panel)->Invalidate();
     *panel = nullptr;
   }
-  if (!mLeft && X3DViewport::World) X3DViewport::World->Unload();
+  if (!mWasLeft && X3DViewport::World) X3DViewport::World->Unload();
   if (theGameMain == this) theGameMain = nullptr;
   if (XViewGameScreen::theScreen == this) XViewGameScreen::theScreen = nullptr;
   delete pAI;
@@ -309,7 +309,7 @@ void XGameMain::RunGame() {
       break;
   }
   // The victory check of the phase's beginning may have left the game.
-  if (mLeft) return;
+  if (mWasLeft) return;
   UpdateHelpMessage();
   isExitingFromGame = 0;
   XFrontEndSeam& fe = FrontEnd();
@@ -380,7 +380,7 @@ int XGameMain::Run() {
     onNoAnimation();
     // The playback or the victory check may have left the game: its controls
     // are gone and the frame's work ends.
-    if (isExitingFromGame || mLeft || !mValid) return 0;
+    if (isExitingFromGame || mWasLeft || !mValid) return 0;
     UpdateForcesStats();
   }
   return XWin::Run();

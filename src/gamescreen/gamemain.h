@@ -354,7 +354,7 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // next game, which a victory dialog's "Play next" starts while the left
   // screen's code is still running: that screen then acts no more, and the
   // 3D view it leaves behind is the next game's.
-  int mLeft = 0;
+  int mWasLeft = 0;
   // Info lines 1 and 2, when missing.
   void CreateInfoLines();
 

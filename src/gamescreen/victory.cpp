@@ -217,11 +217,11 @@ int XGameMain::CheckForVictory() {
 }
 
 int XGameMain::onExitThisGame(bool goOn, bool revenge, bool finished) {
-  if (isExitingFromGame || mLeft) return 0;
+  if (isExitingFromGame || mWasLeft) return 0;
   XPtr<XWin> self(this);
   if (X3DViewport::World) X3DViewport::World->setCenteringMode(0);
   isExitingFromGame = 1;
-  mLeft = 1;
+  mWasLeft = 1;
   RemoveUnits();
   RemoveCapitals();
   if (!pGameData) {

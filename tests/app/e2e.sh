@@ -259,7 +259,7 @@ e2e_open_single_player_menu() {
   e2e_buttons_rect 0 mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit
   e2e_golden main-menu-buttons "$e2e_rect"
   e2e_single_mark=$(e2e_mark)
-  e2e_press 0 mm_single
+  e2e_press_taken 0 mm_single
   e2e_wait_line "$e2e_single_mark" "button-rect mb_start " "the single-player menu"
   e2e_stage single-player-menu
 }
@@ -271,7 +271,7 @@ e2e_open_single_player_menu() {
 e2e_start_training() {
   local mark
   mark=$(e2e_mark)
-  e2e_press "$e2e_single_mark" mb_start
+  e2e_press_taken "$e2e_single_mark" mb_start
   e2e_wait_line "$mark" "Computer opponent: " "the start of the training"
   e2e_game_mark=$mark
   e2e_dialogs_from "$mark"
@@ -306,7 +306,7 @@ e2e_leave_game() {
   local mark
   mark=$(e2e_mark)
   e2e_open_with_keys igm_exittomenu "the in-game menu" Escape
-  e2e_press "$mark" igm_exittomenu
+  e2e_press_taken "$mark" igm_exittomenu
   e2e_stage in-game-menu
   e2e_after_game_mark=$(e2e_mark)
   e2e_keys Return
@@ -372,10 +372,9 @@ $faults"
 
 # Presses the button of the key (the last rectangle logged for it after the
 # mark, waited for) until a line after the press shows the game took it: the
-# pattern given, else "button-pressed KEY" (buttons log their presses; menu
-# entries do not: give what their screen logs next). A button drawn before
-# its dialog listened, or while it was switched off, is pressed again, five
-# times at most.
+# pattern given, else "button-pressed KEY" (buttons and the entries of lists
+# and menus log their presses). A button drawn before its dialog listened,
+# or while it was switched off, is pressed again, five times at most.
 e2e_press_taken() {
   local mark=$1 key=$2 taken=${3:-"button-pressed $2\$"} pressed
   for _ in 1 2 3 4 5; do

@@ -45,12 +45,14 @@ battlefield() {
 }
 
 # Starts the training scenario of the file NAME from the single-player menu
-# (its entry pressed, then "mb_start"); e2e_game_mark is the mark before.
+# (its entry pressed, then "mb_start", each until the game took it: a lost
+# press of the entry would start the scenario selected before);
+# e2e_game_mark is the mark before.
 start_scenario() {
   local file=$1 mark
   mark=$(e2e_mark)
-  e2e_press "$e2e_single_mark" "mb_std_item:$file"
-  e2e_press "$e2e_single_mark" mb_start
+  e2e_press_taken "$e2e_single_mark" "mb_std_item:$file"
+  e2e_press_taken "$e2e_single_mark" mb_start
   e2e_wait_line "$mark" "Computer opponent: " "the start of $file"
   e2e_game_mark=$mark
 }
@@ -141,8 +143,8 @@ e2e_press_taken "$restarted" mt_OK "modal-closed XStdDialog\$"
 e2e_dialogs_from "$mark"
 e2e_leave_game
 back=$(e2e_mark)
-e2e_press "$e2e_after_game_mark" mb_back
+e2e_press_taken "$e2e_after_game_mark" mb_back
 e2e_wait_line "$back" "button-rect mm_exit " "the main menu again"
-e2e_press "$back" mm_exit
+e2e_press_taken "$back" mm_exit
 e2e_expect_exit
 echo "end-to-end: passed"

@@ -22,7 +22,7 @@ e2e_open_single_player_menu
 single=$e2e_single_mark
 
 again=$(e2e_mark)
-e2e_press "$single" mb_back
+e2e_press_taken "$single" mb_back
 e2e_wait_line "$again" "button-rect mm_exit " "the main menu again"
 e2e_stage main-menu-again
 
@@ -164,7 +164,7 @@ e2e_stage main-menu-after-online
 # computer's, fixed. Start with the name empty keeps it open, the focus in
 # that field; with a name typed, it writes the replay.
 e2e_single_mark=$(e2e_mark)
-e2e_press "$menu" mm_single
+e2e_press_taken "$menu" mm_single
 e2e_wait_line "$e2e_single_mark" "button-rect mb_start " "the single-player menu"
 e2e_start_training training-started
 mark=$(e2e_mark)
@@ -193,10 +193,10 @@ e2e_stage replay-saved
 # Back to the menus and to the main menu.
 e2e_leave_game
 closed=$(e2e_mark)
-e2e_press "$e2e_after_game_mark" mb_back
+e2e_press_taken "$e2e_after_game_mark" mb_back
 main_menu_after "$closed"
 e2e_stage main-menu-after-game
 
-e2e_press "$menu" mm_exit
+e2e_press_taken "$menu" mm_exit
 e2e_expect_exit
 echo "end-to-end: passed"

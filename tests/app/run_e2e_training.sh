@@ -59,13 +59,13 @@ e2e_stage game-saved
 # The in-game menu, back to the menus, and back to the main menu.
 e2e_leave_game
 back=$(e2e_mark)
-e2e_press "$e2e_after_game_mark" mb_back
+e2e_press_taken "$e2e_after_game_mark" mb_back
 e2e_wait_line "$back" "button-rect mm_load " "the main menu again"
 e2e_stage main-menu-again
 
 # The main menu's load: the newest save is chosen in the file dialog.
 mark=$(e2e_mark)
-e2e_press "$back" mm_load
+e2e_press_taken "$back" mm_load
 e2e_wait_line "$mark" "button-rect mb_ok " "the load dialog"
 e2e_stage load-dialog
 mark=$(e2e_mark)
@@ -79,7 +79,7 @@ mark=$(e2e_mark)
 e2e_dialogs_from "$mark"
 e2e_open_with_keys igm_exitwindows "the in-game menu" Escape
 asked=$(e2e_mark)
-e2e_press "$mark" igm_exitwindows
+e2e_press_taken "$mark" igm_exitwindows
 e2e_stage quit-asked
 # The question's golden picture: from the top of its box down to its buttons,
 # between them (its frame is smaller than the box: the game shows beside it).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings/profile.h"
 #include "ui/controls/listctrl.h"
 #include "ui/controls/scrollbar.h"
 #include "ui/controls/selectctrl.h"
@@ -309,6 +310,24 @@ TEST_F(ListTest, ItemStatesActivationAndImages) {
   EXPECT_EQ(item->mState, XCtrlItem::STATE_DISABLED);
   EXPECT_EQ(drawn(item), "sprite r3.tga");
   EXPECT_EQ(mCalls.items.size(), before);
+  l->Remove();
+}
+
+// With the buttons' log on, an item logs each press it takes, before its
+// selection runs (which may open a dialog of its own); a disabled one none.
+TEST_F(ListTest, AnItemLogsThePressesItTakes) {
+  ASSERT_TRUE(Windows::enVelkorProfile::WriteInt("Debug", "LogButtonRects", 1));
+  auto* l = list(0);
+  auto* item = new XLocalCtrlItem("row");
+  l->AddItem(item);
+  testenv::takeLines();
+  item->onLeftButtonDown(nullptr);
+  item->onLeftButtonUp(nullptr);
+  EXPECT_EQ(logged(testenv::takeLines(), "button-pressed row"), 1);
+  EXPECT_TRUE(item->isSelected());
+  item->Disable();
+  item->onLeftButtonDown(nullptr);
+  EXPECT_EQ(logged(testenv::takeLines(), "button-pressed"), 0);
   l->Remove();
 }
 

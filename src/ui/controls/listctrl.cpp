@@ -363,6 +363,11 @@ int XLocalCtrlItem::onDraw() {
   return XWin::onDraw();
 }
 
+int XLocalCtrlItem::onLeftButtonDown(XPoint* p) {
+  if (mState != STATE_DISABLED) mRectLog.Pressed();
+  return XCtrlItem::onLeftButtonDown(p);
+}
+
 XSimpleImgCtrlItem::XSimpleImgCtrlItem(XUiSprite* sprite) : mSprite(sprite) {
   if (mSprite) {
     mRight = mLeft + mSprite->width();

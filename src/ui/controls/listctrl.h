@@ -161,6 +161,8 @@ class XLocalCtrlItem : public XCtrlItem {
   const char* GetWindowClassName() override { return "XLocalCtrlItem"; }
   // The selected image when selected, else the image of the state.
   int onDraw() override;
+  // Logs the press ("button-pressed KEY"), then selects as any item does.
+  int onLeftButtonDown(XPoint* p) override;
 
   std::unique_ptr<XUiSprite> mImages[BUTTON_LOCAL_INFO::IMAGE_COUNT];
   XButtonRectLog mRectLog;
