@@ -1,6 +1,8 @@
 // Money by phase, disclosure quotas, revenue and guerrilla duty.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game_fixture.h"
 #include "rules/game/phasecmds.h"
 #include "test_cmd_support.h"
@@ -37,31 +39,72 @@ TEST_F(Phases, MoneyOfEachPhase) {
   EXPECT_EQ(game->GetAvailPhaseMoney(k, GPH_NONE), 11);
 }
 
+// The count of each turn, before and after each disclosure: the quota, at
+// most the allies hidden when the turn began, less this turn's disclosures.
 TEST_F(Phases, DisclosureQuotaOfTheFirstAndLaterTurns) {
-  for (unsigned id : {kArcadia, kBorduria, kCaledon}) HiddenAllyOf(*game, id, RED);
-  struct Step {
-    int disclosed;
-    int can, must;
+  struct Case {
+    int quota;
+    int hidden;            // secret allies of RED when its turn begins
+    bool later = false;    // RED's second turn (quota nDiscloseFurther)
+    std::vector<int> can;  // CanDiscloseMore before each disclosure, and after the last
   };
-  // First turn: a quota of 2 from three hidden allies, obligatory.
-  for (const Step s :
-       {Step{.disclosed = 0, .can = 2, .must = 2}, Step{.disclosed = 1, .can = 1, .must = 1},
-        Step{.disclosed = 2, .can = 0, .must = 0}, Step{.disclosed = 3, .can = 0, .must = 0}}) {
-    game->disclosed_this_turn = s.disclosed;
-    EXPECT_EQ(game->CanDiscloseMore(), s.can) << s.disclosed;
-    EXPECT_EQ(game->MustDiscloseMore(), s.must) << s.disclosed;
+  const Case cases[] = {
+      {.quota = 1, .hidden = 1, .can = {1, 0}},
+      {.quota = 1, .hidden = 2, .can = {1, 0}},
+      {.quota = 1, .hidden = 3, .can = {1, 0}},
+      {.quota = 2, .hidden = 1, .can = {1, 0}},
+      {.quota = 2, .hidden = 2, .can = {2, 1, 0}},
+      {.quota = 2, .hidden = 3, .can = {2, 1, 0}},
+      {.quota = 3, .hidden = 1, .can = {1, 0}},
+      {.quota = 3, .hidden = 2, .can = {2, 1, 0}},
+      {.quota = 3, .hidden = 3, .can = {3, 2, 1, 0}},
+      {.quota = 0, .hidden = 2, .can = {0}},
+      {.quota = 1, .hidden = 1, .later = true, .can = {1, 0}},
+      {.quota = 1, .hidden = 3, .later = true, .can = {1, 0}},
+      {.quota = 2, .hidden = 2, .later = true, .can = {2, 1, 0}},
+      {.quota = 3, .hidden = 2, .later = true, .can = {2, 1, 0}},
+      {.quota = 2, .hidden = 3, .later = true, .can = {2, 1, 0}},
+  };
+  const unsigned allies[] = {kArcadia, kBorduria, kCaledon};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "quota " << c.quota << ", hidden " << c.hidden
+                                    << (c.later ? ", later turn" : ", first turn"));
+    game = Strait(ALIENS, GPH_DISCLOSE);
+    ASSERT_TRUE(game);
+    game->player->player_type = PT_AI;  // nothing to show
+    game->scenario->bDiscloseObligatory = 1;
+    if (c.later) {
+      EndTurn(*game, RED);
+      EndTurn(*game, GREEN);
+      game->scenario->nDiscloseFirst = 9;
+      game->scenario->nDiscloseFurther = c.quota;
+    } else {
+      game->scenario->nDiscloseFirst = c.quota;
+      game->scenario->nDiscloseFurther = 9;
+    }
+    ASSERT_EQ(game->GetTurnNumber(), c.later ? 1 : 0);
+    for (unsigned id : allies) game->GetCountry(id)->colSecretAlly = COLOR_NONE;
+    for (int i = 0; i < c.hidden; ++i) HiddenAllyOf(*game, allies[i], RED);
+    for (size_t step = 0; step < c.can.size(); ++step) {
+      EXPECT_EQ(game->CanDiscloseMore(), c.can[step]) << "after " << step << " disclosures";
+      EXPECT_EQ(game->MustDiscloseMore(), c.later ? 0 : c.can[step]) << step;
+      if (c.can[step] == 0) break;
+      ASSERT_EQ(game->DiscloseCountry(allies[step]), 1);
+      ASSERT_EQ(game->disclosed_this_turn, static_cast<int>(step) + 1);
+    }
   }
-  // One hidden ally left: it bounds the quota.
-  game->disclosed_this_turn = 0;
-  game->GetCountry(kArcadia)->bDisclosed = 1;
-  game->GetCountry(kBorduria)->bDisclosed = 1;
-  EXPECT_EQ(game->CanDiscloseMore(), 1);
+  // The obligation holds only when the scenario sets it.
   game->scenario->bDiscloseObligatory = 0;
-  EXPECT_EQ(game->MustDiscloseMore(), 0) << "not obligatory";
-  game->scenario->bDiscloseObligatory = 1;
+  EXPECT_EQ(game->MustDiscloseMore(), 0);
+}
 
-  // Second turn of RED: quota 1 and no obligation, allies or not.
-  game->GetCountry(kArcadia)->bDisclosed = 0;
+// A side's count is its own: the other side's turns and disclosures do not
+// use it up.
+TEST_F(Phases, DisclosureQuotaCountsOnlyTheSidesOwnTurns) {
+  for (unsigned id : {kArcadia, kBorduria, kCaledon}) HiddenAllyOf(*game, id, RED);
+  game->scenario->nDiscloseFirst = 2;
+  game->scenario->nDiscloseFurther = 1;
+  game->scenario->bDiscloseObligatory = 1;
   EndTurn(*game, GREEN);
   EXPECT_EQ(game->CanDiscloseMore(), 2) << "GREEN's turns do not count";
   EXPECT_EQ(game->MustDiscloseMore(), 2);

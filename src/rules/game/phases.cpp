@@ -48,8 +48,10 @@ void XGameData::GetGuerillaList(myList<unsigned int>& out) const {
 
 int XGameData::CanDiscloseMore() const {
   const int quota = GetTurnNumber() == 0 ? scenario->nDiscloseFirst : scenario->nDiscloseFurther;
+  // The quota is bounded by the allies hidden when the turn began: those
+  // still hidden and those disclosed in it.
   const int hidden = country_list->GetHiddenAllyCount(player->color);
-  const int left = std::min(quota, hidden) - disclosed_this_turn;
+  const int left = std::min(quota, hidden + disclosed_this_turn) - disclosed_this_turn;
   return left > 0 ? left : 0;
 }
 
