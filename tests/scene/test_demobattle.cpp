@@ -38,7 +38,7 @@ TEST(DemoScripts, MainScriptAsWritten) {
   enPlayer player;
   player.Init1();
   const std::vector<COMMAND_DATA> steps(player.mMaster.begin(), player.mMaster.end());
-  ASSERT_EQ(steps.size(), 183u);
+  ASSERT_EQ(steps.size(), 182u);
   double waits = 0;
   int setups = 0, moves = 0, fires = 0;
   for (const COMMAND_DATA& c : steps) {
@@ -62,15 +62,16 @@ TEST(DemoScripts, MainScriptAsWritten) {
   EXPECT_FLOAT_EQ(steps[1].view[12], 900.0f);
   EXPECT_FLOAT_EQ(steps[1].view[13], 335.0f);
   EXPECT_FLOAT_EQ(steps[1].view[14], -990.0f);
-  // The last batch removes 1 to 30, 32, 33, 36, 37 and 38.
+  // The last batch removes the units the script placed: 1 to 30, 32, 33, 37
+  // and 38.
   std::vector<uint32_t> removed;
-  for (size_t i = steps.size() - 35; i < steps.size(); ++i) {
+  for (size_t i = steps.size() - 34; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].code, 4u);
     removed.push_back(steps[i].id);
   }
   std::vector<uint32_t> expected(30);
   std::iota(expected.begin(), expected.end(), 1u);
-  for (uint32_t id : {32u, 33u, 36u, 37u, 38u}) expected.push_back(id);
+  for (uint32_t id : {32u, 33u, 37u, 38u}) expected.push_back(id);
   EXPECT_EQ(removed, expected);
   // A set-up's kind is the model of its unit type; the moves off the map
   // stay as written.
@@ -144,13 +145,13 @@ TEST_F(DemoPlayer, EmptyScriptLogsStatisticsAndRestarts) {
   for (const char* line : {"allocations count:", "allocations amount:", "unknown pointers:",
                            "RL[Shared] size:", "RL[Private] size:"})
     EXPECT_TRUE(log.Has(line)) << line;
-  EXPECT_EQ(p.mWork.size(), 183u);
+  EXPECT_EQ(p.mWork.size(), 182u);
   EXPECT_TRUE(out.frames.back().empty());
   // The first update after the restart plays at once: the time scale step.
   enTimer::TimeScale = 3;
   step(p);
   EXPECT_FLOAT_EQ(enTimer::TimeScale, 1.0f);
-  EXPECT_EQ(p.mWork.size(), 182u);
+  EXPECT_EQ(p.mWork.size(), 181u);
 }
 
 TEST_F(DemoPlayer, BatchesStopAtPlayerCodes) {

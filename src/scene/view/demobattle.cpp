@@ -333,7 +333,8 @@ void enPlayer::Init1() {
   // 44
   wait(45);
   for (int id = 1; id <= 30; ++id) Kill(id);
-  for (int id : {32, 33, 36, 37, 38}) Kill(id);
+  // Only the units the script placed: no unit 36 is ever set up.
+  for (int id : {32, 33, 37, 38}) Kill(id);
 }
 
 void enPlayer::Init0() {

@@ -61,7 +61,7 @@ class enPlayer {
   // Special camera mode; on 25 December effect 411 on the camera and the
   // brighter gamma ramp; builds the main script into both lists.
   void Initialize();
-  // Appends the main script (183 steps) to the master list.
+  // Appends the main script (182 steps) to the master list.
   void Init1();
   // Replaces the master list with the second script (85 steps).
   void Init0();
