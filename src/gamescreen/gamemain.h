@@ -186,13 +186,19 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // still has money of the phase (that ally is then selected) or the side
   // must still disclose.
   int CanFinishDisclosePhase();
+  // What CanFinishDisclosePhase answers, selecting nothing.
+  bool DisclosePhaseMayEnd() const;
   // The first ally disclosed this turn that still has money of the phase
   // (by id, 1 to 254); 0 when none. Changes nothing.
   unsigned int UnspentDisclosedAlly() const;
-  // "tip_022" with the number of allies the first turn of the game may
-  // disclose: the scenario's count, at most the player's hidden allies (0
-  // without a game). The first disclose phase's question and the advisor's
-  // tip show it.
+  // In the disclose phase with no country chosen: selects the ally disclosed
+  // this turn that still has money, which the phase's clicks spend first.
+  // Called where the state changes (the phase's begin, a load, an undo), so
+  // the game acts the same whether its help line is shown or not.
+  void SelectUnspentDisclosedAlly();
+  // "tip_022" with the number of allies the side may still disclose this
+  // turn (XGameData::CanDiscloseMore; 0 without a game). The first disclose
+  // phase's question and the advisor's tip show it.
   static std::string FirstDisclosuresText(const XGameData* game);
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();

@@ -85,14 +85,11 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
       break;
     }
     case GPH_DISCLOSE: {
-      // An ally disclosed this turn with money left holds the phase: it is
-      // selected, as the end of the phase selects it, and the line tells
-      // how to spend its money.
-      const unsigned int unspent = country ? 0 : UnspentDisclosedAlly();
-      if (unspent) SelectCountry(unspent);
-      if (!country && !unspent) {
-        const int left = g->CanDiscloseMore();
-        if (left == 0 && CanFinishDisclosePhase()) {
+      // The words follow what the next click does: with a country chosen it
+      // places units there, else it reveals an ally.
+      const int left = g->CanDiscloseMore();
+      if (!country) {
+        if (left == 0 && DisclosePhaseMayEnd()) {
           keys.push_back("bhelp_019");
         } else if (g->GetTurnNumber() == 0) {
           keys.push_back(left == 1 ? "bhelp_016" : "bhelp_017");
@@ -107,6 +104,7 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
       add(canBack && last == kSetupCode, "bhelp_013");
       add(canBack && last == kDiscloseCode, "bhelp_014");
       keys.push_back("bhelp_015");
+      add(left > 0, "bhelp_030");
       break;
     }
     case GPH_DEPLOYMENT: {
@@ -130,7 +128,6 @@ void XGameMain::UpdateHelpMessage() {
   if (!mHelpLine) return;
   mHelpLine->Clear();
   if (!pGameData || pGameData->GOD_MODE || !settings[3]) return;
-  // The keys first: they may select a country and show the purchase control.
   const std::vector<const char*> keys = HelpLineKeys();
   const bool purchase = mPurchase && mPurchase->mParent && mPurchase->mParent->mId == mId;
   mHelpLine->SetWidth(width() - (purchase ? kWidthMarginWithPurchase : kWidthMargin));

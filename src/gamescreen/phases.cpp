@@ -326,11 +326,8 @@ int XGameMain::onEndDeployment() {
 }
 
 std::string XGameMain::FirstDisclosuresText(const XGameData* game) {
-  const int first = game && game->scenario ? game->scenario->nDiscloseFirst : 0;
-  const int hidden = game && game->country_list && game->player
-                         ? game->country_list->GetHiddenAllyCount(game->player->color)
-                         : 0;
-  return FormatText("tip_022", "d", std::min(first, hidden));
+  const bool whole = game && game->scenario && game->country_list && game->player;
+  return FormatText("tip_022", "d", whole ? game->CanDiscloseMore() : 0);
 }
 
 int XGameMain::onBeginDisclose() {
@@ -353,6 +350,8 @@ int XGameMain::onBeginDisclose() {
       WaitFor(WaitKind::Camera);
     }
   }
+  // A loaded game may resume with an ally disclosed and its money left.
+  SelectUnspentDisclosedAlly();
   // The country chosen in deployment is gone: the line is for this phase.
   UpdateHelpMessage();
   return 0;
@@ -367,13 +366,21 @@ unsigned int XGameMain::UnspentDisclosedAlly() const {
   return 0;
 }
 
+bool XGameMain::DisclosePhaseMayEnd() const {
+  if (pGameData->GOD_MODE) return true;
+  return !UnspentDisclosedAlly() && pGameData->MustDiscloseMore() == 0;
+}
+
 int XGameMain::CanFinishDisclosePhase() {
-  if (pGameData->GOD_MODE) return 1;
-  if (const unsigned int ally = UnspentDisclosedAlly()) {
-    SelectCountry(ally);
-    return 0;
-  }
-  return pGameData->MustDiscloseMore() == 0;
+  if (DisclosePhaseMayEnd()) return 1;
+  if (const unsigned int ally = UnspentDisclosedAlly()) SelectCountry(ally);
+  return 0;
+}
+
+void XGameMain::SelectUnspentDisclosedAlly() {
+  if (!pGameData || pGameData->game_phase != GPH_DISCLOSE || pGameData->GOD_MODE) return;
+  if (mPurchase && FrontEnd().PurchaseCountry(mPurchase)) return;
+  if (const unsigned int ally = UnspentDisclosedAlly()) SelectCountry(ally);
 }
 
 int XGameMain::onEndDisclose() {
@@ -384,12 +391,17 @@ int XGameMain::onEndDisclose() {
     return 1;
   }
   const int missing = pGameData->MustDiscloseMore();
-  if (missing <= 0) {
-    // An ally disclosed this turn has money left and is now selected: the
-    // help line tells the player to spend it.
+  if (const unsigned int ally = UnspentDisclosedAlly()) {
+    // The ally disclosed this turn, now selected, spends its money first:
+    // until then a click on another ally is refused.
+    const XCountry* c = pGameData->GetCountry(ally);
+    const std::string text =
+        FormatText(missing > 0 ? "warning_062" : "warning_063", "s", c ? c->GetName() : "");
+    MessageBoxA(STD_DIALOG_TYPE{11}, text.c_str(), nullptr);
     UpdateHelpMessage();
     return 0;
   }
+  if (missing <= 0) return 0;
   // The allies this turn asks for: those disclosed and those missing (the
   // scenario's count, unless the side has fewer hidden allies left).
   const int demand = pGameData->disclosed_this_turn + missing;

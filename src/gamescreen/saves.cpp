@@ -351,6 +351,7 @@ int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
     ShowAllCityMoney();
     SelectCountry(0);
     if (mPurchase) fe.UpdateInfo(mPurchase, gd->game_phase, 0);
+    SelectUnspentDisclosedAlly();
   }
   int mine = 0, theirs = 0;
   gd->GetCCs(gd->player->color, mine, theirs, true);
@@ -363,7 +364,7 @@ int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
   ShowPanel(mRightPanel, true);
   applyCamera(g);
   // The phase was set before the count of this turn's disclosures and the
-  // purchase control: the help line is written again for the loaded game.
+  // selection: the help line is written again for the loaded game.
   UpdateHelpMessage();
   if (std::strncmp(fileName, "objectives.tmp", 15) != 0) {
     char objectives[] = "objectives.tmp";

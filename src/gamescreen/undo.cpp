@@ -376,7 +376,6 @@ int XGameMain::Undo() {
     HideDeployCtrl();
     ShowSelectionIfPossible();
     RefreshColors(true);
-    UpdateHelpMessage();
     if (gd.game_phase == GPH_COMBAT) {
       HideCityMoney();
       if (gd.country_list)
@@ -390,7 +389,10 @@ int XGameMain::Undo() {
       ShowCityMoney(&paying);
       SelectCountry(0);
       if (mPurchase) fe.UpdateInfo(mPurchase, gd.game_phase, 0);
+      SelectUnspentDisclosedAlly();
     }
+    // The line of the phase gone back to, for its selection.
+    UpdateHelpMessage();
     forceMouseMove();
     mUndoInProgress = 0;
     return 0;
@@ -430,6 +432,7 @@ int XGameMain::Undo() {
     DisplayCountryInfo(country, 1);
   }
   mLastUnloaded = mLastUnloadedFrom = 0;
+  SelectUnspentDisclosedAlly();
   ShowSelectionIfPossible();
   if (gd.game_phase == GPH_DISCLOSE || deploy || gd.game_phase == GPH_GUERILLA) {
     if (gd.game_phase != GPH_GUERILLA) UpdateCityMoney();

@@ -48,8 +48,8 @@ TEST_F(Tips, ShortTextPerTipNumber) {
         Case{10, "Recruitment phase: buy units and place them."}, Case{11, "Buy a plane?"},
         Case{12, "Arcadia is neutral."},  // nobody's ally
         Case{13, "Arcadia has fallen. The enemy loses 7."},
-        Case{14, "Arcadia is lost. You lose 7."}, Case{15, ""}, Case{16, "Arcadia is yours."},
-        Case{17, "Arcadia cannot be entered."},
+        Case{14, "Arcadia is revealed as the enemy's secret ally. It brings the enemy 7."},
+        Case{15, ""}, Case{16, "Arcadia is yours."}, Case{17, "Arcadia cannot be entered."},
         Case{18, "You are buying units for Arcadia: click a lit hex inside Arcadia to place them."},
         Case{19, ""}}) {
     SCOPED_TRACE(c.n);

@@ -67,18 +67,25 @@ inline const char* kTwoLands =
     "terrain\n22222222\n22222222\n22222222\n22222222\n22222222\n22222222\n22222222\n22222222\n"
     "owners\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\nAAAABBBB\n";
 
-// What the screen's help line shows: one text per message, its wrapped
-// lines joined again.
+// A text block's wrapped lines joined again.
+inline std::string joinedLines(const XTextCtrlEx& block) {
+  std::string text;
+  for (const TEXT_CTRL_REC& line : block.mLines)
+    text += (text.empty() ? "" : " ") + std::string(line.label->GetText());
+  return text;
+}
+// What the screen's help line shows: one text per message.
 inline std::vector<std::string> shownHelp(const XGameMain& s) {
   std::vector<std::string> out;
   if (!s.mHelpLine) return out;
-  for (const XTextCtrlEx* m : s.mHelpLine->mMessages) {
-    std::string text;
-    for (const TEXT_CTRL_REC& line : m->mLines)
-      text += (text.empty() ? "" : " ") + std::string(line.label->GetText());
-    out.push_back(text);
-  }
+  for (const XTextCtrlEx* m : s.mHelpLine->mMessages) out.push_back(joinedLines(*m));
   return out;
+}
+// The text a dialog shows: its first text block.
+inline std::string dialogText(const XWin* dialog) {
+  for (const XPtr<XWin>& child : dialog->mChildren)
+    if (auto* block = dynamic_cast<XTextCtrlEx*>(child.get())) return joinedLines(*block);
+  return "";
 }
 // The texts of the help line's keys.
 inline std::vector<std::string> helpTexts(const std::vector<std::string>& keys) {

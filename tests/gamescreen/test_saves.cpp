@@ -225,7 +225,8 @@ TEST_F(GameScreenSaves, ALoadedDisclosePhaseShowsTheHelpLineOfTheLoadedGame) {
       {.name = "the ally to reveal", .keys = {"bhelp_016"}, .dialogs = {10}},
       {.name = "the ally revealed, its money left",
        .reveal = true,
-       .keys = {"bhelp_012", "bhelp_014", "bhelp_015"}},
+       .keys = {"bhelp_012", "bhelp_014", "bhelp_015"},
+       .dialogs = {11}},
   };
   const unsigned borduria = 2;
   for (const Step& step : steps) {

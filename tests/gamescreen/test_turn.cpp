@@ -235,6 +235,7 @@ class GameScreenDisclose : public GameScreenTurn {
       if (auto* d = dynamic_cast<XStdDialog*>(front())) {
         dialogs.push_back(d->mInfo->type);
         mores.push_back(d->mMore ? d->mMore : "");
+        texts.push_back(dialogText(d));
       }
       if (front()) press(KEY_RETURN);
     };
@@ -248,6 +249,7 @@ class GameScreenDisclose : public GameScreenTurn {
   DriverFrontEnd fe;
   std::vector<int> dialogs;
   std::vector<std::string> mores;
+  std::vector<std::string> texts;
 };
 
 TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
@@ -261,8 +263,10 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
     unsigned chosen = 0;     // the country chosen in the purchase control
     std::vector<std::string> keys = {};
     bool ends = false;
-    int dialog = -1;      // the standard dialog the end shows (-1: none)
-    unsigned holder = 0;  // the country chosen after a refused end
+    int dialog = -1;                      // the standard dialog the end shows (-1: none)
+    const char* text = "";                // its text's key, when the caller gives it
+    unsigned holder = 0;                  // the country chosen after a refused end
+    std::vector<std::string> after = {};  // the line after it, when not keys
   };
   const Case cases[] = {
       {.name = "first turn, the ally still to reveal",
@@ -290,22 +294,48 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
        .revealed = 0,
        .keys = {"bhelp_019"},
        .ends = true},
-      // The end selects the ally with money left: so does the line, and it
-      // tells to spend the money.
+      // The revealed ally with money left is chosen (the game chooses it
+      // wherever the state changes): the line tells to spend its money, and
+      // the refused end says so too.
       {.name = "first turn, the revealed ally still has money",
        .revealed = 5,
+       .chosen = 1,
        .keys = {"bhelp_012", "bhelp_015"},
+       .dialog = 11,
+       .text = "warning_063",
        .holder = 1},
       {.name = "later turn, the revealed ally still has money",
        .revealed = 5,
        .later = true,
-       .keys = {"bhelp_012", "bhelp_015"},
-       .holder = 1},
-      {.name = "the revealed ally chosen",
-       .revealed = 5,
        .chosen = 1,
        .keys = {"bhelp_012", "bhelp_015"},
+       .dialog = 11,
+       .text = "warning_063",
        .holder = 1},
+      // Another ally is still to reveal: its money first, then the next.
+      {.name = "first turn, one ally revealed with money left and one to reveal",
+       .hidden = 1,
+       .revealed = 5,
+       .quota = 2,
+       .chosen = 1,
+       .keys = {"bhelp_012", "bhelp_015", "bhelp_030"},
+       .dialog = 11,
+       .text = "warning_062",
+       .holder = 1},
+      {.name = "first turn, one ally revealed and spent, one to reveal",
+       .hidden = 1,
+       .revealed = 0,
+       .quota = 2,
+       .keys = {"bhelp_016"},
+       .dialog = 11,
+       .text = "warning_014"},
+      // Not chosen (as no play leaves it): the end chooses it.
+      {.name = "the end chooses the revealed ally with money left",
+       .revealed = 5,
+       .dialog = 11,
+       .text = "warning_063",
+       .holder = 1,
+       .after = {"bhelp_012", "bhelp_015"}},
       {.name = "later turn, a secret ally left",
        .hidden = 1,
        .later = true,
@@ -343,16 +373,22 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
     XGameData* gd = s->pGameData;
     fe.country = c.chosen;
     dialogs.clear();
+    texts.clear();
 
     s->UpdateHelpMessage();
-    EXPECT_EQ(shownHelp(*s), helpTexts(c.keys));
+    if (c.after.empty()) EXPECT_EQ(shownHelp(*s), helpTexts(c.keys));
     EXPECT_EQ(endPhase(*s), c.ends ? 1 : 0);
     EXPECT_EQ(gd->game_phase != GPH_DISCLOSE, c.ends);
     EXPECT_EQ(dialogs, c.dialog < 0 ? std::vector<int>{} : std::vector<int>{c.dialog});
+    const std::string name = gd->GetCountry(1u)->GetName();
+    if (std::string(c.text) == "warning_014")
+      EXPECT_EQ(texts, (std::vector<std::string>{FormatText(c.text, "dd", 2, 1)}));
+    else if (*c.text)
+      EXPECT_EQ(texts, (std::vector<std::string>{FormatText(c.text, "s", name.c_str())}));
     if (!c.ends) {
       EXPECT_EQ(fe.country, c.holder);
       // The line after the refusal still tells what the phase waits for.
-      EXPECT_EQ(shownHelp(*s), helpTexts(c.keys));
+      EXPECT_EQ(shownHelp(*s), helpTexts(c.after.empty() ? c.keys : c.after));
     }
     // A line that offers Space to end the phase is kept by the end.
     const auto offersEnd = [&c] {
