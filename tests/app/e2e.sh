@@ -256,7 +256,7 @@ e2e_open_single_player_menu() {
     e2e_fail "the root window did not open the main menu"
   e2e_wait_line 0 "button-rect mm_single " "the main menu's buttons"
   e2e_stage main-menu
-  e2e_buttons_rect 0 mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit
+  e2e_buttons_rect 0 mm_single mm_hotseat mm_multi mm_load mm_replay mm_options mm_credits mm_exit
   e2e_golden main-menu-buttons "$e2e_rect"
   e2e_single_mark=$(e2e_mark)
   e2e_press_taken 0 mm_single

@@ -118,7 +118,7 @@ check_main_menu() {
   ox=$(((ww - width) / 2)) oy=$(((wh - height) / 2))
   echo "picture $width x $height at $ox,$oy in a window of $ww x $wh"
 
-  e2e_buttons_rect 0 mm_single mm_multi mm_load mm_replay mm_options mm_credits mm_exit
+  e2e_buttons_rect 0 mm_single mm_hotseat mm_multi mm_load mm_replay mm_options mm_credits mm_exit
   read -r left top right bottom <<<"$e2e_rect"
   TESSARCH_REGENERATE_GOLDEN=$regenerate e2e_golden first-start-main-menu-buttons \
     "$((left + ox)) $((top + oy)) $((right + ox)) $((bottom + oy))"

@@ -142,8 +142,8 @@ class MenuScreens : public frontendtest::FrontEndScreenTest {
 TEST_F(MenuScreens, MainMenuStandsInTheCornerWithItsButtonsAndVersion) {
   XScrData::SetResolution(1024, 768);
   XFirstMenu* m = mainMenu();
-  const std::vector<const char*> keys = {"mm_single",  "mm_multi",   "mm_load", "mm_replay",
-                                         "mm_options", "mm_credits", "mm_exit"};
+  const std::vector<const char*> keys = {"mm_single", "mm_hotseat", "mm_multi",   "mm_load",
+                                         "mm_replay", "mm_options", "mm_credits", "mm_exit"};
   const auto entries = items(m->mMenu);
   ASSERT_EQ(entries.size(), keys.size());
   for (size_t i = 0; i < keys.size(); ++i)
@@ -193,7 +193,7 @@ TEST_F(MenuScreens, OnlinePlayGoesOnlyWhenThePlayerSelectionOpened) {
   EXPECT_EQ(shown<XFirstMenu>(), nullptr);
 }
 
-TEST_F(MenuScreens, SingleAndBackHandOverAndKeysAct) {
+TEST_F(MenuScreens, SingleHotSeatAndBackHandOverAndKeysAct) {
   mainMenu()->onSingle();
   ASSERT_EQ(count<XFirstMenu>(), 0);
   XTrainWithAIMenu* single = shown<XTrainWithAIMenu>();
@@ -213,13 +213,25 @@ TEST_F(MenuScreens, SingleAndBackHandOverAndKeysAct) {
   EXPECT_EQ(count<XTrainWithAIMenu>(), 0);
   EXPECT_EQ(count<XFirstMenu>(), 1);
 
-  XHotSeatMenu* hot = new XHotSeatMenu;
-  mMain->Add(hot, false);
+  // The main menu's second entry opens the hot-seat menu in its place;
+  // Escape brings a main menu with that entry back.
+  XFirstMenu* first = shown<XFirstMenu>();
+  ASSERT_GE(first->mMenu->Count(), 2);
+  XCtrlItem* hotSeatEntry = items(first->mMenu)[1];
+  EXPECT_STREQ(static_cast<XLocalTextCtrlItem*>(hotSeatEntry)->GetText(), "Hot seat");
+  first->mMenu->onItemSelected(hotSeatEntry);
+  EXPECT_EQ(count<XFirstMenu>(), 0);
+  XHotSeatMenu* hot = shown<XHotSeatMenu>();
+  ASSERT_NE(hot, nullptr);
+  EXPECT_EQ(hot->mRight, 800);
+  EXPECT_EQ(hot->mBottom, 600);
   key(KEY_ESCAPE, true);
   hot->onAnyKeyDown();
   key(KEY_ESCAPE, false);
   EXPECT_EQ(count<XHotSeatMenu>(), 0);
-  EXPECT_EQ(count<XFirstMenu>(), 2);
+  ASSERT_EQ(count<XFirstMenu>(), 1);
+  EXPECT_STREQ(static_cast<XLocalTextCtrlItem*>(items(shown<XFirstMenu>()->mMenu)[1])->GetText(),
+               "Hot seat");
 }
 
 // Space starts the selected game of the kind; a deathmatch is kind 4 whatever

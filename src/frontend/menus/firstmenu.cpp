@@ -1,7 +1,7 @@
-// The main menu: seven buttons in the bottom-right corner over the demo
+// The main menu: eight buttons in the bottom-right corner over the demo
 // battle, the logo, the version text and the bottom strip; its ways to the
-// single-player menu, online play, a saved game, a replay, the settings, the
-// credits and out of the game.
+// single-player menu, the hot-seat menu, online play, a saved game, a
+// replay, the settings, the credits and out of the game.
 #include <string>
 
 #include "engine/core/engine.h"
@@ -33,10 +33,10 @@ struct MainMenuButton {
   int (XFirstMenu::*handler)();
 };
 const MainMenuButton kMainMenuButtons[] = {
-    {"mm_single", &XFirstMenu::onSingle},   {"mm_multi", &XFirstMenu::onMulti},
-    {"mm_load", &XFirstMenu::onLoadGame},   {"mm_replay", &XFirstMenu::onReplay},
-    {"mm_options", &XFirstMenu::onOptions}, {"mm_credits", &XFirstMenu::onCredits},
-    {"mm_exit", &XFirstMenu::onExit},
+    {"mm_single", &XFirstMenu::onSingle},   {"mm_hotseat", &XFirstMenu::onHotSeat},
+    {"mm_multi", &XFirstMenu::onMulti},     {"mm_load", &XFirstMenu::onLoadGame},
+    {"mm_replay", &XFirstMenu::onReplay},   {"mm_options", &XFirstMenu::onOptions},
+    {"mm_credits", &XFirstMenu::onCredits}, {"mm_exit", &XFirstMenu::onExit},
 };
 
 bool fileReadable(const std::string& path) {
@@ -44,6 +44,15 @@ bool fileReadable(const std::string& path) {
   if (!f.Open(path.c_str(), XFileStream::OPEN_READ)) return false;
   f.Close();
   return true;
+}
+
+// A new screen of the kind takes the menu's place in its parent.
+template <class Next>
+void handOver(XFirstMenu& menu) {
+  XPtr<XWin> self(&menu);
+  XPtr<XWin> parent = menu.mParent;
+  if (parent) parent->Add(new Next, false);
+  menu.Remove();
 }
 
 }  // namespace
@@ -102,10 +111,12 @@ void XFirstMenu::FocusButtons() {
 }
 
 int XFirstMenu::onSingle() {
-  XPtr<XWin> self(this);
-  XPtr<XWin> parent = mParent;
-  if (parent) parent->Add(new XTrainWithAIMenu, false);
-  Remove();
+  handOver<XTrainWithAIMenu>(*this);
+  return 0;
+}
+
+int XFirstMenu::onHotSeat() {
+  handOver<XHotSeatMenu>(*this);
   return 0;
 }
 

@@ -33,7 +33,7 @@ class XFirstMenu : public XWin {
   static constexpr unsigned LOAD_OPTIONS = 37;
   static constexpr unsigned REPLAY_OPTIONS = 21;
 
-  // The logo, the version text (in the front-end window), the seven buttons
+  // The logo, the version text (in the front-end window), the eight buttons
   // in the bottom-right corner with the focus, and the bottom strip.
   XFirstMenu();
   ~XFirstMenu() override;
@@ -43,6 +43,8 @@ class XFirstMenu : public XWin {
   int onResize() override;
 
   int onSingle();
+  // The hot-seat menu: two people at one machine.
+  int onHotSeat();
   // The way into online play: the player selection of the online seam; the
   // menu goes only when it opened.
   int onMulti();
