@@ -152,11 +152,26 @@ void XAI2::GoToNextPhase(GAME_PHASE phase) {
   if (phase == GPH_END_TURN) pGameData->turn_history->Add(new XEndTurnCmd(own), false, false);
 }
 
+void XAI2::Disclose(const XCountry* country) {
+  const auto cid = static_cast<unsigned int>(country->id);
+  if (pManager->DisclosureLimit() <= 0) {
+    sXai2Log.error("Disclosure of country %u skipped: no disclosure is left this turn", cid);
+    return;
+  }
+  auto* cmd = new XDiscloseCountryCmd(cid, pGameData->player->color);
+  cmd->game = pGameData;
+  if (!cmd->CanBeMade()) {
+    sXai2Log.error("Disclosure of country %u skipped: the rules refuse it", cid);
+    delete cmd;
+    return;
+  }
+  pGameData->turn_history->Add(cmd, false, false);
+}
+
 template <class Plan>
 void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
   const GAME_PHASE g = pGameData->game_phase;
   const AI2_MONEY_PHASE m = GetGamePhase(g);
-  const COLOR own = pGameData->player->color;
   XHistory& history = *pGameData->turn_history;
   myList<ai2MyVirtualUnit*> list;
   plan->GetMyVUnits(list, m);
@@ -169,8 +184,9 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
       continue;
     }
     const unsigned int cid = static_cast<unsigned int>(v->pCountry->id);
-    if (g == GPH_DISCLOSE && pGameData->IsHiddenAlly(v->pCountry))
-      history.Add(new XDiscloseCountryCmd(cid, own), false, false);
+    // Past the turn's quota the ally stays hidden, and its set-up below is
+    // refused.
+    if (g == GPH_DISCLOSE && pGameData->IsHiddenAlly(v->pCountry)) Disclose(v->pCountry);
     const UNIT_TYPE type = pTyper->GetRealUnit(v->kind);
     // The rules would refuse a unit on terrain it cannot stand on: such a
     // unit is not bought.
@@ -181,11 +197,24 @@ void XAI2::PurchaseFor(Plan* plan, bool checkHex, bool keepUnit) {
           static_cast<int>(type), cid, v->pos.x, v->pos.y);
       continue;
     }
-    XBasicCmd* cmd = nullptr;
+    XUnitSetupCmd* cmd = nullptr;
     if (g == GPH_GUERILLA)
       cmd = new XSetupGuerillaCmd(type, cid, v->pos.x, v->pos.y, 1);
     else
       cmd = new XSetupCmd(type, cid, v->pos.x, v->pos.y, g, -1);
+    // What the rules refuse is not added: applied here, it would fail its
+    // check when the saved game or the replay is loaded.
+    cmd->game = pGameData;
+    if (!cmd->CanBeMade()) {
+      const UNIT* row = XUnit::Get(type);
+      sXai2Log.error(
+          "Purchase of unit type %d in country %u skipped: the rules refuse it at (%d, %d) "
+          "(price %d, money %d)",
+          static_cast<int>(type), cid, v->pos.x, v->pos.y, row ? row->price : 0,
+          pGameData->GetAvailPhaseMoney(v->pCountry, g));
+      delete cmd;
+      continue;
+    }
     history.Add(cmd, false, false);
     if constexpr (requires(XUnit * u) { plan->Add(u); }) {
       if (!keepUnit) continue;

@@ -13,6 +13,7 @@
 
 namespace Windows {
 
+class XCountry;
 class XGameData;
 class XStream;
 class ai2Manager;
@@ -71,9 +72,13 @@ class XAI2 : public XAITemplate {
   // Buys the plan's planned units of the current money phase and turn 0
   // (a disclosure first for a hidden ally in the disclose phase), adds the
   // new units to it when `keepUnit`, and drops every planned unit of the
-  // phase. `checkHex` reports a unit without a hex.
+  // phase. `checkHex` reports a unit without a hex. A disclosure or set-up
+  // the rules refuse is logged and not added.
   template <class Plan>
   void PurchaseFor(Plan* plan, bool checkHex, bool keepUnit);
+  // Adds the disclosure of the hidden ally while the rules allow one more
+  // this turn; otherwise logs why not.
+  void Disclose(const XCountry* country);
   // In a deathmatch's first turn, played blind: the opponent's turn, which
   // PlayTurn appended to the game history unapplied, goes before this one
   // (ApplyOpponentsTurnFirst), so both sides end the round alike.

@@ -1,6 +1,7 @@
 // The manager's support passes: supporting countries, holders, the ranking
 // of candidates, the horizon, disclosure money, planes, wild groups and the
 // money that covers a plan's bases.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,58 @@ TEST_F(AiSupport, OneUnsplitDisclosurePerTurnWithALimitOfOne) {
   for (const aiMyGroup* g : plan->GetGroups()) taken += g->GetVirtualType() == VGT_DISCLOSURE;
   EXPECT_EQ(taken, 1);
   EXPECT_EQ(manager->GetDisclosureCount(), 1);
+}
+
+// A whole ally's money no plan took goes to the plan against the ally while
+// the first turn owes obligatory disclosures, so the ally is disclosed; the
+// parts of split money go in any turn.
+TEST_F(AiSupport, SurplusTakesWholeAlliesTheFirstTurnMustDisclose) {
+  struct Case {
+    const char* name;
+    int quota = 2;
+    int obligatory = 1;
+    bool laterTurn = false;
+    bool split = false;             // country 3's money split in two
+    std::vector<unsigned> planned;  // bases of the groups that got a plan
+  };
+  // clang-format off
+  const Case cases[] = {
+      {.name = "two owed", .planned = {2, 3}},
+      {.name = "one owed", .quota = 1, .planned = {2}},
+      {.name = "free disclosure", .obligatory = 0, .planned = {}},
+      {.name = "a later turn", .laterTurn = true, .planned = {}},
+      {.name = "split money, free disclosure", .obligatory = 0, .split = true, .planned = {3, 3}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (unsigned id : {2u, 3u}) gametest::HiddenAllyOf(*game, id, RED)->am.amDisclosure = 20;
+    game->scenario->nDiscloseFirst = c.quota;
+    game->scenario->nDiscloseFurther = c.quota;
+    game->scenario->bDiscloseObligatory = c.obligatory;
+    game->history->Clear();
+    if (c.laterTurn) gametest::EndTurn(*game, RED);
+    aiMyForces forces;
+    aiManager surplus(game.get(), &forces, &en, nullptr);
+    forces.CreateVirtualGroups(VGT_DISCLOSURE);
+    myList<aiMyGroup*> money;
+    forces.GetVirtualGroups(money, VGT_DISCLOSURE);
+    ASSERT_EQ(money.size(), 2u);
+    if (c.split) forces.SeparateGroup(static_cast<aiMyVirtualGroup*>(money.back()), 15);
+    surplus.AllocateSurplus();
+    std::vector<unsigned> planned;
+    money.clear();
+    forces.GetVirtualGroups(money, VGT_DISCLOSURE);
+    for (const aiMyGroup* g : money) {
+      if (!g->GetPlan()) continue;
+      planned.push_back(g->GetBase()->id);
+      const aiPlan* p = surplus.GetPlanForCountry(g->GetBase());
+      ASSERT_NE(p, nullptr);
+      EXPECT_NE(std::find(p->GetGroups().begin(), p->GetGroups().end(), g), p->GetGroups().end());
+    }
+    std::sort(planned.begin(), planned.end());
+    EXPECT_EQ(planned, c.planned);
+  }
 }
 
 TEST_F(AiSupport, AviationSkipsFullBasesAndWildGroupsStayIdleWithoutSeaEnemies) {

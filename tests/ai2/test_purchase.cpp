@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "ai2/strategy/ai2navalplan.h"
 #include "ai2/strategy/ai2purchaser.h"
 #include "ai2/xai2.h"
+#include "lib/gamedump.h"
 #include "lib/selfplay.h"
 #include "plan_fixture.h"
 #include "rules/board/unitlist.h"
@@ -613,6 +615,94 @@ TEST_F(Ai2Purchase, PlannedUnitOnTerrainItsKindCannotStandOnIsNotBought) {
   EXPECT_EQ(skipped, 1);
 }
 
+// What the rules refuse when the purchases are carried out, though planned:
+// a set-up whose money went after the plan was made, a disclosure past the
+// turn's quota (and the set-up in the ally that stays hidden). Each is
+// skipped and told; the turn's history, saved and loaded on the state the
+// turn began from, replays whole to the same game.
+TEST_F(Ai2Purchase, WhatTheRulesRefuseIsSkippedAndTheTurnLoads) {
+  const int price = Price(U_LBOT_A);
+  const std::string setup = std::to_string(CMD_SETUP);
+  struct Case {
+    const char* name;
+    GAME_PHASE phase;
+    AI2_MONEY_PHASE money;
+    unsigned second = 2;  // the second unit's country
+    std::function<void(BuyingGame&)> state;
+    std::vector<std::string> commands;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {.name = "deployment money short",
+       .phase = GPH_DEPLOYMENT,
+       .money = AMP_DEPLOYMENT,
+       .state = [&](BuyingGame& g) { HoldFor(*g.game, 2, g.Me())->nBank = price; },
+       .commands = {setup + " c2 p5"},
+       .told = {"Purchase of unit type " + std::to_string(U_LBOT_A) +
+                " in country 2 skipped: the rules refuse it at (6, 0) (price " +
+                std::to_string(price) + ", money 0)"}},
+      {.name = "guerrilla money short",
+       .phase = GPH_GUERILLA,
+       .money = AMP_GUERILLA,
+       .state =
+           [&](BuyingGame& g) {
+             XCountry* ally = HiddenAllyOf(*g.game, 2, g.Me());
+             ally->colAttackedBy = g.Enemy();
+             ally->am.amGuerilla = price;
+           },
+       .commands = {std::to_string(CMD_SETUP_GUERILLA) + " c2"},
+       .told = {"in country 2 skipped: the rules refuse it at (6, 0) (price"}},
+      {.name = "a second disclosure past a quota of one",
+       .phase = GPH_DISCLOSE,
+       .money = AMP_DISCLOSE,
+       .second = 3,
+       .state =
+           [](BuyingGame& g) {
+             g.game->scenario->nDiscloseFirst = 1;
+             for (unsigned id : {2u, 3u}) HiddenAllyOf(*g.game, id, g.Me())->am.amDisclosure = 10;
+           },
+       .commands = {std::to_string(CMD_DISCLOSE_COUNTRY) + " c2", setup + " c2 p4"},
+       .told = {"Disclosure of country 3 skipped: no disclosure is left this turn",
+                "in country 3 skipped: the rules refuse it at (8, 0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto begin = [&](BuyingGame& g) {
+      ASSERT_TRUE(g.game->scenario);
+      g.game->game_phase = c.phase;
+      c.state(g);
+    };
+    BuyingGame g;
+    begin(g);
+    g.Want(1, UK_LBOT, 2, Hex(4), c.money);
+    g.Want(1, UK_LBOT, c.second, Hex(c.second == 2 ? 6 : 8), c.money);
+    testenv::takeLines();
+    g.ai.PurchaseUnits();
+    EXPECT_EQ(g.Commands(), c.commands);
+    EXPECT_EQ(g.PlanOf(1).GetMyUnits().size(), 1u) << "only the unit bought serves the plan";
+    const std::vector<std::string> lines = testenv::takeLines();
+    for (const std::string& told : c.told) {
+      int n = 0;
+      for (const std::string& l : lines) n += l.find(told) != std::string::npos;
+      EXPECT_EQ(n, 1) << told << "\n" << ::testing::PrintToString(lines);
+    }
+    for (const std::string& l : lines) {
+      EXPECT_EQ(l.find("Can't add a command"), std::string::npos) << l;
+      EXPECT_EQ(l.find("[assert]"), std::string::npos) << l;
+    }
+
+    XMemoryStream saved;
+    ASSERT_TRUE(g.game->turn_history->Store(&saved));
+    saved.Seek(0, XSEEK_BEGIN);
+    BuyingGame loaded;
+    begin(loaded);
+    ASSERT_TRUE(loaded.game->turn_history->RestoreSaved(&saved));
+    loaded.game->turn_history->SetNextToBegin();
+    EXPECT_TRUE(loaded.game->turn_history->RedoAllSaved(false));
+    EXPECT_EQ(Tools::DumpGame(*loaded.game), Tools::DumpGame(*g.game));
+  }
+}
+
 // ---- Disclosure ------------------------------------------------------------------------
 
 // My home 1, hidden allies of mine 2 and 3, a neutral 4.
@@ -636,17 +726,46 @@ struct DiscloseGame : PurchaseGame {
 };
 
 TEST_F(Ai2Purchase, DisclosureLimit) {
-  for (int limit : {0, 1, 2}) {
+  // The limit is the rules' count: the turn's quota, at most the allies
+  // hidden when the turn began, less those disclosed in it.
+  struct Case {
+    const char* name;
+    int quota = 2;
+    bool thirdHidden = true;      // country 3 a hidden ally too
+    bool thirdDisclosed = false;  // ... disclosed earlier in this turn
+    size_t chosen = 2;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {.name = "quota 0", .quota = 0, .chosen = 0},
+      {.name = "quota 1", .quota = 1, .chosen = 1},
+      {.name = "quota 2", .quota = 2, .chosen = 2},
+      {.name = "quota 3, two hidden", .quota = 3, .chosen = 2},
+      {.name = "quota 2, one hidden", .thirdHidden = false, .chosen = 1},
+      {.name = "quota 2, one disclosed this turn", .thirdDisclosed = true, .chosen = 1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DiscloseGame g;
-    g.game->scenario->nDiscloseFirst = limit;
+    g.game->scenario->nDiscloseFirst = c.quota;
+    if (!c.thirdHidden) g.Country(3)->colSecretAlly = COLOR_NONE;
+    if (c.thirdDisclosed) {
+      XDiscloseCountryCmd disclose(3, g.Me());
+      disclose.game = g.game.get();
+      ASSERT_TRUE(disclose.ApplyCommand(false));
+    }
     g.Prepare();
+    EXPECT_EQ(g.manager.DisclosureLimit(), static_cast<int>(c.chosen));
     myList<XCountry*> safe;
     g.manager.GetSafeCountriesForDisclosure(safe);
-    ASSERT_EQ(g.Ids(safe).size(), 2u) << "strong allies with no enemy near are safe";
+    ASSERT_EQ(g.Ids(safe).size(), c.thirdHidden && !c.thirdDisclosed ? 2u : 1u)
+        << "strong allies with no enemy near are safe";
     myList<XCountry*> chosen;
     g.manager.GetCountriesToDisclose(chosen);
-    EXPECT_EQ(chosen.size(), static_cast<size_t>(limit));
-    if (limit == 2) {
+    EXPECT_EQ(chosen.size(), c.chosen);
+    if (c.chosen == 1 && c.quota == 2) EXPECT_EQ(g.Ids(chosen), std::vector<unsigned>{2u});
+    if (c.chosen == 2) {
       // The choice keeps each ally's value for its second pick: the picks
       // are those of fresh runs.
       myList<XCountry*> fresh(safe);

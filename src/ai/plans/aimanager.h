@@ -81,7 +81,9 @@ class aiManager : public aiManagerLink {
   void CoverBases();
   // Treasure money of bases worth flying from buys planes (up to 3 a base).
   void SupportAviation();
-  // Split-off disclosure money goes to the plan against its base country.
+  // Split-off disclosure money goes to the plan against its base country;
+  // so does a whole ally's money no plan took, while the first turn still
+  // owes obligatory disclosures (XGameData::MustDiscloseMore).
   void AllocateSurplus();
   // A group with neither plan, base nor enemies moves toward the nearest
   // enemy group at sea.

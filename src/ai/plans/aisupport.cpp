@@ -17,7 +17,6 @@
 #include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/scenario.h"
 
 namespace Windows {
 
@@ -264,11 +263,20 @@ void aiManager::SupportAviation() {
 
 void aiManager::AllocateSurplus() {
   if (!pMyForces) return;
+  // Where the first turn's disclosures are obligatory, a whole ally's money
+  // that no plan took goes too, while the turn owes disclosures: unplanned,
+  // the ally would stay hidden.
+  int owed = pGameData->scenario ? pGameData->MustDiscloseMore() - mDisclosures : 0;
   myList<aiMyGroup*> money;
   pMyForces->GetVirtualGroups(money, VGT_DISCLOSURE);
   for (aiMyGroup* g : money) {
     const XCountry* base = g->GetBase();
-    if (g->GetPlan() || !base || g->GetValue() >= base->am.amDisclosure) continue;
+    if (g->GetPlan() || !base) continue;
+    if (g->GetValue() >= base->am.amDisclosure) {
+      if (owed <= 0) continue;
+      --owed;
+      ++mDisclosures;
+    }
     aiPlan* p = GetPlanForCountry(base);
     if (!p) p = CreatePlan(PLN_OFFENSIVE, base);
     p->Add(g);
@@ -434,10 +442,7 @@ void aiManager::ExSupportPlans(const myList<aiPlan*>& plans, int depth, bool lim
   static myTable<bool> tblIsMySpecialSoftProhibited;
   const COLOR side = pGameData->player->color;
   const double horizon = SupportHorizon(pGameData->logic_map->GetWidth());
-  const int discloseLimit = !pGameData->scenario ? 0
-                                                 : (pGameData->GetTurnNumber() == 0
-                                                        ? pGameData->scenario->nDiscloseFirst
-                                                        : pGameData->scenario->nDiscloseFurther);
+  const int discloseLimit = pGameData->scenario ? pGameData->CanDiscloseMore() : 0;
 
   std::vector<aiPlan*> order(plans.begin(), plans.end());
   for (aiPlan* p : order) p->UpdatePriority();

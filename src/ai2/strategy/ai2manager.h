@@ -83,12 +83,15 @@ class ai2Manager {
 
   // ---- Disclosure. The what-if runs build their own plans and money; the
   // manager's plans are not touched.
-  // At most the scenario's limit for this turn: urgent safe allies first,
-  // then the other safe ones, each group by best distribution.
+  // At most DisclosureLimit(): urgent safe allies first, then the other safe
+  // ones, each group by best distribution.
   // With `carryShares`, the units' usability shares its runs kept serve the
   // next distribution too, for each side whose limited table is then as it
   // was (Proceed: nothing in between changes a unit or its turn tables).
   void GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares = false) const;
+  // The allies the rules still let the side disclose this turn
+  // (XGameData::CanDiscloseMore); 0 in a game without a scenario.
+  int DisclosureLimit() const;
   // My secret allies that would hold once disclosed.
   void GetSafeCountriesForDisclosure(myList<XCountry*>& safe) const;
   // Splits the safe allies: urgent where the enemy's units assigned to the
@@ -155,8 +158,6 @@ class ai2Manager {
   static void FreeUnowned(myList<ai2Resource*>& resources, const myList<ai2Plan*>& owners,
                           const myList<ai2NavalPlan*>& navalOwners = {},
                           const myList<ai2AviaPlan*>& aviaOwners = {});
-  // Disclosure limit of the scenario for this turn.
-  int DisclosureLimit() const;
   // Unit id -> id of the plan it served when a pass began; by id, so that
   // the order never depends on addresses.
   std::map<uint32_t, uint32_t> unitPlans;

@@ -16,7 +16,6 @@
 #include "rules/board/country.h"
 #include "rules/board/unit.h"
 #include "rules/game/gamedata.h"
-#include "rules/game/scenario.h"
 
 namespace Windows {
 
@@ -57,9 +56,7 @@ double ai2Manager::WhatIf(const myList<XCountry*>& disclosed, Prepare prepare,
 }
 
 int ai2Manager::DisclosureLimit() const {
-  if (!pGameData->scenario) return 0;
-  return pGameData->GetTurnNumber() == 0 ? pGameData->scenario->nDiscloseFirst
-                                         : pGameData->scenario->nDiscloseFurther;
+  return pGameData->scenario ? pGameData->CanDiscloseMore() : 0;
 }
 
 void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares) const {
