@@ -146,10 +146,7 @@ endif()
 # Labelled buttons: a line of demo/local/buttons.txt whose pictures are named
 # <key>_normal.tga, <key>_hover.tga, <key>_pressed.tga, <key>_disabled.tga
 # and <key>_focused.tga gets them made at its size with the key's text of
-# demo/local/misc.txt drawn on them, one colour scheme per state. A button of
-# the menus' entry size (200 x 30) is drawn as the menus draw their entries:
-# the rim of the entry's picture and the words in the menus' colour, as large
-# as the 13-point font draws them (14 pixels), in every state.
+# demo/local/misc.txt drawn on them, one colour scheme per state.
 set(demo_buttons_list ${PROJECT_SOURCE_DIR}/demo/local/buttons.txt)
 set(demo_texts_list ${PROJECT_SOURCE_DIR}/demo/local/misc.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${demo_buttons_list}
@@ -179,30 +176,20 @@ foreach(line ${demo_button_lines})
   if(pixels GREATER 15)
     set(pixels 15)
   endif()
-  set(edge 1)
-  set(menu_ink "")
-  if(width EQUAL 200 AND height EQUAL 30)
-    set(edge 2)
-    set(pixels 14)
-    set(menu_ink FFF9C26B)
-  endif()
-  math(EXPR inner_width "${width} - 2 * ${edge}")
-  math(EXPR inner_height "${height} - 2 * ${edge}")
+  math(EXPR inner_width "${width} - 2")
+  math(EXPR inner_height "${height} - 2")
   foreach(state_line ${demo_button_states})
     string(REPLACE " " ";" state_fields "${state_line}")
     list(GET state_fields 0 state)
     list(GET state_fields 1 face)
     list(GET state_fields 2 rim)
     list(GET state_fields 3 ink)
-    if(menu_ink)
-      set(ink ${menu_ink})
-    endif()
     set(name ${key}_${state}.tga)
     set(desc ${demo_interface_src}/${name}.txt)
     file(CONFIGURE OUTPUT ${desc} CONTENT "font ${TESSARCH_DEMO_LABEL_FACE}
 size ${width} ${height}
 fill ${rim}
-rect ${edge} ${edge} ${inner_width} ${inner_height} ${face}
+rect 1 1 ${inner_width} ${inner_height} ${face}
 label ${pixels} ${ink} ${label}
 " @ONLY)
     string(APPEND demo_interface_jobs "${desc}\t${demo_interface_dir}/${name}\n")

@@ -11,8 +11,8 @@
 # 0 and a log without faults but the damaged file's. Each stage is shot,
 # checked and compared with the one before; the parts that stand still (the
 # main menu's buttons, the settings' dialogs, the load dialog and its message
-# box, the two forms, the names dialog) are compared with the golden pictures
-# in golden/. The stages' times are printed.
+# box, the two forms, the in-game menu's entries, the names dialog) are
+# compared with the golden pictures in golden/. The stages' times are printed.
 # Usage: run_e2e_menus.sh TESSARCH XPROBE WORKDIR
 set -uo pipefail
 source "$(dirname "$0")/e2e.sh"
@@ -169,6 +169,10 @@ e2e_wait_line "$e2e_single_mark" "button-rect mb_start " "the single-player menu
 e2e_start_training training-started
 mark=$(e2e_mark)
 e2e_open_with_keys igm_creatreplay "the in-game menu" Escape
+# Its entries, the pointer off them (on the battle at the left), alike.
+xdotool mousemove --window "$e2e_window" 100 300 || e2e_fail "the pointer could not be moved"
+e2e_buttons_rect "$mark" igm_gameobj igm_return
+e2e_golden in-game-menu-entries "$e2e_rect"
 e2e_press_taken "$mark" igm_creatreplay "modal-opened XFileDialog "
 # (The file dialog is not shot: it fills the centre with the slate of the
 # game's panel at the border.)

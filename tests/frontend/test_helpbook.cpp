@@ -4,9 +4,12 @@
 // bottom strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/controls/copyright.h"
@@ -301,31 +304,57 @@ TEST_F(Menus, EntriesByTextCallTheCommonCallbackAndEntriesByKeyTheirAction) {
   EXPECT_EQ(owner->chosen.size(), 4u);
 }
 
-// An entry by a key whose pictures carry its word shows them alone; one whose
-// pictures several keys share gets the word written on them.
-TEST_F(Menus, AnEntryShowsItsKeysWordOnce) {
+// Every entry by key writes its word the one way. A key whose own pictures
+// carry its word (a picture-only button elsewhere, of its own size) gets it
+// written on the blank entry's pictures, and keeps its key in the log.
+TEST_F(Menus, EveryEntryWritesItsWordAlike) {
   XLocalButton::button_hash_table.Parse(
-      "own_key 0 0 200 30 own_key_normal.tga own_key_hover.tga own_key_pressed.tga");
+      "own_key 0 0 120 32 own_key_normal.tga own_key_hover.tga own_key_pressed.tga");
   XLocalButton::button_hash_table.Parse(
       "shared_key 0 0 200 30 button_200x30_normal.tga button_200x30_hover.tga b.tga");
   XWin::text_hash_table.Parse("own_key \"Own\"");
   XWin::text_hash_table.Parse("shared_key \"Shared\"");
+  mGraphics.sizes["button_200x30_normal.tga"] = {200, 30};
   auto* m = new XUniversalMenu(MENU_TYPE_1);
   owner->Add(m, false);
   m->AddButton(makeFunctor(*owner, &Owner::first), "own_key");
   m->AddButton(makeFunctor(*owner, &Owner::second), "shared_key");
-  XCtrlItem* own = m->GetFirst();
-  XCtrlItem* shared = m->GetNext(own);
-  EXPECT_EQ(dynamic_cast<XLocalTextCtrlItem*>(own), nullptr);
-  EXPECT_TRUE(own->mChildren.empty()) << "no label over the key's own pictures";
+  auto* own = dynamic_cast<XLocalTextCtrlItem*>(m->GetFirst());
+  auto* shared = dynamic_cast<XLocalTextCtrlItem*>(m->GetNext(m->GetFirst()));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_STREQ(own->GetText(), "Own");
+  EXPECT_STREQ(shared->GetText(), "Shared");
+  EXPECT_EQ(own->mRectLog.Key(), "own_key");
+  EXPECT_EQ(own->width(), 200);
   EXPECT_EQ(own->height(), 30);
-  auto* written = dynamic_cast<XLocalTextCtrlItem*>(shared);
-  ASSERT_NE(written, nullptr);
-  EXPECT_STREQ(written->GetText(), "Shared");
-  // Both keep their actions and their places.
+  EXPECT_EQ(shared->mTop - own->mTop, 30);
+  // Both draw the blank face, then the word at the same height in the same
+  // colour.
+  drawLog().clear();
+  m->onDraw();
+  const auto drawn = [](const std::string& prefix) {
+    for (const std::string& line : drawLog())
+      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return std::string("<none>");
+  };
+  for (XLocalTextCtrlItem* item : {own, shared}) {
+    const std::string face = "sprite button_200x30_normal.tga " + std::to_string(item->mLeft) +
+                             "," + std::to_string(item->mTop);
+    EXPECT_NE(std::find(drawLog().begin(), drawLog().end(), face), drawLog().end()) << face;
+  }
+  // The word's row in its entry and its colour.
+  const auto word = [&](XLocalTextCtrlItem* item) {
+    int x = 0, y = 0;
+    char colour[16] = {};
+    const std::string line = drawn(std::string("text '") + item->GetText() + "' ");
+    EXPECT_EQ(std::sscanf(line.c_str(), "%d,%d %15s", &x, &y, colour), 3) << line;
+    return std::pair{y - item->mTop, std::string(colour)};
+  };
+  EXPECT_EQ(word(own), word(shared));
+  // Both keep their actions.
   EXPECT_EQ(m->onItemSelected(own), 11);
   EXPECT_EQ(m->onItemSelected(shared), 22);
-  EXPECT_EQ(shared->mTop - own->mTop, 30);
 }
 
 // ---- The help book.

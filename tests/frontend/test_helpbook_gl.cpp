@@ -15,9 +15,6 @@
 #include "frontend/panels/helpbook.h"
 #include "frontend_gl_env.h"
 #include "gamescreen/gamemain.h"
-#include "gamescreen_fixture.h"
-#include "lib/gamebuilder.h"
-#include "rules/data/hooks.h"
 #include "ui/controls/button.h"
 #include "ui/controls/editctrl.h"
 #include "ui/controls/textctrl.h"
@@ -70,10 +67,6 @@ class GlBook : public GlHelpBook {
                             "\n");
       }
     startToolkit(UI_DEMO_LOCAL);
-  }
-  void TearDown() override {
-    XWin::text_hash_table.Clear();
-    GlHelpBook::TearDown();
   }
 };
 
@@ -137,19 +130,8 @@ TEST_F(GlBook, TheHelpLineAndTheChatBoxOnTheGameScreen) {
   start();
   writeLooseImage("Message_small.tga", "size 490 240\nrect 0 0 490 240 FFB37C81\n");
   writeLooseImage("8024.tga", "size 256 32\nrect 0 0 256 32 FF87FAF3\n");
-  RulesHooks rules;
-  provideGameScreenHooks(rules);
-  ScopedRulesHooks rulesHooks(std::move(rules));
-  std::string error;
-  auto game = Tools::GameBuilder()
-                  .TextMap(gamescreentest::kTwoLands)
-                  .Type(GT_ONLINE)
-                  .Phase(GPH_COMBAT)
-                  .Build(&error);
-  ASSERT_TRUE(game) << error;
-  auto* screen = new XGameMain;
-  mMain = screen;
-  screen->pGameData = game.release();
+  XGameMain* screen = gameScreen(GT_ONLINE, GPH_COMBAT);
+  ASSERT_NE(screen, nullptr);
   screen->UpdateHelpMessage();
   XHelpMessageCtrl* line = screen->mHelpLine;
   ASSERT_FALSE(line->mMessages.empty());

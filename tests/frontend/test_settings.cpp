@@ -57,8 +57,7 @@ class Settings : public frontendtest::FrontEndScreenTest {
       gd->history->Add(new XEndTurnCmd(gd->player->color), false, true);
     ASSERT_EQ(gd->GetTurnNumber(), turnsEnded);
   }
-  // The keys of the menu's entries; each entry shows the key's word once,
-  // written on its pictures or carried by them.
+  // The keys of the menu's entries; each entry writes the key's word.
   static std::vector<std::string> entries(XQuickMenu* menu) {
     std::vector<std::string> out;
     for (auto& c : menu->mMenu->mChildren) {
@@ -66,7 +65,7 @@ class Settings : public frontendtest::FrontEndScreenTest {
       if (!item) continue;
       const std::string key = item->mRectLog.Key();
       auto* text = dynamic_cast<XLocalTextCtrlItem*>(item);
-      EXPECT_EQ(text == nullptr, XLocalButton::PicturesCarryWord(key.c_str())) << key;
+      EXPECT_NE(text, nullptr) << key;
       if (text) {
         EXPECT_EQ(text->GetText(), std::string(XWin::GetString(key.c_str()))) << key;
       }

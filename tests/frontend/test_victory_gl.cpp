@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "frontend/victorydialog.h"
@@ -17,23 +16,15 @@
 namespace {
 
 using namespace Windows;
-namespace fs = std::filesystem;
 
 class GlVictoryDialog : public frontendtest::GlFrontEndTest<600> {
  protected:
   void SetUp() override {
     GlFrontEndTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    copyArchives(fs::path(TESSARCH_RESOURCES_DIR) / "data");
-    startToolkit(UI_DEMO_LOCAL);
+    openDemoData();
     XRect r{0, 0, kSize, kSize};
     mMain = new XWin(&r);
-    // An olive field stands for the battlefield behind the dialog.
-    mDevice.setClearColor({0.35f, 0.40f, 0.25f, 1});
-  }
-  void TearDown() override {
-    XWin::text_hash_table.Clear();
-    GlFrontEndTest::TearDown();
   }
   // Pixels of the rectangle near the colour.
   static int count(int x0, int y0, int x1, int y1, const frontendtest::FrameRgb& colour) {

@@ -274,6 +274,23 @@ TEST_F(GlLobbyScreenFrame, EveryPieceDrawsWhereTheScreenPlacesIt) {
   const Rgba back = DemoColour("LAN_game_right_down.dds");
   EXPECT_LT(Count(ix + 8, iy + 165, ix + 248, iy + 245, back), 240 * 80 - 100)
       << "the information text";
+  // The buttons look alike: the bottom row's four and the game's three
+  // ("lan_play", "lan_repair", "igm_creatreplay") are of one size with their
+  // words in white, and the bottom row's stand apart.
+  std::vector<XLocalButton*> buttons, bottom;
+  for (auto& child : lobby->mChildren)
+    if (auto* b = dynamic_cast<XLocalButton*>(child.get())) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 7u);
+  for (XLocalButton* b : buttons) {
+    SCOPED_TRACE(b->mRectLog.Key());
+    EXPECT_EQ(b->width(), buttons[0]->width());
+    EXPECT_EQ(b->height(), buttons[0]->height());
+    EXPECT_GT(Count(b->mLeft, b->mTop, b->mRight, b->mBottom, Rgba{255, 255, 255, 255}), 30);
+    if (b->mBottom == kSize - 16) bottom.push_back(b);
+  }
+  ASSERT_EQ(bottom.size(), 4u);
+  for (size_t n = 1; n < bottom.size(); ++n)
+    EXPECT_LE(bottom[n - 1]->mRight, bottom[n]->mLeft) << bottom[n]->mRectLog.Key();
 }
 
 TEST_F(GlLobbyScreen, AnEmptyStoreShowsNoSortChoiceAndNoPlayerListsNothing) {

@@ -35,9 +35,12 @@ XUniversalMenu::XUniversalMenu(MENU_TYPE type) : mType(type) {
 }
 
 void XUniversalMenu::AddButton(Functor0<int> action, const char* key) {
-  XCtrlItem* item = XLocalButton::PicturesCarryWord(key)
-                        ? new XLocalCtrlItem(key)
-                        : new XLocalTextCtrlItem(GetString(key), key, TEXT_COLOUR);
+  // Pictures that carry the key's word are a picture-only button's: the
+  // entry writes its word on the blank entry's instead, as every entry does,
+  // and logs as the key's.
+  auto* item = new XLocalTextCtrlItem(
+      GetString(key), XLocalButton::PicturesCarryWord(key) ? "igm_empty" : key, TEXT_COLOUR);
+  item->mRectLog = XButtonRectLog(key);
   mActions.push_back(MENU_REC{item->mId, action});
   AddMenuItem(item);
 }

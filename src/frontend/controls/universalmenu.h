@@ -50,10 +50,11 @@ class XUniversalMenu : public XSimpleContainer {
   explicit XUniversalMenu(MENU_TYPE type);
   const char* GetWindowClassName() override { return "XUniversalMenu"; }
 
-  // An entry with the images of the button-table key, calling the action
-  // when chosen: the images alone where they carry the key's word
-  // (XLocalButton::PicturesCarryWord), else with the key's text from the text
-  // tables written on them.
+  // An entry with the images of the button-table key and the key's text from
+  // the text tables written on them, calling the action when chosen. Where
+  // the key's images carry its word (XLocalButton::PicturesCarryWord) the
+  // text is written on the blank entry's ("igm_empty") instead, so that
+  // every entry looks alike; the entry still logs as the key's.
   void AddButton(Functor0<int> action, const char* key);
   // An entry of a plain text whose choice calls the callback with the entry;
   // the callback replaces the menu's common callback.
