@@ -31,13 +31,14 @@ e2e_open_single_player_menu
 # as NAME.battlefield.png of the work folder, it must show more than a flat
 # colour and, given a second name, match that one's within the tolerance.
 # (The first game of a run starts with the camera a frame's scroll away:
-# the view scrolls once before any input has asked it to.)
+# the view scrolls once before any input has asked it to, as far as that
+# first frame is long, so its strip may be nearly all sea.)
 battlefield() {
   local name=$1 like=${2:-} shot=$e2e_work/$1.battlefield-shot.png out=$e2e_work/$1.battlefield.png
   "$e2e_probe" shot "$shot" >/dev/null || e2e_fail "the battlefield of $name could not be shot"
   "$e2e_probe" region "$shot" 0 150 100 560 "$out" >/dev/null ||
     e2e_fail "the battlefield of $name could not be cut"
-  "$e2e_probe" check "$out" >/dev/null 2>&1 || e2e_fail "the battlefield of $name is a flat colour: $out"
+  "$e2e_probe" varied "$out" >/dev/null 2>&1 || e2e_fail "the battlefield of $name is a flat colour: $out"
   [ -n "$like" ] || return 0
   "$e2e_probe" same "$e2e_work/$like.battlefield.png" "$out" "$e2e_work/$name.battlefield-diff.png" \
     >/dev/null || e2e_fail "the battlefield of $name differs from that of $like" \

@@ -4,6 +4,8 @@
 //   tessarch-xprobe close          WM_DELETE_WINDOW to that window
 //   tessarch-xprobe check IN.png   not one flat colour; a fifth of the centre
 //                                  differs from the colour of the border
+//   tessarch-xprobe varied IN.png  not one flat colour (a part of a scene,
+//                                  whatever its share of each colour)
 //   tessarch-xprobe differ A.png B.png  0 when the two shots differ in
 //                                  more than one pixel in 200
 //   tessarch-xprobe region IN.png LEFT TOP RIGHT BOTTOM OUT.png
@@ -105,14 +107,42 @@ int distance(const unsigned char* a, const int b[3]) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-int check(const char* in) {
-  int width = 0, height = 0, channels = 0;
+// Every pixel of the RGB picture is of the first pixel's colour.
+bool isFlat(const unsigned char* px, int width, int height) {
+  const long pixels = static_cast<long>(width) * height;
+  const int first[3] = {px[0], px[1], px[2]};
+  for (long i = 0; i < pixels; ++i)
+    if (distance(px + i * 3, first) > kDifferent) return false;
+  return true;
+}
+
+// The picture at the path, as RGB, or null (told) when it is none or smaller
+// than 8 x 8.
+unsigned char* loadShot(const char* in, int& width, int& height) {
+  int channels = 0;
   unsigned char* px = stbi_load(in, &width, &height, &channels, 3);
   if (!px || width < 8 || height < 8) {
     std::fprintf(stderr, "xprobe: %s is no picture of a window\n", in);
     if (px) stbi_image_free(px);
-    return 1;
+    return nullptr;
   }
+  return px;
+}
+
+int varied(const char* in) {
+  int width = 0, height = 0;
+  unsigned char* px = loadShot(in, width, height);
+  if (!px) return 1;
+  const bool flat = isFlat(px, width, height);
+  stbi_image_free(px);
+  if (flat) std::fprintf(stderr, "xprobe: %s is one flat colour\n", in);
+  return flat ? 1 : 0;
+}
+
+int check(const char* in) {
+  int width = 0, height = 0;
+  unsigned char* px = loadShot(in, width, height);
+  if (!px) return 1;
   const auto at = [&](int x, int y) { return px + (static_cast<size_t>(y) * width + x) * 3; };
   // The border colour: the mean of the outermost ring of pixels.
   long sum[3] = {0, 0, 0};
@@ -125,14 +155,7 @@ int check(const char* in) {
     }
   const int border[3] = {static_cast<int>(sum[0] / ring), static_cast<int>(sum[1] / ring),
                          static_cast<int>(sum[2] / ring)};
-  bool flat = true;
-  const int first[3] = {px[0], px[1], px[2]};
-  for (int y = 0; y < height && flat; ++y)
-    for (int x = 0; x < width; ++x)
-      if (distance(at(x, y), first) > kDifferent) {
-        flat = false;
-        break;
-      }
+  const bool flat = isFlat(px, width, height);
   // The centre: the middle third each way; a good part of it must differ.
   long inCentre = 0, differing = 0;
   for (int y = height / 3; y < 2 * height / 3; ++y)
@@ -283,16 +306,18 @@ int same(const char* a, const char* b, const char* diff) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "varied") == 0) return varied(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "differ") == 0) return differ(argv[2], argv[3]);
   if (argc >= 8 && std::strcmp(argv[1], "region") == 0) return region(argv[2], argv + 3, argv[7]);
   if (argc >= 4 && std::strcmp(argv[1], "same") == 0)
     return same(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
   const bool shoot = argc >= 3 && std::strcmp(argv[1], "shot") == 0;
   if (!shoot && !(argc >= 2 && std::strcmp(argv[1], "close") == 0)) {
-    std::fprintf(stderr,
-                 "usage: %s shot OUT.png | close | check IN.png | differ A.png B.png"
-                 " | region IN.png LEFT TOP RIGHT BOTTOM OUT.png | same A.png B.png [DIFF.png]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s shot OUT.png | close | check IN.png | varied IN.png | differ A.png B.png"
+        " | region IN.png LEFT TOP RIGHT BOTTOM OUT.png | same A.png B.png [DIFF.png]\n",
+        argv[0]);
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
