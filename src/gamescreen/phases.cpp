@@ -2,10 +2,10 @@
 // phase enters it, an end handler warns about what is left undone and goes
 // on to the next phase; the end of the turn saves, records and passes the
 // turn to the computer, the other hot-seat player or the online store.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamescreen/answers.h"
@@ -326,8 +326,7 @@ int XGameMain::onEndDeployment() {
 }
 
 std::string XGameMain::FirstDisclosuresText(const XGameData* game) {
-  const bool whole = game && game->scenario && game->country_list && game->player;
-  return FormatText("tip_022", "d", whole ? game->CanDiscloseMore() : 0);
+  return FormatText("tip_022", "d", game ? game->CanDiscloseMore() : 0);
 }
 
 int XGameMain::onBeginDisclose() {

@@ -1,6 +1,7 @@
 // Money by phase, disclosure quotas, revenue and guerrilla duty.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game_fixture.h"
@@ -96,6 +97,12 @@ TEST_F(Phases, DisclosureQuotaOfTheFirstAndLaterTurns) {
   // The obligation holds only when the scenario sets it.
   game->scenario->bDiscloseObligatory = 0;
   EXPECT_EQ(game->MustDiscloseMore(), 0);
+  // A game without a scenario may disclose nothing.
+  game->scenario->bDiscloseObligatory = 1;
+  XScenario* scenario = std::exchange(game->scenario, nullptr);
+  EXPECT_EQ(game->CanDiscloseMore(), 0);
+  EXPECT_EQ(game->MustDiscloseMore(), 0);
+  game->scenario = scenario;
 }
 
 // A side's count is its own: the other side's turns and disclosures do not

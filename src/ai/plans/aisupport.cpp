@@ -266,7 +266,7 @@ void aiManager::AllocateSurplus() {
   // Where the first turn's disclosures are obligatory, a whole ally's money
   // that no plan took goes too, while the turn owes disclosures: unplanned,
   // the ally would stay hidden.
-  int owed = pGameData->scenario ? pGameData->MustDiscloseMore() - mDisclosures : 0;
+  int owed = pGameData->MustDiscloseMore() - mDisclosures;
   myList<aiMyGroup*> money;
   pMyForces->GetVirtualGroups(money, VGT_DISCLOSURE);
   for (aiMyGroup* g : money) {
@@ -442,7 +442,7 @@ void aiManager::ExSupportPlans(const myList<aiPlan*>& plans, int depth, bool lim
   static myTable<bool> tblIsMySpecialSoftProhibited;
   const COLOR side = pGameData->player->color;
   const double horizon = SupportHorizon(pGameData->logic_map->GetWidth());
-  const int discloseLimit = pGameData->scenario ? pGameData->CanDiscloseMore() : 0;
+  const int discloseLimit = pGameData->CanDiscloseMore();
 
   std::vector<aiPlan*> order(plans.begin(), plans.end());
   for (aiPlan* p : order) p->UpdatePriority();

@@ -56,7 +56,7 @@ double ai2Manager::WhatIf(const myList<XCountry*>& disclosed, Prepare prepare,
 }
 
 int ai2Manager::DisclosureLimit() const {
-  return pGameData->scenario ? pGameData->CanDiscloseMore() : 0;
+  return pGameData->CanDiscloseMore();
 }
 
 void ai2Manager::GetCountriesToDisclose(myList<XCountry*>& out, bool carryShares) const {

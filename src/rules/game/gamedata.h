@@ -220,7 +220,12 @@ class XGameData {
   int isMustSetupGuerilla() const;
   void GetGuerillaList(myList<XCountry*>& out) const;
   void GetGuerillaList(myList<unsigned int>& out) const;
+  // The allies the side may still disclose this turn: the turn's quota, at
+  // most the allies hidden when it began, less this turn's disclosures; 0
+  // without a scenario.
   int CanDiscloseMore() const;
+  // CanDiscloseMore when the first turn's disclosures are obligatory and
+  // this is the side's first turn, else 0.
   int MustDiscloseMore() const;
   // Adds the side's disclosure of the country to turn_history (shown when a
   // person plays the side; undone commands are dropped). Returns 1.

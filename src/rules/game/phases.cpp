@@ -47,6 +47,7 @@ void XGameData::GetGuerillaList(myList<unsigned int>& out) const {
 }
 
 int XGameData::CanDiscloseMore() const {
+  if (!scenario || !country_list || !player) return 0;
   const int quota = GetTurnNumber() == 0 ? scenario->nDiscloseFirst : scenario->nDiscloseFurther;
   // The quota is bounded by the allies hidden when the turn began: those
   // still hidden and those disclosed in it.
@@ -56,7 +57,7 @@ int XGameData::CanDiscloseMore() const {
 }
 
 int XGameData::MustDiscloseMore() const {
-  if (!scenario->bDiscloseObligatory || GetTurnNumber() != 0) return 0;
+  if (!scenario || !scenario->bDiscloseObligatory || GetTurnNumber() != 0) return 0;
   return CanDiscloseMore();
 }
 
