@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/logging.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/history.h"
 #include "rules/game/movecmds.h"
@@ -83,6 +84,40 @@ void RunFamily(const std::vector<FamilyCase>& cases) {
 }
 
 // ---- Movement ------------------------------------------------------------------
+
+// Land of no country beside Bland (the two-country map with its sea strip
+// made land): a unit may stand there, and the rules say so below ERROR.
+TEST(CommandFamily, AMoveOntoLandOfNoCountryLogsNoError) {
+  Game g(ALIENS,
+         "size 16 10\n"
+         "terrain\n"
+         "33333333\n33333333\n33333333\n33333333\n33333333\n"
+         "33333333\n33333333\n33333333\n33333333\n33333333\n"
+         "owners\n"
+         "AAAABBB.\nAAAABBB.\nAAAABBB.\nAAAABBB.\nAAAABBB.\n"
+         "AAAABBB.\nAAAABBB.\nAAAABBB.\nAAAABBB.\nAAAABBB.\n"
+         "country A 1 \"Aland\" econ 1 capital 2 2\n"
+         "country B 2 \"Bland\" econ 1 capital 8 2\n");
+  ASSERT_TRUE(g.get());
+  ASSERT_EQ(g->GetCountry(XPOS(14, 4)), nullptr);
+  ASSERT_EQ(g->logic_map->GetTerrain(14, 4), 3);
+  XUnit* tank = g.Place(U_TANK_A, 12, 4, RED);
+  Own(g, 2, RED);
+  // Every level of the game's log written, as the game's "logging" settings may ask.
+  Quarn::setLogLevelLookup([](const char*, int) { return 1; });
+  XSmartLog::logger().reset();
+  unittest::LogCapture log;
+  XMoveCmd move(tank->id, tank->pos, XPOS(14, 4));
+  move.game = g.get();
+  EXPECT_NE(move.ApplyCommand(false), 0);
+  EXPECT_EQ(tank->pos, XPOS(14, 4));
+  EXPECT_TRUE(log.Contains("Update Unit Position failed. Country not found"));
+  for (const std::string& line : log.Lines())
+    EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+  move.game = nullptr;
+  Quarn::setLogLevelLookup(nullptr);
+  XSmartLog::logger().reset();
+}
 
 TEST(CommandFamily, Movement) {
   RunFamily({

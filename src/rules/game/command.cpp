@@ -87,7 +87,8 @@ void XBasicCmd::UpdateUnitPosition(const XPOS& pos, XUnit* unit, bool bDisplay) 
 
   XCountry* country = game->GetCountry(pos);
   if (!country) {
-    XSmartLog::WriteError("Update Unit Position failed. Country not found");
+    // Land of no country is a legitimate place to stand.
+    XSmartLog::WriteInfo("Update Unit Position failed. Country not found");
     return;
   }
   const uint32_t cid = static_cast<uint32_t>(country->id);
