@@ -49,15 +49,28 @@ e2e_wait_in() {
 }
 
 # Presses the button logged in the "button-rect KEY LEFT TOP RIGHT BOTTOM"
-# line at the centre of its rectangle.
+# line at the centre of its rectangle: the button goes down, is held until
+# the game has seen it down ("mouse-left-down X Y"), and goes up; returns
+# once the game has seen it up ("mouse-left-up X Y") or has ended. A button
+# acts on its press or its release: when this returns, a press the button
+# took has logged "button-pressed KEY".
 e2e_press_logged() {
-  local key left top right bottom
+  local key left top right bottom mark
   read -r key left top right bottom <<<"${1##*button-rect }"
   local x=$(((left + right) / 2)) y=$(((top + bottom) / 2))
+  mark=$(e2e_mark)
   xdotool mousemove --window "$e2e_window" "$x" "$y" mousedown 1 ||
     e2e_fail "the mouse could not press \"$key\""
-  sleep 0.1
+  e2e_wait_line "$mark" "mouse-left-down " "the game to see the press of \"$key\""
+  mark=$(e2e_mark)
   xdotool mouseup 1 || e2e_fail "the mouse could not release \"$key\""
+  # A button that ends the game (it acts on the press) leaves no release.
+  for _ in $(seq 1 600); do
+    tail -n +"$((mark + 1))" "$e2e_log" | grep -q "mouse-left-up " && return 0
+    kill -0 "$e2e_pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  e2e_fail "the game did not see the release of \"$key\" within 120 seconds"
 }
 
 # Presses the button of the key at the centre of the last rectangle logged
@@ -75,37 +88,61 @@ e2e_dialog_keys='mb_mob_skip|mt_OK|mt_continue|mt_skip|mt_dontfire'
 e2e_dialogs_seen=0
 e2e_dialog_pending= e2e_dialog_tries=0
 
-# Closes the dialog whose buttons were drawn since the last call (or since
-# the mark given to e2e_dialogs_from) by its going-on button; false when no
-# such dialog was drawn. A press counts once the game logs
-# "button-pressed KEY" (its callback ran); a press the game did not take (the
-# dialog was not listening yet) is made again by the next calls, three times
-# at most.
+# True while the button whose rectangle the log's line N drew, of the key
+# given, may still take a press: the game has not logged its press since, and
+# the dialog that drew it has not closed (no more "modal-closed" than
+# "modal-opened" lines since: a dialog answered by a key, or closed under its
+# button by another, logs no press).
+e2e_still_open() {
+  local n=$1 key=$2
+  tail -n +"$((n + 1))" "$e2e_log" | awk -v pressed="button-pressed $key" '
+    { end = substr($0, length($0) - length(pressed) + 1) }
+    end == pressed && length($0) >= length(pressed) { exit 1 }
+    / modal-opened / { depth++ }
+    / modal-closed / { if (--depth < 0) exit 1 }'
+}
+
+# Closes a dialog whose buttons were drawn since the last call (or since the
+# mark given to e2e_dialogs_from) by its going-on button: the newest of them
+# that is still open (e2e_still_open); false when there is none. A press
+# counts when the game logs "button-pressed KEY" (its callback ran) with the
+# release; a press the game did not take (the dialog was not listening yet)
+# is made again by the next calls while the dialog is still open, three
+# times at most.
 e2e_close_dialog() {
-  local now line key mark
+  local now n line key mark found=
   now=$(e2e_mark)
-  line=$(sed -n "$((e2e_dialogs_seen + 1)),${now}p" "$e2e_log" |
-    grep -E "button-rect ($e2e_dialog_keys) " | tail -n 1)
+  while read -r n line; do
+    [ -n "$n" ] || continue
+    key=${line##*button-rect }
+    key=${key%% *}
+    if e2e_still_open "$n" "$key"; then
+      found="$n $line"
+      break
+    fi
+  done < <(awk -v from="$((e2e_dialogs_seen + 1))" -v to="$now" \
+    -v pattern="button-rect ($e2e_dialog_keys) " \
+    'NR >= from && NR <= to && $0 ~ pattern { print NR, $0 }' "$e2e_log" | tac)
   e2e_dialogs_seen=$now
-  if [ -n "$line" ]; then
-    e2e_dialog_pending=$line e2e_dialog_tries=0
+  if [ -n "$found" ]; then
+    e2e_dialog_pending=$found e2e_dialog_tries=0
   elif [ -n "$e2e_dialog_pending" ] && [ "$e2e_dialog_tries" -lt 3 ]; then
-    line=$e2e_dialog_pending
+    found=$e2e_dialog_pending
   else
+    e2e_dialog_pending=
     return 1
   fi
+  read -r n line <<<"$found"
   key=${line##*button-rect }
   key=${key%% *}
+  if ! e2e_still_open "$n" "$key"; then
+    e2e_dialog_pending=
+    return 1
+  fi
   mark=$(e2e_mark)
   e2e_dialog_tries=$((e2e_dialog_tries + 1))
   e2e_press_logged "$line"
-  for _ in $(seq 1 25); do
-    if tail -n +"$((mark + 1))" "$e2e_log" | grep -q "button-pressed $key\$"; then
-      e2e_dialog_pending=
-      break
-    fi
-    sleep 0.2
-  done
+  tail -n +"$((mark + 1))" "$e2e_log" | grep -q "button-pressed $key\$" && e2e_dialog_pending=
   return 0
 }
 e2e_dialogs_from() { e2e_dialogs_seen=$1; }
@@ -282,23 +319,41 @@ e2e_panel_shown() {
   tail -n +"$((e2e_game_mark + 1))" "$e2e_log" | grep -q "button-rect end_phase_button "
 }
 
-# Sends the keys to the game screen until the button of the key shows; a
-# dialog the game opened in the meantime is closed first.
+# Sends the keys to the game screen until the button of the key shows, still
+# open; a dialog the game opened in the meantime is closed first. Keys that
+# bring neither the button nor a dialog within 20 seconds (the game was not
+# listening yet) are sent again; so are keys after a second sending closed
+# what the first one opened.
 e2e_open_with_keys() {
-  local key=$1 what=$2 keys=$3 mark line
-  for _ in 1 2 3 4 5; do
+  local key=$1 what=$2 keys=$3 mark
+  for _ in $(seq 1 8); do
     e2e_close_dialog
     mark=$e2e_dialogs_seen
     e2e_keys $keys
-    e2e_wait_line "$mark" "button-rect ($key|$e2e_dialog_keys) " "$what"
-    line=$(tail -n +"$((mark + 1))" "$e2e_log" | grep -E "button-rect ($key|$e2e_dialog_keys) " | head -n 1)
-    [[ $line == *"button-rect $key "* ]] && return 0
+    for _ in $(seq 1 100); do
+      kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended before $what"
+      e2e_open_after "$mark" "$key" && return 0
+      e2e_open_after "$mark" "$e2e_dialog_keys" && break
+      sleep 0.2
+    done
   done
-  e2e_fail "dialogs kept $what from opening"
+  e2e_fail "no $what after the keys $keys were sent eight times"
+}
+# True when a button of the keys (an extended pattern) drawn after the mark is
+# still open.
+e2e_open_after() {
+  local mark=$1 keys=$2 n line key
+  while read -r n line; do
+    key=${line##*button-rect }
+    key=${key%% *}
+    e2e_still_open "$n" "$key" && return 0
+  done < <(awk -v from="$((mark + 1))" -v pattern="button-rect ($keys) " \
+    'NR >= from && $0 ~ pattern { print NR, $0 }' "$e2e_log")
+  return 1
 }
 
 # From the game screen: the in-game menu (Escape) and its "igm_exittomenu"
-# (the stage in-game-menu), the question answered with Return; waits for the
+# (the stage in-game-menu), the question it opens answered with Return; waits for the
 # menu after the game (the stage menu-after-game). e2e_after_game_mark is the
 # mark before that menu.
 e2e_after_game_mark=0
@@ -306,7 +361,7 @@ e2e_leave_game() {
   local mark
   mark=$(e2e_mark)
   e2e_open_with_keys igm_exittomenu "the in-game menu" Escape
-  e2e_press_taken "$mark" igm_exittomenu
+  e2e_press_taken "$mark" igm_exittomenu "modal-opened XMessageBox "
   e2e_stage in-game-menu
   e2e_after_game_mark=$(e2e_mark)
   e2e_keys Return
@@ -371,20 +426,25 @@ $faults"
 }
 
 # Presses the button of the key (the last rectangle logged for it after the
-# mark, waited for) until a line after the press shows the game took it: the
-# pattern given, else "button-pressed KEY" (buttons and the entries of lists
-# and menus log their presses). A button drawn before its dialog listened,
-# or while it was switched off, is pressed again, five times at most.
+# mark, waited for) until the game takes the press, then waits for the line
+# that shows what it did: the pattern given, else "button-pressed KEY"
+# (buttons and the entries of lists and menus log their presses with the
+# release). A button drawn before its dialog listened, or while it was
+# switched off, does not take the press: it is pressed again while it is
+# still open, five times at most. A press the game took is never made again.
 e2e_press_taken() {
-  local mark=$1 key=$2 taken=${3:-"button-pressed $2\$"} pressed
+  local mark=$1 key=$2 taken=${3:-"button-pressed $2\$"} pressed n
   for _ in 1 2 3 4 5; do
     pressed=$(e2e_mark)
     e2e_press "$mark" "$key"
-    for _ in $(seq 1 15); do
-      tail -n +"$((pressed + 1))" "$e2e_log" | grep -Eq -- "$taken" && return 0
-      kill -0 "$e2e_pid" 2>/dev/null || e2e_fail "the game ended after pressing \"$key\""
-      sleep 0.2
-    done
+    if tail -n +"$((pressed + 1))" "$e2e_log" | grep -Eq -- "button-pressed $key\$|$taken"; then
+      e2e_wait_line "$pressed" "$taken" "what the press of \"$key\" does"
+      return 0
+    fi
+    n=$(awk -v from="$((mark + 1))" -v pattern="button-rect $key " \
+      'NR >= from && $0 ~ pattern { n = NR } END { print n + 0 }' "$e2e_log")
+    e2e_still_open "$n" "$key" || e2e_fail "\"$key\" closed without taking its press"
+    echo "\"$key\" did not take the press: pressed again"
   done
   e2e_fail "the game did not take the press of \"$key\""
 }

@@ -5,11 +5,24 @@
 #include "engine/core/engine.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
+#include "platform/base/logging.h"
+#include "platform/settings/profile.h"
 #include "platform/shell/windowcore.h"
 
 namespace Windows {
 
 namespace {
+
+Quarn::Logging sClickLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
+
+// With "Debug" "LogButtonRects" 1 (as the buttons' rectangles), each press
+// and release of the left button the engine sees is logged before it is
+// dispatched: "mouse-left-down X Y", "mouse-left-up X Y". A driver of the
+// game waits for them instead of for time.
+bool logClicks() {
+  static const bool on = enVelkorProfile::GetInt("Debug", "LogButtonRects", 0) == 1;
+  return on;
+}
 
 // A window held for the length of a dispatch.
 class HeldWindow {
@@ -100,6 +113,7 @@ void enEngine::HandleMouse() {
   auto went = [&](int button, bool down) {
     return isDown(m.mButtons[button]) == down && isDown(m.mPrevButtons[button]) != down;
   };
+  if (went(0, true) && logClicks()) sClickLog.info("mouse-left-down %d %d", position.x, position.y);
   if (went(0, true) && w) {
     if (toolkit()->flags(w) & kWindowCapturesLeft) {
       toolkit()->setCaptured(w);
@@ -116,6 +130,7 @@ void enEngine::HandleMouse() {
     toolkit()->notify(w, WINDOW_LEFT_DOWN, &position, nullptr);
   }
   if (went(0, false)) {
+    if (logClicks()) sClickLog.info("mouse-left-up %d %d", position.x, position.y);
     toolkit()->setCaptured(nullptr);
     if (w) toolkit()->notify(w, WINDOW_LEFT_UP, &position, nullptr);
   }
