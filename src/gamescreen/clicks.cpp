@@ -136,8 +136,9 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
       return 1;
     }
     if (!c) return 0;
-    if ((pGameData->GetAvailPhaseMoney(c, GPH_NONE) >= 1 && pGameData->IsDisclosedAlly(c)) || god)
-      SelectCountry(t);
+    // An ally whose money buys nothing placeable is not chosen: its clicks
+    // would light no hex.
+    if ((pGameData->IsDisclosedAlly(c) && CanPlaceWithMoneyOf(c)) || god) SelectCountry(t);
     return 0;
   }
 
@@ -163,9 +164,11 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
   if (c) {
     const int money = pGameData->GetAvailPhaseMoney(c, GPH_NONE);
     QN_ASSERT(money >= 0 && "pGameData->GetAvailPhaseMoney(country) >= 0");
-    if (money == 0) {
+    if (money == 0 || (disclose && !god && !CanPlaceWithMoneyOf(c))) {
       SelectCountry(0);
       DisplayCountryInfo(t, 1);
+      // Another ally's money comes next.
+      if (disclose) SelectUnspentDisclosedAlly();
     } else {
       UpdateCityMoney();
     }

@@ -189,15 +189,24 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // What CanFinishDisclosePhase answers, selecting nothing.
   bool DisclosePhaseMayEnd() const;
   // The first ally disclosed this turn that still has money of the phase
-  // (by id, 1 to 254); 0 when none. Changes nothing.
+  // and a unit it buys that can be placed (by id, 1 to 254); 0 when none.
+  // Money that buys nothing placeable does not hold the phase. Changes
+  // nothing.
   unsigned int UnspentDisclosedAlly() const;
+  // The first ally disclosed this turn whose money left buys no unit that
+  // can be placed in it; 0 when none.
+  unsigned int StrandedDisclosedAlly() const;
+  // 1 when some unit of the side's race that the country's money of the
+  // phase buys can be placed on one of its hexes.
+  bool CanPlaceWithMoneyOf(const XCountry* country) const;
   // In the disclose phase with no country chosen: selects the ally disclosed
   // this turn that still has money, which the phase's clicks spend first.
   // Called where the state changes (the phase's begin, a load, an undo), so
   // the game acts the same whether its help line is shown or not.
   void SelectUnspentDisclosedAlly();
-  // "tip_022" with the number of allies the side may still disclose this
-  // turn (XGameData::CanDiscloseMore; 0 without a game). The first disclose
+  // "tip_022" (the allies must be disclosed) or "tip_044" (they may be) with
+  // the number of allies the side may still disclose this turn
+  // (XGameData::CanDiscloseMore; 0 without a game). The first disclose
   // phase's question and the advisor's tip show it.
   static std::string FirstDisclosuresText(const XGameData* game);
   // The shown turn has been played back: the next own turn begins.

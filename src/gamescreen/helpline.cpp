@@ -96,6 +96,7 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
         } else {
           keys.push_back("bhelp_018");
         }
+        add(StrandedDisclosedAlly() != 0, "bhelp_031");
         break;
       }
       const uint32_t last =

@@ -2,6 +2,7 @@
 // phase enters it, an end handler warns about what is left undone and goes
 // on to the next phase; the end of the turn saves, records and passes the
 // turn to the computer, the other hot-seat player or the online store.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -326,7 +327,8 @@ int XGameMain::onEndDeployment() {
 }
 
 std::string XGameMain::FirstDisclosuresText(const XGameData* game) {
-  return FormatText("tip_022", "d", game ? game->CanDiscloseMore() : 0);
+  const bool must = game && game->MustDiscloseMore() > 0;
+  return FormatText(must ? "tip_022" : "tip_044", "d", game ? game->CanDiscloseMore() : 0);
 }
 
 int XGameMain::onBeginDisclose() {
@@ -356,13 +358,46 @@ int XGameMain::onBeginDisclose() {
   return 0;
 }
 
-unsigned int XGameMain::UnspentDisclosedAlly() const {
+bool XGameMain::CanPlaceWithMoneyOf(const XCountry* country) const {
+  if (!country || !pGameData || !pGameData->player) return false;
+  const int money = pGameData->GetAvailPhaseMoney(country, GPH_NONE);
+  const myList<int>* disabled = pGameData->GetDisabledUnits();
+  for (int t = 0; t < LOADABLE_TYPES; ++t) {
+    const UNIT* row = XUnit::Get(static_cast<UNIT_TYPE>(t));
+    if (!row || row->race != pGameData->player->race || row->price <= 0 || row->price > money)
+      continue;
+    if (disabled && std::find(disabled->begin(), disabled->end(), t) != disabled->end()) continue;
+    for (const myList<XPOS>* hexes : {&country->land_hexes, &country->sea_hexes})
+      for (const XPOS& hex : *hexes)
+        if (pGameData->CanSetupNewUnitHere(hex.x, hex.y, row, pGameData->player->color, GPH_NONE))
+          return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The allies disclosed this turn that still have money of the phase.
+template <class Pick>
+unsigned int FindDisclosedWithMoney(XGameData* game, Pick pick) {
   for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
-    XCountry* c = pGameData->GetCountry(id);
-    if (!c || !c->bDisclosedThisTurn || !pGameData->IsDisclosedAlly(c)) continue;
-    if (pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0) return id;
+    XCountry* c = game->GetCountry(id);
+    if (!c || !c->bDisclosedThisTurn || !game->IsDisclosedAlly(c)) continue;
+    if (game->GetAvailPhaseMoney(c, GPH_NONE) > 0 && pick(c)) return id;
   }
   return 0;
+}
+
+}  // namespace
+
+unsigned int XGameMain::UnspentDisclosedAlly() const {
+  return FindDisclosedWithMoney(pGameData,
+                                [this](const XCountry* c) { return CanPlaceWithMoneyOf(c); });
+}
+
+unsigned int XGameMain::StrandedDisclosedAlly() const {
+  return FindDisclosedWithMoney(pGameData,
+                                [this](const XCountry* c) { return !CanPlaceWithMoneyOf(c); });
 }
 
 bool XGameMain::DisclosePhaseMayEnd() const {

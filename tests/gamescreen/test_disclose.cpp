@@ -104,6 +104,28 @@ class DeathmatchDisclose : public GameScreenTest {
       }
     }
   }
+  // A unit placed this turn in the country; null when none.
+  XUnit* placedIn(unsigned id) const {
+    XGameData* g = mPlay->pGameData;
+    for (XUnit* u : g->all_units->units)
+      if (g->GetTerritoryID(u->pos.x, u->pos.y) == id && u->GetType() != U_CITY &&
+          g->turn_history->HasRecentCommand(u->id))
+        return u;
+    return nullptr;
+  }
+  // The cheapest unit of the side that may stand on the hex; null when none.
+  const UNIT* cheapestFor(const XPOS& p) const {
+    XGameData* g = mPlay->pGameData;
+    const UNIT* best = nullptr;
+    for (int t = 0; t < U_EOF; ++t) {
+      const UNIT& u = _units_data[t];
+      if (u.race != g->player->race || u.price <= 0) continue;
+      if (static_cast<int>(u.ability) == screen::kPlaneAbility) continue;
+      if (!g->CanSetupNewUnitHere(p.x, p.y, &u, g->player->color, GPH_NONE)) continue;
+      if (!best || u.price < best->price) best = &u;
+    }
+    return best;
+  }
   std::vector<std::string> line() const { return shownHelp(*mPlay); }
   std::vector<std::string> line(bool helpShown, const std::vector<std::string>& keys) const {
     return helpShown ? helpTexts(keys) : std::vector<std::string>{};
@@ -212,6 +234,108 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
     mFrontEndHooks.reset();
   }
   EXPECT_EQ(acted[0], acted[1]);
+}
+
+// The last coin of one ally spent by a unit placed again after a take-back,
+// while the other ally, revealed too, still has money: that ally is chosen.
+TEST_F(DeathmatchDisclose, AfterATakeBackTheOtherAllyWithMoneyIsChosen) {
+  for (const bool helpShown : {true, false}) {
+    SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
+    fe = DriverFrontEnd();
+    XGameMain* s = start(helpShown);
+    ASSERT_NE(s, nullptr);
+    XGameData* g = s->pGameData;
+    const std::vector<unsigned> allies = hiddenAllies();
+    ASSERT_EQ(allies.size(), 2u);
+    ScreenDriver driver(s);
+    driver.frontEnd = &fe;
+    // A take-back restores the countries: they are looked up afresh.
+    const auto a = [&] { return g->GetCountry(allies[0]); };
+    const auto b = [&] { return g->GetCountry(allies[1]); };
+    driver.Click(a()->capital.capital_position[0]);
+    spend(driver, allies[0]);
+    ASSERT_EQ(g->GetAvailPhaseMoney(a(), GPH_NONE), 0);
+    driver.Click(b()->capital.capital_position[0]);
+    ASSERT_TRUE(b()->isDisclosed());
+    ASSERT_EQ(fe.country, allies[1]);
+    ASSERT_GT(g->GetAvailPhaseMoney(b(), GPH_NONE), 0);
+
+    // A unit of the first ally taken back by a click on it, then placed again.
+    XUnit* placed = placedIn(allies[0]);
+    ASSERT_NE(placed, nullptr);
+    const XPOS where = placed->pos;
+    const UNIT* type = XUnit::Get(placed->GetType());
+    driver.Click(where);
+    ASSERT_GT(g->GetAvailPhaseMoney(a(), GPH_NONE), 0);
+    EXPECT_EQ(fe.country, allies[0]);
+    shown.clear();
+    fe.unit = type;
+    driver.Click(where);
+    ASSERT_EQ(g->GetAvailPhaseMoney(a(), GPH_NONE), 0);
+    EXPECT_EQ(fe.country, allies[1]) << "the ally with money is chosen";
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(line(), line(helpShown, {"bhelp_012", "bhelp_013", "bhelp_015"}));
+    EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
+    EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_063", "s", b()->GetName())}}));
+    EXPECT_EQ(fe.country, allies[1]);
+    mPlay->Invalidate();
+    mPlay = nullptr;
+    mFrontEndHooks.reset();
+  }
+}
+
+// Every hex of the first ally taken, one coin is left that no unit can use:
+// the ally is not chosen, the line says how to spend it, the next ally can
+// be revealed and, once it is spent, the phase ends.
+TEST_F(DeathmatchDisclose, MoneyNoHexCanTakeDoesNotHoldThePhase) {
+  for (const bool helpShown : {true, false}) {
+    SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
+    fe = DriverFrontEnd();
+    XGameMain* s = start(helpShown);
+    ASSERT_NE(s, nullptr);
+    XGameData* g = s->pGameData;
+    const std::vector<unsigned> allies = hiddenAllies();
+    ASSERT_EQ(allies.size(), 2u);
+    ScreenDriver driver(s);
+    driver.frontEnd = &fe;
+    XCountry* a = g->GetCountry(allies[0]);
+    XCountry* b = g->GetCountry(allies[1]);
+    driver.Click(a->capital.capital_position[0]);
+    ASSERT_EQ(fe.country, allies[0]);
+    std::vector<XPOS> hexes(a->land_hexes.begin(), a->land_hexes.end());
+    hexes.insert(hexes.end(), a->sea_hexes.begin(), a->sea_hexes.end());
+    std::vector<std::pair<XPOS, const UNIT*>> free;
+    for (const XPOS& p : hexes)
+      if (const UNIT* u = cheapestFor(p)) free.emplace_back(p, u);
+    ASSERT_FALSE(free.empty());
+    // The ally's money: the cheapest unit on every free hex and one coin,
+    // which buys no plane and finds no free hex.
+    int price = 0;
+    for (const auto& [p, u] : free) price += u->price;
+    a->am.amDisclosure = price + 1;
+    for (const auto& [p, u] : free) {
+      fe.unit = u;
+      driver.Click(p);
+    }
+    ASSERT_EQ(g->GetAvailPhaseMoney(a, GPH_NONE), 1);
+    EXPECT_EQ(fe.country, 0u) << "no hex is lit for the coin left";
+    EXPECT_EQ(line(), line(helpShown, {"bhelp_016", "bhelp_031"}));
+    shown.clear();
+    EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
+    EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_014", "dd", 2, 1)}}));
+
+    driver.Click(b->capital.capital_position[0]);
+    ASSERT_TRUE(b->isDisclosed()) << "the coin left does not hold the next disclosure";
+    EXPECT_EQ(fe.country, allies[1]);
+    spend(driver, allies[1]);
+    EXPECT_EQ(fe.country, 0u);
+    EXPECT_EQ(line(), line(helpShown, {"bhelp_019", "bhelp_031"}));
+    EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 1);
+    EXPECT_NE(g->game_phase, GPH_DISCLOSE);
+    mPlay->Invalidate();
+    mPlay = nullptr;
+    mFrontEndHooks.reset();
+  }
 }
 
 // A save made while the revealed ally still has money loads with that ally

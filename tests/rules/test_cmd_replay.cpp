@@ -286,6 +286,15 @@ struct Received {
   XUnit* green_tank = nullptr;
 };
 
+// GREEN's disclosure of its hidden ally Bland after `made` disclosures in
+// its first turn, or in a later one (a first turn of GREEN ended before).
+XDiscloseCountryCmd* PastDisclosures(Received& r, int made, bool later) {
+  if (later) r.g->history->Add(new XEndTurnCmd(GREEN), false, false);
+  r.g.Country(2)->bDisclosed = 0;
+  r.g->disclosed_this_turn = made;
+  return new XDiscloseCountryCmd(2, GREEN);
+}
+
 TEST(Received, OnlyTheSendersOwnLegalCommandsPass) {
   struct Case {
     const char* name;
@@ -361,6 +370,15 @@ TEST(Received, OnlyTheSendersOwnLegalCommandsPass) {
        .accepted = true},
       {.name = "a disclosure of a country already disclosed",
        .make = [](Received&) { return new XDiscloseCountryCmd(2, GREEN); },
+       .accepted = false},
+      {.name = "a first-turn disclosure within the sender's count",
+       .make = [](Received& r) { return PastDisclosures(r, 1, false); },
+       .accepted = true},
+      {.name = "a first-turn disclosure past the sender's count",
+       .make = [](Received& r) { return PastDisclosures(r, 2, false); },
+       .accepted = false},
+      {.name = "a later turn's disclosure past the sender's count",
+       .make = [](Received& r) { return PastDisclosures(r, 1, true); },
        .accepted = false},
       {.name = "money", .make = [](Received&) { return new XMoneyCmd(2, MT_BANK, 9999); },
        .accepted = false},

@@ -71,6 +71,9 @@ int ApplyOpponentsTurnFirst(XGameData& game, XMemoryStream* boardBefore, int hel
   const GAME_PHASE phase = game.game_phase;
   game.game_phase = GPH_SHOW_MOVEMENT;
   own.next = own.hlist.end();
+  // The first turn's disclosures count again from none, each against what
+  // is left of the side's count when it comes.
+  game.disclosed_this_turn = 0;
   own.RedoTillNextIfPossible(false);
   game.game_phase = phase;
   const int dropped = static_cast<int>(made - own.hlist.size());

@@ -224,6 +224,9 @@ class XGameData {
   // most the allies hidden when it began, less this turn's disclosures; 0
   // without a scenario.
   int CanDiscloseMore() const;
+  // The same for the side of colour c, in its own turn (a received turn is
+  // checked against its sender's count).
+  int CanDiscloseMore(COLOR c) const;
   // CanDiscloseMore when the first turn's disclosures are obligatory and
   // this is the side's first turn, else 0.
   int MustDiscloseMore() const;

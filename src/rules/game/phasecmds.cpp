@@ -140,6 +140,11 @@ bool XDiscloseCountryCmd::Restore(XStream* src) {
   return ReadWords(src, &cid, &color);
 }
 
+int XDiscloseCountryCmd::CanBeMade() {
+  if (!game) return 0;
+  return game->GOD_MODE || game->CanDiscloseMore(color) > 0 ? 1 : 0;
+}
+
 int XDiscloseCountryCmd::ApplyCommand(bool bDisplay) {
   if (cid == 0) return false;
   XCountry* country = game->country_list->Get(cid);

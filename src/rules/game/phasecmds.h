@@ -58,7 +58,9 @@ class XDiscloseCountryCmd : public XBasicCmd {
   using XBasicCmd::Store;
   bool Store(XStream* dst) override;
   bool Restore(XStream* src) override;
-  int CanBeMade() override { return 1; }
+  // 1 while the side may disclose one more ally this turn
+  // (XGameData::CanDiscloseMore for its colour), or in GOD_MODE.
+  int CanBeMade() override;
   int ApplyCommand(bool bDisplay) override;
   COLOR GetColor() const override { return color; }
 

@@ -47,11 +47,15 @@ void XGameData::GetGuerillaList(myList<unsigned int>& out) const {
 }
 
 int XGameData::CanDiscloseMore() const {
-  if (!scenario || !country_list || !player) return 0;
-  const int quota = GetTurnNumber() == 0 ? scenario->nDiscloseFirst : scenario->nDiscloseFurther;
+  return player ? CanDiscloseMore(player->color) : 0;
+}
+
+int XGameData::CanDiscloseMore(COLOR c) const {
+  if (!scenario || !country_list || !history) return 0;
+  const int quota = GetTurnNumber(c) == 0 ? scenario->nDiscloseFirst : scenario->nDiscloseFurther;
   // The quota is bounded by the allies hidden when the turn began: those
   // still hidden and those disclosed in it.
-  const int hidden = country_list->GetHiddenAllyCount(player->color);
+  const int hidden = country_list->GetHiddenAllyCount(c);
   const int left = std::min(quota, hidden + disclosed_this_turn) - disclosed_this_turn;
   return left > 0 ? left : 0;
 }
