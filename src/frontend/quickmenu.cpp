@@ -208,10 +208,12 @@ int XQuickMenu::onExitGame() {
   const XGameData* gd = shownGame();
   const int kind = gd ? gd->game_type : 0;
   if (!(kind & GT_REPLAY)) {
+    // An online game is never saved here: what its unended turn did is lost.
+    // Every other game, the hot seat too, can be saved from this menu.
     const XGameMain* screen = XGameMain::theGameMain;
-    const char* key = (kind & (GT_HOTSEAT | GT_ONLINE)) || (kind & kLowKinds) == 0 ? "warning_020"
-                      : screen && screen->mSavedSinceLastClick                     ? "warning_022"
-                                                                                   : "warning_021";
+    const char* key = (kind & GT_ONLINE) || (kind & kLowKinds) == 0 ? "warning_020"
+                      : screen && screen->mSavedSinceLastClick      ? "warning_022"
+                                                                    : "warning_021";
     if (!Confirm(key)) {
       SetFocus(mMenu);
       return 1;

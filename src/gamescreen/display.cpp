@@ -146,14 +146,14 @@ bool XGameMain::AskToInvade(XCountry* c) {
   const std::string text = FormatText("tip_008", "s", c->GetName());
   std::string more = FormatText("tip_030", "d", c->am.amRevenueDoze);
   if (c->isDisclosedEnemy(me) && c->am.amContribution != 0) {
-    more += FormatText("tip_031", "dd", c->am.amContribution, c->am.amContribution);
+    more += FormatText("tip_031", "dd", c->am.amContribution, c->am.amGuerilla);
   } else {
     myList<XCountry*> all;
     pGameData->country_list->GetCountries(all);
     bool hiddenOfOpponent = false;
     for (XCountry* other : all)
       hiddenOfOpponent |= other->econ == c->econ && other->isHiddenAlly(Opponent());
-    if (hiddenOfOpponent) more += FormatText("tip_032", "d", c->am.amGuerilla);
+    if (hiddenOfOpponent) more += FormatText("tip_032", "d", c->am.amDisclosure);
   }
   more += "[/chapter]";
   const int answer = MessageBoxA(STD_DIALOG_TYPE{38}, text.c_str(), more.c_str());
@@ -519,7 +519,7 @@ void XGameMain::ProcessUpdatedCountry() {
           std::string more;
           if (c->GetTerrCtrl(pGameData->logic_map) != me)
             more = FormatText("tip_028", "");
-          else if (c->colAttackedBy == me && c->am.amContribution != 0)
+          else if (c->colAttackedBy == me && c->am.amGuerilla != 0)
             more = FormatText("tip_027", "");
           ask(33, FormatText("tip_006", "s", c->GetName()), more);
         } else if (c->colCapitalColor == them) {

@@ -478,7 +478,7 @@ int XGameMain::onBeginEndTurn() {
   if (!pGameData->SendTurn()) {
     XSmartLog::WriteWarning("The turn could not be passed on; it stays in phase %d",
                             static_cast<int>(pGameData->game_phase));
-    MessageBoxA(STD_DIALOG_TYPE{0}, XWin::GetString("warning_080"), nullptr);
+    MessageBoxA(STD_DIALOG_TYPE{0}, XWin::GetString("warning_082"), nullptr);
     ShowPanel(mRightPanel, true);
     return 0;
   }

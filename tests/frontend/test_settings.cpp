@@ -76,10 +76,7 @@ class Settings : public frontendtest::FrontEndScreenTest {
   // The text of the question in front.
   static std::string question() {
     auto* box = dynamic_cast<XMessageBox*>(front());
-    if (!box || !box->mText) return "";
-    std::string text;
-    for (const TEXT_CTRL_REC& l : box->mText->mLines) text += l.label->GetText();
-    return text;
+    return box && box->mText ? gamescreentest::joinedLines(*box->mText) : "";
   }
   // Answers the question in front: 0 OK, 1 Cancel.
   static void answer(int result) {
@@ -174,7 +171,8 @@ TEST_F(Settings, LeavingAGameAsksByKindAndSaveState) {
   };
   const Case cases[] = {
       {"replay", GT_REPLAY, 0, nullptr},
-      {"hot seat", GT_HOTSEAT, 1, "warning_020"},
+      {"hot seat saved since the last click", GT_HOTSEAT, 1, "warning_022"},
+      {"hot seat clicked since", GT_HOTSEAT, 0, "warning_021"},
       {"online", GT_ONLINE, 1, "warning_020"},
       {"saved since the last click", GT_SCENARIO, 1, "warning_022"},
       {"clicked since", GT_SCENARIO, 0, "warning_021"},

@@ -44,12 +44,14 @@ TEST_F(Tips, ShortTextPerTipNumber) {
   };
   for (const Case& c :
        {Case{0, ""}, Case{1, "Disclose phase: reveal your secret allies now."},
-        Case{3, "Country: Arcadia"}, Case{4, "Arcadia is taken. Its capital brings you 7."},
+        Case{3, "Guerrilla phase: the enemy has attacked Arcadia."},
+        Case{4, "Arcadia is taken. Its capital brings you 7."},
         Case{10, "Recruitment phase: buy units and place them."}, Case{11, "Buy a plane?"},
-        Case{12, "Arcadia is neutral."},  // nobody's ally
-        Case{13, "Arcadia has fallen. The enemy loses 7."},
+        Case{12, "The enemy is attacking Arcadia, a neutral country."},  // nobody's ally
+        Case{13, "The enemy has taken Arcadia, your ally. Its capital brings the enemy 7."},
         Case{14, "Arcadia is revealed as the enemy's secret ally. It brings the enemy 7."},
-        Case{15, ""}, Case{16, "Arcadia is yours."}, Case{17, "Arcadia cannot be entered."},
+        Case{15, ""}, Case{16, "The enemy has taken the capital of Arcadia."},
+        Case{17, "Your unit has left Arcadia, and the country's border has changed."},
         Case{18, "You are buying units for Arcadia: click a lit hex inside Arcadia to place them."},
         Case{19, ""}}) {
     SCOPED_TRACE(c.n);
@@ -59,11 +61,13 @@ TEST_F(Tips, ShortTextPerTipNumber) {
   arcadia->colSecretAlly = game->player->color;
   arcadia->colAttackedBy = game->opponent->color;
   EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()),
-               "Arcadia, your secret ally, is under attack.");
+               "The enemy is attacking Arcadia, your secret ally.");
   arcadia->bDisclosed = 1;
-  EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()), "Arcadia is your ally.");
+  EXPECT_STREQ(gen.GetShortText(12, arcadia, game.get()),
+               "The enemy is attacking Arcadia, your ally.");
   arcadia->am.amContribution = 0;
-  EXPECT_STREQ(gen.GetShortText(13, arcadia, game.get()), "Arcadia has fallen.");
+  EXPECT_STREQ(gen.GetShortText(13, arcadia, game.get()),
+               "The enemy has taken Arcadia, your ally.");
 }
 
 TEST_F(Tips, TipTexts) {
@@ -80,8 +84,15 @@ TEST_F(Tips, TipTexts) {
   EXPECT_STREQ(gen.GetTips(5, arcadia, game.get()), "Money left to spend: 10.");
   arcadia->am.amTotalRevenue = 0;
   EXPECT_STREQ(gen.GetTips(5, arcadia, game.get()), "");
-  EXPECT_STREQ(gen.GetTips(3, arcadia, game.get()),
-               "Revenue per turn: 10. Arcadia gives you 7 when revealed.[/chapter]");
+  const char* guerrillas =
+      "Set up guerrilla units there: click the country, then a lit hex inside it. The country "
+      "earns 10 a turn.";
+  EXPECT_EQ(gen.GetTips(3, arcadia, game.get()),
+            std::string(guerrillas) + " Arcadia gives you 7 when revealed.[/chapter]");
+  // A revealed ally brings nothing more when revealed.
+  arcadia->bDisclosed = 1;
+  EXPECT_EQ(gen.GetTips(3, arcadia, game.get()), std::string(guerrillas) + "[/chapter]");
+  arcadia->bDisclosed = 0;
   EXPECT_STREQ(gen.GetTips(4, arcadia, game.get()), "Income each turn: 10.");
   EXPECT_STREQ(gen.GetTips(11, arcadia, game.get()), "A plane costs a lot. Buy it anyway?");
   // A table text whose placeholders do not match is shown as written.

@@ -442,17 +442,25 @@ TEST_F(GameScreenTurn, ARefusedOnlineHandOverKeepsThePhaseAndRecordsNothingTwice
   auto game = twoLands(GPH_DISCLOSE, ALIENS, GT_ONLINE);
   TurnScreen* s = newTurnScreen(std::move(game));
   XGameData* gd = s->pGameData;
+  std::vector<std::string> texts;
+  mEngine->onPass = [&] {
+    if (!front()) return;
+    texts.push_back(dialogText(front()));
+    press(KEY_RETURN);
+  };
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    answered = 0;
+    texts.clear();
     EXPECT_EQ(s->onBeginEndTurn(), 0);
     EXPECT_EQ(gd->game_phase, GPH_DISCLOSE);
-    EXPECT_EQ(answered, 1) << "the failure is shown";
+    EXPECT_EQ(texts, std::vector<std::string>{XWin::GetString("warning_082")})
+        << "the failure is shown";
     EXPECT_EQ(commandsOf(*gd->turn_history),
               (std::vector<Recorded>{{CMD_END_PHASE, 4, 6}, {CMD_END_TURN, 0, 0}}));
     EXPECT_TRUE(s->saves.empty()) << "no autosave online";
     EXPECT_EQ(XGameMain::isExitingFromGame, 0);
   }
+  mEngine->onPass = nullptr;
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ std::string conversions(const char* text) {
 TEST_F(TableTest, DemoTablesDecode) {
   XWin::LoadTextTables(UI_DEMO_LOCAL);
   // Texts of both halves of the game, with the conversions their callers
-  // pass arguments for.
+  // pass arguments for (the country events' words among them).
   struct Case {
     const char* key;
     const char* conversions;
@@ -219,6 +219,13 @@ TEST_F(TableTest, DemoTablesDecode) {
       {.key = "ni_014", .conversions = "dss"},     {.key = "ni_015", .conversions = "sdss"},
       {.key = "ni_016", .conversions = "dsss"},    {.key = "ni_018", .conversions = "dsss"},
       {.key = "ni_019", .conversions = "sdsss"},   {.key = "ni_024", .conversions = "dssd"},
+      {.key = "tip_006", .conversions = "s"},      {.key = "tip_011", .conversions = "s"},
+      {.key = "tip_012", .conversions = "s"},      {.key = "tip_013", .conversions = "s"},
+      {.key = "tip_014", .conversions = "s"},      {.key = "tip_015", .conversions = "sd"},
+      {.key = "tip_016", .conversions = "s"},      {.key = "tip_023", .conversions = "d"},
+      {.key = "tip_027", .conversions = ""},       {.key = "tip_028", .conversions = ""},
+      {.key = "warning_001", .conversions = "s"},  {.key = "warning_080", .conversions = ""},
+      {.key = "warning_082", .conversions = ""},   {.key = "tip_032", .conversions = "d"},
   };
   for (const Case& c : texts) {
     const char* text = XWin::TestString(c.key);

@@ -145,7 +145,7 @@ const char* XMessageGenerator::GetTips(TIP_DIALOGS_NUMBER n, void* countryArg, X
       break;
     case 3:
       mTip = FormatText("tip_023", "d", am.amRevenueDoze);
-      if (country && country->isAlly(me)) {
+      if (country && country->isHiddenAlly(me)) {
         QN_ASSERT(am.amContribution != 0);
         mTip += FormatText("tip_024", "sd", name, am.amContribution);
       }
