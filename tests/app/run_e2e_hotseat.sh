@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Two people at one machine, as they would start from the main menu of the
 # real game: "mm_hotseat" opens the hot-seat menu, "mb_start" the names
-# dialog; Start with the second name empty keeps the dialog open with that
-# field focused, and with both names the deathmatch map starts. The game
-# screen, its panel placed, greets the player who moves first by the name
-# typed for that side (the greeting compared with its golden picture); the
+# dialog. The humans move first: their player's name goes into the field
+# captioned with their side; Start with the aliens' name empty keeps the
+# dialog open with that field focused, and with both names (the dialog
+# compared with its golden picture) the deathmatch map starts. The game
+# screen, its panel placed, greets the humans' player by the name typed in
+# their field (the greeting compared with its golden picture); the
 # disclosure question that follows is passed over, and the in-game menu
 # leads back to the hot-seat menu, whose "mb_back" brings the main menu with
 # its hot-seat entry; its exit ends the game with exit 0 and a log without
@@ -25,20 +27,31 @@ e2e_press_taken 0 mm_hotseat
 e2e_wait_line "$menu" "button-rect mb_start " "the hot-seat menu"
 e2e_stage hotseat-menu
 
+# The humans' field is the second, reached by Tab from the first; Start
+# with the aliens' field empty moves the focus there.
 names=$(e2e_mark)
 e2e_press_taken "$menu" mb_start "modal-opened XHotSeatNameInput "
 e2e_wait_line "$names" "button-rect mb_start " "the names dialog's buttons"
-e2e_type Alice
-e2e_press_taken "$names" mb_start
+e2e_modal_rect "$names" XHotSeatNameInput
+read -r dialog_left dialog_top _ <<<"$e2e_rect"
+tabbed=$(e2e_mark)
+e2e_keys Tab
+e2e_wait_line "$tabbed" "focus-moved XTextInputCtrl $((dialog_left + 255)) $((dialog_top + 153)) " \
+  "the humans' field focused by Tab"
 e2e_type Bob
+e2e_press_taken "$names" mb_start
+e2e_type Alice
 e2e_stage hotseat-names
 if tail -n +"$((names + 1))" "$e2e_log" | grep -q "modal-closed XHotSeatNameInput"; then
-  e2e_fail "Start with the second name empty closed the names dialog"
+  e2e_fail "Start with the aliens' name empty closed the names dialog"
 fi
+e2e_modal_rect "$names" XHotSeatNameInput
+e2e_golden hotseat-names "$e2e_rect"
 start=$(e2e_mark)
 e2e_press_taken "$names" mb_start "modal-closed XHotSeatNameInput\$"
 
-# The greeting over the game screen.
+# The greeting over the game screen: "Bob, your turn.", the name typed in
+# the humans' field.
 e2e_wait_line "$start" "button-rect end_phase_button " "the game screen's panel"
 e2e_wait_line "$start" "modal-opened XStdDialog " "the hot-seat greeting"
 e2e_wait_line "$start" "button-rect mt_OK " "the greeting's button"

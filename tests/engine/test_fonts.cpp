@@ -446,6 +446,12 @@ TEST_F(ScreenStrings, CentredTextStartsHalfItsWidthLeft) {
   EXPECT_NEAR(pixels(0).second, 8.0f, 1e-3) << "half the height of W, measured across";
   EXPECT_NEAR(pixels(6).first, -25.0f, 1e-3);
   EXPECT_NEAR(pixels(23).first, 45.0f, 1e-3) << "the last quad ends where the spacing begins";
+  // An odd width starts on the whole pixel left of its half.
+  ASSERT_EQ(text->SetText("aaa"), S_OK);  // 75 pixels
+  EXPECT_NEAR(pixels(0).first, -37.0f, 1e-3);
+  font->mGlyphs[code('W')][GLYPH_HEIGHT] = 15.0f;
+  ASSERT_EQ(text->SetText("aaa"), S_OK);
+  EXPECT_NEAR(pixels(0).second, 7.0f, 1e-3);
 }
 
 TEST_F(ScreenStrings, PositionAndDrawReachTheScreenPixel) {
@@ -456,13 +462,14 @@ TEST_F(ScreenStrings, PositionAndDrawReachTheScreenPixel) {
   ASSERT_EQ(text->Draw(), S_OK);
   ASSERT_EQ(renderer.list(RENDERLIST_OVERLAY).count, 1u) << "material 3 draws as an overlay";
   EXPECT_EQ(renderer.list(RENDERLIST_OVERLAY).groups[0], &text->mShadingGroup);
-  // The top-left corner's clip position lands on pixel (100.5, 50.5).
+  // The top-left corner's clip position lands on the top left corner of
+  // pixel (100, 50).
   const D3DXMATRIX m(text->mShadingGroup.projectionMatrix);
   D3DXVECTOR4 clip;
   const D3DXVECTOR4 corner{0, 0, 0, 1};
   D3DXVec4Transform(&clip, &corner, &m);
-  EXPECT_NEAR((clip.x / clip.w + 1) / 2 * 800, 100.5f, 1e-2);
-  EXPECT_NEAR((1 - clip.y / clip.w) / 2 * 600, 50.5f, 1e-2);
+  EXPECT_NEAR((clip.x / clip.w + 1) / 2 * 800, 100.0f, 1e-2);
+  EXPECT_NEAR((1 - clip.y / clip.w) / 2 * 600, 50.0f, 1e-2);
   EXPECT_EQ(text->mShadingGroup.vertexShaderType, 7u);
   EXPECT_EQ(text->mShadingGroup.primitiveCount, 2u);
 }

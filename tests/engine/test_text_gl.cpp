@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class Camera : public enRendererHooks {
 
 class GlText : public enginetest::GlDeviceTest {
  protected:
-  GlText() : GlDeviceTest(kTextSize) {}
+  explicit GlText(unsigned size = kTextSize) : GlDeviceTest(size) {}
   void SetUp() override {
     GlDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -58,6 +59,9 @@ class GlText : public enginetest::GlDeviceTest {
     Tools::BitmapFont f;
     std::string error;
     ASSERT_TRUE(Tools::BuildBitmapFont(size, &f, &error)) << error;
+    useFont(f);
+  }
+  void useFont(const Tools::BitmapFont& f) {
     const Tools::Bytes file = Tools::FontFileBytes(f.id, f.glyphs);
     enFontTable table;
     ASSERT_EQ(enFont::ReadGlyphTable(file.data(), static_cast<unsigned long>(file.size()), &table,
@@ -111,19 +115,89 @@ TEST_F(GlText, LineLandsWhereItIsPlacedAsWideAsItMeasures) {
   drawLine();
   const std::vector<uint8_t> frame = testsupport::readFrame(kTextSize);
   engine.device()->EndScene();
-  // Its 16 rows from y 100 (rasterised one row lower at most), nowhere else.
-  EXPECT_GT(greenPixels(frame, 100, 118), 200);
-  EXPECT_EQ(greenPixels(frame, 0, 100) + greenPixels(frame, 118, kTextSize), 0);
+  // Its 16 rows from y 100, nowhere else.
+  EXPECT_GT(greenPixels(frame, 100, 116), 200);
+  EXPECT_EQ(greenPixels(frame, 0, 100) + greenPixels(frame, 116, kTextSize), 0);
   int left = kTextSize, right = 0;
-  for (int y = 100; y < 118; ++y)
+  for (int y = 100; y < 116; ++y)
     for (int x = 0; x < kTextSize; ++x)
       if (frame[(static_cast<size_t>(y) * kTextSize + x) * 4 + 1] > 150) {
         left = std::min(left, x);
         right = std::max(right, x);
       }
-  EXPECT_NEAR(left, 8, 1);
+  EXPECT_EQ(left, 8);
   // The last glyph ends one letter spacing (2 pixels) before the width.
-  EXPECT_NEAR(right, 8 + static_cast<int>(text->GetTextWidth()) - 3, 2);
+  EXPECT_EQ(right, 8 + static_cast<int>(text->GetTextWidth()) - 3);
+}
+
+// A frame whose sides are no power of two, as the game's window: a pixel's
+// edge there is no exact binary fraction of the view.
+class GlTextOffGrid : public GlText {
+ protected:
+  static constexpr int kSide = 300;
+  GlTextOffGrid() : GlText(kSide) {}
+};
+
+// Each pixel of a word is the texel of its glyph's cell that it covers, at
+// every whole-pixel position: the word "Exit" of the menus' 13-pixel face,
+// white over black, drawn at a run of positions whose x and y fall on all
+// remainders of a few small steps.
+TEST_F(GlTextOffGrid, EveryPixelOfAWordIsItsGlyphsTexel) {
+  Tools::TrueTypeFace face;
+  std::string error;
+  ASSERT_TRUE(face.Load(TESSARCH_DEMO_FACE, &error)) << error;
+  Tools::BitmapFont f;
+  ASSERT_TRUE(Tools::BuildTrueTypeFont(13, face, &f, &error)) << error;
+  useFont(f);
+  const char* word = "Exit";
+  struct Spot {
+    int x, y;
+  };
+  std::vector<Spot> spots;
+  for (int i = 0; i < 40; ++i)
+    spots.push_back({3 + (i % 8) * 36 + i / 8, 3 + (i / 8) * 50 + i % 8});
+  std::vector<enString*> strings;
+  engine.apiBeginScene();
+  engine.apiClear();
+  for (const Spot& s : spots) {
+    enString* one = nullptr;
+    ASSERT_EQ(CreateResourceString(&one, font), S_OK);
+    strings.push_back(one);
+    one->setColor(0xFFFFFFFF);
+    ASSERT_EQ(one->SetText(word), S_OK);
+    ASSERT_EQ(one->SetPosition(s.x, s.y, kStringDepth), S_OK);
+    ASSERT_EQ(one->Draw(), S_OK);
+  }
+  renderer.apiDrawScene(0);
+  const std::string saved = testsupport::saveFrame("text_on_grid", kSide, kSide);
+  const std::vector<uint8_t> frame = testsupport::readFrame(kSide);
+  engine.device()->EndScene();
+  for (enString* one : strings) one->Release();
+
+  const auto w = static_cast<float>(f.atlas.width), h = static_cast<float>(f.atlas.height);
+  const int back = frame[frame.size() - 4];  // the clear colour's red, in the last corner
+  for (const Spot& s : spots) {
+    int pen = s.x, worst = 0;
+    for (const char* c = word; *c; ++c) {
+      const float* g = font->glyph(static_cast<unsigned char>(*c));
+      const int u = static_cast<int>(g[GLYPH_TOPLEFT_U] * w + 0.5f);
+      const int v = static_cast<int>(g[GLYPH_TOPLEFT_V] * h + 0.5f);
+      const int across = static_cast<int>(g[GLYPH_ADVANCE]),
+                down = static_cast<int>(g[GLYPH_HEIGHT]);
+      for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+          const uint32_t texel = f.atlas.pixels[size_t(v + j) * f.atlas.width + size_t(u + i)];
+          const int alpha = static_cast<int>(texel >> 24);
+          const int expected =
+              (static_cast<int>(texel & 0xFF) * alpha + back * (255 - alpha)) / 255;
+          const int got = frame[(size_t(s.y + j) * kSide + size_t(pen + i)) * 4];
+          worst = std::max(worst, std::abs(got - expected));
+        }
+      pen += across + font->mLetterSpacing;
+    }
+    EXPECT_LE(worst, 4) << "the word at (" << s.x << ", " << s.y << ") is off its texels (" << saved
+                        << ")";
+  }
 }
 
 TEST_F(GlText, LineOfTextMatchesItsGolden) {

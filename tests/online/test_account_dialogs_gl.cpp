@@ -160,8 +160,8 @@ TEST_F(GlAccountDialogs, TheNoticeBoxAndThePlayerSelection) {
   EXPECT_EQ(selection->mBottom, kSize);
   EXPECT_EQ(Pixel(selection->mLeft + 5, selection->mTop + 5), (Rgb{0x50, 0x20, 0x40}));
   ASSERT_EQ(selection->mFolders.size(), 1u);
-  // The profile's entry at (21, 117) in the profile menu.
-  EXPECT_EQ(Pixel(selection->mLeft + 71, selection->mTop + 132), kButton);
+  // The profile's entry at (21, 117) in the profile menu, left of its word.
+  EXPECT_EQ(Pixel(selection->mLeft + 31, selection->mTop + 122), kButton);
   EXPECT_GT(Drawn(selection->mLeft, selection->mTop, XSelectPlayerDialog::WIDTH,
                   selection->height(), Rgb{0, 0, 0}),
             1000);

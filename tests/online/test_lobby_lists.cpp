@@ -149,7 +149,7 @@ TEST_F(LobbyLists, DamagedGameFoldersDoNotBreakTheList) {
   const LOBBY_GAME_FACTS facts = ReadGameFacts(damaged, BMS_CURRENT);
   EXPECT_TRUE(facts.inPack);
   EXPECT_EQ(Describe(SelectionButtons(BMS_CURRENT, ITEM_GAME, {}, damaged, facts)),
-            "lan_play/second@490,370 lan_repair/repair@590,370 igm_creatreplay/replay@490,410 ");
+            "lan_play/second@480,370 lan_repair/repair@600,370 igm_creatreplay/replay@480,410 ");
   const std::string label = GameItemLabel(current.games[1].record);
   EXPECT_EQ(label, "3 " + std::string(31, 'A'));
 }
@@ -232,25 +232,25 @@ TEST_F(LobbyLists, SelectionGivesTheButtonsOfStateAndKind) {
       {"challenge to answer", BMS_CURRENT, ITEM_CHALLENGE, Challenge(1, "bob", "alice", 2), {}, {},
        "lan_accept/first@480,370 lan_reject/second@600,370 "},
       {"game playing", BMS_CURRENT, ITEM_GAME, {}, playing, {},
-       "lan_play/second@490,370 lan_repair/repair@590,370 igm_creatreplay/replay@490,410 "},
+       "lan_play/second@480,370 lan_repair/repair@600,370 igm_creatreplay/replay@480,410 "},
       {"game with its turn not sent", BMS_CURRENT, ITEM_GAME, {}, playing, {.outPack = true},
-       "lan_repair/repair@590,370 igm_creatreplay/replay@490,410 "},
+       "lan_repair/repair@600,370 igm_creatreplay/replay@480,410 "},
       {"game over without a turn to show", BMS_CURRENT, ITEM_GAME, {}, waiting, {}, ""},
       {"game over with a turn to show", BMS_CURRENT, ITEM_GAME, {}, waiting, {.inPack = true},
-       "lan_play/second@490,370 lan_repair/repair@590,370 igm_creatreplay/replay@490,410 "},
+       "lan_play/second@480,370 lan_repair/repair@600,370 igm_creatreplay/replay@480,410 "},
       {"waiting challenge", BMS_WAITING, ITEM_CHALLENGE, Challenge(1, "alice", "bob", 2), {}, {},
        "lan_discard/first@540,370 "},
       {"waiting game", BMS_WAITING, ITEM_GAME, {}, playing, {},
-       "lan_repair/repair@590,370 igm_creatreplay/replay@490,410 "},
+       "lan_repair/repair@600,370 igm_creatreplay/replay@480,410 "},
       {"waiting game out of time", BMS_WAITING, ITEM_GAME, {}, playing, {.opponentTimeUp = true},
-       "lan_finish/second@490,370 lan_repair/repair@590,370 igm_creatreplay/replay@490,410 "},
+       "lan_finish/second@480,370 lan_repair/repair@600,370 igm_creatreplay/replay@480,410 "},
       {"waiting message", BMS_WAITING, ITEM_MESSAGE, {}, {}, {}, ""},
       {"finished, first player, equal counters", BMS_FINISHED, ITEM_GAME, {}, finishedFirst, {},
-       "lan_play/second@490,370 igm_creatreplay/replay@490,410 "},
+       "lan_play/second@480,370 igm_creatreplay/replay@480,410 "},
       {"finished, second player, one behind", BMS_FINISHED, ITEM_GAME, {}, finishedSecond, {},
-       "lan_play/second@490,370 igm_creatreplay/replay@490,410 "},
+       "lan_play/second@480,370 igm_creatreplay/replay@480,410 "},
       {"finished, second player, equal counters", BMS_FINISHED, ITEM_GAME, {}, finishedOther, {},
-       "igm_creatreplay/replay@490,410 "},
+       "igm_creatreplay/replay@480,410 "},
       {"finished challenge", BMS_FINISHED, ITEM_CHALLENGE, Challenge(1, "bob", "alice", 2), {}, {},
        ""},
   };

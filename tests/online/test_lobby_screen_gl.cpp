@@ -225,6 +225,22 @@ class GlLobbyScreenFrame : public GlLobbyScreen {
   static int Count(int x0, int y0, int x1, int y1, const Rgba& colour, int tolerance = 24) {
     return onlinetest::CountNear(x0, y0, x1, y1, colour, tolerance, kSize);
   }
+  static std::vector<XLocalButton*> ButtonWindows(XBattlenetMenu& lobby) {
+    std::vector<XLocalButton*> out;
+    for (auto& child : lobby.mChildren)
+      if (auto* b = dynamic_cast<XLocalButton*>(child.get())) out.push_back(b);
+    return out;
+  }
+  // No two of the buttons share a pixel.
+  static void ExpectApart(const std::vector<XLocalButton*>& buttons) {
+    for (size_t a = 0; a < buttons.size(); ++a)
+      for (size_t b = a + 1; b < buttons.size(); ++b) {
+        const XLocalButton &one = *buttons[a], &two = *buttons[b];
+        const bool apart = one.mRight <= two.mLeft || two.mRight <= one.mLeft ||
+                           one.mBottom <= two.mTop || two.mBottom <= one.mTop;
+        EXPECT_TRUE(apart) << one.mRectLog.Key() << " and " << two.mRectLog.Key() << " overlap";
+      }
+  }
 };
 
 TEST_F(GlLobbyScreenFrame, EveryPieceDrawsWhereTheScreenPlacesIt) {
@@ -276,10 +292,10 @@ TEST_F(GlLobbyScreenFrame, EveryPieceDrawsWhereTheScreenPlacesIt) {
       << "the information text";
   // The buttons look alike: the bottom row's four and the game's three
   // ("lan_play", "lan_repair", "igm_creatreplay") are of one size with their
-  // words in white, and the bottom row's stand apart.
-  std::vector<XLocalButton*> buttons, bottom;
-  for (auto& child : lobby->mChildren)
-    if (auto* b = dynamic_cast<XLocalButton*>(child.get())) buttons.push_back(b);
+  // words in white, and no two overlap, also with the buttons of a message's
+  // and a challenge's selection.
+  const std::vector<XLocalButton*> buttons = ButtonWindows(*lobby);
+  std::vector<XLocalButton*> bottom;
   ASSERT_EQ(buttons.size(), 7u);
   for (XLocalButton* b : buttons) {
     SCOPED_TRACE(b->mRectLog.Key());
@@ -289,8 +305,14 @@ TEST_F(GlLobbyScreenFrame, EveryPieceDrawsWhereTheScreenPlacesIt) {
     if (b->mBottom == kSize - 16) bottom.push_back(b);
   }
   ASSERT_EQ(bottom.size(), 4u);
-  for (size_t n = 1; n < bottom.size(); ++n)
-    EXPECT_LE(bottom[n - 1]->mRight, bottom[n]->mLeft) << bottom[n]->mRectLog.Key();
+  ExpectApart(buttons);
+  for (int item : {0, 1}) {
+    Select(lobby, item);
+    SCOPED_TRACE(item == 0 ? "a message" : "a challenge");
+    const std::vector<XLocalButton*> now = ButtonWindows(*lobby);
+    EXPECT_EQ(now.size(), 6u);
+    ExpectApart(now);
+  }
 }
 
 TEST_F(GlLobbyScreen, AnEmptyStoreShowsNoSortChoiceAndNoPlayerListsNothing) {

@@ -197,8 +197,10 @@ void enString::pixelUnits(const enStringCamera& camera, float* sx, float* sy) co
 HRESULT enString::SetPosition(int x, int y, float depth) {
   const enStringCamera camera = currentStringCamera();
   const float p11 = camera.projection._11, p22 = camera.projection._22;
-  const float nx = 2.0f * (static_cast<float>(x) + 0.5f) / camera.width - 1.0f;
-  const float ny = -(2.0f * (static_cast<float>(y) + 0.5f) / camera.height - 1.0f);
+  // The pixel's top left corner, so that each texel of a glyph covers one
+  // pixel (its centre would put every sample on a texel's edge).
+  const float nx = 2.0f * static_cast<float>(x) / camera.width - 1.0f;
+  const float ny = -(2.0f * static_cast<float>(y) / camera.height - 1.0f);
   mPosition.x = p11 != 0.0f ? nx / p11 * depth : 0.0f;
   mPosition.y = p22 != 0.0f ? ny / p22 * depth : 0.0f;
   mPosition.z = depth;
@@ -212,8 +214,15 @@ HRESULT enString::FillVB() {
   pixelUnits(camera, &sx, &sy);
   float x = 0.0f, top = 0.0f;
   if (mCentering == EN_CENTERING_CENTER) {
-    x = -static_cast<float>(GetTextWidth()) * sx / 2.0f;
-    top = mFont->glyph(kCentringGlyph)[GLYPH_HEIGHT] * sx / 2.0f;
+    float halfWidth = static_cast<float>(GetTextWidth()) / 2.0f;
+    float halfHeight = mFont->glyph(kCentringGlyph)[GLYPH_HEIGHT] / 2.0f;
+    // On the screen the glyphs stay on whole pixels.
+    if (mCameraSpace) {
+      halfWidth = std::floor(halfWidth);
+      halfHeight = std::floor(halfHeight);
+    }
+    x = -halfWidth * sx;
+    top = halfHeight * sx;
   }
   const float spacing = mLetterSpacing * (mCameraSpace ? sx : 1.0f);
   unsigned char* bytes = nullptr;

@@ -131,10 +131,10 @@ std::vector<LOBBY_BUTTON> SelectionButtons(BATTLENET_MENU_STATE state, LOBBY_ITE
       deleteChallenge{"lan_discard", ACTION_DELETE_CHALLENGE, SLOT_FIRST, 540, 370},
       accept{"lan_accept", ACTION_ACCEPT_CHALLENGE, SLOT_FIRST, 480, 370},
       reject{"lan_reject", ACTION_REJECT_CHALLENGE, SLOT_SECOND, 600, 370},
-      play{"lan_play", ACTION_OPEN_GAME, SLOT_SECOND, 490, 370},
-      finish{"lan_finish", ACTION_FINISH_GAME, SLOT_SECOND, 490, 370},
-      repair{"lan_repair", ACTION_REPAIR_GAME, SLOT_REPAIR, 590, 370},
-      replay{"igm_creatreplay", ACTION_CREATE_REPLAY, SLOT_REPLAY, 490, 410};
+      play{"lan_play", ACTION_OPEN_GAME, SLOT_SECOND, 480, 370},
+      finish{"lan_finish", ACTION_FINISH_GAME, SLOT_SECOND, 480, 370},
+      repair{"lan_repair", ACTION_REPAIR_GAME, SLOT_REPAIR, 600, 370},
+      replay{"igm_creatreplay", ACTION_CREATE_REPLAY, SLOT_REPLAY, 480, 410};
   // clang-format on
   std::vector<LOBBY_BUTTON> out;
   switch (state) {
