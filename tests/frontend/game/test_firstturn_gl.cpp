@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "frontend/panels/selectunitctrl.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/waits/waits.h"
+#include "platform/base/hooks.h"
 #include "platform/settings/profile.h"
 #include "platform/window/ourcontext.h"
 #include "rules/board/country.h"
@@ -156,10 +158,22 @@ class GlFirstTurn : public testenv::SettingsTest {
     P::WriteInt("Graphix", "SoftwareCursor", 0);
     P::WriteFloat("Sound", "MusicVolume", 0.0f);
     installGameHooks();
+    // The pointer rests over the 3D view's middle, as a player's hand would:
+    // without a game window it would stand at the corner, where the view
+    // scrolls away every pass.
+    Quarn::PlatformHooks pointer = Quarn::installedPlatformHooks();
+    pointer.mouseInGameWindow = [](double* x, double* y, double* frameHeight) {
+      *x = kWidth / 3.0;
+      *y = kHeight / 2.0;
+      *frameHeight = kHeight;
+      return true;
+    };
+    mPointer = std::make_unique<Quarn::ScopedPlatformHooks>(std::move(pointer));
     std::srand(7);
     aiRandom::Seed(7);
   }
   void TearDown() override {
+    mPointer.reset();
     if (mEngine) {
       if (mScreen) {
         mScreen->Remove();
@@ -375,7 +389,21 @@ class GlFirstTurn : public testenv::SettingsTest {
     }
   }
 
+  // The distinct colours of the 3D view between the mini map and the help
+  // line: a few dozen when it draws nothing but its background.
+  size_t battlefieldColours() {
+    const std::vector<uint8_t> frame = testsupport::readFrame(kWidth, kHeight, false);
+    std::set<uint32_t> colours;
+    for (int y = 150; y < 520; ++y)
+      for (int x = 0; x < 430; ++x) {
+        const uint8_t* p = &frame[(static_cast<size_t>(y) * kWidth + x) * 4];
+        colours.insert(p[0] | p[1] << 8 | p[2] << 16);
+      }
+    return colours.size();
+  }
+
   unsigned mMoved = 0;
+  std::unique_ptr<Quarn::ScopedPlatformHooks> mPointer;
   enEngine* mEngine = nullptr;
   XGameMain* mScreen = nullptr;
   Player* mPlayer = nullptr;
@@ -422,6 +450,7 @@ TEST_F(GlFirstTurn, TwinIslesFirstTurnAgainstTheComputer) {
     const std::string seen = testsupport::saveFrame("firstturn", kWidth, kHeight);
     SCOPED_TRACE(seen);
     checkPanelsAgainstGolden();
+    EXPECT_GT(battlefieldColours(), 1000u) << "the 3D view shows the battlefield";
   });
   if (HasFatalFailure()) return;
   EXPECT_NE(mMoved, 0u);
