@@ -341,7 +341,8 @@ void XGameMain::LightCountryUp(unsigned int country_id) {
   if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);
 }
 
-int XGameMain::GetAvailSetup(XCountry* country, UNIT_TYPE type, int guerilla, bool show) {
+int XGameMain::GetAvailSetup(const XCountry* country, UNIT_TYPE type, int guerilla,
+                             bool show) const {
   if (show) HideAvailSetup();
   if (!country || !pGameData) return 0;
   const UNIT* row = XUnit::Get(type);
@@ -363,7 +364,7 @@ int XGameMain::GetAvailSetup(XCountry* country, UNIT_TYPE type, int guerilla, bo
   return count;
 }
 
-void XGameMain::HideAvailSetup() {
+void XGameMain::HideAvailSetup() const {
   std::list<enSimpleEffectsContainerData> none;
   if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&none);
 }

@@ -124,8 +124,8 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void LightCountryUp(unsigned int country_id);
   void ShowDeployCtrl();
   void HideDeployCtrl();
-  int GetAvailSetup(XCountry* country, UNIT_TYPE type, int guerilla, bool show);
-  void HideAvailSetup();
+  int GetAvailSetup(const XCountry* country, UNIT_TYPE type, int guerilla, bool show) const;
+  void HideAvailSetup() const;
   void ShowAvailRange(unsigned int unit_id);
   void ShowAvailRange_Aviation();
   void HideAvailRange();
@@ -197,7 +197,8 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // can be placed in it; 0 when none.
   unsigned int StrandedDisclosedAlly() const;
   // 1 when some unit of the side's race that the country's money of the
-  // phase buys can be placed on one of its hexes.
+  // phase buys can be placed on one of its hexes (GetAvailSetup; every hex
+  // counts in GOD_MODE).
   bool CanPlaceWithMoneyOf(const XCountry* country) const;
   // In the disclose phase with no country chosen: selects the ally disclosed
   // this turn that still has money, which the phase's clicks spend first.

@@ -367,10 +367,7 @@ bool XGameMain::CanPlaceWithMoneyOf(const XCountry* country) const {
     if (!row || row->race != pGameData->player->race || row->price <= 0 || row->price > money)
       continue;
     if (disabled && std::find(disabled->begin(), disabled->end(), t) != disabled->end()) continue;
-    for (const myList<XPOS>* hexes : {&country->land_hexes, &country->sea_hexes})
-      for (const XPOS& hex : *hexes)
-        if (pGameData->CanSetupNewUnitHere(hex.x, hex.y, row, pGameData->player->color, GPH_NONE))
-          return true;
+    if (GetAvailSetup(country, static_cast<UNIT_TYPE>(t), 0, false) > 0) return true;
   }
   return false;
 }

@@ -50,6 +50,13 @@ class DeathmatchDisclose : public GameScreenTest {
     GameScreenTest::TearDown();
   }
 
+  // Ends one run of a table's loop: the screen and its front end go.
+  void endRun() {
+    mPlay->Invalidate();
+    mPlay = nullptr;
+    mFrontEndHooks.reset();
+  }
+
   // The deathmatch for the humans, who begin in the disclose phase; the
   // secret allies are drawn from the C library's random numbers, seeded.
   XGameMain* start(bool helpShown) {
@@ -229,9 +236,7 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
     EXPECT_TRUE(hiddenAllies().empty());
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 1);
     EXPECT_NE(s->pGameData->game_phase, GPH_DISCLOSE);
-    mPlay->Invalidate();
-    mPlay = nullptr;
-    mFrontEndHooks.reset();
+    endRun();
   }
   EXPECT_EQ(acted[0], acted[1]);
 }
@@ -278,9 +283,7 @@ TEST_F(DeathmatchDisclose, AfterATakeBackTheOtherAllyWithMoneyIsChosen) {
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
     EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_063", "s", b()->GetName())}}));
     EXPECT_EQ(fe.country, allies[1]);
-    mPlay->Invalidate();
-    mPlay = nullptr;
-    mFrontEndHooks.reset();
+    endRun();
   }
 }
 
@@ -332,9 +335,7 @@ TEST_F(DeathmatchDisclose, MoneyNoHexCanTakeDoesNotHoldThePhase) {
     EXPECT_EQ(line(), line(helpShown, {"bhelp_019", "bhelp_031"}));
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 1);
     EXPECT_NE(g->game_phase, GPH_DISCLOSE);
-    mPlay->Invalidate();
-    mPlay = nullptr;
-    mFrontEndHooks.reset();
+    endRun();
   }
 }
 
@@ -362,9 +363,7 @@ TEST_F(DeathmatchDisclose, ALoadSelectsTheRevealedAllyWithMoneyLeft) {
     EXPECT_EQ(s->pGameData->CanDiscloseMore(), 1);
     driver.Click(s->pGameData->GetCountry(allies[1])->capital.capital_position[0]);
     EXPECT_FALSE(s->pGameData->GetCountry(allies[1])->isDisclosed());
-    mPlay->Invalidate();
-    mPlay = nullptr;
-    mFrontEndHooks.reset();
+    endRun();
   }
 }
 
