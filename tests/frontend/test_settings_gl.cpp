@@ -24,6 +24,7 @@
 #include "platform/settings/profile.h"
 #include "testsupport/fakedisplays.h"
 #include "ui/controls/button.h"
+#include "ui/controls/checkbox.h"
 #include "ui/controls/listctrl.h"
 #include "ui/controls/selectctrl.h"
 #include "ui/controls/textctrl.h"
