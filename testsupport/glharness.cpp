@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,15 @@ void WindowHarness::setViewCursor(SDL_Cursor* cursor) {
   SDL_SetCursor(cursor);
   if (mCursor) SDL_FreeCursor(mCursor);
   mCursor = cursor;
+}
+
+bool WindowHarness::setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) {
+  Windows::D3DGAMMARAMP ramp;
+  std::copy(red, red + 256, ramp.red);
+  std::copy(green, green + 256, ramp.green);
+  std::copy(blue, blue + 256, ramp.blue);
+  gammaRamps.push_back(ramp);
+  return takesGamma;
 }
 
 std::unique_ptr<Quarn::GLPixelFormat> WindowHarness::createPixelFormatForState(

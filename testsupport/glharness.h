@@ -43,6 +43,9 @@ class WindowHarness : public Quarn::WindowOps {
   void windowRect(Windows::HWND window, Windows::RECT* rect) override;
   void presentScreen() override { ++presents; }
   void setViewCursor(SDL_Cursor* cursor) override;
+  // Records the ramp and answers takesGamma; the real display is left
+  // alone.
+  bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) override;
   std::unique_ptr<Quarn::GLPixelFormat> createPixelFormatForState(const Quarn::DisplayState& state,
                                                                   uint32_t display) override;
 
@@ -52,6 +55,8 @@ class WindowHarness : public Quarn::WindowOps {
   std::vector<OpenCall> opens;
   int presents = 0;
   int cursors = 0;
+  std::vector<Windows::D3DGAMMARAMP> gammaRamps;
+  bool takesGamma = true;
 
  private:
   WindowHarness();

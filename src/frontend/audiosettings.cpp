@@ -28,6 +28,12 @@ enSoundController* testSounds() {
   return enEngine::theEngine ? enEngine::theEngine->mSoundController : nullptr;
 }
 
+// The volume of a slider's value; the stored volume while the slider is
+// still at the value it showed for it.
+float handBack(int value, int shown, float stored) {
+  return value == shown ? stored : static_cast<float>(value) / 100.0f;
+}
+
 XSimpleSlider* addSlider(XWin* dialog, const char* key, float volume, int x, int y) {
   auto* s = new XSimpleSlider(XWin::GetString(key), XAudioSettingsDialog::SliderValue(volume));
   dialog->Add(s, false);
@@ -62,7 +68,8 @@ int XAudioSettingsDialog::SliderValue(float volume) {
 }
 
 XAudioSettingsDialog::XAudioSettingsDialog() {
-  const enEngineParams p = enEngine::theEngine ? enEngine::theEngine->mParams : enEngineParams{};
+  mBuilt = enEngine::theEngine ? enEngine::theEngine->mParams : enEngineParams{};
+  const enEngineParams& p = mBuilt;
   auto* ok = new XLocalButton(makeFunctor(*this, &XAudioSettingsDialog::onBack), "mb_ok");
   Add(ok, false);
   ok->MoveTo(mLeft + 190, mTop + 336);
@@ -76,6 +83,10 @@ XAudioSettingsDialog::XAudioSettingsDialog() {
   mMusic = addSlider(this, "g_037", p.MusicVolume, 50, 140);
   mEffects = addSlider(this, "g_038", p.FXVolume, 50, 210);
   mInterface = addSlider(this, "g_039", p.GUIVolume, 50, 280);
+  mShownMusic = mMusic->mValue;
+  mShownEffects = mEffects->mValue;
+  mShownInterface = mInterface->mValue;
+  mShownField = SelectBoxValue(mField);
   for (auto [handler, y] : {std::pair{&XAudioSettingsDialog::onTestFx, 210},
                             std::pair{&XAudioSettingsDialog::onTestVoice, 280}}) {
     auto* test = new XLocalButton(makeFunctor(*this, handler), "au_test");
@@ -108,10 +119,11 @@ int XAudioSettingsDialog::Run() {
     t = 0.0f;
     if (enEngine* e = enEngine::theEngine) {
       enEngineParams p = e->mParams;
-      p.MusicVolume = static_cast<float>(mMusic->mValue) / 100.0f;
-      p.FXVolume = static_cast<float>(mEffects->mValue) / 100.0f;
-      p.GUIVolume = static_cast<float>(mInterface->mValue) / 100.0f;
-      p.Field = SelectBoxValue(mField);
+      p.MusicVolume = handBack(mMusic->mValue, mShownMusic, mBuilt.MusicVolume);
+      p.FXVolume = handBack(mEffects->mValue, mShownEffects, mBuilt.FXVolume);
+      p.GUIVolume = handBack(mInterface->mValue, mShownInterface, mBuilt.GUIVolume);
+      const int field = SelectBoxValue(mField);
+      p.Field = field == mShownField ? mBuilt.Field : field;
       e->applyVolume(&p);
     }
   }

@@ -3,6 +3,7 @@
 // switches of the battlefield display and the advisory dialogs, stored on OK.
 #pragma once
 
+#include "engine/base/engineparams.h"
 #include "frontend/controls/slider.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/dialogbox.h"
@@ -28,7 +29,8 @@ class XAudioSettingsDialog : public XDialog {
   // The focus goes on to the music slider. Returns 0.
   int onGetFocus() override;
   // Every 0.3 s of frame time the volumes and field go to the engine (which
-  // stores them). Returns 0.
+  // stores them); a control still at what it showed when built hands back
+  // the stored value it showed. Returns 0.
   int Run() override;
   int onResize() override;
 
@@ -46,6 +48,9 @@ class XAudioSettingsDialog : public XDialog {
   XSimpleSlider* mEffects = nullptr;
   XSimpleSlider* mInterface = nullptr;
   XSimpleSelectBox* mField = nullptr;
+  // The engine's block the controls were built from, and what they showed.
+  enEngineParams mBuilt;
+  int mShownMusic = 0, mShownEffects = 0, mShownInterface = 0, mShownField = 0;
   // The time since the last hand-over, shared by every audio dialog.
   static float t;
 };

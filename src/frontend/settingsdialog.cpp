@@ -68,6 +68,18 @@ enEngineParams liveParams() {
   return enEngine::theEngine ? enEngine::theEngine->mParams : enEngineParams{};
 }
 
+// The mode the game runs in: the device's, else the engine's record.
+WHD runningMode() {
+  const enEngine* engine = enEngine::theEngine;
+  if (engine && engine->mDevice) {
+    const enDeviceParams& d = engine->mDevice->params();
+    return WHD{d.width, d.height, d.colourDepth};
+  }
+  const enEngineParams p = liveParams();
+  return WHD{static_cast<DWORD>(p.Width), static_cast<DWORD>(p.Height),
+             static_cast<DWORD>(p.ColorDepth)};
+}
+
 void applySettings(enEngineParams& p) {
   if (enEngine::theEngine) enEngine::theEngine->ApplySettings(&p);
 }
@@ -142,11 +154,15 @@ XGraphicsSettingsDialog::XGraphicsSettingsDialog() {
   mModeSelector->MoveTo(mLeft + 50, mTop + 145);
   if (engine && engine->mDevice) engine->mDevice->GetAvailableResolutions(mModes);
   for (const WHD& m : mModes) mModeSelector->AddItem(modeText(m).c_str(), true);
-  if (engine && engine->mDevice) {
-    const enDeviceParams& d = engine->mDevice->params();
-    const std::string current = modeText(WHD{d.width, d.height, d.colourDepth});
-    for (const WHD& m : mModes)
-      if (modeText(m) == current) mModeSelector->Select(current.c_str());
+  // The quiet entries show once the list is laid out.
+  mModeSelector->mList->CreateChilds();
+  // The running mode; a window's size the display does not offer is shown
+  // all the same.
+  const std::string current = modeText(runningMode());
+  mModeSelector->Select(current.c_str());
+  if (current != mModeSelector->GetText()) {
+    mModeSelector->mFace->mLabel->SetText(current.c_str());
+    mModeSelector->mLabel->SetText(current.c_str());
   }
 
   mGamma = new XGammaSlider(GetString("g_063"), p.Gamma);
@@ -211,9 +227,9 @@ enEngineParams XGraphicsSettingsDialog::ChosenParams() const {
   p.FullScreen = SelectBoxValue(mDisplay) != 0;
   size_t index = 0;
   const char* chosen = mModeSelector ? mModeSelector->GetText() : "";
-  // No mode chosen (the current one is none of the device's and the player
-  // picked none): the current mode stays.
-  const bool modeChosen = chosen && *chosen;
+  // The running mode still shown (also where the display offers none such)
+  // stays.
+  const bool modeChosen = chosen && *chosen && modeText(runningMode()) != chosen;
   if (modeChosen) {
     size_t i = 0;
     for (const WHD& m : mModes) {

@@ -2,6 +2,7 @@
 // viewport and scissor, bindings, render targets, rectangles and the cursor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "dx8/core/dxerror.h"
@@ -271,6 +272,41 @@ TEST_F(GlDevice, CursorFromSurfaces) {
   EXPECT_EQ(static_cast<Quarn::IDirect3DSurfaceImp*>(argb)->lockCount(), 0);
   argb->Release();
   rgb16->Release();
+}
+
+// The ramp reaches the window; one the display does not take changes
+// nothing, and the ramp in effect is the one it last took.
+TEST_F(GlDevice, GammaRampGoesToTheWindowWhereTheDisplayTakesIt) {
+  makeDevice();
+  WindowHarness& harness = WindowHarness::get();
+  harness.gammaRamps.clear();
+  harness.takesGamma = true;
+  const auto ramp = [](int scale) {
+    D3DGAMMARAMP r;
+    for (int i = 0; i < 256; ++i) r.red[i] = r.green[i] = r.blue[i] = static_cast<WORD>(i * scale);
+    return r;
+  };
+  const auto same = [](const D3DGAMMARAMP& a, const D3DGAMMARAMP& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  D3DGAMMARAMP inEffect{};
+  device->GetGammaRamp(&inEffect);
+  EXPECT_TRUE(same(inEffect, ramp(257))) << "the identity before any";
+
+  const D3DGAMMARAMP dim = ramp(128);
+  device->SetGammaRamp(0, &dim);
+  ASSERT_EQ(harness.gammaRamps.size(), 1u);
+  EXPECT_TRUE(same(harness.gammaRamps[0], dim));
+  device->GetGammaRamp(&inEffect);
+  EXPECT_TRUE(same(inEffect, dim));
+
+  harness.takesGamma = false;
+  const D3DGAMMARAMP bright = ramp(200);
+  device->SetGammaRamp(0, &bright);
+  harness.takesGamma = true;
+  EXPECT_EQ(harness.gammaRamps.size(), 2u) << "asked all the same";
+  device->GetGammaRamp(&inEffect);
+  EXPECT_TRUE(same(inEffect, dim)) << "a refused ramp changes nothing";
 }
 
 TEST_F(GlDevice, PresentSwapsThroughTheWindow) {

@@ -6,43 +6,22 @@
 
 #include "dx8/core/dxerror.h"
 #include "dx8_env.h"
+#include "testsupport/fakedisplays.h"
 
 namespace {
 
 using namespace Windows;
-using Quarn::DisplayQueries;
-using Quarn::PlatformMode;
+using testsupport::fakeDisplays;
 
 // Fake displays: display 7 offers 8-, 16-, 24- and 32-bit modes.
-std::vector<PlatformMode> gModes;
-PlatformMode gCurrent;
-unsigned gDisplayCount = 1;
-
-const DisplayQueries kFakeDisplays{
-    [](std::vector<Quarn::DisplayID>* out, unsigned maxCount) {
-      out->clear();
-      for (unsigned i = 0; i < gDisplayCount && out->size() < maxCount; ++i) out->push_back(7 + i);
-      return true;
-    },
-    [](Quarn::DisplayID, PlatformMode* out) {
-      *out = gCurrent;
-      return true;
-    },
-    [](Quarn::DisplayID) { return gModes; },
-};
-
 class FakeDisplays : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gModes = {{.width = 640, .height = 480, .refreshRate = 60, .bitsPerPixel = 8},
-              {.width = 800, .height = 600, .refreshRate = 75, .bitsPerPixel = 16},
-              {.width = 800, .height = 600, .refreshRate = 60, .bitsPerPixel = 24},
-              {.width = 1024, .height = 768, .refreshRate = 60, .bitsPerPixel = 32}};
-    gCurrent = {.width = 1024, .height = 768, .refreshRate = 60, .bitsPerPixel = 32};
-    gDisplayCount = 1;
-    Quarn::setDisplayQueries(&kFakeDisplays);
-  }
-  void TearDown() override { Quarn::setDisplayQueries(nullptr); }
+  testsupport::ScopedFakeDisplays mDisplays{
+      {{.width = 640, .height = 480, .refreshRate = 60, .bitsPerPixel = 8},
+       {.width = 800, .height = 600, .refreshRate = 75, .bitsPerPixel = 16},
+       {.width = 800, .height = 600, .refreshRate = 60, .bitsPerPixel = 24},
+       {.width = 1024, .height = 768, .refreshRate = 60, .bitsPerPixel = 32}},
+      {.width = 1024, .height = 768, .refreshRate = 60, .bitsPerPixel = 32}};
 };
 
 TEST_F(FakeDisplays, OnlySixteenAndThirtyTwoBitModesAreListed) {
@@ -73,7 +52,7 @@ TEST_F(FakeDisplays, CurrentModeOfAnOddDepthIsRefused) {
   D3DDISPLAYMODE mode;
   EXPECT_EQ(d3d->GetAdapterDisplayMode(0, &mode), 0);
   EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
-  gCurrent.bitsPerPixel = 24;
+  fakeDisplays().current.bitsPerPixel = 24;
   EXPECT_EQ(d3d->GetAdapterDisplayMode(0, &mode), Quarn::kDxFail);
   EXPECT_EQ(mode.Format, 0u);
   EXPECT_EQ(mode.Width, 1024u);
@@ -81,7 +60,7 @@ TEST_F(FakeDisplays, CurrentModeOfAnOddDepthIsRefused) {
 }
 
 TEST_F(FakeDisplays, AtMost256Adapters) {
-  gDisplayCount = 300;
+  fakeDisplays().count = 300;
   IDirect3D8* d3d = Direct3DCreate8(220);
   EXPECT_EQ(d3d->GetAdapterCount(), 256u);
   d3d->Release();

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <list>
+#include <utility>
+#include <vector>
 
 #include "device_env.h"
 #include "engine/device/shaderprograms.h"
@@ -23,6 +25,24 @@ DWORD bits(float f) {
   std::memcpy(&d, &f, 4);
   return d;
 }
+
+// A wrapper over a recording Direct3D object of the modes and the desktop
+// format, initialised in a window as the engine does.
+struct ModeFixture {
+  explicit ModeFixture(std::vector<FakeMode> modes, D3DFORMAT desktop = D3DFMT_X8R8G8B8) {
+    d3d.modes = std::move(modes);
+    d3d.desktop.format = desktop;
+    device.useDirect3D(&d3d);
+    enEngineInitializeParams creation;
+    creation.fullScreen = 0;
+    device.Initialize(&creation);
+  }
+  ~ModeFixture() { device.Cleanup3DEnvironment(); }
+  testsupport::RecordingDevice recorder;
+  testsupport::RecordingDirect3D d3d{&recorder};
+  enginetest::RecordingHost host;
+  enDevice device{&host};
+};
 
 TEST_F(DeviceTest, ModeChoice) {
   struct Case {
@@ -47,21 +67,12 @@ TEST_F(DeviceTest, ModeChoice) {
        .format = D3DFMT_X8R8G8B8},
   };
   for (const Case& c : cases) {
-    testsupport::RecordingDevice recorder;
-    testsupport::RecordingDirect3D d3d(&recorder);
-    d3d.modes = c.modes;
-    enginetest::RecordingHost host;
-    enDevice device(&host);
-    device.useDirect3D(&d3d);
-    enEngineInitializeParams params;
-    params.fullScreen = 0;
-    device.Initialize(&params);
-    ASSERT_NE(device.device(), nullptr);
-    const auto& d = device.currentDevice();
+    ModeFixture f(c.modes);
+    ASSERT_NE(f.device.device(), nullptr);
+    const auto& d = f.device.currentDevice();
     EXPECT_EQ(d.modes[d.currentMode].width, c.width);
     EXPECT_EQ(d.modes[d.currentMode].height, c.height);
     EXPECT_EQ(d.modes[d.currentMode].format, c.format);
-    device.Cleanup3DEnvironment();
   }
 }
 
@@ -79,6 +90,53 @@ TEST_F(DeviceTest, AvailableResolutionsSkipSmallModesAndGiveBits) {
   }
   // Sorted by format first: R5G6B5 (23) before X1R5G5B5 (24).
   EXPECT_EQ(list.front().depth, 32u);  // A8R8G8B8 (21) sorts first
+}
+
+TEST_F(DeviceTest, RunningDepthIsTheDepthAResetRunsAt) {
+  struct Case {
+    const char* name;
+    std::vector<FakeMode> modes;
+    D3DFORMAT desktop = D3DFMT_X8R8G8B8;
+    DWORD fullScreen = 1;
+    DWORD width = 800, height = 600, depth = 16;
+    DWORD running;
+  };
+  const Case cases[] = {
+      {.name = "a window: the desktop's depth",
+       .modes = {{800, 600, D3DFMT_R5G6B5}},
+       .fullScreen = 0,
+       .running = 32},
+      {.name = "a window on a 16-bit desktop",
+       .modes = {{800, 600, D3DFMT_X8R8G8B8}},
+       .desktop = D3DFMT_R5G6B5,
+       .fullScreen = 0,
+       .depth = 32,
+       .running = 16},
+      {.name = "full screen, the depth offered",
+       .modes = {{800, 600, D3DFMT_R5G6B5}, {800, 600, D3DFMT_X8R8G8B8}},
+       .running = 16},
+      {.name = "full screen, only 32-bit modes",
+       .modes = {{640, 480, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_X8R8G8B8}},
+       .running = 32},
+      {.name = "full screen, the desktop's depth first",
+       .modes = {{800, 600, D3DFMT_R5G6B5}, {800, 600, D3DFMT_X8R8G8B8}},
+       .depth = 24,
+       .running = 32},
+      {.name = "full screen, no mode of the size",
+       .modes = {{1024, 768, D3DFMT_X8R8G8B8}},
+       .running = 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModeFixture f(c.modes, c.desktop);
+    ASSERT_NE(f.device.device(), nullptr);
+    enDeviceParams p;
+    p.fullScreen = c.fullScreen;
+    p.width = c.width;
+    p.height = c.height;
+    p.colourDepth = c.depth;
+    EXPECT_EQ(f.device.RunningDepth(p), c.running);
+  }
 }
 
 TEST_F(DeviceTest, FailedResetRetriedOnceWithRefreshZero) {

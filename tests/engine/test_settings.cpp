@@ -265,6 +265,37 @@ TEST_F(EngineTest, ApplySettingsWritesBackAndTellsTheServices) {
   EXPECT_EQ(mDevice.params().softwareCursor, 0u);
 }
 
+// An old profile's depth of 16 on a display of 32-bit modes only: the game
+// runs at 32, in a window and full screen, and stores and keeps that.
+TEST_F(EngineTest, AStoredDepthOfSixteenRunsAndIsStoredAsTheDepthOfTheDisplay) {
+  mD3D.modes = {{640, 480, Windows::D3DFMT_X8R8G8B8},
+                {800, 600, Windows::D3DFMT_X8R8G8B8},
+                {1024, 768, Windows::D3DFMT_X8R8G8B8}};
+  startDevice();
+  for (int fullScreen : {0, 1}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    enginetest::writeTestPrefs();
+    P::WriteInt("Graphix", "FullScreen", static_cast<unsigned>(fullScreen));
+    P::WriteInt("Graphix", "ColorDepth", 16);
+    restart();
+    mEngine.ReadInitializationParameters();
+    ASSERT_EQ(mEngine.mParams.ColorDepth, 16);
+    mRecorder.resets.clear();
+    enEngineParams same = mEngine.mParams;
+    EXPECT_EQ(mEngine.ApplySettings(&same), 0);
+    EXPECT_EQ(mEngine.mParams.ColorDepth, 32);
+    EXPECT_EQ(mDevice.params().colourDepth, 32u);
+    EXPECT_EQ(mDevice.params().fullScreen, static_cast<Windows::DWORD>(fullScreen));
+    ASSERT_FALSE(mRecorder.resets.empty());
+    EXPECT_EQ(mRecorder.resets.back().BackBufferFormat, Windows::D3DFMT_X8R8G8B8);
+    EXPECT_EQ(P::GetInt("Graphix", "ColorDepth", 0), 32);
+    restart();
+    Windows::enEngine next;
+    next.ReadInitializationParameters();
+    EXPECT_EQ(next.mParams.ColorDepth, 32) << "after a restart";
+  }
+}
+
 TEST_F(EngineTest, ApplySettingsRules) {
   struct Case {
     const char* name;

@@ -4,6 +4,8 @@
 // store, the confirmation clock and the placement on the screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -292,19 +294,39 @@ TEST_F(Settings, SliderClicksArrowsAndLabel) {
   EXPECT_EQ(slider->mValue, 100);
 }
 
-TEST_F(Settings, GammaSliderAppliesTheGammaAtItsFirstDrawing) {
+// Built from the stored gamma, the slider shows the nearest value and
+// applies nothing until it moves; then it applies and stores each new value.
+TEST_F(Settings, GammaSliderShowsTheStoredGammaAndAppliesOnlyAMove) {
+  struct Case {
+    float gamma;
+    int value;
+    const char* label;
+  };
+  for (const Case& c : {Case{1.234f, 27, "Gamma 0.81"}, Case{0.72f, 78, "Gamma 1.39"},
+                        Case{0.73f, 77, "Gamma 1.37"}, Case{1.2f, 30, "Gamma 0.83"},
+                        Case{2.5f, 0, "Gamma 0.67"}, Case{0.1f, 100, "Gamma 2.00"}}) {
+    SCOPED_TRACE(c.gamma);
+    mEngine->mParams.Gamma = c.gamma;
+    auto* slider = keep(new XGammaSlider("Gamma", c.gamma));
+    mMain->Add(slider, false);
+    EXPECT_EQ(slider->mValue, c.value);
+    slider->onDraw();
+    EXPECT_EQ(mEngine->mParams.Gamma, c.gamma);
+    EXPECT_EQ(enVelkorProfile::GetFloat("Graphix", "Gamma", -1.0f), -1.0f) << "nothing stored";
+    EXPECT_EQ(std::string(slider->mLabel->GetText()), c.label);
+  }
+  EXPECT_EQ(keep(new XGammaSlider("Gamma", std::nanf("")))->mValue, 0) << "a damaged setting";
+
   auto* slider = keep(new XGammaSlider("Gamma", 1.234f));
   mMain->Add(slider, false);
-  EXPECT_EQ(slider->mValue, 26);
-  slider->onDraw();
-  EXPECT_FLOAT_EQ(mEngine->mParams.Gamma, 1.24f);
-  EXPECT_FLOAT_EQ(enVelkorProfile::GetFloat("Graphix", "Gamma", 0.0f), 1.24f);
-  EXPECT_EQ(std::string(slider->mLabel->GetText()), "Gamma 0.81");
-  for (auto [value, gamma, label] :
-       {std::tuple{50, 1.0f, "Gamma 1.00"}, {0, 1.5f, "Gamma 0.67"}, {100, 0.5f, "Gamma 2.00"}}) {
+  for (auto [value, gamma, label] : {std::tuple{50, 1.0f, "Gamma 1.00"},
+                                     {0, 1.5f, "Gamma 0.67"},
+                                     {100, 0.5f, "Gamma 2.00"},
+                                     {27, 1.23f, "Gamma 0.81"}}) {
     slider->mValue = value;
     slider->onDraw();
     EXPECT_FLOAT_EQ(mEngine->mParams.Gamma, gamma);
+    EXPECT_FLOAT_EQ(enVelkorProfile::GetFloat("Graphix", "Gamma", -1.0f), gamma);
     EXPECT_EQ(std::string(slider->mLabel->GetText()), label);
   }
 }
@@ -367,7 +389,7 @@ TEST_F(Settings, GraphicsDialogPutsItsChoicesIntoTheEngineBlock) {
 
 TEST_F(Settings, ApplyKeepsAModeThePlayerDidNotChoose) {
   // The window's 800 x 600 is none of the display's modes: the selector
-  // shows no mode until the player picks one.
+  // shows it all the same, and it stays until the player picks a mode.
   mEngine->mParams.Width = 800;
   mEngine->mParams.Height = 600;
   mEngine->mParams.ColorDepth = 32;
@@ -377,7 +399,7 @@ TEST_F(Settings, ApplyKeepsAModeThePlayerDidNotChoose) {
   dialog->mModes = {WHD{1024, 768, 32}, WHD{1280, 1024, 32}};
   for (const char* text : {"1024x768x32", "1280x1024x32"})
     dialog->mModeSelector->AddItem(text, true);
-  ASSERT_STREQ(dialog->mModeSelector->GetText(), "");
+  ASSERT_STREQ(dialog->mModeSelector->GetText(), "800x600x32");
 
   dialog->mDisplay->SelectByIndex(0);  // "g_002": full screen
   dialog->mWater->SelectByIndex(1);    // 0
@@ -464,6 +486,10 @@ TEST_F(RefreshRate, OkWithinFifteenSecondsKeepsTheRateAndCloses) {
 
 // ---- Audio and preferences.
 
+// The sliders show the stored volumes (0.29 as 29, 0.999 as 100) and the
+// box a stored field other than 2 or 5 as 2; every 0.3 s the dialog hands
+// them back, the stored values of the controls not moved and the values of
+// those moved.
 TEST_F(Settings, AudioSlidersShowTheStoredVolumesAndHandThemBack) {
   mEngine->mParams.MusicVolume = 0.29f;
   mEngine->mParams.FXVolume = 0.57f;
@@ -478,14 +504,21 @@ TEST_F(Settings, AudioSlidersShowTheStoredVolumesAndHandThemBack) {
 
   enTimer::m_lastFrameDelta = 0.2f;
   dialog->Run();
-  EXPECT_EQ(enVelkorProfile::GetFloat("Sound", "MusicVolume", -1.0f), -1.0f)
-      << "nothing before 0.3 s";
-  dialog->Run();
   using P = enVelkorProfile;
+  EXPECT_EQ(P::GetFloat("Sound", "MusicVolume", -1.0f), -1.0f) << "nothing before 0.3 s";
+  dialog->Run();
   EXPECT_FLOAT_EQ(P::GetFloat("Sound", "MusicVolume", -1.0f), 0.29f);
   EXPECT_FLOAT_EQ(P::GetFloat("Sound", "FXVolume", -1.0f), 0.57f);
-  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "GUIVolume", -1.0f), 1.0f);
-  EXPECT_EQ(P::GetInt("Sound", "Field", -1), 2);
+  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "GUIVolume", -1.0f), 0.999f);
+  EXPECT_EQ(P::GetInt("Sound", "Field", -1), 3);
+
+  dialog->mInterface->mValue = 80;
+  dialog->mField->SelectByIndex(1);  // "mac_as_003": 5
+  dialog->Run();
+  dialog->Run();
+  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "MusicVolume", -1.0f), 0.29f);
+  EXPECT_FLOAT_EQ(P::GetFloat("Sound", "GUIVolume", -1.0f), 0.8f);
+  EXPECT_EQ(P::GetInt("Sound", "Field", -1), 5);
 }
 
 // "Audio" opens its dialog as the button goes down. The pointer going on over
@@ -559,6 +592,110 @@ TEST_F(Settings, OnlyAPressOnASliderMovesIt) {
   EXPECT_FLOAT_EQ(stored[1].effects, 1.0f);
   EXPECT_FLOAT_EQ(stored[1].gui, 0.7f);
   EXPECT_FLOAT_EQ(mEngine->mParams.MusicVolume, 0.5f);
+}
+
+// Opening a settings page and leaving it changes no setting, whatever the
+// store held: each page is opened over each set of awkward stored values,
+// drawn and run for more than 0.3 s of frames (the audio page hands its
+// values over), and left; the store's file and the engine's record stay as
+// they were.
+TEST_F(Settings, OpeningAndLeavingAPageChangesNoSetting) {
+  struct Stored {
+    const char* name;
+    float gamma = 1.0f;
+    float music = 1.0f, effects = 1.0f, gui = 1.0f;
+    int field = 2;
+    float psCap = 1.0f;
+    int shadows = 0, refresh = 60, vSync = 0, water = 1, textures = 1, hitPoints = 0;
+  };
+  const Stored stored[] = {
+      {.name = "gamma 0.72", .gamma = 0.72f},
+      {.name = "gamma 0.73", .gamma = 0.73f},
+      {.name = "gamma 1.2", .gamma = 1.2f},
+      {.name = "gamma 1.234", .gamma = 1.234f},
+      {.name = "gamma beyond the slider", .gamma = 2.5f},
+      {.name = "volumes 0.29, 0.57, 0.999", .music = 0.29f, .effects = 0.57f, .gui = 0.999f},
+      {.name = "volumes 0.555, 0.001, 0 and field 3",
+       .music = 0.555f,
+       .effects = 0.001f,
+       .gui = 0.0f,
+       .field = 3},
+      {.name = "boxes between their states",
+       .psCap = 0.3f,
+       .shadows = 9,
+       .refresh = 77,
+       .vSync = 2,
+       .water = 2,
+       .textures = 3,
+       .hitPoints = 5},
+  };
+  struct Page {
+    const char* name;
+    std::function<XDialog*()> make;
+    std::function<void(XDialog*)> leave;
+  };
+  const Page pages[] = {
+      {"the settings menu", [] { return new XSettingsDialog; },
+       [](XDialog* d) { static_cast<XSettingsDialog*>(d)->onBack(); }},
+      {"graphics, Escape", [] { return new XGraphicsSettingsDialog; },
+       [this](XDialog*) { press(KEY_ESCAPE); }},
+      {"graphics, mb_back", [] { return new XGraphicsSettingsDialog; },
+       [](XDialog* d) { static_cast<XGraphicsSettingsDialog*>(d)->onBack(); }},
+      {"refresh rate, mb_cancel",
+       [this] { return new XRefreshRateDialog(mEngine->mParams.RefreshRate); },
+       [](XDialog* d) { static_cast<XRefreshRateDialog*>(d)->onCancel(); }},
+      {"audio, Escape", [] { return new XAudioSettingsDialog; },
+       [this](XDialog*) { press(KEY_ESCAPE); }},
+      {"audio, mb_ok", [] { return new XAudioSettingsDialog; },
+       [](XDialog* d) { static_cast<XAudioSettingsDialog*>(d)->onBack(); }},
+      {"gameplay, mt_cancel", [] { return new XPreferencesDialog; },
+       [this](XDialog* d) { click(static_cast<XPreferencesDialog*>(d)->mButtons[1]); }},
+      {"gameplay, mt_OK", [] { return new XPreferencesDialog; },
+       [this](XDialog* d) { click(static_cast<XPreferencesDialog*>(d)->mButtons[0]); }},
+  };
+  using P = enVelkorProfile;
+  enTimer::m_lastFrameDelta = 0.2f;
+  for (const Stored& v : stored) {
+    SCOPED_TRACE(v.name);
+    P::WriteInt("Graphix", "AutoDetectSettings", 0);
+    P::WriteFloat("Graphix", "Gamma", v.gamma);
+    P::WriteFloat("Sound", "MusicVolume", v.music);
+    P::WriteFloat("Sound", "FXVolume", v.effects);
+    P::WriteFloat("Sound", "GUIVolume", v.gui);
+    P::WriteInt("Sound", "Field", static_cast<unsigned>(v.field));
+    P::WriteFloat("Graphix", "PSCap", v.psCap);
+    P::WriteInt("Graphix", "ShadowsLevel", static_cast<unsigned>(v.shadows));
+    P::WriteInt("Graphix", "RefreshRate", static_cast<unsigned>(v.refresh));
+    P::WriteInt("Graphix", "vSync", static_cast<unsigned>(v.vSync));
+    P::WriteInt("Graphix", "WaterShading", static_cast<unsigned>(v.water));
+    P::WriteInt("Graphix", "TexturesResolution", static_cast<unsigned>(v.textures));
+    P::WriteInt("Graphix", "HitPointsByNumbers", static_cast<unsigned>(v.hitPoints));
+    // As in a game played before: the settings read and written back whole
+    // at the start, and the gameplay page confirmed once (its OK writes each
+    // switch it shows, the first time into a store that had none).
+    mEngine->ReadInitializationParameters();
+    mEngine->saveSettings();
+    {
+      XPtr<XPreferencesDialog> once(new XPreferencesDialog);
+      steps({[this, &once] { click(once->mButtons[0]); }});
+      once->DoModal(false);
+      if (once->mValid) once->Invalidate();
+    }
+    const std::string before = testenv::readFile(storeFile());
+    const enEngineParams params = mEngine->mParams;
+    for (const Page& page : pages) {
+      SCOPED_TRACE(page.name);
+      XPtr<XDialog> dialog(page.make());
+      XDialog* d = dialog.get();
+      const auto draw = [d] { d->onDraw(); };
+      steps({draw, draw, draw, [&page, d] { page.leave(d); }});
+      dialog->DoModal(false);
+      if (dialog->mValid) dialog->Invalidate();
+      EXPECT_EQ(testenv::readFile(storeFile()), before);
+      EXPECT_EQ(std::memcmp(&mEngine->mParams, &params, sizeof params), 0)
+          << "the engine's record changed";
+    }
+  }
 }
 
 class Preferences : public Settings {

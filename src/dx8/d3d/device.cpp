@@ -182,6 +182,23 @@ Windows::HRESULT IDirect3DDeviceImp::SetCursorProperties(Windows::UINT x, Window
   });
 }
 
+Windows::D3DGAMMARAMP identityGammaRamp() {
+  Windows::D3DGAMMARAMP ramp{};
+  for (int i = 0; i < 256; ++i)
+    ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<Windows::WORD>(257 * i);
+  return ramp;
+}
+
+void IDirect3DDeviceImp::SetGammaRamp(Windows::DWORD, const Windows::D3DGAMMARAMP* ramp) {
+  if (!ramp) return;
+  WindowOps* ops = windowOps();
+  if (ops && ops->setGammaRamp(ramp->red, ramp->green, ramp->blue)) mGammaRamp = *ramp;
+}
+
+void IDirect3DDeviceImp::GetGammaRamp(Windows::D3DGAMMARAMP* ramp) {
+  if (ramp) *ramp = mGammaRamp;
+}
+
 Windows::HRESULT IDirect3DDeviceImp::Reset(Windows::D3DPRESENT_PARAMETERS* parameters) {
   ++gResetCount;
   if (gResetCount == 1 || gResetCount == 3) return 0;

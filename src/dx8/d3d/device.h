@@ -38,6 +38,9 @@ extern IDirect3DDeviceImp* gMainDevice;
 // leaves OpenGL alone.
 extern int gl_HasFragment;
 
+// The ramp that changes nothing: entry i is 257 x i on every channel.
+Windows::D3DGAMMARAMP identityGammaRamp();
+
 class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
                            public VertexHandlerDevice {
  public:
@@ -93,8 +96,11 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   Windows::HRESULT GetBackBuffer(Windows::UINT, Windows::D3DBACKBUFFER_TYPE,
                                  Windows::IDirect3DSurface8** surface) override;
   Windows::HRESULT GetRasterStatus(Windows::D3DRASTER_STATUS*) override { return 0; }
-  void SetGammaRamp(Windows::DWORD, const Windows::D3DGAMMARAMP*) override {}
-  void GetGammaRamp(Windows::D3DGAMMARAMP*) override {}
+  // The ramp goes to the game window's display (WindowOps::setGammaRamp);
+  // where the display takes none nothing changes.
+  void SetGammaRamp(Windows::DWORD flags, const Windows::D3DGAMMARAMP* ramp) override;
+  // The ramp in effect: the one the display last took, the identity before.
+  void GetGammaRamp(Windows::D3DGAMMARAMP* ramp) override;
   // Always a render texture (devicetextures.cpp).
   Windows::HRESULT CreateTexture(Windows::UINT width, Windows::UINT height, Windows::UINT levels,
                                  Windows::DWORD usage, Windows::D3DFORMAT format,
@@ -389,6 +395,8 @@ class IDirect3DDeviceImp : public UnknownImp<Windows::IDirect3DDevice8>,
   // The last program index given to a shader of this device (failures
   // included); a new device starts again at 1.
   uint32_t mLastProgramIndex = 0;
+  // The ramp the display last took; the identity until then.
+  Windows::D3DGAMMARAMP mGammaRamp = identityGammaRamp();
 };
 
 // Refuses (throws osExcept) an indexed draw of count indices from startIndex

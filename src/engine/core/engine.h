@@ -221,8 +221,12 @@ class enEngine {
 
  private:
   // The device's current parameters with the display settings of the
-  // current record in place.
+  // current record in place; the colour depth the one the device runs at
+  // for them (enDevice::RunningDepth).
   enDeviceParams deviceParamsFromSettings() const;
+  // Resets the device with those parameters; the record's ColorDepth becomes
+  // the depth the device runs at, so that it is stored and shown as such.
+  void resetDeviceFromSettings();
   // One pass of the loop.
   void pass();
   // Font10 from the cache and the overlay's Info lines in it.

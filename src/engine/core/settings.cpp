@@ -269,7 +269,14 @@ enDeviceParams enEngine::deviceParamsFromSettings() const {
   d.textureResolution = static_cast<DWORD>(mParams.TexturesResolution);
   d.refreshRate = static_cast<DWORD>(mParams.RefreshRate);
   d.softwareCursor = static_cast<DWORD>(mParams.SoftwareCursor);
+  d.colourDepth = mDevice->RunningDepth(d);
   return d;
+}
+
+void enEngine::resetDeviceFromSettings() {
+  enDeviceParams d = deviceParamsFromSettings();
+  mParams.ColorDepth = static_cast<int>(d.colourDepth);
+  mDevice->Reset(&d);
 }
 
 int enEngine::ApplySettings(enEngineParams* params) {
@@ -317,8 +324,7 @@ int enEngine::ApplySettings(enEngineParams* params) {
 
   // 8. The device.
   if (mDevice) {
-    enDeviceParams d = deviceParamsFromSettings();
-    mDevice->Reset(&d);
+    resetDeviceFromSettings();
     mDevice->setGamma(p.Gamma);
   }
 

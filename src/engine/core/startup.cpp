@@ -152,8 +152,7 @@ int enEngine::Initialize() {
   mRunning = 1;
   mCursor = new enComplexSprite;
 
-  enDeviceParams d = deviceParamsFromSettings();
-  mDevice->Reset(&d);
+  resetDeviceFromSettings();
   mDevice->SetDeviceDefaultState();
 
   // A missing picture leaves the cursor without one.

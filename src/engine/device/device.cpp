@@ -519,6 +519,23 @@ void enDevice::GetAvailableResolutions(std::list<WHD>& out) {
                       8 * GetFormatElementSize(device.modes[m].format)});
 }
 
+DWORD enDevice::RunningDepth(const enDeviceParams& p) const {
+  if (mAdapterCount == 0) return p.colourDepth;
+  const AdapterInfo& adapter = mAdapters[mCurrentAdapter];
+  const DWORD desktop = 8 * GetFormatElementSize(adapter.desktop.Format);
+  if (!p.fullScreen) return desktop ? desktop : p.colourDepth;
+  const DeviceInfo& device = adapter.devices[adapter.currentDevice];
+  DWORD found = 0;
+  for (DWORD m = 0; m < device.modeCount; ++m) {
+    const Mode& mode = device.modes[m];
+    if (mode.width != p.width || mode.height != p.height) continue;
+    const DWORD depth = 8 * GetFormatElementSize(mode.format);
+    if (depth == p.colourDepth) return depth;
+    if (!found || depth == desktop) found = depth;
+  }
+  return found ? found : p.colourDepth;
+}
+
 HRESULT enDevice::DisplayErrorMsg(HRESULT code, int kind) {
   const char* text;
   switch (static_cast<uint32_t>(code)) {
@@ -707,6 +724,12 @@ void enDevice::setGamma(float gamma) {
     ramp.red[i] = ramp.green[i] = ramp.blue[i] = v;
   }
   mDevice->SetGammaRamp(0, &ramp);
+  // A display without a gamma ramp keeps the one in effect.
+  D3DGAMMARAMP effect;
+  mDevice->GetGammaRamp(&effect);
+  if (mGammaRefusalTold || std::memcmp(&effect, &ramp, sizeof ramp) == 0) return;
+  mGammaRefusalTold = true;
+  XSmartLog::WriteWarning("The display takes no gamma ramp: the brightness stays as it is");
 }
 
 void enDeviceUtil_SetDeviceCursor(enDevice* device, const char* file) {

@@ -168,12 +168,20 @@ class enDevice {
   void ChangeTextureResolution(DWORD resolution);
   void ChangeTextureDepth(DWORD depth);
   void GetAvailableResolutions(std::list<WHD>& out);
+  // The colour depth a Reset with p runs at: in a window the desktop's; in
+  // full screen p's own where a mode of p's size has it, else that of a mode
+  // of p's size (the desktop's depth first). p's own when no mode has p's
+  // size (that reset fails) or the desktop's format is unknown.
+  DWORD RunningDepth(const enDeviceParams& p) const;
   HRESULT DisplayErrorMsg(HRESULT code, int kind);
   void WritePresentParamsToLog();
   static const char* getFormatString(D3DFORMAT format);
 
   // --- Appearance.
   void setClearColor(D3DCOLORVALUE colour);
+  // The ramp 65535 x (i / 255)^gamma to the device; the first ramp the
+  // display does not take (the device's ramp in effect stays another) is
+  // logged as a warning.
   void setGamma(float gamma);
   STD_CURSOR apiSetCursor(STD_CURSOR type);
 
@@ -268,6 +276,8 @@ class enDevice {
 
   int mResetting = 0;
   DWORD mSoftwareCursor = 0;
+  // setGamma logged that the display takes no gamma ramp.
+  bool mGammaRefusalTold = false;
   enMaterialPreset mMaterials[EN_MATERIAL_COUNT];
   enVertexShader* mShaders[64] = {};
   IDirect3DDevice8* mDevice = nullptr;

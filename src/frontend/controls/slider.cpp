@@ -1,6 +1,8 @@
 // The sliders and the dialogs' Escape test.
 #include "frontend/controls/slider.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,13 @@ namespace {
 
 int32_t clampValue(int v) {
   return v < 0 ? 0 : (v > 100 ? 100 : v);
+}
+
+// (1.5 - gamma) x 100 to the nearest whole within 0..100; a setting that is
+// not a number shows 0.
+int gammaValue(float gamma) {
+  const double v = (1.5 - gamma) * 100.0;
+  return v > 0.0 ? static_cast<int>(std::lround(std::min(v, 100.0))) : 0;
 }
 
 }  // namespace
@@ -100,7 +109,9 @@ int XSimpleSlider::Run() {
 }
 
 XGammaSlider::XGammaSlider(const char* caption, float gamma)
-    : XSimpleSlider(caption, static_cast<int>((1.5 - gamma) * 100.0)) {}
+    : XSimpleSlider(caption, gammaValue(gamma)) {
+  mApplied = mValue;
+}
 
 std::string XGammaSlider::LabelText() const {
   char gamma[32];

@@ -72,7 +72,8 @@ class XSimpleSlider : public XWin {
 
 class XGammaSlider : public XSimpleSlider {
  public:
-  // The value trunc((1.5 - gamma) x 100), clamped.
+  // The value (1.5 - gamma) x 100 to the nearest whole, clamped; it counts
+  // as applied, so that showing the slider changes no setting.
   XGammaSlider(const char* caption, float gamma);
   const char* GetWindowClassName() override { return "XGammaSlider"; }
   // A value not yet applied sets gamma 1.5 - value / 100 on the engine
@@ -81,8 +82,7 @@ class XGammaSlider : public XSimpleSlider {
   // "%s %.2f": the caption and 1 / gamma.
   std::string LabelText() const override;
 
-  static constexpr int32_t UNSET = -1;
-  int32_t mApplied = UNSET;
+  int32_t mApplied = 0;
 };
 
 // The settings dialogs' background: "8320.tga", the middle pieces

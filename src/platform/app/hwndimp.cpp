@@ -599,6 +599,16 @@ void BasicHWNDImpOBJC::setViewCursor(SDL_Cursor* cursor) {
   });
 }
 
+bool BasicHWNDImpOBJC::setGammaRamp(const uint16_t* red, const uint16_t* green,
+                                    const uint16_t* blue) {
+  bool applied = false;
+  runOnMainThreadAndWait([&] {
+    SDL_Window* w = window ? window->sdlWindow() : nullptr;
+    applied = w && SDL_SetWindowGammaRamp(w, red, green, blue) == 0;
+  });
+  return applied;
+}
+
 // ---- Wait panel ----
 
 void BasicHWNDImpOBJC::createWaitPanel() {

@@ -131,6 +131,8 @@ class BasicHWNDImpOBJC : public GameWindowWrapper, public WindowOps {
   void presentScreen() override { present(); }
   bool drawableSize(int* width, int* height) override;
   void setViewCursor(SDL_Cursor* cursor) override;
+  // SDL_SetWindowGammaRamp on the main thread.
+  bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) override;
   std::unique_ptr<GLPixelFormat> createPixelFormatForState(const DisplayState& state,
                                                            uint32_t display) override;
 

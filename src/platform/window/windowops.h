@@ -1,6 +1,6 @@
 // The game window's operations that the graphics emulation uses: opening the
 // window on a display, its frame, showing a finished frame, the view's
-// cursor and pixel formats for a screen state.
+// cursor, the display's gamma ramp and pixel formats for a screen state.
 //
 // The window object's code implements WindowOps and installs it with
 // setWindowOps; tests install a harness. Without an implementation the calls
@@ -67,6 +67,15 @@ class WindowOps {
   // The view's setCursor: takes the cursor (and its ownership), shows it over
   // the view. Main thread.
   virtual void setViewCursor(SDL_Cursor* cursor) = 0;
+  // Gives the window's display the gamma ramp: 256 entries a channel, 0 to
+  // 65535. False when the display takes none; then nothing changed. Game
+  // thread.
+  virtual bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) {
+    (void)red;
+    (void)green;
+    (void)blue;
+    return false;
+  }
   // createPixelFormatForState:onDisplay:forDisplay: a new pixel format for
   // the state on the display, owned by the caller.
   virtual std::unique_ptr<GLPixelFormat> createPixelFormatForState(const DisplayState& state,

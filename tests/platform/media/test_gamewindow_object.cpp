@@ -7,6 +7,7 @@
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -115,6 +116,25 @@ TEST_F(WindowObjectTest, FirstWindowedResetShowsABlackFrame) {
   EXPECT_EQ(w->openOnAdapter_(0, 0, 600, 32, false, 0, true, 0), -1);
   EXPECT_EQ(w->now.mWide, 800);
   EXPECT_TRUE(w->getGameWindow()->isVisible());
+}
+
+// The ramp goes to the game window through SDL; before the window is open
+// there is nothing to take it.
+TEST_F(WindowObjectTest, GammaRampGoesToTheGameWindow) {
+  std::vector<uint16_t> ramp(256);
+  for (int i = 0; i < 256; ++i) ramp[static_cast<size_t>(i)] = static_cast<uint16_t>(200 * i);
+  EXPECT_FALSE(w->setGammaRamp(ramp.data(), ramp.data(), ramp.data())) << "no window yet";
+  ASSERT_EQ(w->openOnAdapter_(0, 800, 600, 32, false, 0, true, 0), 0);
+  w->doneWaitState();
+  if (!w->setGammaRamp(ramp.data(), ramp.data(), ramp.data()))
+    GTEST_SKIP() << "this display takes no gamma ramp: " << SDL_GetError();
+  std::vector<uint16_t> red(256), green(256), blue(256);
+  ASSERT_EQ(SDL_GetWindowGammaRamp(w->getGameWindow()->sdlWindow(), red.data(), green.data(),
+                                   blue.data()),
+            0);
+  EXPECT_EQ(red, ramp);
+  EXPECT_EQ(green, ramp);
+  EXPECT_EQ(blue, ramp);
 }
 
 TEST_F(WindowObjectTest, FullScreenTakesTheClosestModeAndTheStackReturnsToIt) {
