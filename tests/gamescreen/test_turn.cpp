@@ -267,6 +267,8 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
     const char* text = "";                // its text's key, when the caller gives it
     unsigned holder = 0;                  // the country chosen after a refused end
     std::vector<std::string> after = {};  // the line after it, when not keys
+    UNIT_TYPE type = U_EMPTY;             // the purchase control's unit type (U_EMPTY: none)
+    UNIT_TYPE offered = U_EMPTY;          // its type after a refused end, when it changes
   };
   const Case cases[] = {
       {.name = "first turn, the ally still to reveal",
@@ -312,6 +314,27 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
        .dialog = 11,
        .text = "warning_063",
        .holder = 1},
+      // The control's heavy bot costs more than the two coins left: the
+      // refused end offers the cheapest type the money buys.
+      {.name = "first turn, the chosen type costs more than the money left",
+       .revealed = 2,
+       .chosen = 1,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .dialog = 11,
+       .text = "warning_063",
+       .holder = 1,
+       .type = U_HBOT_A,
+       .offered = U_LBOT_A},
+      {.name = "later turn, the chosen type costs more than the money left",
+       .revealed = 2,
+       .later = true,
+       .chosen = 1,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .dialog = 11,
+       .text = "warning_063",
+       .holder = 1,
+       .type = U_HBOT_A,
+       .offered = U_LBOT_A},
       // Another ally is still to reveal: its money first, then the next.
       {.name = "first turn, one ally revealed with money left and one to reveal",
        .hidden = 1,
@@ -372,6 +395,7 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
     s->pAI = &ai;
     XGameData* gd = s->pGameData;
     fe.country = c.chosen;
+    fe.unit = c.type == U_EMPTY ? nullptr : &_units_data[c.type];
     dialogs.clear();
     texts.clear();
 
@@ -387,6 +411,7 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
       EXPECT_EQ(texts, (std::vector<std::string>{FormatText(c.text, "s", name.c_str())}));
     if (!c.ends) {
       EXPECT_EQ(fe.country, c.holder);
+      if (c.offered != U_EMPTY) EXPECT_EQ(fe.unit, &_units_data[c.offered]);
       // The line after the refusal still tells what the phase waits for.
       EXPECT_EQ(shownHelp(*s), helpTexts(c.after.empty() ? c.keys : c.after));
     }
