@@ -226,8 +226,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void SettleDiscloseChoice();
   // "tip_022" (the allies must be disclosed) or "tip_044" (they may be) with
   // the number of allies the side may still disclose this turn
-  // (XGameData::CanDiscloseMore; 0 without a game). The first disclose
-  // phase's question and the advisor's tip show it.
+  // (XGameData::CanDiscloseMore; 0 without a game); for one ally "tip_022a"
+  // or "tip_044a". The first disclose phase's question and the advisor's tip
+  // show it.
   static std::string FirstDisclosuresText(const XGameData* game);
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();

@@ -328,7 +328,10 @@ int XGameMain::onEndDeployment() {
 
 std::string XGameMain::FirstDisclosuresText(const XGameData* game) {
   const bool must = game && game->MustDiscloseMore() > 0;
-  return FormatText(must ? "tip_022" : "tip_044", "d", game ? game->CanDiscloseMore() : 0);
+  const int left = game ? game->CanDiscloseMore() : 0;
+  // One ally has words of its own.
+  if (left == 1) return FormatText(must ? "tip_022a" : "tip_044a", "");
+  return FormatText(must ? "tip_022" : "tip_044", "d", left);
 }
 
 int XGameMain::onBeginDisclose() {

@@ -444,22 +444,52 @@ TEST_F(GameScreenDisclose, ThePhaseEnteredFromDeploymentShowsItsOwnLine) {
   EXPECT_EQ(shownHelp(*s), helpTexts({"bhelp_016"}));
 }
 
-// The first disclose phase's question tells how many allies the turn may
-// disclose: the scenario's count, at most the hidden allies left.
+// The first disclose phase's question tells how many allies the turn asks
+// for or allows (the scenario's count, at most the hidden allies left); one
+// ally has words of its own.
 TEST_F(GameScreenDisclose, TheFirstQuestionCountsTheAlliesTheTurnMayDisclose) {
-  auto game = twoLands(GPH_DEPLOYMENT);
-  game->GetCountry(2u)->colSecretAlly = game->player->color;
-  game->GetCountry(2u)->bDisclosed = 0;
-  ASSERT_NE(game->scenario, nullptr);
-  game->scenario->nDiscloseFirst = 3;
-  ASSERT_EQ(game->GetTurnNumber(), 0);
-  TurnScreen* s = discloseScreen(std::move(game));
-  enVelkorProfile::WriteInt("dialogs", "ShowPhase", 1);
-  s->onBeginDisclose();
-  ASSERT_EQ(dialogs, std::vector<int>{25});
-  const std::string expected = FormatText("tip_022", "d", 1);
-  EXPECT_NE(expected.find('1'), std::string::npos);
-  EXPECT_EQ(mores, std::vector<std::string>{expected});
+  struct Case {
+    int hidden;       // the side's secret allies: Borduria, then Arcadia
+    bool obligatory;  // the first turn asks for them
+    const char* more;
+  };
+  for (const Case& c : {
+           Case{1, true,
+                "Reveal one secret ally this turn: click it on the map. The disclose phase cannot "
+                "end before it is revealed. Show allies points the camera at each secret ally you "
+                "have."},
+           Case{2, true,
+                "Reveal 2 secret allies this turn: click each on the map. The disclose phase "
+                "cannot end before they are revealed. Show allies points the camera at each of "
+                "them."},
+           Case{1, false,
+                "You may reveal one secret ally this turn: click it on the map, or end the "
+                "disclose phase. Show allies points the camera at each secret ally you have."},
+           Case{2, false,
+                "You may reveal up to 2 secret allies this turn: click one on the map, or end "
+                "the disclose phase. Show allies points the camera at each of them."},
+       }) {
+    SCOPED_TRACE(std::to_string(c.hidden) + (c.obligatory ? " asked for" : " allowed"));
+    auto game = twoLands(GPH_DEPLOYMENT);
+    for (int i = 0; i < c.hidden; ++i) {
+      XCountry* ally = game->GetCountry(2u - static_cast<unsigned>(i));
+      ally->colSecretAlly = game->player->color;
+      ally->bDisclosed = 0;
+    }
+    ASSERT_NE(game->scenario, nullptr);
+    game->scenario->nDiscloseFirst = 3;
+    game->scenario->bDiscloseObligatory = c.obligatory;
+    ASSERT_EQ(game->GetTurnNumber(), 0);
+    TurnScreen* s = discloseScreen(std::move(game));
+    enVelkorProfile::WriteInt("dialogs", "ShowPhase", 1);
+    dialogs.clear();
+    mores.clear();
+    s->onBeginDisclose();
+    EXPECT_EQ(dialogs, std::vector<int>{25});
+    EXPECT_EQ(mores, std::vector<std::string>{c.more});
+    s->Invalidate();
+    turnScreen = nullptr;
+  }
 }
 
 TEST_F(GameScreenTurn, ARefusedOnlineHandOverKeepsThePhaseAndRecordsNothingTwice) {

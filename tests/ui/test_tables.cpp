@@ -212,6 +212,8 @@ TEST_F(TableTest, DemoTablesDecode) {
       {.key = "bhelp_012a", .conversions = ""},    {.key = "warning_056a", .conversions = "ss"},
       {.key = "warning_062", .conversions = "s"},  {.key = "warning_062a", .conversions = "s"},
       {.key = "warning_063", .conversions = "s"},  {.key = "warning_063a", .conversions = "s"},
+      {.key = "tip_022", .conversions = "d"},      {.key = "tip_022a", .conversions = ""},
+      {.key = "tip_044", .conversions = "d"},      {.key = "tip_044a", .conversions = ""},
       {.key = "ni_057", .conversions = "dds"},     {.key = "ni_001", .conversions = "ddd"},
       {.key = "dd_00", .conversions = "sss"},      {.key = "warning_050", .conversions = "dd"},
       {.key = "ne_012", .conversions = "s"},       {.key = "ni_lan_msg02", .conversions = "d"},
