@@ -546,11 +546,14 @@ void XGameMain::ProcessUpdatedCountry() {
         if (border != them) {
           if (!takeable) {
             if (!c->bDisclosed) MakeSound(EN_EFFECT_TYPE{710});
+            // A bomb may leave the border contested: then no side holds the
+            // country, and no money of it can be spent.
+            const bool held = border == me;
             const std::string more =
-                c->am.amResources
+                held && c->am.amResources
                     ? FormatText("tip_026", "d", std::min(c->am.amResources, c->am.amRevenueDoze))
                     : "";
-            ask(36, FormatText("tip_005", "s", c->GetName()), more);
+            ask(36, FormatText(held ? "tip_005" : "tip_005a", "s", c->GetName()), more);
           } else {
             MakeSound(EN_EFFECT_TYPE{702});
             ask(35, FormatText("tip_004", "sd", c->GetName(), c->am.amContribution), "");

@@ -214,6 +214,7 @@ TEST_F(TableTest, DemoTablesDecode) {
       {.key = "warning_063", .conversions = "s"},  {.key = "warning_063a", .conversions = "s"},
       {.key = "tip_022", .conversions = "d"},      {.key = "tip_022a", .conversions = ""},
       {.key = "tip_044", .conversions = "d"},      {.key = "tip_044a", .conversions = ""},
+      {.key = "tip_005", .conversions = "s"},      {.key = "tip_005a", .conversions = "s"},
       {.key = "ni_057", .conversions = "dds"},     {.key = "ni_001", .conversions = "ddd"},
       {.key = "dd_00", .conversions = "sss"},      {.key = "warning_050", .conversions = "dd"},
       {.key = "ne_012", .conversions = "s"},       {.key = "ni_lan_msg02", .conversions = "d"},
