@@ -2,6 +2,7 @@
 // through the units and planes that can still act; the marking of every
 // enterable hex; the camera file for development.
 #include <cstdio>
+#include <vector>
 
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/hooks.h"
@@ -157,20 +158,19 @@ void XGameMain::ShowAllHexes() {
   }
   if (!pGameData) return;
   mAllHexes = 1;
-  std::list<enSimpleEffectsContainerData> list;
+  std::vector<XPOS> all;
   const XLogicMap* map = pGameData->logic_map;
   for (int y = 0; y < map->GetHeight(); ++y)
     for (int x = 0; x < map->GetWidth(); ++x) {
       if (!map->IsValid(x, y)) continue;
       const uint32_t t = map->GetTerrain(x, y);
-      if (t != 5 && t != 11) addHexToHighLight(x, y, list);
+      if (t != 5 && t != 11) all.emplace_back(x, y);
     }
-  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);
+  MarkHexes(all);
 }
 
 void XGameMain::HideAllHexes() {
-  std::list<enSimpleEffectsContainerData> none;
-  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&none);
+  MarkHexes({});
 }
 
 void XGameMain::SaveCameraPosition() {

@@ -130,7 +130,9 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
         XCountry* chosen = pGameData->GetCountry(k);
         MoveCameraTo(chosen);
         const char* name = chosen ? chosen->GetName() : "";
-        const std::string text = FormatText("warning_056", "ss", name, name);
+        // Money that buys only a plane lights no hex.
+        const char* key = BuysOnlyPlanes(chosen) ? "warning_056a" : "warning_056";
+        const std::string text = FormatText(key, "ss", name, name);
         MessageBoxA(STD_DIALOG_TYPE{39}, text.c_str(), nullptr);
       }
       return 1;
@@ -138,7 +140,10 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
     if (!c) return 0;
     // An ally whose money buys nothing placeable is not chosen: its clicks
     // would light no hex.
-    if ((pGameData->IsDisclosedAlly(c) && CanPlaceWithMoneyOf(c)) || god) SelectCountry(t);
+    if ((pGameData->IsDisclosedAlly(c) && CanPlaceWithMoneyOf(c)) || god) {
+      SelectCountry(t);
+      SettleDiscloseChoice();
+    }
     return 0;
   }
 
@@ -150,7 +155,8 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
   if (!god) {
     AddToHistory(new XSetupCmd(u->type, t, x, y, phase, strip));
     if (disclose) {
-      askDisclose = CanFinishDisclosePhase() != 0;
+      // Asked without choosing: the choice settles below.
+      askDisclose = DisclosePhaseMayEnd();
     } else {
       myList<XCountry*> left;
       pGameData->GetAvailRevenueList(left);
@@ -167,12 +173,13 @@ int XGameMain::HandlePhase_DeployDisclose(int x, int y, unsigned int) {
     if (money == 0 || (disclose && !god && !CanPlaceWithMoneyOf(c))) {
       SelectCountry(0);
       DisplayCountryInfo(t, 1);
-      // Another ally's money comes next.
-      if (disclose) SelectUnspentDisclosedAlly();
     } else {
       UpdateCityMoney();
     }
   }
+  // The ally keeps the choice while its money can be placed, with a type it
+  // buys; else another ally's money comes next.
+  if (disclose) SettleDiscloseChoice();
   if (askDisclose) {
     const int type = pGameData->GetTurnNumber() == 0 ? 20 : 21;
     if (MessageBoxA(STD_DIALOG_TYPE{type}, nullptr, nullptr) == kDontFire) {
@@ -205,7 +212,10 @@ int XGameMain::HandlePhase_Disclose(int x, int y, unsigned int) {
   const std::string more = FormatText("tip_029", "d", c->am.amContribution);
   if (MessageBoxA(STD_DIALOG_TYPE{27}, nullptr, more.c_str()) != kDisclose) return 0;
   pGameData->DiscloseCountry(t);
-  SelectCountry(t);
+  // Money that buys nothing placeable does not choose the ally: its clicks
+  // would light no hex.
+  if (god || CanPlaceWithMoneyOf(pGameData->GetCountry(t))) SelectCountry(t);
+  SettleDiscloseChoice();
   return 1;
 }
 

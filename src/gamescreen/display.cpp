@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
@@ -333,12 +334,12 @@ void XGameMain::LightCountryUp(unsigned int country_id) {
   HideAvailSetup();
   XCountry* country = pGameData ? pGameData->GetCountry(country_id) : nullptr;
   if (!country) return;
-  std::list<enSimpleEffectsContainerData> list;
+  std::vector<XPOS> lit;
   for (const XPOS& hex : country->land_hexes) {
     const TERRAIN t = pGameData->logic_map->GetTerrain(hex.x, hex.y);
-    if (t != 11 && t != 5) addHexToHighLight(hex.x, hex.y, list);
+    if (t != 11 && t != 5) lit.push_back(hex);
   }
-  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);
+  MarkHexes(lit);
 }
 
 int XGameMain::GetAvailSetup(const XCountry* country, UNIT_TYPE type, int guerilla,
@@ -347,26 +348,29 @@ int XGameMain::GetAvailSetup(const XCountry* country, UNIT_TYPE type, int gueril
   if (!country || !pGameData) return 0;
   const UNIT* row = XUnit::Get(type);
   if (!row) return 0;
-  std::list<enSimpleEffectsContainerData> list;
-  int count = 0;
+  std::vector<XPOS> lit;
   for (const myList<XPOS>* hexes : {&country->land_hexes, &country->sea_hexes}) {
     for (const XPOS& hex : *hexes) {
       const bool ok = guerilla ? pGameData->CanSetupGuerillaHere(hex.x, hex.y, row) != 0
                                : (pGameData->CanSetupNewUnitHere(
                                       hex.x, hex.y, row, pGameData->player->color, GPH_NONE) != 0 ||
                                   pGameData->GOD_MODE);
-      if (!ok) continue;
-      ++count;
-      addHexToHighLight(hex.x, hex.y, list);
+      if (ok) lit.push_back(hex);
     }
   }
-  if (show && X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);
-  return count;
+  if (show) MarkHexes(lit);
+  return static_cast<int>(lit.size());
 }
 
 void XGameMain::HideAvailSetup() const {
-  std::list<enSimpleEffectsContainerData> none;
-  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&none);
+  MarkHexes({});
+}
+
+void XGameMain::MarkHexes(const std::vector<XPOS>& hexes) const {
+  std::list<enSimpleEffectsContainerData> list;
+  for (const XPOS& hex : hexes) addHexToHighLight(hex.x, hex.y, list);
+  mMarkedHexes = hexes;
+  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);
 }
 
 void XGameMain::ShowAvailRange(unsigned int unit_id) {
@@ -376,14 +380,14 @@ void XGameMain::ShowAvailRange(unsigned int unit_id) {
   pGameData->BuildStdProhibitedTbl(RangeTable(), pGameData->player->color);
   myList<XPOS> reach;
   pGameData->GetAvailMovement(reach, unit, RangeTable(), 0, false);
-  std::list<enSimpleEffectsContainerData> list;
+  std::vector<XPOS> lit;
   for (const XPOS& hex : reach) {
     mRange.push_back(hex);
     if (hex == unit->GetPos()) continue;
     if (unit->IsInside() && XLogicMap::GetDistance(hex, unit->GetPos()) != 1) continue;
-    addHexToHighLight(hex.x, hex.y, list);
+    lit.push_back(hex);
   }
-  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&list);
+  MarkHexes(lit);
 }
 
 void XGameMain::ShowAvailRange_Aviation() {
@@ -398,8 +402,7 @@ void XGameMain::ShowAvailRange_Aviation() {
 
 void XGameMain::HideAvailRange() {
   mRange.clear();
-  std::list<enSimpleEffectsContainerData> none;
-  if (X3DViewport::World) X3DViewport::World->setMoveHighLight(&none);
+  MarkHexes({});
 }
 
 void addHexToHighLight(int x, int y, std::list<enSimpleEffectsContainerData>& list) {
@@ -543,11 +546,14 @@ void XGameMain::ProcessUpdatedCountry() {
         if (border != them) {
           if (!takeable) {
             if (!c->bDisclosed) MakeSound(EN_EFFECT_TYPE{710});
+            // A bomb may leave the border contested: then no side holds the
+            // country, and no money of it can be spent.
+            const bool held = border == me;
             const std::string more =
-                c->am.amResources
+                held && c->am.amResources
                     ? FormatText("tip_026", "d", std::min(c->am.amResources, c->am.amRevenueDoze))
                     : "";
-            ask(36, FormatText("tip_005", "s", c->GetName()), more);
+            ask(36, FormatText(held ? "tip_005" : "tip_005a", "s", c->GetName()), more);
           } else {
             MakeSound(EN_EFFECT_TYPE{702});
             ask(35, FormatText("tip_004", "sd", c->GetName(), c->am.amContribution), "");

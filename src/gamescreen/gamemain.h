@@ -126,6 +126,9 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   void HideDeployCtrl();
   int GetAvailSetup(const XCountry* country, UNIT_TYPE type, int guerilla, bool show) const;
   void HideAvailSetup() const;
+  // Marks exactly the hexes in the 3D view (an empty list clears the
+  // marks); every mark of the screen goes through it.
+  void MarkHexes(const std::vector<XPOS>& hexes) const;
   void ShowAvailRange(unsigned int unit_id);
   void ShowAvailRange_Aviation();
   void HideAvailRange();
@@ -183,8 +186,8 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int onEndEndTurn();
   int onSkipMovement();
   // 1 when the disclose phase may end; 0 while an ally disclosed this turn
-  // still has money of the phase (that ally is then selected) or the side
-  // must still disclose.
+  // still has money of the phase (that ally is then chosen, as
+  // SettleDiscloseChoice chooses) or the side must still disclose.
   int CanFinishDisclosePhase();
   // What CanFinishDisclosePhase answers, selecting nothing.
   bool DisclosePhaseMayEnd() const;
@@ -193,6 +196,8 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // Money that buys nothing placeable does not hold the phase. Changes
   // nothing.
   unsigned int UnspentDisclosedAlly() const;
+  // The country is such an ally.
+  bool IsUnspentDisclosedAlly(unsigned int country_id) const;
   // The first ally disclosed this turn whose money left buys no unit that
   // can be placed in it; 0 when none.
   unsigned int StrandedDisclosedAlly() const;
@@ -200,15 +205,30 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   // phase buys can be placed on one of its hexes (GetAvailSetup; every hex
   // counts in GOD_MODE).
   bool CanPlaceWithMoneyOf(const XCountry* country) const;
-  // In the disclose phase with no country chosen: selects the ally disclosed
-  // this turn that still has money, which the phase's clicks spend first.
-  // Called where the state changes (the phase's begin, a load, an undo), so
-  // the game acts the same whether its help line is shown or not.
-  void SelectUnspentDisclosedAlly();
+  // The cheapest unit type of the side's race (of equal prices the lower
+  // type) that the country's money of the phase buys, that is not disabled
+  // and that can be placed on one of its hexes; planes only with `planes`.
+  // Null when there is none.
+  const UNIT* PlaceableUnitFor(const XCountry* country, bool planes) const;
+  // The country's money buys a plane for its capital but no other unit
+  // that a hex of it can take.
+  bool BuysOnlyPlanes(const XCountry* country) const;
+  // The disclose phase's choice after a change of state (a placement, a
+  // take-back, an undo, a disclosure, the phase's begin, a load, a refused
+  // end): a chosen ally keeps the choice while its money can still be
+  // placed, else the first ally disclosed this turn whose money can is
+  // chosen; when the purchase control's unit type can be placed nowhere in
+  // it, the control is given the cheapest type that can (never a plane:
+  // choosing one buys it); the ally's hexes for the type are lit (none
+  // while its money buys only a plane) and the control's rows refreshed.
+  // Nothing in other phases or in GOD_MODE. So the choice, the lit hexes,
+  // the help line and the refusals agree, with the help line shown or not.
+  void SettleDiscloseChoice();
   // "tip_022" (the allies must be disclosed) or "tip_044" (they may be) with
   // the number of allies the side may still disclose this turn
-  // (XGameData::CanDiscloseMore; 0 without a game). The first disclose
-  // phase's question and the advisor's tip show it.
+  // (XGameData::CanDiscloseMore; 0 without a game); for one ally "tip_022a"
+  // or "tip_044a". The first disclose phase's question and the advisor's tip
+  // show it.
   static std::string FirstDisclosuresText(const XGameData* game);
   // The shown turn has been played back: the next own turn begins.
   void EndOfShow();
@@ -362,6 +382,8 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   char mReplayFile[256] = {};
   std::list<UPDATE_COUNTRY_REC> mCountryEvents;
   std::list<XPOS> mRange;
+  // The hexes the 3D view marks (MarkHexes).
+  mutable std::vector<XPOS> mMarkedHexes;
   XGameData* pAI_GameData = nullptr;
   XGameData* mHotSeatOther = nullptr;
   XAITemplate* pAI = nullptr;

@@ -101,7 +101,8 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
       }
       const uint32_t last =
           canBack && turn->next != turn->hlist.begin() ? (*std::prev(turn->next))->GetType() : 0;
-      keys.push_back("bhelp_012");
+      // Money that buys only a plane lights no hex.
+      keys.push_back(BuysOnlyPlanes(g->GetCountry(country)) ? "bhelp_012a" : "bhelp_012");
       add(canBack && last == kSetupCode, "bhelp_013");
       add(canBack && last == kDiscloseCode, "bhelp_014");
       keys.push_back("bhelp_015");

@@ -117,6 +117,9 @@ void XGameMain::onHexSelectedLeft(XPOS hex, unsigned int unit_id, bool alt) {
       DisplayCountryInfo(country, 1);
       UpdateCityMoney();
       RefreshColors(country > 0);
+      SettleDiscloseChoice();
+      // The line was cleared for the click: it tells what the next one does.
+      if (!isExitingFromGame) UpdateHelpMessage();
       return;
     }
   }

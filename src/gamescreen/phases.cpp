@@ -328,7 +328,10 @@ int XGameMain::onEndDeployment() {
 
 std::string XGameMain::FirstDisclosuresText(const XGameData* game) {
   const bool must = game && game->MustDiscloseMore() > 0;
-  return FormatText(must ? "tip_022" : "tip_044", "d", game ? game->CanDiscloseMore() : 0);
+  const int left = game ? game->CanDiscloseMore() : 0;
+  // One ally has words of its own.
+  if (left == 1) return FormatText(must ? "tip_022a" : "tip_044a", "");
+  return FormatText(must ? "tip_022" : "tip_044", "d", left);
 }
 
 int XGameMain::onBeginDisclose() {
@@ -352,49 +355,55 @@ int XGameMain::onBeginDisclose() {
     }
   }
   // A loaded game may resume with an ally disclosed and its money left.
-  SelectUnspentDisclosedAlly();
+  SettleDiscloseChoice();
   // The country chosen in deployment is gone: the line is for this phase.
   UpdateHelpMessage();
   return 0;
 }
 
-bool XGameMain::CanPlaceWithMoneyOf(const XCountry* country) const {
-  if (!country || !pGameData || !pGameData->player) return false;
+const UNIT* XGameMain::PlaceableUnitFor(const XCountry* country, bool planes) const {
+  if (!country || !pGameData || !pGameData->player) return nullptr;
   const int money = pGameData->GetAvailPhaseMoney(country, GPH_NONE);
   const myList<int>* disabled = pGameData->GetDisabledUnits();
+  const UNIT* best = nullptr;
   for (int t = 0; t < LOADABLE_TYPES; ++t) {
     const UNIT* row = XUnit::Get(static_cast<UNIT_TYPE>(t));
     if (!row || row->race != pGameData->player->race || row->price <= 0 || row->price > money)
       continue;
+    if ((!planes && row->ability == UA_FLY) || (best && row->price >= best->price)) continue;
     if (disabled && std::find(disabled->begin(), disabled->end(), t) != disabled->end()) continue;
-    if (GetAvailSetup(country, static_cast<UNIT_TYPE>(t), 0, false) > 0) return true;
+    if (GetAvailSetup(country, static_cast<UNIT_TYPE>(t), 0, false) > 0) best = row;
   }
-  return false;
+  return best;
 }
 
-namespace {
+bool XGameMain::CanPlaceWithMoneyOf(const XCountry* country) const {
+  return PlaceableUnitFor(country, true) != nullptr;
+}
 
-// The allies disclosed this turn that still have money of the phase.
-template <class Pick>
-unsigned int FindDisclosedWithMoney(XGameData* game, Pick pick) {
-  for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
-    XCountry* c = game->GetCountry(id);
-    if (!c || !c->bDisclosedThisTurn || !game->IsDisclosedAlly(c)) continue;
-    if (game->GetAvailPhaseMoney(c, GPH_NONE) > 0 && pick(c)) return id;
-  }
+bool XGameMain::BuysOnlyPlanes(const XCountry* country) const {
+  return !PlaceableUnitFor(country, false) && PlaceableUnitFor(country, true);
+}
+
+bool XGameMain::IsUnspentDisclosedAlly(unsigned int country_id) const {
+  const XCountry* c = pGameData ? pGameData->GetCountry(country_id) : nullptr;
+  return c && c->bDisclosedThisTurn && pGameData->IsDisclosedAlly(c) &&
+         pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0 && CanPlaceWithMoneyOf(c);
+}
+
+unsigned int XGameMain::UnspentDisclosedAlly() const {
+  for (unsigned int id = 1; id < XCountryList::SLOTS; ++id)
+    if (IsUnspentDisclosedAlly(id)) return id;
   return 0;
 }
 
-}  // namespace
-
-unsigned int XGameMain::UnspentDisclosedAlly() const {
-  return FindDisclosedWithMoney(pGameData,
-                                [this](const XCountry* c) { return CanPlaceWithMoneyOf(c); });
-}
-
 unsigned int XGameMain::StrandedDisclosedAlly() const {
-  return FindDisclosedWithMoney(pGameData,
-                                [this](const XCountry* c) { return !CanPlaceWithMoneyOf(c); });
+  for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
+    const XCountry* c = pGameData->GetCountry(id);
+    if (!c || !c->bDisclosedThisTurn || !pGameData->IsDisclosedAlly(c)) continue;
+    if (pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0 && !CanPlaceWithMoneyOf(c)) return id;
+  }
+  return 0;
 }
 
 bool XGameMain::DisclosePhaseMayEnd() const {
@@ -404,14 +413,37 @@ bool XGameMain::DisclosePhaseMayEnd() const {
 
 int XGameMain::CanFinishDisclosePhase() {
   if (DisclosePhaseMayEnd()) return 1;
-  if (const unsigned int ally = UnspentDisclosedAlly()) SelectCountry(ally);
+  SettleDiscloseChoice();
   return 0;
 }
 
-void XGameMain::SelectUnspentDisclosedAlly() {
-  if (!pGameData || pGameData->game_phase != GPH_DISCLOSE || pGameData->GOD_MODE) return;
-  if (mPurchase && FrontEnd().PurchaseCountry(mPurchase)) return;
-  if (const unsigned int ally = UnspentDisclosedAlly()) SelectCountry(ally);
+void XGameMain::SettleDiscloseChoice() {
+  if (!pGameData || pGameData->game_phase != GPH_DISCLOSE || pGameData->GOD_MODE || !mPurchase)
+    return;
+  XFrontEndSeam& fe = FrontEnd();
+  unsigned int chosen = fe.PurchaseCountry(mPurchase);
+  if (chosen && !IsUnspentDisclosedAlly(chosen)) {
+    SelectCountry(0);
+    chosen = 0;
+  }
+  if (!chosen) {
+    chosen = UnspentDisclosedAlly();
+    if (chosen) SelectCountry(chosen);
+  }
+  const XCountry* c = pGameData->GetCountry(chosen);
+  const UNIT* type = c ? fe.PurchaseUnit(mPurchase) : nullptr;
+  if (c && (!type || type->ability == UA_FLY || GetAvailSetup(c, type->type, 0, false) == 0)) {
+    if (const UNIT* placeable = PlaceableUnitFor(c, false)) {
+      fe.SelectUnit(mPurchase, placeable->type);
+      type = fe.PurchaseUnit(mPurchase);
+    }
+  }
+  if (c && type && type->ability != UA_FLY)
+    GetAvailSetup(c, type->type, 0, true);
+  else
+    HideAvailSetup();
+  // The control's rows follow the money left.
+  if (c) DisplayCountryInfo(chosen, 1);
 }
 
 int XGameMain::onEndDisclose() {
@@ -422,12 +454,16 @@ int XGameMain::onEndDisclose() {
     return 1;
   }
   const int missing = pGameData->MustDiscloseMore();
-  if (const unsigned int ally = UnspentDisclosedAlly()) {
-    // The ally disclosed this turn, now selected, spends its money first:
-    // until then a click on another ally is refused.
-    const XCountry* c = pGameData->GetCountry(ally);
-    const std::string text =
-        FormatText(missing > 0 ? "warning_062" : "warning_063", "s", c ? c->GetName() : "");
+  unsigned int ally = mPurchase ? FrontEnd().PurchaseCountry(mPurchase) : 0;
+  if (!IsUnspentDisclosedAlly(ally)) ally = UnspentDisclosedAlly();
+  if (const XCountry* c = ally ? pGameData->GetCountry(ally) : nullptr) {
+    // The ally disclosed this turn, now chosen, spends its money first:
+    // until then a click on another ally is refused. Money that buys only a
+    // plane lights no hex: the words say how it is spent.
+    const bool plane = BuysOnlyPlanes(c);
+    const char* key = missing > 0 ? (plane ? "warning_062a" : "warning_062")
+                                  : (plane ? "warning_063a" : "warning_063");
+    const std::string text = FormatText(key, "s", c->GetName());
     MessageBoxA(STD_DIALOG_TYPE{11}, text.c_str(), nullptr);
     UpdateHelpMessage();
     return 0;

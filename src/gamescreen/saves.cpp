@@ -351,7 +351,7 @@ int XGameMain::LoadGame(char* fileName, const std::function<void()>& swapped) {
     ShowAllCityMoney();
     SelectCountry(0);
     if (mPurchase) fe.UpdateInfo(mPurchase, gd->game_phase, 0);
-    SelectUnspentDisclosedAlly();
+    SettleDiscloseChoice();
   }
   int mine = 0, theirs = 0;
   gd->GetCCs(gd->player->color, mine, theirs, true);

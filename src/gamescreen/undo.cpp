@@ -389,7 +389,7 @@ int XGameMain::Undo() {
       ShowCityMoney(&paying);
       SelectCountry(0);
       if (mPurchase) fe.UpdateInfo(mPurchase, gd.game_phase, 0);
-      SelectUnspentDisclosedAlly();
+      SettleDiscloseChoice();
     }
     // The line of the phase gone back to, for its selection.
     UpdateHelpMessage();
@@ -432,7 +432,7 @@ int XGameMain::Undo() {
     DisplayCountryInfo(country, 1);
   }
   mLastUnloaded = mLastUnloadedFrom = 0;
-  SelectUnspentDisclosedAlly();
+  SettleDiscloseChoice();
   ShowSelectionIfPossible();
   if (gd.game_phase == GPH_DISCLOSE || deploy || gd.game_phase == GPH_GUERILLA) {
     if (gd.game_phase != GPH_GUERILLA) UpdateCityMoney();

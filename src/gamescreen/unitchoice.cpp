@@ -25,6 +25,8 @@ int XGameMain::onChangeUnit(UNIT* type, bool highlight) {
     }
     const XPOS capital = country->capital.capital_position[0];
     HandlePhase_DeployDisclose(capital.x, capital.y, 0);
+    // The purchase changed the money: the line tells what is left to do.
+    if (!isExitingFromGame) UpdateHelpMessage();
     return 0;
   }
   return GetAvailSetup(country, type->type, pGameData->game_phase == GPH_GUERILLA, highlight);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "frontend/frontend.h"
 #include "frontend/panels/selectunitctrl.h"
 #include "frontend_screen_fixture.h"
+#include "gamescreen/textformat.h"
 #include "gamescreen_fixture.h"
 #include "logcapture.h"
 #include "ui/core/scrdata.h"
@@ -232,6 +234,40 @@ TEST_F(PurchasePanel, APlaneIsBoughtAtTheCapitalInsteadOfOfferingHexes) {
   // answers.
   dialogsOff({"ShowPhase", "YourAction", "EnemyAction", "ShowSpentNonthing", "PurchasePlane"});
   EXPECT_EQ(screen->onChangeUnit(XUnit::Get(U_FIGHTER), true), 0);
+}
+
+// In the disclose phase the panel's type costs more than the money the
+// revealed ally has left: the refused end, which asks to click a lit hex,
+// offers the cheapest type the money buys, and its hexes are lit.
+TEST_F(PurchasePanel, TheRefusedEndOfTheDisclosePhaseOffersATypeTheMoneyBuys) {
+  std::vector<std::string> texts;
+  mEngine->onPass = [&] {
+    if (!front()) return;
+    texts.push_back(gamescreentest::dialogText(front()));
+    press(KEY_RETURN);
+  };
+  XSelectNewUnitCtrl* panel = panelFor(twoLands(GPH_DISCLOSE, HUMANS));
+  XGameData* gd = screen->pGameData;
+  XCountry* arcadia = gd->GetCountry(1u);
+  arcadia->colSecretAlly = gd->player->color;
+  arcadia->bDisclosed = arcadia->bDisclosedThisTurn = 1;
+  arcadia->am.amDisclosure = 6;
+  gd->disclosed_this_turn = 1;
+  screen->SelectCountry(1u);
+  ASSERT_EQ(panel->Country(), 1u);
+  EXPECT_GT(panel->SelectUnit(U_HBOT), 0);
+  // The money spent but two coins.
+  arcadia->am.amDisclosure = 2;
+
+  EXPECT_EQ(screen->onEndDisclose(), 0);
+  EXPECT_EQ(texts, std::vector<std::string>{FormatText("warning_063", "s", "Arcadia")});
+  EXPECT_EQ(panel->Country(), 1u);
+  EXPECT_EQ(panel->SelectedUnit(), XUnit::Get(U_LBOT));
+  EXPECT_EQ(panel->Row(U_LBOT)->mDisabled, 0);
+  EXPECT_EQ(panel->Row(U_HBOT)->mDisabled, 1);
+  EXPECT_FALSE(screen->mMarkedHexes.empty());
+  EXPECT_EQ(static_cast<int>(screen->mMarkedHexes.size()),
+            screen->GetAvailSetup(arcadia, U_LBOT, 0, false));
 }
 
 TEST_F(PurchasePanel, WholeRowsFillTheScreenHeight) {

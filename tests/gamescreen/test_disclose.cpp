@@ -1,9 +1,12 @@
 // The demo deathmatch's first disclose phase played by the person: both
 // secret allies the turn asks for are revealed, every refusal says what the
-// next click does, and the game acts the same with its help line off.
+// next click does, the chosen ally, its lit hexes and the words agree, and
+// the game acts the same with its help line off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,40 @@ void PrintTo(const Shown& s, std::ostream* os) {
   *os << s.type << " \"" << s.text << "\"";
 }
 
+// The hexes as "x,y" in order, blank between.
+std::string hexesText(std::vector<XPOS> hexes) {
+  std::sort(hexes.begin(), hexes.end(),
+            [](const XPOS& l, const XPOS& r) { return l.x != r.x ? l.x < r.x : l.y < r.y; });
+  std::string out;
+  for (const XPOS& p : hexes)
+    out += (out.empty() ? "" : " ") + std::to_string(p.x) + "," + std::to_string(p.y);
+  return out;
+}
+
+// A front end whose purchase control acts as the game's does: choosing a
+// country or a unit type asks the screen to light where the type may be set
+// up (choosing a plane buys it at once).
+class PanelFrontEnd : public DriverFrontEnd {
+ public:
+  PanelFrontEnd() { unit = &_units_data[U_LBOT]; }
+  void SelectCountry(XWin* ctrl, GAME_PHASE phase, unsigned int id) override {
+    DriverFrontEnd::SelectCountry(ctrl, phase, id);
+    light();
+  }
+  void SelectUnit(XWin* ctrl, UNIT_TYPE type) override {
+    DriverFrontEnd::SelectUnit(ctrl, type);
+    light();
+  }
+  // A click on the type's row.
+  void Choose(UNIT_TYPE type) { SelectUnit(nullptr, type); }
+
+ private:
+  void light() {
+    if (XGameMain* s = XGameMain::theGameMain; s && unit)
+      s->onChangeUnit(XUnit::Get(unit->type), true);
+  }
+};
+
 class DeathmatchDisclose : public GameScreenTest {
  protected:
   void SetUp() override {
@@ -55,6 +92,22 @@ class DeathmatchDisclose : public GameScreenTest {
     mPlay->Invalidate();
     mPlay = nullptr;
     mFrontEndHooks.reset();
+  }
+  // A new game for the run; the screen, its game and its driver.
+  struct Run {
+    XGameMain* s = nullptr;
+    XGameData* g = nullptr;
+    std::vector<unsigned> allies;
+  };
+  Run begin(bool helpShown) {
+    fe = PanelFrontEnd();
+    shown.clear();
+    Run r;
+    r.s = start(helpShown);
+    if (!r.s) return r;
+    r.g = r.s->pGameData;
+    r.allies = hiddenAllies();
+    return r;
   }
 
   // The deathmatch for the humans, who begin in the disclose phase; the
@@ -105,11 +158,15 @@ class DeathmatchDisclose : public GameScreenTest {
           if (!best || u.price > best->price) best = &u;
         }
         if (!best) continue;
-        fe.unit = best;
+        fe.Choose(best->type);
         driver.Click(p);
         placed = true;
       }
     }
+  }
+  // A click on the country's capital: a secret ally is revealed.
+  void reveal(ScreenDriver& driver, unsigned id) {
+    driver.Click(mPlay->pGameData->GetCountry(id)->capital.capital_position[0]);
   }
   // A unit placed this turn in the country; null when none.
   XUnit* placedIn(unsigned id) const {
@@ -138,8 +195,57 @@ class DeathmatchDisclose : public GameScreenTest {
     return helpShown ? helpTexts(keys) : std::vector<std::string>{};
   }
 
+  // The hexes of the country that take a unit of the type now.
+  std::vector<XPOS> takers(unsigned id, const UNIT* type) const {
+    XGameData* g = mPlay->pGameData;
+    XCountry* c = g->GetCountry(id);
+    std::vector<XPOS> out;
+    if (!c || !type) return out;
+    for (const myList<XPOS>* hexes : {&c->land_hexes, &c->sea_hexes})
+      for (const XPOS& p : *hexes)
+        if (g->CanSetupNewUnitHere(p.x, p.y, type, g->player->color, GPH_NONE)) out.push_back(p);
+    return out;
+  }
+  // The choice, the lit hexes and the purchase control agree: a chosen ally
+  // was revealed this turn and has money left, the control's type is one the
+  // money buys, and exactly the ally's hexes that take it are lit (none when
+  // the money buys only a plane). Without a choice no hex is lit.
+  void expectAgreement() const {
+    const std::vector<XPOS>& lit = mPlay->mMarkedHexes;
+    if (fe.country == 0) {
+      EXPECT_EQ(hexesText(lit), "") << "no country chosen";
+      return;
+    }
+    XGameData* g = mPlay->pGameData;
+    XCountry* c = g->GetCountry(fe.country);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->bDisclosedThisTurn && c->isDisclosedAlly(g->player->color));
+    const int money = g->GetAvailPhaseMoney(c, GPH_NONE);
+    EXPECT_GT(money, 0);
+    ASSERT_NE(fe.unit, nullptr);
+    EXPECT_LE(fe.unit->price, money) << "the control offers " << fe.unit->name;
+    EXPECT_EQ(hexesText(lit), hexesText(takers(fe.country, fe.unit)))
+        << "the lit hexes are those of the chosen ally that take " << fe.unit->name;
+  }
+  // What the End button says: the texts of the dialogs it showed.
+  std::vector<Shown> endRefused() {
+    shown.clear();
+    EXPECT_EQ(DriverFrontEnd::EndPhase(*mPlay), 0);
+    return shown;
+  }
+  // The step as a line: the choice, the lit hexes, the control's type and
+  // the dialogs shown since the last step.
+  std::string step(const char* name) {
+    std::string t = std::string(name) + ": chosen " + std::to_string(fe.country) + ", " +
+                    std::to_string(mPlay->mMarkedHexes.size()) + " lit for " +
+                    (fe.unit ? fe.unit->name : "none") + ", dialogs";
+    for (const Shown& d : shown) t += " " + std::to_string(d.type) + " \"" + d.text + "\"";
+    shown.clear();
+    return t;
+  }
+
   XGameMain* mPlay = nullptr;
-  DriverFrontEnd fe;
+  PanelFrontEnd fe;
   std::vector<Shown> shown;
 };
 
@@ -149,7 +255,7 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
   for (const bool helpShown : {true, false}) {
     SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
     std::vector<std::string>& trace = acted[helpShown ? 0 : 1];
-    fe = DriverFrontEnd();
+    fe = PanelFrontEnd();
     XGameMain* s = start(helpShown);
     ASSERT_NE(s, nullptr);
     XGameData* g = s->pGameData;
@@ -165,6 +271,7 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
     XCountry* a = g->GetCountry(allies[0]);
     XCountry* b = g->GetCountry(allies[1]);
     const auto record = [&](const char* step) {
+      expectAgreement();
       std::string t = std::string(step) + ": chosen " + std::to_string(fe.country) + ", revealed " +
                       std::to_string(g->disclosed_this_turn) + ", phase " +
                       std::to_string(g->game_phase) + ", dialogs";
@@ -246,7 +353,7 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
 TEST_F(DeathmatchDisclose, AfterATakeBackTheOtherAllyWithMoneyIsChosen) {
   for (const bool helpShown : {true, false}) {
     SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
-    fe = DriverFrontEnd();
+    fe = PanelFrontEnd();
     XGameMain* s = start(helpShown);
     ASSERT_NE(s, nullptr);
     XGameData* g = s->pGameData;
@@ -293,7 +400,7 @@ TEST_F(DeathmatchDisclose, AfterATakeBackTheOtherAllyWithMoneyIsChosen) {
 TEST_F(DeathmatchDisclose, MoneyNoHexCanTakeDoesNotHoldThePhase) {
   for (const bool helpShown : {true, false}) {
     SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
-    fe = DriverFrontEnd();
+    fe = PanelFrontEnd();
     XGameMain* s = start(helpShown);
     ASSERT_NE(s, nullptr);
     XGameData* g = s->pGameData;
@@ -345,7 +452,7 @@ TEST_F(DeathmatchDisclose, MoneyNoHexCanTakeDoesNotHoldThePhase) {
 TEST_F(DeathmatchDisclose, ALoadSelectsTheRevealedAllyWithMoneyLeft) {
   for (const bool helpShown : {true, false}) {
     SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
-    fe = DriverFrontEnd();
+    fe = PanelFrontEnd();
     XGameMain* s = start(helpShown);
     ASSERT_NE(s, nullptr);
     const std::vector<unsigned> allies = hiddenAllies();
@@ -364,6 +471,221 @@ TEST_F(DeathmatchDisclose, ALoadSelectsTheRevealedAllyWithMoneyLeft) {
     driver.Click(s->pGameData->GetCountry(allies[1])->capital.capital_position[0]);
     EXPECT_FALSE(s->pGameData->GetCountry(allies[1])->isDisclosed());
     endRun();
+  }
+}
+
+// The chosen ally, its lit hexes, the purchase control, the help line and
+// the refusals agree after every step: placing, taking back by a click and
+// by Backspace, the control's type costing more than the money left, money
+// that buys only a plane, a click on the other ally and the End button. The
+// game acts the same with its help line off.
+TEST_F(DeathmatchDisclose, TheChosenAllyItsLitHexesAndTheWordsAgree) {
+  const std::vector<std::string> spending = {"bhelp_012", "bhelp_013", "bhelp_015", "bhelp_030"};
+  const std::vector<std::string> spendingLast = {"bhelp_012", "bhelp_013", "bhelp_015"};
+  struct Case {
+    const char* name;
+    // Plays the case from the start of the phase; the steps' lines.
+    std::function<void(Run&, ScreenDriver&, bool, std::vector<std::string>&)> play;
+  };
+  const Case cases[] = {
+      // a: both allies revealed and spent, a unit of each taken back, then
+      // one placed again in the second: the second, still with money, stays
+      // chosen and lit, and its lit hexes take units.
+      {"a unit of each ally taken back, one placed again in the second",
+       [&](Run& r, ScreenDriver& driver, bool helpShown, std::vector<std::string>& trace) {
+         const unsigned a = r.allies[0], b = r.allies[1];
+         const auto money = [&](unsigned id) {
+           return r.g->GetAvailPhaseMoney(r.g->GetCountry(id), GPH_NONE);
+         };
+         reveal(driver, a);
+         spend(driver, a);
+         reveal(driver, b);
+         ASSERT_TRUE(r.g->GetCountry(b)->isDisclosed());
+         spend(driver, b);
+         ASSERT_EQ(money(a), 0);
+         ASSERT_EQ(money(b), 0);
+         ASSERT_FALSE(shown.empty());
+         EXPECT_EQ(shown.back().type, 20) << "the end was offered";
+         trace.push_back(step("both spent"));
+
+         XUnit* first = placedIn(a);
+         ASSERT_NE(first, nullptr);
+         driver.Click(first->pos);
+         EXPECT_EQ(fe.country, a) << "the ally of the unit taken back";
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, spendingLast)) << "the line after a take-back";
+         trace.push_back(step("one of the first taken back"));
+
+         XUnit* second = placedIn(b);
+         ASSERT_NE(second, nullptr);
+         ASSERT_GT(second->m_info->price, 1) << "the unit taken back costs more than one coin";
+         driver.Click(second->pos);
+         EXPECT_EQ(fe.country, b);
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, spendingLast));
+         trace.push_back(step("one of the second taken back"));
+
+         // The cheapest unit on a lit hex: the ally keeps money and the choice.
+         ASSERT_FALSE(r.s->mMarkedHexes.empty());
+         const XPOS p = r.s->mMarkedHexes.front();
+         fe.Choose(cheapestFor(p)->type);
+         driver.Click(p);
+         ASSERT_GT(money(b), 0);
+         EXPECT_EQ(fe.country, b) << "the ally being spent stays chosen";
+         expectAgreement();
+         EXPECT_TRUE(shown.empty());
+         EXPECT_EQ(line(), line(helpShown, spendingLast));
+         trace.push_back(step("placed again in the second"));
+
+         // Its lit hexes take units: no click is refused.
+         ASSERT_FALSE(r.s->mMarkedHexes.empty());
+         const int before = money(b);
+         driver.Click(r.s->mMarkedHexes.front());
+         EXPECT_LT(money(b), before);
+         EXPECT_TRUE(shown.empty());
+         expectAgreement();
+         trace.push_back(step("a lit hex of the second"));
+
+         // The second spent: the first, with money, is chosen and lit.
+         spend(driver, b);
+         ASSERT_EQ(money(b), 0);
+         EXPECT_EQ(fe.country, a);
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, spendingLast));
+         const char* nameA = r.g->GetCountry(a)->GetName();
+         EXPECT_EQ(endRefused(), (std::vector<Shown>{{11, FormatText("warning_063", "s", nameA)}}));
+         EXPECT_EQ(fe.country, a);
+         expectAgreement();
+         trace.push_back(step("the second spent again"));
+
+         spend(driver, a);
+         EXPECT_EQ(fe.country, 0u);
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, {"bhelp_019"}));
+         EXPECT_EQ(DriverFrontEnd::EndPhase(*r.s), 1);
+         trace.push_back(step("the phase ends"));
+       }},
+      // b: the control's type costs more than the money left: the control
+      // offers the cheapest type that can be placed, and its hexes are lit.
+      {"the chosen type costs more than the money left",
+       [&](Run& r, ScreenDriver& driver, bool helpShown, std::vector<std::string>& trace) {
+         const unsigned a = r.allies[0];
+         reveal(driver, a);
+         ASSERT_EQ(fe.country, a);
+         r.g->GetCountry(a)->am.amDisclosure = 6;
+         fe.Choose(U_HBOT);
+         expectAgreement();
+         ASSERT_FALSE(r.s->mMarkedHexes.empty());
+         trace.push_back(step("a heavy bot chosen"));
+
+         driver.Click(r.s->mMarkedHexes.front());
+         ASSERT_EQ(r.g->GetAvailPhaseMoney(r.g->GetCountry(a), GPH_NONE), 2);
+         EXPECT_EQ(fe.country, a);
+         EXPECT_EQ(fe.unit, &_units_data[U_LBOT]) << "the cheapest type that can be placed";
+         expectAgreement();
+         EXPECT_FALSE(r.s->mMarkedHexes.empty());
+         EXPECT_EQ(line(), line(helpShown, spending));
+         const char* name = r.g->GetCountry(a)->GetName();
+         EXPECT_EQ(endRefused(), (std::vector<Shown>{{11, FormatText("warning_062", "s", name)}}));
+         expectAgreement();
+         trace.push_back(step("two coins left"));
+
+         // Another type chosen in the control: its hexes are lit.
+         fe.Choose(U_MORTAR);
+         expectAgreement();
+         ASSERT_FALSE(r.s->mMarkedHexes.empty());
+         driver.Click(r.s->mMarkedHexes.front());
+         EXPECT_EQ(fe.country, 0u);
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, {"bhelp_016"}));
+         trace.push_back(step("spent with a mortar"));
+       }},
+      // b, money that buys only a plane: no hex is lit, and the words say
+      // to choose the plane, which is then bought.
+      {"the money left buys only a plane",
+       [&](Run& r, ScreenDriver& driver, bool helpShown, std::vector<std::string>& trace) {
+         const unsigned a = r.allies[0], b = r.allies[1];
+         reveal(driver, a);
+         ASSERT_EQ(fe.country, a);
+         XCountry* c = r.g->GetCountry(a);
+         std::vector<std::pair<XPOS, const UNIT*>> free;
+         for (const myList<XPOS>* hexes : {&c->land_hexes, &c->sea_hexes})
+           for (const XPOS& p : *hexes)
+             if (const UNIT* u = cheapestFor(p)) free.emplace_back(p, u);
+         int price = _units_data[U_FIGHTER].price;
+         for (const auto& [p, u] : free) price += u->price;
+         c->am.amDisclosure = price;
+         for (const auto& [p, u] : free) {
+           fe.Choose(u->type);
+           driver.Click(p);
+         }
+         ASSERT_EQ(r.g->GetAvailPhaseMoney(c, GPH_NONE), _units_data[U_FIGHTER].price);
+         const XPOS capital = c->capital.capital_position[0];
+         ASSERT_TRUE(r.g->CanSetupNewUnitHere(capital.x, capital.y, &_units_data[U_FIGHTER],
+                                              r.g->player->color, GPH_NONE));
+         EXPECT_EQ(fe.country, a);
+         EXPECT_TRUE(r.s->mMarkedHexes.empty());
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, {"bhelp_012a", "bhelp_013", "bhelp_015", "bhelp_030"}));
+         const char* name = c->GetName();
+         EXPECT_EQ(endRefused(), (std::vector<Shown>{{11, FormatText("warning_062a", "s", name)}}));
+         shown.clear();
+         driver.Click(r.g->GetCountry(b)->capital.capital_position[0]);
+         EXPECT_EQ(shown, (std::vector<Shown>{{39, FormatText("warning_056a", "ss", name, name)}}));
+         EXPECT_FALSE(r.g->GetCountry(b)->isDisclosed());
+         trace.push_back(step("only a plane"));
+
+         // The plane chosen in the control is bought for the capital.
+         fe.Choose(U_FIGHTER);
+         ASSERT_FALSE(shown.empty());
+         EXPECT_EQ(shown.back().type, 37);
+         EXPECT_EQ(r.g->GetPlanesNumber(a), 1);
+         EXPECT_EQ(r.g->GetAvailPhaseMoney(r.g->GetCountry(a), GPH_NONE), 0);
+         EXPECT_EQ(fe.country, 0u);
+         expectAgreement();
+         EXPECT_EQ(line(), line(helpShown, {"bhelp_016"}));
+         trace.push_back(step("the plane bought"));
+       }},
+      // c: a unit taken back by a click on it, or by Backspace: its ally is
+      // chosen and lit, and the line says what to do.
+      {"a unit taken back by a click and by Backspace",
+       [&](Run& r, ScreenDriver& driver, bool helpShown, std::vector<std::string>& trace) {
+         const unsigned a = r.allies[0];
+         reveal(driver, a);
+         const std::vector<std::string> revealed = {"bhelp_012", "bhelp_014", "bhelp_015",
+                                                    "bhelp_030"};
+         for (const bool byClick : {true, false}) {
+           SCOPED_TRACE(byClick ? "by a click" : "by Backspace");
+           ASSERT_FALSE(r.s->mMarkedHexes.empty());
+           const XPOS p = r.s->mMarkedHexes.front();
+           driver.Click(p);
+           ASSERT_NE(placedIn(a), nullptr);
+           if (byClick)
+             driver.Click(p);
+           else
+             r.s->Undo();
+           EXPECT_EQ(placedIn(a), nullptr);
+           EXPECT_EQ(fe.country, a);
+           expectAgreement();
+           EXPECT_EQ(line(), line(helpShown, revealed));
+           trace.push_back(step(byClick ? "taken back by a click" : "taken back by Backspace"));
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> trace[2];
+    for (const bool helpShown : {true, false}) {
+      SCOPED_TRACE(helpShown ? "help line shown" : "help line off");
+      Run r = begin(helpShown);
+      ASSERT_NE(r.s, nullptr);
+      ASSERT_EQ(r.allies.size(), 2u);
+      ScreenDriver driver(r.s);
+      driver.frontEnd = &fe;
+      c.play(r, driver, helpShown, trace[helpShown ? 0 : 1]);
+      endRun();
+    }
+    EXPECT_EQ(trace[0], trace[1]);
   }
 }
 

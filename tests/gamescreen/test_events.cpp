@@ -171,6 +171,16 @@ TEST_F(GameScreenEventDialogs, EachCountryEventSaysWhatHappenedToWhom) {
     c.redOnCapital = true;
     return c;
   };
+  // The border of Borduria, the player's revealed ally, changes while the
+  // player's tank holds its capital.
+  const auto ownAllysBorder = [](Case c) {
+    c.event = CE_BORDER_WON;
+    c.ally = RED;
+    c.disclosed = 1;
+    c.capital = RED;
+    c.redOnCapital = true;
+    return c;
+  };
   for (const Case& c : {
            Case{.name = "hidden ally attacked",
           .ally = RED,
@@ -211,6 +221,15 @@ TEST_F(GameScreenEventDialogs, EachCountryEventSaysWhatHappenedToWhom) {
            ownCapture({.name = "own turn: capital taken, the country held, no guerrilla money",
            .guerrilla = 0,
            .dialogs = {{33, "You have taken the capital of Borduria.", ""}}}),
+           // The border of the player's revealed ally won back whole, or left
+           // contested by a bomb: then no side holds it.
+           ownAllysBorder({.name = "own ally's border won back whole",
+           .phase = GPH_COMBAT,
+           .dialogs = {{36, "Borduria can buy units.", "Money left to spend: 3."}}}),
+           ownAllysBorder({.name = "own ally's border left contested by a bomb",
+           .greenInside = true,
+           .dialogs = {{36, "No side holds all of Borduria now: no units can be bought for it.",
+                        ""}}}),
        }) {
     SCOPED_TRACE(c.name);
     auto game = borduriaGame(c);

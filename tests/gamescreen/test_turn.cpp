@@ -267,6 +267,8 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
     const char* text = "";                // its text's key, when the caller gives it
     unsigned holder = 0;                  // the country chosen after a refused end
     std::vector<std::string> after = {};  // the line after it, when not keys
+    UNIT_TYPE type = U_EMPTY;             // the purchase control's unit type (U_EMPTY: none)
+    UNIT_TYPE offered = U_EMPTY;          // its type after a refused end, when it changes
   };
   const Case cases[] = {
       {.name = "first turn, the ally still to reveal",
@@ -312,6 +314,27 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
        .dialog = 11,
        .text = "warning_063",
        .holder = 1},
+      // The control's heavy bot costs more than the two coins left: the
+      // refused end offers the cheapest type the money buys.
+      {.name = "first turn, the chosen type costs more than the money left",
+       .revealed = 2,
+       .chosen = 1,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .dialog = 11,
+       .text = "warning_063",
+       .holder = 1,
+       .type = U_HBOT_A,
+       .offered = U_LBOT_A},
+      {.name = "later turn, the chosen type costs more than the money left",
+       .revealed = 2,
+       .later = true,
+       .chosen = 1,
+       .keys = {"bhelp_012", "bhelp_015"},
+       .dialog = 11,
+       .text = "warning_063",
+       .holder = 1,
+       .type = U_HBOT_A,
+       .offered = U_LBOT_A},
       // Another ally is still to reveal: its money first, then the next.
       {.name = "first turn, one ally revealed with money left and one to reveal",
        .hidden = 1,
@@ -372,6 +395,7 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
     s->pAI = &ai;
     XGameData* gd = s->pGameData;
     fe.country = c.chosen;
+    fe.unit = c.type == U_EMPTY ? nullptr : &_units_data[c.type];
     dialogs.clear();
     texts.clear();
 
@@ -387,6 +411,7 @@ TEST_F(GameScreenDisclose, TheHelpLineTellsWhatTheEndOfThePhaseDoes) {
       EXPECT_EQ(texts, (std::vector<std::string>{FormatText(c.text, "s", name.c_str())}));
     if (!c.ends) {
       EXPECT_EQ(fe.country, c.holder);
+      if (c.offered != U_EMPTY) EXPECT_EQ(fe.unit, &_units_data[c.offered]);
       // The line after the refusal still tells what the phase waits for.
       EXPECT_EQ(shownHelp(*s), helpTexts(c.after.empty() ? c.keys : c.after));
     }
@@ -419,22 +444,52 @@ TEST_F(GameScreenDisclose, ThePhaseEnteredFromDeploymentShowsItsOwnLine) {
   EXPECT_EQ(shownHelp(*s), helpTexts({"bhelp_016"}));
 }
 
-// The first disclose phase's question tells how many allies the turn may
-// disclose: the scenario's count, at most the hidden allies left.
+// The first disclose phase's question tells how many allies the turn asks
+// for or allows (the scenario's count, at most the hidden allies left); one
+// ally has words of its own.
 TEST_F(GameScreenDisclose, TheFirstQuestionCountsTheAlliesTheTurnMayDisclose) {
-  auto game = twoLands(GPH_DEPLOYMENT);
-  game->GetCountry(2u)->colSecretAlly = game->player->color;
-  game->GetCountry(2u)->bDisclosed = 0;
-  ASSERT_NE(game->scenario, nullptr);
-  game->scenario->nDiscloseFirst = 3;
-  ASSERT_EQ(game->GetTurnNumber(), 0);
-  TurnScreen* s = discloseScreen(std::move(game));
-  enVelkorProfile::WriteInt("dialogs", "ShowPhase", 1);
-  s->onBeginDisclose();
-  ASSERT_EQ(dialogs, std::vector<int>{25});
-  const std::string expected = FormatText("tip_022", "d", 1);
-  EXPECT_NE(expected.find('1'), std::string::npos);
-  EXPECT_EQ(mores, std::vector<std::string>{expected});
+  struct Case {
+    int hidden;       // the side's secret allies: Borduria, then Arcadia
+    bool obligatory;  // the first turn asks for them
+    const char* more;
+  };
+  for (const Case& c : {
+           Case{1, true,
+                "Reveal one secret ally this turn: click it on the map. The disclose phase cannot "
+                "end before it is revealed. Show allies points the camera at each secret ally you "
+                "have."},
+           Case{2, true,
+                "Reveal 2 secret allies this turn: click each on the map. The disclose phase "
+                "cannot end before they are revealed. Show allies points the camera at each of "
+                "them."},
+           Case{1, false,
+                "You may reveal one secret ally this turn: click it on the map, or end the "
+                "disclose phase. Show allies points the camera at each secret ally you have."},
+           Case{2, false,
+                "You may reveal up to 2 secret allies this turn: click one on the map, or end "
+                "the disclose phase. Show allies points the camera at each of them."},
+       }) {
+    SCOPED_TRACE(std::to_string(c.hidden) + (c.obligatory ? " asked for" : " allowed"));
+    auto game = twoLands(GPH_DEPLOYMENT);
+    for (int i = 0; i < c.hidden; ++i) {
+      XCountry* ally = game->GetCountry(2u - static_cast<unsigned>(i));
+      ally->colSecretAlly = game->player->color;
+      ally->bDisclosed = 0;
+    }
+    ASSERT_NE(game->scenario, nullptr);
+    game->scenario->nDiscloseFirst = 3;
+    game->scenario->bDiscloseObligatory = c.obligatory;
+    ASSERT_EQ(game->GetTurnNumber(), 0);
+    TurnScreen* s = discloseScreen(std::move(game));
+    enVelkorProfile::WriteInt("dialogs", "ShowPhase", 1);
+    dialogs.clear();
+    mores.clear();
+    s->onBeginDisclose();
+    EXPECT_EQ(dialogs, std::vector<int>{25});
+    EXPECT_EQ(mores, std::vector<std::string>{c.more});
+    s->Invalidate();
+    turnScreen = nullptr;
+  }
 }
 
 TEST_F(GameScreenTurn, ARefusedOnlineHandOverKeepsThePhaseAndRecordsNothingTwice) {
