@@ -18,6 +18,7 @@
 #include "frontend/controls/copyright.h"
 #include "frontend/controls/universalmenu.h"
 #include "frontend/panels/helpbook.h"
+#include "frontend/panels/unitcard.h"
 #include "frontend_gl_env.h"
 #include "gamescreen/gamemain.h"
 #include "ui/controls/button.h"
