@@ -81,9 +81,12 @@ TEST_F(GlCardModel, TheCardShowsItsTypesTurningModel) {
     return out;
   };
   const std::vector<Rgb> first = frame("unit_card_model");
+  // The card's background "8015.tga" as the demo data paints it, left of
+  // the model.
+  const std::array<uint8_t, 4> left =
+      testsupport::readPixel(card->mLeft + 20, kSize - 1 - (card->mTop + XUnitCardCtrl::MODEL_Y));
+  const Rgb background{left[0], left[1], left[2]};
   const std::vector<Rgb> second = frame("unit_card_model_turned");
-  // The card's background "8015.tga" as the demo data paints it.
-  const Rgb background{0x60, 0x6D, 0xAD};
   int model = 0, turned = 0;
   for (size_t i = 0; i < first.size(); ++i) {
     model += first[i] != background;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "frontend/panels/helpbook.h"
 #include "frontend/panels/unitcard.h"
 #include "gamescreen_fixture.h"
+#include "helptext_env.h"
 #include "ui/controls/button.h"
 #include "ui/controls/checkbox.h"
 #include "ui/controls/scrollbar.h"
@@ -377,17 +380,7 @@ class HelpBook : public Menus {
     return book;
   }
   // The words shown by the text list, blank-separated.
-  static std::string shown(XMultiLineCtrl* list) {
-    std::string out;
-    for (auto& line : list->mItems) {
-      auto* l = static_cast<XSimpleLineCtrl*>(line.get());
-      for (auto& item : l->mContainer->mItems)
-        for (auto& label : item->mChildren)
-          if (auto* t = dynamic_cast<XTextCtrl*>(label.get())) out += t->GetText();
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  }
+  static std::string shown(XMultiLineCtrl* list) { return uitest::shownWords(list); }
   XHelpCtrl* book = nullptr;
   std::optional<ScopedGameScreenHooks> mHooks;
 };
@@ -457,6 +450,78 @@ TEST_F(HelpBook, ChaptersAreNamedExactlyAndTheCardsComeAndGo) {
   // A card still shown when the book ends goes with it (the fixture checks
   // that no window is left).
   book->on4();
+}
+
+TEST_F(HelpBook, TheMenusHighlightFollowsThePageShown) {
+  open(kBook);
+  XUniversalMenu* m = book->mMenu;
+  m->onGetFocus();
+  ASSERT_EQ(highlighted(m), 0);
+  auto entry = [m](int n) {
+    auto i = m->mItems.begin();
+    std::advance(i, n);
+    return i->get();
+  };
+  // Chosen with the mouse, in any order; the units twice.
+  for (int n : {3, 1, 3, 2, 0}) {
+    XPoint p{entry(n)->mLeft + 2, entry(n)->mTop + 2};
+    entry(n)->onLeftButtonDown(&p);
+    entry(n)->onLeftButtonUp(&p);
+    EXPECT_EQ(highlighted(m), n) << n;
+    EXPECT_EQ(m->mSelectedIndex, n);
+    EXPECT_EQ(book->mCard != nullptr, n == 3) << n;
+  }
+  // Chosen by the keys, and by the book's own calls.
+  keyPass(m, {kDown});
+  keyPass(m, {KEY_RETURN});
+  EXPECT_EQ(highlighted(m), 1);
+  EXPECT_EQ(shown(book->mTextList), "Two sides fight.");
+  book->on4();
+  EXPECT_EQ(highlighted(m), 3);
+  book->on1();
+  EXPECT_EQ(highlighted(m), 0);
+  // The focus leaves and comes back to the page's entry.
+  book->on3();
+  m->onLostFocus();
+  EXPECT_EQ(highlighted(m), -1);
+  m->onGetFocus();
+  EXPECT_EQ(highlighted(m), 2);
+}
+
+// The demo book's keys: every key a help line of the game screen names is
+// named in the chapter "Controls".
+TEST_F(HelpBook, TheDemoBookNamesEveryKeyTheHelpLinesName) {
+  book = new XHelpCtrl((std::string(TESSARCH_RESOURCES_DIR) + "/help.txt").c_str(), TEXT_PROC_FILE);
+  const std::string controls = " " + shown(book->mTextList) + " ";
+  ASSERT_GT(controls.size(), 100u);
+  std::vector<std::string> keys = {"Space",   "Backspace", "Backslash", "Return",  "Enter",
+                                   "Escape",  "Tab",       "Shift",     "Alt",     "Control",
+                                   "Command", "Delete",    "Insert",    "Page Up", "Page Down"};
+  for (int f = 1; f <= 12; ++f) keys.push_back("F" + std::to_string(f));
+  // A key named as a word: not inside a longer word.
+  const auto names = [](const std::string& text, const std::string& key) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      const auto letter = [&](size_t i) {
+        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+      };
+      if ((at == 0 || !letter(at - 1)) && !letter(at + key.size())) return true;
+    }
+    return false;
+  };
+  std::set<std::string> named;
+  int lines = 0;
+  for (int n = 1; n < 100; ++n) {
+    char key[16];
+    std::snprintf(key, sizeof key, "bhelp_%03d", n);
+    if (!XWin::TestString(key)) continue;
+    ++lines;
+    const std::string line = XWin::GetString(key);
+    for (const std::string& k : keys)
+      if (names(line, k)) named.insert(k);
+  }
+  ASSERT_GT(lines, 20);
+  EXPECT_TRUE(named.count("Space") && named.count("Backspace"));
+  for (const std::string& k : named) EXPECT_TRUE(names(controls, k)) << k;
 }
 
 TEST_F(HelpBook, ALongChapterStartsAtItsFirstLine) {

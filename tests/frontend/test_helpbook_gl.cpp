@@ -3,16 +3,22 @@
 // backgrounds, the chapter menu with its highlighted entry and labels, the
 // demo help text in its list; the strip's text at the bottom left and its
 // link at the bottom right; the help line's demo text above the bottom edge;
-// the chat box with its title and typed text.
+// the chat box with its title and typed text; the demo book's pages read on
+// its own backgrounds, the menu marking the page shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "frontend/controls/copyright.h"
 #include "frontend/controls/universalmenu.h"
 #include "frontend/panels/helpbook.h"
+#include "frontend/panels/unitcard.h"
 #include "frontend_gl_env.h"
 #include "gamescreen/gamemain.h"
 #include "ui/controls/button.h"
@@ -108,6 +114,82 @@ TEST_F(GlBook, TheBookShowsItsChaptersBesideTheDemoHelpText) {
   draw(book, "help_book_rules");
   EXPECT_EQ(rgb(left + 22 + 3, top + 110 + 3), (Rgb{0x96, 0x21, 0x3D}));
   EXPECT_GT(dark(left + 234, top + 80, left + 234 + 387, top + 80 + 100), 100);
+}
+
+// The relative luminance of a colour (sRGB).
+double luminance(const Rgb& c) {
+  double sum = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    const double v = c[i] / 255.0;
+    sum += weights[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double contrast(const Rgb& a, const Rgb& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most frequent colour of [x0, x1) x [y0, y1): what the text lies on.
+Rgb backgroundOf(int x0, int y0, int x1, int y1) {
+  std::map<Rgb, int> seen;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ++seen[rgb(x, y)];
+  return std::max_element(seen.begin(), seen.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+// Pixels of [x0, x1) x [y0, y1) that stand out from the background as text
+// must: a contrast of 4.5 to 1 or more.
+int legible(int x0, int y0, int x1, int y1, const Rgb& background) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += contrast(rgb(x, y), background) >= 4.5 ? 1 : 0;
+  return n;
+}
+
+// The demo book as the game draws it: every page's text stands out from the
+// page, and the menu's highlight marks the entry of the page shown, however
+// the entries are chosen.
+TEST_F(GlBook, EveryPageOfTheDemoBookReadsOnItsBackground) {
+  openDemoData();
+  auto* book =
+      new XHelpCtrl((std::string(TESSARCH_RESOURCES_DIR) + "/help.txt").c_str(), TEXT_PROC_FILE);
+  mMain = book;
+  book->MoveTo(0, book->mTop);
+  XUniversalMenu* menu = book->mMenu;
+  menu->onGetFocus();
+  std::vector<XCtrlItem*> entries;
+  for (auto& item : menu->mItems) entries.push_back(item.get());
+  ASSERT_EQ(entries.size(), 4u);
+  const char* names[] = {"help_page_controls", "help_page_rules", "help_page_tips",
+                         "help_page_units"};
+  for (int page : {3, 1, 2, 0}) {
+    SCOPED_TRACE(names[page]);
+    XPoint p{entries[page]->mLeft + 5, entries[page]->mTop + 5};
+    entries[page]->onLeftButtonDown(&p);
+    entries[page]->onLeftButtonUp(&p);
+    entries[page]->onMouseOut();  // the pointer moves on to the page
+    draw(book, names[page]);
+    SCOPED_TRACE(mSaved);
+    // The text list, or the unit card in its place.
+    const XWin* text = page == 3 ? static_cast<XWin*>(book->mCard) : book->mTextList;
+    ASSERT_NE(text, nullptr);
+    const int x0 = text->mLeft, y0 = text->mTop, x1 = text->mRight, y1 = text->mBottom;
+    const Rgb background = backgroundOf(x0, y0, x1, y1);
+    EXPECT_GT(legible(x0, y0, x1, y1, background), 1500);
+    // The entry of the page is drawn highlighted, the others alike.
+    const auto rim = [&](int n) { return rgb(entries[n]->mLeft + 1, entries[n]->mTop + 1); };
+    for (int n = 0; n < 4; ++n) {
+      if (n == page) continue;
+      EXPECT_NE(rim(n), rim(page)) << n;
+      for (int m = 0; m < 4; ++m)
+        if (m != page) EXPECT_EQ(rim(n), rim(m)) << n << " " << m;
+    }
+  }
 }
 
 TEST_F(GlBook, TheStripRunsAlongTheBottomEdge) {

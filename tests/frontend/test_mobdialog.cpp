@@ -317,6 +317,42 @@ TEST_F(MobDialogTest, TheDemoScriptsPlayThroughTheFrontEnd) {
   }
 }
 
+// Every demo briefing, played page by page as the player's Next turns them,
+// shows a balloon with text on every page it waits on, its last page too.
+TEST_F(MobDialogTest, EveryDemoBriefingShowsTextOnEveryPageToTheLast) {
+  namespace fs = std::filesystem;
+  int scripts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator("scenarios")) {
+    if (entry.path().extension() != ".msc") continue;
+    const std::string script = entry.path().generic_string();
+    SCOPED_TRACE(script);
+    ++scripts;
+    dialog = new XMOBDialog(script.c_str());
+    const auto pageHasText = [&] {
+      for (const std::string& text : balloonTexts())
+        if (text.find_first_not_of(' ') != std::string::npos) return true;
+      return false;
+    };
+    int pages = 0;
+    for (int step = 0; step < 200 && !shown(dialog->mPlay); ++step) {
+      if (dialog->mNext->mState != XLocalButton::STATE_NORMAL) {
+        frames(1);  // a camera move or a timed pause runs on
+        continue;
+      }
+      ++pages;
+      EXPECT_TRUE(pageHasText()) << "page " << pages;
+      dialog->onNextKey();
+    }
+    ASSERT_TRUE(shown(dialog->mPlay)) << "the briefing never ends";
+    EXPECT_TRUE(pageHasText()) << "the last page";
+    EXPECT_GT(pages, 0);
+    dialog->Invalidate();
+    dialog = nullptr;
+  }
+  // The training, Twin Isles and the campaign's two steps.
+  EXPECT_GE(scripts, 4);
+}
+
 // Every demo scenario whose game opens with its objectives has a script, and
 // each script names only what its own scenario's game holds: its units,
 // countries and hexes on the map; and it shows its balloons.

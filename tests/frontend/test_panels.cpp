@@ -198,6 +198,25 @@ TEST_F(Panels, TheUnitBoxShowsAUnitAndLeavesTheTreeWithout) {
   info->Invalidate();
 }
 
+// A destroyed unit (its hit points at or below zero, a plane's or a city's
+// below zero) shows no hit points left, never a negative number.
+TEST_F(Panels, ADestroyedUnitShowsNoHitPointsLeft) {
+  panelFor(twoLands(GPH_COMBAT, HUMANS));
+  struct Case {
+    UNIT_TYPE type;
+    int hp;
+    const char* shown;
+  };
+  for (const Case& c : {Case{U_TANK, 3, "3"}, Case{U_TANK, 0, "0"}, Case{U_TANK, -1, "0"},
+                        Case{U_HBOT, -4, "0"}, Case{U_FIGHTER, 0, "0"}, Case{U_FIGHTER, -1, "0"}}) {
+    XUnit unit(XUnit::Get(c.type), screen->pGameData, false);
+    unit.hp = c.hp;
+    FrontEnd().ShowUnitInfo(panel, &unit);
+    EXPECT_STREQ(panel->UnitInfo()->mInfo->Value(0), c.shown) << c.type << " " << c.hp;
+  }
+  FrontEnd().ShowUnitInfo(panel, nullptr);
+}
+
 TEST(LogoCtrl, ImagesByLogoAndColour) {
   struct Case {
     int logo;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "frontend/frontend.h"
 #include "frontend/mission.h"
 #include "frontend/scenarios/scenarioctrl.h"
+#include "helptext_env.h"
 #include "lib/mapgen.h"
 #include "lib/mapwriter.h"
 #include "platform/settings/profile.h"
+#include "rules/script/scriptparser.h"
 #include "scenario_env.h"
 #include "ui/controls/button.h"
 #include "ui_env.h"
@@ -71,6 +75,34 @@ class ControlTest : public uitest::UiTest {
     for (const auto& item : select.mList->mItems)
       out.push_back(static_cast<XLocalTextCtrlItem*>(item.get())->GetText());
     return out;
+  }
+  // Over the built demo's maps and scenario folders: every scenario of every
+  // kind selected in a new control of its kind, in list order, then visited
+  // (under a trace of its file name). Returns how many were visited.
+  int forEachDemoScenario(
+      const std::function<void(XScenarioCtrl&, const std::string& file)>& visit) {
+    const std::filesystem::path resources = TESSARCH_RESOURCES_DIR;
+    std::filesystem::copy(resources / "maps", "maps");
+    std::filesystem::copy(resources / "scenarios", "scenarios",
+                          std::filesystem::copy_options::recursive);
+    int seen = 0;
+    for (int kind : {GT_TRAINING, GT_SCENARIO, GT_DEATHMATCH, GT_CAMPAIGN}) {
+      enVelkorProfile::WriteInt("misc", "menu", unsigned(kind));
+      XScenarioCtrl* ctrl = newCtrl(false);
+      for (const auto& item : ctrl->mList->mItems) {
+        auto* entry = dynamic_cast<XScenarioItem*>(item.get());
+        EXPECT_NE(entry, nullptr);
+        if (!entry) continue;
+        const std::string file = entry->file_name;
+        SCOPED_TRACE(file);
+        ctrl->mList->SelectScenarioByName(file.c_str());
+        visit(*ctrl, file);
+        ++seen;
+      }
+      ctrl->Remove();
+    }
+    std::filesystem::remove_all("maps");
+    return seen;
   }
   static void writeCountries(const std::string& text) {
     std::filesystem::create_directories("local");
@@ -304,31 +336,38 @@ TEST_F(ControlTest, MapPreviewOnlyForMapsThatPassTheCheck) {
 TEST_F(ControlTest, DemoScenariosShowTheirMaps) {
   ScopedGameScreenHooks hooks({});
   installFrontEnd();
-  const std::filesystem::path resources = TESSARCH_RESOURCES_DIR;
-  std::filesystem::copy(resources / "maps", "maps");
-  std::filesystem::copy(resources / "scenarios", "scenarios",
-                        std::filesystem::copy_options::recursive);
-  int seen = 0;
-  for (int kind : {GT_TRAINING, GT_SCENARIO, GT_DEATHMATCH, GT_CAMPAIGN}) {
-    enVelkorProfile::WriteInt("misc", "menu", unsigned(kind));
-    XScenarioCtrl* ctrl = newCtrl(false);
-    for (const auto& item : ctrl->mList->mItems) {
-      auto* entry = dynamic_cast<XScenarioItem*>(item.get());
-      ASSERT_NE(entry, nullptr);
-      const std::string file = entry->file_name;
-      ctrl->mList->SelectScenarioByName(file.c_str());
-      EXPECT_TRUE(ctrl->HasPreview()) << file;
-      EXPECT_EQ(ctrl->selected_file, file);
-      if (file == "coast.msn") {  // its first step's map, the campaign's description
-        EXPECT_NE(std::string(ctrl->DescriptionText()).find("landed on the western isle"),
-                  std::string::npos);
-      }
-      ++seen;
+  const int seen = forEachDemoScenario([](XScenarioCtrl& ctrl, const std::string& file) {
+    EXPECT_TRUE(ctrl.HasPreview());
+    EXPECT_EQ(ctrl.selected_file, file);
+    if (file == "coast.msn") {  // its first step's map, the campaign's description
+      EXPECT_NE(std::string(ctrl.DescriptionText()).find("landed on the western isle"),
+                std::string::npos);
     }
-    ctrl->Remove();
-  }
+  });
   EXPECT_GE(seen, 4);
-  std::filesystem::remove_all("maps");
+}
+
+// With the demo's own text tables every scenario, training, deathmatch map
+// and campaign of the menus shows its description (a campaign the
+// campaign's), also where the difficulty and length go before it.
+TEST_F(ControlTest, EveryDemoScenarioShowsItsDescription) {
+  ScopedGameScreenHooks hooks({});
+  installFrontEnd();
+  XWin::text_hash_table.Clear();
+  XWin::LoadTextTables(UI_DEMO_LOCAL);
+  const int seen = forEachDemoScenario([](XScenarioCtrl& ctrl, const std::string& file) {
+    XScriptParser script;
+    ASSERT_TRUE(script.OpenScript((std::string(ctrl.GetScenarioPath()) + file).c_str()));
+    ASSERT_NE(script.GetDescription(), nullptr);
+    // The description's words as the box lays them out, one blank apart.
+    std::string words, word;
+    for (std::istringstream in(script.GetDescription()); in >> word;)
+      words += (words.empty() ? "" : " ") + word;
+    ASSERT_FALSE(words.empty());
+    const std::string shown = uitest::shownWords(ctrl.mDescription);
+    EXPECT_NE(shown.find(words), std::string::npos) << shown;
+  });
+  EXPECT_GE(seen, 4);
 }
 
 TEST_F(ControlTest, Font24SpacingWhileTheControlLives) {

@@ -160,17 +160,24 @@ TEST_F(Story, KeysAndButtonsEndTheWindows) {
 
 TEST_F(Story, StartUpStoryJoinsItsTwoTexts) {
   std::string marks;
+  int wordsOfTheLastPage = 0;
   steps({[&] {
            auto* typer = dynamic_cast<XScrollTyper*>(front());
            ASSERT_NE(typer, nullptr);
-           for (const auto& w : typer->mWords)
-             if (w->mark) marks += std::string(w->pictName) + " ";
+           for (const auto& w : typer->mWords) {
+             if (w->mark) {
+               marks += std::string(w->pictName) + " ";
+               wordsOfTheLastPage = 0;
+             }
+             if (w->text && w->x > 0) ++wordsOfTheLastPage;
+           }
          },
          [&] { press(KEY_ESCAPE); }});
   RunStory();
   // The demo story: a picture at its start, at the end of its first text and
-  // at the end of the second.
+  // inside the second, whose last words the last page types.
   EXPECT_EQ(marks, "story_dawn.tga story_fleet.tga story_command.tga ");
+  EXPECT_GT(wordsOfTheLastPage, 0);
   expectSilence();
 }
 

@@ -87,22 +87,30 @@ void XHelpCtrl::ChangeChapter(const char* chapter) {
   mTextList->UpdateMLView();
 }
 
+void XHelpCtrl::MarkEntry(int entry) {
+  if (mMenu) mMenu->MoveSelection(entry);
+}
+
 int XHelpCtrl::on1() {
+  MarkEntry(0);
   ChangeChapter(CONTROLS);
   return 0;
 }
 
 int XHelpCtrl::on2() {
+  MarkEntry(1);
   ChangeChapter(RULES);
   return 0;
 }
 
 int XHelpCtrl::on3() {
+  MarkEntry(2);
   ChangeChapter(TIPS);
   return 0;
 }
 
 int XHelpCtrl::on4() {
+  MarkEntry(3);
   if (mCard) return 0;
   ClearText();
   mCard = new XUnitCardCtrl(static_cast<UNIT_TYPE>(0), false);

@@ -34,6 +34,8 @@ class XHelpCtrl : public XDialog {
   // The named chapter (matched exactly) from its first line; the unit card
   // goes. A chapter the text lacks leaves the list empty.
   void ChangeChapter(const char* chapter);
+  // Each shows its page and highlights its entry of the menu, however it
+  // was chosen.
   int on1();
   int on2();
   int on3();
@@ -61,6 +63,8 @@ class XHelpCtrl : public XDialog {
   // Every line out of the text list; one empty line shown.
   void ClearText();
   void DropCard();
+  // The menu's highlight on the entry (0 to 3) of the page shown.
+  void MarkEntry(int entry);
 };
 
 class XSimpleHelpCtrl : public XOriginalDialogBox {

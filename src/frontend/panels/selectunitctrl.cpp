@@ -6,6 +6,7 @@
 #include <list>
 #include <vector>
 
+#include "frontend/panels/unitctrl.h"
 #include "gamescreen/gamemain.h"
 #include "platform/base/logging.h"
 #include "rules/board/country.h"
@@ -97,10 +98,10 @@ XUnitInfoCtrlItem::XUnitInfoCtrlItem(UNIT_TYPE type, UnitTypeCallback select,
     mValues[i] = CreateString(text, font13);
   }
   if (row) mPicture = CreateAlphaSprite(row->picture.c_str());
-  auto* name =
-      new XTextCtrlEx(XUnit::GetUnitName(type), 0, 88, 40, font10, XTextCtrlEx::ALIGN_CENTER_X);
+  auto* name = new XTextCtrlEx(XUnit::GetUnitName(type), 0, kUnitNameBox.width, kUnitNameBox.height,
+                               font10, XTextCtrlEx::ALIGN_CENTER_X);
   Add(name, false);
-  name->MoveTo(mLeft + 36, mTop + 78);
+  name->MoveTo(mLeft + kUnitNameBox.x, mTop + kUnitNameBox.y);
   mPlain = CreateAlphaSprite("822B.tga");
   mSelectedImage = CreateAlphaSprite("822C.tga");
   mHoverImage = CreateAlphaSprite("822D.tga");

@@ -53,9 +53,10 @@ XUnitInfoCtrl::XUnitInfoCtrl() {
     mIcons[i] = new XIcon(kUnitValueRows[i].icon, GetString(kUnitValueRows[i].key));
     mValues[i] = new XTextCtrl("", UNIT_VALUE_COLOUR, font13);
   }
-  mName = new XTextCtrlEx("", 0, 88, 40, font10, XTextCtrlEx::ALIGN_CENTER_X);
+  mName = new XTextCtrlEx("", 0, kUnitNameBox.width, kUnitNameBox.height, font10,
+                          XTextCtrlEx::ALIGN_CENTER_X);
   Add(mName, false);
-  mName->MoveTo(mLeft + 36, mTop + 78);
+  mName->MoveTo(mLeft + kUnitNameBox.x, mTop + kUnitNameBox.y);
   for (int i = 0; i < UNIT_VALUE_ROWS; ++i) {
     Add(mValues[i], false);
     mValues[i]->MoveTo(mLeft + 32, mTop + 16 + 18 * i);
@@ -69,7 +70,8 @@ XUnitInfoCtrl::XUnitInfoCtrl() {
 
 void XUnitInfoCtrl::SetupInfo(int hitPoints, int movement, int firePower, int range,
                               UNIT_TYPE type) {
-  setNumber(mValues[0], hitPoints);
+  // A destroyed unit's hit points lie below zero: it shows none left.
+  setNumber(mValues[0], hitPoints < 0 ? 0 : hitPoints);
   setNumber(mValues[1], movement / 10);
   setNumber(mValues[2], firePower);
   setNumber(mValues[3], range);

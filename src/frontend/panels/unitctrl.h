@@ -27,6 +27,14 @@ extern const UnitValueRow kUnitValueRows[UNIT_VALUE_ROWS];
 inline constexpr unsigned long UNIT_VALUE_COLOUR = 0x00800000;
 // The empty row of the unit-type table.
 inline constexpr int EMPTY_UNIT_TYPE = 26;
+// Where a unit box (the right panel's, a row of the purchase list) writes
+// the type's name, centred, in the 10-point font: under the picture and
+// right of the column of values, two lines high, within the box's 122 x 108
+// picture.
+struct UnitNameBox {
+  int x, y, width, height;
+};
+inline constexpr UnitNameBox kUnitNameBox{44, 78, 76, 30};
 
 class XUnitInfoCtrl : public XWin {
  public:
@@ -34,7 +42,8 @@ class XUnitInfoCtrl : public XWin {
 
   XUnitInfoCtrl();
   const char* GetWindowClassName() override { return "XUnitInfoCtrl"; }
-  // Movement in tenths of a hex. Type 26 keeps the price and the name.
+  // Movement in tenths of a hex; hit points below zero (a destroyed unit)
+  // show 0. Type 26 keeps the price and the name.
   void SetupInfo(int hitPoints, int movement, int firePower, int range, UNIT_TYPE type);
   int onDraw() override;
 
