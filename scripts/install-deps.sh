@@ -17,5 +17,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libsdl2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 \
   libopenal-dev libalut-dev libvorbis-dev libvorbisenc2 libogg-dev \
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev \
-  libstb-dev zlib1g-dev fonts-dejavu-core \
+  libstb-dev zlib1g-dev libfreetype-dev fonts-dejavu-core \
   xvfb xauth xdotool

@@ -199,6 +199,9 @@ label ${pixels} ${ink} ${label}
   endforeach()
 endforeach()
 set(demo_interface_jobs_file ${demo_interface_src}/pictures.list)
+# The tests read the pictures' descriptions for the words drawn on them.
+set(TESSARCH_DEMO_PICTURES_LIST ${demo_interface_jobs_file} CACHE INTERNAL
+    "each interface picture's description and the picture, a line each")
 file(CONFIGURE OUTPUT ${demo_interface_jobs_file} CONTENT "${demo_interface_jobs}" @ONLY)
 add_custom_command(
   OUTPUT ${demo_interface}

@@ -4,12 +4,14 @@
 # adding a subcommand means adding a file there, nothing else.
 file(GLOB tools_lib_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lib/*.cpp)
 add_library(tessarch_tools STATIC ${tools_lib_srcs})
-# The image writer's and the rasteriser's bodies: compiled once, outside the
-# unity batches.
+# The image writer's body: compiled once, outside the unity batches.
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/lib/texturewriter.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/lib/truetype.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_include_directories(tessarch_tools PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tessarch_tools PUBLIC tessarch_ai tessarch_ai2 tessarch_rules tessarch_platform tessarch_dx8)
+# The TrueType rasteriser of the demo fonts and labels.
+find_package(Freetype REQUIRED)
+target_link_libraries(tessarch_tools PRIVATE Freetype::Freetype)
 
 file(GLOB tools_command_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/commands/*.cpp)
 add_executable(tessarch-tool ${CMAKE_CURRENT_SOURCE_DIR}/tessarch_tool.cpp ${tools_command_srcs})

@@ -1,11 +1,18 @@
 // Fonts and text strings: the ".fnt" reader and its refusals, fonts made by
-// the tool through the cache, and strings: width, buffer growth, centring,
-// repeated text and the hand-over to the renderer.
+// the tool through the cache, the words the tool bakes into the demo's
+// pictures, and strings: width, buffer growth, centring, repeated text and
+// the hand-over to the renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_env.h"
@@ -18,6 +25,7 @@
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "engine_env.h"
+#include "letter_gaps.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/imagereader.h"
@@ -188,6 +196,60 @@ TEST(FontFile, TrueTypeFontsReadAtEverySize) {
   EXPECT_FALSE(Tools::BuildTrueTypeFont(12, face, &f, &error));
   Tools::TrueTypeFace missing;
   EXPECT_FALSE(missing.Load(TESSARCH_DEMO_DIR "/no-such-face.ttf", &error));
+}
+
+// The words the build bakes into the interface pictures keep their letters
+// apart in every face and at every size it draws them: "First", "Arcadia"
+// and "turn" drawn as the pictures' words are, at each face and size of the
+// build's picture descriptions, keep a row of ground between the i's dot and
+// its stem and a column of ground between r and n.
+TEST(BakedWords, LettersStandApartInEveryFaceAndSizeTheBuildDraws) {
+  std::ifstream list(TESSARCH_DEMO_PICTURES_LIST);
+  ASSERT_TRUE(list) << "no list of the demo's pictures at " TESSARCH_DEMO_PICTURES_LIST;
+  std::set<std::pair<std::string, float>> sizes;
+  std::string line;
+  while (std::getline(list, line)) {
+    const std::string description = line.substr(0, line.find('\t'));
+    std::ifstream in(description);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find("font ") == std::string::npos) continue;
+    Tools::TextureDescription d;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseTextureDescription(text.str(), &d, &error))
+        << description << ": " << error;
+    for (const Tools::DrawnText& t : d.texts) sizes.insert({t.face, t.pixels});
+  }
+  std::set<std::string> faces;
+  for (const auto& [face, pixels] : sizes) faces.insert(face);
+  EXPECT_EQ(faces.size(), 2u) << "the fonts' face and the buttons' bold cut";
+  ASSERT_GT(sizes.size(), 5u);
+  std::map<std::string, std::unique_ptr<Tools::TrueTypeFace>> loaded;
+  for (const auto& [path, size] : sizes) {
+    const float pixels = size;
+    SCOPED_TRACE(path + " at " + std::to_string(pixels) + " pixels");
+    std::unique_ptr<Tools::TrueTypeFace>& face = loaded[path];
+    if (!face) {
+      face = std::make_unique<Tools::TrueTypeFace>();
+      std::string error;
+      ASSERT_TRUE(face->Load(path, &error)) << error;
+    }
+    const int ascent = face->Ascent(pixels);
+    auto picture = [&](const std::string& text) {
+      Tools::ArgbImage image;
+      image.width = static_cast<uint32_t>(face->TextWidth(pixels, text) + 8);
+      image.height = static_cast<uint32_t>(ascent + face->Descent(pixels) + 4);
+      image.pixels.assign(size_t{image.width} * image.height, 0);
+      face->DrawText(&image, pixels, 4, ascent + 2, 0xFFFFFFFFu, text);
+      enginetest::WordPicture p{.width = static_cast<int>(image.width),
+                                .height = static_cast<int>(image.height)};
+      for (const uint32_t argb : image.pixels)
+        p.pixels.push_back(argb >> 24 ? enginetest::WordPixel::kInk
+                                      : enginetest::WordPixel::kGround);
+      return p;
+    };
+    for (const std::string& fault : enginetest::letterGapFaults(picture)) ADD_FAILURE() << fault;
+  }
 }
 
 // --- Fonts through the cache, on the recording device.

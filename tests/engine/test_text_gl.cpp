@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/hooks.h"
@@ -17,6 +18,7 @@
 #include "engine/text/font.h"
 #include "engine/text/textstring.h"
 #include "gl_env.h"
+#include "letter_gaps.h"
 #include "lib/fontwriter.h"
 #include "lib/texturewriter.h"
 #include "testsupport/glharness.h"
@@ -197,6 +199,81 @@ TEST_F(GlTextOffGrid, EveryPixelOfAWordIsItsGlyphsTexel) {
     }
     EXPECT_LE(worst, 4) << "the word at (" << s.x << ", " << s.y << ") is off its texels (" << saved
                         << ")";
+  }
+}
+
+// The letters of the game's faces stand apart at every size: "First" and
+// "Arcadia" keep a row of ground between the i's dot and its stem, "turn" a
+// column of ground between r and n, with the rim the fonts draw around their
+// ink. Each word and its prefixes are drawn white over a grey ground, a row
+// each, and read back; ground is the clear colour, within the 4 levels by
+// which the frame may be off its texels.
+TEST_F(GlText, LettersOfEveryFaceStandApart) {
+  Tools::TrueTypeFace face;
+  std::string error;
+  ASSERT_TRUE(face.Load(TESSARCH_DEMO_FACE, &error)) << error;
+  engine.setClearColor({.r = 0.5f, .g = 0.5f, .b = 0.5f, .a = 1.0f});
+  const std::vector<std::string> texts = enginetest::letterGapTexts();
+  // Each font lives to the end: the device's state mirror knows the bound
+  // texture by its address, which a texture made after another's release
+  // may reuse.
+  std::vector<enFont*> fonts;
+  struct Release {
+    std::vector<enFont*>& fonts;
+    ~Release() {
+      for (enFont* f : fonts) f->Release();
+    }
+  } release{fonts};
+  for (const int size : Tools::kFontSizes) {
+    SCOPED_TRACE("the " + std::to_string(size) + "-pixel face");
+    Tools::BitmapFont f;
+    ASSERT_TRUE(Tools::BuildTrueTypeFont(size, face, &f, &error)) << error;
+    useFont(f);
+    fonts.push_back(std::exchange(font, nullptr));
+    enFont* const current = fonts.back();
+    const int rowHeight = static_cast<int>(current->glyph('W')[GLYPH_HEIGHT]) + 2;
+    ASSERT_LE(rowHeight * static_cast<int>(texts.size()), kTextSize);
+    constexpr int kLeft = 8;
+    std::vector<enString*> strings;
+    engine.apiBeginScene();
+    engine.apiClear();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      enString* one = nullptr;
+      ASSERT_EQ(CreateResourceString(&one, current), S_OK);
+      strings.push_back(one);
+      one->setColor(0xFFFFFFFF);
+      ASSERT_EQ(one->SetText(texts[i].c_str()), S_OK);
+      ASSERT_EQ(one->SetPosition(kLeft, static_cast<int>(i) * rowHeight, kStringDepth), S_OK);
+      ASSERT_EQ(one->Draw(), S_OK);
+    }
+    renderer.apiDrawScene(0);
+    const std::string saved = testsupport::saveFrame(
+        ("letter_gaps_" + std::to_string(size)).c_str(), kTextSize, kTextSize);
+    const std::vector<uint8_t> frame = testsupport::readFrame(kTextSize);
+    engine.device()->EndScene();
+    for (enString* one : strings) one->Release();
+    const uint8_t* ground = &frame[frame.size() - 4];
+    auto picture = [&](const std::string& text) {
+      const auto row =
+          static_cast<int>(std::find(texts.begin(), texts.end(), text) - texts.begin());
+      enginetest::WordPicture p{.width = kTextSize - kLeft, .height = rowHeight};
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+          const uint8_t* c =
+              &frame[(size_t(row * rowHeight + y) * kTextSize + size_t(kLeft + x)) * 4];
+          int near = 0, lighter = 0;
+          for (int k = 0; k < 3; ++k) {
+            near += std::abs(c[k] - ground[k]) <= 4;
+            lighter += c[k] - ground[k];
+          }
+          p.pixels.push_back(near == 3 ? enginetest::WordPixel::kGround
+                                       : (lighter > 0 ? enginetest::WordPixel::kInk
+                                                      : enginetest::WordPixel::kShade));
+        }
+      return p;
+    };
+    for (const std::string& fault : enginetest::letterGapFaults(picture))
+      ADD_FAILURE() << fault << " (" << saved << ")";
   }
 }
 

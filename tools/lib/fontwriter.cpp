@@ -2,7 +2,6 @@
 #include "lib/fontwriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace Tools {
@@ -184,26 +183,59 @@ bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std:
   const float pixels = TrueTypeFontPixels(size);
   const int ascent = face.Ascent(pixels);
   const int cellHeight = ascent + face.Descent(pixels) + 1;
+  // Each glyph's coverage in a cell as wide as its advance, or as its ink
+  // where that reaches past the advance: a glyph that reaches left of the pen
+  // is moved right into its cell.
+  struct Cell {
+    int code = 0, x = 0, y = 0, width = 0;
+    std::vector<int> cover{};
+  };
+  std::vector<Cell> cells;
+  for (int c = kFirstChar; c <= kLastChar; ++c) {
+    if (c == static_cast<int>(kSpacingGlyph)) continue;
+    Cell cell{.code = c};
+    if (c == kLastChar) {
+      cell.width = std::max(2, static_cast<int>(pixels) / 2);
+      cell.cover.assign(static_cast<size_t>(cell.width) * static_cast<size_t>(cellHeight), 0);
+      for (int cy = 1; cy + 1 < cellHeight; ++cy)
+        for (int cx = 0; cx < cell.width; ++cx) cell.cover[size_t(cy) * cell.width + cx] = 255;
+      cells.push_back(std::move(cell));
+      continue;
+    }
+    const GlyphBitmap g = face.Glyph(pixels, c);
+    int inkLeft = g.width, inkRight = -1;
+    for (int row = 0; row < g.height; ++row)
+      for (int col = 0; col < g.width; ++col)
+        if (g.coverage[size_t(row) * g.width + col]) {
+          inkLeft = std::min(inkLeft, col);
+          inkRight = std::max(inkRight, col);
+        }
+    const int shift = inkRight < 0 ? 0 : std::max(0, -(g.left + inkLeft));
+    cell.width =
+        std::max(face.Advance(pixels, c), inkRight < 0 ? 0 : shift + g.left + inkRight + 1);
+    cell.cover.assign(static_cast<size_t>(cell.width) * static_cast<size_t>(cellHeight), 0);
+    for (int row = 0; row < g.height; ++row)
+      for (int col = 0; col < g.width; ++col) {
+        const int cx = shift + g.left + col, cy = ascent + g.top + row;
+        if (cx < 0 || cy < 0 || cx >= cell.width || cy >= cellHeight) continue;
+        cell.cover[size_t(cy) * cell.width + cx] = g.coverage[size_t(row) * g.width + col];
+      }
+    cells.push_back(std::move(cell));
+  }
   // Cells left to right in rows of at most kRowWidth pixels, kGap pixels
   // apart: text drawn off the pixel grid samples past a cell's edge, and a
   // neighbour's ink must not show beside a glyph.
   constexpr int kRowWidth = 512;
   constexpr int kGap = 4;
-  struct Cell {
-    int code, x, y, width;
-  };
-  std::vector<Cell> cells;
   int x = 0, y = 0;
-  for (int c = kFirstChar; c <= kLastChar; ++c) {
-    if (c == static_cast<int>(kSpacingGlyph)) continue;
-    const int width = c == kLastChar ? std::max(2, static_cast<int>(pixels) / 2)
-                                     : static_cast<int>(std::ceil(face.Advance(pixels, c)));
-    if (x + width > kRowWidth) {
+  for (Cell& cell : cells) {
+    if (x + cell.width > kRowWidth) {
       x = 0;
       y += cellHeight + kGap;
     }
-    cells.push_back({c, x, y, width});
-    x += width + kGap;
+    cell.x = x;
+    cell.y = y;
+    x += cell.width + kGap;
   }
   BitmapFont f;
   f.id = kFontIdFirst + index;
@@ -212,38 +244,39 @@ bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std:
   f.atlas.height = nextPowerOfTwo(static_cast<uint32_t>(y + cellHeight));
   f.atlas.pixels.assign(size_t{f.atlas.width} * f.atlas.height, 0x00000000u);
   const float w = static_cast<float>(f.atlas.width), h = static_cast<float>(f.atlas.height);
-  // Coverage of a cell, then white ink over a dark rim one pixel wide.
-  std::vector<int> ink;
+  // White ink over a dark rim one pixel wide. The rim keeps out of the gaps
+  // that set strokes and letters apart: a run of one or two background
+  // pixels between ink, across or down, and a cell's first and last column,
+  // beside which the neighbouring letter's ink may stand.
   for (const Cell& cell : cells) {
-    ink.assign(static_cast<size_t>(cell.width) * static_cast<size_t>(cellHeight), 0);
-    auto at = [&](int cx, int cy) -> int& {
-      return ink[static_cast<size_t>(cy) * cell.width + cx];
+    auto at = [&](int cx, int cy) { return cell.cover[size_t(cy) * cell.width + cx]; };
+    auto inCell = [&](int cx, int cy) {
+      return cx >= 0 && cy >= 0 && cx < cell.width && cy < cellHeight;
     };
-    if (cell.code == kLastChar) {
-      for (int cy = 1; cy + 1 < cellHeight; ++cy)
-        for (int cx = 0; cx < cell.width; ++cx) at(cx, cy) = 255;
-    } else {
-      const GlyphBitmap g = face.Glyph(pixels, cell.code);
-      // Glyphs that reach left of the pen are moved into the cell.
-      const int left = std::max(0, g.left);
-      for (int row = 0; row < g.height; ++row)
-        for (int col = 0; col < g.width; ++col) {
-          const int cx = left + col, cy = ascent + g.top + row;
-          if (cx < 0 || cy < 0 || cx >= cell.width || cy >= cellHeight) continue;
-          at(cx, cy) =
-              std::max(at(cx, cy), static_cast<int>(g.coverage[size_t(row) * g.width + col]));
+    // Whether the background pixel lies in a run of at most two background
+    // pixels between ink, along (dx, dy) and against it.
+    auto inNarrowGap = [&](int cx, int cy, int dx, int dy) {
+      int run = 1;
+      for (const int sign : {-1, 1}) {
+        int nx = cx + sign * dx, ny = cy + sign * dy;
+        while (inCell(nx, ny) && at(nx, ny) == 0) {
+          if (++run > 2) return false;
+          nx += sign * dx;
+          ny += sign * dy;
         }
-    }
+        if (!inCell(nx, ny)) return false;
+      }
+      return true;
+    };
     for (int cy = 0; cy < cellHeight; ++cy)
       for (int cx = 0; cx < cell.width; ++cx) {
-        int rim = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = cx + dx, ny = cy + dy;
-            if (nx >= 0 && ny >= 0 && nx < cell.width && ny < cellHeight)
-              rim = std::max(rim, at(nx, ny));
-          }
         const int cover = at(cx, cy);
+        int rim = 0;
+        if (cover > 0 || (cx > 0 && cx + 1 < cell.width && !inNarrowGap(cx, cy, 1, 0) &&
+                          !inNarrowGap(cx, cy, 0, 1)))
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if (inCell(cx + dx, cy + dy)) rim = std::max(rim, at(cx + dx, cy + dy));
         const int alpha = cover + (255 - cover) * (rim * 3 / 4) / 255;
         if (alpha == 0) continue;
         // Thin strokes that fall between two pixels stay white.

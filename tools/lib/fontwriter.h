@@ -39,9 +39,12 @@ bool BuildBitmapFont(int size, BitmapFont* out, std::string* error);
 
 // The face rasterised for one of kFontSizes, characters 32 to 127 as above
 // (127 a solid block): each glyph white with a dark rim, so that it reads on
-// any background, in a cell as wide as its advance and as high as the line;
-// the smallest sizes are drawn a little larger (TrueTypeFontPixels). The
-// letter spacing is 0: the advances hold it.
+// any background, in a cell as high as the line and as wide as its advance,
+// or as its ink where that reaches further; the smallest sizes are drawn a
+// little larger (TrueTypeFontPixels). The rim stays out of a cell's first
+// and last column and out of gaps of one or two pixels between strokes, so
+// that the gaps hinting leaves between letters, and between an i's dot and
+// its stem, stay clear. The letter spacing is 0: the advances hold it.
 bool BuildTrueTypeFont(int size, const TrueTypeFace& face, BitmapFont* out, std::string* error);
 // The pixel height the face is drawn at for a font size.
 float TrueTypeFontPixels(int size);

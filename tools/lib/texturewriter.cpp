@@ -61,9 +61,9 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t step, uint32_t steps) {
 }
 
 // The text centred on the image, made smaller (down to 8 pixels) until it
-// fits between margins of 3 pixels.
-void drawLabel(const TrueTypeFace& face, float pixels, uint32_t colour, const std::string& text,
-               ArgbImage* image) {
+// fits between margins of 3 pixels; the size it was drawn at.
+float drawLabel(const TrueTypeFace& face, float pixels, uint32_t colour, const std::string& text,
+                ArgbImage* image) {
   const int room = static_cast<int>(image->width) - 6;
   while (pixels > 8.0f && face.TextWidth(pixels, text) > room) pixels -= 1.0f;
   const int width = face.TextWidth(pixels, text);
@@ -71,6 +71,7 @@ void drawLabel(const TrueTypeFace& face, float pixels, uint32_t colour, const st
   const int x = (static_cast<int>(image->width) - width) / 2;
   const int baseline = (static_cast<int>(image->height) - ascent - descent) / 2 + ascent;
   face.DrawText(image, pixels, x, baseline, colour, text);
+  return pixels;
 }
 
 }  // namespace
@@ -103,6 +104,7 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
     return false;
   };
   std::unique_ptr<TrueTypeFace> face;
+  std::string facePath;
   while (std::getline(lines, line)) {
     ++number;
     const size_t hash = line.find('#');
@@ -149,6 +151,7 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
       if (!(words >> path)) return fail("font needs a TrueType file");
       face = std::make_unique<TrueTypeFace>();
       if (!face->Load(path, &why)) return fail(why);
+      facePath = path;
       continue;
     }
     if (image.pixels.empty()) return fail("'" + op + "' before size");
@@ -209,7 +212,8 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
           !std::getline(words >> std::ws, text) || text.empty())
         return fail("label needs a pixel height 6..200, a colour and a text");
       if (!face) return fail("label before font");
-      drawLabel(*face, static_cast<float>(pixels), c0, text, &image);
+      const float drawn = drawLabel(*face, static_cast<float>(pixels), c0, text, &image);
+      out->texts.push_back({.face = facePath, .pixels = drawn, .text = text});
     } else if (op == "text") {
       long x = 0, y = 0, pixels = 0;
       std::string text;
@@ -222,6 +226,7 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
       const int ascent = face->Ascent(size), descent = face->Descent(size);
       face->DrawText(&image, size, static_cast<int>(x),
                      static_cast<int>(y) - (ascent + descent) / 2 + ascent, c0, text);
+      out->texts.push_back({.face = facePath, .pixels = size, .text = text});
     } else {
       return fail("unknown instruction '" + op + "'");
     }

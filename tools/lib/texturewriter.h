@@ -16,9 +16,13 @@
 //   font PATH                    the TrueType face of the labels after it
 //   label PIXELS COLOUR TEXT     the rest of the line centred on the image,
 //                                smaller where it would not fit
+//   text X Y PIXELS COLOUR TEXT  the rest of the line from x, its letters
+//                                centred on the row y
+// PIXELS is the height of the face's line (TrueTypeFace).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lib/ddswriter.h"
 #include "lib/writers.h"
@@ -27,11 +31,19 @@ namespace Tools {
 
 enum class TextureFileFormat { kTga, kBmp, kDdsArgb, kDdsDxt1, kJpeg };
 
+// Words a description drew: the face's file, the size and the text.
+struct DrawnText {
+  std::string face;
+  float pixels = 0.0f;
+  std::string text;
+};
+
 struct TextureDescription {
   ArgbImage image;
   TextureFileFormat format = TextureFileFormat::kTga;
   bool formatGiven = false;
   bool mips = false;
+  std::vector<DrawnText> texts;  // in the order drawn
 };
 
 constexpr uint32_t kMaxTextureSide = 4096;
