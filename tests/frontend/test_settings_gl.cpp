@@ -3,10 +3,12 @@
 // both frames are saved, and the 1024 x 768 one (a 768 square inside the
 // display) is read back where the menu's top image must start. The graphics
 // settings over the demo data and the engine's device on a faked monitor of
-// several modes: the resolution list opens with the modes, the choice is
-// applied, and the brightness reaches the window's gamma ramp.
+// several modes: the resolution list opens with the modes, over the slider
+// below it, the choice is applied, and the brightness reaches the window's
+// gamma ramp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <list>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "frontend/controls/slider.h"
 #include "frontend/controls/universalmenu.h"
 #include "frontend/settingsdialog.h"
 #include "frontend_gl_env.h"
@@ -175,6 +178,33 @@ TEST_F(GlGraphicsSettings, TheResolutionListOpensWithTheModesAndAppliesAChoice) 
   for (int x = selector->mLeft + 10, i = 0; x < selector->mRight - 10; x += 10, ++i)
     changed += pixel(x, below) != closed[static_cast<size_t>(i)];
   EXPECT_GT(changed, static_cast<int>(closed.size()) / 2) << "the first entry is drawn";
+
+  // The fifth entry, where the brightness slider's caption lies, is drawn
+  // whole over it, as without the slider, and takes the mouse there.
+  ASSERT_GE(shown.size(), 5u);
+  const XCtrlItem* fifth = std::next(selector->mList->mVisible.begin(), 4)->get();
+  const XWin* caption = dialog->mGamma->mLabel;
+  const int overTop = std::max(fifth->mTop, caption->mTop);
+  const int overBottom = std::min(fifth->mBottom, caption->mBottom);
+  ASSERT_LT(overTop, overBottom) << "the caption lies under the fifth entry";
+  std::vector<frontendtest::FrameRgb> over;
+  for (int y = fifth->mTop; y < fifth->mBottom; y += 2)
+    for (int x = fifth->mLeft; x < fifth->mRight; x += 2) over.push_back(pixel(x, y));
+  const std::string openFrame = mSaved;
+  dialog->mGamma->Move(0, 1000);
+  draw(dialog.get(), "graphics_settings_list_open_no_slider");
+  dialog->mGamma->Move(0, -1000);
+  SCOPED_TRACE(openFrame + " and " + mSaved);
+  size_t same = 0, i = 0;
+  for (int y = fifth->mTop; y < fifth->mBottom; y += 2)
+    for (int x = fifth->mLeft; x < fifth->mRight; x += 2) same += pixel(x, y) == over[i++];
+  EXPECT_EQ(same, over.size()) << "nothing of the slider shows through the entry";
+  XPoint onCaption{(std::max(fifth->mLeft, caption->mLeft) + caption->mRight) / 2,
+                   (overTop + overBottom) / 2};
+  bool hitsFifth = false;
+  for (const XWin* w = dialog->GetTopWindow(&onCaption); w; w = w->mParent.get())
+    hitsFifth = hitsFifth || w == fifth;
+  EXPECT_TRUE(hitsFifth) << "the entry takes the mouse over the caption";
 
   // Picking "1024x768x32" closes the list and shows it; applying takes it,
   // in a window and full screen.

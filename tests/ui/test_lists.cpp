@@ -2,6 +2,7 @@
 // selector, with button-table records made for the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,137 @@ TEST_F(ListTest, DropDownOpensPicksAndCloses) {
   mouse(5, 5, false);
   sel->Remove();
   other->Remove();
+}
+
+// The ids of the window's children, in drawing order.
+std::vector<unsigned> childIds(const XWin* w) {
+  std::vector<unsigned> ids;
+  for (const auto& c : w->mChildren) ids.push_back(c->mId);
+  return ids;
+}
+
+// w is the window or one of its descendants.
+bool within(const XWin* w, const XWin* window) {
+  for (; w; w = w->mParent.get())
+    if (w == window) return true;
+  return false;
+}
+
+// The index of the first draw-log line, or -1.
+int drawnAt(const std::string& line) {
+  const auto& log = drawLog();
+  const auto at = std::find(log.begin(), log.end(), line);
+  return at == log.end() ? -1 : static_cast<int>(at - log.begin());
+}
+
+// A button placed after the selector over its open list's third entry: the
+// open list is drawn over it and takes the click there; closed, the
+// selector's place among its siblings is as before, also with a sibling
+// added meanwhile, and the button is hit again.
+TEST_F(ListTest, AnOpenDropDownLiesOverItsLaterSiblings) {
+  XLocalButton::button_hash_table.Parse("sibling 0 0 60 40 s0.tga s1.tga s2.tga");
+  auto* before = child(mMain, {0, 0, 50, 50});
+  auto* sel = new XSelectCtrl;
+  mMain->Add(sel, false);
+  sel->MoveTo(300, 200);
+  sel->mCallback = makeFunctor(mCalls, &ListCalls::onItem);
+  for (const char* t : {"alpha", "beta", "gamma", "delta", "epsilon", "zeta"})
+    sel->AddItem(t, false);
+  int pressed = 0;
+  struct Counter {
+    int* n;
+    int onPress() {
+      ++*n;
+      return 0;
+    }
+  } counter{&pressed};
+  auto* sibling = new XLocalButton(makeFunctor(counter, &Counter::onPress), "sibling");
+  mMain->Add(sibling, false);
+  sibling->MoveTo(300, 265);
+  const std::vector<unsigned> closed = childIds(mMain);
+
+  auto* arrow = static_cast<XLocalButton*>(sel->mChildren.front().get());
+  arrow->mCallback();
+  ASSERT_TRUE(sel->isOpen());
+  XCtrlItem* gamma = std::next(sel->mList->mVisible.begin(), 2)->get();
+  ASSERT_LT(gamma->mTop, sibling->mBottom);
+  ASSERT_GT(gamma->mBottom, sibling->mTop);
+  drawLog().clear();
+  mMain->onDraw();
+  const int siblingDrawn = drawnAt("sprite s0.tga 300,265");
+  const int gammaDrawn =
+      drawnAt("sprite i0.tga " + std::to_string(gamma->mLeft) + "," + std::to_string(gamma->mTop));
+  ASSERT_GE(siblingDrawn, 0);
+  EXPECT_GT(gammaDrawn, siblingDrawn) << "the entry is drawn over the button";
+
+  const int x = sibling->mLeft + 10, y = (gamma->mTop + gamma->mBottom) / 2;
+  XPoint p{x, y};
+  EXPECT_TRUE(within(mMain->GetTopWindow(&p), gamma));
+  mouse(x, y, false);
+  mouse(x, y, true);
+  mouse(x, y, false);
+  EXPECT_EQ(mCalls.items, std::vector<XCtrlItem*>{gamma});
+  EXPECT_STREQ(sel->GetText(), "gamma");
+  EXPECT_EQ(pressed, 0) << "the press did not reach the button";
+  EXPECT_FALSE(sel->isOpen());
+  EXPECT_EQ(childIds(mMain), closed);
+  EXPECT_TRUE(within(mMain->GetTopWindow(&p), sibling));
+
+  // A window added while the list is open stays the last one.
+  arrow->mCallback();
+  auto* added = child(mMain, {600, 0, 650, 50});
+  arrow->mCallback();
+  std::vector<unsigned> grown = closed;
+  grown.push_back(added->mId);
+  EXPECT_EQ(childIds(mMain), grown);
+  mouse(700, 500, false);
+  for (XWin* w : {static_cast<XWin*>(sel), before, static_cast<XWin*>(sibling), added}) w->Remove();
+}
+
+// Tab and Shift+Tab from an open selector move the focus to the siblings
+// beside its own place; with no sibling to take the focus the list stays
+// open, drawn last.
+TEST_F(ListTest, TabFromAnOpenDropDownWalksFromItsPlace) {
+  struct Case {
+    const char* name;
+    bool shift = false;
+    bool focusable = true;
+    int focus;  // 0 the window before the selector, 1 the one after, 2 the selector
+  };
+  const Case cases[] = {{.name = "Tab", .focus = 1},
+                        {.name = "Shift+Tab", .shift = true, .focus = 0},
+                        {.name = "none takes it", .focusable = false, .focus = 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Windows::DWORD flags = c.focusable ? Windows::WIN_FLAG_FOCUS : 0;
+    auto* parent = child(mMain, {0, 0, 800, 600});
+    auto* before = child(parent, {0, 0, 50, 50}, flags);
+    auto* sel = new XSelectCtrl;
+    parent->Add(sel, false);
+    sel->MoveTo(300, 200);
+    sel->AddItem("alpha", false);
+    auto* after = child(parent, {0, 100, 50, 150}, flags);
+    child(parent, {600, 0, 650, 50}, flags);  // the last child
+    const std::vector<unsigned> closed = childIds(parent);
+    static_cast<XLocalButton*>(sel->mChildren.front().get())->mCallback();
+    ASSERT_TRUE(sel->isFocused());
+
+    key(Windows::KEY_LSHIFT, c.shift);
+    key(Windows::KEY_TAB, true);
+    XWin::focused->onAnyKeyDown();
+    key(Windows::KEY_TAB, false);
+    key(Windows::KEY_LSHIFT, false);
+    const XWin* expected[] = {before, after, sel};
+    EXPECT_EQ(XWin::focused.get(), expected[c.focus]);
+    EXPECT_EQ(sel->isOpen(), c.focus == 2);
+    if (sel->isOpen()) {
+      EXPECT_EQ(parent->mChildren.back().get(), sel);
+      XWin::SetFocus(nullptr);
+    }
+    EXPECT_EQ(childIds(parent), closed);
+    XWin::focused.reset();
+    parent->Remove();
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The drop-down selector.
 #include "ui/controls/selectctrl.h"
 
+#include <algorithm>
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include "ui/controls/scrollbar.h"
 #include "ui/controls/textctrl.h"
+#include "ui/core/xwin.h"
 
 namespace Windows {
 
@@ -43,6 +46,41 @@ void XSelectCtrl::Invalidate() {
 
 void XSelectCtrl::Close() {
   if (mList && mList->mParent) mList->Remove();
+  Lower();
+}
+
+namespace {
+
+std::list<XPtr<XWin>>::iterator siblingById(std::list<XPtr<XWin>>& children, unsigned int id) {
+  return std::find_if(children.begin(), children.end(),
+                      [id](const XPtr<XWin>& w) { return w && w->mId == id; });
+}
+
+}  // namespace
+
+void XSelectCtrl::Raise() {
+  Lower();
+  if (!mParent) return;
+  auto& siblings = mParent->mChildren;
+  const auto self = siblingById(siblings, mId);
+  if (self == siblings.end()) return;
+  const auto next = std::next(self);
+  if (next == siblings.end()) return;  // already drawn last
+  mRaised = true;
+  mRaisedIn = mParent->mId;
+  mFollower = (*next)->mId;
+  siblings.splice(siblings.end(), siblings, self);
+}
+
+void XSelectCtrl::Lower() {
+  if (!mRaised) return;
+  mRaised = false;
+  if (!mParent || mParent->mId != mRaisedIn) return;
+  auto& siblings = mParent->mChildren;
+  const auto self = siblingById(siblings, mId);
+  const auto follower = siblingById(siblings, mFollower);
+  if (self != siblings.end() && follower != siblings.end())
+    siblings.splice(follower, siblings, self);
 }
 
 int XSelectCtrl::onDraw() {
@@ -55,12 +93,22 @@ int XSelectCtrl::onLostFocus() {
   return 0;
 }
 
+int XSelectCtrl::onAnyKeyDown() {
+  XPtr<XWin> hold(this);
+  const bool tab = mRaised && isKeyDown(KEY_TAB);
+  if (tab) Lower();
+  XWin::onAnyKeyDown();
+  if (tab && isOpen()) Raise();
+  return 0;
+}
+
 int XSelectCtrl::onSelectButton() {
   XPtr<XWin> hold(this);
   if (!mList->mParent) {
     SetFocus(this);
     Add(mList.get(), true);
     mList->MoveTo(mLeft - 3, mTop + mFace->height() - 3);
+    Raise();
   } else {
     Close();
   }

@@ -21,8 +21,12 @@ class XSelectCtrl : public XWin {
   int onDraw() override;
   // Closes the list.
   int onLostFocus() override;
+  // Tab walks the siblings from the selector's own place, also while open.
+  int onAnyKeyDown() override;
 
-  // Opens the list under the face (taking the focus) or closes it.
+  // Opens the list under the face (taking the focus) or closes it. While
+  // open the selector is its parent's last child, so the list is drawn over
+  // and hit before every sibling; closing puts it back in its place.
   int onSelectButton();
   // Into the list; quiet adds without laying the list out. Either way a
   // click on the entry reaches onSelectedItem.
@@ -49,6 +53,14 @@ class XSelectCtrl : public XWin {
 
  private:
   void Close();
+  // To the end of the parent's children, and back before the sibling that
+  // followed it (if that sibling is still there).
+  void Raise();
+  void Lower();
+
+  bool mRaised = false;        // moved to the end by Raise
+  unsigned int mRaisedIn = 0;  // the parent's id
+  unsigned int mFollower = 0;  // the sibling that followed it
 };
 
 }  // namespace Windows
