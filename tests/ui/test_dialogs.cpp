@@ -216,6 +216,72 @@ TEST_F(DialogTest, MessageBoxAnswersAreButtonPositions) {
   }
 }
 
+// A press that leaves its button and is released within half a second still
+// clicks it (the pending click): the dialog answers the button pressed, as
+// for a release over it, and reports nothing.
+TEST_F(DialogTest, APressReleasedOffItsButtonAnswersThatButton) {
+  struct Case {
+    const char* name = "";
+    int stdType = -1;        // a standard dialog of the type, else
+    unsigned int flags = 6;  // a message box of the flags
+    size_t button = 0;       // pressed
+    int answer = 0;
+  };
+  const Case cases[] = {
+      {.name = "reveal question, Reveal", .stdType = 27, .button = 0, .answer = 17},
+      {.name = "reveal question, Cancel", .stdType = 27, .button = 1, .answer = 1},
+      {.name = "OK and Cancel, Cancel", .stdType = 19, .button = 1, .answer = 1},
+      {.name = "message box, second button", .button = 1, .answer = 1},
+      {.name = "message box of 0x602, first button", .flags = 0x602, .button = 0, .answer = 0},
+      {.name = "message box of 0x602, third button", .flags = 0x602, .button = 2, .answer = 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::takeLines();
+    XPtr<XWin> boxHold;
+    XLocalButton* pressed = nullptr;
+    auto buttonOf = [&](XWin* dialog) -> XLocalButton* {
+      if (auto* d = dynamic_cast<Windows::XStdDialog*>(dialog))
+        return c.button < d->mButtons.size() ? std::next(d->mButtons.begin(), c.button)->button
+                                             : nullptr;
+      auto* box = dynamic_cast<Windows::XOriginalDialogBox*>(dialog);
+      return box && c.button < box->mButtons.size() ? box->mButtons[c.button] : nullptr;
+    };
+    steps({[&] {
+             pressed = buttonOf(front());
+             ASSERT_NE(pressed, nullptr);
+             setAppTime(10.0);
+             Windows::enTimer::m_lastFrameTime = 10.0f;
+             const int x = (pressed->mLeft + pressed->mRight) / 2;
+             const int y = (pressed->mTop + pressed->mBottom) / 2;
+             mouse(x, y, false);
+             mouse(x, y, true);
+           },
+           [&] {
+             // Off the button, still on the dialog; released 0.3 s after the press.
+             XWin* d = front();
+             mouse(d->mLeft + 5, d->mTop + 5, true);
+             EXPECT_EQ(pressed->mClickPending, 1u);
+             Windows::enTimer::m_lastFrameTime = 10.3f;
+             mouse(d->mLeft + 5, d->mTop + 5, false);
+           }});
+    int answer = -1;
+    if (c.stdType >= 0) {
+      answer = Windows::XStdDialog::Show(static_cast<Windows::STD_DIALOG_TYPE>(c.stdType), nullptr,
+                                         nullptr);
+    } else {
+      auto* box = new Windows::XMessageBox("Text", c.flags, nullptr, Windows::EN_EFFECT_TYPE{0});
+      boxHold = box;
+      answer = box->DoModal(false);
+      box->Invalidate();
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(mPass, 2u) << "closed in the pass of the release";
+    EXPECT_EQ(logged(testenv::takeLines(), "[assert]"), 0);
+    mouse(0, 0, false);
+  }
+}
+
 TEST_F(DialogTest, NamedMessageBoxFrameCheckBoxAndGroupSetting) {
   struct Case {
     const char* name = "";
