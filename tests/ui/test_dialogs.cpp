@@ -131,6 +131,53 @@ TEST_F(DialogTest, AFocusWindowThatEndedMeanwhileGetsNoFocusBack) {
   EXPECT_EQ(XWin::focused.get(), nullptr);
 }
 
+// A dialog that gives one of its windows the focus while it is built and
+// whenever it gets the focus, as the settings dialogs do.
+class SelfFocusing : public Probe {
+ public:
+  SelfFocusing() {
+    mInner = new FocusProbe;
+    Add(mInner, false);
+    SetFocus(mInner);
+  }
+  int onGetFocus() override {
+    SetFocus(mInner);
+    return 0;
+  }
+  FocusProbe* mInner = nullptr;
+};
+
+TEST_F(DialogTest, ADialogThatTookTheFocusWhileBuiltGivesItBackToItsOpener) {
+  // Nested: the inner dialog is built in a pass of the outer one, whose
+  // window holds the focus then.
+  auto* opener = new FocusProbe;
+  mMain->Add(opener, false);
+  XWin::SetFocus(opener);
+  auto* outer = new SelfFocusing;
+  EXPECT_EQ(XWin::focused.get(), outer->mInner);
+  outer->mBreakAt = 3;
+  XWin* afterInner = nullptr;
+  outer->mOnRun = [&] {
+    if (outer->mRuns != 1) return;
+    auto* inner = new SelfFocusing;
+    inner->DoModal(true);
+    afterInner = XWin::focused.get();
+  };
+  outer->DoModal(true);
+  EXPECT_EQ(afterInner, outer->mInner);
+  EXPECT_EQ(XWin::focused.get(), opener);
+  EXPECT_EQ(opener->mGot, 2);  // when first focused, and back after the dialog
+  // The opener that ended meanwhile gets nothing; nor does a dialog built
+  // while nothing held the focus.
+  auto* late = new SelfFocusing;
+  opener->Remove();
+  late->DoModal(true);
+  EXPECT_EQ(XWin::focused.get(), nullptr);
+  XWin::SetFocus(nullptr);
+  (new SelfFocusing)->DoModal(true);
+  EXPECT_EQ(XWin::focused.get(), nullptr);
+}
+
 // --- Message boxes
 
 TEST_F(DialogTest, FlagBitsGiveTheButtonsInTheirFixedOrder) {
