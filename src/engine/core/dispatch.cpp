@@ -79,6 +79,25 @@ void enEngine::HandleKeyboard() {
   }
 }
 
+void enEngine::HandleKeyChanges() {
+  if (!mInput) return;
+  enKeyboard& k = mInput->mKeyboard;
+  if (!k.mDevice) {
+    HandleKeyboard();  // the states as they stand
+    return;
+  }
+  k.beginPass();
+  const unsigned passes = mPasses;
+  while (k.takeChange()) {
+    HandleKeyboard();
+    // The character the key typed: the keyboard posted it as it gave the key.
+    sendWindowMessages(&WndProc);
+    // A handler ran a loop of its own, which went on with the keys.
+    if (mPasses != passes) return;
+  }
+  k.endPass();
+}
+
 void enEngine::HandleMouse() {
   XWin* mainWindow = toolkit()->mainWindow();
   if (!mInput || !mainWindow) return;

@@ -133,6 +133,12 @@ class enEngine {
   // The full-screen key combination, or the first key that went down this
   // pass to the focused window.
   void HandleKeyboard();
+  // The keyboard's part of a loop pass: every waiting key change in order
+  // (enKeyboard::takeChange), each handled by HandleKeyboard and followed by
+  // the window messages that came with it, the character the key typed
+  // among them. Stops when a handler ran a loop of its own, which went on
+  // with the keys.
+  void HandleKeyChanges();
   // Hover, capture, focus, buttons and wheel to the window tree.
   void HandleMouse();
   // Acquires (nonzero) or releases both devices, then flushes them.
@@ -249,6 +255,8 @@ class enEngine {
   // HandleMouse's capture point; the cursor position at the first call.
   POINT mCapturePoint{};
   bool mCapturePointSet = false;
+  // Loop passes run so far.
+  unsigned mPasses = 0;
 };
 
 // The system font ("systemfont10.fnt", loaded at start-up, one reference)

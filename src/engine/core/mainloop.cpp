@@ -102,6 +102,7 @@ void enEngine::pass() {
     std::exit(1);
   }
   Quarn::goodSuspendPoint();
+  ++mPasses;
   if (mProfiler) mProfiler->mEnabled = ProfilerStatus;
   enProfiler::Start("enRenderer::MainLoop");
   if (mMinimised) {
@@ -111,11 +112,7 @@ void enEngine::pass() {
     if (!mActive) {
       osSleep(100);
     } else {
-      guarded("ERROR: Keyborad cheking failed.", [this] {
-        if (!mInput) return;
-        mInput->mKeyboard.checkIt();
-        HandleKeyboard();
-      });
+      guarded("ERROR: Keyborad cheking failed.", [this] { HandleKeyChanges(); });
       guarded("ERROR: Mouse cheking failed.", [this] {
         if (!mInput) return;
         enMouse& m = mInput->mMouse;
