@@ -178,6 +178,46 @@ TEST_F(DialogTest, ADialogThatTookTheFocusWhileBuiltGivesItBackToItsOpener) {
   EXPECT_EQ(XWin::focused.get(), nullptr);
 }
 
+// The owner of a button that opens a dialog when it is clicked.
+struct DialogOpener {
+  int open() {
+    auto* d = new Probe;
+    d->DoModal(true);
+    return 0;
+  }
+};
+
+// With the buttons' rectangles logged, the release of the left button is
+// logged once what it did is: after the press the button took, or when the
+// loop of the dialog the press opened starts.
+TEST_F(DialogTest, TheReleaseIsLoggedAfterThePressItGave) {
+  Windows::enVelkorProfile::WriteInt("Debug", "LogButtonRects", 1);
+  addButton("opener");
+  for (bool opens : {false, true}) {
+    SCOPED_TRACE(opens);
+    testenv::takeLines();
+    auto* box = new Windows::XMessageBox("Text", 6, nullptr, Windows::EN_EFFECT_TYPE{0});
+    DialogOpener opener;
+    XLocalButton* b =
+        opens ? XLocalButton::Create(makeFunctor(opener, &DialogOpener::open), "opener", box, false)
+              : box->mButtons[1];
+    steps({[&] { click(b); }, [] {}, [] {}, [&] { XWin::BreakLoop(); }});
+    box->DoModal(false);
+    box->Invalidate();
+    std::vector<std::string> order;
+    for (const std::string& l : testenv::takeLines())
+      for (const char* what :
+           {"mouse-left-down", "button-pressed", "mouse-left-up", "modal-closed"})
+        if (l.find(what) != std::string::npos) order.push_back(what);
+    EXPECT_EQ(order,
+              opens ? (std::vector<std::string>{"mouse-left-down", "button-pressed",
+                                                "mouse-left-up", "modal-closed", "modal-closed"})
+                    : (std::vector<std::string>{"mouse-left-down", "button-pressed",
+                                                "mouse-left-up", "modal-closed"}));
+  }
+  Windows::enVelkorProfile::WriteInt("Debug", "LogButtonRects", 0);
+}
+
 // --- Message boxes
 
 TEST_F(DialogTest, FlagBitsGiveTheButtonsInTheirFixedOrder) {

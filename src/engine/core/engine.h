@@ -257,6 +257,12 @@ class enEngine {
   bool mCapturePointSet = false;
   // Loop passes run so far.
   unsigned mPasses = 0;
+  // A release of the left button whose line ("mouse-left-up X Y") waits
+  // until what the release did is logged: the pass's windows have run, or a
+  // loop started from it.
+  bool mReleaseUnlogged = false;
+  POINT mReleasePoint{};
+  void logRelease();
 };
 
 // The system font ("systemfont10.fnt", loaded at start-up, one reference)

@@ -88,6 +88,8 @@ bool enEngine::loopEnded() {
 }
 
 int enEngine::MainLoop() {
+  // A release that opened this loop has done what it logs.
+  logRelease();
   mLoopStack.push_front(false);
   ++mLoops;
   while (!loopEnded()) pass();
@@ -134,6 +136,7 @@ void enEngine::pass() {
       toolkit()->RunGUI();
       toolkit()->RunGUIOnce();
     });
+    logRelease();
     enProfiler::End("XWin::RunGUI");
     enProfiler::Start("enEngine::Render()");
     guarded("ERROR: Rendering failed.", [this] {
