@@ -377,6 +377,18 @@ TEST_F(InputTest, AcquireReleaseAndFlush) {
   mEngine.SetAcquire(1);
   EXPECT_EQ(keyboard()->acquires, 2);
   EXPECT_EQ(mouse()->acquires, 2);
+  // A change waiting for the next pass goes with the flush.
+  mToolkit.mFocused = mPanel;
+  keyboard()->push(0x1E, 0x80);
+  keyboardPass();
+  keyboard()->push(0x1E, 0);
+  keyboard()->push(0x1E, 0x80);
+  keyboardPass();
+  takeEvents();
+  mEngine.SetAcquire(1);
+  keyboardPass();
+  EXPECT_FALSE(mEngine.mInput->mKeyboard.down(0x1E));
+  EXPECT_TRUE(takeEvents().empty());
 }
 
 TEST_F(InputTest, NoInputObjectMeansNoInput) {

@@ -139,6 +139,7 @@ void enKeyboard::endPass() {
 void enKeyboard::flushInput() {
   std::memset(mKeys, 0, sizeof mKeys);
   std::memset(mPrevKeys, 0, sizeof mPrevKeys);
+  std::memset(mPassStart, 0, sizeof mPassStart);  // a pass under way ends with nothing changed
   mWaiting = false;
   enInputDevice::flushInput();
 }
