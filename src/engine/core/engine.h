@@ -130,8 +130,8 @@ class enEngine {
   static enEngineHooks* hooks();
 
   // --- Input dispatch.
-  // The full-screen key combination, or the first key that went down this
-  // pass to the focused window.
+  // The full-screen key combination, or the first key that went down (with
+  // the key change just taken) to the focused window.
   void HandleKeyboard();
   // The keyboard's part of a loop pass: every waiting key change in order
   // (enKeyboard::takeChange), each handled by HandleKeyboard and followed by
