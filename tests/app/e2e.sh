@@ -52,8 +52,9 @@ e2e_wait_in() {
 # line at the centre of its rectangle: the button goes down, is held until
 # the game has seen it down ("mouse-left-down X Y"), and goes up; returns
 # once the game has seen it up ("mouse-left-up X Y") or has ended. A button
-# acts on its press or its release: when this returns, a press the button
-# took has logged "button-pressed KEY".
+# acts on its press or its release, and the game logs the release after
+# what it did: when this returns, a press the button took has logged
+# "button-pressed KEY".
 e2e_press_logged() {
   local key left top right bottom mark
   read -r key left top right bottom <<<"${1##*button-rect }"
@@ -474,9 +475,7 @@ e2e_name_replay() {
 }
 
 # Cursor down: the form's focus moves to its next field; waits until the
-# game logs the move ("focus-moved …"). Keys reach the form one per frame
-# while typed characters reach the focused field at once: text typed before
-# the move is logged would go to the field before.
+# game logs the move ("focus-moved …").
 e2e_focus_down() {
   local mark
   mark=$(e2e_mark)

@@ -2,7 +2,8 @@
 # The main menu of the real game driven as a player would: the single-player
 # menu opened and left again; the settings with their graphics (left by
 # "mb_back"), audio (left by "mb_ok") and gameplay (left by "mt_cancel")
-# dialogs, then "mm_back"; the credits, left by Escape; the load dialog over
+# dialogs, between them the graphics and the audio opened by keys and left
+# by Escape, then "mm_back"; the credits, opened by keys, left by Escape; the load dialog over
 # an empty "savegame" confirmed (nothing is loaded), then over a damaged
 # saved game (its message box says why and leads back); online play's new
 # account and restoration forms filled and cancelled; a training started and
@@ -59,6 +60,19 @@ settings=$(e2e_mark)
 visit "$again" mm_options XSettingsDialog mm_back settings "" \
   buttons mm_graphix mm_audio mm_gameplay mm_back
 visit "$settings" mm_graphix XGraphicsSettingsDialog mb_back graphics-settings mb_back
+# The keys work again in the settings menu after each of its dialogs: its
+# frame stands on its first entry; Return opens the graphics settings,
+# Escape closes them, Down and Return open the audio settings.
+mark=$(e2e_mark)
+e2e_keys Return
+e2e_wait_line "$mark" "modal-opened XGraphicsSettingsDialog " "the graphics settings by Return"
+e2e_keys Escape
+e2e_wait_closed "$mark" XGraphicsSettingsDialog
+mark=$(e2e_mark)
+e2e_keys Down Return
+e2e_wait_line "$mark" "modal-opened XAudioSettingsDialog " "the audio settings by Down, Return"
+e2e_keys Escape
+e2e_wait_closed "$mark" XAudioSettingsDialog
 visit "$settings" mm_audio XAudioSettingsDialog mb_ok audio-settings mb_ok
 visit "$settings" mm_gameplay XPreferencesDialog mt_cancel gameplay-settings mt_cancel \
   down-to mt_OK mt_cancel
@@ -66,9 +80,12 @@ e2e_press_taken "$settings" mm_back "modal-closed XSettingsDialog\$"
 e2e_stage main-menu-after-settings
 
 # The credits scroll over a background of their own chosen at random: shot,
-# not compared. Any key leaves them.
+# not compared. The main menu takes the keys again after the settings: its
+# frame stands on its first entry, Up twice frames the credits, Return opens
+# them. Any key leaves them.
 mark=$(e2e_mark)
-e2e_press_taken "$again" mm_credits "modal-opened XCredits "
+e2e_keys Up Up Return
+e2e_wait_line "$mark" "modal-opened XCredits " "the credits by Up, Up, Return"
 e2e_stage credits
 e2e_keys Escape
 e2e_wait_closed "$mark" XCredits

@@ -86,7 +86,8 @@ class DirectInputTest : public ::testing::Test {
     EXPECT_EQ(mouseDevice->GetDeviceState(sizeof(state), &state), 0);
     return state;
   }
-  size_t queued(std::mutex& m, const std::deque<DIDEVICEOBJECTDATA>& q) {
+  template <class Record>
+  size_t queued(std::mutex& m, const std::deque<Record>& q) {
     std::lock_guard<std::mutex> lock(m);
     return q.size();
   }

@@ -126,10 +126,7 @@ class InputTest : public EngineTest {
   }
 
   // One pass of the keyboard or the mouse, as the main loop runs it.
-  void keyboardPass() {
-    mEngine.mInput->mKeyboard.checkIt();
-    mEngine.HandleKeyboard();
-  }
+  void keyboardPass() { mEngine.HandleKeyChanges(); }
   void mousePass() {
     mEngine.mInput->mMouse.checkIt();
     mEngine.HandleMouse();
@@ -167,19 +164,34 @@ TEST_F(InputTest, DevicesAreBufferedAndAcquired) {
   }
 }
 
-TEST_F(InputTest, OneKeyPerPassAndOneNotificationPerPress) {
+// A pass takes every waiting change, in order, one notification per press;
+// a second change of a key waits for the next pass, and so does everything
+// after it. After the pass every key changed in it shows as changed.
+TEST_F(InputTest, APassTakesTheWaitingChangesInOrderEachKeyOnce) {
+  Windows::enKeyboard& k = mEngine.mInput->mKeyboard;
   mToolkit.mFocused = mPanel;
   keyboard()->push(0x1E, 0x80);  // two keys between two passes
   keyboard()->push(0x30, 0x80);
   keyboardPass();
-  EXPECT_TRUE(mEngine.mInput->mKeyboard.down(0x1E));
-  EXPECT_FALSE(mEngine.mInput->mKeyboard.down(0x30));
-  EXPECT_EQ(takeEvents(), Events{"panel:key"});
+  EXPECT_TRUE(k.wentDown(0x1E));
+  EXPECT_TRUE(k.wentDown(0x30));
+  EXPECT_EQ(takeEvents(), (Events{"panel:key", "panel:key"}));
+  // A tap of a, the next press of a and the release of b: a's press waits,
+  // and b's release waits behind it.
+  keyboard()->push(0x1E, 0);
+  keyboard()->push(0x1E, 0x80);
+  keyboard()->push(0x30, 0);
   keyboardPass();
-  EXPECT_TRUE(mEngine.mInput->mKeyboard.down(0x30));
+  EXPECT_FALSE(k.down(0x1E));
+  EXPECT_TRUE(k.down(0x30));
+  EXPECT_TRUE(takeEvents().empty());
+  keyboardPass();
+  EXPECT_TRUE(k.wentDown(0x1E));
+  EXPECT_FALSE(k.down(0x30));
   EXPECT_EQ(takeEvents(), Events{"panel:key"});
   for (int i = 0; i < 3; ++i) keyboardPass();  // held: nothing more
   EXPECT_TRUE(takeEvents().empty());
+  EXPECT_FALSE(k.wentDown(0x1E));
   keyboard()->push(0x1E, 0);
   keyboardPass();
   EXPECT_TRUE(takeEvents().empty());
@@ -187,6 +199,16 @@ TEST_F(InputTest, OneKeyPerPassAndOneNotificationPerPress) {
   keyboard()->push(0x1E, 0x80);
   keyboardPass();
   EXPECT_TRUE(takeEvents().empty());
+  keyboard()->push(0x1E, 0);
+  keyboardPass();
+  // The device's own check still takes one change a call.
+  keyboard()->push(0x1E, 0x80);
+  keyboard()->push(0x30, 0x80);
+  k.checkIt();
+  EXPECT_TRUE(k.down(0x1E));
+  EXPECT_FALSE(k.down(0x30));
+  k.checkIt();
+  EXPECT_TRUE(k.wentDown(0x30));
 }
 
 TEST_F(InputTest, AltTabIsSwallowed) {
@@ -355,6 +377,18 @@ TEST_F(InputTest, AcquireReleaseAndFlush) {
   mEngine.SetAcquire(1);
   EXPECT_EQ(keyboard()->acquires, 2);
   EXPECT_EQ(mouse()->acquires, 2);
+  // A change waiting for the next pass goes with the flush.
+  mToolkit.mFocused = mPanel;
+  keyboard()->push(0x1E, 0x80);
+  keyboardPass();
+  keyboard()->push(0x1E, 0);
+  keyboard()->push(0x1E, 0x80);
+  keyboardPass();
+  takeEvents();
+  mEngine.SetAcquire(1);
+  keyboardPass();
+  EXPECT_FALSE(mEngine.mInput->mKeyboard.down(0x1E));
+  EXPECT_TRUE(takeEvents().empty());
 }
 
 TEST_F(InputTest, NoInputObjectMeansNoInput) {

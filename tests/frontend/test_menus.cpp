@@ -16,6 +16,7 @@
 #include "frontend/menus/menus.h"
 #include "frontend/mission.h"
 #include "frontend/scenarios/scenarioctrl.h"
+#include "frontend/settingsdialog.h"
 #include "frontend/tutorial/mobdialog.h"
 #include "frontend_screen_fixture.h"
 #include "gamescreen/gamemain.h"
@@ -232,6 +233,53 @@ TEST_F(MenuScreens, SingleHotSeatAndBackHandOverAndKeysAct) {
   ASSERT_EQ(count<XFirstMenu>(), 1);
   EXPECT_STREQ(static_cast<XLocalTextCtrlItem*>(items(shown<XFirstMenu>()->mMenu)[1])->GetText(),
                "Hot seat");
+}
+
+// The keys act again in a menu whose dialog closed, however it closed: the
+// settings menu after its graphics dialog (Return, then Escape), the main
+// menu after the settings menu (Down to "mm_back", Return). Each dialog gave
+// its own windows the focus while it was built.
+TEST_F(MenuScreens, MenusTakeTheKeysAgainWhenTheirDialogsClose) {
+  XFirstMenu* m = mainMenu();
+  ASSERT_EQ(XWin::focused.get(), m->mMenu);
+  // Only the keys below close the dialogs; a dialog they miss ends the test.
+  mEngine->onPass = [this] {
+    if (mPass < mSteps.size()) {
+      drive();
+    } else if (++mPass > mSteps.size() + 20) {
+      ADD_FAILURE() << "a dialog the keys should have closed stayed open";
+      mEngine->quitRequested();
+    }
+  };
+  XSettingsDialog* settings = nullptr;
+  XWin* afterGraphics = nullptr;
+  int graphicsShown = 0;
+  steps({[&] {
+           settings = dynamic_cast<XSettingsDialog*>(front());
+           ASSERT_NE(settings, nullptr);
+           EXPECT_EQ(XWin::focused.get(), settings->mMenu);
+           press(KEY_RETURN);  // the framed entry: the graphics
+           afterGraphics = XWin::focused.get();
+         },
+         [&] {
+           graphicsShown += dynamic_cast<XGraphicsSettingsDialog*>(front()) != nullptr;
+           press(KEY_ESCAPE);
+         },
+         [&] {
+           ASSERT_EQ(front(), settings);
+           EXPECT_EQ(settings->mMenu->mSelectedIndex, 0);
+           for (int i = 0; i < 3; ++i) press(XUniversalMenu::KEY_DOWN);
+           EXPECT_EQ(settings->mMenu->mSelectedIndex, 3);
+           press(KEY_RETURN);  // "mm_back"
+         }});
+  m->onOptions();
+  EXPECT_EQ(graphicsShown, 1);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(afterGraphics, settings->mMenu);
+  EXPECT_EQ(mPass, 3u);
+  ASSERT_EQ(XWin::focused.get(), m->mMenu);
+  press(XUniversalMenu::KEY_DOWN);
+  EXPECT_EQ(m->mMenu->mSelectedIndex, 1);
 }
 
 // Space starts the selected game of the kind; a deathmatch is kind 4 whatever

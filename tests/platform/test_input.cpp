@@ -80,15 +80,18 @@ std::vector<Msg> drainMessages() {
   return out;
 }
 
+// A keyboard record; typed is the character a queued key carries.
 struct Rec {
   DWORD ofs;
   DWORD data;
   DWORD app;
+  DWORD typed = 0;
   bool operator==(const Rec&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Rec& r) {
-  return os << "{0x" << std::hex << r.ofs << ", 0x" << r.data << ", " << r.app << "}" << std::dec;
+  return os << "{0x" << std::hex << r.ofs << ", 0x" << r.data << ", " << r.app << ", 0x" << r.typed
+            << "}" << std::dec;
 }
 
 constexpr Windows::LPARAM lp(int x, int y) {
@@ -121,7 +124,7 @@ class InputTest : public ::testing::Test {
   std::vector<Rec> keyRecords() {
     std::vector<Rec> out;
     std::lock_guard<std::mutex> lock(keyboard->mMutex);
-    for (const auto& r : keyboard->mQueue) out.push_back({r.dwOfs, r.dwData, r.uAppData});
+    for (const auto& r : keyboard->mQueue) out.push_back({r.dwOfs, r.dwData, r.uAppData, r.typed});
     keyboard->mQueue.clear();
     return out;
   }
@@ -313,12 +316,11 @@ TEST_F(InputTest, WheelIsTwentyUnitsPerNotch) {
 
 // ---- keys ----
 
-TEST_F(InputTest, ShiftAGivesRecordCharModifierAndKeyInOrder) {
+TEST_F(InputTest, ShiftAGivesRecordWithItsCharModifierAndKeyInOrder) {
   input.keyDown(U"A", U"A", Quarn::kFlagShift);
-  EXPECT_EQ(keyRecords(), (std::vector<Rec>{{0x1E, 0x80, Quarn::kModShift}}));
-  EXPECT_EQ(drainMessages(), (std::vector<Msg>{{Windows::WM_CHAR, 0x41, 0},
-                                               {Windows::WM_KEYDOWN, 0x10, 0},
-                                               {Windows::WM_KEYDOWN, 0x41, 0}}));
+  EXPECT_EQ(keyRecords(), (std::vector<Rec>{{0x1E, 0x80, Quarn::kModShift, 0x41}}));
+  EXPECT_EQ(drainMessages(),
+            (std::vector<Msg>{{Windows::WM_KEYDOWN, 0x10, 0}, {Windows::WM_KEYDOWN, 0x41, 0}}));
   EXPECT_EQ(keyState(0x1E), 0x80);
   EXPECT_EQ(keyState(0x2A), 0x80);
   EXPECT_EQ(keyState(0x36), 0x80);
@@ -327,12 +329,15 @@ TEST_F(InputTest, ShiftAGivesRecordCharModifierAndKeyInOrder) {
             (std::vector<Msg>{{Windows::WM_KEYUP, 0x10, 0}, {Windows::WM_KEYUP, 0x41, 0}}));
 }
 
+// A key with a keyboard record carries its character in it; one without
+// (the keypad's Enter) posts it at once.
 TEST_F(InputTest, KeyCodesOfSpecialCharacters) {
   struct Case {
     const char* name;
     char32_t key, typed;
     uint32_t flags;
     DWORD scan;
+    DWORD carried;  // the character in the record
     std::vector<Msg> msgs;
   } cases[] = {
       {"keypad 7",
@@ -340,25 +345,28 @@ TEST_F(InputTest, KeyCodesOfSpecialCharacters) {
        U'7',
        Quarn::kFlagNumericPad,
        0x47,
-       {{Windows::WM_CHAR, 0x37, 0}, {Windows::WM_KEYDOWN, 0x37, 0}}},
+       0x37,
+       {{Windows::WM_KEYDOWN, 0x37, 0}}},
       {"keypad enter",
        3,
        3,
        Quarn::kFlagNumericPad,
        0,
+       0,
        {{Windows::WM_CHAR, 13, 0}, {Windows::WM_KEYDOWN, 0x0D, 0}}},
-      {"delete", 127, 127, 0, 0x0E, {{Windows::WM_CHAR, 8, 0}, {Windows::WM_KEYDOWN, 0x08, 0}}},
-      {"escape", 27, 27, 0, 0x01, {{Windows::WM_CHAR, 27, 0}, {Windows::WM_KEYDOWN, 0x1B, 0}}},
-      {"up arrow", 0xF700, 0xF700, 0, 0xC8, {{Windows::WM_KEYDOWN, 0x26, 0}}},
-      {"F10", 0xF70D, 0xF70D, 0, 0x44, {{Windows::WM_KEYDOWN, 0x79, 0}}},
-      {"help key", 0xF746, 0xF746, 0, 0xD2, {{Windows::WM_KEYDOWN, 0x2D, 0}}},
-      {"F13", 0xF710, 0xF710, 0, 0, {}},
+      {"delete", 127, 127, 0, 0x0E, 8, {{Windows::WM_KEYDOWN, 0x08, 0}}},
+      {"escape", 27, 27, 0, 0x01, 27, {{Windows::WM_KEYDOWN, 0x1B, 0}}},
+      {"up arrow", 0xF700, 0xF700, 0, 0xC8, 0, {{Windows::WM_KEYDOWN, 0x26, 0}}},
+      {"F10", 0xF70D, 0xF70D, 0, 0x44, 0, {{Windows::WM_KEYDOWN, 0x79, 0}}},
+      {"help key", 0xF746, 0xF746, 0, 0xD2, 0, {{Windows::WM_KEYDOWN, 0x2D, 0}}},
+      {"F13", 0xF710, 0xF710, 0, 0, 0, {}},
       {"control a",
        U'a',
        1,
        Quarn::kFlagControl,
        0x1E,
-       {{Windows::WM_CHAR, 1, 0}, {Windows::WM_KEYDOWN, 0x11, 0}, {Windows::WM_KEYDOWN, 0x41, 0}}},
+       1,
+       {{Windows::WM_KEYDOWN, 0x11, 0}, {Windows::WM_KEYDOWN, 0x41, 0}}},
   };
   for (const Case& c : cases) {
     const char32_t k[1] = {c.key}, t[1] = {c.typed};
@@ -369,11 +377,41 @@ TEST_F(InputTest, KeyCodesOfSpecialCharacters) {
     } else {
       ASSERT_EQ(recs.size(), 1u) << c.name;
       EXPECT_EQ(recs[0].ofs, c.scan) << c.name;
+      EXPECT_EQ(recs[0].typed, c.carried) << c.name;
     }
     EXPECT_EQ(drainMessages(), c.msgs) << c.name;
     input.flagsChanged(0);  // modifiers back up for the next case
     keyRecords();
     drainMessages();
+  }
+}
+
+// The game takes the records one by one; each key's character comes as it is
+// taken, so the characters keep their places among the keys. A key repeat
+// the keyboard drops types again.
+TEST_F(InputTest, CharactersComeAsTheGameTakesTheirKeys) {
+  input.keyDown(U"a", U"a", 0);
+  input.keyUp(U"a", U"a", 0);
+  input.keyDown(U"\uF702", U"\uF702", 0);  // left arrow
+  input.keyDown(U"\x7F", U"\x7F", 0);      // backspace
+  input.keyDown(U"\x7F", U"\x7F", 0);      // its system repeat
+  input.keyUp(U"\x7F", U"\x7F", 0);
+  drainMessages();  // the key messages
+  struct Step {
+    std::vector<Rec> taken;
+    std::vector<Msg> chars;
+  };
+  const Step steps[] = {
+      {{{0x1E, 0x80, 0}}, {{Windows::WM_CHAR, 'a', 0}}},
+      {{{0x1E, 0, 0}}, {}},
+      {{{0xCB, 0x80, 0}}, {}},
+      {{{0x0E, 0x80, 0}}, {{Windows::WM_CHAR, 8, 0}}},
+      {{{0x0E, 0, 0}}, {{Windows::WM_CHAR, 8, 0}}},  // the dropped repeat's
+      {{}, {}},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(readKeyboard(1), step.taken);
+    EXPECT_EQ(drainMessages(), step.chars);
   }
 }
 
@@ -512,9 +550,8 @@ TEST_F(InputTest, SdlSuperKeyIsCommandAndControlClickIsRight) {
   EXPECT_TRUE(input.handleSDLEvent(keyEvent(true, SDL_SCANCODE_LGUI, SDLK_LGUI, 0)));
   EXPECT_TRUE(input.handleSDLEvent(keyEvent(true, SDL_SCANCODE_Q, SDLK_q, KMOD_LGUI)));
   EXPECT_TRUE(input.handleSDLEvent(keyEvent(false, SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_LGUI)));
-  EXPECT_EQ(keyRecords(), (std::vector<Rec>{{0, 0, 1}, {0x10, 0x80, 1}, {0, 0, 0}}));
-  EXPECT_EQ(drainMessages(),
-            (std::vector<Msg>{{Windows::WM_CHAR, 'q', 0}, {Windows::WM_KEYDOWN, 'Q', 0}}));
+  EXPECT_EQ(keyRecords(), (std::vector<Rec>{{0, 0, 1}, {0x10, 0x80, 1, 'q'}, {0, 0, 0}}));
+  EXPECT_EQ(drainMessages(), (std::vector<Msg>{{Windows::WM_KEYDOWN, 'Q', 0}}));
 
   input.handleSDLEvent(keyEvent(true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0));
   input.handleSDLEvent(buttonEvent(true, SDL_BUTTON_LEFT, 30, 40));
@@ -535,6 +572,7 @@ TEST_F(InputTest, SdlKeysMapByPositionAndTypeByLayout) {
     SDL_Keycode sym;
     uint16_t mod;
     DWORD scan;
+    DWORD carried;  // the character in the record
     std::vector<Msg> msgs;
   } cases[] = {
       {"shift a",
@@ -542,28 +580,33 @@ TEST_F(InputTest, SdlKeysMapByPositionAndTypeByLayout) {
        SDLK_a,
        KMOD_LSHIFT,
        0x1E,
-       {{Windows::WM_CHAR, 'A', 0}, {Windows::WM_KEYDOWN, 0x10, 0}, {Windows::WM_KEYDOWN, 'A', 0}}},
+       'A',
+       {{Windows::WM_KEYDOWN, 0x10, 0}, {Windows::WM_KEYDOWN, 'A', 0}}},
       {"caps lock a",
        SDL_SCANCODE_A,
        SDLK_a,
        KMOD_CAPS,
        0x1E,
-       {{Windows::WM_CHAR, 'A', 0}, {Windows::WM_KEYUP, 0x10, 0}, {Windows::WM_KEYDOWN, 'A', 0}}},
+       'A',
+       {{Windows::WM_KEYUP, 0x10, 0}, {Windows::WM_KEYDOWN, 'A', 0}}},
       {"azerty a at the q position",
        SDL_SCANCODE_Q,
        SDLK_a,
        0,
        0x10,
-       {{Windows::WM_CHAR, 'a', 0}, {Windows::WM_KEYDOWN, 'Q', 0}}},
+       'a',
+       {{Windows::WM_KEYDOWN, 'Q', 0}}},
       {"keypad 7",
        SDL_SCANCODE_KP_7,
        SDLK_KP_7,
        KMOD_NUM,
        0x47,
-       {{Windows::WM_CHAR, '7', 0}, {Windows::WM_KEYDOWN, '7', 0}}},
+       '7',
+       {{Windows::WM_KEYDOWN, '7', 0}}},
       {"keypad enter",
        SDL_SCANCODE_KP_ENTER,
        SDLK_KP_ENTER,
+       0,
        0,
        0,
        {{Windows::WM_CHAR, 13, 0}, {Windows::WM_KEYDOWN, 0x0D, 0}}},
@@ -572,23 +615,20 @@ TEST_F(InputTest, SdlKeysMapByPositionAndTypeByLayout) {
        SDLK_BACKSPACE,
        0,
        0x0E,
-       {{Windows::WM_CHAR, 8, 0}, {Windows::WM_KEYDOWN, 0x08, 0}}},
-      {"return",
-       SDL_SCANCODE_RETURN,
-       SDLK_RETURN,
-       0,
-       0x1C,
-       {{Windows::WM_CHAR, 13, 0}, {Windows::WM_KEYDOWN, 0x0D, 0}}},
-      {"left arrow", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0xCB, {{Windows::WM_KEYDOWN, 0x25, 0}}},
-      {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, 0xD3, {{Windows::WM_KEYDOWN, 0x2E, 0}}},
-      {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, 0x58, {{Windows::WM_KEYDOWN, 0x7B, 0}}},
-      {"F13", SDL_SCANCODE_F13, SDLK_F13, 0, 0, {}},
+       8,
+       {{Windows::WM_KEYDOWN, 0x08, 0}}},
+      {"return", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 0x1C, 13, {{Windows::WM_KEYDOWN, 0x0D, 0}}},
+      {"left arrow", SDL_SCANCODE_LEFT, SDLK_LEFT, 0, 0xCB, 0, {{Windows::WM_KEYDOWN, 0x25, 0}}},
+      {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, 0xD3, 0, {{Windows::WM_KEYDOWN, 0x2E, 0}}},
+      {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, 0x58, 0, {{Windows::WM_KEYDOWN, 0x7B, 0}}},
+      {"F13", SDL_SCANCODE_F13, SDLK_F13, 0, 0, 0, {}},
       {"shift 1",
        SDL_SCANCODE_1,
        SDLK_1,
        KMOD_RSHIFT,
        0x02,
-       {{Windows::WM_CHAR, '!', 0}, {Windows::WM_KEYDOWN, 0x10, 0}, {Windows::WM_KEYDOWN, '!', 0}}},
+       '!',
+       {{Windows::WM_KEYDOWN, 0x10, 0}, {Windows::WM_KEYDOWN, '!', 0}}},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(input.handleSDLEvent(keyEvent(true, c.code, c.sym, c.mod))) << c.name;
@@ -599,6 +639,7 @@ TEST_F(InputTest, SdlKeysMapByPositionAndTypeByLayout) {
       ASSERT_EQ(recs.size(), 1u) << c.name;
       EXPECT_EQ(recs[0].ofs, c.scan) << c.name;
       EXPECT_EQ(recs[0].data, 0x80u) << c.name;
+      EXPECT_EQ(recs[0].typed, c.carried) << c.name;
     }
     EXPECT_EQ(drainMessages(), c.msgs) << c.name;
   }

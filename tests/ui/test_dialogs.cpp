@@ -131,6 +131,93 @@ TEST_F(DialogTest, AFocusWindowThatEndedMeanwhileGetsNoFocusBack) {
   EXPECT_EQ(XWin::focused.get(), nullptr);
 }
 
+// A dialog that gives one of its windows the focus while it is built and
+// whenever it gets the focus, as the settings dialogs do.
+class SelfFocusing : public Probe {
+ public:
+  SelfFocusing() {
+    mInner = new FocusProbe;
+    Add(mInner, false);
+    SetFocus(mInner);
+  }
+  int onGetFocus() override {
+    SetFocus(mInner);
+    return 0;
+  }
+  FocusProbe* mInner = nullptr;
+};
+
+TEST_F(DialogTest, ADialogThatTookTheFocusWhileBuiltGivesItBackToItsOpener) {
+  // Nested: the inner dialog is built in a pass of the outer one, whose
+  // window holds the focus then.
+  auto* opener = new FocusProbe;
+  mMain->Add(opener, false);
+  XWin::SetFocus(opener);
+  auto* outer = new SelfFocusing;
+  EXPECT_EQ(XWin::focused.get(), outer->mInner);
+  outer->mBreakAt = 3;
+  XWin* afterInner = nullptr;
+  outer->mOnRun = [&] {
+    if (outer->mRuns != 1) return;
+    auto* inner = new SelfFocusing;
+    inner->DoModal(true);
+    afterInner = XWin::focused.get();
+  };
+  outer->DoModal(true);
+  EXPECT_EQ(afterInner, outer->mInner);
+  EXPECT_EQ(XWin::focused.get(), opener);
+  EXPECT_EQ(opener->mGot, 2);  // when first focused, and back after the dialog
+  // The opener that ended meanwhile gets nothing; nor does a dialog built
+  // while nothing held the focus.
+  auto* late = new SelfFocusing;
+  opener->Remove();
+  late->DoModal(true);
+  EXPECT_EQ(XWin::focused.get(), nullptr);
+  XWin::SetFocus(nullptr);
+  (new SelfFocusing)->DoModal(true);
+  EXPECT_EQ(XWin::focused.get(), nullptr);
+}
+
+// The owner of a button that opens a dialog when it is clicked.
+struct DialogOpener {
+  int open() {
+    auto* d = new Probe;
+    d->DoModal(true);
+    return 0;
+  }
+};
+
+// With the buttons' rectangles logged, the release of the left button is
+// logged once what it did is: after the press the button took, or when the
+// loop of the dialog the press opened starts.
+TEST_F(DialogTest, TheReleaseIsLoggedAfterThePressItGave) {
+  Windows::enVelkorProfile::WriteInt("Debug", "LogButtonRects", 1);
+  addButton("opener");
+  for (bool opens : {false, true}) {
+    SCOPED_TRACE(opens);
+    testenv::takeLines();
+    auto* box = new Windows::XMessageBox("Text", 6, nullptr, Windows::EN_EFFECT_TYPE{0});
+    DialogOpener opener;
+    XLocalButton* b =
+        opens ? XLocalButton::Create(makeFunctor(opener, &DialogOpener::open), "opener", box, false)
+              : box->mButtons[1];
+    steps({[&] { click(b); }, [] {}, [] {}, [&] { XWin::BreakLoop(); }});
+    box->DoModal(false);
+    box->Invalidate();
+    std::vector<std::string> order;
+    for (const std::string& l : testenv::takeLines())
+      for (const char* what :
+           {"mouse-left-down", "button-pressed", "mouse-left-up", "modal-closed"})
+        if (l.find(what) != std::string::npos) order.push_back(what);
+    EXPECT_EQ(order,
+              opens ? (std::vector<std::string>{"mouse-left-down", "button-pressed",
+                                                "mouse-left-up", "modal-closed", "modal-closed"})
+                    : (std::vector<std::string>{"mouse-left-down", "button-pressed",
+                                                "mouse-left-up", "modal-closed"}));
+  }
+  Windows::enVelkorProfile::WriteInt("Debug", "LogButtonRects", 0);
+}
+
 // --- Message boxes
 
 TEST_F(DialogTest, FlagBitsGiveTheButtonsInTheirFixedOrder) {
@@ -213,6 +300,72 @@ TEST_F(DialogTest, MessageBoxAnswersAreButtonPositions) {
     EXPECT_EQ(box->DoModal(false), c.result);
     EXPECT_EQ(mPass, 1u);
     box->Invalidate();
+  }
+}
+
+// A press that leaves its button and is released within half a second still
+// clicks it (the pending click): the dialog answers the button pressed, as
+// for a release over it, and reports nothing.
+TEST_F(DialogTest, APressReleasedOffItsButtonAnswersThatButton) {
+  struct Case {
+    const char* name = "";
+    int stdType = -1;        // a standard dialog of the type, else
+    unsigned int flags = 6;  // a message box of the flags
+    size_t button = 0;       // pressed
+    int answer = 0;
+  };
+  const Case cases[] = {
+      {.name = "reveal question, Reveal", .stdType = 27, .button = 0, .answer = 17},
+      {.name = "reveal question, Cancel", .stdType = 27, .button = 1, .answer = 1},
+      {.name = "OK and Cancel, Cancel", .stdType = 19, .button = 1, .answer = 1},
+      {.name = "message box, second button", .button = 1, .answer = 1},
+      {.name = "message box of 0x602, first button", .flags = 0x602, .button = 0, .answer = 0},
+      {.name = "message box of 0x602, third button", .flags = 0x602, .button = 2, .answer = 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::takeLines();
+    XPtr<XWin> boxHold;
+    XLocalButton* pressed = nullptr;
+    auto buttonOf = [&](XWin* dialog) -> XLocalButton* {
+      if (auto* d = dynamic_cast<Windows::XStdDialog*>(dialog))
+        return c.button < d->mButtons.size() ? std::next(d->mButtons.begin(), c.button)->button
+                                             : nullptr;
+      auto* box = dynamic_cast<Windows::XOriginalDialogBox*>(dialog);
+      return box && c.button < box->mButtons.size() ? box->mButtons[c.button] : nullptr;
+    };
+    steps({[&] {
+             pressed = buttonOf(front());
+             ASSERT_NE(pressed, nullptr);
+             setAppTime(10.0);
+             Windows::enTimer::m_lastFrameTime = 10.0f;
+             const int x = (pressed->mLeft + pressed->mRight) / 2;
+             const int y = (pressed->mTop + pressed->mBottom) / 2;
+             mouse(x, y, false);
+             mouse(x, y, true);
+           },
+           [&] {
+             // Off the button, still on the dialog; released 0.3 s after the press.
+             XWin* d = front();
+             mouse(d->mLeft + 5, d->mTop + 5, true);
+             EXPECT_EQ(pressed->mClickPending, 1u);
+             Windows::enTimer::m_lastFrameTime = 10.3f;
+             mouse(d->mLeft + 5, d->mTop + 5, false);
+           }});
+    int answer = -1;
+    if (c.stdType >= 0) {
+      answer = Windows::XStdDialog::Show(static_cast<Windows::STD_DIALOG_TYPE>(c.stdType), nullptr,
+                                         nullptr);
+    } else {
+      auto* box = new Windows::XMessageBox("Text", c.flags, nullptr, Windows::EN_EFFECT_TYPE{0});
+      boxHold = box;
+      answer = box->DoModal(false);
+      box->Invalidate();
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(mPass, 2u) << "closed in the pass of the release";
+    EXPECT_EQ(logged(testenv::takeLines(), "[assert]"), 0);
+    mouse(0, 0, false);
   }
 }
 

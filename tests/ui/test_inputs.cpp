@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "platform/input/dinput_buffers.h"
+#include "platform/input/gameview_input.h"
+#include "platform/shell/windowcore.h"
 #include "ui/controls/editctrl.h"
 #include "ui/controls/textctrl.h"
 #include "ui_env.h"
@@ -162,6 +166,59 @@ TEST_F(InputTest, HeldKeysRepeatAfterHalfASecondThenEveryFrame) {
     w->Remove();
   }
   Windows::enTimer::m_lastFrameDelta = 0.0f;
+}
+
+// The game view of a window that is always in front, for keys typed into it.
+class FrontViewHost : public Quarn::GameViewHost {
+ public:
+  Quarn::ViewRect bounds() override { return {0, 0, 800, 600}; }
+  bool isGameFrontmost() override { return true; }
+  bool isKeyWindow() override { return true; }
+  bool pointerLocation(Quarn::ViewPoint*) override { return false; }
+  void hideSystemCursor() override {}
+  void unhideSystemCursor() override {}
+  void setArrowCursor() override {}
+};
+
+// Keys typed into the game view reach a field through the engine's keyboard
+// and window messages as in the game: quick taps of Left, Left, Backspace
+// and Home, and a letter, all between two frames, act in the order typed.
+TEST_F(InputTest, QuickTapsBetweenTwoFramesActInOrder) {
+  auto* device = new Quarn::IDirectInputKeyboardDeviceImp;  // the engine's from here on
+  mEngine->mInput->mKeyboard.mDevice = device;
+  FrontViewHost host;
+  Quarn::GameViewInput view(&host);
+  view.viewDidMoveToWindow(nullptr);
+  Windows::sendWindowMessages(nullptr);  // nothing of earlier tests
+  XTextInputCtrl* f = field(20, 150);
+  auto tap = [&](std::u32string_view key) {
+    view.keyDown(key, key, 0);
+    view.keyUp(key, key, 0);
+  };
+  // Frames of the game as the engine runs them: the keys, the rest of the
+  // window messages, the windows.
+  // window messages, the windows. Each key changes once a frame: a dozen
+  // frames take every change typed.
+  auto frames = [&] {
+    for (int n = 0; n < 12; ++n) {
+      mEngine->HandleKeyChanges();
+      Windows::sendWindowMessages(&Windows::WndProc);
+      XWin::RunGUI();
+    }
+  };
+  for (char32_t c : std::u32string(U"abcdef")) tap(std::u32string_view(&c, 1));
+  frames();
+  ASSERT_STREQ(f->GetText(), "abcdef");
+  const char32_t left[] = {Quarn::kLeftArrowKey}, home[] = {Quarn::kHomeKey};
+  tap({left, 1});
+  tap({left, 1});
+  tap(U"\x7F");  // Backspace
+  tap({home, 1});
+  tap(U"X");
+  frames();
+  EXPECT_STREQ(f->GetText(), "Xabcef");
+  EXPECT_EQ(f->mCaretIndex, 1);
+  f->Remove();
 }
 
 TEST_F(InputTest, MultiLineRefusesWhatNoLongerFits) {

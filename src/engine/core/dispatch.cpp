@@ -16,12 +16,12 @@ namespace {
 Quarn::Logging sClickLog("code", Quarn::sourceFileBaseName(__FILE__), 2);
 
 // With "Debug" "LogButtonRects" 1 (as the buttons' rectangles), each press
-// and release of the left button the engine sees is logged before it is
-// dispatched: "mouse-left-down X Y", "mouse-left-up X Y". A driver of the
-// game waits for them instead of for time.
+// and release of the left button the engine sees is logged: "mouse-left-down
+// X Y" before the press is dispatched, "mouse-left-up X Y" once what the
+// release did is logged (logRelease). A driver of the game waits for them
+// instead of for time.
 bool logClicks() {
-  static const bool on = enVelkorProfile::GetInt("Debug", "LogButtonRects", 0) == 1;
-  return on;
+  return enVelkorProfile::GetInt("Debug", "LogButtonRects", 0) == 1;
 }
 
 // A window held for the length of a dispatch.
@@ -79,6 +79,31 @@ void enEngine::HandleKeyboard() {
   }
 }
 
+void enEngine::HandleKeyChanges() {
+  if (!mInput) return;
+  enKeyboard& k = mInput->mKeyboard;
+  if (!k.mDevice) {
+    HandleKeyboard();  // the states as they stand
+    return;
+  }
+  k.beginPass();
+  const unsigned passes = mPasses;
+  while (k.takeChange()) {
+    HandleKeyboard();
+    // The character the key typed: the keyboard posted it as it gave the key.
+    sendWindowMessages(&WndProc);
+    // A handler ran a loop of its own, which went on with the keys.
+    if (mPasses != passes) return;
+  }
+  k.endPass();
+}
+
+void enEngine::logRelease() {
+  if (!mReleaseUnlogged) return;
+  mReleaseUnlogged = false;
+  sClickLog.info("mouse-left-up %d %d", mReleasePoint.x, mReleasePoint.y);
+}
+
 void enEngine::HandleMouse() {
   XWin* mainWindow = toolkit()->mainWindow();
   if (!mInput || !mainWindow) return;
@@ -130,7 +155,13 @@ void enEngine::HandleMouse() {
     toolkit()->notify(w, WINDOW_LEFT_DOWN, &position, nullptr);
   }
   if (went(0, false)) {
-    if (logClicks()) sClickLog.info("mouse-left-up %d %d", position.x, position.y);
+    // A button acts on its release, or in its own step of the pass when the
+    // press left it: the release is logged after.
+    if (logClicks()) {
+      logRelease();
+      mReleaseUnlogged = true;
+      mReleasePoint = position;
+    }
     toolkit()->setCaptured(nullptr);
     if (w) toolkit()->notify(w, WINDOW_LEFT_UP, &position, nullptr);
   }

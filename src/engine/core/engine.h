@@ -130,9 +130,15 @@ class enEngine {
   static enEngineHooks* hooks();
 
   // --- Input dispatch.
-  // The full-screen key combination, or the first key that went down this
-  // pass to the focused window.
+  // The full-screen key combination, or the first key that went down (with
+  // the key change just taken) to the focused window.
   void HandleKeyboard();
+  // The keyboard's part of a loop pass: every waiting key change in order
+  // (enKeyboard::takeChange), each handled by HandleKeyboard and followed by
+  // the window messages that came with it, the character the key typed
+  // among them. Stops when a handler ran a loop of its own, which went on
+  // with the keys.
+  void HandleKeyChanges();
   // Hover, capture, focus, buttons and wheel to the window tree.
   void HandleMouse();
   // Acquires (nonzero) or releases both devices, then flushes them.
@@ -253,6 +259,14 @@ class enEngine {
   // HandleMouse's capture point; the cursor position at the first call.
   POINT mCapturePoint{};
   bool mCapturePointSet = false;
+  // Loop passes run so far.
+  unsigned mPasses = 0;
+  // A release of the left button whose line ("mouse-left-up X Y") waits
+  // until what the release did is logged: the pass's windows have run, or a
+  // loop started from it.
+  bool mReleaseUnlogged = false;
+  POINT mReleasePoint{};
+  void logRelease();
 };
 
 // The system font ("systemfont10.fnt", loaded at start-up, one reference)

@@ -88,6 +88,8 @@ bool enEngine::loopEnded() {
 }
 
 int enEngine::MainLoop() {
+  // A release that opened this loop has done what it logs.
+  logRelease();
   mLoopStack.push_front(false);
   ++mLoops;
   while (!loopEnded()) pass();
@@ -102,6 +104,7 @@ void enEngine::pass() {
     std::exit(1);
   }
   Quarn::goodSuspendPoint();
+  ++mPasses;
   if (mProfiler) mProfiler->mEnabled = ProfilerStatus;
   enProfiler::Start("enRenderer::MainLoop");
   if (mMinimised) {
@@ -111,11 +114,7 @@ void enEngine::pass() {
     if (!mActive) {
       osSleep(100);
     } else {
-      guarded("ERROR: Keyborad cheking failed.", [this] {
-        if (!mInput) return;
-        mInput->mKeyboard.checkIt();
-        HandleKeyboard();
-      });
+      guarded("ERROR: Keyborad cheking failed.", [this] { HandleKeyChanges(); });
       guarded("ERROR: Mouse cheking failed.", [this] {
         if (!mInput) return;
         enMouse& m = mInput->mMouse;
@@ -137,6 +136,7 @@ void enEngine::pass() {
       toolkit()->RunGUI();
       toolkit()->RunGUIOnce();
     });
+    logRelease();
     enProfiler::End("XWin::RunGUI");
     enProfiler::Start("enEngine::Render()");
     guarded("ERROR: Rendering failed.", [this] {

@@ -88,22 +88,59 @@ void enKeyboard::ClearBuffer() {
   std::memset(mKeys, 0, sizeof mKeys);
 }
 
+bool enKeyboard::readRecord(DIDEVICEOBJECTDATA* record) {
+  if (mWaiting) {
+    *record = mWaitingRecord;
+    mWaiting = false;
+    return true;
+  }
+  if (!mDevice) return false;
+  DWORD count = 1;
+  if (failed(mDevice->GetDeviceData(sizeof *record, record, &count, 0))) {
+    recover();
+    return false;
+  }
+  return count == 1;
+}
+
 void enKeyboard::checkIt() {
   if (!mDevice) return;
+  beginPass();
+  takeChange();
+}
+
+void enKeyboard::beginPass() {
   std::memcpy(mPrevKeys, mKeys, sizeof mKeys);
+  std::memcpy(mPassStart, mKeys, sizeof mKeys);
+  std::memset(mChanged, 0, sizeof mChanged);
+}
+
+bool enKeyboard::takeChange() {
   DIDEVICEOBJECTDATA record{};
-  DWORD count = 1;
-  if (failed(mDevice->GetDeviceData(sizeof record, &record, &count, 0))) {
-    recover();
-    return;
+  if (!readRecord(&record)) return false;
+  const bool ours = record.dwOfs < 256;  // else nothing changes
+  if (ours && mChanged[record.dwOfs]) {
+    mWaitingRecord = record;
+    mWaiting = true;
+    return false;
   }
-  if (count == 1 && record.dwOfs < 256)
+  std::memcpy(mPrevKeys, mKeys, sizeof mKeys);
+  if (ours) {
+    mChanged[record.dwOfs] = true;
     mKeys[record.dwOfs] = static_cast<BYTE>(record.dwData & 0xFF);
+  }
+  return true;
+}
+
+void enKeyboard::endPass() {
+  std::memcpy(mPrevKeys, mPassStart, sizeof mKeys);
 }
 
 void enKeyboard::flushInput() {
   std::memset(mKeys, 0, sizeof mKeys);
   std::memset(mPrevKeys, 0, sizeof mPrevKeys);
+  std::memset(mPassStart, 0, sizeof mPassStart);  // a pass under way ends with nothing changed
+  mWaiting = false;
   enInputDevice::flushInput();
 }
 

@@ -87,11 +87,34 @@ class enKeyboard : public enInputDevice {
   // Zeroes both key-state arrays, then discards the buffer.
   void flushInput();
 
+  // A pass that takes every waiting key change in order: beginPass, then
+  // takeChange until it is false, then endPass. Each key changes at most
+  // once a pass, so that what reads the states once a frame sees every
+  // press and every release; a second change of a key waits for the next
+  // pass. Between the calls the previous states are those before the change
+  // just taken (wentDown tells whether it was a press); after endPass they
+  // are those at the start of the pass.
+  void beginPass();
+  // False when no change was taken.
+  bool takeChange();
+  void endPass();
+
   bool down(int key) const { return (mKeys[key] & 0x80) != 0; }
   bool wentDown(int key) const { return down(key) && (mPrevKeys[key] & 0x80) == 0; }
 
   BYTE mKeys[256] = {};
   BYTE mPrevKeys[256] = {};
+
+ private:
+  // The next buffered record into record; false when there is none (or the
+  // device failed and was recovered).
+  bool readRecord(DIDEVICEOBJECTDATA* record);
+
+  BYTE mPassStart[256] = {};
+  bool mChanged[256] = {};
+  // A change read in a pass that had already changed its key.
+  bool mWaiting = false;
+  DIDEVICEOBJECTDATA mWaitingRecord{};
 };
 
 class enInput {

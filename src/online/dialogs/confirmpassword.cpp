@@ -56,7 +56,7 @@ int XConfirmPasswordDlg::onResize() {
 int XConfirmPasswordDlg::DoModal(bool destroy) {
   XPtr<XWin> self(this);
   const XModalLog log(this);
-  XPtr<XWin> previous = focused;
+  XPtr<XWin> previous = FocusBefore();
   AddExclusive(this, true);
   SetFocus(mInput);
   mResult = 1;  // a loop that ends by a quit has confirmed nothing

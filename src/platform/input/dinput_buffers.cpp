@@ -2,6 +2,10 @@
 #include "platform/input/dinput_buffers.h"
 
 #include <cstring>
+#include <vector>
+
+#include "platform/shell/windowcore.h"
+#include "platform/win32/winuser.h"
 
 namespace Quarn {
 
@@ -112,6 +116,18 @@ HRESULT IDirectInputKeyboardDeviceImp::GetDeviceData(DWORD recordSize, DIDEVICEO
   if (records != nullptr) {
     for (DWORD i = 0; i < room; ++i) records[i] = DIDEVICEOBJECTDATA{};
   }
+  // The characters of the records taken, posted when the call returns.
+  struct TypedCharacters {
+    ~TypedCharacters() {
+      for (DWORD c : chars)
+        Windows::addWindowMessage(Windows::pseudoWindow(Windows::kGameViewHandle), Windows::WM_CHAR,
+                                  c, 0);
+    }
+    void add(DWORD c) {
+      if (c != 0) chars.push_back(c);
+    }
+    std::vector<DWORD> chars;
+  } typed;
   DWORD delivered = 0;
   auto deliver = [&](const DIDEVICEOBJECTDATA& record) {
     debugWriteKeyInput("GetDeviceData", &record);
@@ -136,11 +152,14 @@ HRESULT IDirectInputKeyboardDeviceImp::GetDeviceData(DWORD recordSize, DIDEVICEO
     if (mLastEvent.dwOfs != 0 && mRegularPending) {
       deliver(mLastEvent);
       mRegularPending = false;
+      typed.add(mLastTyped);
+      mLastTyped = 0;
     }
     if (delivered >= room) break;
 
-    // Next record that differs from the last one; repeats are dropped.
-    DIDEVICEOBJECTDATA next{};
+    // Next record that differs from the last one; repeats are dropped, but
+    // a repeated key types again.
+    QueuedKeyRecord next{DIDEVICEOBJECTDATA{}};
     bool found = false;
     {
       std::lock_guard<std::mutex> lock(mMutex);
@@ -151,12 +170,14 @@ HRESULT IDirectInputKeyboardDeviceImp::GetDeviceData(DWORD recordSize, DIDEVICEO
           found = true;
           break;
         }
+        typed.add(next.typed);
       }
     }
     if (!found) break;
 
     mLastEvent = next;
     mRegularPending = next.dwOfs != 0;
+    mLastTyped = mRegularPending ? next.typed : 0;
 
     static constexpr struct {
       DWORD bit;

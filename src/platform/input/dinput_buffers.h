@@ -119,6 +119,18 @@ class IDirectInputMouseSimpleImp : public IDirectInputDeviceImp {
   Windows::LONG mLastReadY = 0;
 };
 
+// A record of the keyboard's queue and the character its key types (0:
+// none). The character goes to the game window as WM_CHAR when the game
+// takes the record, so that it reaches the game in order with the keys.
+struct QueuedKeyRecord : Windows::DIDEVICEOBJECTDATA {
+  QueuedKeyRecord(const Windows::DIDEVICEOBJECTDATA& record, Windows::DWORD typedChar = 0)
+      : Windows::DIDEVICEOBJECTDATA(record), typed(typedChar) {}
+  QueuedKeyRecord(Windows::DWORD ofs, Windows::DWORD data, Windows::DWORD timeStamp,
+                  Windows::DWORD sequence, Windows::DWORD appData)
+      : Windows::DIDEVICEOBJECTDATA{ofs, data, timeStamp, sequence, appData} {}
+  Windows::DWORD typed = 0;
+};
+
 class IDirectInputKeyboardDeviceImp : public IDirectInputDeviceImp {
  public:
   // The device the game view writes into; null when there is none.
@@ -134,13 +146,15 @@ class IDirectInputKeyboardDeviceImp : public IDirectInputDeviceImp {
   // Hands out up to *count records in order. Modifier changes come out as
   // key records (0xF0 Command, 0x1D Control, 0x2A Shift, 0x38 Option) before
   // the record that carried them; a record with dwOfs 0 gives only those.
-  // Identical consecutive records are delivered once.
+  // Identical consecutive records are delivered once. The character of each
+  // record taken (delivered, or dropped as a repeat) is posted as WM_CHAR
+  // to the game view's window, in order, before the call returns.
   Windows::HRESULT GetDeviceData(Windows::DWORD recordSize, Windows::DIDEVICEOBJECTDATA* records,
                                  Windows::DWORD* count, Windows::DWORD flags) override;
 
   // Written by the game view with mMutex held.
   std::mutex mMutex;
-  std::deque<Windows::DIDEVICEOBJECTDATA> mQueue;
+  std::deque<QueuedKeyRecord> mQueue;
   Windows::BYTE mKeys[256] = {};
 
  private:
@@ -152,6 +166,7 @@ class IDirectInputKeyboardDeviceImp : public IDirectInputDeviceImp {
   // Game thread only.
   Windows::DIDEVICEOBJECTDATA mLastEvent{};
   bool mRegularPending = false;
+  Windows::DWORD mLastTyped = 0;  // the character of mLastEvent, until delivered
   Windows::DWORD mPrevModifiers = 0;
   SyntheticSlot mSlots[10];
 };

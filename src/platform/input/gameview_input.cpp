@@ -334,6 +334,14 @@ bool GameViewInput::handleKey(char32_t key, char32_t typed, bool down, uint32_t 
 
 void GameViewInput::postKey(DWORD scanCode, char32_t virtualKey, char32_t typed, bool down,
                             uint32_t flags) {
+  // The character the key types, for WM_CHAR; 0 for none.
+  char32_t ch = down ? typed : 0;
+  if (ch == kKeypadEnterChar) ch = 13;
+  if (ch == 127) ch = 8;
+  if (isFunctionKeyChar(ch)) ch = 0;
+  // A key the keyboard queues carries its character: the keyboard posts it
+  // when the game takes the key, so that it follows the keys before it.
+  bool carried = false;
   if (scanCode != 0) {
     bool haveKeyboard;
     {
@@ -347,7 +355,8 @@ void GameViewInput::postKey(DWORD scanCode, char32_t virtualKey, char32_t typed,
       std::lock_guard<std::mutex> registry(inputDeviceMutex());
       if (IDirectInputKeyboardDeviceImp* keyboard = IDirectInputKeyboardDeviceImp::gKeyboard) {
         std::lock_guard<std::mutex> lock(keyboard->mMutex);
-        keyboard->mQueue.push_back(record);
+        keyboard->mQueue.emplace_back(record, static_cast<DWORD>(ch));
+        carried = true;
         BYTE& state = keyboard->mKeys[scanCode & 0xFF];
         if (down) {
           state = kKeyDown;
@@ -360,13 +369,7 @@ void GameViewInput::postKey(DWORD scanCode, char32_t virtualKey, char32_t typed,
     }
   }
 
-  if (down) {
-    char32_t ch = typed;
-    if (ch == kKeypadEnterChar) ch = 13;
-    if (ch == 127) ch = 8;
-    if (ch != 0 && !isFunctionKeyChar(ch))
-      post(Windows::WM_CHAR, static_cast<Windows::WPARAM>(ch), 0);
-  }
+  if (ch != 0 && !carried) post(Windows::WM_CHAR, static_cast<Windows::WPARAM>(ch), 0);
 
   if (isFunctionKeyChar(virtualKey)) return;
   addWindowMessageForModifiers(flags);

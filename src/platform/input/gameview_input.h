@@ -186,7 +186,9 @@ class GameViewInput {
   bool handleKey(char32_t key, char32_t typed, bool down, uint32_t flags);
   // What handleKey does once the key's codes are known: the keyboard record
   // (scanCode 0: none), WM_CHAR of typed (when down), the modifier messages
-  // and the key message of virtualKey (none in U+F700 to U+F7FF). The SDL
+  // and the key message of virtualKey (none in U+F700 to U+F7FF). A record
+  // the keyboard queues carries the character, which the keyboard posts when
+  // the game takes the record; without one it is posted at once. The SDL
   // path comes here straight from the scan code.
   void postKey(Windows::DWORD scanCode, char32_t virtualKey, char32_t typed, bool down,
                uint32_t flags);

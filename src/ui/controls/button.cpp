@@ -183,9 +183,11 @@ int XLocalButton::Run() {
     XPtr<XWin> hold(this);
     mState = STATE_NORMAL;
     mClickPending = 0;
-    mInCallback = 0;
+    // The owner reads the flag to learn which button was pressed.
+    mInCallback = 1;
     mRectLog.Pressed();
     mCallback();
+    mInCallback = 0;
   }
   return 0;
 }

@@ -81,6 +81,8 @@ class XLocalButton : public XWin {
   static constexpr float PRESS_RESET_SECONDS = 2.0f;
 
   std::unique_ptr<XUiSprite> mNormal, mPressed, mHover, mDisabled, mFocused;
+  // 1 while the callback runs, from a release on the button or from its
+  // pending click: the owner of several buttons tells them apart by it.
   DWORD mInCallback = 0;
   int32_t mX = 0, mY = 0;
   float mPressTime = 0.0f;

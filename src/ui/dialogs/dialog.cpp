@@ -42,10 +42,23 @@ XModalLog::~XModalLog() {
   if (mOn) sModalLog.info("modal-closed %s", mClass.c_str());
 }
 
+void XDialog::RememberFocus() {
+  mHadFocusBefore = static_cast<bool>(focused);
+  mFocusBeforeId = focused ? focused->mId : 0;
+}
+
+XWin* XDialog::FocusBefore() const {
+  bool own = false;
+  for (XWin* w = focused.get(); w && !own; w = w->mParent.get()) own = w->mId == mId;
+  if (!own) return focused && focused->mValid ? focused.get() : nullptr;
+  // Find looks among the registered windows: one that ended is not there.
+  return mHadFocusBefore ? Find(mFocusBeforeId) : nullptr;
+}
+
 int XDialog::DoModal(bool dispose) {
   XPtr<XWin> self(this);  // Invalidate gives up the window's own reference
   const XModalLog log(this);
-  XPtr<XWin> previous = focused;
+  XPtr<XWin> previous = FocusBefore();
   AddExclusive(this, true);
   SetFocus(this);
   MainLoop();

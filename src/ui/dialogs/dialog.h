@@ -13,18 +13,31 @@ namespace Windows {
 
 class XDialog : public XWin {
  public:
-  XDialog() = default;
-  explicit XDialog(XRect* rect) : XWin(rect) {}
+  XDialog() { RememberFocus(); }
+  explicit XDialog(XRect* rect) : XWin(rect) { RememberFocus(); }
 
   // Makes the dialog the innermost exclusive window with the focus, runs a
   // nested loop until the dialog breaks it (or a quit ends every loop), takes
   // it out of the tree and the exclusive stack, and gives the focus back to
-  // the window that had it before (none when that window has ended
-  // meanwhile). With dispose the dialog is then invalidated; otherwise its
-  // user reads it and calls Invalidate. Returns the dialog result.
+  // the window that had it before the dialog (FocusBefore). With dispose the
+  // dialog is then invalidated; otherwise its user reads it and calls
+  // Invalidate. Returns the dialog result.
   virtual int DoModal(bool dispose);
 
+  // The window the focus goes back to when the dialog closes: the focused
+  // one, unless the dialog took the focus while it was built (the focused
+  // window is the dialog or one of its windows); then the one focused when
+  // the dialog was made. None when that window has ended.
+  XWin* FocusBefore() const;
+
   int32_t mResult = 0;
+
+ private:
+  void RememberFocus();
+
+  // The id of the window focused when the dialog was made, if any.
+  bool mHadFocusBefore = false;
+  unsigned int mFocusBeforeId = 0;
 };
 
 // With "Debug" "LogButtonRects" 1, a modal loop is logged for the tests to

@@ -216,7 +216,6 @@ TEST_F(SdlInputTest, PushedEventsReachTheGameThreadInOrder) {
   const std::vector<Msg> expected = {
       {Windows::WM_MOUSEMOVE, 0, lp(100, 120)},
       {Windows::WM_KEYDOWN, 0x10, 0},
-      {Windows::WM_CHAR, 'A', 0},
       {Windows::WM_KEYDOWN, 'A', 0},
       {Windows::WM_KEYUP, 'A', 0},
       {Windows::WM_KEYUP, 0x10, 0},
@@ -229,7 +228,12 @@ TEST_F(SdlInputTest, PushedEventsReachTheGameThreadInOrder) {
   pumpUntil([&] { return messages().size() >= expected.size(); }, 5000);
   EXPECT_EQ(messages(), expected);
 
+  // The key's character comes as the game takes its record.
   auto records = drainKeyboard();
+  pumpUntil([&] { return messages().size() > expected.size(); }, 5000);
+  std::vector<Msg> withChar = expected;
+  withChar.push_back({Windows::WM_CHAR, 'A', 0});
+  EXPECT_EQ(messages(), withChar);
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].dwOfs, 0x2Au);  // Shift down, before the key it carried
   EXPECT_EQ(records[0].dwData, 0x80u);
@@ -278,7 +282,6 @@ TEST_F(SdlInputTest, XdotoolClickAndShiftKeyEndToEnd) {
       {Windows::WM_LBUTTONDOWN, 0, lp(100, 120)},
       {Windows::WM_LBUTTONUP, 0, lp(100, 120)},
       {Windows::WM_KEYDOWN, 0x10, 0},
-      {Windows::WM_CHAR, 'A', 0},
       {Windows::WM_KEYDOWN, 'A', 0},
   };
   const std::vector<Msg> releases[] = {
@@ -306,6 +309,8 @@ TEST_F(SdlInputTest, XdotoolClickAndShiftKeyEndToEnd) {
     }
   }
   EXPECT_TRUE(sawKey);
+  pumpUntil([&] { return has(messages(), {{Windows::WM_CHAR, 'A', 0}}); }, 5000);
+  EXPECT_TRUE(has(messages(), {{Windows::WM_CHAR, 'A', 0}})) << "the character of the key taken";
 }
 
 }  // namespace
