@@ -45,7 +45,6 @@ const char* kStrait =
     "AAAA..BBBBBBBBBBBCCC\nAAAA..BBBBBBBBBBBCCC\nAAAA..BBBBBBBBBBBCCC\n"
     "AAAA..BBBBBBBBBBBCCC\nAAAA..BBBBBBBBBBBCCC\nAAAA..BBBBBBBBBBBCCC\n"
     "AAAA..BBBBBBBBBBBCCC\nAAAA..BBBBBBBBBBBCCC\n";
-constexpr unsigned kCaledonCity = 13000 + 256 * 3;
 
 class GameScreenRefusals : public GameScreenTest {
  protected:
