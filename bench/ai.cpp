@@ -52,7 +52,7 @@ std::unique_ptr<XGameData> BuildGame() {
     d.countries.push_back({.id = id,
                            .name = "Land" + std::to_string(id),
                            .econ = 1,
-                           .capital = {{20 * (i % 10), 12 * (i / 10)}}});
+                           .capital = {20 * (i % 10), 12 * (i / 10)}});
   }
   std::string error;
   auto game = Tools::GameBuilder().Map(d).Side(ALIENS, PT_AI).Type(GT_SCENARIO).Build(&error);

@@ -377,7 +377,7 @@ void BM_Ai2MoveSearch(benchmark::State& state) {
   map.width = map.height = kSide;
   map.terrain.assign(kSide * kSide, 2);
   map.country.assign(kSide * kSide, 1);
-  map.countries.push_back({.id = 1, .name = "Plain", .econ = 1, .capital = {{0, 0}}});
+  map.countries.push_back({.id = 1, .name = "Plain", .econ = 1, .capital = {0, 0}});
   std::string error;
   auto game = Tools::GameBuilder().Map(map).Side(ALIENS, PT_AI).Build(&error);
   if (!game) {

@@ -48,7 +48,7 @@ struct FireScene {
     d.height = 16;
     d.terrain.assign(static_cast<size_t>(d.width) * d.height, 2);
     d.country.assign(static_cast<size_t>(d.width) * d.height, 1);
-    d.countries.push_back({.id = 1, .name = "Range", .econ = 1, .capital = {{0, 0}}});
+    d.countries.push_back({.id = 1, .name = "Range", .econ = 1, .capital = {0, 0}});
     std::string error;
     game = Tools::GameBuilder().Map(d).Side(ALIENS, PT_AI).Build(&error);
     if (!game) {

@@ -421,7 +421,7 @@ PlainWorld& GetPlainWorld(int size) {
   d.width = d.height = size;
   d.terrain.assign(static_cast<size_t>(size) * size, 2);
   d.country.assign(static_cast<size_t>(size) * size, 1);
-  d.countries.push_back({.id = 1, .name = "Plain", .econ = 1, .capital = {{0, 0}}});
+  d.countries.push_back({.id = 1, .name = "Plain", .econ = 1, .capital = {0, 0}});
   Tools::Bytes bytes;
   std::string error;
   PlainWorld w;

@@ -18,6 +18,11 @@ inline constexpr int kInvade = 15;
 inline constexpr int kDisclose = 17;
 
 inline constexpr int kPlaneAbility = 4;
+// A plane's action state on its strip: ready, has bombed this turn, has
+// just landed (it neither bombs nor flies again this turn).
+inline constexpr int kPlaneReady = 0;
+inline constexpr int kPlaneBombed = 1;
+inline constexpr int kPlaneLanded = 2;
 
 inline bool IsCarrierType(int type) {
   return type == U_CARRIER || type == U_CARRIER_A;

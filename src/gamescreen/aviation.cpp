@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
@@ -21,7 +22,6 @@ namespace Windows {
 namespace {
 
 constexpr uint32_t kUnselect = 129;
-constexpr int kSpentActions = 2;
 
 }  // namespace
 
@@ -65,24 +65,27 @@ unsigned int XGameMain::GetSelectedAviationBase() {
   return mSelectedBase;
 }
 
+int XGameMain::SelectedPlaneActions() {
+  if (!mSelectedBase || !pGameData) return 0;
+  const int strip = pGameData->GetStripNo(mSelectedBase, mSelectedPlane);
+  if (pGameData->IsCapital(mSelectedBase)) {
+    XCountry* c = pGameData->country_list->GetCountryByCityID(mSelectedBase);
+    return c && strip >= 0 && strip < CAPITAL::STRIPS ? c->capital.nPlanesAction[strip] : 0;
+  }
+  XUnit* carrier = pGameData->GetUnit(mSelectedBase);
+  QN_ASSERT(carrier && carrier->IsCarrier() && "unit && unit->IsCarrier()");
+  return carrier && strip >= 0 && strip < XUnit::STRIPS ? carrier->nPlanesAction[strip] : 0;
+}
+
 int XGameMain::GetSelectedPlaneProps(UNIT* out) {
   if (!mSelectedBase || !out || !pGameData) {
     QN_ASSERT(mSelectedBase && "IsAviationSelected()");
     return 0;
   }
-  const int strip = pGameData->GetStripNo(mSelectedBase, mSelectedPlane);
-  int actions = 0;
-  if (pGameData->IsCapital(mSelectedBase)) {
-    XCountry* c = pGameData->GetCountry((mSelectedBase - 13000) / 256);
-    if (c && strip >= 0 && strip < CAPITAL::STRIPS) actions = c->capital.nPlanesAction[strip];
-  } else {
-    XUnit* carrier = pGameData->GetUnit(mSelectedBase);
-    QN_ASSERT(carrier && carrier->IsCarrier() && "unit && unit->IsCarrier()");
-    if (carrier && strip >= 0 && strip < XUnit::STRIPS) actions = carrier->nPlanesAction[strip];
-  }
+  const int actions = SelectedPlaneActions();
   out->type = pGameData->player->color == 1 ? U_FIGHTER_A : U_FIGHTER;
   out->hp = 0;
-  out->mp = actions != kSpentActions ? 120 : 0;
+  out->mp = actions != screen::kPlaneLanded ? 120 : 0;
   out->wr = 6;
   out->wd = 1;
   return 1;

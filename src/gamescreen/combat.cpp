@@ -11,6 +11,7 @@
 #include "gamescreen/waits/waits.h"
 #include "platform/base/logging.h"
 #include "rules/board/country.h"
+#include "rules/board/logicmap.h"
 #include "rules/board/unit.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/gamedata.h"
@@ -64,6 +65,45 @@ int XGameMain::KillCheck(XUnit* target, XPOS hex, int hpBefore, bool bombing) {
   return 1;
 }
 
+std::string XGameMain::FireRefusal(const XUnit* s, const XUnit* target) const {
+  if (s->m_info->wd == 0)
+    return XWin::GetString(s->IsCarrier() && pGameData->GetPlanesTotalForBase(s->id) > 0
+                               ? "fire_refused_carrier"
+                               : "fire_refused_unarmed");
+  if (s->IsInside()) return XWin::GetString("fire_refused_aboard");
+  const int d = XLogicMap::GetDistance(s->GetPos(), target->GetPos());
+  if (d < s->m_info->wr_min) return FormatText("fire_refused_close", "d", s->m_info->wr_min);
+  if (d > s->GetMaxWR()) return FormatText("fire_refused_far", "d", s->GetMaxWR());
+  return "";
+}
+
+std::string XGameMain::BombRefusal(const XUnit* target) {
+  if (SelectedPlaneActions() == kPlaneLanded) return XWin::GetString("plane_refused_landed");
+  XHistory* turn = pGameData->turn_history;
+  const int strip = pGameData->GetStripNo(mSelectedBase, mSelectedPlane);
+  if (turn && turn->HasBombedThisPlane(mSelectedBase, strip))
+    return XWin::GetString("bomb_refused_again");
+  if (XLogicMap::GetDistance(target->GetPos(), pGameData->GetBasePos(mSelectedBase)) >
+      XGameData::GetPlaneBombRange())
+    return FormatText("bomb_refused_far", "d", XGameData::GetPlaneBombRange());
+  return "";
+}
+
+std::string XGameMain::TransferRefusal(unsigned int destination) {
+  if (SelectedPlaneActions() == kPlaneLanded) return XWin::GetString("plane_refused_landed");
+  if (pGameData->GetBaseColor(destination) != pGameData->player->color)
+    return XWin::GetString("plane_refused_foreign");
+  if (XLogicMap::GetDistance(pGameData->GetBasePos(mSelectedBase),
+                             pGameData->GetBasePos(destination)) >
+      XGameData::GetPlaneTransferRange())
+    return FormatText("plane_refused_far", "d", XGameData::GetPlaneTransferRange());
+  return "";
+}
+
+void XGameMain::Refuse(const std::string& reason) {
+  if (!reason.empty()) MessageBoxA(STD_DIALOG_TYPE{0}, reason.c_str(), nullptr);
+}
+
 int XGameMain::BombClicked(XUnit* target, XPOS hex) {
   const unsigned int base = mSelectedBase;
   const int n = mSelectedPlane;
@@ -76,7 +116,7 @@ int XGameMain::BombClicked(XUnit* target, XPOS hex) {
     return 1;
   }
   if (!pGameData->CanBombOrRedirect(base, strip, p)) {
-    ShowPassangers(hex.x, hex.y);
+    if (!ShowPassangers(hex.x, hex.y) && !pGameData->GOD_MODE) Refuse(BombRefusal(target));
     return 1;
   }
   if (!pGameData->GOD_MODE && bombed) {
@@ -142,7 +182,10 @@ int XGameMain::HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHe
         if (pGameData->CanTransferPlanes(mSelectedBase, city, mSelectedPlane, me) || god)
           return TransferSelectedPlane(city);
       }
-      if (!capitalPlanes || (C->colCapitalColor != me && !god)) return 1;
+      if (!capitalPlanes || (C->colCapitalColor != me && !god)) {
+        if (mSelectedBase && !god) Refuse(TransferRefusal(city));
+        return 1;
+      }
       XSmartLog::WriteDebug("show passangers in a city\n");
       ShowBaseOf(t, hex);
       return 1;
@@ -240,7 +283,10 @@ int XGameMain::HandlePhase_Combat(int x, int y, unsigned int modelId, bool altHe
       if (capitalHex && P->IsAlly(pGameData->player) && capitalPlanes) return ShowBaseOf(t, hex), 1;
       if (P == S) return ShowPassangers(x, y), 1;
       if (ShowPassangers(x, y)) return 1;
-      if (P->color != me) return 1;
+      if (P->color != me) {
+        if (!god && P->IsEnemy(pGameData->player)) Refuse(FireRefusal(S, P));
+        return 1;
+      }
       if (P->IsCarrier() && pGameData->GetPlanesTotalForBase(p) > 0)
         ShowPassangers(P, x, y);
       else

@@ -432,6 +432,18 @@ class XGameMain : public XWin, public XViewGameScreen, public XCommandScreen {
   int KillCheck(XUnit* target, XPOS hex, int hpBefore, bool bombing);
   int BombClicked(XUnit* target, XPOS hex);
   int FireAt(XUnit* selected, XUnit* target, XPOS hex);
+  // Why a click that the help line invites orders nothing: the selected
+  // unit cannot fire at the enemy, the selected plane cannot bomb the
+  // enemy or land on the base. The text of the reason; "" when none of the
+  // reasons holds.
+  std::string FireRefusal(const XUnit* selected, const XUnit* target) const;
+  std::string BombRefusal(const XUnit* target);
+  std::string TransferRefusal(unsigned int destination);
+  // The message of a refusal; nothing for "".
+  void Refuse(const std::string& reason);
+  // The action state of the selected plane on its strip (0 ready, 1 has
+  // bombed, 2 has just landed); 0 when no plane is selected.
+  int SelectedPlaneActions();
   // Clears the help line when there is one.
   void ClearHelpLine();
   // Takes the combat speed control out of the tree, back to its stored or

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "gamescreen/answers.h"
 #include "gamescreen/gamemain.h"
 #include "gamescreen/seams/frontend.h"
 #include "gamescreen/seams/hooks.h"
@@ -60,7 +61,10 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
           const int d = s->GetDirectDistance(e->GetPos());
           if (d <= s->GetMaxWR() && d >= s->m_info->wr_min) ++inRange;
         }
-        add(!fired && inRange > 0 && !aboard, "bhelp_001");
+        // A unit without a weapon (a carrier's reach is its planes') fires
+        // at nothing.
+        const bool armed = s->m_info->wd != 0;
+        add(armed && !fired && inRange > 0 && !aboard, "bhelp_001");
         add(!fired && moves && !aboard, "bhelp_003");
         add(!fired && recent, "bhelp_006");
         add(fired && g->CanAttackSmbThisTurn(s) && inRange > 1, "bhelp_002");
@@ -68,8 +72,12 @@ std::vector<const char*> XGameMain::HelpLineKeys() {
         add(fired && recent, "bhelp_005");
         add(aboard && moves, "bhelp_007");
       }
+      // What the selected plane can still do by its state this turn.
       const bool plane = mSelectedBase != 0;
-      add(plane, "bhelp_008");
+      const int actions = plane ? SelectedPlaneActions() : screen::kPlaneReady;
+      add(plane && actions == screen::kPlaneReady, "bhelp_008");
+      add(plane && actions == screen::kPlaneBombed, "bhelp_plane_bombed");
+      add(plane && actions == screen::kPlaneLanded, "bhelp_plane_landed");
       add(plane, "bhelp_009");
       add(!plane && canBack, "bhelp_010");
       add(!plane && !canBack, "bhelp_011");

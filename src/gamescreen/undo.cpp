@@ -541,6 +541,8 @@ int XGameMain::RollbackFor(unsigned int base, int n) {
   if (!destination) {
     ShowSelectionIfPossible();
   } else {
+    // The plane has flown back: its strip on this base is empty now.
+    UnselectAviation(true);
     WaitDelay(kUndoPauseMs);
     if (!visible(destination)) MoveCameraTo(base);
   }

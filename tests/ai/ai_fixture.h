@@ -34,8 +34,8 @@ inline Tools::MapDesc Field(int width, int height) {
   for (int x = 0; x < width; ++x)
     for (int y = 0; y < height; ++y) d.Country(x, y) = x < width / 2 ? 1 : 2;
   const int east = (width / 2) % 2 == 0 ? width / 2 : width / 2 + 1;
-  d.countries.push_back({.id = 1, .name = "West", .econ = 1, .capital = {{0, 0}}});
-  d.countries.push_back({.id = 2, .name = "East", .econ = 1, .capital = {{east, 0}}});
+  d.countries.push_back({.id = 1, .name = "West", .econ = 1, .capital = {0, 0}});
+  d.countries.push_back({.id = 2, .name = "East", .econ = 1, .capital = {east, 0}});
   return d;
 }
 

@@ -54,8 +54,8 @@ Tools::MapDesc TwelveAndSeventeen() {
   d.country.assign(36, 0);
   for (int x = 0; x < 6; ++x)
     for (int y = 0; y < 6; ++y) d.Country(x, y) = x < 3 ? 12 : 17;
-  d.countries.push_back({.id = 12, .name = "Twelve", .econ = 1, .capital = {{0, 0}}});
-  d.countries.push_back({.id = 17, .name = "Seventeen", .econ = 1, .capital = {{3, 1}}});
+  d.countries.push_back({.id = 12, .name = "Twelve", .econ = 1, .capital = {0, 0}});
+  d.countries.push_back({.id = 17, .name = "Seventeen", .econ = 1, .capital = {3, 1}});
   return d;
 }
 

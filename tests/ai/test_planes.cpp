@@ -30,7 +30,7 @@ Tools::MapDesc EightStripes() {
     d.countries.push_back({.id = id,
                            .name = "Field" + std::to_string(id),
                            .econ = 1,
-                           .capital = {{8 * static_cast<int>(id - 1), 0}}});
+                           .capital = {8 * static_cast<int>(id - 1), 0}});
   return d;
 }
 

@@ -29,10 +29,8 @@ Tools::MapDesc Columns(int height, const std::vector<std::pair<uint32_t, uint32_
       d.Country(x, y) = country;
     }
     if (country && terrain != 1 && seen.insert(country).second)
-      d.countries.push_back({.id = country,
-                             .name = "C" + std::to_string(country),
-                             .econ = 1,
-                             .capital = {{x, x % 2}}});
+      d.countries.push_back(
+          {.id = country, .name = "C" + std::to_string(country), .econ = 1, .capital = {x, x % 2}});
   }
   return d;
 }

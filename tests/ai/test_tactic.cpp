@@ -36,8 +36,8 @@ Tools::MapDesc TacticField() {
   d.country.assign(static_cast<size_t>(d.width) * d.height, 0);
   for (int x = 0; x < d.width; ++x)
     for (int y = 0; y < d.height; ++y) d.Country(x, y) = x < 8 ? 1 : 2;
-  d.countries.push_back({.id = 1, .name = "West", .econ = 1, .capital = {{0, 0}}});
-  d.countries.push_back({.id = 2, .name = "East", .econ = 1, .capital = {{8, 0}}});
+  d.countries.push_back({.id = 1, .name = "West", .econ = 1, .capital = {0, 0}});
+  d.countries.push_back({.id = 2, .name = "East", .econ = 1, .capital = {8, 0}});
   return d;
 }
 

@@ -58,7 +58,7 @@ inline Tools::MapDesc StripesMap(int count) {
     d.countries.push_back({.id = static_cast<uint32_t>(i + 1),
                            .name = "Land" + std::to_string(i + 1),
                            .econ = 1,
-                           .capital = {{2 * i, 0}}});
+                           .capital = {2 * i, 0}});
   return d;
 }
 

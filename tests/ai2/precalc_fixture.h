@@ -49,7 +49,7 @@ inline Tools::MapDesc GridMap(const std::vector<std::string>& terrain,
       for (const auto& c : d.countries) known |= c.id == id;
       if (!known && t != '~')
         d.countries.push_back(
-            {.id = id, .name = "Land" + std::to_string(id), .econ = 1, .capital = {{x, y}}});
+            {.id = id, .name = "Land" + std::to_string(id), .econ = 1, .capital = {x, y}});
     }
   return d;
 }

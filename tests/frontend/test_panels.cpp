@@ -514,4 +514,42 @@ TEST_F(Panels, ATransportShowsItselfItsCargoAndEmptyCells) {
   p->Invalidate();
 }
 
+// A capital's air base: its planes, each in a cell. Capitals are one hex;
+// a game saved before they were (a capital of two hexes) still shows its
+// planes, and the panel's check reports that capital in the log.
+TEST_F(Panels, ACapitalShowsItsPlanesAndOnlyAnOlderOneIsReported) {
+  for (const int hexes : {1, 2}) {
+    SCOPED_TRACE(hexes);
+    panelFor(twoLands(GPH_COMBAT, HUMANS));
+    XGameData& gd = *screen->pGameData;
+    XCountry* arcadia = gd.GetCountry(1u);
+    ASSERT_EQ(arcadia->capital.capital_size, 1) << "the maps' capitals are one hex";
+    arcadia->colCapitalColor = gd.player->color;
+    if (hexes == 2) {
+      arcadia->capital.capital_size = 2;
+      arcadia->capital.capital_position[1] = XPOS(2, 4);
+    }
+    Tools::PlacePlane(gd, gamescreentest::kArcadiaCity, 0);
+    Tools::PlacePlane(gd, gamescreentest::kArcadiaCity, 2, 1);
+    auto none = makeFunctor(*screen, &XGameMain::UnloadUnit);
+    auto* p = dynamic_cast<XPassangersInfoCtrl*>(FrontEnd().CreatePassengersPanel(&gd, none));
+    ASSERT_NE(p, nullptr);
+    LogCapture log;
+    ASSERT_EQ(p->Show(1u), 1);
+    EXPECT_EQ(p->mFilled, 2);
+    std::vector<XSelectDesantButton*> b(p->mButtons.begin(), p->mButtons.end());
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0]->Marker(), -1);  // ready
+    EXPECT_EQ(b[1]->Marker(), 1);   // has bombed
+    EXPECT_TRUE(b[2]->mEmpty);
+    EXPECT_EQ(log.Has("country->capital.capital_size == 1"), hexes == 2);
+    EXPECT_EQ(log.Has("ERROR"), hexes == 2);
+    p->Invalidate();
+    panel->Invalidate();
+    panel = nullptr;
+    screen->Invalidate();
+    screen = nullptr;
+  }
+}
+
 }  // namespace

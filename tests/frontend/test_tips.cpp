@@ -94,7 +94,7 @@ TEST_F(Tips, TipTexts) {
   EXPECT_EQ(gen.GetTips(3, arcadia, game.get()), std::string(guerrillas) + "[/chapter]");
   arcadia->bDisclosed = 0;
   EXPECT_STREQ(gen.GetTips(4, arcadia, game.get()), "Income each turn: 10.");
-  EXPECT_STREQ(gen.GetTips(11, arcadia, game.get()), "A plane costs a lot. Buy it anyway?");
+  EXPECT_STREQ(gen.GetTips(11, arcadia, game.get()), XWin::GetString("tip_035"));
   // A table text whose placeholders do not match is shown as written.
   XWin::text_hash_table.Parse("tip_025 \"Revenue %s of %n\"");
   EXPECT_STREQ(gen.GetTips(4, arcadia, game.get()), "Revenue %s of %n");

@@ -16,6 +16,7 @@
 #include "rules/game/setupcmds.h"
 #include "scene/camera/camera.h"
 #include "ui/dialogs/filedialog.h"
+#include "ui/dialogs/stddialog.h"
 
 namespace gamescreentest {
 namespace {
@@ -101,6 +102,26 @@ class GameScreenClicks : public GameScreenTest {
     return game;
   }
 
+  // The deployment phase for RED, with 500 in Arcadia's bank; both
+  // countries are disclosed allies of RED, under its control.
+  static std::unique_ptr<XGameData> deploymentGame() {
+    std::string error;
+    auto game = Tools::GameBuilder()
+                    .TextMap(kTwoLands)
+                    .Side(ALIENS)
+                    .Phase(GPH_DEPLOYMENT)
+                    .Bank(1, 500)
+                    .Build(&error);
+    EXPECT_TRUE(game) << error;
+    for (unsigned int id : {1u, 2u}) {
+      XCountry* k = game ? game->GetCountry(id) : nullptr;
+      if (!k) continue;
+      k->colCapitalColor = k->colSecretAlly = RED;
+      k->bDisclosed = 1;
+    }
+    return game;
+  }
+
   FakeFrontEnd fe;
   ClickScreen* clicks = nullptr;
 };
@@ -156,19 +177,8 @@ TEST_F(GameScreenClicks, DeploymentPlacesOnlyInTheChosenCountry) {
     fe = FakeFrontEnd{};
     fe.country = c.chosen;
     fe.unit = XUnit::Get(U_LBOT_A);
-    std::string error;
-    auto game = Tools::GameBuilder()
-                    .TextMap(kTwoLands)
-                    .Side(ALIENS)
-                    .Phase(GPH_DEPLOYMENT)
-                    .Bank(1, 500)
-                    .Build(&error);
-    ASSERT_TRUE(game) << error;
-    for (unsigned int id : {1u, 2u}) {  // both disclosed allies of RED, under its control
-      XCountry* k = game->GetCountry(id);
-      k->colCapitalColor = k->colSecretAlly = RED;
-      k->bDisclosed = 1;
-    }
+    auto game = deploymentGame();
+    ASSERT_TRUE(game);
     ClickScreen* s = newClickScreen(std::move(game));
     s->onHexSelectedLeft(c.hex, 0, false);
     ASSERT_EQ(s->added.size(), c.placed ? 1u : 0u);
@@ -179,6 +189,50 @@ TEST_F(GameScreenClicks, DeploymentPlacesOnlyInTheChosenCountry) {
       EXPECT_EQ(cmd->unit_type, U_LBOT_A);
       EXPECT_EQ(cmd->x, c.hex.x);
       EXPECT_EQ(cmd->y, c.hex.y);
+    }
+    clicks->Invalidate();
+    clicks = nullptr;
+  }
+}
+
+// The purchase question comes with a plane alone, the Fighter (not with the
+// dearer Heavy Bot), and its explanation holds: the plane takes the
+// capital's free strip.
+TEST_F(GameScreenClicks, OnlyAPlaneAsksBeforeItIsBoughtAndTakesAFreeStrip) {
+  ASSERT_LT(XUnit::Get(U_FIGHTER_A)->price, XUnit::Get(U_HBOT_A)->price);
+  enVelkorProfile::WriteInt("dialogs", "PurchasePlane", 1);
+  struct Asked {
+    int type = 0;
+    std::string more;
+    bool operator==(const Asked&) const = default;
+  };
+  std::vector<Asked> asked;
+  mEngine->onPass = [&] {
+    auto* d = dynamic_cast<XStdDialog*>(front());
+    if (d) asked.push_back({d->mInfo->type, d->mInfo->more});
+    if (front()) press(KEY_RETURN);
+  };
+  for (const UNIT_TYPE type : {U_FIGHTER_A, U_HBOT_A}) {
+    SCOPED_TRACE(XUnit::Get(type)->name);
+    fe = FakeFrontEnd{};
+    fe.country = 1;
+    fe.unit = XUnit::Get(type);
+    auto game = deploymentGame();
+    ASSERT_TRUE(game);
+    Tools::PlacePlane(*game, kArcadiaCity, 0);
+    ClickScreen* s = newClickScreen(std::move(game));
+    asked.clear();
+    s->onHexSelectedLeft({2, 2}, 0, false);  // the capital
+    ASSERT_EQ(s->added.size(), 1u);
+    auto* cmd = dynamic_cast<XSetupCmd*>(s->added[0].get());
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->unit_type, type);
+    if (type == U_FIGHTER_A) {
+      EXPECT_EQ(asked, (std::vector<Asked>{{37, "tip_035"}}));
+      EXPECT_EQ(cmd->nStrip, 1) << "the first free strip";
+    } else {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(cmd->nStrip, -1);
     }
     clicks->Invalidate();
     clicks = nullptr;

@@ -30,7 +30,9 @@
 #include "logcapture.h"
 #include "packet_cut.h"
 #include "rules/board/country.h"
+#include "rules/board/mapfile.h"
 #include "rules/data/packet.h"
+#include "rules/data/stream.h"
 #include "rules/game/command.h"
 #include "rules/game/phasecmds.h"
 #include "screen_driver.h"
@@ -775,6 +777,66 @@ TEST_F(GameScreenSaves, ABankOfTwoMillionPlaysAndItsSaveAndReplayLoad) {
   EXPECT_TRUE(replayShows(*gd, "rich"));
   EXPECT_FALSE(log.Has("Can't show the replay"));
   EXPECT_FALSE(log.Has("failed its check"));
+}
+
+// The demo map as the tools wrote it before capitals were one hex:
+// Borduria's capital (9, 7) also covers (8, 8), as its old description said.
+void WriteOlderTwinIsles() {
+  const std::string path = "maps/twinisles.map";
+  Bytes file = readFile(path);
+  ASSERT_GT(file.size(), size_t{XMap::HEADER_SIZE});
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  const uint32_t logic = GetLE<uint32_t>(bytes + 4 * XMap::H_LOGIC);
+  ASSERT_LT(logic + 8, file.size());
+  const uint32_t height = GetLE<uint32_t>(bytes + logic);
+  const uint32_t width = GetLE<uint32_t>(bytes + logic + 4);
+  const size_t list = logic + 8 + size_t{8} * width * height;
+  ASSERT_LT(list, file.size());
+  XMemoryStream in;
+  in.Write(file.data() + list, static_cast<int>(file.size() - list));
+  in.Seek(0, XSEEK_BEGIN);
+  XCountryList countries;
+  ASSERT_EQ(countries.Restore(&in), 1);
+  XCountry* borduria = countries.Get(2u);
+  ASSERT_NE(borduria, nullptr);
+  ASSERT_STREQ(borduria->chName, "Borduria");
+  ASSERT_EQ(borduria->capital.capital_size, 1);
+  borduria->capital.capital_size = 2;
+  borduria->capital.capital_position[1] = XPOS(8, 8);
+  XMemoryStream out;
+  ASSERT_EQ(countries.Store(&out), 1);
+  ASSERT_LE(list + static_cast<size_t>(out.Size()), file.size());
+  out.Seek(0, XSEEK_BEGIN);
+  ASSERT_TRUE(out.Read(file.data() + list, static_cast<int>(out.Size())));
+  writeFile(path, file);
+}
+
+// Maps, saves and replays written before capitals were one hex still play:
+// a game on the older Twin Isles keeps Borduria's capital of two hexes
+// through two turns, its save and its replay.
+TEST_F(GameScreenSaves, AGameOnAnOlderMapWithACapitalOfTwoHexesPlaysSavesAndLoads) {
+  WriteOlderTwinIsles();
+  aiRandom::Seed(7);
+  LogCapture log;
+  XGameMain* s = played(GT_SCENARIO);
+  ASSERT_NE(s, nullptr);
+  const auto older = [](XGameData& g) {
+    const CAPITAL& c = g.GetCountry(2u)->capital;
+    return c.capital_size == 2 && c.capital_position[1] == XPOS(8, 8) && g.IsCapital(8, 8) == 2u;
+  };
+  EXPECT_TRUE(older(*s->pGameData));
+  for (int step = 0; step < 400 && driver->Turns() < 2 && !driver->Over(); ++step)
+    ASSERT_TRUE(driver->Step()) << driver->stuck;
+  EXPECT_EQ(driver->Turns(), 2);
+  ASSERT_TRUE(save(*s, "savegame/older.svg"));
+  const std::string before = Tools::DumpGame(*s->pGameData);
+  XGameMain* again = scenario();
+  ASSERT_EQ(load(*again, "savegame/older.svg"), 1);
+  EXPECT_EQ(Tools::DumpGame(*again->pGameData), before);
+  EXPECT_TRUE(older(*again->pGameData));
+  EXPECT_TRUE(replayShows(*s->pGameData, "older"));
+  EXPECT_FALSE(log.Has("Can't show the replay"));
+  EXPECT_FALSE(log.Has("capital size"));
 }
 
 // A COUNTRY line for a country the map lacks, among the set-up: it is told

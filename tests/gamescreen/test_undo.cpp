@@ -10,6 +10,7 @@
 
 #include "gamescreen_fixture.h"
 #include "lib/gamedump.h"
+#include "logcapture.h"
 #include "rules/data/stream.h"
 #include "rules/game/firecmds.h"
 #include "rules/game/movecmds.h"
@@ -206,6 +207,30 @@ TEST_F(GameScreenUndo, RollbackTakesBackOnlyTheUnitsLastCommand) {
   EXPECT_EQ(s->mRollbackInProgress, 0);
   s->RollbackFor(0xBAD, nullptr, nullptr);  // no such unit: nothing
   EXPECT_EQ(gd.all_units->Find(bot)->pos, (XPOS{3, 5}));
+}
+
+// Taking back a plane's move to another base: the plane stands on its old
+// strip again, and the selection of the strip it left goes (nothing asks
+// for a plane that is not there).
+TEST_F(GameScreenUndo, TakingBackAPlanesMoveDropsTheEmptiedSelection) {
+  PlayingScreen* s = play();
+  XGameData& gd = *s->pGameData;
+  for (unsigned int id : {1u, 2u}) gd.GetCountry(id)->colCapitalColor = RED;
+  Tools::PlacePlane(gd, gamescreentest::kArcadiaCity, 0);
+  s->SaveBeginOfTurnState();
+  ASSERT_TRUE(
+      gd.CanTransferPlanes(gamescreentest::kArcadiaCity, gamescreentest::kBorduriaCity, 0, RED));
+  s->AddToHistory(
+      new XTransferCmd(gamescreentest::kArcadiaCity, gamescreentest::kBorduriaCity, 0, 0, RED));
+  ASSERT_EQ(gd.GetPlanesTotalForBase(gamescreentest::kBorduriaCity), 1);
+  s->SelectAviation(gamescreentest::kBorduriaCity, 0);
+  LogCapture log;
+  s->Rollback();
+  EXPECT_EQ(gd.GetPlanesTotalForBase(gamescreentest::kArcadiaCity), 1);
+  EXPECT_EQ(gd.GetPlanesTotalForBase(gamescreentest::kBorduriaCity), 0);
+  EXPECT_EQ(s->mSelectedBase, 0u);
+  s->HelpLineKeys();
+  EXPECT_FALSE(log.Has("Aviation not found"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline constexpr unsigned kCaledon = 3;
 
 // The Strait, 16 x 12, plain land (terrain 2) and sea. Hexes neighbour at
 // (x, y +- 2) and (x +- 1, y +- 1).
-//   Arcadia (1): columns 0-5, capital (2, 2) and (2, 4);
+//   Arcadia (1): columns 0-5, capital (2, 2);
 //   the strait: columns 6-9, sea, but for a spit of Borduria at (7, 3) and
 //   (7, 5) and a land bridge (6, 10), (7, 11) of Arcadia and (8, 10),
 //   (9, 11) of Caledon;
@@ -61,9 +61,9 @@ inline Tools::MapDesc StraitMap() {
     }
   }
   d.countries = {
-      {.id = kArcadia, .name = "Arcadia", .econ = 0, .capital = {{2, 2}, {2, 4}}},
-      {.id = kBorduria, .name = "Borduria", .econ = 1, .capital = {{12, 2}}},
-      {.id = kCaledon, .name = "Caledon", .econ = 2, .capital = {{12, 8}}},
+      {.id = kArcadia, .name = "Arcadia", .econ = 0, .capital = {2, 2}},
+      {.id = kBorduria, .name = "Borduria", .econ = 1, .capital = {12, 2}},
+      {.id = kCaledon, .name = "Caledon", .econ = 2, .capital = {12, 8}},
   };
   return d;
 }

@@ -27,7 +27,7 @@ namespace {
 
 const char kSmallMap[] = R"(# two countries on an island
 size 8 6
-country A 1 "Arcadia" econ 0 capital 2 2 3 3
+country A 1 "Arcadia" econ 0 capital 2 2
 country B 2 "St. Brea" econ 2 capital 5 3   # comment after a line
 terrain
 ~~~~        # hexes only: row 0 has x = 0, 2, 4, 6
@@ -90,7 +90,7 @@ TEST(MapText, ParsesHexRowsAndCountries) {
   EXPECT_EQ(d.Country(3, 3), 0u);
   ASSERT_EQ(d.countries.size(), 2u);
   EXPECT_EQ(d.countries[1].name, "St. Brea");
-  EXPECT_EQ(d.countries[0].capital, (std::vector<XPOS>{{2, 2}, {3, 3}}));
+  EXPECT_EQ(d.countries[0].capital, XPOS(2, 2));
 }
 
 TEST(MapText, RefusesBadDescriptions) {
@@ -113,6 +113,7 @@ TEST(MapText, RefusesBadDescriptions) {
       {"size 4 2\ncountry A 1 \"A\" econ 0 capital 0 0\nterrain\n5222\n2222\nowners\nA...\n....\n",
        "terrains 5 and 11 belong to no country"},
       {"size 4 2\ncountry A 255 \"A\" econ 0 capital 0 0\n", "country CHAR ID"},
+      {"size 4 2\ncountry A 1 \"A\" econ 0 capital 0 0 2 0\n", "a capital is one hex"},
       {"size 4 2\ncountry A 1 \"A\" econ 3 capital 0 0\n", "country CHAR ID"},
       {"size 4 2\ncountry A 1 \"A very long country name\" econ 0 capital 0 0\nterrain\n"
        "2222\n2222\nowners\nA...\n....\n",
@@ -180,6 +181,55 @@ TEST(MapText, DemoMapsLoad) {
     ExpectHexesAsDescribed(map, d, entry.path().string());
   }
   EXPECT_GE(seen, 2);
+}
+
+// Each country of the list has a capital of one hex, its own.
+void ExpectOneHexCapitals(const XLogicMap& map, const XCountryList& list, const std::string& what) {
+  int countries = 0;
+  for (unsigned id = 1; id < XCountryList::SLOTS; ++id) {
+    const XCountry* c = list.Get(id);
+    if (!c) continue;
+    ++countries;
+    EXPECT_EQ(c->capital.capital_size, 1) << what << ": " << c->chName;
+    const XPOS& hex = c->capital.capital_position[0];
+    EXPECT_EQ(map.GetCountry(hex.x, hex.y), id) << what << ": " << c->chName;
+  }
+  EXPECT_GT(countries, 0) << what;
+}
+
+// Every map the build wrote for the game, and every map the generator makes,
+// has one-hex capitals.
+TEST(MapFile, EveryBuiltAndGeneratedMapHasOneHexCapitals) {
+  const std::filesystem::path resources(TESSARCH_RESOURCES_DIR);
+  int built = 0;
+  {
+    InFolder in(resources.string());
+    for (const auto& entry : std::filesystem::directory_iterator(resources / "maps")) {
+      if (entry.path().extension() != ".map") continue;
+      ++built;
+      const std::string name = entry.path().filename().string();
+      XLogicMap map(1, 1);
+      XCountryList list;
+      ASSERT_TRUE(LoadMapFile(name.c_str(), map, list)) << name;
+      ExpectOneHexCapitals(map, list, name);
+    }
+  }
+  EXPECT_GE(built, 3);
+
+  ScratchDir dir;
+  InFolder in(dir.path());
+  for (const Tools::MapGenParams& p :
+       {Tools::MapGenParams{}, Tools::MapGenParams{16, 16, 60, 10, 3},
+        Tools::MapGenParams{128, 96, 30, 60, 77}}) {
+    Tools::MapDesc d;
+    std::string error;
+    ASSERT_TRUE(Tools::GenerateMap(p, &d, &error)) << error;
+    ASSERT_TRUE(Tools::WriteMapFile(d, "maps/generated.map", &error)) << error;
+    XLogicMap map(1, 1);
+    XCountryList list;
+    ASSERT_TRUE(LoadMapFile("generated.map", map, list));
+    ExpectOneHexCapitals(map, list, "seed " + std::to_string(p.seed));
+  }
 }
 
 TEST(MapGen, SameSeedSameMapAndParametersChecked) {
@@ -258,10 +308,9 @@ TEST(MapFile, GeneratedMapRoundTripsThroughWriteAndLoad) {
     EXPECT_STREQ(got->chName, c.name.c_str());
     EXPECT_EQ(got->econ, c.econ);
     EXPECT_EQ(got->am.amTotalRevenue, XCountry::Money[c.econ].amTotalRevenue);
-    ASSERT_EQ(got->capital.capital_size, static_cast<int>(c.capital.size()));
-    for (size_t i = 0; i < c.capital.size(); ++i)
-      EXPECT_EQ(got->capital.capital_position[i], c.capital[i]);
-    EXPECT_TRUE(got->IsCapital(c.capital[0].x, c.capital[0].y));
+    EXPECT_EQ(got->capital.capital_size, 1);
+    EXPECT_EQ(got->capital.capital_position[0], c.capital);
+    EXPECT_TRUE(got->IsCapital(c.capital.x, c.capital.y));
   }
 
   // The country list alone, read from the map file.

@@ -312,9 +312,14 @@ TEST_F(RulesQueries, TerritoryOfLandAndWater) {
                         Case{.hex = {3, 2}, .id = 0}})         // no hex
     EXPECT_EQ(game->GetTerritoryID(c.hex.x, c.hex.y), c.id) << c.hex.x << "," << c.hex.y;
   EXPECT_EQ(game->IsCapital(2, 2), kArcadia);
-  EXPECT_EQ(game->IsCapital(2, 4), kArcadia) << "second hex of the capital";
-  EXPECT_EQ(game->IsCapital(2, 6), 0u);
+  EXPECT_EQ(game->IsCapital(2, 4), 0u);
   EXPECT_EQ(game->IsCapital(12, 8), kCaledon);
+  // Files written before capitals were one hex hold more hexes: each counts.
+  CAPITAL& older = game->GetCountry(kArcadia)->capital;
+  older.capital_size = 2;
+  older.capital_position[1] = XPOS(2, 4);
+  EXPECT_EQ(game->IsCapital(2, 4), kArcadia) << "second hex of an older capital";
+  EXPECT_EQ(game->IsCapital(2, 6), 0u);
 }
 
 // Deployment: buying new units where the side holds the land.

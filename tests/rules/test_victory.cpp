@@ -213,7 +213,7 @@ std::unique_ptr<XGameData> RowOfCountries(const std::vector<int>& econs) {
     d.countries.push_back({.id = id,
                            .name = "Land " + std::to_string(id),
                            .econ = econs[i],
-                           .capital = {{static_cast<int>(2 * i), 0}}});
+                           .capital = {static_cast<int>(2 * i), 0}});
   }
   std::string error;
   auto game = Tools::GameBuilder().Map(d).Side(ALIENS).Build(&error);

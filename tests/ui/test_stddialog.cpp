@@ -278,8 +278,8 @@ TEST_F(StdDialogTest, MoreButtonOpensTheLongForm) {
         EXPECT_EQ(logged(drawLog(), "text 'words '"), 1);
       } else {
         EXPECT_EQ(logged(drawLog(), "text 'Buy a plane?'"), 1);  // the dialog's text
-        EXPECT_EQ(logged(drawLog(), "text 'costs '"), 1);
-        EXPECT_EQ(logged(drawLog(), "text 'lot. '"), 1);
+        EXPECT_EQ(logged(drawLog(), "text 'free '"), 1);         // the explanation
+        EXPECT_EQ(logged(drawLog(), "text 'strip '"), 1);
       }
       press(Windows::KEY_ESCAPE);
     }});

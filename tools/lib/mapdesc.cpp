@@ -41,16 +41,11 @@ bool ValidateMap(const MapDesc& d, std::string* error) {
                              std::to_string(Windows::XCountry::NAME_SIZE - 1) + " bytes");
     if (c.econ < Windows::ECON_LOW || c.econ > Windows::ECON_HIGH)
       return Fail(error, "country " + std::to_string(c.id) + ": economy class out of range");
-    if (c.capital.empty() || c.capital.size() > Windows::CAPITAL::MAX_POSITIONS)
-      return Fail(error, "country " + std::to_string(c.id) + ": capital needs 1 to " +
-                             std::to_string(Windows::CAPITAL::MAX_POSITIONS) + " hexes");
-    for (const XPOS& p : c.capital) {
-      if (p.x < 0 || p.y < 0 || p.x >= d.width || p.y >= d.height || !IsHex(p.x, p.y))
-        return Fail(error, "country " + std::to_string(c.id) + ": capital hex (" +
-                               std::to_string(p.x) + ", " + std::to_string(p.y) +
-                               ") is not a hex of the map");
-    }
-    const XPOS& cap = c.capital.front();
+    const XPOS& cap = c.capital;
+    if (cap.x < 0 || cap.y < 0 || cap.x >= d.width || cap.y >= d.height || !IsHex(cap.x, cap.y))
+      return Fail(error, "country " + std::to_string(c.id) + ": capital hex (" +
+                             std::to_string(cap.x) + ", " + std::to_string(cap.y) +
+                             ") is not a hex of the map");
     if (d.Country(cap.x, cap.y) != c.id)
       return Fail(error, "country " + std::to_string(c.id) + ": capital hex is not its own");
   }

@@ -11,11 +11,11 @@
 namespace Tools {
 
 struct MapCountryDesc {
-  uint32_t id = 0;            // 1..254
-  std::string name;           // at most 19 bytes
-  int econ = 0;               // 0..2
-  std::vector<XPOS> capital;  // 1..7 hexes, the first the capital hex
-  char symbol = 0;            // owner character in a text description
+  uint32_t id = 0;   // 1..254
+  std::string name;  // at most 19 bytes
+  int econ = 0;      // 0..2
+  XPOS capital;      // the capital: one hex of the country
+  char symbol = 0;   // owner character in a text description
 };
 
 struct MapDesc {

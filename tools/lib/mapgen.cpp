@@ -232,7 +232,7 @@ bool GenerateMap(const MapGenParams& p, MapDesc* out, std::string* error) {
     desc.id = id;
     desc.name = MakeName(rng, names);
     desc.econ = rng.Below(3);
-    desc.capital.push_back(best);
+    desc.capital = best;
     d.countries.push_back(desc);
   }
 
@@ -264,16 +264,6 @@ bool GenerateMap(const MapGenParams& p, MapDesc* out, std::string* error) {
       only = c;
     }
     if (only != 0 && !mixed && rng.Chance(30)) d.country[g.Index(h)] = only;
-  }
-
-  // Capitals: the seed hex and up to two more own land hexes around it.
-  for (MapCountryDesc& c : d.countries) {
-    const XPOS cap = c.capital.front();
-    for (const XPOS& s : kShifts) {
-      const XPOS q = cap + s;
-      if (c.capital.size() >= 3) break;
-      if (g.Valid(q) && land[g.Index(q)] && d.country[g.Index(q)] == c.id) c.capital.push_back(q);
-    }
   }
 
   // Cells that are not hexes copy the hex to their left (or right).

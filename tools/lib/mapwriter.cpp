@@ -120,25 +120,21 @@ bool ParseCountry(const std::vector<std::string>& w, MapDesc* d, std::vector<uin
                   std::string* why) {
   MapCountryDesc c;
   long id = 0, econ = 0;
-  if (w.size() < 9 || w[1].size() != 1 || w[1] == "." || !ParseInt(w[2], 1, 254, &id) ||
-      w[4] != "econ" || !ParseInt(w[5], 0, 2, &econ) || w[6] != "capital" ||
-      (w.size() - 7) % 2 != 0) {
-    *why = "expected: country CHAR ID \"NAME\" econ E capital X Y [X Y ...]";
+  if (w.size() != 9 || w[1].size() != 1 || w[1] == "." || !ParseInt(w[2], 1, 254, &id) ||
+      w[4] != "econ" || !ParseInt(w[5], 0, 2, &econ) || w[6] != "capital") {
+    *why = "expected: country CHAR ID \"NAME\" econ E capital X Y (a capital is one hex)";
     return false;
   }
   c.symbol = w[1][0];
   c.id = static_cast<uint32_t>(id);
   c.name = w[3];
   c.econ = static_cast<int>(econ);
-  for (size_t i = 7; i + 1 < w.size(); i += 2) {
-    long x = 0, y = 0;
-    if (!ParseInt(w[i], 0, XLogicMap::MAX_SIDE, &x) ||
-        !ParseInt(w[i + 1], 0, XLogicMap::MAX_SIDE, &y)) {
-      *why = "bad capital position";
-      return false;
-    }
-    c.capital.emplace_back(static_cast<int>(x), static_cast<int>(y));
+  long x = 0, y = 0;
+  if (!ParseInt(w[7], 0, XLogicMap::MAX_SIDE, &x) || !ParseInt(w[8], 0, XLogicMap::MAX_SIDE, &y)) {
+    *why = "bad capital position";
+    return false;
   }
+  c.capital = XPOS(static_cast<int>(x), static_cast<int>(y));
   uint32_t& slot = (*symbolId)[static_cast<unsigned char>(c.symbol)];
   if (slot != 0) {
     *why = "country character used twice";
@@ -260,9 +256,8 @@ bool FormatMapText(const MapDesc& d, std::string* out, std::string* error) {
             ? c.symbol
             : kSymbols[i];
     symbolOf[c.id] = sym;
-    s << "country " << sym << " " << c.id << " \"" << c.name << "\" econ " << c.econ << " capital";
-    for (const XPOS& p : c.capital) s << " " << p.x << " " << p.y;
-    s << "\n";
+    s << "country " << sym << " " << c.id << " \"" << c.name << "\" econ " << c.econ << " capital "
+      << c.capital.x << " " << c.capital.y << "\n";
   }
   std::set<char> used;
   for (size_t i = 0; i < d.countries.size(); ++i)
@@ -302,9 +297,8 @@ bool BuildLogicPart(const MapDesc& d, Bytes* out, std::string* error) {
     country->SetName(c.name.c_str());
     country->econ = static_cast<Windows::ECON_TYPE>(c.econ);
     country->am = Windows::XCountry::Money[c.econ];
-    country->capital.capital_size = static_cast<int32_t>(c.capital.size());
-    for (size_t i = 0; i < c.capital.size(); ++i)
-      country->capital.capital_position[i] = c.capital[i];
+    country->capital.capital_size = 1;
+    country->capital.capital_position[0] = c.capital;
     list.Set(country.release());
   }
   ok = ok && list.Store(&stream);

@@ -11,7 +11,7 @@
 //   <HEIGHT rows>
 //   owners
 //   <HEIGHT rows>
-//   country CHAR ID "NAME" econ E capital X Y [X Y ...]
+//   country CHAR ID "NAME" econ E capital X Y
 //
 // A row lists either every cell of the row (WIDTH characters) or only its
 // hexes (the cells whose x has the row's parity); blanks inside a row are

@@ -141,7 +141,7 @@ bool BuildSelfPlayGame(const SelfPlayParams& p, SelfPlayGame* out, std::string* 
       [&](const MapCountryDesc& a, const MapCountryDesc& b) { return size[a.id] > size[b.id]; });
   const MapCountryDesc* west = &bySize[0];
   const MapCountryDesc* east = &bySize[1];
-  if (east->capital[0].x < west->capital[0].x) std::swap(west, east);
+  if (east->capital.x < west->capital.x) std::swap(west, east);
 
   // The rest, class by class in a seeded order: RED, GREEN, neutral, ...
   std::vector<Deal> deal;
