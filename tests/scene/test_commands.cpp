@@ -281,6 +281,27 @@ TEST_F(CommandTest, FireCommandsHoldTheirTargetOnce) {
   target->Release();
 }
 
+// A finished command leaves the node idle with no pointer to its target,
+// which may die before the node's next command.
+TEST_F(CommandTest, AFinishedCommandForgetsItsTarget) {
+  registerScript(kTestSet, 2, {{.type = kTimer, .wait = 1, .time = 0.01f}}, 0);
+  registerScript(kTestSet, 4, {{.type = kTimer, .wait = 1, .time = 0.01f}}, 0);
+  for (int type : {2, 4}) {
+    SCOPED_TRACE(type);
+    auto* target = new enTransform;
+    enTransform n;
+    n.ScriptSetIndex = kTestSet;
+    enCommandData c = command(type, target);
+    n.apiExecuteCommand(&c, 0);
+    for (int i = 0; i < 10 && n.ActiveCommandsCount != 0; ++i) n.apiUpdate(0.02f);
+    EXPECT_EQ(n.ActiveCommandsCount, 0u);
+    EXPECT_EQ(n.CurrentCommand.Type, 0);
+    EXPECT_EQ(n.CurrentCommand.Target, nullptr);
+    EXPECT_EQ(target->mRefCount, 1u);
+    target->Release();
+  }
+}
+
 // A command refused for an external-script name takes no reference and is
 // not counted, so a later flush releases and counts down nothing.
 TEST_F(CommandTest, ExternalScriptCommandIsRefusedWithoutReference) {

@@ -105,7 +105,10 @@ void enTransform::finishCommand() {
     CommandQueue.pop_front();
     apiExecuteCommand(&next, 1);
   } else {
+    // The reference on the target is gone: an idle node keeps no pointer
+    // to a node that may die before its next command.
     CurrentCommand.Type = EN_COMMAND_TYPE{0};
+    CurrentCommand.Target = nullptr;
     CurrentCommand.TimeStamp = enTimer::TimerCommand(TIMER_GETAPPTIME);
     WaitValue = 0;
   }
