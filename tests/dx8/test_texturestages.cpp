@@ -1,9 +1,13 @@
 // Render states and texture stages, read back from OpenGL: render states
 // applied at once, stage states deferred to Update, the combiners, address
-// modes, validation and the save stack.
+// modes, validation, the save stack, and drawn pixels that no stage above
+// the first disabled one changes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cstdint>
+#include <memory>
 
 #include "dx8/core/dxerror.h"
 #include "dx8_env.h"
@@ -310,6 +314,113 @@ TEST_F(GlStages, PushAndPopAreFourDeep) {
   EXPECT_EQ(stages->renderState(D3DRS_ALPHATESTENABLE), 0u);
   stages->Pop();  // logs "pop() called on empty stack"
   EXPECT_EQ(stages->depth(), 0);
+}
+
+// A full-screen quad of one colour with one texture-coordinate set (FVF
+// 0x142), drawn after a clear; the colour read back from its middle.
+std::array<uint8_t, 4> drawQuad(IDirect3DDevice8* device, uint32_t colour) {
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+  };
+  const Vertex quad[] = {
+      {-1, -1, 0.5f, colour, 0, 0}, {-1, 1, 0.5f, colour, 0, 1}, {1, 1, 0.5f, colour, 1, 1},
+      {-1, -1, 0.5f, colour, 0, 0}, {1, 1, 0.5f, colour, 1, 1},  {1, -1, 0.5f, colour, 1, 0},
+  };
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0), 0);
+  EXPECT_EQ(device->SetVertexShader(0x142), 0);
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(Vertex)), 0);
+  return dx8test::readPixel(128, 128);
+}
+
+TEST_F(GlStages, StagesAboveTheFirstDisabledOneChangeNoDraw) {
+  // Stage 0 modulates a white texture with the diffuse colour; each further
+  // stage modulates the result with a grey texture. A one-stage draw
+  // disables stage 1 only, as the engine's presets do, so the stages above
+  // keep the states the wider draw left them.
+  struct Case {
+    int stages;              // of the wider draw
+    int bound;               // the stage that gets another texture in between
+    bool beforeOneStage;     // bound before the one-stage states, else after a one-stage draw
+    bool savedPass = false;  // a one-stage pass between Push and Pop after the wider draw
+  };
+  const Case cases[] = {
+      {.stages = 2, .bound = 1, .beforeOneStage = true},
+      {.stages = 3, .bound = 2, .beforeOneStage = true},
+      {.stages = 3, .bound = 2, .beforeOneStage = false},
+      {.stages = 4, .bound = 2, .beforeOneStage = true},
+      {.stages = 4, .bound = 2, .beforeOneStage = false},
+      {.stages = 4, .bound = 3, .beforeOneStage = false},
+      {.stages = 4, .bound = 2, .beforeOneStage = true, .savedPass = true},
+  };
+  ASSERT_GE(stages->unitCount(), 4);
+  constexpr uint32_t kDiffuse = 0xFFC8A078u;  // (200, 160, 120)
+  constexpr int kWhite = 0xFF, kEnvironment = 0x40;
+  constexpr int kGreys[4] = {kWhite, 0x80, 0xC0, 0xA0};
+  auto greyTexture = [](int grey) {
+    const auto g = static_cast<uint32_t>(grey);
+    return std::make_unique<dx8test::TestTexture>(GL_TEXTURE_2D,
+                                                  0xFF000000u | g << 16 | g << 8 | g);
+  };
+  std::unique_ptr<dx8test::TestTexture> textures[4], environment = greyTexture(kEnvironment);
+  for (int s = 0; s < 4; ++s) textures[s] = greyTexture(kGreys[s]);
+  glDisable(GL_LIGHTING);
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.stages << " stages, another texture on stage " << c.bound
+                 << (c.beforeOneStage ? " before" : " after") << " the one-stage states"
+                 << (c.savedPass ? ", after a saved one-stage pass" : ""));
+    int greyOn[4] = {kGreys[0], kGreys[1], kGreys[2], kGreys[3]};
+    // The diffuse colour through stages 0 .. count - 1.
+    auto expectStages = [&](const std::array<uint8_t, 4>& pixel, int count) {
+      float scale = 1;
+      for (int s = 0; s < count; ++s) scale *= static_cast<float>(greyOn[s]) / 255;
+      const int diffuse[3] = {200, 160, 120};
+      for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(pixel[channel], diffuse[channel] * scale, 2.0)
+            << count << " stage(s), channel " << channel;
+    };
+    for (int s = 0; s < c.stages; ++s) {
+      const auto stage = static_cast<DWORD>(s);
+      device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+      device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+      device->SetTextureStageState(stage, D3DTSS_COLORARG2, s == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
+      device->SetTexture(stage, textures[s].get());
+    }
+    device->SetTextureStageState(static_cast<DWORD>(c.stages), D3DTSS_COLOROP, D3DTOP_DISABLE);
+    expectStages(drawQuad(device, kDiffuse), c.stages);
+    if (c.savedPass) {
+      stages->Push();
+      stages->SetOneTextureOnly();
+      stages->Update(false);
+      stages->Pop();
+    }
+
+    auto bind = [&] {
+      device->SetTexture(static_cast<DWORD>(c.bound), environment.get());
+      greyOn[c.bound] = kEnvironment;
+    };
+    if (c.beforeOneStage) bind();
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    if (!c.beforeOneStage) {
+      expectStages(drawQuad(device, kDiffuse), 1);
+      bind();
+    }
+    expectStages(drawQuad(device, kDiffuse), 1);
+
+    // Opening stage 1 again brings back the stages above it as they stand.
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    expectStages(drawQuad(device, kDiffuse), c.stages);
+
+    for (DWORD s = 0; s < 4; ++s) {
+      device->SetTextureStageState(s, D3DTSS_COLOROP, s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+      device->SetTexture(s, static_cast<IDirect3DBaseTexture8*>(nullptr));
+    }
+  }
 }
 
 }  // namespace

@@ -113,6 +113,12 @@ void dxTextureStages::SetContext(const OurContext& drawing, const OurContext& te
     SetState(static_cast<Windows::D3DRENDERSTATETYPE>(state), mBlock.renderStates[state]);
 }
 
+int dxTextureStages::firstDisabledStage() const {
+  int stage = 0;
+  while (stage < kStages && mBlock.stages[stage].colourOp != Windows::D3DTOP_DISABLE) ++stage;
+  return stage;
+}
+
 bool dxTextureStages::allows(const char* extension) const {
   return mSettings && mSettings->checkExtension(extension);
 }
@@ -317,7 +323,11 @@ void dxTextureStages::SetTexture(int stage, StageTexture* texture) {
     glEnable(target);
     glBindTexture(target, texture->glName());
     s.target = target;
-    if (s.colourOp == Windows::D3DTOP_DISABLE) glDisable(target);
+    // A stage at or above the first disabled one takes no part in a draw.
+    if (stage >= firstDisabledStage())
+      glDisable(target);
+    else
+      mHighestStage = std::max(mHighestStage, stage);
     glMatrixMode(GL_TEXTURE);
     texture->UpdateGLTextureMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -362,8 +372,7 @@ GLint dxTextureStages::d3d2glTexAddress(Windows::DWORD mode, GLenum target) {
 
 void dxTextureStages::UpdateStage(int stage, bool force) {
   QN_GL_QUICK_ERRORS("pre-UpdateGLWithTextureState");
-  for (int lower = 0; lower < stage && lower < kStages; ++lower)
-    if (mBlock.stages[lower].colourOp == Windows::D3DTOP_DISABLE) return;
+  if (stage > firstDisabledStage()) return;
   if (stage < 0 || stage >= mUnits) {
     textureStagesLog.warn("Update state on too high texture stage! %d\n", stage);
     return;
@@ -374,9 +383,13 @@ void dxTextureStages::UpdateStage(int stage, bool force) {
     for (const GLenum* target = gAllTexTypes; *target; ++target) glDisable(*target);
 
   if (s.colourOp == Windows::D3DTOP_DISABLE) {
-    for (int above = stage; above <= mHighestStage && above < kStages; ++above) {
+    // Every unit from here up is switched off, also one a texture was bound
+    // to meanwhile; the stages above are set up again once the chain reaches
+    // them.
+    for (int above = stage; above < mUnits; ++above) {
       glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(above));
       glDisable(mBlock.stages[above].target);
+      if (above > stage) mBlock.stages[above].dirty = 1;
     }
     mHighestStage = stage - 1;
     glActiveTexture(GL_TEXTURE0);

@@ -97,8 +97,9 @@ class dxTextureStages {
   // Stores and flags; 0, or -2020 (with a warning) for a stage beyond the
   // unit count, except for turning an operation off there.
   int SetState(Windows::DWORD stage, Windows::D3DTEXTURESTAGESTATETYPE type, Windows::DWORD value);
-  // Binds the texture (null unbinds) on the stage's unit; a stage beyond the
-  // unit count only warns.
+  // Binds the texture (null unbinds) on the stage's unit, which stays off
+  // while the stage or one below it is disabled; a stage beyond the unit
+  // count only warns.
   void SetTexture(int stage, StageTexture* texture);
   void SetTexture(int stage, Windows::IDirect3DBaseTexture8* texture);
   void GetTexture(int stage, StageTexture** out) const;
@@ -135,6 +136,9 @@ class dxTextureStages {
 
  private:
   bool allows(const char* extension) const;
+  // The lowest stage whose colour operation is disable (kStages for none):
+  // it and every stage above it take no part in a draw.
+  int firstDisabledStage() const;
 
   StateBlock mBlock;
   int mHighestStage = 0;
