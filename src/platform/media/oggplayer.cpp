@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/base/openal_users.h"
 
@@ -70,6 +71,7 @@ void DirectOggPlayer::threadProc() {
   while (mThreadState.load() != kQuitting) {
     if (mThreadState.load() == kPlaying) {
       realIdle();
+      if (mPassHook) mPassHook();
       if (mThreadState.load() == kPlaying) {
         auto interval = std::chrono::duration<float>(mIdleInterval);
         mWake.wait_for(lk, interval);
@@ -202,6 +204,11 @@ ALuint DirectOggPlayer::source() const {
 ALuint DirectOggPlayer::buffer(int i) const {
   std::lock_guard<std::mutex> guard(mLock);
   return mBuffers[i & 1];
+}
+
+void DirectOggPlayer::setPassHook(PassHook hook) {
+  std::lock_guard<std::mutex> guard(mLock);
+  mPassHook = std::move(hook);
 }
 
 void DirectOggPlayer::startPlaying() {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,6 +68,14 @@ class DirectOggPlayer : public DirectMoviePlayer {
   ALuint source() const;
   ALuint buffer(int i) const;
 
+  // Called on the streaming thread at the end of each pass, also the one that
+  // stopped the player, under the lock: it may make OpenAL calls but must not
+  // call the operations above that take the lock (isPlaying, getPosition,
+  // idleInterval and threadState do not). Setting it waits for a running
+  // call to return. For tests.
+  using PassHook = std::function<void()>;
+  void setPassHook(PassHook hook);
+
  private:
   void threadProc();
   // Decodes one block into buffer; 1 when it got bytes.
@@ -106,6 +115,7 @@ class DirectOggPlayer : public DirectMoviePlayer {
   float mIdleInterval = 0;
   // Registration with the sound device's shutdown, which stops the player.
   int mOpenALUser = 0;
+  PassHook mPassHook;
 };
 
 }  // namespace Quarn

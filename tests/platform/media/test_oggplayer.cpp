@@ -3,6 +3,7 @@
 // writer.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,14 +11,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ogg_fixture.h"
@@ -49,23 +54,95 @@ double processCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Waits for pred. The bound is generous: the player's thread acts once per
-// pass (half a block, about a second), later on a loaded machine; only a
-// player that never acts reaches it.
-template <class Pred>
-bool waitFor(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + 30s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+// The passes of a player's streaming thread, seen through its pass hook: each
+// pass ends with the test's step, given the pass's number from 1 (on the
+// streaming thread, under the player's lock), and the test waits pass by pass
+// for what it expects. Declared after its player; what the steps write is
+// read once it is gone (its end waits for a running step) or after a pass
+// that followed them.
+class PlayerPasses {
+ public:
+  using Step = std::function<void(int pass)>;
 
-// Every test process opens its own device; the wave writer is chosen before
-// OpenAL reads its configuration (on the first device opened).
+  explicit PlayerPasses(DirectOggPlayer& player, Step step = {})
+      : mPlayer(player), mStep(std::move(step)) {
+    player.setPassHook([this] {
+      std::lock_guard<std::mutex> guard(mLock);
+      if (mStep) mStep(mCount + 1);
+      ++mCount;
+      mPassed.notify_all();
+    });
+  }
+  ~PlayerPasses() { mPlayer.setPassHook(nullptr); }
+  PlayerPasses(const PlayerPasses&) = delete;
+  PlayerPasses& operator=(const PlayerPasses&) = delete;
+
+  int count() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mCount;
+  }
+
+  // Waits until done() holds, checking it at once and after each pass. False
+  // when it does not once the player has stopped streaming (no pass follows)
+  // or after kMaxPasses: each test gets there in a few dozen.
+  template <class Done>
+  bool until(Done done) {
+    for (int waited = 0; waited < kMaxPasses; ++waited) {
+      const int seen = count();
+      if (done()) return true;
+      if (mPlayer.threadState() != DirectOggPlayer::kPlaying) return done();
+      std::unique_lock<std::mutex> lock(mLock);
+      mPassed.wait(lock, [&] { return mCount > seen; });
+    }
+    return done();
+  }
+
+ private:
+  static constexpr int kMaxPasses = 200;
+
+  DirectOggPlayer& mPlayer;
+  Step mStep;
+  mutable std::mutex mLock;
+  std::condition_variable mPassed;
+  int mCount = 0;
+};
+
+// An OpenAL device and its context, current while it is open.
+struct AlOutput {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+
+  AlOutput() = default;
+  AlOutput(const AlOutput&) = delete;
+  AlOutput& operator=(const AlOutput&) = delete;
+  ~AlOutput() { close(); }
+
+  bool open(ALCdevice* made, const ALCint* attributes) {
+    device = made;
+    context = device ? alcCreateContext(device, attributes) : nullptr;
+    return context && alcMakeContextCurrent(context);
+  }
+  void close() {
+    if (context) {
+      if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+      alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+  }
+};
+
+// Every test process opens its own devices. The tests play through OpenAL
+// Soft's loopback device, which mixes only what a test renders: no source
+// plays out or runs dry unless the test makes it, so the streaming thread's
+// passes find the source as the test left it. The wave writer's test opens
+// the default device, the wave writer chosen before OpenAL reads its
+// configuration (on the first device opened).
 class OggPlayerTest : public ::testing::Test {
  protected:
+  static constexpr int kRate = 44100;
+
   static void SetUpTestSuite() {
     dir = fs::temp_directory_path() / ("tessarch_ogg_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -83,17 +160,36 @@ class OggPlayerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    device = alcOpenDevice(nullptr);
-    ASSERT_NE(device, nullptr);
-    context = alcCreateContext(device, nullptr);
-    ASSERT_NE(context, nullptr);
-    alcMakeContextCurrent(context);
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    ASSERT_NE(openLoopback, nullptr);
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY,
+                                 kRate,
+                                 0};
+    ASSERT_TRUE(output.open(openLoopback(nullptr), attributes));
+    renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(output.device, "alcRenderSamplesSOFT"));
+    ASSERT_NE(renderSamples, nullptr);
   }
-  void TearDown() override {
-    alcMakeContextCurrent(nullptr);
-    if (context) alcDestroyContext(context);
-    if (device) alcCloseDevice(device);
+  void TearDown() override { output.close(); }
+
+  // The loopback device plays `seconds` of what its sources hold.
+  void play(double seconds) {
+    const auto frames = static_cast<ALCsizei>(std::lround(seconds * kRate));
+    mixed.resize(static_cast<size_t>(frames) * 2);
+    renderSamples(output.device, mixed.data(), frames);
+    playedFrames += frames;
   }
+  // A pass step: between two passes the device plays what the thread sleeps,
+  // as a sound card would.
+  PlayerPasses::Step playsBetweenPasses(const DirectOggPlayer& player) {
+    return [this, &player](int) { play(player.idleInterval()); };
+  }
+  double playedSeconds() const { return static_cast<double>(playedFrames) / kRate; }
 
   std::string tone(const char* name, const Tone& t) {
     std::string path = (dir / name).string();
@@ -103,8 +199,10 @@ class OggPlayerTest : public ::testing::Test {
 
   static fs::path dir;
   static std::string wavePath;
-  ALCdevice* device = nullptr;
-  ALCcontext* context = nullptr;
+  AlOutput output;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  std::vector<int16_t> mixed;
+  long playedFrames = 0;
 };
 
 fs::path OggPlayerTest::dir;
@@ -211,9 +309,13 @@ TEST_F(OggPlayerTest, SegmentPlaysAndStopsAtItsEnd) {
   EXPECT_TRUE(player.isPlaying());
   // Two blocks of 1/3 s are decoded at once from the segment start.
   EXPECT_NEAR(player.getPosition(), 1.0f + 2.0f / 3, 0.01f);
-  ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+  {
+    PlayerPasses passes(player, playsBetweenPasses(player));
+    ASSERT_TRUE(passes.until([&] { return !player.isPlaying(); }));
+  }
   EXPECT_GE(player.getPosition(), 1.5f);
   EXPECT_LT(player.getPosition(), 2.5f);
+  EXPECT_GE(playedSeconds(), 2.0 / 3) << "stopped before the source played out";
 }
 
 TEST_F(OggPlayerTest, EndBelowZeroBecomesLengthAndRestartDoesNotAddThreads) {
@@ -223,11 +325,16 @@ TEST_F(OggPlayerTest, EndBelowZeroBecomesLengthAndRestartDoesNotAddThreads) {
   player.setHintWillScrub(true);
   int threads = threadCount();
   player.startPlaying();
-  std::this_thread::sleep_for(100ms);
+  {
+    // Plays until a third block is decoded.
+    PlayerPasses passes(player, playsBetweenPasses(player));
+    ASSERT_TRUE(passes.until([&] { return player.getPosition() > 2.0f / 3 + 0.01f; }));
+  }
   player.startPlaying();  // again from the segment start
   EXPECT_NEAR(player.getPosition(), 2.0f / 3, 0.01f);
   EXPECT_EQ(threadCount(), threads);
-  ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+  PlayerPasses passes(player, playsBetweenPasses(player));
+  ASSERT_TRUE(passes.until([&] { return !player.isPlaying(); }));
   EXPECT_NEAR(player.getPosition(), 1.0f, 0.01f);
 }
 
@@ -241,7 +348,10 @@ TEST_F(OggPlayerTest, ShortFiles) {
   ALint state = 0;
   alGetSourcei(a.source(), AL_SOURCE_STATE, &state);
   EXPECT_EQ(state, AL_PLAYING);
-  ASSERT_TRUE(waitFor([&] { return !a.isPlaying(); }));
+  {
+    PlayerPasses passes(a, playsBetweenPasses(a));
+    ASSERT_TRUE(passes.until([&] { return !a.isPlaying(); }));
+  }
 
   // Shorter than one block: the second buffer gets nothing, nothing starts,
   // and the next pass stops the player.
@@ -252,7 +362,8 @@ TEST_F(OggPlayerTest, ShortFiles) {
   b.startPlaying();
   alGetSourcei(b.source(), AL_SOURCE_STATE, &state);
   EXPECT_NE(state, AL_PLAYING);
-  ASSERT_TRUE(waitFor([&] { return !b.isPlaying(); }));
+  PlayerPasses passes(b);
+  ASSERT_TRUE(passes.until([&] { return !b.isPlaying(); }));
 }
 
 TEST_F(OggPlayerTest, RanDrySourceIsRebuiltWithTheLastBlockOnly) {
@@ -261,18 +372,28 @@ TEST_F(OggPlayerTest, RanDrySourceIsRebuiltWithTheLastBlockOnly) {
   ASSERT_EQ(player.openFile(path.c_str()), 1);
   player.setHintWillScrub(true);
   player.startPlaying();
-  alSourceStop(player.source());  // as if the source had run dry
   auto playing = [&] {
     ALint state = 0;
     alGetSourcei(player.source(), AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
   };
-  ASSERT_FALSE(playing());
-  ASSERT_TRUE(waitFor(playing));
+  ASSERT_TRUE(playing());
+  // Stopped between two passes, as if the source had run dry: the next pass
+  // finds it so.
+  const ALuint source = player.source();
+  ALint stateAfterStop = AL_PLAYING;
+  PlayerPasses passes(player, [&](int pass) {
+    if (pass != 1) return;
+    alSourceStop(source);
+    alGetSourcei(source, AL_SOURCE_STATE, &stateAfterStop);
+  });
+  ASSERT_TRUE(passes.until([&] { return passes.count() >= 2; }));
+  ASSERT_NE(stateAfterStop, AL_PLAYING);
+  EXPECT_TRUE(playing());
   EXPECT_TRUE(player.isPlaying());
   ALint queued = 0;
   alGetSourcei(player.source(), AL_BUFFERS_QUEUED, &queued);
-  EXPECT_GE(queued, 1);
+  EXPECT_EQ(queued, 2);  // the last block and the next
   ALint size = 0;
   alGetBufferi(player.buffer(0), AL_SIZE, &size);
   EXPECT_GT(size, 0);
@@ -345,16 +466,16 @@ TEST_F(OggPlayerTest, WaveWriterReceivesTheTone) {
   std::string path =
       tone("tone.ogg", Tone{.channels = 1, .seconds = 1.0, .frequency = 441.0, .amplitude = 0.5});
   {
+    AlOutput wave;  // the default device: the wave writer, in real time
+    ASSERT_TRUE(wave.open(alcOpenDevice(nullptr), nullptr));
     DirectOggPlayer player;
     ASSERT_EQ(player.openFile(path.c_str()), 1);
     player.setHintWillScrub(true);
     player.startPlaying();
-    ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); }));
+    PlayerPasses passes(player);
+    ASSERT_TRUE(passes.until([&] { return !player.isPlaying(); }));
   }
-  // Closing the device finishes the file.
-  TearDown();
-  context = nullptr;
-  device = nullptr;
+  // Closing the device finished the file.
   int channels = 0;
   std::vector<int16_t> samples = readWave(wavePath, &channels);
   ASSERT_EQ(channels, 2);
