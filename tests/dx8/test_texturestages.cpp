@@ -1,7 +1,7 @@
 // Render states and texture stages, read back from OpenGL: render states
 // applied at once, stage states deferred to Update, the combiners, address
-// modes, validation, the save stack, and drawn pixels that no stage above
-// the first disabled one changes.
+// modes, validation, the save stack, textures that go, and drawn pixels that
+// no stage above the first disabled one changes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -314,6 +314,33 @@ TEST_F(GlStages, PushAndPopAreFourDeep) {
   EXPECT_EQ(stages->renderState(D3DRS_ALPHATESTENABLE), 0u);
   stages->Pop();  // logs "pop() called on empty stack"
   EXPECT_EQ(stages->depth(), 0);
+}
+
+// A texture that goes leaves no stage holding it, in the stage records or in
+// the save stack; a forced update (validation binds every stage's texture
+// again) then touches nothing freed.
+TEST_F(GlStages, ATextureThatGoesLeavesNoStageHoldingIt) {
+  auto going = std::make_unique<dx8test::TestTexture>(GL_TEXTURE_2D);
+  const auto kept = std::make_unique<dx8test::TestTexture>(GL_TEXTURE_2D);
+  ASSERT_GE(stages->unitCount(), 2);
+  device->SetTexture(0, going.get());
+  device->SetTexture(1, kept.get());
+  stages->Push();
+  device->SetTexture(1, going.get());
+  going.reset();
+  auto held = [&](int stage) {
+    Quarn::StageTexture* texture = nullptr;
+    stages->GetTexture(stage, &texture);
+    return texture;
+  };
+  EXPECT_EQ(held(0), nullptr);
+  EXPECT_EQ(held(1), nullptr);
+  stages->Pop();
+  EXPECT_EQ(held(0), nullptr) << "the saved stage records";
+  EXPECT_EQ(held(1), kept.get());
+  DWORD passes = 0;
+  EXPECT_EQ(device->ValidateDevice(&passes), 0);
+  EXPECT_EQ(held(1), kept.get());
 }
 
 // A full-screen quad of one colour with one texture-coordinate set (FVF

@@ -254,6 +254,49 @@ TEST_F(DeviceTest, MirrorSkipsRepeatedState) {
   texture.mTexture = nullptr;  // keep the destructor from touching the fake
 }
 
+// Every way a texture lets its device texture go takes that texture out of
+// the mirror: a texture that then holds the same Direct3D object (as a new
+// one made at a freed one's address does) is set, not skipped.
+TEST_F(DeviceTest, ATextureLettingItsDeviceTextureGoLeavesTheMirror) {
+  start();
+  struct Case {
+    const char* name;
+    EN_TEXTURE_TYPE type = 0;
+    void (*let)(enTexture*& texture);
+  };
+  const Case cases[] = {
+      {.name = "released",
+       .let =
+           [](enTexture*& t) {
+             t->Release();
+             t = nullptr;
+           }},
+      {.name = "device objects destroyed",
+       .let = [](enTexture*& t) { t->grDestroyDeviceObjects(0); }},
+      {.name = "device objects released (default pool)",
+       .type = 3,
+       .let = [](enTexture*& t) { t->grReleaseDeviceObjects(); }},
+      {.name = "made anew", .let = [](enTexture*& t) { t->Create(0, 8, 8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enTexture* texture = CreateResourceTexture(c.type, 8, 8);
+    ASSERT_NE(texture, nullptr);
+    IDirect3DBaseTexture8* const object = texture->apiGetTexture();
+    ASSERT_NE(object, nullptr);
+    object->AddRef();  // kept for the next texture
+    mDevice.apiSetTexture(0, texture);
+    c.let(texture);
+    PlainTexture next;
+    next.mTexture = object;  // its destructor gives the reference back
+    mRecorder.clearCalls();
+    mDevice.apiSetTexture(0, &next);
+    EXPECT_EQ(mRecorder.count("SetTexture"), 1);
+    mDevice.apiSetTexture(0, static_cast<enTexture*>(nullptr));
+    SAFE_RELEASE(texture);
+  }
+}
+
 TEST_F(DeviceTest, MaterialsApplyAsDifferences) {
   start();
   mRecorder.clearCalls();

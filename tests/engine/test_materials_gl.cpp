@@ -1,18 +1,23 @@
 // The material presets drawn through the device wrapper and the emulation on
 // the display's OpenGL (llvmpipe under Xvfb): a screen overlay drawn after a
 // preset of more stages keeps the pixels it has on a fresh device, also when
-// another texture reaches a higher stage in between, and a preset of more
-// stages draws alike after overlays.
+// another texture reaches a higher stage in between, a preset of more stages
+// draws alike after overlays, and a texture made where a released one lay is
+// drawn.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "dx8/d3d/device.h"
 #include "dx8/d3d/direct3d.h"
+#include "dx8/d3d/texture.h"
 #include "engine/device/device.h"
 #include "engine/device/texture.h"
 #include "gl_env.h"
@@ -36,10 +41,56 @@ constexpr DWORD kScreenFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | 2 * D3DFVF_TEX1
 
 using Pixel = std::array<uint8_t, 4>;
 
+// The emulation's texture, always made in one place: a texture made after
+// the previous one went lies at its address, as the allocator may have it.
+class SlotTexture : public Quarn::ID3DXStandardTextureImp {
+ public:
+  static void* operator new(size_t size);
+  static void operator delete(void*);
+};
+
+alignas(SlotTexture) unsigned char gSlot[sizeof(SlotTexture)];
+bool gSlotTaken = false;
+
+void* SlotTexture::operator new(size_t size) {
+  if (gSlotTaken || size > sizeof gSlot) throw std::bad_alloc();
+  gSlotTaken = true;
+  return gSlot;
+}
+
+void SlotTexture::operator delete(void*) {
+  gSlotTaken = false;
+}
+
+// The image reader of the engine's textures, making them in the slot.
+HRESULT readIntoSlot(IDirect3DDevice8* device, const void* data, UINT size, UINT width, UINT height,
+                     UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                     DWORD mipFilter, D3DCOLOR colourKey, D3DXIMAGE_INFO* info,
+                     PALETTEENTRY* palette, IDirect3DTexture8** out) {
+  auto* made = new SlotTexture;
+  Quarn::ID3DXTextureImp::SetupData setup{.Width = width,
+                                          .Height = height,
+                                          .MipLevels = static_cast<int32_t>(levels),
+                                          .Usage = usage,
+                                          .Format = format,
+                                          .Pool = pool,
+                                          .Filter = filter,
+                                          .MipFilter = static_cast<int32_t>(mipFilter),
+                                          .ColorKey = colourKey,
+                                          .srcInfo = info,
+                                          .palette = palette};
+  made->SetupFromMemory(dynamic_cast<Quarn::IDirect3DDeviceImp*>(device),
+                        static_cast<const uint8_t*>(data), size, setup);
+  if (info) made->GetSourceImageInfo(info);
+  *out = made;
+  return S_OK;
+}
+
 class GlPresets : public enginetest::GlDeviceTest {
  protected:
   GlPresets() : GlDeviceTest(kSide) {}
   void TearDown() override {
+    setTextureReader(nullptr);
     for (enTexture*& t : mTextures) SAFE_RELEASE(t);
     GlDeviceTest::TearDown();
   }
@@ -58,6 +109,10 @@ class GlPresets : public enginetest::GlDeviceTest {
     EXPECT_EQ(texture->CreateFromMemory(&cursor, static_cast<unsigned long>(file.size()), 6), S_OK);
     mTextures.push_back(texture);
     return texture;
+  }
+  void release(enTexture* texture) {
+    std::erase(mTextures, texture);
+    texture->Release();
   }
 
   // Clears the frame and draws a quad over it with the preset, wound both
@@ -133,6 +188,24 @@ TEST_F(GlPresets, PresetsDrawAlikeWhateverWasDrawnBefore) {
       }
     }
   }
+}
+
+// A texture made where a released one lay (the same Direct3D object's
+// address) is bound and drawn, not skipped as the texture already bound.
+TEST_F(GlPresets, ATextureMadeWhereAReleasedOneLayIsDrawn) {
+  constexpr EN_MATERIAL_TYPE kTextureAlone = 8;
+  const enTextureReader slot{.texture = readIntoSlot};
+  setTextureReader(&slot);
+  enTexture* red = plainTexture(0xFFFF0000u);
+  IDirect3DBaseTexture8* const place = red->apiGetTexture();
+  ASSERT_NE(place, nullptr);
+  engine.apiSetTexture(0, red);
+  expectSame(draw(kTextureAlone), {255, 0, 0, 255}, "the first texture");
+  release(red);
+  enTexture* green = plainTexture(0xFF00FF00u);
+  ASSERT_EQ(green->apiGetTexture(), place);
+  engine.apiSetTexture(0, green);
+  expectSame(draw(kTextureAlone), {0, 255, 0, 255}, "the texture made in its place");
 }
 
 }  // namespace

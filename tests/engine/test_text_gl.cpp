@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/base/hooks.h"
@@ -214,23 +213,13 @@ TEST_F(GlText, LettersOfEveryFaceStandApart) {
   ASSERT_TRUE(face.Load(TESSARCH_DEMO_FACE, &error)) << error;
   engine.setClearColor({.r = 0.5f, .g = 0.5f, .b = 0.5f, .a = 1.0f});
   const std::vector<std::string> texts = enginetest::letterGapTexts();
-  // Each font lives to the end: the device's state mirror knows the bound
-  // texture by its address, which a texture made after another's release
-  // may reuse.
-  std::vector<enFont*> fonts;
-  struct Release {
-    std::vector<enFont*>& fonts;
-    ~Release() {
-      for (enFont* f : fonts) f->Release();
-    }
-  } release{fonts};
   for (const int size : Tools::kFontSizes) {
     SCOPED_TRACE("the " + std::to_string(size) + "-pixel face");
     Tools::BitmapFont f;
     ASSERT_TRUE(Tools::BuildTrueTypeFont(size, face, &f, &error)) << error;
+    SAFE_RELEASE(font);
     useFont(f);
-    fonts.push_back(std::exchange(font, nullptr));
-    enFont* const current = fonts.back();
+    enFont* const current = font;
     const int rowHeight = static_cast<int>(current->glyph('W')[GLYPH_HEIGHT]) + 2;
     ASSERT_LE(rowHeight * static_cast<int>(texts.size()), kTextSize);
     constexpr int kLeft = 8;

@@ -17,6 +17,9 @@ namespace {
 
 QN_FILE_LOGGER(textureStagesLog);
 
+// The stages of every device, newest first.
+dxTextureStages* gLiveStages = nullptr;
+
 bool onOff(GLenum capability, Windows::DWORD value) {
   if (value)
     glEnable(capability);
@@ -96,6 +99,33 @@ dxTextureStages::dxTextureStages() {
   first.colourOp = Windows::D3DTOP_SELECTARG1;
   first.colourArg1 = Windows::D3DTA_TEXTURE;
   setInitialRenderStates(mBlock.renderStates);
+  mNextLive = gLiveStages;
+  gLiveStages = this;
+}
+
+dxTextureStages::~dxTextureStages() {
+  for (dxTextureStages** at = &gLiveStages; *at; at = &(*at)->mNextLive)
+    if (*at == this) {
+      *at = mNextLive;
+      break;
+    }
+}
+
+StageTexture::~StageTexture() {
+  for (dxTextureStages* stages = gLiveStages; stages; stages = stages->mNextLive)
+    stages->forget(this);
+}
+
+void dxTextureStages::forget(const StageTexture* texture) {
+  auto clear = [texture](StateBlock& block) {
+    for (Stage& s : block.stages)
+      if (s.texture == texture) {
+        s.texture = nullptr;
+        s.dirty = 1;
+      }
+  };
+  clear(mBlock);
+  for (StateBlock& saved : mStack) clear(saved);
 }
 
 void dxTextureStages::SetContext(const OurContext& drawing, const OurContext& texture,

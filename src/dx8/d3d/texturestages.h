@@ -20,7 +20,9 @@ class IDirect3DDeviceImp;
 // target, its upload into a context and its coordinate matrix.
 class StageTexture {
  public:
-  virtual ~StageTexture() = default;
+  // Every device's stages forget the texture (their records and their save
+  // stacks), so that none keeps a pointer to it.
+  virtual ~StageTexture();
   virtual GLuint glName() const = 0;
   virtual GLenum glTarget() const = 0;
   // Uploads the texture the first time it is bound in context (when create
@@ -83,6 +85,9 @@ class dxTextureStages {
   static inline GLuint stencilMask = 0xFFFFFFFFu;
 
   dxTextureStages();
+  ~dxTextureStages();
+  dxTextureStages(const dxTextureStages&) = delete;
+  dxTextureStages& operator=(const dxTextureStages&) = delete;
 
   // Takes the card settings of the device's render target (made there when
   // it has none) and the device's contexts.
@@ -103,6 +108,10 @@ class dxTextureStages {
   void SetTexture(int stage, StageTexture* texture);
   void SetTexture(int stage, Windows::IDirect3DBaseTexture8* texture);
   void GetTexture(int stage, StageTexture** out) const;
+  // A texture that goes: every stage that holds it, here and in the save
+  // stack, holds none and is set up again before the next draw. Sends
+  // nothing to OpenGL.
+  void forget(const StageTexture* texture);
   // Sets up the dirty stages (every state and stage with force).
   void Update(bool force);
   void UpdateStage(int stage, bool force);
@@ -140,6 +149,8 @@ class dxTextureStages {
   // it and every stage above it take no part in a draw.
   int firstDisabledStage() const;
 
+  friend class StageTexture;
+
   StateBlock mBlock;
   int mHighestStage = 0;
   std::array<StateBlock, kStackDepth> mStack{};
@@ -149,7 +160,8 @@ class dxTextureStages {
   int mUnits = 2;
   OurContext mDrawing;
   OurContext mTexture;
-  CardSettings* mSettings = nullptr;  // not owned
+  CardSettings* mSettings = nullptr;     // not owned
+  dxTextureStages* mNextLive = nullptr;  // the next of every device's stages
 };
 
 }  // namespace Quarn

@@ -209,6 +209,11 @@ class enDevice {
   HRESULT apiSetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth);
   void apiWarnStreamSourceDelete(enVertexBuffer* buffer);
   void apiWarnIndicesDelete(enIndexBuffer* buffer);
+  // A texture about to be released leaves the texture mirror, so that a new
+  // texture at the same address is not taken for the one bound (enTexture
+  // tells it on every release of its device texture; a caller of the raw
+  // overload of apiSetTexture tells it of its own).
+  void apiWarnTextureDelete(IDirect3DBaseTexture8* texture);
   HRESULT apiUpdateTexture(enTexture* source, enTexture* target);
   HRESULT apiBeginScene();
   HRESULT apiClear();

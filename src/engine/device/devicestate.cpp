@@ -377,6 +377,15 @@ void enDevice::apiWarnIndicesDelete(enIndexBuffer* buffer) {
   }
 }
 
+void enDevice::apiWarnTextureDelete(IDirect3DBaseTexture8* texture) {
+  if (!texture) return;
+  for (DWORD s = 0; s < kStages; ++s)
+    if (mTextures[s] == texture) {
+      mTextures[s] = nullptr;
+      mTextureKnown[s] = false;
+    }
+}
+
 HRESULT enDevice::apiUpdateTexture(enTexture* source, enTexture* target) {
   if (!mDevice || !source || !target || !source->apiGetTexture() || !target->apiGetTexture())
     return E_FAIL;

@@ -134,6 +134,12 @@ bool enTexture::setTextureOptions(unsigned depth, unsigned divisor) {
 // --- Textures.
 
 enTexture::~enTexture() {
+  releaseDeviceTexture();
+}
+
+void enTexture::releaseDeviceTexture() {
+  if (!mTexture) return;
+  if (enDevice* d = engineDevice()) d->apiWarnTextureDelete(mTexture);
   SAFE_RELEASE(mTexture);
 }
 
@@ -160,7 +166,7 @@ HRESULT enTexture::InitializeINIParams(enIniFileParser* ini) {
 
 HRESULT enTexture::CreateFromMemory(unsigned char** cursor, unsigned long size,
                                     EN_TEXTURE_TYPE type) {
-  SAFE_RELEASE(mTexture);
+  releaseDeviceTexture();
   if (mType == EN_TEXTURE_NOT_CHOSEN) mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
   IDirect3DDevice8* dev = device();
   if (!dev || !cursor || !*cursor) return CO_E_NOTINITIALIZED;
@@ -197,16 +203,16 @@ HRESULT enTexture::CreateFromMemory(unsigned char** cursor, unsigned long size,
     hr = read(0, 0, scaled ? kSizeOnly : levels, &info);
   }
   if (hr < 0) {
-    SAFE_RELEASE(mTexture);
+    releaseDeviceTexture();
     return hr;
   }
   if (scaled) {
-    SAFE_RELEASE(mTexture);
+    releaseDeviceTexture();
     const UINT width = std::max<UINT>(1, info.Width / divisor);
     const UINT height = std::max<UINT>(1, info.Height / divisor);
     hr = read(width, height, levels, &info);
     if (hr < 0) {
-      SAFE_RELEASE(mTexture);
+      releaseDeviceTexture();
       return hr;
     }
   }
@@ -238,7 +244,7 @@ HRESULT enTexture::makeEmpty(UINT width, UINT height, UINT levels, DWORD usage, 
 }
 
 HRESULT enTexture::Create(EN_TEXTURE_TYPE type, UINT width, UINT height) {
-  SAFE_RELEASE(mTexture);
+  releaseDeviceTexture();
   mType = type < EN_TEXTURE_TYPE_COUNT ? type : 0;
   const enTextureUsage& row = UsageSpecifiers[mType];
   return makeEmpty(width, height, row.mipmaps ? 0 : 1, row.usage,
@@ -254,7 +260,7 @@ HRESULT enTexture::ReCreate() {
 }
 
 HRESULT enTexture::grDestroyDeviceObjects(int) {
-  SAFE_RELEASE(mTexture);
+  releaseDeviceTexture();
   return S_OK;
 }
 
@@ -263,7 +269,7 @@ HRESULT enTexture::grCreateDeviceObjects(int) {
 }
 
 HRESULT enTexture::grReleaseDeviceObjects() {
-  if (mDesc.Pool == D3DPOOL_DEFAULT) SAFE_RELEASE(mTexture);
+  if (mDesc.Pool == D3DPOOL_DEFAULT) releaseDeviceTexture();
   return S_OK;
 }
 

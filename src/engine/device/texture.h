@@ -124,6 +124,9 @@ class enTexture : public enResource {
   uint32_t mFramesDown = 0;
 
  private:
+  // Takes the device texture out of the device's texture mirror, then
+  // releases it.
+  void releaseDeviceTexture();
   // One device texture with the given description, retried once in the
   // default pool after managed resources were discarded.
   HRESULT makeEmpty(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
