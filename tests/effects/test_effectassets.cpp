@@ -14,6 +14,7 @@
 #include "engine/device/texture.h"
 #include "engine/mesh/mesh.h"
 #include "engine/resource/datarchive.h"
+#include "engine/resource/iniparser.h"
 #include "engine/resource/resourcemanager.h"
 #include "lib/effectassets.h"
 
@@ -81,6 +82,43 @@ TEST_F(EffectPlaceholderTest, EveryKindIsWrittenAndLoads) {
   EXPECT_FALSE(
       Tools::WriteEffectPlaceholder(dir.string(), "systemfontx.fnt", &more, &needs, &error));
   EXPECT_TRUE(more.empty());
+}
+
+// A skin wears the effects' picture of its own name where there is one, the
+// placeholder else; an effect picture in a file that may lose its alpha
+// comes with a descriptor that gives it the texture type keeping it.
+TEST_F(EffectPlaceholderTest, SkinsWearTheirOwnPicturesWhichKeepTheirAlpha) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> written;
+    std::vector<std::string> needs;
+  } cases[] = {
+      {.name = "explosion_mark.txs",
+       .written = {"explosion_mark.txs"},
+       .needs = {"explosion_mark.tga"}},
+      {.name = "unknown.txs", .written = {"unknown.txs"}, .needs = {"effect_placeholder.tga"}},
+      {.name = "explosion_mark.tga", .written = {"explosion_mark.tga", "explosion_mark.tga.ini"}},
+      {.name = "smoke.dds", .written = {"smoke.dds"}},  // 32-bit pixels keep their alpha
+      {.name = "unknown.tga", .written = {"unknown.tga"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> written, needs;
+    std::string error;
+    ASSERT_TRUE(Tools::WriteEffectPlaceholder(dir.string(), c.name, &written, &needs, &error))
+        << c.name << ": " << error;
+    EXPECT_EQ(written, c.written) << c.name;
+    EXPECT_EQ(needs, c.needs) << c.name;
+  }
+  enFileSystemManager files((dir.string() + "\\*.dat").c_str());
+  auto cache = std::make_unique<enResourceManager>(&files);
+  enIniFileParser* ini = cache->FindIniFileForResource("explosion_mark.tga");
+  ASSERT_NE(ini, nullptr);
+  enTexture texture;
+  texture.setFileName("explosion_mark.tga");
+  texture.InitializeINIParams(ini);
+  if (ini != cache->sharedDescriptor()) ini->Release();
+  ASSERT_LT(texture.mType, EN_TEXTURE_TYPE_COUNT);
+  EXPECT_EQ(enTexture::UsageSpecifiersVariants[texture.mType][1].formats[0], D3DFMT_A8R8G8B8);
 }
 
 }  // namespace

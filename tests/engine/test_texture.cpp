@@ -461,11 +461,68 @@ TEST(TextureWriter, FramesTintEachCellAndBadLinesAreNamed) {
       {.text = "# nothing\n", .message = "no size given"},
       {.text = "size 4 4\ntext 0 2 12 FFFFFFFF A\n", .message = "line 2: text before font"},
       {.text = "size 4 4\ntext 0 2 12 FFFFFFFF\n", .message = "line 2: text needs x, y"},
+      {.text = "size 4 4\nspot 2 2 0 2 FFFFFFFF\n", .message = "line 2: spot needs a centre"},
+      {.text = "size 4 4\nspot 2 2 2 2 FFFFFFFF 2\n", .message = "line 2: spot needs"},
+      {.text = "size 4 4\nspot 2 2 2 2 FFFFFFFF soft\n", .message = "line 2: spot needs"},
+      {.text = "size 4 4\nstripe z 2 2 FFFFFFFF\n", .message = "line 2: stripe needs x or y"},
+      {.text = "size 4 4\nring 2 2 1 FFFFFFFF\n", .message = "line 2: ring needs a centre"},
   };
   for (const Bad& c : cases) {
     EXPECT_FALSE(Tools::ParseTextureDescription(c.text, &d, &error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave " << error;
   }
+}
+
+// A soft shape moves pixels towards its colour: fully inside its hard part,
+// less and less out to its rim, not at all beyond; stripes and rings measure
+// from their line and their circle.
+TEST(TextureWriter, SoftShapesFadeFromTheirMiddleToTheirRim) {
+  struct Case {
+    const char* shape;
+    int x = 0, y = 0;    // a pixel
+    uint32_t alpha = 0;  // its alpha, over a clear fill
+    uint32_t tolerance = 0;
+  } cases[] = {
+      {.shape = "spot 16 16 8 8 FFFFFFFF", .x = 15, .y = 15, .alpha = 255, .tolerance = 8},
+      {.shape = "spot 16 16 8 8 FFFFFFFF", .x = 19, .y = 15, .alpha = 128, .tolerance = 30},
+      {.shape = "spot 16 16 8 8 FFFFFFFF", .x = 24, .y = 15, .alpha = 0},
+      {.shape = "spot 16 16 8 8 FFFFFFFF", .x = 15, .y = 24, .alpha = 0},
+      {.shape = "spot 16 16 8 4 FFFFFFFF", .x = 15, .y = 20, .alpha = 0},
+      {.shape = "spot 16 16 8 4 FFFFFFFF", .x = 21, .y = 15, .alpha = 55, .tolerance = 15},
+      {.shape = "spot 16 16 8 8 FFFFFFFF 0", .x = 22, .y = 15, .alpha = 255},
+      {.shape = "spot 16 16 8 8 FFFFFFFF 0", .x = 24, .y = 15, .alpha = 0},
+      {.shape = "spot 16 16 8 8 FFFFFFFF 0.5", .x = 18, .y = 15, .alpha = 255},
+      {.shape = "spot 16 16 8 8 80FFFFFF", .x = 15, .y = 15, .alpha = 128, .tolerance = 5},
+      {.shape = "stripe x 16 4 FFFFFFFF", .x = 15, .y = 0, .alpha = 255, .tolerance = 30},
+      {.shape = "stripe x 16 4 FFFFFFFF", .x = 15, .y = 31, .alpha = 255, .tolerance = 30},
+      {.shape = "stripe x 16 4 FFFFFFFF", .x = 20, .y = 5, .alpha = 0},
+      {.shape = "stripe y 16 4 FFFFFFFF", .x = 31, .y = 16, .alpha = 255, .tolerance = 30},
+      {.shape = "stripe y 16 4 FFFFFFFF", .x = 5, .y = 25, .alpha = 0},
+      {.shape = "ring 16 16 10 3 FFFFFFFF", .x = 15, .y = 15, .alpha = 0},
+      {.shape = "ring 16 16 10 3 FFFFFFFF", .x = 26, .y = 15, .alpha = 255, .tolerance = 40},
+      {.shape = "ring 16 16 10 3 FFFFFFFF", .x = 31, .y = 15, .alpha = 0},
+  };
+  for (const Case& c : cases) {
+    Tools::TextureDescription d;
+    std::string error;
+    ASSERT_TRUE(Tools::ParseTextureDescription(
+        std::string("size 32 32\nfill 00FFFFFF\n") + c.shape + "\n", &d, &error))
+        << c.shape << ": " << error;
+    const uint32_t p = d.image.pixels[static_cast<size_t>(c.y) * 32 + c.x];
+    EXPECT_NEAR(static_cast<int>(p >> 24), static_cast<int>(c.alpha), static_cast<int>(c.tolerance))
+        << c.shape << " at " << c.x << ", " << c.y;
+    EXPECT_EQ(p & 0x00FFFFFFu, 0x00FFFFFFu) << c.shape;
+  }
+  // All four channels move: towards black from a clear white, the colour
+  // falls with the alpha.
+  Tools::TextureDescription d;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseTextureDescription("size 8 8\nfill 00000000\nspot 4 4 4 4 FFFF8000\n", &d,
+                                             &error));
+  const uint32_t middle = d.image.pixels[3 * 8 + 3], edge = d.image.pixels[3 * 8 + 0];
+  EXPECT_GT((middle >> 16) & 0xFF, (edge >> 16) & 0xFF);
+  EXPECT_GT(middle >> 24, edge >> 24);
+  EXPECT_EQ(middle & 0xFF, 0u);
 }
 
 // A caption stands with its left edge at x and its letters about the row y.

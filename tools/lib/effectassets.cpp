@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/device/texture.h"
 #include "lib/fontwriter.h"
 #include "lib/meshwriter.h"
+#include "lib/screendescriptors.h"
 #include "lib/soundwriter.h"
 #include "lib/texturewriter.h"
 #include "lib/writers.h"
@@ -15,11 +17,167 @@ namespace Tools {
 
 namespace {
 
-// Every placeholder mesh wears this one texture.
+// Every placeholder mesh wears this one texture, and so does a skin without
+// a picture of its own.
 constexpr const char* kPlaceholderSkin = "effect_placeholder.tga";
 constexpr const char* kPlaceholderTexture = "size 4 4\nfill FFC0C0C0\n";
 constexpr const char* kPlaceholderSound = "tone 440 0.05 0.25\n";
 constexpr const char* kFontPrefix = "systemfont";
+constexpr const char* kSkinExtension = ".txs";
+constexpr const char* kPictureExtension = ".tga";
+// The texture type of the pictures' soft alpha (32-bit ARGB where the
+// opaque type may be compressed to one bit of alpha), as the particles and
+// sprites ask for it.
+constexpr Windows::EN_TEXTURE_TYPE kAlphaTextureType = 1;
+
+// The effects' pictures by the shape of what they draw: texture
+// descriptions in which "{c}" stands for the picture's peak colour (AARRGGBB)
+// and "{clear}" for the same colour clear. An alpha-blended shape fades to
+// clear, an additive one to black.
+//
+// A rising, spreading puff of smoke, dust or spray: a lumpy cloud.
+constexpr const char* kCloud =
+    "size 64 64\nfill {clear}\nspot 32 32 25 25 {c}\nspot 45 34 14 14 {c}\n"
+    "spot 33 44 13 13 {c}\nspot 19 37 13 13 {c}\nspot 24 23 14 14 {c}\nspot 38 21 13 13 {c}\n";
+// A round, soft ball: fire, plasma, foam.
+constexpr const char* kPuff = "size 32 32\nfill {clear}\nspot 16 16 16 16 {c}\n";
+// A round patch with a firm middle: debris, drops, flakes, ground marks,
+// footprints, the movement highlight's hexes.
+constexpr const char* kBlot = "size 32 32\nfill {clear}\nspot 16 16 15 15 {c} 0.5\n";
+// An additive glow, black at its rim.
+constexpr const char* kGlow = "size 32 32\nfill 00000000\nspot 16 16 16 16 {c}\n";
+// An additive glow with a cross of rays: sparkles and hits.
+constexpr const char* kFlare =
+    "size 32 32\nfill 00000000\nspot 16 16 16 2 {c}\nspot 16 16 2 16 {c}\nspot 16 16 9 9 {c}\n";
+// A ring that spreads over the ground or the water.
+constexpr const char* kRing = "size 64 64\nfill {clear}\nring 32 32 24 7 {c}\n";
+// A band along v, soft across u: beams and arrows stretched along a sprite,
+// the selection ring's band.
+constexpr const char* kBand = "size 32 32\nfill {clear}\nstripe x 16 16 {c}\n";
+// A band along u, soft across v: the direct-fire beam's box.
+constexpr const char* kBeam = "size 32 32\nfill {clear}\nstripe y 16 16 {c}\n";
+// A track strip along v: treads that repeat along it and run into each
+// other, alike at both ends so that the steps join.
+constexpr const char* kTrack =
+    "size 32 32\nfill {clear}\nspot 16 4 14 5 {c}\nspot 16 12 14 5 {c}\nspot 16 20 14 5 {c}\n"
+    "spot 16 28 14 5 {c}\n";
+// A flame from the nozzle at v = 1 tapering towards v = 0.
+constexpr const char* kJet = "size 32 64\nfill {clear}\nspot 16 46 12 44 {c}\n";
+// A hard-edged disc for the presets that draw only fully opaque texels.
+constexpr const char* kCutOut = "size 32 32\nfill {clear}\nspot 16 16 15 15 {c} 0\n";
+// An oval plate behind a label.
+constexpr const char* kPlate = "size 64 32\nfill {clear}\nspot 32 16 31 15 {c} 0.3\n";
+
+// The shape's description in the colour.
+std::string described(const std::string& shape, const std::string& colour) {
+  std::string text;
+  for (size_t at = 0; at < shape.size();) {
+    if (shape.compare(at, 3, "{c}") == 0) {
+      text += colour;
+      at += 3;
+    } else if (shape.compare(at, 7, "{clear}") == 0) {
+      text += "00" + colour.substr(2);
+      at += 7;
+    } else {
+      text += shape[at++];
+    }
+  }
+  return text;
+}
+
+struct EffectPicture {
+  const char* name;
+  const char* shape;
+  const char* colour;
+};
+
+// The colours are what each preset draws: the particles' presets double the
+// texture under the colour of their tracks (80 keeps that colour), the
+// sprites' multiply it by the emissive colour, the marks' by 0.5.
+// clang-format off
+const EffectPicture kEffectPictures[] = {
+    {"smoke.dds",                     kCloud,  "FF808080"},
+    {"rocket_smoke.dds",              kCloud,  "FF808080"},
+    {"tankshot_smoke.tga",            kCloud,  "FF808080"},
+    {"tankdustandsmoke.tga",          kCloud,  "FF808080"},
+    {"explosion_smoke.tga",           kCloud,  "FF404040"},
+    {"earth_explosion_big.tga",       kCloud,  "FF5A4632"},
+    {"earth_explosion_small.tga",     kCloud,  "FF5A4632"},
+    {"water_explosion_center.tga",    kCloud,  "FF7C8088"},
+    {"waterway.tga",                  kPuff,   "FF808080"},
+    {"explosion.tga",                 kPuff,   "FFFFA040"},
+    {"plazmaball.tga",                kPuff,   "FFC080FF"},
+    {"flame_center_normal.tga",       kPuff,   "FF806030"},
+    {"ship_watertray.tga",            kPuff,   "FFF0F8FF"},
+    {"ship_watertray_beginmove.tga",  kPuff,   "FFF0F8FF"},
+    {"ship_watertray_standing.tga",   kPuff,   "FFF0F8FF"},
+    {"particle.dds",                  kBlot,   "FF808080"},
+    {"explosion_debris.tga",          kBlot,   "FF808080"},
+    {"explosion_debris_large.tga",    kBlot,   "FF403830"},
+    {"bullet_part2.tga",              kBlot,   "FF807050"},
+    {"water_explosion_drops.tga",     kBlot,   "FF7C8088"},
+    {"snow.tga",                      kBlot,   "FF808080"},
+    {"explosion_mark.tga",            kBlot,   "FF302820"},
+    {"robot_track.tga",               kBlot,   "FF504438"},
+    {"robot_alien_track.tga",         kBlot,   "FF403848"},
+    {"movement_highlight.tga",        kBlot,   "C0FFFFFF"},
+    {"flame_center_add.tga",          kGlow,   "FF808080"},
+    {"flame_center_white_add.tga",    kGlow,   "FF808080"},
+    {"flamethrower_flame.tga",        kGlow,   "FF808080"},
+    {"laser_beam_blue.tga",           kGlow,   "FF808080"},
+    {"laser_beam_green.tga",          kGlow,   "FF808080"},
+    {"laser_beam_red.tga",            kGlow,   "FF808080"},
+    {"laser_beam_orange.tga",         kGlow,   "FF808080"},
+    {"laser_beam_violet.tga",         kGlow,   "FF808080"},
+    {"bullet_part.tga",               kGlow,   "FF806030"},
+    {"bullet_part3.tga",              kGlow,   "FF806030"},
+    {"tankshot3.tga",                 kGlow,   "FF806028"},
+    {"fire.dds",                      kGlow,   "FF806030"},
+    {"flame.dds",                     kGlow,   "FF806030"},
+    {"light.dds",                     kGlow,   "FF808080"},
+    {"light2.dds",                    kGlow,   "FF808080"},
+    {"laser_shot.dds",                kGlow,   "FF808080"},
+    {"lightmap.tga",                  kGlow,   "FFC0C0C0"},
+    {"star.tga",                      kFlare,  "FF808070"},
+    {"flame_sparkle.tga",             kFlare,  "FF808080"},
+    {"laser_sparkle.tga",             kFlare,  "FF7090A0"},
+    {"bullethit.tga",                 kFlare,  "FF807060"},
+    {"small_lightning.tga",           kFlare,  "FF808080"},
+    {"plazmaball_sparkle.dds",        kFlare,  "FF8060A0"},
+    {"water_explosion_shockwave.tga", kRing,   "FFE8F4FF"},
+    {"movemarker.tga",                kRing,   "FFC0FFC0"},
+    {"redlaserray.tga",               kBand,   "FFFF3020"},
+    {"lightning.tga",                 kBand,   "FFB0C8FF"},
+    {"attack_arrow.tga",              kBand,   "FFFF4030"},
+    {"big_arrow.tga",                 kBand,   "FFFFD040"},
+    {"select.tga",                    kBand,   "FFFFFFFF"},
+    {"select.dds",                    kBand,   "FFFFFFFF"},
+    {"Laser_Beam.dds",                kBeam,   "FFFF5030"},
+    {"lighttank_track.tga",           kTrack,  "FF50443A"},
+    {"lightbot_track.tga",            kTrack,  "FF50443A"},
+    {"rocket_engine_flame.dds",       kJet,    "FF808080"},
+    {"lighttank_shadow.tga",          kCutOut, "FFFFFFFF"},
+    {"lighttank_illumination.tga",    kCutOut, "FFFFFFFF"},
+    {"shadowmap.tga",                 kCutOut, "FFFFFFFF"},
+    {"shadow.dds",                    kCutOut, "FFFFFFFF"},
+    {"country_info.tga",              kPlate,  "E0203040"},
+};
+// clang-format on
+
+const EffectPicture* effectPicture(const std::string& name) {
+  const std::string folded = Quarn::foldedCase(name);
+  for (const EffectPicture& p : kEffectPictures)
+    if (Quarn::foldedCase(p.name) == folded) return &p;
+  return nullptr;
+}
+
+// The picture a skin wears: the one of its own name where the effects have
+// it, else the placeholder.
+std::string skinPicture(const std::string& skin) {
+  const std::string picture =
+      skin.substr(0, skin.size() - std::string(kSkinExtension).size()) + kPictureExtension;
+  return effectPicture(picture) ? picture : kPlaceholderSkin;
+}
 
 std::string extension(const std::string& name) {
   const size_t dot = name.find_last_of('.');
@@ -97,20 +255,33 @@ bool WriteEffectPlaceholder(const std::string& folder, const std::string& name,
   const std::string ext = extension(name);
   TextureFileFormat format;
   if (TextureFormatForName(name, &format)) {
+    const EffectPicture* picture = effectPicture(name);
     TextureDescription d;
-    if (!ParseTextureDescription(kPlaceholderTexture, &d, error)) return false;
+    const std::string description =
+        picture ? described(picture->shape, picture->colour) : std::string(kPlaceholderTexture);
+    if (!ParseTextureDescription(description, &d, error)) {
+      *error = name + ": " + *error;
+      return false;
+    }
     d.format = format;
     const Bytes bytes = TextureFileBytes(d);
     if (bytes.empty()) {
       *error = name + ": the image could not be encoded";
       return false;
     }
-    return writeFile(folder, name, bytes, written, error);
+    if (!writeFile(folder, name, bytes, written, error)) return false;
+    // A picture's alpha survives only in a texture of a type that keeps it,
+    // whoever loads it first.
+    if (!picture || format == TextureFileFormat::kDdsArgb) return true;
+    return writeFile(folder, name + ".ini",
+                     textBytes(TextureTypeSection(Quarn::foldedCase(name), kAlphaTextureType)),
+                     written, error);
   }
-  if (ext == ".txs") {
+  if (ext == kSkinExtension) {
     MeshDescription d;
-    for (std::string& s : d.skin) s = kPlaceholderSkin;
-    needs->push_back(kPlaceholderSkin);
+    const std::string picture = skinPicture(name);
+    for (std::string& s : d.skin) s = picture;
+    needs->push_back(picture);
     return writeFile(folder, name, textBytes(MeshDescriptor(d)), written, error);
   }
   if (ext == ".smd")

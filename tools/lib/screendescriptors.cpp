@@ -26,6 +26,11 @@ bool readsWhole(const std::string& name) {
 
 }  // namespace
 
+std::string TextureTypeSection(const std::string& name, Windows::EN_TEXTURE_TYPE type) {
+  return "[" + name + "]\r\n" + Windows::kTextureUsageTypeKey + " = " + std::to_string(type) +
+         "\r\n";
+}
+
 bool ScreenPictureDescriptors(const std::string& base, const std::vector<std::string>& names,
                               std::string* out, std::string* error) {
   Windows::enIniFileParser parsed(reinterpret_cast<const unsigned char*>(base.data()),
@@ -40,8 +45,7 @@ bool ScreenPictureDescriptors(const std::string& base, const std::vector<std::st
     parsed.mCurrentDepth = -1;
     if (parsed.setSection(name.c_str(), 0) == Windows::S_OK)
       return Fail(error, name + " already has a section");
-    text += "[" + name + "]\r\n" + Windows::kTextureUsageTypeKey + " = " +
-            std::to_string(Windows::kScreenTextureType) + "\r\n";
+    text += TextureTypeSection(name, Windows::kScreenTextureType);
   }
   *out = std::move(text);
   return true;

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/texture.h"
+
 namespace Tools {
+
+// A descriptor section that gives the texture name its type: "[name]", then
+// "UsageType = " and the type (CR LF lines).
+std::string TextureTypeSection(const std::string& name, Windows::EN_TEXTURE_TYPE type);
 
 // The text of base followed by a section per name ("[name]", then
 // "UsageType = " and the screen's texture type; CR LF lines). False, with

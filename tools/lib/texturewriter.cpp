@@ -2,6 +2,8 @@
 #include "lib/texturewriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -58,6 +60,47 @@ uint32_t blend(uint32_t a, uint32_t b, uint32_t step, uint32_t steps) {
     out |= c << shift;
   }
   return out;
+}
+
+// How far a pixel at normalised distance d from a soft shape's centre goes
+// towards its colour: all the way inside 1 - soft, nothing from 1 out, and
+// a smooth step between.
+float softWeight(float d, float soft) {
+  if (d >= 1.0f) return 0.0f;
+  if (soft <= 0.0f || d <= 1.0f - soft) return 1.0f;
+  const float t = (1.0f - d) / soft;
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// The colour that ends a soft shape's line and its optional soft share
+// (default 1); false for a bad colour or a share outside 0..1.
+bool softEnd(std::istringstream& words, uint32_t* c, float* soft) {
+  std::string word;
+  if (!(words >> word) || !colour(word, c)) return false;
+  *soft = 1.0f;
+  if (!(words >> word)) return true;
+  char* end = nullptr;
+  *soft = std::strtof(word.c_str(), &end);
+  return *end == 0 && *soft >= 0.0f && *soft <= 1.0f;
+}
+
+// Moves every pixel towards target by the weight of its centre's normalised
+// distance (distance(x, y) for the pixel centre x, y).
+template <class Distance>
+void paintSoft(ArgbImage* image, uint32_t target, float soft, Distance distance) {
+  for (uint32_t y = 0; y < image->height; ++y)
+    for (uint32_t x = 0; x < image->width; ++x) {
+      const float w = softWeight(distance(x + 0.5f, y + 0.5f), soft);
+      if (w <= 0.0f) continue;
+      uint32_t& p = image->pixels[y * image->width + x];
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const float from = static_cast<float>((p >> shift) & 0xFF);
+        const float to = static_cast<float>((target >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::lround(from + (to - from) * w)) << shift;
+      }
+      p = out;
+    }
 }
 
 // The text centred on the image, made smaller (down to 8 pixels) until it
@@ -205,6 +248,33 @@ bool ParseTextureDescription(const std::string& text, TextureDescription* out, s
             p = blend(p, (p & 0xFF000000u) | 0x00FF8000u, frame + 1, total + 1);
           }
         }
+    } else if (op == "spot") {
+      float cx = 0, cy = 0, rx = 0, ry = 0, soft = 1;
+      if (!(words >> cx >> cy >> rx >> ry) || !(rx > 0) || !(ry > 0) || !softEnd(words, &c0, &soft))
+        return fail(
+            "spot needs a centre x and y, radii x and y above 0, a colour and a soft "
+            "share 0..1");
+      paintSoft(&image, c0, soft,
+                [&](float x, float y) { return std::hypot((x - cx) / rx, (y - cy) / ry); });
+    } else if (op == "stripe") {
+      float centre = 0, half = 0, soft = 1;
+      if (!(words >> dir >> centre >> half) || (dir != "x" && dir != "y") || !(half > 0) ||
+          !softEnd(words, &c0, &soft))
+        return fail(
+            "stripe needs x or y, a centre, a half width above 0, a colour and a soft "
+            "share 0..1");
+      const bool acrossX = dir == "x";
+      paintSoft(&image, c0, soft,
+                [&](float x, float y) { return std::fabs((acrossX ? x : y) - centre) / half; });
+    } else if (op == "ring") {
+      float cx = 0, cy = 0, radius = 0, half = 0, soft = 1;
+      if (!(words >> cx >> cy >> radius >> half) || !(half > 0) || !softEnd(words, &c0, &soft))
+        return fail(
+            "ring needs a centre x and y, a radius, a half width above 0, a colour and a "
+            "soft share 0..1");
+      paintSoft(&image, c0, soft, [&](float x, float y) {
+        return std::fabs(std::hypot(x - cx, y - cy) - radius) / half;
+      });
     } else if (op == "label") {
       long pixels = 0;
       std::string text;

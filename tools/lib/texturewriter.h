@@ -9,6 +9,11 @@
 //   checker CELL COLOUR COLOUR   squares of CELL pixels
 //   rect X Y W H COLOUR          a rectangle (clipped to the image)
 //   alpha VALUE                  every pixel's alpha (0..255)
+//   spot X Y RX RY COLOUR [SOFT] a soft ellipse about the point x, y
+//   stripe x|y C HALF COLOUR [SOFT]  a soft band about the column x = C
+//                                (across x) or the row y = C (across y)
+//   ring X Y R HALF COLOUR [SOFT]  a soft circle of radius R about x, y
+//                                and HALF pixels to each side of it
 //   frames COLUMNS ROWS          an atlas grid: each cell is tinted by its
 //                                number and framed by a one-pixel line
 //   format tga|bmp|argb|dxt1|jpg the file format (default: by the extension)
@@ -18,7 +23,11 @@
 //                                smaller where it would not fit
 //   text X Y PIXELS COLOUR TEXT  the rest of the line from x, its letters
 //                                centred on the row y
-// PIXELS is the height of the face's line (TrueTypeFace).
+// PIXELS is the height of the face's line (TrueTypeFace). A soft shape moves
+// each pixel towards its colour (all four channels) by a weight of the
+// pixel centre's distance: 1 at the centre, or line, falling smoothly to 0
+// at the radius, or half width; SOFT (0..1, default 1) is the outer share
+// of that reach that falls, 0 a hard edge.
 #pragma once
 
 #include <string>
