@@ -164,10 +164,11 @@ TEST_F(InputTest, DevicesAreBufferedAndAcquired) {
   }
 }
 
-// A pass takes every waiting change, in order, one notification per press;
-// a second change of a key waits for the next pass, and so does everything
-// after it. After the pass every key changed in it shows as changed.
-TEST_F(InputTest, APassTakesTheWaitingChangesInOrderEachKeyOnce) {
+// A pass takes every waiting change, in order, one notification per press,
+// however many changes of one key wait. After the pass every key pressed in
+// it shows as gone down; a release in the pass of its press takes effect at
+// the start of the next pass.
+TEST_F(InputTest, APassTakesEveryWaitingChangeInOrder) {
   Windows::enKeyboard& k = mEngine.mInput->mKeyboard;
   mToolkit.mFocused = mPanel;
   keyboard()->push(0x1E, 0x80);  // two keys between two passes
@@ -176,19 +177,31 @@ TEST_F(InputTest, APassTakesTheWaitingChangesInOrderEachKeyOnce) {
   EXPECT_TRUE(k.wentDown(0x1E));
   EXPECT_TRUE(k.wentDown(0x30));
   EXPECT_EQ(takeEvents(), (Events{"panel:key", "panel:key"}));
-  // A tap of a, the next press of a and the release of b: a's press waits,
-  // and b's release waits behind it.
+  // The release of a, its next press and the release of b: one press.
   keyboard()->push(0x1E, 0);
   keyboard()->push(0x1E, 0x80);
   keyboard()->push(0x30, 0);
   keyboardPass();
-  EXPECT_FALSE(k.down(0x1E));
-  EXPECT_TRUE(k.down(0x30));
-  EXPECT_TRUE(takeEvents().empty());
-  keyboardPass();
-  EXPECT_TRUE(k.wentDown(0x1E));
+  EXPECT_TRUE(k.down(0x1E));
   EXPECT_FALSE(k.down(0x30));
   EXPECT_EQ(takeEvents(), Events{"panel:key"});
+  keyboard()->push(0x1E, 0);
+  keyboardPass();
+  EXPECT_TRUE(takeEvents().empty());
+  // Two taps of a within one pass: two presses; a shows down for that pass.
+  keyboard()->push(0x1E, 0x80);
+  keyboard()->push(0x1E, 0);
+  keyboard()->push(0x1E, 0x80);
+  keyboard()->push(0x1E, 0);
+  keyboardPass();
+  EXPECT_EQ(takeEvents(), (Events{"panel:key", "panel:key"}));
+  EXPECT_TRUE(k.wentDown(0x1E));
+  keyboardPass();
+  EXPECT_FALSE(k.down(0x1E));
+  EXPECT_TRUE(takeEvents().empty());
+  keyboard()->push(0x1E, 0x80);
+  keyboardPass();
+  takeEvents();
   for (int i = 0; i < 3; ++i) keyboardPass();  // held: nothing more
   EXPECT_TRUE(takeEvents().empty());
   EXPECT_FALSE(k.wentDown(0x1E));

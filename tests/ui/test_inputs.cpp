@@ -195,18 +195,21 @@ TEST_F(InputTest, QuickTapsBetweenTwoFramesActInOrder) {
     view.keyDown(key, key, 0);
     view.keyUp(key, key, 0);
   };
-  // Frames of the game as the engine runs them: the keys, the rest of the
-  // window messages, the windows.
-  // window messages, the windows. Each key changes once a frame: a dozen
-  // frames take every change typed.
+  // One frame of the game as the engine runs it: the keys, the rest of the
+  // window messages, the windows. It takes every change typed since the
+  // last, also several taps of one key.
   auto frames = [&] {
-    for (int n = 0; n < 12; ++n) {
-      mEngine->HandleKeyChanges();
-      Windows::sendWindowMessages(&Windows::WndProc);
-      XWin::RunGUI();
-    }
+    mEngine->HandleKeyChanges();
+    Windows::sendWindowMessages(&Windows::WndProc);
+    XWin::RunGUI();
   };
   for (char32_t c : std::u32string(U"abcdef")) tap(std::u32string_view(&c, 1));
+  frames();
+  ASSERT_STREQ(f->GetText(), "abcdef");
+  for (char32_t c : std::u32string(U"ab")) tap(std::u32string_view(&c, 1));
+  frames();
+  ASSERT_STREQ(f->GetText(), "abcdefab");
+  for (int i = 0; i < 2; ++i) tap(U"\x7F");  // Backspace twice
   frames();
   ASSERT_STREQ(f->GetText(), "abcdef");
   const char32_t left[] = {Quarn::kLeftArrowKey}, home[] = {Quarn::kHomeKey};

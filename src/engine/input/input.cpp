@@ -89,11 +89,6 @@ void enKeyboard::ClearBuffer() {
 }
 
 bool enKeyboard::readRecord(DIDEVICEOBJECTDATA* record) {
-  if (mWaiting) {
-    *record = mWaitingRecord;
-    mWaiting = false;
-    return true;
-  }
   if (!mDevice) return false;
   DWORD count = 1;
   if (failed(mDevice->GetDeviceData(sizeof *record, record, &count, 0))) {
@@ -112,35 +107,40 @@ void enKeyboard::checkIt() {
 void enKeyboard::beginPass() {
   std::memcpy(mPrevKeys, mKeys, sizeof mKeys);
   std::memcpy(mPassStart, mKeys, sizeof mKeys);
-  std::memset(mChanged, 0, sizeof mChanged);
+  std::memset(mPressed, 0, sizeof mPressed);
+  for (int key = 0; key < 256; ++key) {
+    if (!mReleaseDue[key]) continue;
+    mReleaseDue[key] = false;
+    mKeys[key] = 0;
+  }
 }
 
 bool enKeyboard::takeChange() {
   DIDEVICEOBJECTDATA record{};
   if (!readRecord(&record)) return false;
-  const bool ours = record.dwOfs < 256;  // else nothing changes
-  if (ours && mChanged[record.dwOfs]) {
-    mWaitingRecord = record;
-    mWaiting = true;
-    return false;
-  }
   std::memcpy(mPrevKeys, mKeys, sizeof mKeys);
-  if (ours) {
-    mChanged[record.dwOfs] = true;
+  if (record.dwOfs < 256) {  // else nothing changes
     mKeys[record.dwOfs] = static_cast<BYTE>(record.dwData & 0xFF);
+    if (down(static_cast<int>(record.dwOfs))) mPressed[record.dwOfs] = true;
   }
   return true;
 }
 
 void enKeyboard::endPass() {
   std::memcpy(mPrevKeys, mPassStart, sizeof mKeys);
+  for (int key = 0; key < 256; ++key) {
+    if (!mPressed[key] || down(key)) continue;
+    mKeys[key] = 0x80;
+    mReleaseDue[key] = true;
+  }
 }
 
 void enKeyboard::flushInput() {
   std::memset(mKeys, 0, sizeof mKeys);
   std::memset(mPrevKeys, 0, sizeof mPrevKeys);
   std::memset(mPassStart, 0, sizeof mPassStart);  // a pass under way ends with nothing changed
-  mWaiting = false;
+  std::memset(mPressed, 0, sizeof mPressed);
+  std::memset(mReleaseDue, 0, sizeof mReleaseDue);
   enInputDevice::flushInput();
 }
 

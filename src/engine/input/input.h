@@ -82,18 +82,18 @@ class enKeyboard : public enInputDevice {
   // Returns 0 always; without a device the keyboard stays silent.
   int initialize(HWND window, IDirectInput8A* input);
   void ClearBuffer() override;
-  // Takes at most one buffered key change per pass.
+  // Takes at most one buffered key change a call (the logo screens).
   void checkIt() override;
   // Zeroes both key-state arrays, then discards the buffer.
   void flushInput();
 
   // A pass that takes every waiting key change in order: beginPass, then
-  // takeChange until it is false, then endPass. Each key changes at most
-  // once a pass, so that what reads the states once a frame sees every
-  // press and every release; a second change of a key waits for the next
-  // pass. Between the calls the previous states are those before the change
-  // just taken (wentDown tells whether it was a press); after endPass they
-  // are those at the start of the pass.
+  // takeChange until it is false, then endPass. Between the calls the
+  // previous states are those before the change just taken (wentDown tells
+  // whether it was a press). After endPass the previous states are those at
+  // the start of the pass, and a key pressed in the pass still shows down:
+  // its release, when it came in the same pass, takes effect at the start of
+  // the next, so what reads the states once a frame sees every tap.
   void beginPass();
   // False when no change was taken.
   bool takeChange();
@@ -111,10 +111,9 @@ class enKeyboard : public enInputDevice {
   bool readRecord(DIDEVICEOBJECTDATA* record);
 
   BYTE mPassStart[256] = {};
-  bool mChanged[256] = {};
-  // A change read in a pass that had already changed its key.
-  bool mWaiting = false;
-  DIDEVICEOBJECTDATA mWaitingRecord{};
+  bool mPressed[256] = {};  // went down in the pass under way
+  // Released in the pass it was pressed in: up at the start of the next.
+  bool mReleaseDue[256] = {};
 };
 
 class enInput {
