@@ -99,6 +99,7 @@ TEST_F(GlDemoPanelsTest, EveryUnitNameFitsItsBox) {
   // One line of values in the 13-point font is as high as this.
   XPtr<XTextCtrl> digit(new XTextCtrl("0", 0, XWin::font13));
   const int valueHeight = digit->height();
+  digit->Invalidate();
   for (RACE race : {HUMANS, ALIENS}) {
     SCOPED_TRACE(race == HUMANS ? "humans" : "aliens");
     XWin* frame = root();

@@ -252,12 +252,14 @@ TEST_F(MenuScreens, MenusTakeTheKeysAgainWhenTheirDialogsClose) {
     }
   };
   XSettingsDialog* settings = nullptr;
+  XWin* settingsMenu = nullptr;  // the dialog is gone when the test reads it
   XWin* afterGraphics = nullptr;
   int graphicsShown = 0;
   steps({[&] {
            settings = dynamic_cast<XSettingsDialog*>(front());
            ASSERT_NE(settings, nullptr);
-           EXPECT_EQ(XWin::focused.get(), settings->mMenu);
+           settingsMenu = settings->mMenu;
+           EXPECT_EQ(XWin::focused.get(), settingsMenu);
            press(KEY_RETURN);  // the framed entry: the graphics
            afterGraphics = XWin::focused.get();
          },
@@ -275,7 +277,7 @@ TEST_F(MenuScreens, MenusTakeTheKeysAgainWhenTheirDialogsClose) {
   m->onOptions();
   EXPECT_EQ(graphicsShown, 1);
   ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(afterGraphics, settings->mMenu);
+  EXPECT_EQ(afterGraphics, settingsMenu);
   EXPECT_EQ(mPass, 3u);
   ASSERT_EQ(XWin::focused.get(), m->mMenu);
   press(XUniversalMenu::KEY_DOWN);

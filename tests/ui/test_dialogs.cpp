@@ -157,6 +157,8 @@ TEST_F(DialogTest, ADialogThatTookTheFocusWhileBuiltGivesItBackToItsOpener) {
   EXPECT_EQ(XWin::focused.get(), outer->mInner);
   outer->mBreakAt = 3;
   XWin* afterInner = nullptr;
+  // DoModal(true) disposes of the dialog, so what it held is read first.
+  FocusProbe* outerInner = outer->mInner;
   outer->mOnRun = [&] {
     if (outer->mRuns != 1) return;
     auto* inner = new SelfFocusing;
@@ -164,7 +166,7 @@ TEST_F(DialogTest, ADialogThatTookTheFocusWhileBuiltGivesItBackToItsOpener) {
     afterInner = XWin::focused.get();
   };
   outer->DoModal(true);
-  EXPECT_EQ(afterInner, outer->mInner);
+  EXPECT_EQ(afterInner, outerInner);
   EXPECT_EQ(XWin::focused.get(), opener);
   EXPECT_EQ(opener->mGot, 2);  // when first focused, and back after the dialog
   // The opener that ended meanwhile gets nothing; nor does a dialog built
