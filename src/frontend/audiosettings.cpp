@@ -28,12 +28,6 @@ enSoundController* testSounds() {
   return enEngine::theEngine ? enEngine::theEngine->mSoundController : nullptr;
 }
 
-// The volume of a slider's value; the stored volume while the slider is
-// still at the value it showed for it.
-float handBack(int value, int shown, float stored) {
-  return value == shown ? stored : static_cast<float>(value) / 100.0f;
-}
-
 XSimpleSlider* addSlider(XWin* dialog, const char* key, float volume, int x, int y) {
   auto* s = new XSimpleSlider(XWin::GetString(key), XAudioSettingsDialog::SliderValue(volume));
   dialog->Add(s, false);
@@ -83,9 +77,6 @@ XAudioSettingsDialog::XAudioSettingsDialog() {
   mMusic = addSlider(this, "g_037", p.MusicVolume, 50, 140);
   mEffects = addSlider(this, "g_038", p.FXVolume, 50, 210);
   mInterface = addSlider(this, "g_039", p.GUIVolume, 50, 280);
-  mShownMusic = mMusic->mValue;
-  mShownEffects = mEffects->mValue;
-  mShownInterface = mInterface->mValue;
   mShownField = SelectBoxValue(mField);
   for (auto [handler, y] : {std::pair{&XAudioSettingsDialog::onTestFx, 210},
                             std::pair{&XAudioSettingsDialog::onTestVoice, 280}}) {
@@ -119,9 +110,13 @@ int XAudioSettingsDialog::Run() {
     t = 0.0f;
     if (enEngine* e = enEngine::theEngine) {
       enEngineParams p = e->mParams;
-      p.MusicVolume = handBack(mMusic->mValue, mShownMusic, mBuilt.MusicVolume);
-      p.FXVolume = handBack(mEffects->mValue, mShownEffects, mBuilt.FXVolume);
-      p.GUIVolume = handBack(mInterface->mValue, mShownInterface, mBuilt.GUIVolume);
+      // A slider still at the value it showed hands back the stored volume.
+      const auto handBack = [](const XSimpleSlider* s, float stored) {
+        return s->mValue == SliderValue(stored) ? stored : static_cast<float>(s->mValue) / 100.0f;
+      };
+      p.MusicVolume = handBack(mMusic, mBuilt.MusicVolume);
+      p.FXVolume = handBack(mEffects, mBuilt.FXVolume);
+      p.GUIVolume = handBack(mInterface, mBuilt.GUIVolume);
       const int field = SelectBoxValue(mField);
       p.Field = field == mShownField ? mBuilt.Field : field;
       e->applyVolume(&p);

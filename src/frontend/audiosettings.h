@@ -48,9 +48,10 @@ class XAudioSettingsDialog : public XDialog {
   XSimpleSlider* mEffects = nullptr;
   XSimpleSlider* mInterface = nullptr;
   XSimpleSelectBox* mField = nullptr;
-  // The engine's block the controls were built from, and what they showed.
+  // The engine's block the controls were built from, and the field's value
+  // it showed.
   enEngineParams mBuilt;
-  int mShownMusic = 0, mShownEffects = 0, mShownInterface = 0, mShownField = 0;
+  int mShownField = 0;
   // The time since the last hand-over, shared by every audio dialog.
   static float t;
 };

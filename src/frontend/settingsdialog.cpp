@@ -160,10 +160,7 @@ XGraphicsSettingsDialog::XGraphicsSettingsDialog() {
   // all the same.
   const std::string current = modeText(runningMode());
   mModeSelector->Select(current.c_str());
-  if (current != mModeSelector->GetText()) {
-    mModeSelector->mFace->mLabel->SetText(current.c_str());
-    mModeSelector->mLabel->SetText(current.c_str());
-  }
+  if (current != mModeSelector->GetText()) mModeSelector->ShowText(current.c_str());
 
   mGamma = new XGammaSlider(GetString("g_063"), p.Gamma);
   Add(mGamma, false);

@@ -385,10 +385,19 @@ bool XGameMain::BuysOnlyPlanes(const XCountry* country) const {
   return !PlaceableUnitFor(country, false) && PlaceableUnitFor(country, true);
 }
 
+namespace {
+
+// An ally disclosed this turn that still has money of the phase.
+bool DisclosedWithMoney(const XGameData* game, const XCountry* c) {
+  return c && c->bDisclosedThisTurn && game->IsDisclosedAlly(c) &&
+         game->GetAvailPhaseMoney(c, GPH_NONE) > 0;
+}
+
+}  // namespace
+
 bool XGameMain::IsUnspentDisclosedAlly(unsigned int country_id) const {
   const XCountry* c = pGameData ? pGameData->GetCountry(country_id) : nullptr;
-  return c && c->bDisclosedThisTurn && pGameData->IsDisclosedAlly(c) &&
-         pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0 && CanPlaceWithMoneyOf(c);
+  return DisclosedWithMoney(pGameData, c) && CanPlaceWithMoneyOf(c);
 }
 
 unsigned int XGameMain::UnspentDisclosedAlly() const {
@@ -400,8 +409,7 @@ unsigned int XGameMain::UnspentDisclosedAlly() const {
 unsigned int XGameMain::StrandedDisclosedAlly() const {
   for (unsigned int id = 1; id < XCountryList::SLOTS; ++id) {
     const XCountry* c = pGameData->GetCountry(id);
-    if (!c || !c->bDisclosedThisTurn || !pGameData->IsDisclosedAlly(c)) continue;
-    if (pGameData->GetAvailPhaseMoney(c, GPH_NONE) > 0 && !CanPlaceWithMoneyOf(c)) return id;
+    if (DisclosedWithMoney(pGameData, c) && !CanPlaceWithMoneyOf(c)) return id;
   }
   return 0;
 }

@@ -146,9 +146,13 @@ int XSelectCtrl::Select(XCtrlItem* item) {
   auto* entry = dynamic_cast<XLocalTextCtrlItem*>(item);
   if (!entry) return 0;
   const std::string text = entry->GetText();
-  mFace->mLabel->SetText(text.c_str());
-  mLabel->SetText(text.c_str());
+  ShowText(text.c_str());
   return 0;
+}
+
+void XSelectCtrl::ShowText(const char* text) {
+  mFace->mLabel->SetText(text);
+  mLabel->SetText(text);
 }
 
 void XSelectCtrl::Select(const char* text) {

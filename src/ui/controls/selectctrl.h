@@ -38,6 +38,8 @@ class XSelectCtrl : public XWin {
   int onSelectedItem(XCtrlItem* item);
   // The labels take the entry's text.
   int Select(XCtrlItem* item);
+  // The labels show the text, whether an entry has it or not.
+  void ShowText(const char* text);
   // Every entry whose text is exactly text, in order (so the last wins).
   void Select(const char* text);
   int onDummy(XCtrlItem*) { return 0; }
