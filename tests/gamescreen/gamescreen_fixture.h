@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ inline std::string dialogText(const XWin* dialog) {
   for (const XPtr<XWin>& child : dialog->mChildren)
     if (auto* block = dynamic_cast<XTextCtrlEx*>(child.get())) return joinedLines(*block);
   return "";
+}
+// A standard dialog that opened: its type and its text (dialogText).
+struct OpenedDialog {
+  int type = 0;
+  std::string text;
+  bool operator==(const OpenedDialog&) const = default;
+};
+inline void PrintTo(const OpenedDialog& d, std::ostream* os) {
+  *os << d.type << " \"" << d.text << "\"";
 }
 // The texts of the help line's keys.
 inline std::vector<std::string> helpTexts(const std::vector<std::string>& keys) {

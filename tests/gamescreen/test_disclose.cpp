@@ -24,16 +24,6 @@
 namespace gamescreentest {
 namespace {
 
-// What a standard dialog said: its type and the text it showed.
-struct Shown {
-  int type = 0;
-  std::string text;
-  bool operator==(const Shown&) const = default;
-};
-void PrintTo(const Shown& s, std::ostream* os) {
-  *os << s.type << " \"" << s.text << "\"";
-}
-
 // The hexes as "x,y" in order, blank between.
 std::string hexesText(std::vector<XPOS> hexes) {
   std::sort(hexes.begin(), hexes.end(),
@@ -228,7 +218,7 @@ class DeathmatchDisclose : public GameScreenTest {
         << "the lit hexes are those of the chosen ally that take " << fe.unit->name;
   }
   // What the End button says: the texts of the dialogs it showed.
-  std::vector<Shown> endRefused() {
+  std::vector<OpenedDialog> endRefused() {
     shown.clear();
     EXPECT_EQ(DriverFrontEnd::EndPhase(*mPlay), 0);
     return shown;
@@ -239,14 +229,14 @@ class DeathmatchDisclose : public GameScreenTest {
     std::string t = std::string(name) + ": chosen " + std::to_string(fe.country) + ", " +
                     std::to_string(mPlay->mMarkedHexes.size()) + " lit for " +
                     (fe.unit ? fe.unit->name : "none") + ", dialogs";
-    for (const Shown& d : shown) t += " " + std::to_string(d.type) + " \"" + d.text + "\"";
+    for (const OpenedDialog& d : shown) t += " " + testing::PrintToString(d);
     shown.clear();
     return t;
   }
 
   XGameMain* mPlay = nullptr;
   PanelFrontEnd fe;
-  std::vector<Shown> shown;
+  std::vector<OpenedDialog> shown;
 };
 
 TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext) {
@@ -275,7 +265,7 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
       std::string t = std::string(step) + ": chosen " + std::to_string(fe.country) + ", revealed " +
                       std::to_string(g->disclosed_this_turn) + ", phase " +
                       std::to_string(g->game_phase) + ", dialogs";
-      for (const Shown& d : shown) t += " " + std::to_string(d.type) + " \"" + d.text + "\"";
+      for (const OpenedDialog& d : shown) t += " " + testing::PrintToString(d);
       trace.push_back(t);
     };
 
@@ -293,7 +283,8 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
     shown.clear();
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
     EXPECT_EQ(g->game_phase, GPH_DISCLOSE);
-    EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_062", "s", a->GetName())}}));
+    EXPECT_EQ(shown,
+              (std::vector<OpenedDialog>{{11, FormatText("warning_062", "s", a->GetName())}}));
     EXPECT_EQ(fe.country, allies[0]);
     EXPECT_EQ(line(), line(helpShown, spending));
     record("end refused");
@@ -303,9 +294,8 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
     driver.Click(b->capital.capital_position[0]);
     EXPECT_FALSE(b->isDisclosed());
     EXPECT_EQ(fe.country, allies[0]);
-    EXPECT_EQ(
-        shown,
-        (std::vector<Shown>{{39, FormatText("warning_056", "ss", a->GetName(), a->GetName())}}));
+    EXPECT_EQ(shown, (std::vector<OpenedDialog>{
+                         {39, FormatText("warning_056", "ss", a->GetName(), a->GetName())}}));
     EXPECT_EQ(line(), line(helpShown, spending));
     record("second refused");
 
@@ -317,7 +307,7 @@ TEST_F(DeathmatchDisclose, BothAlliesAreRevealedAndEveryRefusalSaysWhatComesNext
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(line(), line(helpShown, {"bhelp_016"}));
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_014", "dd", 2, 1)}}));
+    EXPECT_EQ(shown, (std::vector<OpenedDialog>{{11, FormatText("warning_014", "dd", 2, 1)}}));
     EXPECT_EQ(line(), line(helpShown, {"bhelp_016"}));
     record("first spent");
 
@@ -388,7 +378,8 @@ TEST_F(DeathmatchDisclose, AfterATakeBackTheOtherAllyWithMoneyIsChosen) {
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(line(), line(helpShown, {"bhelp_012", "bhelp_013", "bhelp_015"}));
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_063", "s", b()->GetName())}}));
+    EXPECT_EQ(shown,
+              (std::vector<OpenedDialog>{{11, FormatText("warning_063", "s", b()->GetName())}}));
     EXPECT_EQ(fe.country, allies[1]);
     endRun();
   }
@@ -432,7 +423,7 @@ TEST_F(DeathmatchDisclose, MoneyNoHexCanTakeDoesNotHoldThePhase) {
     EXPECT_EQ(line(), line(helpShown, {"bhelp_016", "bhelp_031"}));
     shown.clear();
     EXPECT_EQ(DriverFrontEnd::EndPhase(*s), 0);
-    EXPECT_EQ(shown, (std::vector<Shown>{{11, FormatText("warning_014", "dd", 2, 1)}}));
+    EXPECT_EQ(shown, (std::vector<OpenedDialog>{{11, FormatText("warning_014", "dd", 2, 1)}}));
 
     driver.Click(b->capital.capital_position[0]);
     ASSERT_TRUE(b->isDisclosed()) << "the coin left does not hold the next disclosure";
@@ -553,7 +544,8 @@ TEST_F(DeathmatchDisclose, TheChosenAllyItsLitHexesAndTheWordsAgree) {
          expectAgreement();
          EXPECT_EQ(line(), line(helpShown, spendingLast));
          const char* nameA = r.g->GetCountry(a)->GetName();
-         EXPECT_EQ(endRefused(), (std::vector<Shown>{{11, FormatText("warning_063", "s", nameA)}}));
+         EXPECT_EQ(endRefused(),
+                   (std::vector<OpenedDialog>{{11, FormatText("warning_063", "s", nameA)}}));
          EXPECT_EQ(fe.country, a);
          expectAgreement();
          trace.push_back(step("the second spent again"));
@@ -586,7 +578,8 @@ TEST_F(DeathmatchDisclose, TheChosenAllyItsLitHexesAndTheWordsAgree) {
          EXPECT_FALSE(r.s->mMarkedHexes.empty());
          EXPECT_EQ(line(), line(helpShown, spending));
          const char* name = r.g->GetCountry(a)->GetName();
-         EXPECT_EQ(endRefused(), (std::vector<Shown>{{11, FormatText("warning_062", "s", name)}}));
+         EXPECT_EQ(endRefused(),
+                   (std::vector<OpenedDialog>{{11, FormatText("warning_062", "s", name)}}));
          expectAgreement();
          trace.push_back(step("two coins left"));
 
@@ -628,10 +621,12 @@ TEST_F(DeathmatchDisclose, TheChosenAllyItsLitHexesAndTheWordsAgree) {
          expectAgreement();
          EXPECT_EQ(line(), line(helpShown, {"bhelp_012a", "bhelp_013", "bhelp_015", "bhelp_030"}));
          const char* name = c->GetName();
-         EXPECT_EQ(endRefused(), (std::vector<Shown>{{11, FormatText("warning_062a", "s", name)}}));
+         EXPECT_EQ(endRefused(),
+                   (std::vector<OpenedDialog>{{11, FormatText("warning_062a", "s", name)}}));
          shown.clear();
          driver.Click(r.g->GetCountry(b)->capital.capital_position[0]);
-         EXPECT_EQ(shown, (std::vector<Shown>{{39, FormatText("warning_056a", "ss", name, name)}}));
+         EXPECT_EQ(shown,
+                   (std::vector<OpenedDialog>{{39, FormatText("warning_056a", "ss", name, name)}}));
          EXPECT_FALSE(r.g->GetCountry(b)->isDisclosed());
          trace.push_back(step("only a plane"));
 

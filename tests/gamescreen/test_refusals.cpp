@@ -17,16 +17,6 @@
 namespace gamescreentest {
 namespace {
 
-// A standard dialog the click opened: its type and its text.
-struct OpenedDialog {
-  int type = 0;
-  std::string text;
-  bool operator==(const OpenedDialog&) const = default;
-};
-void PrintTo(const OpenedDialog& s, std::ostream* os) {
-  *os << s.type << " \"" << s.text << "\"";
-}
-
 using HelpKeys = std::vector<std::string>;
 
 // 20 x 8: Arcadia (columns 0-3, capital (2, 2)), a strait of sea (columns 4
