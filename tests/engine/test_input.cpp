@@ -201,7 +201,7 @@ TEST_F(InputTest, APassTakesEveryWaitingChangeInOrder) {
   EXPECT_TRUE(takeEvents().empty());
   keyboard()->push(0x1E, 0x80);
   keyboardPass();
-  takeEvents();
+  EXPECT_EQ(takeEvents(), Events{"panel:key"});
   for (int i = 0; i < 3; ++i) keyboardPass();  // held: nothing more
   EXPECT_TRUE(takeEvents().empty());
   EXPECT_FALSE(k.wentDown(0x1E));

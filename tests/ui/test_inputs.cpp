@@ -198,19 +198,19 @@ TEST_F(InputTest, QuickTapsBetweenTwoFramesActInOrder) {
   // One frame of the game as the engine runs it: the keys, the rest of the
   // window messages, the windows. It takes every change typed since the
   // last, also several taps of one key.
-  auto frames = [&] {
+  auto frame = [&] {
     mEngine->HandleKeyChanges();
     Windows::sendWindowMessages(&Windows::WndProc);
     XWin::RunGUI();
   };
   for (char32_t c : std::u32string(U"abcdef")) tap(std::u32string_view(&c, 1));
-  frames();
+  frame();
   ASSERT_STREQ(f->GetText(), "abcdef");
   for (char32_t c : std::u32string(U"ab")) tap(std::u32string_view(&c, 1));
-  frames();
+  frame();
   ASSERT_STREQ(f->GetText(), "abcdefab");
   for (int i = 0; i < 2; ++i) tap(U"\x7F");  // Backspace twice
-  frames();
+  frame();
   ASSERT_STREQ(f->GetText(), "abcdef");
   const char32_t left[] = {Quarn::kLeftArrowKey}, home[] = {Quarn::kHomeKey};
   tap({left, 1});
@@ -218,7 +218,7 @@ TEST_F(InputTest, QuickTapsBetweenTwoFramesActInOrder) {
   tap(U"\x7F");  // Backspace
   tap({home, 1});
   tap(U"X");
-  frames();
+  frame();
   EXPECT_STREQ(f->GetText(), "Xabcef");
   EXPECT_EQ(f->mCaretIndex, 1);
   f->Remove();
